@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+// File safety rules that hold everywhere: atomic writes, paths that must stay
+// inside their folder, and the one way to delete a folder.
+namespace KvFiles {
+
+// Writes the whole file through a temporary file and a rename, so a failed
+// write leaves the old file as it was. Returns false on failure.
+bool writeAtomic(const QString &path, const QByteArray &data, QString *error = nullptr);
+// Same, with a writer that streams into the device; returning false (or
+// throwing) cancels the write and keeps the old file.
+bool writeAtomic(const QString &path, const std::function<bool(QIODevice &)> &writer, QString *error = nullptr);
+
+// True when `candidate` lies inside `root` (or is `root` itself when
+// `allowRoot`), judged on canonical forms: "..", symbolic links and sibling
+// folders that merely share a prefix do not pass. The candidate may not exist
+// yet; its nearest existing ancestor is resolved.
+bool isInside(const QString &root, const QString &candidate, bool allowRoot = false);
+
+// True when `name` is a single plain file or folder name: not empty, no
+// separator, not "." or "..".
+bool isPlainName(const QString &name);
+
+// Deletes the folder `name` directly under `documentsRoot`, only when the name
+// is plain and the folder really is a folder (not a link) inside the root.
+bool removeFolderUnderRoot(const QString &documentsRoot, const QString &name);
+
+// A name for a new file or folder inside `folder` that does not exist yet:
+// `base` itself, else base_1, base_2 ... (before the extension for files).
+QString uniqueName(const QString &folder, const QString &base);
+
+} // namespace KvFiles
+
+// Links that come from the backend.
+namespace KvLinks {
+
+// Only https links open; plain http only for a loopback host.
+bool isOpenable(const QUrl &url);
+// True when the link points at the configured lab host (web-site host or
+// backend host), the only places that may see the access token.
+bool isLabHost(const QUrl &url);
+
+} // namespace KvLinks

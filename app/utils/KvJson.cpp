@@ -1,0 +1,282 @@
+#include "utils/KvJson.h"
+
+#include <cmath>
+
+KvJsonError::KvJsonError(QString path, QString problem)
+    : std::runtime_error((path + QStringLiteral(": ") + problem).toStdString())
+    , m_path(std::move(path))
+    , m_problem(std::move(problem))
+{
+}
+
+namespace kvjson {
+
+QString kindName(const Json &value)
+{
+    switch (value.type()) {
+    case Json::value_t::null: return QStringLiteral("null");
+    case Json::value_t::object: return QStringLiteral("object");
+    case Json::value_t::array: return QStringLiteral("array");
+    case Json::value_t::string: return QStringLiteral("text");
+    case Json::value_t::boolean: return QStringLiteral("flag");
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return QStringLiteral("integer");
+    case Json::value_t::number_float: return QStringLiteral("real");
+    case Json::value_t::binary: return QStringLiteral("binary");
+    case Json::value_t::discarded: break;
+    }
+    return QStringLiteral("invalid");
+}
+
+Json parse(const std::string &utf8)
+{
+    try {
+        return Json::parse(utf8);
+    } catch (const Json::exception &e) {
+        throw KvJsonError(QStringLiteral("$"), QStringLiteral("not valid JSON (") + QString::fromUtf8(e.what()) + QLatin1Char(')'));
+    }
+}
+
+Json parse(const QByteArray &utf8)
+{
+    return parse(utf8.toStdString());
+}
+
+std::string dumpCompact(const Json &value)
+{
+    // Invalid UTF-8 inside a text is replaced rather than thrown: a store must
+    // always be writable.
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+QByteArray dumpBytes(const Json &value)
+{
+    return QByteArray::fromStdString(dumpCompact(value));
+}
+
+Json real(double value, const char *what)
+{
+    if (!std::isfinite(value))
+        throw KvJsonError(QString::fromUtf8(what), QStringLiteral("a non-finite number cannot be written"));
+    return Json(value);
+}
+
+Json optReal(const std::optional<double> &value, const char *what)
+{
+    return value ? real(*value, what) : Json(nullptr);
+}
+
+QString toQString(const Json &stringValue)
+{
+    const auto &s = stringValue.get_ref<const std::string &>();
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+} // namespace kvjson
+
+JsonIn::JsonIn(const Json &value, QString path)
+    : m_value(&value)
+    , m_path(std::move(path))
+{
+}
+
+QString JsonIn::pathOf(const char *key) const
+{
+    return m_path + QLatin1Char('.') + QString::fromUtf8(key);
+}
+
+JsonIn JsonIn::requireObject() const
+{
+    if (!m_value->is_object())
+        failHere(QStringLiteral("expected an object, found ") + kvjson::kindName(*m_value));
+    return *this;
+}
+
+const Json *JsonIn::raw(const char *key) const
+{
+    if (!m_value->is_object())
+        failHere(QStringLiteral("expected an object, found ") + kvjson::kindName(*m_value));
+    auto it = m_value->find(key);
+    if (it == m_value->end() || it->is_null())
+        return nullptr;
+    return &*it;
+}
+
+bool JsonIn::has(const char *key) const
+{
+    return raw(key) != nullptr;
+}
+
+void JsonIn::fail(const char *key, const QString &problem) const
+{
+    throw KvJsonError(pathOf(key), problem);
+}
+
+void JsonIn::failHere(const QString &problem) const
+{
+    throw KvJsonError(m_path, problem);
+}
+
+namespace {
+QString expected(const char *what, const Json &found)
+{
+    return QStringLiteral("expected ") + QString::fromUtf8(what) + QStringLiteral(", found ") + kvjson::kindName(found);
+}
+} // namespace
+
+std::optional<QString> JsonIn::optString(const char *key) const
+{
+    const Json *v = raw(key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_string())
+        fail(key, expected("text", *v));
+    return kvjson::toQString(*v);
+}
+
+QString JsonIn::string(const char *key, const QString &fallback) const
+{
+    return optString(key).value_or(fallback);
+}
+
+QString JsonIn::requiredString(const char *key) const
+{
+    auto v = optString(key);
+    if (!v)
+        fail(key, QStringLiteral("required text is missing"));
+    return *v;
+}
+
+std::optional<qint64> JsonIn::optInt(const char *key) const
+{
+    const Json *v = raw(key);
+    if (!v)
+        return std::nullopt;
+    if (v->is_number_unsigned()) {
+        const auto u = v->get<std::uint64_t>();
+        if (u > std::uint64_t(std::numeric_limits<qint64>::max()))
+            fail(key, QStringLiteral("integer out of range"));
+        return qint64(u);
+    }
+    if (!v->is_number_integer())
+        fail(key, expected("an integer", *v));
+    return v->get<qint64>();
+}
+
+qint64 JsonIn::integer(const char *key, qint64 fallback) const
+{
+    return optInt(key).value_or(fallback);
+}
+
+qint64 JsonIn::requiredInt(const char *key) const
+{
+    auto v = optInt(key);
+    if (!v)
+        fail(key, QStringLiteral("required integer is missing"));
+    return *v;
+}
+
+std::optional<double> JsonIn::optReal(const char *key) const
+{
+    const Json *v = raw(key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_number_float())
+        fail(key, expected("a real", *v));
+    return v->get<double>();
+}
+
+double JsonIn::real(const char *key, double fallback) const
+{
+    return optReal(key).value_or(fallback);
+}
+
+double JsonIn::requiredReal(const char *key) const
+{
+    auto v = optReal(key);
+    if (!v)
+        fail(key, QStringLiteral("required real is missing"));
+    return *v;
+}
+
+std::optional<double> JsonIn::optNumber(const char *key) const
+{
+    const Json *v = raw(key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_number())
+        fail(key, expected("a number", *v));
+    return v->get<double>();
+}
+
+double JsonIn::number(const char *key, double fallback) const
+{
+    return optNumber(key).value_or(fallback);
+}
+
+double JsonIn::requiredNumber(const char *key) const
+{
+    auto v = optNumber(key);
+    if (!v)
+        fail(key, QStringLiteral("required number is missing"));
+    return *v;
+}
+
+std::optional<bool> JsonIn::optFlag(const char *key) const
+{
+    const Json *v = raw(key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_boolean())
+        fail(key, expected("a flag", *v));
+    return v->get<bool>();
+}
+
+bool JsonIn::flag(const char *key, bool fallback) const
+{
+    return optFlag(key).value_or(fallback);
+}
+
+std::optional<JsonIn> JsonIn::optObject(const char *key) const
+{
+    const Json *v = raw(key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_object())
+        fail(key, expected("an object", *v));
+    return JsonIn(*v, pathOf(key));
+}
+
+JsonIn JsonIn::object(const char *key) const
+{
+    auto v = optObject(key);
+    if (!v)
+        fail(key, QStringLiteral("required object is missing"));
+    return *v;
+}
+
+std::optional<std::vector<JsonIn>> JsonIn::optArray(const char *key) const
+{
+    const Json *v = raw(key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_array())
+        fail(key, expected("an array", *v));
+    std::vector<JsonIn> items;
+    items.reserve(v->size());
+    const QString base = pathOf(key);
+    for (size_t i = 0; i < v->size(); ++i)
+        items.emplace_back((*v)[i], base + QLatin1Char('[') + QString::number(i) + QLatin1Char(']'));
+    return items;
+}
+
+QStringList JsonIn::stringList(const char *key) const
+{
+    QStringList out;
+    for (const JsonIn &item : optArray(key).value_or(std::vector<JsonIn>{})) {
+        if (!item.json().is_string())
+            item.failHere(expected("text", item.json()));
+        out << kvjson::toQString(item.json());
+    }
+    return out;
+}

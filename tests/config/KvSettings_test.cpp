@@ -1,0 +1,83 @@
+#include "config/KvSettings.h"
+#include "utils/KvError.h"
+#include "utils/KvFiles.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+TEST(KvSettings, DefaultsThenFileThenEnvironment)
+{
+    QTemporaryDir tmp;
+    const QString file = tmp.filePath(QStringLiteral("settings.json"));
+    ASSERT_TRUE(KvFiles::writeAtomic(file, QByteArray(R"({"backend_root": "http://127.0.0.1:8123",
+        "image_host": "http://localhost:8123", "client_id": "from-file", "wait_scale": 0.5})")));
+
+    QProcessEnvironment env;
+    const KvSettings defaults = KvSettings::load(QString(), env);
+    EXPECT_TRUE(defaults.backendRoot.startsWith(QStringLiteral("https://")));
+    EXPECT_EQ(defaults.waitScale, 1.0);
+
+    const KvSettings fromFile = KvSettings::load(file, env);
+    EXPECT_EQ(fromFile.backendRoot, QStringLiteral("http://127.0.0.1:8123"));
+    EXPECT_EQ(fromFile.clientId, QStringLiteral("from-file"));
+    EXPECT_EQ(fromFile.waitScale, 0.5);
+    EXPECT_EQ(fromFile.webSiteHost, defaults.webSiteHost);
+
+    env.insert(QStringLiteral("KELVORA_CLIENT_ID"), QStringLiteral("from-env"));
+    env.insert(QStringLiteral("KELVORA_WAIT_SCALE"), QStringLiteral("0"));
+    const KvSettings fromEnv = KvSettings::load(file, env);
+    EXPECT_EQ(fromEnv.clientId, QStringLiteral("from-env"));
+    EXPECT_EQ(fromEnv.waitScale, 0.0);
+    EXPECT_EQ(fromEnv.backendRoot, QStringLiteral("http://127.0.0.1:8123"));
+}
+
+TEST(KvSettings, RefusesBadValues)
+{
+    QTemporaryDir tmp;
+    const QString file = tmp.filePath(QStringLiteral("settings.json"));
+    const char *bad[] = {
+        R"({"backend_root": "http://lab.example.com"})",
+        R"({"backend_root": "ftp://127.0.0.1"})",
+        R"({"wait_scale": "fast"})",
+        R"({"archive_key": "short"})",
+        R"([1, 2])",
+        R"({"backend_root": )",
+    };
+    for (const char *text : bad) {
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(KvFiles::writeAtomic(file, QByteArray(text)));
+        EXPECT_THROW(KvSettings::load(file, QProcessEnvironment()), KvError);
+    }
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("KELVORA_CRASH_REPORTING"), QStringLiteral("maybe"));
+    EXPECT_THROW(KvSettings::load(QString(), env), KvError);
+}
+
+TEST(KvLinks, OnlySafeLinksOpenAndOnlyTheLabSeesTheToken)
+{
+    KvSettings s = KvSettings::current();
+    s.webSiteHost = QStringLiteral("https://www.lab.example");
+    s.backendRoot = QStringLiteral("http://127.0.0.1:8123");
+    KvSettings::setCurrent(s);
+    struct Case {
+        const char *url;
+        bool openable;
+        bool lab;
+    } cases[] = {
+        {"https://www.lab.example/shop?x=1", true, true},
+        {"https://www.lab.example.evil.com/", true, false},
+        {"https://other.example/", true, false},
+        {"http://www.lab.example/", false, false},
+        {"http://127.0.0.1:8123/cart", true, true},
+        {"http://127.0.0.1:9999/cart", true, false},
+        {"javascript:alert(1)", false, false},
+        {"file:///etc/passwd", false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.url);
+        const QUrl url(QString::fromLatin1(c.url));
+        EXPECT_EQ(KvLinks::isOpenable(url), c.openable);
+        EXPECT_EQ(KvLinks::isLabHost(url), c.lab);
+    }
+    KvSettings::resetForTests();
+}

@@ -1,0 +1,126 @@
+#include "utils/KvFiles.h"
+#include "utils/KvIds.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+void touch(const QString &path, const QByteArray &data = "x")
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(KvFiles, IsInsideJudgesCanonicalPaths)
+{
+    QTemporaryDir tmp;
+    const QString root = tmp.filePath(QStringLiteral("Root"));
+    QDir().mkpath(root + QStringLiteral("/project"));
+    QDir().mkpath(tmp.filePath(QStringLiteral("RootSibling")));
+    QDir().mkpath(tmp.filePath(QStringLiteral("outside")));
+    QFile::link(tmp.filePath(QStringLiteral("outside")), root + QStringLiteral("/link"));
+
+    struct Case {
+        QString candidate;
+        bool inside;
+    } cases[] = {
+        {root + QStringLiteral("/project/photo.jpg"), true},
+        {root + QStringLiteral("/new/folder/file.png"), true},
+        {root, false},
+        {root + QStringLiteral("/../outside/x"), false},
+        {root + QStringLiteral("/project/../project/x"), false},
+        {tmp.filePath(QStringLiteral("RootSibling/x")), false},
+        {root + QStringLiteral("/link/x"), false},
+        {QStringLiteral("/etc/passwd"), false},
+        {QString(), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.candidate.toStdString());
+        EXPECT_EQ(KvFiles::isInside(root, c.candidate), c.inside);
+    }
+    EXPECT_TRUE(KvFiles::isInside(root, root, /*allowRoot=*/true));
+}
+
+TEST(KvFiles, RemovesOnlyPlainFoldersDirectlyUnderTheRoot)
+{
+    QTemporaryDir tmp;
+    const QString root = tmp.filePath(QStringLiteral("Root"));
+    QDir().mkpath(root + QStringLiteral("/2026121412"));
+    QDir().mkpath(tmp.filePath(QStringLiteral("keep")));
+    touch(tmp.filePath(QStringLiteral("keep/file")));
+    QFile::link(tmp.filePath(QStringLiteral("keep")), root + QStringLiteral("/link"));
+
+    for (const QString &bad : {QStringLiteral(".."), QStringLiteral("../keep"), QStringLiteral("."), QString(),
+                               tmp.filePath(QStringLiteral("keep")), QStringLiteral("link"), QStringLiteral("missing")})
+        EXPECT_FALSE(KvFiles::removeFolderUnderRoot(root, bad)) << bad.toStdString();
+    EXPECT_TRUE(QFile::exists(tmp.filePath(QStringLiteral("keep/file"))));
+
+    EXPECT_TRUE(KvFiles::removeFolderUnderRoot(root, QStringLiteral("2026121412")));
+    EXPECT_FALSE(QFile::exists(root + QStringLiteral("/2026121412")));
+}
+
+TEST(KvFiles, FailedAtomicWriteKeepsTheOldFile)
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(QStringLiteral("store"));
+    ASSERT_TRUE(KvFiles::writeAtomic(path, QByteArray("old content")));
+    EXPECT_FALSE(KvFiles::writeAtomic(path, [](QIODevice &dev) {
+        dev.write("half of the new");
+        return false;
+    }));
+    EXPECT_EQ(readAll(path), QByteArray("old content"));
+    EXPECT_FALSE(KvFiles::writeAtomic(path, [](QIODevice &dev) -> bool {
+        dev.write("new");
+        throw std::runtime_error("disk gone");
+    }));
+    EXPECT_EQ(readAll(path), QByteArray("old content"));
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{QStringLiteral("store")});
+    EXPECT_FALSE(KvFiles::writeAtomic(tmp.filePath(QStringLiteral("no/such/dir/file")), QByteArray("x")));
+}
+
+TEST(KvFiles, UniqueNameNeverReusesAName)
+{
+    QTemporaryDir tmp;
+    EXPECT_EQ(KvFiles::uniqueName(tmp.path(), QStringLiteral("a.png")), QStringLiteral("a.png"));
+    touch(tmp.filePath(QStringLiteral("a.png")));
+    touch(tmp.filePath(QStringLiteral("a_1.png")));
+    EXPECT_EQ(KvFiles::uniqueName(tmp.path(), QStringLiteral("a.png")), QStringLiteral("a_2.png"));
+    QDir(tmp.path()).mkdir(QStringLiteral("2026"));
+    EXPECT_EQ(KvFiles::uniqueName(tmp.path(), QStringLiteral("2026")), QStringLiteral("2026_1"));
+}
+
+TEST(KvIds, UuidIsVersionOneWithTheStandardVariant)
+{
+    const QString a = KvIds::uuidV1();
+    const QString b = KvIds::uuidV1();
+    ASSERT_EQ(a.size(), 36);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a.at(14), QLatin1Char('1'));
+    EXPECT_TRUE(QStringLiteral("89ab").contains(a.at(19)));
+    EXPECT_EQ(a, a.toLower());
+}
+
+TEST(KvIds, Md5AndBase64)
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(QStringLiteral("f"));
+    QByteArray big(3 * 1024 * 1024 + 17, 'k');
+    touch(path, big);
+    EXPECT_EQ(KvIds::md5OfFile(path), KvIds::md5Hex(big));
+    EXPECT_EQ(KvIds::md5Hex(""), QStringLiteral("d41d8cd98f00b204e9800998ecf8427e"));
+    EXPECT_FALSE(KvIds::md5OfFile(tmp.filePath(QStringLiteral("missing"))).has_value());
+    EXPECT_EQ(KvIds::fromBase64(KvIds::toBase64("ciao")), QByteArray("ciao"));
+    EXPECT_FALSE(KvIds::fromBase64(QStringLiteral("@@@")).has_value());
+}
