@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
+#include <QTimer>
 #include <QWindowStateChangeEvent>
 
 namespace {
@@ -176,14 +177,18 @@ QCoro::Task<QSizeF> QtWindowManager::size()
 
 bool QtWindowManager::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_window && event->type() == QEvent::WindowStateChange && !m_changingState && !m_notifying) {
+    if (watched == m_window && event->type() == QEvent::WindowStateChange && !m_changingState && !m_checkPending) {
         const auto *change = static_cast<QWindowStateChangeEvent *>(event);
-        const bool wasMaximized = change->oldState().testFlag(Qt::WindowMaximized);
-        const bool isMaximized = m_window->windowState().testFlag(Qt::WindowMaximized);
-        if (wasMaximized && !isMaximized) {
-            m_notifying = true;
-            Q_EMIT unmaximized();
-            m_notifying = false;
+        if (change->oldState().testFlag(Qt::WindowMaximized) && !m_window->isMaximized()) {
+            // The platform may echo state requests after the fact, so the
+            // window is judged once things have settled: only when it is
+            // still out of the maximized state are listeners told, once.
+            m_checkPending = true;
+            QTimer::singleShot(0, this, [this] {
+                m_checkPending = false;
+                if (m_window && !m_window->isMaximized() && !m_window->isFullScreen())
+                    Q_EMIT unmaximized();
+            });
         }
     }
     return IWindowManager::eventFilter(watched, event);
