@@ -4,9 +4,13 @@
 #include "config/KvSettings.h"
 #include "platform/KvPlatform.h"
 #include "platform/KvPlatformFakes.h"
+#include "platform/LocalCrashReporter.h"
 #include "support/KvTestUtil.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QMainWindow>
 #include <QVBoxLayout>
 
@@ -85,4 +89,26 @@ TEST_F(AppMain, CollectionStaysOffWhenTheSettingsSaySo)
     EXPECT_TRUE(ConstantsKv::crashReportingEnabled); // the process-wide flag is always set
     EXPECT_FALSE(crash->enabled);
     EXPECT_FALSE(analytics->enabled);
+}
+
+TEST(AppMainDeathTest, AQtFatalMessageIsRecordedAsAFatalErrorBeforeTheProcessEnds)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath("crash-reports.jsonl");
+    EXPECT_DEATH(
+        {
+            ConstantsKv::crashReportingEnabled = true;
+            auto reporter = std::make_unique<LocalCrashReporter>(dir.path());
+            reporter->setCollectionEnabled(true);
+            KvPlatform::install(std::move(reporter));
+            KvAppMain::installFatalErrorHooks();
+            qFatal("renderer lost its surface");
+        },
+        "renderer lost its surface");
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("\"kind\":\"fatal\"")) << text.toStdString();
+    EXPECT_TRUE(text.contains("renderer lost its surface")) << text.toStdString();
 }

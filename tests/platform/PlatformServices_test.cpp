@@ -3,10 +3,13 @@
 #include "platform/KvPlatformFakes.h"
 #include "platform/QtFileDialogs.h"
 #include "platform/QtReachability.h"
+#include "platform/QtVideoPlayer.h"
 #include "platform/QtWindowManager.h"
 #include "support/KvTestUtil.h"
 
 #include <QApplication>
+#include <QAudioOutput>
+#include <QMediaPlayer>
 #include <QFile>
 #include <QFileDialog>
 #include <QMainWindow>
@@ -118,4 +121,19 @@ TEST(QtFileDialogs, ADialogThatGoesAwayWithItsWindowCountsAsCancelled)
     });
     EXPECT_EQ(runTask(dialogs.openFile("Importa progetto", {"kvs"}, QString())), std::nullopt);
     KvPlatform::resetForTests();
+}
+
+TEST(QtVideoPlayer, PlaysLoopingAndMuted)
+{
+    QWidget parent;
+    QtVideoPlayer video;
+    QWidget *view = video.createPlayer(QUrl("http://127.0.0.1:9/intro.mp4"), &parent);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->parentWidget(), &parent);
+    auto *player = view->findChild<QMediaPlayer *>();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->loops(), QMediaPlayer::Infinite);
+    ASSERT_NE(player->audioOutput(), nullptr);
+    EXPECT_TRUE(player->audioOutput()->isMuted());
+    EXPECT_EQ(player->source(), QUrl("http://127.0.0.1:9/intro.mp4"));
 }
