@@ -1,3 +1,4 @@
+#include "platform/DesktopUrlLauncher.h"
 #include "platform/KeychainCredentialStore.h"
 #include "platform/KvPlatform.h"
 #include "platform/KvPlatformFakes.h"
@@ -136,4 +137,12 @@ TEST(QtVideoPlayer, PlaysLoopingAndMuted)
     ASSERT_NE(player->audioOutput(), nullptr);
     EXPECT_TRUE(player->audioOutput()->isMuted());
     EXPECT_EQ(player->source(), QUrl("http://127.0.0.1:9/intro.mp4"));
+}
+
+TEST(DesktopUrlLauncher, RefusesEverythingButWebLinks)
+{
+    DesktopUrlLauncher launcher;
+    for (const char *link : {"file:///etc/passwd", "javascript:alert(1)", "http://lab.example/cart",
+                             "ftp://lab.example/x", "https://", "smb://share/x"})
+        EXPECT_FALSE(launcher.open(QUrl(QString::fromLatin1(link)))) << link;
 }
