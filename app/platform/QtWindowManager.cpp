@@ -19,6 +19,7 @@ QSize whole(QSizeF size)
 QtWindowManager::QtWindowManager(QMainWindow *window, QObject *parent)
     : IWindowManager(parent)
     , m_window(window)
+    , m_watched(window)
 {
     if (m_window) {
         m_window->installEventFilter(this);
@@ -177,7 +178,9 @@ QCoro::Task<QSizeF> QtWindowManager::size()
 
 bool QtWindowManager::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_window && event->type() == QEvent::WindowStateChange && !m_changingState && !m_checkPending) {
+    // The type is checked first and the window compared as a plain object:
+    // filters also see the events of a window that is being destroyed.
+    if (event->type() == QEvent::WindowStateChange && watched == m_watched && !m_changingState && !m_checkPending) {
         const auto *change = static_cast<QWindowStateChangeEvent *>(event);
         if (change->oldState().testFlag(Qt::WindowMaximized) && !m_window->isMaximized()) {
             // The platform may echo state requests after the fact, so the

@@ -39,6 +39,7 @@ private:
     void setButtonHint(Qt::WindowType hint, bool on);
 
     QPointer<QMainWindow> m_window;
+    QObject *m_watched = nullptr;
     QSize m_minimum;
     bool m_resizable = true;
     bool m_fullScreen = false;
