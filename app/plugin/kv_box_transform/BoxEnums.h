@@ -46,6 +46,7 @@ public:
     int verticalValue() const { return (m_value == vertical || m_value == diagonal) ? -1 : 1; }
     Flip influencedBy(Flip other) const;
     Flip operator*(Flip other) const { return influencedBy(other); }
+    Flip operator*(Value other) const { return influencedBy(Flip(other)); }
 
     std::string toString() const;
 
