@@ -40,9 +40,11 @@ KvFilter::Matrix saturation(double s)
     const double wr = 0.213;
     const double wg = 0.715;
     const double wb = 0.072;
-    const double ir = 1 - wr; // 0.787
-    const double ig = 1 - wg; // 0.285
-    const double ib = 1 - wb; // 0.928
+    // Written out rather than 1 - w: 1 - 0.715 is not the double 0.285, and
+    // the sums of bright colours land on the other side of an integer.
+    const double ir = 0.787;
+    const double ig = 0.285;
+    const double ib = 0.928;
     return {wr + s * ir, wg - s * wg, wb - s * wb, 0, 0, //
             wr - s * wr, wg + s * ig, wb - s * wb, 0, 0, //
             wr - s * wr, wg - s * wg, wb + s * ib, 0, 0, //
@@ -442,7 +444,10 @@ QCoro::Task<std::optional<QString>> KvFilter::applyMatrixToFile(QString path, Ma
     const QString folder = temporaryFolder();
     // Decoding, filtering and encoding a full-size photo take long enough to
     // freeze the window: all of it runs on a worker, awaited here.
-    const FileOutcome out = co_await QtConcurrent::run([path, m, folder] { return filterFile(path, m, folder); });
+    // Named, not a temporary inside co_await: GCC 12 destroys such
+    // temporaries twice.
+    QFuture<FileOutcome> work = QtConcurrent::run([path, m, folder] { return filterFile(path, m, folder); });
+    const FileOutcome out = co_await work;
     if (!out.path)
         logFailure(out.operation, out.error);
     co_return out.path;
