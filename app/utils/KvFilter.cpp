@@ -51,6 +51,7 @@ KvFilter::Matrix saturation(double s)
             0, 0, 0, 1, 0};
 }
 
+// Clamp to 0..255, then truncate. Callers never pass NaN.
 inline int toChannel(double v)
 {
     if (v < 0.0)
@@ -62,9 +63,17 @@ inline int toChannel(double v)
 
 bool usableMatrix(const KvFilter::Matrix &m)
 {
-    // Beyond this the sums could overflow to infinity; no real filter is
-    // anywhere near it.
-    return std::all_of(m.begin(), m.end(), [](double v) { return std::isfinite(v) && std::fabs(v) < 1e300; });
+    // The fast path truncates to int before clamping, so every sum must stay
+    // well inside the int range; no real filter is anywhere near the limit.
+    if (!std::all_of(m.begin(), m.end(), [](double v) { return std::isfinite(v); }))
+        return false;
+    for (int c = 0; c < 4; ++c) {
+        const double bound = (std::fabs(m[5 * c]) + std::fabs(m[5 * c + 1]) + std::fabs(m[5 * c + 2])
+                              + std::fabs(m[5 * c + 3])) * 255.0 + std::fabs(m[5 * c + 4]);
+        if (!(bound < 1e9))
+            return false;
+    }
+    return true;
 }
 
 void logFailure(const QString &operation, const QString &text)
@@ -76,20 +85,24 @@ void logFailure(const QString &operation, const QString &text)
 
 // ---- fast path
 
-struct RowPlan {
-    bool lookup = false; // depends on one input channel at most
-    int input = 0;       // channel index for the lookup: 0 R, 1 G, 2 B, 3 A
-    alignas(64) unsigned char lut[256];
-    // Product tables: the very products the formula forms, so the sums come
-    // out bit for bit the same.
-    double products[4][256];
-    double alphaConstant = 0; // m3 * 255 for images without alpha
-    double offset = 0;
-};
+// Four doubles, one lane per output channel (R, G, B, A). Lane-wise adds are
+// the same IEEE additions as the scalar formula's, in the same order, so the
+// vector path gives the formula's result bit for bit.
+typedef double V4d __attribute__((vector_size(32)));
+typedef int V4i __attribute__((vector_size(16)));
 
 struct Plan {
     bool hasAlpha = false;
-    RowPlan rows[4];
+    // All colour channels depend on one input each (and alpha, when there is
+    // one, too): one byte lookup per channel.
+    bool allLookups = false;
+    int lookupInput[4] = {0, 1, 2, 3};
+    unsigned char lut[4][256];
+    // Product tables by input channel: products[k][v] holds m[c][k] * v for
+    // the four output channels c, the very products the formula forms.
+    alignas(32) V4d products[4][256];
+    V4d alphaTerm; // m[c][3] * 255 for images without alpha
+    V4d offset;
 };
 
 int channelOf(QRgb px, int k)
@@ -107,86 +120,93 @@ void buildPlan(Plan &plan, const KvFilter::Matrix &m, bool hasAlpha)
     plan.hasAlpha = hasAlpha;
     const int outRows = hasAlpha ? 4 : 3;
     const int varInputs = hasAlpha ? 4 : 3;
+    plan.allLookups = true;
     for (int c = 0; c < outRows; ++c) {
-        RowPlan &row = plan.rows[c];
         int nonZero = 0;
-        int input = 0;
+        int input = c;
         for (int k = 0; k < varInputs; ++k) {
             if (m[5 * c + k] != 0.0) {
                 ++nonZero;
                 input = k;
             }
         }
-        row.lookup = nonZero <= 1;
-        row.input = input;
-        row.offset = m[5 * c + 4];
-        row.alphaConstant = m[5 * c + 3] * 255.0;
+        if (nonZero > 1) {
+            plan.allLookups = false;
+            continue;
+        }
+        plan.lookupInput[c] = input;
         for (int v = 0; v < 256; ++v) {
-            for (int k = 0; k < 4; ++k)
-                row.products[k][v] = m[5 * c + k] * static_cast<double>(v);
-            if (row.lookup) {
-                // The other terms are zero products whatever their inputs,
-                // so the formula with those inputs at 0 gives every value.
-                int ch[4] = {0, 0, 0, 255};
-                ch[input] = v;
-                const QRgb probe = qRgba(ch[0], ch[1], ch[2], hasAlpha ? ch[3] : 255);
-                row.lut[v] = static_cast<unsigned char>(
-                    channelOf(KvFilter::applyColorMatrixToPixel(probe, m, hasAlpha), c));
-            }
+            // The other terms are zero products whatever their inputs (with
+            // the same sign of zero), so the formula with those inputs at 0
+            // gives every value.
+            int ch[4] = {0, 0, 0, 255};
+            ch[input] = v;
+            const QRgb probe = qRgba(ch[0], ch[1], ch[2], hasAlpha ? ch[3] : 255);
+            plan.lut[c][v] =
+                static_cast<unsigned char>(channelOf(KvFilter::applyColorMatrixToPixel(probe, m, hasAlpha), c));
         }
     }
+    for (int k = 0; k < 4; ++k)
+        for (int v = 0; v < 256; ++v)
+            plan.products[k][v] = V4d{m[k] * v, m[5 + k] * v, m[10 + k] * v, m[15 + k] * v};
+    plan.alphaTerm = V4d{m[3] * 255.0, m[8] * 255.0, m[13] * 255.0, m[18] * 255.0};
+    plan.offset = V4d{m[4], m[9], m[14], m[19]};
 }
 
-template <bool L0, bool L1, bool L2, bool L3, bool HasAlpha>
-void runRows(const Plan &plan, uchar *bits, qsizetype bytesPerLine, int width, int y0, int y1)
+template <bool HasAlpha>
+void runLookups(const Plan &plan, uchar *bits, qsizetype bytesPerLine, int width, int y0, int y1)
 {
-    const RowPlan &r0 = plan.rows[0];
-    const RowPlan &r1 = plan.rows[1];
-    const RowPlan &r2 = plan.rows[2];
-    const RowPlan &r3 = plan.rows[3];
-    auto eval = [](const RowPlan &row, unsigned rgba[4]) -> unsigned {
-        double s = row.products[0][rgba[0]] + row.products[1][rgba[1]];
-        s = s + row.products[2][rgba[2]];
-        if constexpr (HasAlpha)
-            s = s + row.products[3][rgba[3]];
-        else
-            s = s + row.alphaConstant;
-        s = s + row.offset;
-        return static_cast<unsigned>(toChannel(s));
-    };
+    const unsigned char *lr = plan.lut[0];
+    const unsigned char *lg = plan.lut[1];
+    const unsigned char *lb = plan.lut[2];
+    const unsigned char *la = plan.lut[3];
+    const int kr = plan.lookupInput[0], kg = plan.lookupInput[1], kb = plan.lookupInput[2], ka = plan.lookupInput[3];
     for (int y = y0; y < y1; ++y) {
         auto *line = reinterpret_cast<QRgb *>(bits + bytesPerLine * y);
         for (int x = 0; x < width; ++x) {
             const QRgb px = line[x];
-            unsigned in[4] = {(px >> 16) & 0xFFu, (px >> 8) & 0xFFu, px & 0xFFu, HasAlpha ? (px >> 24) : 255u};
-            unsigned out0, out1, out2, out3;
-            if constexpr (L0) out0 = r0.lut[in[r0.input]]; else out0 = eval(r0, in);
-            if constexpr (L1) out1 = r1.lut[in[r1.input]]; else out1 = eval(r1, in);
-            if constexpr (L2) out2 = r2.lut[in[r2.input]]; else out2 = eval(r2, in);
-            if constexpr (HasAlpha) {
-                if constexpr (L3) out3 = r3.lut[in[r3.input]]; else out3 = eval(r3, in);
-            } else {
-                out3 = 255u;
-            }
-            line[x] = (out3 << 24) | (out0 << 16) | (out1 << 8) | out2;
+            const unsigned in[4] = {(px >> 16) & 0xFFu, (px >> 8) & 0xFFu, px & 0xFFu, px >> 24};
+            const unsigned a = HasAlpha ? la[in[ka]] : 255u;
+            line[x] = (a << 24) | (unsigned(lr[in[kr]]) << 16) | (unsigned(lg[in[kg]]) << 8) | lb[in[kb]];
+        }
+    }
+}
+
+template <bool HasAlpha>
+void runProducts(const Plan &plan, uchar *bits, qsizetype bytesPerLine, int width, int y0, int y1)
+{
+    const V4i zero = {0, 0, 0, 0};
+    const V4i top = {255, 255, 255, 255};
+    for (int y = y0; y < y1; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(bits + bytesPerLine * y);
+        for (int x = 0; x < width; ++x) {
+            const QRgb px = line[x];
+            V4d s = plan.products[0][(px >> 16) & 0xFFu] + plan.products[1][(px >> 8) & 0xFFu];
+            s = s + plan.products[2][px & 0xFFu];
+            if constexpr (HasAlpha)
+                s = s + plan.products[3][px >> 24];
+            else
+                s = s + plan.alphaTerm;
+            s = s + plan.offset;
+            // Truncating before clamping gives the same channel for sums
+            // inside the int range (checked by usableMatrix), and needs no
+            // branches.
+            V4i i = __builtin_convertvector(s, V4i);
+            i = i < zero ? zero : i;
+            i = i > top ? top : i;
+            const unsigned a = HasAlpha ? unsigned(i[3]) : 255u;
+            line[x] = (a << 24) | (unsigned(i[0]) << 16) | (unsigned(i[1]) << 8) | unsigned(i[2]);
         }
     }
 }
 
 using RowRunner = void (*)(const Plan &, uchar *, qsizetype, int, int, int);
 
-template <bool HasAlpha>
-RowRunner pickRunner(bool l0, bool l1, bool l2, bool l3)
+RowRunner pickRunner(const Plan &plan)
 {
-    const int key = (l0 ? 1 : 0) | (l1 ? 2 : 0) | (l2 ? 4 : 0) | (l3 ? 8 : 0);
-    switch (key) {
-#define KV_CASE(K) \
-    case K: return &runRows<(K & 1) != 0, (K & 2) != 0, (K & 4) != 0, (K & 8) != 0, HasAlpha>;
-        KV_CASE(0) KV_CASE(1) KV_CASE(2) KV_CASE(3) KV_CASE(4) KV_CASE(5) KV_CASE(6) KV_CASE(7)
-        KV_CASE(8) KV_CASE(9) KV_CASE(10) KV_CASE(11) KV_CASE(12) KV_CASE(13) KV_CASE(14) KV_CASE(15)
-#undef KV_CASE
-    }
-    return nullptr;
+    if (plan.allLookups)
+        return plan.hasAlpha ? &runLookups<true> : &runLookups<false>;
+    return plan.hasAlpha ? &runProducts<true> : &runProducts<false>;
 }
 
 bool prepareImage(QImage &image)
@@ -372,10 +392,7 @@ bool KvFilter::applyColorMatrixFilter(QImage &image, const Matrix &m, int thread
     auto plan = std::make_unique<Plan>();
     const bool hasAlpha = image.format() == QImage::Format_ARGB32;
     buildPlan(*plan, m, hasAlpha);
-    const RowRunner run = hasAlpha ? pickRunner<true>(plan->rows[0].lookup, plan->rows[1].lookup, plan->rows[2].lookup,
-                                                      plan->rows[3].lookup)
-                                   : pickRunner<false>(plan->rows[0].lookup, plan->rows[1].lookup,
-                                                       plan->rows[2].lookup, false);
+    const RowRunner run = pickRunner(*plan);
     uchar *bits = image.bits(); // detaches: the caller's copies keep their pixels
     const qsizetype bpl = image.bytesPerLine();
     const int w = image.width();
