@@ -379,7 +379,40 @@ const Example kExamples[] = {
          EXPECT_EQ(c.rect(), QRectF(0, 40, 500, 100));
      }},
 
+    {"overlay_and_top_handle_geometry",
+     [] {
+         // rect (100, 100, 300, 200), handle size 24
+         const double s = 24;
+         const QRectF rect(100, 100, 200, 100);
+         EXPECT_EQ(rect.adjusted(-s / 2, -s / 2, s / 2, s / 2), QRectF(QPointF(88, 88), QPointF(312, 212)));
+         // Top strip: x from s to w in overlay coordinates, i.e. 112 to 288 on the page.
+         const QRectF top(rect.left() - s / 2 + s, rect.top() - s / 2, rect.width() - s, s);
+         EXPECT_EQ(top, QRectF(QPointF(112, 88), QPointF(288, 112)));
+         // Rotation zone local x 75..100, y up to 20 -> page x 187..212, y up to 108.
+         TransformableBoxController c(rect, QRectF(-50, -50, 700, 900), {}, 0);
+         for (double x : {75.0, 100.0}) {
+             c.onDragStart(QPointF(x, 20));
+             EXPECT_TRUE(c.rotating()) << x;
+             c.onDragEnd();
+         }
+         for (QPointF p : {QPointF(74.9, 5), QPointF(100.1, 5), QPointF(90, 20.1)}) {
+             c.onDragStart(p);
+             EXPECT_FALSE(c.rotating()) << p.x() << "," << p.y();
+             c.onDragEnd();
+         }
+         EXPECT_EQ(top.left() + 75, 187);
+         EXPECT_EQ(top.top() + 20, 108);
+     }},
+
     // ---- photo filters
+    {"filter_model_json",
+     [] {
+         const FilterModel f = FilterModel::fromJson(Json::parse(R"({"filterTag":"sepia"})"));
+         EXPECT_EQ(f.filterName, "");
+         EXPECT_EQ(f.filterTag, "sepia");
+         EXPECT_FALSE(f.fullpathFiltered.has_value());
+         EXPECT_EQ(f.toJson().dump(), R"({"filterName":"","filterTag":"sepia","fullpathFiltered":null})");
+     }},
     {"filter_list",
      [] {
          const auto list = KvFilter::GetFilterList();

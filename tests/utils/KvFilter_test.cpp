@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
 
 #include <random>
@@ -292,9 +293,12 @@ TEST_F(KvFilterFiles, ALargePhotoFilters)
     img = QImage();
     const auto out = runTask(KvFilter::ApplyFilter(src, "sepia"));
     ASSERT_TRUE(out.has_value());
-    const QImage result(*out);
-    ASSERT_EQ(result.size(), QSize(8000, 6000));
-    const QRgb px = result.pixel(4000, 3000);
+    QImageReader reader(*out);
+    ASSERT_EQ(reader.size(), QSize(8000, 6000));
+    reader.setScaledSize(QSize(800, 600)); // enough to read the colour back
+    const QImage result = reader.read();
+    ASSERT_FALSE(result.isNull());
+    const QRgb px = result.pixel(400, 300);
     EXPECT_NEAR(qRed(px), 148, 2);
     EXPECT_NEAR(qGreen(px), 140, 2);
     EXPECT_NEAR(qBlue(px), 152, 2);
