@@ -12,18 +12,17 @@ HandleAreaBase::HandleAreaBase(HandlePosition position, QGraphicsItem *parent)
 void HandleAreaBase::setup(double, const QSizeF &areaSize, const LookBuilder &look, bool enabled, bool visible)
 {
     setAreaSize(areaSize);
-    delete m_look;
-    m_look = nullptr;
     m_visible = visible;
-    if (visible && look) {
-        m_look = look(m_position);
-        if (m_look) {
-            m_look->setParentItem(this);
-            m_look->setPos(areaSize.width() / 2, areaSize.height() / 2);
-            // The look is decoration: the area itself takes the pointer.
-            m_look->setAcceptedMouseButtons(Qt::NoButton);
-            m_look->setAcceptHoverEvents(false);
-        }
+    QGraphicsItem *next = (visible && look) ? look(m_position) : nullptr;
+    if (next != m_look)
+        delete m_look;
+    m_look = next;
+    if (m_look) {
+        m_look->setParentItem(this);
+        m_look->setPos(areaSize.width() / 2, areaSize.height() / 2);
+        // The look is decoration: the area itself takes the pointer.
+        m_look->setAcceptedMouseButtons(Qt::NoButton);
+        m_look->setAcceptHoverEvents(false);
     }
     setPanEnabled(enabled);
 }

@@ -126,13 +126,14 @@ void TransformableBox::layoutFromController()
     const QSizeF contentSize(qMax(0.0, w - 2 * kBorderWidth), qMax(0.0, h - 2 * kBorderWidth));
     static_cast<ContentFrame *>(m_contentFrame)->setSize(contentSize);
     m_contentFrame->setPos(contentPos);
-    delete m_content;
-    m_content = nullptr;
-    if (m_settings.buildContent) {
-        m_content = m_settings.buildContent(rect, m_controller->flip());
-        if (m_content)
-            m_content->setParentItem(m_contentFrame);
-    }
+    // An owner may hand back the item it gave last time; only a replaced
+    // item is deleted.
+    QGraphicsItem *next = m_settings.buildContent ? m_settings.buildContent(rect, m_controller->flip()) : nullptr;
+    if (m_content != next)
+        delete m_content;
+    m_content = next;
+    if (m_content)
+        m_content->setParentItem(m_contentFrame);
     m_contentArea->setPos(contentPos);
     m_contentArea->setAreaSize(contentSize);
     static_cast<ContentPanArea *>(m_contentArea)->onContextMenu = m_settings.onContextMenu;

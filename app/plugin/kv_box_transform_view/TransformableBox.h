@@ -13,7 +13,8 @@
 
 // What the owner gives the box at every rebuild.
 struct TransformableBoxSettings {
-    // The content drawn inside the border; the box takes ownership.
+    // The content drawn inside the border; the box takes ownership (and
+    // deletes it when a rebuild hands over a different item).
     std::function<QGraphicsItem *(const QRectF &rect, Flip flip)> buildContent;
     std::function<QGraphicsItem *(HandlePosition)> buildCornerHandle;
     std::function<QGraphicsItem *(HandlePosition)> buildSideHandle;
