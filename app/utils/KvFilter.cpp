@@ -17,6 +17,9 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cmath>
 #include <stdexcept>
 #include <thread>
@@ -99,10 +102,11 @@ struct Plan {
     int lookupInput[4] = {0, 1, 2, 3};
     unsigned char lut[4][256];
     // Product tables by input channel: products[k][v] holds m[c][k] * v for
-    // the four output channels c, the very products the formula forms.
+    // the four output channels c, the very products the formula forms. The
+    // lanes run B, G, R, A: packed to bytes they make the pixel word.
     alignas(32) V4d products[4][256];
-    V4d alphaTerm; // m[c][3] * 255 for images without alpha
-    V4d offset;
+    alignas(32) V4d alphaTerm; // m[c][3] * 255 for images without alpha
+    alignas(32) V4d offset;
 };
 
 int channelOf(QRgb px, int k)
@@ -146,11 +150,14 @@ void buildPlan(Plan &plan, const KvFilter::Matrix &m, bool hasAlpha)
                 static_cast<unsigned char>(channelOf(KvFilter::applyColorMatrixToPixel(probe, m, hasAlpha), c));
         }
     }
+    // Without alpha the A lane must come out 255: zero products, 255 from
+    // the alpha term, no offset.
+    const bool a = hasAlpha;
     for (int k = 0; k < 4; ++k)
         for (int v = 0; v < 256; ++v)
-            plan.products[k][v] = V4d{m[k] * v, m[5 + k] * v, m[10 + k] * v, m[15 + k] * v};
-    plan.alphaTerm = V4d{m[3] * 255.0, m[8] * 255.0, m[13] * 255.0, m[18] * 255.0};
-    plan.offset = V4d{m[4], m[9], m[14], m[19]};
+            plan.products[k][v] = V4d{m[10 + k] * v, m[5 + k] * v, m[k] * v, a ? m[15 + k] * v : 0.0};
+    plan.alphaTerm = V4d{m[13] * 255.0, m[8] * 255.0, m[3] * 255.0, a ? m[18] * 255.0 : 255.0};
+    plan.offset = V4d{m[14], m[9], m[4], a ? m[19] : 0.0};
 }
 
 template <bool HasAlpha>
@@ -175,6 +182,43 @@ void runLookups(const Plan &plan, uchar *bits, qsizetype bytesPerLine, int width
 template <bool HasAlpha>
 void runProducts(const Plan &plan, uchar *bits, qsizetype bytesPerLine, int width, int y0, int y1)
 {
+#if defined(__SSE2__)
+    const double *alphaTerm = reinterpret_cast<const double *>(&plan.alphaTerm);
+    const double *offset = reinterpret_cast<const double *>(&plan.offset);
+    const __m128d offLo = _mm_load_pd(offset);
+    const __m128d offHi = _mm_load_pd(offset + 2);
+    const __m128d alphaLo = _mm_load_pd(alphaTerm);
+    const __m128d alphaHi = _mm_load_pd(alphaTerm + 2);
+    for (int y = y0; y < y1; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(bits + bytesPerLine * y);
+        for (int x = 0; x < width; ++x) {
+            const QRgb px = line[x];
+            const auto *pr = reinterpret_cast<const double *>(&plan.products[0][(px >> 16) & 0xFFu]);
+            const auto *pg = reinterpret_cast<const double *>(&plan.products[1][(px >> 8) & 0xFFu]);
+            const auto *pb = reinterpret_cast<const double *>(&plan.products[2][px & 0xFFu]);
+            __m128d lo = _mm_add_pd(_mm_load_pd(pr), _mm_load_pd(pg));
+            __m128d hi = _mm_add_pd(_mm_load_pd(pr + 2), _mm_load_pd(pg + 2));
+            lo = _mm_add_pd(lo, _mm_load_pd(pb));
+            hi = _mm_add_pd(hi, _mm_load_pd(pb + 2));
+            if constexpr (HasAlpha) {
+                const auto *pa = reinterpret_cast<const double *>(&plan.products[3][px >> 24]);
+                lo = _mm_add_pd(lo, _mm_load_pd(pa));
+                hi = _mm_add_pd(hi, _mm_load_pd(pa + 2));
+            } else {
+                lo = _mm_add_pd(lo, alphaLo);
+                hi = _mm_add_pd(hi, alphaHi);
+            }
+            lo = _mm_add_pd(lo, offLo);
+            hi = _mm_add_pd(hi, offHi);
+            // Truncate, then let the saturating packs clamp to 0..255: the
+            // same channel as clamping first for sums inside the int range
+            // (checked by usableMatrix), and no branches.
+            const __m128i ints = _mm_unpacklo_epi64(_mm_cvttpd_epi32(lo), _mm_cvttpd_epi32(hi));
+            const __m128i words = _mm_packs_epi32(ints, ints);
+            line[x] = static_cast<QRgb>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+        }
+    }
+#else
     const V4i zero = {0, 0, 0, 0};
     const V4i top = {255, 255, 255, 255};
     for (int y = y0; y < y1; ++y) {
@@ -189,15 +233,14 @@ void runProducts(const Plan &plan, uchar *bits, qsizetype bytesPerLine, int widt
                 s = s + plan.alphaTerm;
             s = s + plan.offset;
             // Truncating before clamping gives the same channel for sums
-            // inside the int range (checked by usableMatrix), and needs no
-            // branches.
+            // inside the int range (checked by usableMatrix).
             V4i i = __builtin_convertvector(s, V4i);
             i = i < zero ? zero : i;
             i = i > top ? top : i;
-            const unsigned a = HasAlpha ? unsigned(i[3]) : 255u;
-            line[x] = (a << 24) | (unsigned(i[0]) << 16) | (unsigned(i[1]) << 8) | unsigned(i[2]);
+            line[x] = (unsigned(i[3]) << 24) | (unsigned(i[2]) << 16) | (unsigned(i[1]) << 8) | unsigned(i[0]);
         }
     }
+#endif
 }
 
 using RowRunner = void (*)(const Plan &, uchar *, qsizetype, int, int, int);
