@@ -13,6 +13,7 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <string>
@@ -118,12 +119,16 @@ void BM_FileToFile(benchmark::State &state)
     static const QString source = [] {
         const QString path = dir.filePath("photo24mp.jpg");
         QImage img(kWidth, kHeight, QImage::Format_RGB32);
-        // A smooth picture with some texture, closer to a photo than noise
-        // (noise makes a JPEG several times larger than a real photo's).
+        // Smooth gradients with grain: a JPEG of about the size of a real
+        // 24 MP photo (pure noise would be several times larger).
+        std::mt19937 rng(11);
         for (int y = 0; y < kHeight; ++y) {
             auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
-            for (int x = 0; x < kWidth; ++x)
-                line[x] = qRgb((x / 24) % 256, (y / 16) % 256, ((x + y) / 40 + ((x * 7 + y * 13) % 9)) % 256);
+            for (int x = 0; x < kWidth; ++x) {
+                const int grain = int(rng() % 25) - 12;
+                line[x] = qRgb(std::clamp(x / 24 % 256 + grain, 0, 255), std::clamp(y / 16 % 256 + grain, 0, 255),
+                               std::clamp((x + y) / 40 % 256 - grain, 0, 255));
+            }
         }
         img.save(path, "JPEG", 92);
         return path;
