@@ -322,11 +322,8 @@ QCoro::Task<std::optional<Json>> NetworkCallUtils::uploadMultipartImage(bool wit
         }
     } catch (...) {
         const QString text = kvCurrentErrorText();
-        kvLaunch([](QString message) -> QCoro::Task<> {
-            co_await KvDataLog::SendDataLog(KvDataLog::CodeLogError_OrderUploadImagesPage, message, QStringLiteral("NetworkCallUtils"),
-                                            QStringLiteral("uploadMultipartImage"));
-        }(QStringLiteral("Eccezione generica catch - ") + text),
-                 "upload log");
+        KvDataLog::start(KvDataLog::CodeLogError_OrderUploadImagesPage, QStringLiteral("Eccezione generica catch - ") + text,
+                         QStringLiteral("NetworkCallUtils"), QStringLiteral("uploadMultipartImage"));
         throw;
     }
 
@@ -406,11 +403,8 @@ QCoro::Task<std::optional<Json>> NetworkCallUtils::uploadMultipartImage(bool wit
         co_return parseObject(decodeBody(bytes, reply->header(QNetworkRequest::ContentTypeHeader).toString()));
     } catch (...) {
         const QString text = kvCurrentErrorText();
-        kvLaunch([](QString message) -> QCoro::Task<> {
-            co_await KvDataLog::SendDataLog(KvDataLog::CodeLogError_OrderUploadImagesPage, message, QStringLiteral("NetworkCallUtils"),
-                                            QStringLiteral("uploadMultipartImage"));
-        }(QStringLiteral("Eccezione generica catch - ") + text),
-                 "upload log");
+        KvDataLog::start(KvDataLog::CodeLogError_OrderUploadImagesPage, QStringLiteral("Eccezione generica catch - ") + text,
+                         QStringLiteral("NetworkCallUtils"), QStringLiteral("uploadMultipartImage"));
         throw;
     }
 }
