@@ -359,7 +359,8 @@ QCoro::Task<std::optional<Json>> NetworkCallUtils::uploadMultipartImage(bool wit
     QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [&, withFile](qint64 sent, qint64 total) {
         if (sent > 0)
             connectTimer.stop();
-        if (progress) {
+        // Qt closes a transfer with a (0, 0) event, which carries nothing.
+        if (progress && total > 0) {
             if (withFile)
                 progress(sent, total);
             else
