@@ -94,7 +94,7 @@ TEST_F(UploadTest, FileIsSentAfterTheTextFieldsInTheirOrder)
     progress.clear();
     lab->clearRequests();
     EXPECT_EQ(runTask(EndpointCall::doUploadImage([&](qint64 s, qint64 t) { progress.append({s, t}); }, path, false, 0)), id);
-    const FakeLab::Request &check = lab->requestsTo("uploads").front();
+    const FakeLab::Request check = lab->requestsTo("uploads").front();
     EXPECT_EQ(partNames(check), (std::vector<std::string>{"access_token", "token_user", "type", "MD5", "filter_name", "type_send"}));
     EXPECT_EQ(check.part("type_send")->content, "0");
     ASSERT_FALSE(progress.isEmpty());
