@@ -64,9 +64,11 @@ std::shared_ptr<KvKeyValueStore> KvKeyValueStore::open(const QString &name)
         if (auto existing = it->second.lock())
             return existing;
     std::shared_ptr<KvKeyValueStore> store(new KvKeyValueStore(name, path));
+    // A store that could not be loaded is not kept: an empty stand-in must
+    // never overwrite a file we could not read.
+    store->load();
     reg[path] = store;
     keepAlive().push_back(store);
-    store->load();
     return store;
 }
 
