@@ -136,6 +136,17 @@ void BM_ProjectDumpOnly(benchmark::State &state)
 }
 BENCHMARK(BM_ProjectDumpOnly)->Unit(benchmark::kMillisecond);
 
+void BM_ProjectDumpReusedBufferOnly(benchmark::State &state)
+{
+    const Json json = makeProject(100, 1000).toJson();
+    std::string text;
+    for (auto _ : state) {
+        composerjson::dumpCompactInto(json, text);
+        benchmark::DoNotOptimize(text.size());
+    }
+}
+BENCHMARK(BM_ProjectDumpReusedBufferOnly)->Unit(benchmark::kMillisecond);
+
 void BM_ProjectReadBack(benchmark::State &state)
 {
     const QByteArray text = kvjson::dumpBytes(makeProject(100, 1000).toJson());

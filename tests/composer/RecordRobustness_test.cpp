@@ -13,6 +13,7 @@
 #include "composer/models/modelsDesign/SubThemeDetails.h"
 #include "composer/models/modelsDesign/ThemeModel.h"
 #include "composer/ComposerFixtures.h"
+#include "composer/models/ComposerJson.h"
 #include "screens/Home/MessageData.h"
 #include "screens/widgets/preorder/ModelItemPreOrder.h"
 #include "utils/KvError.h"
@@ -108,7 +109,7 @@ Json deeplyNested(int depth, bool objects)
 
 class Mutator {
 public:
-    explicit Mutator(unsigned seed) : m_random(seed) {}
+    explicit Mutator(unsigned seed, bool deepNesting = true) : m_random(seed), m_deepNesting(deepNesting) {}
 
     size_t below(size_t bound) { return std::uniform_int_distribution<size_t>(0, bound - 1)(m_random); }
 
@@ -146,6 +147,10 @@ public:
                 node = Json::array({node});
             return "number kind of " + at.to_string();
         case 3: // deep nesting
+            if (!m_deepNesting) {
+                node = Json::array({Json::array({Json::object({{"a", Json::array({nullptr})}})})});
+                return "nesting at " + at.to_string();
+            }
             node = deeplyNested(int(2000 + below(3000)), below(2) == 0);
             return "deep nesting at " + at.to_string();
         case 4: { // invalid UTF-8 inside a text, past the parser
@@ -185,6 +190,7 @@ public:
 
 private:
     std::mt19937 m_random;
+    bool m_deepNesting;
 };
 
 void feedEverything(const Json &doc, Mutator &mutator, const std::string &what)
@@ -243,4 +249,31 @@ TEST(RecordRobustness, OddDocumentsReadOrFailCleanly)
                         deeplyNested(20000, false), kvjson::parse(std::string(R"({"kvFolderProject": "f", "product": {"variations": [null]}})"))};
     for (const Json &doc : odd)
         feedEverything(doc, mutator, doc.is_structured() ? "structured" : doc.dump());
+}
+
+TEST(RecordRobustness, SnapshotTextEqualsTheStoredText)
+{
+    Mutator mutator(99, false);
+    std::string fast;
+    for (const char *name : {"project_full.json", "cart_line_full.json"}) {
+        const Json golden = kvjson::parse(composertest::readFixture(name));
+        composerjson::dumpCompactInto(golden, fast);
+        EXPECT_EQ(fast, kvjson::dumpCompact(golden));
+        for (int round = 0; round < 200; ++round) {
+            Json doc = golden;
+            const std::string what = mutator.mutate(doc) + "; " + mutator.mutate(doc);
+            composerjson::dumpCompactInto(doc, fast);
+            ASSERT_EQ(fast, kvjson::dumpCompact(doc)) << what;
+        }
+    }
+    const Json odd = Json::object({{"ctl", std::string("a\x01\x1f\x7f\b\f\n\r\t\"\\/z")},
+                                   {"utf8", "\u00e8\u20ac\U0001F600"},
+                                   {"bad", std::string("x\xC3(\xED\xA0\x80\xF4\x90\x80\x80\xC0\xAF")},
+                                   {"cut", std::string("\xE2\x82")},
+                                   {"numbers", Json::array({0, -1, 1.0, -0.0, 1e308, 5e-324, 123456789.125, 0.1,
+                                                            std::numeric_limits<std::uint64_t>::max(),
+                                                            std::numeric_limits<std::int64_t>::min(), 1e15, 1e16, 1e-5})},
+                                   {"flags", Json::array({true, false, nullptr, Json::object(), Json::array()})}});
+    composerjson::dumpCompactInto(odd, fast);
+    EXPECT_EQ(fast, kvjson::dumpCompact(odd));
 }
