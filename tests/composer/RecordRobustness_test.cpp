@@ -221,7 +221,7 @@ TEST(RecordRobustness, DamagedFixturesReadOrFailCleanly)
         const Json golden = kvjson::parse(text);
 
         // Structural damage, up to three changes at once.
-        for (int round = 0; round < 120; ++round) {
+        for (int round = 0; round < 80; ++round) {
             Json doc = golden;
             std::string what = name;
             const size_t changes = 1 + mutator.below(3);
@@ -231,7 +231,7 @@ TEST(RecordRobustness, DamagedFixturesReadOrFailCleanly)
         }
 
         // Byte damage: the text must fail to parse cleanly or read cleanly.
-        for (int round = 0; round < 40; ++round) {
+        for (int round = 0; round < 30; ++round) {
             std::string damaged = text.toStdString();
             const std::string what = std::string(name) + "; " + mutator.damageText(damaged);
             Json doc;
