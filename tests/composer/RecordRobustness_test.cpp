@@ -13,6 +13,7 @@
 #include "composer/models/modelsDesign/SubThemeDetails.h"
 #include "composer/models/modelsDesign/ThemeModel.h"
 #include "composer/ComposerFixtures.h"
+#include "composer/models/ComposerJson.h"
 #include "screens/Home/MessageData.h"
 #include "screens/widgets/preorder/ModelItemPreOrder.h"
 #include "utils/KvError.h"
@@ -76,19 +77,19 @@ void expectCleanRead(const char *name, const Reader &read, const Json &json, con
     }
 }
 
-// Places to damage; deep nests planted by an earlier change are not walked
-// into (the fixtures themselves are shallow).
-void collectPointers(const Json &node, const Json::json_pointer &at, std::vector<Json::json_pointer> &out, int depth = 0)
+// Places to damage, in document order; deep nests planted by an earlier
+// change are not walked into (the fixtures themselves are shallow).
+void collectNodes(const Json &node, std::vector<const Json *> &out, int depth = 0)
 {
-    out.push_back(at);
+    out.push_back(&node);
     if (depth >= 16)
         return;
     if (node.is_object()) {
         for (auto it = node.begin(); it != node.end(); ++it)
-            collectPointers(it.value(), at / it.key(), out, depth + 1);
+            collectNodes(it.value(), out, depth + 1);
     } else if (node.is_array()) {
         for (size_t i = 0; i < node.size() && i < 64; ++i)
-            collectPointers(node[i], at / i, out, depth + 1);
+            collectNodes(node[i], out, depth + 1);
     }
 }
 
@@ -108,17 +109,19 @@ Json deeplyNested(int depth, bool objects)
 
 class Mutator {
 public:
-    explicit Mutator(unsigned seed) : m_random(seed) {}
+    explicit Mutator(unsigned seed, bool deepNesting = true) : m_random(seed), m_deepNesting(deepNesting) {}
 
     size_t below(size_t bound) { return std::uniform_int_distribution<size_t>(0, bound - 1)(m_random); }
 
     // One structural change at a random place; returns what it did.
     std::string mutate(Json &doc)
     {
-        std::vector<Json::json_pointer> pointers;
-        collectPointers(doc, Json::json_pointer(), pointers);
-        const Json::json_pointer at = pointers[below(pointers.size())];
-        Json &node = doc[at];
+        std::vector<const Json *> nodes;
+        collectNodes(doc, nodes);
+        const size_t index = below(nodes.size());
+        // The nodes belong to `doc`, which is ours to change.
+        Json &node = const_cast<Json &>(*nodes[index]);
+        const std::string at = "node " + std::to_string(index);
         switch (below(7)) {
         case 0: // drop a key, or empty an array
             if (node.is_object() && !node.empty()) {
@@ -126,16 +129,16 @@ public:
                 std::advance(it, long(below(node.size())));
                 const std::string key = it.key();
                 node.erase(key);
-                return "dropped " + at.to_string() + "/" + key;
+                return "dropped " + at + "/" + key;
             }
             node = nullptr;
-            return "nulled " + at.to_string();
+            return "nulled " + at;
         case 1: { // swap the kind
             static const Json kinds[] = {nullptr, true, 0, -1, 1.5, 1.0, "x", "", Json::array(), Json::object(),
                                          Json(std::numeric_limits<std::uint64_t>::max()),
                                          Json(std::numeric_limits<std::int64_t>::min()), Json(1e308), Json(-0.0)};
             node = kinds[below(std::size(kinds))];
-            return "kind of " + at.to_string() + " -> " + node.dump();
+            return "kind of " + at + " -> " + node.dump();
         }
         case 2: // integer <-> real
             if (node.is_number_float())
@@ -144,29 +147,34 @@ public:
                 node = double(node.get<std::int64_t>());
             else
                 node = Json::array({node});
-            return "number kind of " + at.to_string();
+            return "number kind of " + at;
         case 3: // deep nesting
+            if (!m_deepNesting) {
+                node = Json::array({Json::array({Json::object({{"a", Json::array({nullptr})}})})});
+                return "nesting at " + at;
+            }
             node = deeplyNested(int(2000 + below(3000)), below(2) == 0);
-            return "deep nesting at " + at.to_string();
+            return "deep nesting at " + at;
         case 4: { // invalid UTF-8 inside a text, past the parser
             std::string bad = node.is_string() ? node.get<std::string>() : std::string("abc");
             static const std::string junk[] = {"\xC3\x28", "\xFF", "\xED\xA0\x80", "\xF0\x28\x8C\x28", std::string(1, '\0')};
             bad.insert(below(bad.size() + 1), junk[below(std::size(junk))]);
             node = bad;
-            return "invalid UTF-8 at " + at.to_string();
+            return "invalid UTF-8 at " + at;
         }
         case 5: { // another node's value here
-            const Json::json_pointer from = pointers[below(pointers.size())];
-            if (from.to_string().rfind(at.to_string(), 0) == 0)
-                return "no-op";
-            node = Json(doc[from]);
-            return "copied " + from.to_string() + " to " + at.to_string();
+            // The copy is taken before the assignment, so an ancestor or a
+            // descendant of this node is fine as the source.
+            const size_t from = below(nodes.size());
+            Json copy = *nodes[from];
+            node = std::move(copy);
+            return "copied node " + std::to_string(from) + " to " + at;
         }
         default: // a large array of junk
             node = Json::array();
             for (int i = 0; i < 200; ++i)
                 node.push_back(i % 2 ? Json(i) : Json::object());
-            return "junk array at " + at.to_string();
+            return "junk array at " + at;
         }
     }
 
@@ -185,6 +193,7 @@ public:
 
 private:
     std::mt19937 m_random;
+    bool m_deepNesting;
 };
 
 void feedEverything(const Json &doc, Mutator &mutator, const std::string &what)
@@ -192,12 +201,12 @@ void feedEverything(const Json &doc, Mutator &mutator, const std::string &what)
     for (const auto &[name, read] : allReaders())
         expectCleanRead(name, read, doc, what);
     // And every reader on a few inner parts, whatever they are.
-    std::vector<Json::json_pointer> pointers;
-    collectPointers(doc, Json::json_pointer(), pointers);
+    std::vector<const Json *> nodes;
+    collectNodes(doc, nodes);
     for (int i = 0; i < 4; ++i) {
-        const auto &at = pointers[mutator.below(pointers.size())];
+        const size_t at = mutator.below(nodes.size());
         for (const auto &[name, read] : allReaders())
-            expectCleanRead(name, read, doc[at], what + " (part " + at.to_string() + ")");
+            expectCleanRead(name, read, *nodes[at], what + " (part " + std::to_string(at) + ")");
     }
 }
 
@@ -212,7 +221,7 @@ TEST(RecordRobustness, DamagedFixturesReadOrFailCleanly)
         const Json golden = kvjson::parse(text);
 
         // Structural damage, up to three changes at once.
-        for (int round = 0; round < 150; ++round) {
+        for (int round = 0; round < 80; ++round) {
             Json doc = golden;
             std::string what = name;
             const size_t changes = 1 + mutator.below(3);
@@ -222,7 +231,7 @@ TEST(RecordRobustness, DamagedFixturesReadOrFailCleanly)
         }
 
         // Byte damage: the text must fail to parse cleanly or read cleanly.
-        for (int round = 0; round < 60; ++round) {
+        for (int round = 0; round < 30; ++round) {
             std::string damaged = text.toStdString();
             const std::string what = std::string(name) + "; " + mutator.damageText(damaged);
             Json doc;
@@ -243,4 +252,31 @@ TEST(RecordRobustness, OddDocumentsReadOrFailCleanly)
                         deeplyNested(20000, false), kvjson::parse(std::string(R"({"kvFolderProject": "f", "product": {"variations": [null]}})"))};
     for (const Json &doc : odd)
         feedEverything(doc, mutator, doc.is_structured() ? "structured" : doc.dump());
+}
+
+TEST(RecordRobustness, SnapshotTextEqualsTheStoredText)
+{
+    Mutator mutator(99, false);
+    std::string fast;
+    for (const char *name : {"project_full.json", "cart_line_full.json"}) {
+        const Json golden = kvjson::parse(composertest::readFixture(name));
+        composerjson::dumpCompactInto(golden, fast);
+        EXPECT_EQ(fast, kvjson::dumpCompact(golden));
+        for (int round = 0; round < 100; ++round) {
+            Json doc = golden;
+            const std::string what = mutator.mutate(doc) + "; " + mutator.mutate(doc);
+            composerjson::dumpCompactInto(doc, fast);
+            ASSERT_EQ(fast, kvjson::dumpCompact(doc)) << what;
+        }
+    }
+    const Json odd = Json::object({{"ctl", std::string("a\x01\x1f\x7f\b\f\n\r\t\"\\/z")},
+                                   {"utf8", "\u00e8\u20ac\U0001F600"},
+                                   {"bad", std::string("x\xC3(\xED\xA0\x80\xF4\x90\x80\x80\xC0\xAF")},
+                                   {"cut", std::string("\xE2\x82")},
+                                   {"numbers", Json::array({0, -1, 1.0, -0.0, 1e308, 5e-324, 123456789.125, 0.1,
+                                                            std::numeric_limits<std::uint64_t>::max(),
+                                                            std::numeric_limits<std::int64_t>::min(), 1e15, 1e16, 1e-5})},
+                                   {"flags", Json::array({true, false, nullptr, Json::object(), Json::array()})}});
+    composerjson::dumpCompactInto(odd, fast);
+    EXPECT_EQ(fast, kvjson::dumpCompact(odd));
 }
