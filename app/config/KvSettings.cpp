@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <functional>
@@ -178,6 +179,10 @@ void KvSettings::resetForTests()
     s.reachabilityProbeHost = QStringLiteral("localhost");
     s.waitScale = 0.0;
     s.crashReportingEnabled = true;
+    // Tests never touch the user's real Documents folder: each test process
+    // gets a folder of its own, removed when the process ends.
+    static QTemporaryDir testDocuments;
+    s.documentsFolder = testDocuments.path();
     holder() = s;
 }
 

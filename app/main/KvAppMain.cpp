@@ -1,5 +1,7 @@
 #include "main/KvAppMain.h"
 
+#include "utils/KvDataLog.h"
+
 #include "config/ConstantsKv.h"
 #include "config/KvSettings.h"
 #include "main/KvTopLevelView.h"
@@ -96,8 +98,7 @@ QCoro::Task<> KvAppMain::main(KvHostContext context)
 
     co_await kvTagCrashReporterUser();
 
-    if (ConstantsKv::crashReportingEnabled)
-        KvPlatform::crashReporter().log(QStringLiteral("main - main() - description: START"));
+    KvDataLog::SendCrashlyticsLog(QStringLiteral("main"), QStringLiteral("main()"), QStringLiteral("START"));
 
     co_await kvShowTopLevelView(context);
 }

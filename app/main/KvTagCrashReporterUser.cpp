@@ -1,6 +1,9 @@
 #include "main/KvAppMain.h"
 
+#include "utils/AppLocalStorage.h"
+
 QCoro::Task<> kvTagCrashReporterUser()
 {
-    co_return;
+    // Both services learn who the stored customer is before the first screen.
+    co_await AppLocalStorage::setUserID_AccessToken_InCrashLytics();
 }

@@ -2,6 +2,7 @@
 
 #include "config/KvSettings.h"
 #include "platform/KvPlatform.h"
+#include "utils/KvDataLog.h"
 #include "utils/KvError.h"
 
 #include <QCoro/QCoroTimer>
@@ -20,7 +21,8 @@ QCoro::Task<> guarded(QCoro::Task<> task, QString what)
     try {
         co_await std::move(task);
     } catch (...) {
-        const QString text = kvCurrentErrorText();
+        // The text may carry a token picked up from a reply; mask it first.
+        const QString text = KvDataLog::redact(kvCurrentErrorText());
         qWarning().noquote() << "Uncaught asynchronous error in" << what << ":" << text;
         KvPlatform::crashReporter().recordError(text, what, /*fatal=*/false);
     }

@@ -1,5 +1,7 @@
 #include "utils/KvDataLog.h"
 
+#include "resources/TextStrings.h"
+
 #include "config/ConstantsKv.h"
 #include "config/KvSettings.h"
 #include "platform/KvPlatform.h"
@@ -24,9 +26,7 @@ QSet<QString> &secrets()
 
 QString KvDataLog::versionString()
 {
-    // Release 1 of version 1.1.15 (client version "15").
-    static const QString text = QStringLiteral("Realese: 1 - Versione 1.1.15");
-    return text;
+    return TextStrings::versionString();
 }
 
 QString KvDataLog::description(const QString &message, const QString &sourceFile, const QString &operation)
