@@ -1,5 +1,10 @@
 #pragma once
 
+#include "services/models/AppSetupModel.h"
+
+#include <QString>
+#include <QStringList>
+
 // Process-wide flags read by several parts of the application.
 class ConstantsKv {
 public:
@@ -12,11 +17,24 @@ public:
     // Set once the application token has been renewed in this run.
     static inline bool tokenRefreshed = false;
 
+    // The remote app settings of this run: the default record until the start
+    // sequence, the update check or the account screen replaces it.
+    static inline AppSetupModel APPSetupModel{};
+
+    // The font families offered for texts; the first is also the fallback.
+    static inline const QStringList fontFamily = {
+        QStringLiteral("Open Sans"),     QStringLiteral("Lora"),           QStringLiteral("Amatic SC"),
+        QStringLiteral("Handlee"),       QStringLiteral("Satisfy"),        QStringLiteral("Kaushan Script"),
+        QStringLiteral("Dancing Script"), QStringLiteral("Lobster"),       QStringLiteral("Tangerine"),
+        QStringLiteral("Indie Flower"),  QStringLiteral("Black Ops One"),  QStringLiteral("Bebas Neue"),
+        QStringLiteral("Cinzel"),        QStringLiteral("DM Mono")};
+
     static void resetForTests()
     {
         crashReportingEnabled = true;
         isFirstStart = true;
         userIsLogged = false;
         tokenRefreshed = false;
+        APPSetupModel = AppSetupModel{};
     }
 };
