@@ -85,9 +85,14 @@ void MainInit::initState()
     m_started = true;
     if (QWidget *top = window(); top && top != this)
         KvWindowMetrics::setMainWindow(top);
+    watchWindow();
+    kvLaunch(initMain(), "MainInit::initMain");
+}
+
+void MainInit::watchWindow()
+{
     connect(&KvPlatform::windowManager(), &IWindowManager::unmaximized, this, &MainInit::onWindowUnmaximize,
             Qt::UniqueConnection);
-    kvLaunch(initMain(), "MainInit::initMain");
 }
 
 void MainInit::onWindowUnmaximize()

@@ -21,6 +21,8 @@ public:
     // Registers for the window's events and starts the start sequence
     // without waiting for it. Called once, when the view is first shown.
     void initState();
+    // Listens to the window manager's events for the rest of the run.
+    void watchWindow();
     // The start sequence (awaitable for tests; initState does not wait).
     QCoro::Task<> initMain();
     // The window left the maximized state: maximize it again.
