@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 #include "FakeLab.h"
 
+#include <httplib.h>
+
 #include <memory>
 
 namespace {
@@ -26,6 +28,10 @@ struct ImageServer {
         lab = std::make_unique<FakeLab>(o);
         lab->start();
         port = lab->port();
+        // Stopping a lab whose accept loop has not started yet never returns:
+        // one answered request proves it runs.
+        httplib::Client probe("127.0.0.1", port);
+        probe.Get("/health");
     }
     QString url(const char *path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(QLatin1String(path)); }
     int hits() const
