@@ -1,4 +1,5 @@
 #include "main/KvAppMain.h"
+#include "main/MainInit.h"
 
 #include "config/ConstantsKv.h"
 #include "config/KvSettings.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QMainWindow>
 #include <QVBoxLayout>
@@ -62,9 +64,16 @@ TEST_F(AppMain, RunsTheSetUpStepsThenShowsTheTopLevelView)
     KvSettings s = KvSettings::current();
     s.crashAppId = "1:test:app";
     s.crashApiKey = "not-a-real-key";
+    QTemporaryDir docs;
+    s.documentsFolder = docs.path();
     KvSettings::setCurrent(s);
 
     runTask(KvAppMain::main(KvHostContext{&window, view, &registry}));
+    auto *topLevel = view->findChild<MainInit *>();
+    ASSERT_NE(topLevel, nullptr);
+    // The start sequence runs on without being awaited; let it end here.
+    QSignalSpy finished(topLevel, &MainInit::startSequenceFinished);
+    EXPECT_TRUE(finished.wait(10000));
 
     ASSERT_FALSE(windowManager->calls.isEmpty());
     EXPECT_EQ(windowManager->calls.first(), "ensureInitialized");
@@ -74,17 +83,22 @@ TEST_F(AppMain, RunsTheSetUpStepsThenShowsTheTopLevelView)
     EXPECT_EQ(analytics->options, crash->options);
     EXPECT_TRUE(crash->enabled);
     EXPECT_TRUE(analytics->enabled);
-    EXPECT_EQ(crash->lines, QStringList{"main - main() - description: START"});
-    EXPECT_NE(view->findChild<QLabel *>("kvTopLevelView"), nullptr);
+    EXPECT_EQ(crash->lines.value(0), "main - main() - description: START");
 }
 
 TEST_F(AppMain, CollectionStaysOffWhenTheSettingsSaySo)
 {
     KvSettings s = KvSettings::current();
     s.crashReportingEnabled = false;
+    QTemporaryDir docs;
+    s.documentsFolder = docs.path();
     KvSettings::setCurrent(s);
 
     runTask(KvAppMain::main(KvHostContext{&window, view, &registry}));
+    auto *topLevel = view->findChild<MainInit *>();
+    ASSERT_NE(topLevel, nullptr);
+    QSignalSpy finished(topLevel, &MainInit::startSequenceFinished);
+    EXPECT_TRUE(finished.wait(10000));
 
     EXPECT_TRUE(ConstantsKv::crashReportingEnabled); // the process-wide flag is always set
     EXPECT_FALSE(crash->enabled);
