@@ -869,7 +869,11 @@ bool FakeLab::start(int port)
     if (d->port <= 0)
         return false;
     d->thread = std::thread([this] { d->server.listen_after_bind(); });
-    return true;
+    // A stop() that comes before the accept loop runs would be lost and the
+    // join would wait for ever, so start() returns only once it runs.
+    for (int i = 0; i < 5000 && !d->server.is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return d->server.is_running();
 }
 
 void FakeLab::stop()
