@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // Process-wide flags read by several parts of the application.
 class ConstantsKv {
 public:
@@ -12,8 +14,13 @@ public:
     // Set once the application token has been renewed in this run.
     static inline bool tokenRefreshed = false;
 
+    // Documents root of the working folders with a trailing "/"; empty
+    // until the root is created, cleared when the start-up deletes it.
+    static inline QString PathDocumentsStorage;
+
     static void resetForTests()
     {
+        PathDocumentsStorage.clear();
         crashReportingEnabled = true;
         isFirstStart = true;
         userIsLogged = false;
