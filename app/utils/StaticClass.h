@@ -5,6 +5,8 @@
 
 #include <optional>
 
+struct ProductVariationsModel;
+
 // App-wide helper operations; never instantiated.
 class StaticClass {
 public:
@@ -27,6 +29,9 @@ public:
     static QCoro::Task<> kvCopyDirectory(QString sourceFolder, QString targetFolder);
     // Width by height of a thumbnail whose long side is `longSide`.
     static std::pair<double, double> getSizeTMB(qint64 width, qint64 height, double longSide);
+    // Pixel size at which a print of the variant is uploaded (its page size
+    // in millimetres at the resolution its pixel budget allows).
+    static std::pair<double, double> KvGetSizePhotoFromMM(const ProductVariationsModel &variant);
     // Italian month label ("Maggio 2023") for a month 1..12; empty otherwise.
     static QString monthTag(int month, int year);
     // --- end of photo sizes, crops, sort tags, dates and files ------------

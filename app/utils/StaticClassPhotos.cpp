@@ -1,11 +1,14 @@
 #include "utils/StaticClass.h"
 
+#include "services/models/ProductVariationsModel.h"
 #include "utils/KvError.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cmath>
 
 QString StaticClass::convertPhotoDateToDate(const std::optional<QString> &exifDate)
 {
@@ -37,6 +40,20 @@ QString StaticClass::monthTag(int month, int year)
     if (month < 1 || month > 12)
         return QString();
     return QString::fromLatin1(names[month - 1]) + QString::number(year);
+}
+
+std::pair<double, double> StaticClass::KvGetSizePhotoFromMM(const ProductVariationsModel &variant)
+{
+    const double w = double(variant.pageWidth.value_or(0));
+    const double h = double(variant.pageHeight.value_or(0));
+    if (w > 0 && h > 0) {
+        const double budget = double(variant.pixResize.value_or(3000000));
+        qint64 resolution = qint64(std::sqrt(budget / (w * h)) * 25.4);
+        if (resolution == 0)
+            resolution = 254;
+        return {w * (double(resolution) / 25.4), h * (double(resolution) / 25.4)};
+    }
+    return {w, h};
 }
 
 std::pair<double, double> StaticClass::getSizeTMB(qint64 width, qint64 height, double longSide)

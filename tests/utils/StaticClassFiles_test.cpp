@@ -1,5 +1,6 @@
 #include "utils/StaticClass.h"
 
+#include "services/models/ProductVariationsModel.h"
 #include "support/KvTestUtil.h"
 
 #include <QDir>
@@ -44,6 +45,33 @@ TEST(StaticClassSizesTest, ThumbnailSize)
     EXPECT_EQ(StaticClass::getSizeTMB(4000, 3000, 300), std::make_pair(300.0, 225.0));
     EXPECT_EQ(StaticClass::getSizeTMB(3000, 4000, 300), std::make_pair(225.0, 300.0));
     EXPECT_EQ(StaticClass::getSizeTMB(500, 500, 300), std::make_pair(300.0, 300.0));
+}
+
+TEST(StaticClassSizesTest, PrintSizeFromMillimetres)
+{
+    struct Case {
+        std::optional<qint64> w, h, budget;
+        double outW, outH;
+    };
+    const Case cases[] = {
+        {200, 300, std::nullopt, 200 * 179 / 25.4, 300 * 179 / 25.4},
+        {100, 150, std::nullopt, 100 * 359 / 25.4, 150 * 359 / 25.4},
+        {100, 100, 1, 1000, 1000}, // resolution truncates to 0, then 254
+        {200, std::nullopt, std::nullopt, 200, 0},
+    };
+    for (const Case &c : cases) {
+        ProductVariationsModel v;
+        v.pageWidth = c.w;
+        v.pageHeight = c.h;
+        v.pixResize = c.budget;
+        const auto [w, h] = StaticClass::KvGetSizePhotoFromMM(v);
+        EXPECT_NEAR(w, c.outW, 1e-9);
+        EXPECT_NEAR(h, c.outH, 1e-9);
+    }
+    ProductVariationsModel v;
+    v.pageWidth = 200;
+    v.pageHeight = 300;
+    EXPECT_NEAR(StaticClass::KvGetSizePhotoFromMM(v).first, 1409.448, 1e-3);
 }
 
 TEST(StaticClassFilesTest, MoveFile)
