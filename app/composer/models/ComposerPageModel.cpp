@@ -1,0 +1,72 @@
+#include "composer/models/ComposerPageModel.h"
+
+#include "composer/models/ComposerJson.h"
+
+ComposerPageModel ComposerPageModel::fromJson(const Json &json)
+{
+    return fromJson(JsonIn(json));
+}
+
+ComposerPageModel ComposerPageModel::fromJson(const JsonIn &in)
+{
+    in.requireObject();
+    ComposerPageModel out;
+    out.description = in.optString("description");
+    out.optional = in.optInt("optional");
+    out.index = in.optInt("index");
+    out.page_type = in.integer("page_type", 0);
+    out.width = in.optInt("width");
+    out.height = in.optInt("height");
+    out.w_rapp_page_orig_tmb = in.real("w_rapp_page_orig_tmb", 0.0);
+    out.h_rapp_page_orig_tmb = in.real("h_rapp_page_orig_tmb", 0.0);
+    out.dpi = in.optInt("dpi");
+    out.dpi_quality = in.optInt("dpi_quality");
+    if (auto layout = in.optObject("elements"))
+        out.elements = std::make_shared<LayoutOfPage>(LayoutOfPage::fromJson(*layout));
+    out.designs = elmentdimension::readList(in, "designs");
+    out.hidden_in_preview = in.integer("hidden_in_preview", 0);
+    out.page_info_desc = in.string("page_info_desc");
+    out.copy_photo_all_box = in.integer("copy_photo_all_box", 0);
+    if (auto cut = in.optObject("margin_cut"))
+        out.margin_cut = std::make_shared<MarginCut>(MarginCut::fromJson(*cut));
+    return out;
+}
+
+Json ComposerPageModel::toJson() const
+{
+    Json out = Json::object();
+    out["description"] = composerjson::optText(description);
+    out["optional"] = composerjson::optInt(optional);
+    out["index"] = composerjson::optInt(index);
+    out["page_type"] = page_type;
+    out["width"] = composerjson::optInt(width);
+    out["height"] = composerjson::optInt(height);
+    out["w_rapp_page_orig_tmb"] = kvjson::real(w_rapp_page_orig_tmb, "w_rapp_page_orig_tmb");
+    out["h_rapp_page_orig_tmb"] = kvjson::real(h_rapp_page_orig_tmb, "h_rapp_page_orig_tmb");
+    out["dpi"] = composerjson::optInt(dpi);
+    out["dpi_quality"] = composerjson::optInt(dpi_quality);
+    out["elements"] = elements ? elements->toJson() : Json(nullptr);
+    out["designs"] = elmentdimension::writeList(&designs);
+    out["hidden_in_preview"] = hidden_in_preview;
+    out["page_info_desc"] = kvjson::text(page_info_desc);
+    out["copy_photo_all_box"] = copy_photo_all_box;
+    out["margin_cut"] = margin_cut ? margin_cut->toJson() : Json(nullptr);
+    return out;
+}
+
+ComposerPageModel ComposerPageModel::clone() const
+{
+    ComposerPageModel out = *this;
+    out.elements = elements ? std::make_shared<LayoutOfPage>(elements->clone()) : nullptr;
+    out.designs = elmentdimension::cloneList(designs);
+    // margin_cut deliberately stays the same object.
+    return out;
+}
+
+PagingDesc ComposerPageModel::pagingDesc() const
+{
+    const qint64 idx = index.value_or(0);
+    if (!page_info_desc.isEmpty())
+        return PagingDesc(idx, page_info_desc);
+    return PagingDesc(idx, idx == 0 ? QStringLiteral("Copertina") : QStringLiteral("Pag. ") + QString::number(idx));
+}

@@ -1,0 +1,30 @@
+#include "composer/models/KvAreaCrop.h"
+
+KvAreaCrop::KvAreaCrop(double top_, double left_, double width_, double height_)
+    : top(top_)
+    , left(left_)
+    , width(width_)
+    , height(height_)
+{
+}
+
+KvAreaCrop KvAreaCrop::fromJson(const Json &json)
+{
+    return fromJson(JsonIn(json));
+}
+
+KvAreaCrop KvAreaCrop::fromJson(const JsonIn &in)
+{
+    in.requireObject();
+    return KvAreaCrop(in.number("top", 0.0), in.number("left", 0.0), in.number("width", 0.0), in.number("height", 0.0));
+}
+
+Json KvAreaCrop::toJson() const
+{
+    Json out = Json::object();
+    out["top"] = kvjson::real(top, "AreaCrop.top");
+    out["left"] = kvjson::real(left, "AreaCrop.left");
+    out["width"] = kvjson::real(width, "AreaCrop.width");
+    out["height"] = kvjson::real(height, "AreaCrop.height");
+    return out;
+}

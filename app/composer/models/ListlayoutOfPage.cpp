@@ -1,0 +1,31 @@
+#include "composer/models/ListlayoutOfPage.h"
+
+ListlayoutOfPage ListlayoutOfPage::fromJson(const Json &json)
+{
+    return fromJson(JsonIn(json));
+}
+
+ListlayoutOfPage ListlayoutOfPage::fromJson(const JsonIn &in)
+{
+    in.requireObject();
+    ListlayoutOfPage out;
+    out.caption = in.string("caption");
+    out.box_photos = in.integer("box_photos", 0);
+    out.layouts_pages = in.list<LayoutOfPagePtr>("layouts_pages", [](const JsonIn &item) {
+        return std::make_shared<LayoutOfPage>(LayoutOfPage::fromJson(item));
+    });
+    return out;
+}
+
+Json ListlayoutOfPage::toJson() const
+{
+    Json out = Json::object();
+    out["caption"] = kvjson::text(caption);
+    out["box_photos"] = box_photos;
+    Json layouts = Json::array();
+    for (const auto &layout : layouts_pages)
+        if (layout)
+            layouts.push_back(layout->toJson());
+    out["layouts_pages"] = std::move(layouts);
+    return out;
+}

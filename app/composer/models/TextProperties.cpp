@@ -1,0 +1,75 @@
+#include "composer/models/TextProperties.h"
+
+#include "composer/models/ComposerJson.h"
+
+namespace {
+// The first family of the editor's font list.
+const QString kDefaultFamily = QStringLiteral("Open Sans");
+} // namespace
+
+TextProperties TextProperties::fromJson(const Json &json)
+{
+    return fromJson(JsonIn(json));
+}
+
+TextProperties TextProperties::fromJson(const JsonIn &in)
+{
+    in.requireObject();
+    TextProperties out;
+    // The design reply sometimes sends the size as a number.
+    out.font_size = composerjson::textOrIntegerAsText(in, "font_size").value_or(QString());
+    out.font_family = in.optString("font_family");
+    out.font_color = in.optString("font_color");
+    out.text_line = in.optString("text_line");
+    out.max_length = in.optInt("max_length");
+    out.font_size_list = in.list<FontSize>("font_size_list", [](const JsonIn &item) { return FontSize::fromJson(item); });
+    out.font_weight = in.integer("font_weight", 0);
+    out.font_style = in.integer("font_style", 0);
+    out.text_decoration = in.integer("text_decoration", 0);
+    out.bg_color = in.optString("bg_color");
+    out.text_align = in.integer("text_align", 0);
+    return out;
+}
+
+Json TextProperties::toJson() const
+{
+    Json out = Json::object();
+    out["font_size"] = composerjson::optText(font_size);
+    out["font_family"] = composerjson::optText(font_family);
+    out["font_color"] = composerjson::optText(font_color);
+    out["text_line"] = composerjson::optText(text_line);
+    out["max_length"] = composerjson::optInt(max_length);
+    if (font_size_list) {
+        Json sizes = Json::array();
+        for (const FontSize &size : *font_size_list)
+            sizes.push_back(size.toJson());
+        out["font_size_list"] = std::move(sizes);
+    } else {
+        out["font_size_list"] = nullptr;
+    }
+    out["font_weight"] = font_weight.value_or(0);
+    out["font_style"] = font_style.value_or(0);
+    out["text_decoration"] = text_decoration.value_or(0);
+    out["bg_color"] = composerjson::optText(bg_color);
+    out["text_align"] = composerjson::optInt(text_align);
+    return out;
+}
+
+TextProperties TextProperties::clone() const
+{
+    TextProperties out = *this;
+    out.font_family = font_family.value_or(kDefaultFamily);
+    out.font_size = font_size.value_or(QStringLiteral("20"));
+    out.font_color = font_color.value_or(QStringLiteral("FF000000"));
+    out.text_line = text_line.value_or(QStringLiteral("1"));
+    out.max_length = max_length.value_or(10);
+    out.font_size_list = font_size_list.value_or(std::vector<FontSize>{});
+    return out;
+}
+
+bool TextProperties::operator==(const TextProperties &other) const
+{
+    return font_size == other.font_size && font_family == other.font_family && font_color == other.font_color
+        && text_line == other.text_line && max_length == other.max_length && font_weight == other.font_weight
+        && font_style == other.font_style && text_decoration == other.text_decoration && bg_color == other.bg_color;
+}

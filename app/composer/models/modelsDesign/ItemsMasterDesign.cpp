@@ -1,0 +1,38 @@
+#include "composer/models/modelsDesign/ItemsMasterDesign.h"
+
+#include "composer/models/ComposerJson.h"
+
+ItemsMasterDesign ItemsMasterDesign::fromJson(const Json &json, qint64 designType)
+{
+    return fromJson(JsonIn(json), designType);
+}
+
+ItemsMasterDesign ItemsMasterDesign::fromJson(const JsonIn &in, qint64 designType)
+{
+    in.requireObject();
+    ItemsMasterDesign out;
+    out.items = in.list<ItemsDetailDesign>("items", [designType](const JsonIn &item) {
+        return ItemsDetailDesign::fromJson(item, designType);
+    });
+    out.id = in.optInt("id");
+    out.actived = in.optInt("actived");
+    out.name = in.optString("name");
+    out.image_url = in.optString("image_url");
+    out.qta_details = in.optInt("qta_details");
+    return out;
+}
+
+Json ItemsMasterDesign::toJson() const
+{
+    Json out = Json::object();
+    out["id"] = composerjson::optInt(id);
+    out["actived"] = composerjson::optInt(actived);
+    out["name"] = composerjson::optText(name);
+    out["image_url"] = composerjson::optText(image_url);
+    out["qta_details"] = composerjson::optInt(qta_details);
+    Json list = Json::array();
+    for (const auto &item : items)
+        list.push_back(item.toJson());
+    out["items"] = std::move(list);
+    return out;
+}
