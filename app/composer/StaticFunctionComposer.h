@@ -1,0 +1,58 @@
+#pragma once
+
+#include "composer/models/ProjectComposerModel.h"
+#include "utils/KvJson.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// The project store and the document operations on the open project; never
+// instantiated.
+class StaticFunctionComposer {
+public:
+    StaticFunctionComposer() = delete;
+
+    // --- project list store ----------------------------------------------
+    // Writes the whole list under "project_list". Throws on failure, leaving
+    // the stored list as it was.
+    static QCoro::Task<> setProjectStorage(std::vector<Json> projects);
+    // The raw value under "project_list", or none. Throws when the store file
+    // cannot be read.
+    static QCoro::Task<std::optional<Json>> getProjectStorage();
+    // Every readable stored project, newest save date first (same date: stored
+    // order). Unreadable items are logged (-665) and left out. Throws KvError
+    // "Impossibile caricare i progetti" (logged -666) when the list itself
+    // cannot be read.
+    static QCoro::Task<std::vector<ProjectComposerModel>> LoadAllProject();
+    // The stored project of that folder, or none (also on any failure). With
+    // `install` the project's own lists become the editor's working lists.
+    static QCoro::Task<std::optional<ProjectComposerModel>> LoadProject(QString folderName, bool install);
+    // Number of items stored in the list, readable or not (0 when none); -1
+    // when the list itself cannot be read. Start-up decisions that delete
+    // files rest on it, not on the readable projects alone.
+    static QCoro::Task<qint64> countStoredProjects();
+
+    // --- clone, delete, export and import ---------------------------------
+    static QCoro::Task<bool> CloneProject(ProjectComposerModel project, QString newName);
+    static QCoro::Task<QString> ExportProject(QString archiveName, ProjectComposerModel project);
+    static QCoro::Task<QString> ImportProject();
+    static QCoro::Task<QString> convertImagePathToBase64(QString path);
+
+    // The date texts written by save (padded) and by clone and import (not).
+    static QString todayPadded();
+    static QString todayUnpadded();
+    // Calendar date of a stored "day/month/year"; invalid when it is not one.
+    static QDate parseProjectDate(const QString &dataProject);
+
+    // One stored item: the project when it could be read. Items that could
+    // not be read are written back exactly as they were found.
+    struct StoredItem {
+        Json raw;
+        std::optional<ProjectComposerModel> project;
+    };
+    static QCoro::Task<std::vector<StoredItem>> loadStoredItems();
+    static QCoro::Task<> writeStoredItems(const std::vector<StoredItem> &items);
+};

@@ -1,0 +1,168 @@
+#include "composer/StaticFunctionComposer.h"
+
+#include "composer/ComposerLog.h"
+#include "config/KvSettings.h"
+#include "utils/KvError.h"
+#include "utils/KvFiles.h"
+#include "utils/StaticClass.h"
+
+#include <QDate>
+#include <QDebug>
+#include <QFile>
+
+namespace {
+
+const QString kSource = QStringLiteral("StaticFunctionComposer");
+const char *const kListKey = "project_list";
+
+QString storePath()
+{
+    return KvSettings::current().documentsPath() + QStringLiteral("/kelvora_project_list");
+}
+
+// The whole store object; an absent file is an empty store.
+Json readStoreObject()
+{
+    QFile file(storePath());
+    if (!file.exists())
+        return Json::object();
+    if (!file.open(QIODevice::ReadOnly))
+        throw KvException(QStringLiteral("cannot read the project list: ") + file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (bytes.trimmed().isEmpty())
+        return Json::object();
+    Json value = kvjson::parse(bytes);
+    if (!value.is_object())
+        throw KvException(QStringLiteral("the project list store is not a JSON object"));
+    return value;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<Json>> StaticFunctionComposer::getProjectStorage()
+{
+    Json store = readStoreObject();
+    auto it = store.find(kListKey);
+    if (it == store.end() || it->is_null())
+        co_return std::nullopt;
+    co_return std::optional<Json>(std::move(*it));
+}
+
+QCoro::Task<> StaticFunctionComposer::setProjectStorage(std::vector<Json> projects)
+{
+    // Other keys of the store file are kept as they are.
+    Json store = readStoreObject();
+    Json list = Json::array();
+    for (auto &p : projects)
+        list.push_back(std::move(p));
+    store[kListKey] = std::move(list);
+    QString error;
+    if (!KvFiles::writeAtomic(storePath(), kvjson::dumpBytes(store), &error))
+        throw KvException(QStringLiteral("cannot write the project list: ") + error);
+    co_return;
+}
+
+QDate StaticFunctionComposer::parseProjectDate(const QString &dataProject)
+{
+    const QString iso = StaticClass::convert_DateIT_to_DateEN(dataProject);
+    return QDate::fromString(iso, QStringLiteral("yyyy-MM-dd"));
+}
+
+QString StaticFunctionComposer::todayPadded()
+{
+    return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+QString StaticFunctionComposer::todayUnpadded()
+{
+    return QDate::currentDate().toString(QStringLiteral("d/M/yyyy"));
+}
+
+QCoro::Task<std::vector<StaticFunctionComposer::StoredItem>> StaticFunctionComposer::loadStoredItems()
+{
+    std::optional<Json> raw;
+    try {
+        raw = co_await getProjectStorage();
+        if (raw && !raw->is_array())
+            throw KvException(QStringLiteral("the project list is not a list"));
+    } catch (...) {
+        const QString error = kvCurrentErrorText();
+        qWarning().noquote() << error;
+        ComposerLog::send(-666, QStringLiteral("Eccezione loadAllProject. Ecc ") + error + QStringLiteral(" - stk: "),
+                          kSource, QStringLiteral("LoadAllProject"));
+        throw KvError(QStringLiteral("Impossibile caricare i progetti"));
+    }
+    std::vector<StoredItem> items;
+    if (!raw)
+        co_return items;
+    const qsizetype n = qsizetype(raw->size());
+    items.reserve(size_t(n));
+    for (qsizetype i = 0; i < n; ++i) {
+        StoredItem item;
+        item.raw = std::move((*raw)[size_t(i)]);
+        try {
+            ProjectComposerModel project = ProjectComposerModel::fromJson(item.raw);
+            if (!parseProjectDate(project.dataProject).isValid())
+                throw KvException(QStringLiteral("not a day/month/year date: ") + project.dataProject);
+            item.project = std::move(project);
+        } catch (const KvJsonError &e) {
+            const QString error = e.message();
+            qWarning().noquote() << error;
+            ComposerLog::send(-665,
+                              QStringLiteral("Eccezione ciclo listProjectJson from Json [_ciclo: ") + QString::number(i + 1)
+                                  + QLatin1Char('/') + QString::number(n) + QStringLiteral("]. Ecc ") + error
+                                  + QStringLiteral(" - stk: "),
+                              kSource, QStringLiteral("LoadAllProject"));
+        } catch (...) {
+            const QString error = kvCurrentErrorText();
+            qWarning().noquote() << error;
+            ComposerLog::send(-665,
+                              QStringLiteral("Eccezione ciclo listProjectJson from Json [_ciclo: ") + QString::number(i + 1)
+                                  + QLatin1Char('/') + QString::number(n) + QStringLiteral("]. Ecc ") + error
+                                  + QStringLiteral(" - stk: "),
+                              kSource, QStringLiteral("LoadAllProject"));
+        }
+        items.push_back(std::move(item));
+    }
+    co_return items;
+}
+
+QCoro::Task<> StaticFunctionComposer::writeStoredItems(const std::vector<StoredItem> &items)
+{
+    std::vector<Json> out;
+    out.reserve(items.size());
+    for (const StoredItem &item : items)
+        out.push_back(item.project ? item.project->toJson() : item.raw);
+    co_await setProjectStorage(std::move(out));
+}
+
+QCoro::Task<std::vector<ProjectComposerModel>> StaticFunctionComposer::LoadAllProject()
+{
+    std::vector<StoredItem> items = co_await loadStoredItems();
+    std::vector<std::pair<QDate, ProjectComposerModel>> dated;
+    dated.reserve(items.size());
+    for (StoredItem &item : items)
+        if (item.project)
+            dated.emplace_back(parseProjectDate(item.project->dataProject), std::move(*item.project));
+    // Newest first; projects of the same day keep their stored order.
+    std::stable_sort(dated.begin(), dated.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    std::vector<ProjectComposerModel> out;
+    out.reserve(dated.size());
+    for (auto &d : dated)
+        out.push_back(std::move(d.second));
+    co_return out;
+}
+
+QCoro::Task<qint64> StaticFunctionComposer::countStoredProjects()
+{
+    try {
+        const std::optional<Json> raw = co_await getProjectStorage();
+        if (!raw)
+            co_return 0;
+        if (!raw->is_array())
+            co_return -1;
+        co_return qint64(raw->size());
+    } catch (...) {
+        co_return -1;
+    }
+}
