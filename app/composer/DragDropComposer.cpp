@@ -1,0 +1,85 @@
+#include "composer/DragDropComposer.h"
+
+#include <algorithm>
+
+void DragDropComposer::clearAllData()
+{
+    indexCurrentPage = 0;
+    currentFolderProject.reset();
+    selectedElementComposer.reset();
+    listFullPagesComposer = std::make_shared<ComposerPageList>();
+    listPagesComposer = std::make_shared<ComposerPageList>();
+    listPhotoComposerInPage = std::make_shared<KvPhotoComposerList>();
+    listTextComposerInPage = std::make_shared<KvTextComposerList>();
+    listKvClipartComposerInPage = std::make_shared<KvClipartComposerList>();
+    listKvPhoto = std::make_shared<KvPhotoList>();
+    guidInPreOrder.clear();
+    KvFullVersion.clear();
+    marginCutCover.reset();
+    marginCutPage.reset();
+    isSizeLogDone = false;
+    clearListUndoRedo();
+}
+
+void DragDropComposer::clearListUndoRedo()
+{
+    indexUndoRedo = 0;
+    listUndoRedo = {};
+}
+
+KvElementTypes DragDropComposer::getKvSelectedElementTypes()
+{
+    const KvElementComposer *selected = selectedElementComposer.get();
+    if (!selected)
+        return KvElementTypes::None;
+    if (dynamic_cast<const KvTextComposer *>(selected))
+        return KvElementTypes::TextComposer;
+    if (dynamic_cast<const KvClipartComposer *>(selected))
+        return KvElementTypes::ClipArtComposer;
+    if (dynamic_cast<const KvPhotoComposer *>(selected)) {
+        if (selected->inLayout == 0)
+            return KvElementTypes::PhotoComposer;
+        if (selected->inLayout == 1)
+            return KvElementTypes::PhotoLayout;
+    }
+    return KvElementTypes::None;
+}
+
+double DragDropComposer::getZindexElementsInPage(ZIndexTypes which)
+{
+    double value = 0.0;
+    auto visit = [&](const auto &list) {
+        if (!list)
+            return;
+        for (const auto &element : *list) {
+            if (!element)
+                continue;
+            value = which == ZIndexTypes::Min ? std::min(value, element->zindex) : std::max(value, element->zindex);
+        }
+    };
+    visit(listPhotoComposerInPage);
+    visit(listTextComposerInPage);
+    visit(listKvClipartComposerInPage);
+    return value;
+}
+
+void DragDropComposer::resetForTests()
+{
+    clearAllData();
+    panelCodeComposer = 1;
+    listKvPhotoComposerForCopy = {};
+    kvTextComposerForCopy.reset();
+    md5UndoRedo.reset();
+    isProjectSaved = false;
+    isFirstRepaintDone = false;
+    scalePageComposer = 1.0;
+    scalePageQuality = 1.0;
+    callBackComposer.reset();
+    optionsComposer.reset();
+    elementPropertiesController.reset();
+    listGlobalKeyPreview_Text = {};
+    importedFolderProject.clear();
+    sortOptionPhotosUsed.reset();
+    sortOptionPhotosOrder.reset();
+    lastChangedLayoutGuid.clear();
+}

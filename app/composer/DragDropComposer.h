@@ -1,0 +1,96 @@
+#pragma once
+
+#include "composer/models/ComposerPageModel.h"
+#include "composer/models/KvClipartComposer.h"
+#include "composer/models/KvElementTypes.h"
+#include "composer/models/KvPhoto.h"
+#include "composer/models/KvPhotoComposer.h"
+#include "composer/models/KvTextComposer.h"
+#include "composer/models/MarginCut.h"
+#include "composer/models/ProjectComposerModel.h"
+#include "composer/models/modelsDesign/GlobalKeyPreview.h"
+#include "composer/models/modelsDesign/SortOptions.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class CallBackComposer;
+class OptionsComposer;
+class KvElementPropertiesController;
+
+// The working document of the open project and the handles the editor's
+// pieces share. One set per process, used on the UI thread only. Lists are
+// replaced, never emptied in place: a list object someone still holds keeps
+// its content when the holder moves on to a new one.
+class DragDropComposer {
+public:
+    // The working document.
+    static inline ComposerPageListPtr listFullPagesComposer = std::make_shared<ComposerPageList>();
+    static inline ComposerPageListPtr listPagesComposer = std::make_shared<ComposerPageList>();
+    static inline KvPhotoComposerListPtr listPhotoComposerInPage = std::make_shared<KvPhotoComposerList>();
+    static inline KvTextComposerListPtr listTextComposerInPage = std::make_shared<KvTextComposerList>();
+    static inline KvClipartComposerListPtr listKvClipartComposerInPage = std::make_shared<KvClipartComposerList>();
+    static inline KvPhotoListPtr listKvPhoto = std::make_shared<KvPhotoList>();
+
+    // Position, selection and panel.
+    static inline qint64 indexCurrentPage = 0;
+    static inline KvElementComposerPtr selectedElementComposer;
+    static inline qint64 panelCodeComposer = 1;
+
+    // Copy buffers; they survive clearAllData.
+    static inline KvPhotoComposerList listKvPhotoComposerForCopy;
+    static inline KvTextComposerPtr kvTextComposerForCopy;
+
+    // Undo history: snapshots oldest first, the current position and the MD5
+    // of the last snapshot pushed.
+    static inline std::vector<ProjectComposerModel> listUndoRedo;
+    static inline qint64 indexUndoRedo = 0;
+    static inline std::optional<QString> md5UndoRedo;
+
+    // Saved state.
+    static inline bool isProjectSaved = false;
+    static inline bool isFirstRepaintDone = false;
+
+    // Page geometry, written by the page fit.
+    static inline double scalePageComposer = 1.0;
+    static inline double scalePageQuality = 1.0;
+    static inline MarginCutPtr marginCutPage;
+    static inline MarginCutPtr marginCutCover;
+    static inline bool isSizeLogDone = false;
+
+    // Records and handles of the open editor.
+    static inline std::shared_ptr<CallBackComposer> callBackComposer;
+    static inline std::shared_ptr<OptionsComposer> optionsComposer;
+    static inline std::shared_ptr<KvElementPropertiesController> elementPropertiesController;
+    static inline std::vector<GlobalKeyPreview> listGlobalKeyPreview_Text;
+
+    // Identity of the open project.
+    static inline std::optional<QString> currentFolderProject;
+    // Set by the editor when it starts (the project's stamp, or the running
+    // application's long version text); empty after clearAllData.
+    static inline QString KvFullVersion;
+    static inline QString guidInPreOrder;
+    static inline QString importedFolderProject;
+
+    // Choices that outlive the editor screen.
+    static inline std::optional<SortOptions> sortOptionPhotosUsed;
+    static inline std::optional<SortOptions> sortOptionPhotosOrder;
+    static inline QString lastChangedLayoutGuid;
+
+    // Resets the working document and the project's identity; the copy
+    // buffers, the saved flag, the callback and options records and the
+    // panel choices stay.
+    static void clearAllData();
+    // Empties the undo history (not the MD5 of the last snapshot).
+    static void clearListUndoRedo();
+
+    // The kind of the selected element.
+    static KvElementTypes getKvSelectedElementTypes();
+    // The lowest or highest z-index over every element of the project,
+    // starting from 0.0.
+    static double getZindexElementsInPage(ZIndexTypes which);
+
+    // Back to the values at process start.
+    static void resetForTests();
+};

@@ -1,0 +1,83 @@
+#include "screens/widgets/preorder/ModelItemPreOrder.h"
+
+ModelItemPreOrder::ModelItemPreOrder(QString kvFullVersion_, ProductDetailsModel product_,
+                                     ProductVariationsModel productVariation, qint64 numPages,
+                                     qint64 qtaPhotosWhiteBands, qint64 qtaPhotosLowQuality, KvPhotoListPtr kvPhotos,
+                                     qint64 numCpyComposer, std::shared_ptr<ProjectComposerModel> project,
+                                     std::optional<QString> guid)
+    : kvFullVersion(std::move(kvFullVersion_))
+    , guidInPreOrder(std::move(guid))
+    , product(std::move(product_))
+    , product_variation(std::move(productVariation))
+    , num_pages(numPages)
+    , qta_photos_white_bands(qtaPhotosWhiteBands)
+    , qta_photos_low_quality(qtaPhotosLowQuality)
+    , kv_photos(kvPhotos ? std::move(kvPhotos) : std::make_shared<KvPhotoList>())
+    , num_cpy_composer(numCpyComposer)
+    , project_composer_model(std::move(project))
+{
+}
+
+ModelItemPreOrder ModelItemPreOrder::fromJson(const Json &json)
+{
+    return read(JsonIn(json), 0);
+}
+
+ModelItemPreOrder ModelItemPreOrder::fromJson(const JsonIn &in)
+{
+    return read(in, 0);
+}
+
+ModelItemPreOrder ModelItemPreOrder::read(const JsonIn &in, int depth)
+{
+    in.requireObject();
+    if (depth > maxNesting)
+        in.failHere(QStringLiteral("cart lines nested too deeply"));
+    ModelItemPreOrder out;
+    out.kvFullVersion = in.string("kvFullVersion");
+    if (auto product = in.optObject("product"))
+        out.product = ProductDetailsModel::fromJson(*product);
+    if (auto variant = in.optObject("product_variation"))
+        out.product_variation = ProductVariationsModel::fromJson(*variant);
+    out.num_pages = in.integer("num_pages", 0);
+    out.qta_photos_white_bands = in.integer("qta_photos_white_bands", 0);
+    out.qta_photos_low_quality = in.integer("qta_photos_low_quality", 0);
+    out.kv_photos = std::make_shared<KvPhotoList>(kvphoto::readList(in, "kv_photos"));
+    out.num_cpy_composer = in.integer("num_cpy_composer", 0);
+    if (auto project = in.optObject("project_composer_model"))
+        out.project_composer_model = std::make_shared<ProjectComposerModel>(ProjectComposerModel::fromJson(*project));
+    if (in.has("items_child_order")) {
+        out.items_child_order = in.list<ModelItemPreOrderPtr>("items_child_order", [depth](const JsonIn &item) {
+            return std::make_shared<ModelItemPreOrder>(read(item, depth + 1));
+        });
+    }
+    out.guidInPreOrder = in.string("guidInPreOrder");
+    return out;
+}
+
+Json ModelItemPreOrder::toJson() const
+{
+    Json out = Json::object();
+    out["kvFullVersion"] = kvjson::text(kvFullVersion);
+    out["product"] = product.toJson();
+    out["product_variation"] = product_variation.toJson();
+    out["num_pages"] = num_pages;
+    out["qta_photos_white_bands"] = qta_photos_white_bands;
+    out["qta_photos_low_quality"] = qta_photos_low_quality;
+    out["num_cpy_composer"] = num_cpy_composer;
+    out["kv_photos"] = kv_photos && !kv_photos->empty() ? kvphoto::writeList(*kv_photos) : Json(nullptr);
+    out["project_composer_model"] = project_composer_model ? project_composer_model->toJson() : Json(nullptr);
+    if (items_child_order && !items_child_order->empty()) {
+        Json children = Json::array();
+        for (const auto &child : *items_child_order) {
+            if (!child)
+                throw KvJsonError(QStringLiteral("items_child_order"), QStringLiteral("an empty line cannot be written"));
+            children.push_back(child->toJson());
+        }
+        out["items_child_order"] = std::move(children);
+    } else {
+        out["items_child_order"] = nullptr;
+    }
+    out["guidInPreOrder"] = kvjson::text(guidInPreOrder.value_or(QString()));
+    return out;
+}
