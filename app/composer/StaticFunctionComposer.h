@@ -35,6 +35,28 @@ public:
     // files rest on it, not on the readable projects alone.
     static QCoro::Task<qint64> countStoredProjects();
 
+    // --- saving and undo snapshots ----------------------------------------
+    // Builds the project from the editor's lists. With `undo` it pushes a
+    // snapshot (at most 20, none when nothing in the pages or elements
+    // changed) and yields true; otherwise it writes the project into the list
+    // (replacing the one with the same folder, keeping its date and ordered
+    // count) and yields whether the write succeeded. An unreadable list throws.
+    static QCoro::Task<bool> SaveProject(bool undo, QString projectName, QString folderName, KvPhotoListPtr photos,
+                                         ProductVariationsModel variant, ProductDetailsModel product,
+                                         double wCopComposer, double hCopComposer, double wPageComposer,
+                                         double hPageComposer, std::optional<ProductOptionsModel> options,
+                                         std::optional<ThemeModel> selectedTheme,
+                                         std::optional<std::vector<SubThemeDetails>> selectedSubThemes,
+                                         std::optional<std::vector<FashionItem>> selectedFashionOption,
+                                         std::optional<bool> autoSave);
+    // One line per visible page without any element; empty when complete.
+    static QCoro::Task<QString> checkProjectIsCompleted();
+    static void removeAllSelectedAndMultiselected();
+    // Undo and redo: moves the current snapshot by `step` (within the list)
+    // and makes a copy of it the working document, so later edits never reach
+    // the stored snapshot. False when there is nowhere to move.
+    static bool moveUndoRedo(qint64 step);
+
     // --- clone, delete, export and import ---------------------------------
     static QCoro::Task<bool> CloneProject(ProjectComposerModel project, QString newName);
     static QCoro::Task<QString> ExportProject(QString archiveName, ProjectComposerModel project);
@@ -54,5 +76,6 @@ public:
         std::optional<ProjectComposerModel> project;
     };
     static QCoro::Task<std::vector<StoredItem>> loadStoredItems();
+    static bool _checkListUndoRedo(const ProjectComposerModel &snapshot);
     static QCoro::Task<> writeStoredItems(const std::vector<StoredItem> &items);
 };

@@ -1,6 +1,7 @@
 #include "composer/StaticFunctionComposer.h"
 
 #include "composer/ComposerLog.h"
+#include "composer/DragDropComposer.h"
 #include "config/KvSettings.h"
 #include "utils/KvError.h"
 #include "utils/KvFiles.h"
@@ -164,5 +165,42 @@ QCoro::Task<qint64> StaticFunctionComposer::countStoredProjects()
         co_return qint64(raw->size());
     } catch (...) {
         co_return -1;
+    }
+}
+
+QCoro::Task<std::optional<ProjectComposerModel>> StaticFunctionComposer::LoadProject(QString folderName, bool install)
+{
+    try {
+        std::vector<ProjectComposerModel> all = co_await LoadAllProject();
+        auto it = std::find_if(all.begin(), all.end(),
+                               [&](const ProjectComposerModel &p) { return p.kvFolderProject == folderName; });
+        if (it == all.end())
+            co_return std::nullopt;
+        ProjectComposerModel project = std::move(*it);
+        for (const KvPhotoComposerPtr &element : *project.listPhotoComposerInPage) {
+            KvPhoto &photo = element->kvPhoto;
+            auto pair = [](std::optional<QString> &elementSide, QString &photoSide) {
+                if (!elementSide || elementSide->isEmpty())
+                    elementSide = photoSide;
+                else if (photoSide.isEmpty())
+                    photoSide = *elementSide;
+            };
+            pair(element->fullPathNoFilter_TMB, photo.FullPath_TMB);
+            QString crop = photo.FullPathCrop_TMB.value_or(QString());
+            pair(element->fullPathNoFilter_TMB_CROPPED, crop);
+            photo.FullPathCrop_TMB = crop;
+        }
+        if (install) {
+            DragDropComposer::listFullPagesComposer = project.listFullPagesComposer;
+            DragDropComposer::listPagesComposer = project.listPagesComposer;
+            DragDropComposer::listPhotoComposerInPage = project.listPhotoComposerInPage;
+            DragDropComposer::listTextComposerInPage = project.listTextComposerInPage;
+            DragDropComposer::listKvClipartComposerInPage = project.listKvClipartComposerInPage;
+        }
+        project.product.guidParentInPreOrder.clear();
+        co_return project;
+    } catch (...) {
+        qWarning().noquote() << "LoadProject:" << kvCurrentErrorText();
+        co_return std::nullopt;
     }
 }
