@@ -1,6 +1,9 @@
 #pragma once
 
+#include "services/models/AppSetupModel.h"
+
 #include <QString>
+#include <QStringList>
 
 // Process-wide flags read by several parts of the application.
 class ConstantsKv {
@@ -18,6 +21,18 @@ public:
     // until the root is created, cleared when the start-up deletes it.
     static inline QString PathDocumentsStorage;
 
+    // The remote app settings of this run: the default record until the start
+    // sequence, the update check or the account screen replaces it.
+    static inline AppSetupModel APPSetupModel{};
+
+    // The font families offered for texts; the first is also the fallback.
+    static inline const QStringList fontFamily = {
+        QStringLiteral("Open Sans"),     QStringLiteral("Lora"),           QStringLiteral("Amatic SC"),
+        QStringLiteral("Handlee"),       QStringLiteral("Satisfy"),        QStringLiteral("Kaushan Script"),
+        QStringLiteral("Dancing Script"), QStringLiteral("Lobster"),       QStringLiteral("Tangerine"),
+        QStringLiteral("Indie Flower"),  QStringLiteral("Black Ops One"),  QStringLiteral("Bebas Neue"),
+        QStringLiteral("Cinzel"),        QStringLiteral("DM Mono")};
+
     static void resetForTests()
     {
         PathDocumentsStorage.clear();
@@ -25,5 +40,6 @@ public:
         isFirstStart = true;
         userIsLogged = false;
         tokenRefreshed = false;
+        APPSetupModel = AppSetupModel{};
     }
 };

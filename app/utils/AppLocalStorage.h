@@ -1,15 +1,106 @@
 #pragma once
 
+#include "utils/KvJson.h"
+
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
-// The key-value stores and the working folders; never instantiated.
+// One named key-value store: a JSON object in the file named like the store
+// (no extension) directly in the documents folder. Values are kept in memory
+// after the first read; every change rewrites the whole file atomically
+// (temporary file, then rename), so a crash never leaves half a file.
+//
+// A file that cannot be read as a JSON object is moved aside under a new name
+// (never emptied in place, so what it held can still be recovered), reported
+// with one remote log record, and the store starts empty.
+class KvKeyValueStore {
+public:
+    // The one store object of this name for the process (per documents folder).
+    static std::shared_ptr<KvKeyValueStore> open(const QString &name);
+    // Forgets every opened store (tests switch documents folders).
+    static void resetForTests();
+
+    const QString &name() const { return m_name; }
+    QString filePath() const { return m_path; }
+    // Where a damaged file was moved, empty when none was.
+    QString movedAsidePath() const { return m_movedAside; }
+
+    bool contains(const QString &key) const;
+    std::optional<Json> value(const QString &key) const;
+    QStringList keys() const;
+    // These rewrite the file; they throw KvError when it cannot be written
+    // (the value stays set in memory, as readers may already have seen it).
+    void setValue(const QString &key, const Json &value);
+    void remove(const QString &key);
+    void clear();
+
+private:
+    KvKeyValueStore(QString name, QString path);
+    void load();
+    void write();
+
+    QString m_name;
+    QString m_path;
+    QString m_movedAside;
+    Json m_data = Json::object();
+};
+
+// The main store "kelvora_studio_storage" and its typed accessors. Every
+// operation is static. The four credential keys never reach the store file:
+// they live in the platform's credential store (or, when no keyring works, in
+// memory for this run only).
 class AppLocalStorage {
 public:
     AppLocalStorage() = delete;
+
+    static inline const QString storage = QStringLiteral("kelvora_studio_storage");
+
+    // The logical keys of the main store; each is stored under the same text.
+    struct Keys {
+        QString accessToken = QStringLiteral("accessToken");
+        QString accessTokenExpireIn = QStringLiteral("accessTokenExpireIn");
+        QString userToken = QStringLiteral("userToken");
+        QString customer = QStringLiteral("customer");
+        QString shippingAddress = QStringLiteral("shippingAddress");
+        QString voucherOBJ = QStringLiteral("voucherOBJ");
+        QString listModelItemPreOrder = QStringLiteral("listModelItemPreOrder");
+        QString googleAccessToken = QStringLiteral("googleAccessToken");
+        QString googleRefreshToken = QStringLiteral("googleRefreshToken");
+        QString userInfo = QStringLiteral("user_info");
+    };
+    static const Keys keys;
+
+    static bool isCredentialKey(const QString &key);
+
+    // The stored value, or none. Credential keys come from the credential
+    // store; a token that an older store file still holds is moved there.
+    // "customer" comes back with its "token_user" filled in again.
+    static QCoro::Task<std::optional<Json>> getLocalData(QString key);
+    // Writes the key, trying up to 5 times 1 s apart; the fifth failure is
+    // reported to the caller (KvError) instead of being lost.
+    static QCoro::Task<> setLocalData(QString key, Json value);
+    static QCoro::Task<> remove(QString key);
+    static QCoro::Task<> clearAllData();
+
+    // "token_user" of the stored customer exactly as held: none when no
+    // customer is stored, JSON null when the customer has no user token.
+    static QCoro::Task<std::optional<Json>> storedUserToken();
+    // The stored application token as a JSON value (null when none).
+    static QCoro::Task<Json> storedAccessToken();
+
+    static QCoro::Task<> setUserToken(QString token);
+    static QCoro::Task<> setMailingList(qint64 value);
+
+    // Start-up step: tags the crash reporter and analytics with the stored
+    // customer's identifier.
+    static QCoro::Task<> setUserID_AccessToken_InCrashLytics();
 
     // --- working folders, clean-up and backup -----------------------------
     // Root "KelvoraSoftwareStorage/" in the documents folder, with "TEMP/";
@@ -39,4 +130,12 @@ public:
     // leading zeros (different times may give the same name).
     static QString folderNameFor(const QDateTime &localTime);
     // --- end of working folders, clean-up and backup ----------------------
+
+    static void resetForTests();
+
+private:
+    static QCoro::Task<std::optional<QString>> readCredential(QString key);
+    static QCoro::Task<> writeCredential(QString key, std::optional<QString> value);
+    static QCoro::Task<> migrateCustomerTokens(std::shared_ptr<KvKeyValueStore> store);
+    static void writeOnce(const QString &key, const Json &value);
 };

@@ -1,22 +1,865 @@
 #include "FakeLab.h"
 
-#include <httplib.h>
+#include "DemoImages.h"
 
+#include <httplib.h>
+#include <openssl/evp.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <set>
+#include <sstream>
 #include <thread>
 
+namespace fs = std::filesystem;
+using Json = FakeLab::Json;
+
+namespace {
+
+// Streams bytes into an MD5 digest.
+class Md5 {
+public:
+    Md5() : ctx(EVP_MD_CTX_new()) { EVP_DigestInit_ex(ctx, EVP_md5(), nullptr); }
+    ~Md5() { EVP_MD_CTX_free(ctx); }
+    Md5(const Md5 &) = delete;
+    Md5 &operator=(const Md5 &) = delete;
+    void add(const char *data, size_t len) { EVP_DigestUpdate(ctx, data, len); }
+    std::string hex()
+    {
+        unsigned char out[EVP_MAX_MD_SIZE];
+        unsigned int n = 0;
+        EVP_DigestFinal_ex(ctx, out, &n);
+        static const char *digits = "0123456789abcdef";
+        std::string s;
+        for (unsigned int i = 0; i < n; ++i) {
+            s.push_back(digits[out[i] >> 4]);
+            s.push_back(digits[out[i] & 15]);
+        }
+        return s;
+    }
+
+private:
+    EVP_MD_CTX *ctx;
+};
+
+std::string randomHex(size_t n)
+{
+    static std::mt19937_64 rng{std::random_device{}()};
+    static std::mutex m;
+    std::lock_guard lock(m);
+    static const char *digits = "0123456789abcdef";
+    std::string s;
+    for (size_t i = 0; i < n; ++i)
+        s.push_back(digits[rng() & 15]);
+    return s;
+}
+
+Json readJsonFile(const fs::path &path, Json fallback)
+{
+    std::ifstream in(path);
+    if (!in)
+        return fallback;
+    try {
+        return Json::parse(in);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "fakelab: %s is not valid JSON: %s\n", path.string().c_str(), e.what());
+        return fallback;
+    }
+}
+
+void replaceAll(std::string &s, const std::string &from, const std::string &to)
+{
+    for (size_t pos = s.find(from); pos != std::string::npos; pos = s.find(from, pos + to.size()))
+        s.replace(pos, from.size(), to);
+}
+
+std::string lower(std::string s)
+{
+    for (char &c : s)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// "€ 12,50": prices are texts formatted the Italian way.
+std::string euro(double value)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f", value);
+    std::string s = buf;
+    replaceAll(s, ".", ",");
+    return "\xE2\x82\xAC " + s;
+}
+
+std::string textOf(const Json &body, const char *key)
+{
+    if (!body.is_object())
+        return {};
+    auto it = body.find(key);
+    if (it == body.end() || !it->is_string())
+        return {};
+    return it->get<std::string>();
+}
+
+long long intOf(const Json &body, const char *key, long long fallback = 0)
+{
+    if (!body.is_object())
+        return fallback;
+    auto it = body.find(key);
+    if (it == body.end())
+        return fallback;
+    if (it->is_number_integer())
+        return it->get<long long>();
+    if (it->is_string()) {
+        try {
+            return std::stoll(it->get<std::string>());
+        } catch (...) {
+        }
+    }
+    return fallback;
+}
+
+Json ok(Json extra = Json::object())
+{
+    Json j = Json::object();
+    j["code"] = 200;
+    j["message"] = "OK";
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        j[it.key()] = it.value();
+    return j;
+}
+
+Json failure(int code, const std::string &message, bool statusError = true)
+{
+    Json j = Json::object();
+    j["code"] = code;
+    j["message"] = message;
+    if (statusError)
+        j["status"] = "error";
+    return j;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+std::string FakeLab::Request::header(const std::string &name) const
+{
+    for (const auto &[k, v] : headers)
+        if (lower(k) == lower(name))
+            return v;
+    return {};
+}
+
+Json FakeLab::Request::json() const { return Json::parse(body); }
+
+const FakeLab::Part *FakeLab::Request::part(const std::string &name) const
+{
+    for (const Part &p : parts)
+        if (p.name == name)
+            return &p;
+    return nullptr;
+}
+
+FakeLab::Script FakeLab::Script::reply(const Json &body)
+{
+    Script s;
+    s.body = body.dump();
+    return s;
+}
+
+FakeLab::Script FakeLab::Script::status(int code, std::string body)
+{
+    Script s;
+    s.httpStatus = code;
+    s.body = std::move(body);
+    return s;
+}
+
+FakeLab::Script FakeLab::Script::delay(int ms)
+{
+    Script s;
+    s.delayMs = ms;
+    return s;
+}
+
+FakeLab::Script FakeLab::Script::malformedBody()
+{
+    Script s;
+    s.malformed = true;
+    return s;
+}
+
+FakeLab::Script FakeLab::Script::drop()
+{
+    Script s;
+    s.dropConnection = true;
+    return s;
+}
+
+// ---------------------------------------------------------------------------
+
 struct FakeLab::Impl {
+    Options options;
     httplib::Server server;
     std::thread thread;
     int port = 0;
+    std::atomic<bool> stopping{false};
+    bool ownUploadDir = false;
+
+    mutable std::mutex mutex;
+    std::vector<Request> log;
+    std::map<std::string, Script> scripts;
+    std::map<std::string, std::deque<Script>> onceScripts;
+
+    // Demo data and the lab's own state.
+    Json data = Json::object();
+    std::set<std::string> accessTokens;
+    std::map<std::string, std::string> userTokens; // user token -> e-mail
+    Json users = Json::array();
+    // External logins: access token -> the code (Google) or subject (Apple)
+    // that the browser page produced for it.
+    std::map<std::string, std::string> googleCodes;
+    std::map<std::string, std::string> appleSubjects;
+    std::set<std::string> grantedEmails;
+    std::map<std::string, long long> uploads; // md5 -> id
+    long long nextUploadId = 1000;
+    long long nextCart = 1;
+    std::map<long long, Json> carts;
+    long long counter = 0;
+
+    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port); }
+
+    void loadData()
+    {
+        const fs::path dir = options.dataDir;
+        for (const char *name : {"setup", "categories", "products", "product_designs", "design_elements",
+                                 "compatible_products", "prices", "orders", "promotions", "messages", "nations",
+                                 "municipalities", "users"}) {
+            data[name] = readJsonFile(dir / (std::string(name) + ".json"), Json::object());
+        }
+        users = data["users"].value("users", Json::array());
+    }
+
+    std::string serve(const Json &reply) const
+    {
+        std::string text = reply.dump();
+        replaceAll(text, "{{base}}", baseUrl());
+        return text;
+    }
+
+    bool sleepUnlessStopping(int ms)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < until) {
+            if (stopping)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
+    std::optional<Script> takeScript(const std::string &endpoint)
+    {
+        std::lock_guard lock(mutex);
+        auto q = onceScripts.find(endpoint);
+        if (q != onceScripts.end() && !q->second.empty()) {
+            Script s = q->second.front();
+            q->second.pop_front();
+            return s;
+        }
+        auto it = scripts.find(endpoint);
+        if (it != scripts.end())
+            return it->second;
+        return std::nullopt;
+    }
+
+    // Applies a script; true when it produced the whole answer.
+    bool applyScript(const Script &s, httplib::Response &res)
+    {
+        if (s.delayMs > 0 && !sleepUnlessStopping(s.delayMs))
+            return true;
+        if (s.dropConnection) {
+            res.set_content_provider(
+                1024, "application/json", [](size_t, size_t, httplib::DataSink &) { return false; });
+            return true;
+        }
+        if (s.malformed) {
+            res.status = s.httpStatus.value_or(200);
+            res.set_content("{\"code\": 200, \"message\": ", "application/json");
+            return true;
+        }
+        if (s.httpStatus || s.body) {
+            res.status = s.httpStatus.value_or(200);
+            res.set_content(s.body ? *s.body : std::string(), s.contentType.c_str());
+            return true;
+        }
+        return false;
+    }
+
+    const Json *userByEmail(const std::string &email) const
+    {
+        for (const Json &u : users)
+            if (lower(u.value("email", "")) == lower(email))
+                return &u;
+        return nullptr;
+    }
+
+    Json *userByToken(const std::string &token)
+    {
+        auto it = userTokens.find(token);
+        if (it == userTokens.end())
+            return nullptr;
+        for (Json &u : users)
+            if (lower(u.value("email", "")) == lower(it->second))
+                return &u;
+        return nullptr;
+    }
+
+    std::string issueUserToken(const std::string &email)
+    {
+        const std::string token = "lab-ut-" + randomHex(24);
+        userTokens[token] = email;
+        return token;
+    }
+
+    Json loginReply(const Json &user)
+    {
+        Json customer = user.value("customer", Json::object());
+        customer["email"] = user.value("email", "");
+        customer["token_user"] = issueUserToken(user.value("email", ""));
+        Json reply = Json::object();
+        reply["code"] = 0;
+        reply["message"] = "Login effettuato";
+        reply["customer"] = customer;
+        reply["shippingAddress"] = user.value("shippingAddress", Json::object());
+        return reply;
+    }
+
+    // -- endpoints ------------------------------------------------------------
+
+    Json handle(const std::string &endpoint, const Json &body, const Request &request)
+    {
+        std::lock_guard lock(mutex);
+        if (endpoint != "auth" && options.checkTokens) {
+            const std::string token = endpoint == "uploads" ? partText(request, "access_token") : textOf(body, "access_token");
+            if (!accessTokens.count(token))
+                return failure(-100, "Token di accesso scaduto", false);
+        }
+        const Json &d = data;
+        if (endpoint == "auth") {
+            const std::string id = textOf(body, "client_id"), secret = textOf(body, "client_secret");
+            if (id.size() != 36 || secret.size() != 36
+                || (!options.clientId.empty() && (id != options.clientId || secret != options.clientSecret)))
+                return failure(-1, "Credenziali dell'applicazione non valide");
+            const std::string token = "lab-at-" + randomHex(32);
+            accessTokens.insert(token);
+            return ok({{"expires_in", "3600"}, {"access_token", token}, {"refresh_token", "lab-rt-" + randomHex(16)}});
+        }
+        if (endpoint == "login")
+            return login(body);
+        if (endpoint == "google_auth") {
+            const std::string token = textOf(body, "access_token");
+            auto it = googleCodes.find(token);
+            if (it == googleCodes.end() || it->second.empty() || it->second != textOf(body, "google_code"))
+                return failure(-1, "Accesso Google non riuscito");
+            const Json &profile = d["users"].value("google_profile", Json::object());
+            grantedEmails.insert(lower(profile.value("email", "")));
+            googleCodes.erase(it);
+            return ok({{"expires_in", "3600"},
+                       {"access_token", "lab-google-at-" + randomHex(16)},
+                       {"refresh_token", "lab-google-rt-" + randomHex(16)},
+                       {"user_info", profile}});
+        }
+        if (endpoint == "polling_login") {
+            const std::string token = textOf(body, "access_token");
+            const bool apple = textOf(body, "apple_sub") == "APPLE";
+            const auto &pending = apple ? appleSubjects : googleCodes;
+            auto it = pending.find(token);
+            Json reply = Json::object();
+            reply["code"] = 200;
+            reply["status"] = "ok";
+            reply["message"] = it == pending.end() ? std::string() : it->second;
+            return reply;
+        }
+        if (endpoint == "create_new_profile") {
+            const std::string email = textOf(body, "email");
+            if (email.find('@') == std::string::npos)
+                return failure(-101, "Indirizzo e-mail non valido");
+            if (userByEmail(email))
+                return failure(-101, "Esiste già un profilo con questo indirizzo e-mail");
+            Json user = {{"email", email}, {"password", textOf(body, "password")}, {"active", false},
+                         {"customer", {{"id", 9000 + static_cast<long long>(users.size())}, {"name", ""}, {"mailing_list", intOf(body, "mailing_list")}}}};
+            users.push_back(user);
+            return ok({{"message", "Profilo creato: controlla la tua casella per attivarlo"}});
+        }
+        if (endpoint == "resend_activation_mail" || endpoint == "reset_password")
+            return ok({{"message", "Ti abbiamo inviato una e-mail"}});
+        if (endpoint == "reset_email" || endpoint == "edit_profile" || endpoint == "delete_profile") {
+            Json *user = userByToken(textOf(body, "token_user"));
+            if (!user)
+                return failure(-101, "Utente non autenticato");
+            if (endpoint == "reset_email")
+                return ok({{"message", "Ti abbiamo inviato una e-mail per confermare il nuovo indirizzo"}});
+            if (endpoint == "delete_profile")
+                return ok({{"message", "Richiesta di cancellazione ricevuta"}});
+            Json &customer = (*user)["customer"];
+            for (const char *k : {"name", "address", "civic", "city", "province", "zip_code", "near", "id_nation", "phone",
+                                  "vat_number", "fiscal_code", "email_pec", "unique_code_fe", "public_administration",
+                                  "mailing_list"})
+                if (body.contains(k))
+                    customer[k] = body[k];
+            if (body.contains("mobile"))
+                customer["gsm"] = body["mobile"];
+            return ok({{"message", "Profilo aggiornato"}});
+        }
+        if (endpoint == "logout") {
+            userTokens.erase(textOf(body, "token_user"));
+            return ok();
+        }
+        if (endpoint == "nations_list")
+            return ok({{"nations", d["nations"].value("nations", Json::array())}});
+        if (endpoint == "municipalities_data") {
+            const std::string city = lower(textOf(body, "city")), zip = textOf(body, "zip_code");
+            Json found = Json::array();
+            for (const Json &m : d["municipalities"].value("municipalities", Json::array())) {
+                const bool cityOk = city.empty() || lower(m.value("city", "")).rfind(city, 0) == 0;
+                const bool zipOk = zip.empty() || m.value("zip_code", "").rfind(zip, 0) == 0;
+                if (cityOk && zipOk)
+                    found.push_back(m);
+            }
+            return ok({{"municipalities", found}});
+        }
+        if (endpoint == "get_app_setup") {
+            Json setup = d["setup"];
+            setup["code"] = 200;
+            setup["message"] = "OK";
+            setup["user_is_logged"] = userByToken(textOf(body, "token_user")) ? 1 : 0;
+            return setup;
+        }
+        if (endpoint == "get_categories") {
+            const long long id = intOf(body, "id");
+            if (id == 0) {
+                Json roots = d["categories"].value("root", Json::array());
+                if (intOf(body, "get_two_level") == 1)
+                    for (Json &c : roots) {
+                        const Json &node = d["categories"]["nodes"].value(std::to_string(c.value("id", 0)), Json::object());
+                        c["categories"] = node.value("categories", Json::array());
+                    }
+                return ok({{"categories", roots}});
+            }
+            const Json &node = d["categories"]["nodes"].value(std::to_string(id), Json::object());
+            Json reply = ok();
+            if (node.contains("categories"))
+                reply["categories"] = node["categories"];
+            if (node.contains("products"))
+                reply["products"] = node["products"];
+            return reply;
+        }
+        if (endpoint == "get_product") {
+            const std::string key = std::to_string(intOf(body, "id"));
+            if (!d["products"].contains(key))
+                return failure(-101, "Prodotto non disponibile");
+            Json reply = ok();
+            for (auto it = d["products"][key].begin(); it != d["products"][key].end(); ++it)
+                reply[it.key()] = it.value();
+            return reply;
+        }
+        if (endpoint == "get_product_design") {
+            const std::string key = std::to_string(intOf(body, "id"));
+            if (!d["product_designs"].contains(key))
+                return failure(-101, "Design del prodotto non disponibile");
+            Json reply = ok();
+            for (auto it = d["product_designs"][key].begin(); it != d["product_designs"][key].end(); ++it)
+                reply[it.key()] = it.value();
+            if (body.contains("fashion_data") && body["fashion_data"].is_array())
+                reply["fashion_data_selected"] = body["fashion_data"];
+            return reply;
+        }
+        if (endpoint == "get_elements_design") {
+            const std::string key = std::to_string(intOf(body, "id_design_type"));
+            return ok({{"item_list", d["design_elements"].value(key, Json::array())}});
+        }
+        if (endpoint == "get_compatible_products") {
+            const std::string key = std::to_string(intOf(body, "product_type"));
+            return ok({{"products", d["compatible_products"].value(key, Json::array())}});
+        }
+        if (endpoint == "get_client_message") {
+            Json reply = Json::object();
+            reply["code"] = 1;
+            reply["message"] = "OK";
+            reply["messages"] = d["messages"].value("messages", Json::array());
+            return reply;
+        }
+        if (endpoint == "get_quote")
+            return quote(body);
+        if (endpoint == "get_order_list" || endpoint == "get_orderdetails") {
+            if (!userByToken(textOf(body, "token_user")))
+                return failure(-101, "Utente non autenticato");
+            if (endpoint == "get_order_list")
+                return ok({{"orders", d["orders"].value("orders", Json::array())}});
+            const std::string key = textOf(body, "id");
+            const Json &details = d["orders"].value("details", Json::object());
+            if (!details.contains(key))
+                return failure(-1, "Ordine non trovato", false);
+            Json reply = ok();
+            for (auto it = details[key].begin(); it != details[key].end(); ++it)
+                reply[it.key()] = it.value();
+            return reply;
+        }
+        if (endpoint == "get_custom_promotions")
+            return ok({{"promotions", d["promotions"].value("promotions", Json::array())}});
+        if (endpoint == "set_custom_promotion") {
+            const std::string code = textOf(body, "promotion_code");
+            for (const Json &p : d["promotions"].value("codes", Json::array()))
+                if (p.value("code", "") == code)
+                    return ok({{"message", p.value("message", "Promozione attivata")}});
+            return failure(-1, "Codice promozionale non valido");
+        }
+        if (endpoint == "insert_into_cart") {
+            if (!userByToken(textOf(body, "token_user")) && options.checkTokens)
+                return failure(-101, "Utente non autenticato");
+            const long long id = nextCart++;
+            carts[id] = body.value("preorder_list", Json::array());
+            return ok({{"browser_link", baseUrl() + "/shop/cart/" + std::to_string(id)}});
+        }
+        if (endpoint == "convert_json_to_wxml") {
+            if (!body.contains("project_composer_model") || !body["project_composer_model"].is_object())
+                return failure(-1, "Progetto mancante");
+            const long long id = nextUploadId++;
+            return ok({{"wxml_path", "/wxml/" + std::to_string(id) + ".wxml"}, {"wxml_id_photo", id}});
+        }
+        if (endpoint == "send_data_log" || endpoint == "set_stat_app")
+            return ok();
+        if (endpoint == "send_internal_email") {
+            if (textOf(body, "email_from").find('@') == std::string::npos)
+                return failure(-1, "Indirizzo del mittente non valido", false);
+            return ok({{"message", "Messaggio inviato"}});
+        }
+        if (endpoint == "uploads")
+            return upload(request);
+        return failure(-404, "Endpoint sconosciuto: " + endpoint);
+    }
+
+    static std::string partText(const Request &request, const char *name)
+    {
+        const Part *p = request.part(name);
+        return p && !p->isFile ? p->content : std::string();
+    }
+
+    Json login(const Json &body)
+    {
+        const std::string email = textOf(body, "email");
+        if (intOf(body, "check_email_exists") == 1) {
+            Json reply = ok();
+            const bool valid = email.find('@') != std::string::npos;
+            reply["i_esito"] = !valid ? -1 : userByEmail(email) ? 1 : 0;
+            reply["s_esito"] = !valid ? "E-mail non valida" : userByEmail(email) ? "Account esistente" : "Nessun account";
+            reply["stato_db"] = 1;
+            return reply;
+        }
+        const Json *user = nullptr;
+        if (textOf(body, "login_type") == "50") {
+            const std::string apple = textOf(body, "user_id_apple");
+            if (!apple.empty()) {
+                for (const auto &[token, subject] : appleSubjects)
+                    if (subject == apple)
+                        user = userByEmail(data["users"].value("apple_email", ""));
+            } else if (grantedEmails.count(lower(email))) {
+                user = userByEmail(email);
+                if (!user) {
+                    Json created = {{"email", email}, {"password", ""}, {"active", true},
+                                    {"customer", {{"id", 9000 + static_cast<long long>(users.size())}, {"name", textOf(body, "name")}}}};
+                    users.push_back(created);
+                    user = &users.back();
+                }
+            }
+            if (!user)
+                return failure(-1, "Accesso esterno non autorizzato", false);
+        } else {
+            user = userByEmail(email);
+            if (!user || user->value("password", "") != textOf(body, "password"))
+                return failure(-1, "E-mail o password non corretti", false);
+        }
+        if (!user->value("active", true)) {
+            Json reply = Json::object();
+            reply["code"] = -133;
+            reply["message"] = "Il tuo account non è ancora attivo.";
+            reply["kv_value"] = user->value("email", "");
+            return reply;
+        }
+        return loginReply(*user);
+    }
+
+    Json quote(const Json &body)
+    {
+        const Json &prices = data["prices"];
+        Json lines = Json::array();
+        double total = 0;
+        for (const Json &line : body.value("quote_details", Json::array())) {
+            const long long id = intOf(line, "id_product");
+            const long long copies = std::max(1LL, intOf(line, "number_of_copies", 1));
+            const long long pages = std::max(0LL, intOf(line, "number_of_pages", 0));
+            const Json &p = prices.value(std::to_string(id), prices.value("default", Json::object()));
+            const double price = (p.value("base", 10.0) + p.value("per_page", 0.0) * double(pages)) * double(copies);
+            total += price;
+            Json detail = Json::object();
+            detail["id_product"] = id;
+            detail["description"] = p.value("description", "Prodotto " + std::to_string(id));
+            detail["number_of_copies"] = copies;
+            detail["product_price"] = euro(price);
+            detail["products_price"] = euro(price);
+            detail["product_price_discount"] = euro(price);
+            detail["child_details"] = Json::array();
+            lines.push_back(detail);
+        }
+        const double shipping = total > 0 ? 6.9 : 0.0;
+        const bool discounted = total >= 50.0;
+        const double net = discounted ? total * 0.9 : total;
+        Json reply = ok();
+        reply["products_details"] = lines;
+        reply["shipments"] = Json::array({{{"description", "Corriere espresso"}, {"value", euro(shipping)}},
+                                          {{"description", "Ritiro in negozio"}, {"value", euro(0)}}});
+        if (discounted)
+            reply["discount"] = "10%";
+        reply["total_gift_discount"] = euro(0);
+        reply["total_net_discount"] = euro(total - net);
+        reply["products_price"] = euro(total);
+        reply["product_price_discount"] = euro(net);
+        reply["product_price"] = euro(total);
+        reply["shipping_price"] = euro(shipping);
+        reply["promotion_code_message"] = "";
+        reply["product_price_discount_shipping"] = euro(net + shipping);
+        reply["id_product"] = lines.empty() ? 0 : lines[0]["id_product"].get<long long>();
+        reply["voucher_code_response"] = 0;
+        reply["double_product_price_discount_shipping"] = double(int((net + shipping) * 100 + 0.5)) / 100.0 + 0.0;
+        return reply;
+    }
+
+    Json upload(const Request &request)
+    {
+        if (options.checkTokens && !userTokens.count(partText(request, "token_user")))
+            return failure(-202, "Devi effettuare il login", false);
+        const std::string md5 = partText(request, "MD5");
+        const Part *file = request.part("file");
+        if (!file || !file->isFile) {
+            auto it = uploads.find(md5);
+            if (it == uploads.end())
+                return failure(-1, "File non presente", false);
+            return ok({{"id", it->second}});
+        }
+        if (file->md5 != md5)
+            return failure(-1, "MD5 non corrispondente al file ricevuto", false);
+        auto it = uploads.find(md5);
+        if (it == uploads.end())
+            it = uploads.emplace(md5, nextUploadId++).first;
+        return ok({{"id", it->second}});
+    }
+
+    // -- request intake -------------------------------------------------------
+
+    void onApi(const httplib::Request &req, httplib::Response &res, const httplib::ContentReader &reader)
+    {
+        Request rec;
+        rec.method = req.method;
+        rec.path = req.path;
+        rec.endpoint = req.matches.size() > 1 ? std::string(req.matches[1]) : std::string();
+        for (const auto &[k, v] : req.headers)
+            rec.headers.emplace(k, v);
+
+        if (req.is_multipart_form_data()) {
+            std::unique_ptr<Md5> md5;
+            std::ofstream out;
+            fs::path tmp;
+            reader(
+                [&](const httplib::MultipartFormData &header) {
+                    if (md5 && !rec.parts.empty())
+                        rec.parts.back().md5 = md5->hex();
+                    md5.reset();
+                    out.close();
+                    Part p;
+                    p.name = header.name;
+                    p.filename = header.filename;
+                    p.contentType = header.content_type;
+                    p.isFile = !header.filename.empty();
+                    if (p.isFile) {
+                        md5 = std::make_unique<Md5>();
+                        tmp = fs::path(options.uploadDir) / ("incoming-" + randomHex(12));
+                        out.open(tmp, std::ios::binary);
+                    }
+                    rec.parts.push_back(p);
+                    return true;
+                },
+                [&](const char *data, size_t len) {
+                    if (rec.parts.empty())
+                        return true;
+                    Part &p = rec.parts.back();
+                    p.size += len;
+                    if (p.isFile) {
+                        md5->add(data, len);
+                        out.write(data, std::streamsize(len));
+                        if (p.content.size() < 65536)
+                            p.content.append(data, std::min(len, 65536 - p.content.size()));
+                    } else if (p.content.size() < 1 << 20) {
+                        p.content.append(data, len);
+                    }
+                    return true;
+                });
+            if (md5 && !rec.parts.empty())
+                rec.parts.back().md5 = md5->hex();
+            out.close();
+            if (!tmp.empty()) {
+                const Part *file = rec.part("file");
+                std::error_code ec;
+                if (file && file->isFile && !file->md5.empty())
+                    fs::rename(tmp, fs::path(options.uploadDir) / file->md5, ec);
+                else
+                    fs::remove(tmp, ec);
+            }
+        } else {
+            reader([&](const char *data, size_t len) {
+                rec.body.append(data, len);
+                return true;
+            });
+        }
+        {
+            std::lock_guard lock(mutex);
+            log.push_back(rec);
+        }
+        if (auto s = takeScript(rec.endpoint); s && applyScript(*s, res))
+            return;
+        Json body = Json::object();
+        if (!req.is_multipart_form_data()) {
+            try {
+                body = Json::parse(rec.body);
+            } catch (const std::exception &) {
+                res.status = 400;
+                res.set_content("{\"code\": -400, \"message\": \"Corpo della richiesta non valido\"}", "application/json");
+                return;
+            }
+        }
+        const Json reply = handle(rec.endpoint, body, rec);
+        if (reply.value("code", 0) == -404)
+            res.status = 404;
+        res.set_content(serve(reply), "application/json");
+    }
+
+    static std::string page(const std::string &title, const std::string &text)
+    {
+        return "<!DOCTYPE html><html lang=\"it\"><head><meta charset=\"utf-8\"><title>" + title
+               + "</title></head><body style=\"font-family:sans-serif;margin:3em\"><h1>" + title + "</h1><p>" + text
+               + "</p><p><small>Laboratorio dimostrativo locale di Kelvora Studio: nessun ordine reale.</small></p></body></html>";
+    }
+
+    void routes()
+    {
+        server.Post(R"(/api/([A-Za-z0-9_]+))",
+                    [this](const httplib::Request &req, httplib::Response &res, const httplib::ContentReader &reader) {
+                        onApi(req, res, reader);
+                    });
+        server.Get(R"(/image/(.+\.png))", [this](const httplib::Request &req, httplib::Response &res) {
+            record(req);
+            if (auto s = takeScript("image"); s && applyScript(*s, res))
+                return;
+            res.set_content(DemoImages::pngFor(req.matches[1]), "image/png");
+        });
+        server.Get("/Services/google_auth/get_auth.aspx", [this](const httplib::Request &req, httplib::Response &res) {
+            record(req);
+            const std::string token = req.get_param_value("tk");
+            {
+                std::lock_guard lock(mutex);
+                if (!accessTokens.count(token) && options.checkTokens) {
+                    res.set_content(page("Accesso non riuscito", "Il collegamento non è valido."), "text/html; charset=utf-8");
+                    return;
+                }
+                googleCodes[token] = "lab-google-code-" + randomHex(12);
+            }
+            res.set_content(page("Accesso con Google completato", "Puoi tornare a Kelvora Studio."), "text/html; charset=utf-8");
+        });
+        server.Get("/Services/apple_signin/login_apple.aspx", [this](const httplib::Request &req, httplib::Response &res) {
+            record(req);
+            const std::string token = req.get_param_value("tk");
+            {
+                std::lock_guard lock(mutex);
+                if (!accessTokens.count(token) && options.checkTokens) {
+                    res.set_content(page("Accesso non riuscito", "Il collegamento non è valido."), "text/html; charset=utf-8");
+                    return;
+                }
+                appleSubjects[token] = "lab-apple-sub-" + randomHex(12);
+            }
+            res.set_content(page("Accesso con Apple completato", "Puoi tornare a Kelvora Studio."), "text/html; charset=utf-8");
+        });
+        server.Get(R"(/shop/cart/(\d+))", [this](const httplib::Request &req, httplib::Response &res) {
+            record(req);
+            size_t lines = 0;
+            {
+                std::lock_guard lock(mutex);
+                auto it = carts.find(std::stoll(req.matches[1]));
+                if (it == carts.end()) {
+                    res.status = 404;
+                    res.set_content(page("Carrello non trovato", "Questo carrello non esiste."), "text/html; charset=utf-8");
+                    return;
+                }
+                lines = it->second.size();
+            }
+            res.set_content(page("Il tuo carrello", "Righe nel carrello: " + std::to_string(lines)
+                                                        + ". Qui il negozio reale chiederebbe il pagamento."),
+                            "text/html; charset=utf-8");
+        });
+        server.Get(R"(/shop/([A-Za-z0-9_-]+))", [this](const httplib::Request &req, httplib::Response &res) {
+            record(req);
+            res.set_content(page("Offerte", "Le offerte del laboratorio dimostrativo."), "text/html; charset=utf-8");
+        });
+        server.Get("/health", [](const httplib::Request &, httplib::Response &res) { res.set_content("ok", "text/plain"); });
+    }
+
+    void record(const httplib::Request &req)
+    {
+        Request rec;
+        rec.method = req.method;
+        rec.path = req.path;
+        for (const auto &[k, v] : req.headers)
+            rec.headers.emplace(k, v);
+        std::lock_guard lock(mutex);
+        log.push_back(std::move(rec));
+    }
 };
 
-FakeLab::FakeLab() : d(std::make_unique<Impl>()) {}
+// ---------------------------------------------------------------------------
 
-FakeLab::~FakeLab() { stop(); }
+FakeLab::FakeLab() : FakeLab(Options{}) {}
+
+FakeLab::FakeLab(Options options) : d(std::make_unique<Impl>())
+{
+    if (options.dataDir.empty())
+        options.dataDir = KV_FAKELAB_DATA_DIR;
+    d->options = std::move(options);
+}
+
+FakeLab::~FakeLab()
+{
+    stop();
+    if (d->ownUploadDir) {
+        std::error_code ec;
+        fs::remove_all(d->options.uploadDir, ec);
+    }
+}
 
 bool FakeLab::start(int port)
 {
-    d->server.Get("/health", [](const httplib::Request &, httplib::Response &res) { res.set_content("ok", "text/plain"); });
+    if (d->options.uploadDir.empty()) {
+        d->options.uploadDir = (fs::temp_directory_path() / ("fakelab-uploads-" + randomHex(12))).string();
+        d->ownUploadDir = true;
+    }
+    std::error_code ec;
+    fs::create_directories(d->options.uploadDir, ec);
+    d->loadData();
+    d->routes();
     if (port == 0)
         d->port = d->server.bind_to_any_port("127.0.0.1");
     else
@@ -29,6 +872,7 @@ bool FakeLab::start(int port)
 
 void FakeLab::stop()
 {
+    d->stopping = true;
     if (d->thread.joinable()) {
         d->server.stop();
         d->thread.join();
@@ -37,4 +881,68 @@ void FakeLab::stop()
 
 int FakeLab::port() const { return d->port; }
 
-std::string FakeLab::baseUrl() const { return "http://127.0.0.1:" + std::to_string(d->port); }
+std::string FakeLab::baseUrl() const { return d->baseUrl(); }
+
+void FakeLab::script(const std::string &endpoint, const Script &script)
+{
+    std::lock_guard lock(d->mutex);
+    d->scripts[endpoint] = script;
+}
+
+void FakeLab::scriptOnce(const std::string &endpoint, const Script &script)
+{
+    std::lock_guard lock(d->mutex);
+    d->onceScripts[endpoint].push_back(script);
+}
+
+void FakeLab::clearScripts()
+{
+    std::lock_guard lock(d->mutex);
+    d->scripts.clear();
+    d->onceScripts.clear();
+}
+
+std::vector<FakeLab::Request> FakeLab::requests() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->log;
+}
+
+std::vector<FakeLab::Request> FakeLab::requestsTo(const std::string &endpoint) const
+{
+    std::lock_guard lock(d->mutex);
+    std::vector<Request> out;
+    for (const Request &r : d->log)
+        if (r.endpoint == endpoint)
+            out.push_back(r);
+    return out;
+}
+
+void FakeLab::clearRequests()
+{
+    std::lock_guard lock(d->mutex);
+    d->log.clear();
+}
+
+void FakeLab::issueAccessToken(const std::string &token)
+{
+    std::lock_guard lock(d->mutex);
+    d->accessTokens.insert(token);
+}
+
+std::string FakeLab::demoUserToken()
+{
+    std::lock_guard lock(d->mutex);
+    for (const Json &u : d->users)
+        if (u.value("active", true))
+            return d->issueUserToken(u.value("email", ""));
+    return {};
+}
+
+std::string FakeLab::uploadedFile(const std::string &md5) const
+{
+    std::lock_guard lock(d->mutex);
+    if (!d->uploads.count(md5))
+        return {};
+    return (fs::path(d->options.uploadDir) / md5).string();
+}

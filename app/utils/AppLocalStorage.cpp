@@ -1,0 +1,370 @@
+#include "utils/AppLocalStorage.h"
+
+#include "config/KvSettings.h"
+#include "platform/KvPlatform.h"
+#include "utils/KvAsync.h"
+#include "utils/KvDataLog.h"
+#include "utils/KvError.h"
+#include "utils/KvFiles.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <map>
+
+namespace {
+
+std::map<QString, std::weak_ptr<KvKeyValueStore>> &registry()
+{
+    static std::map<QString, std::weak_ptr<KvKeyValueStore>> stores;
+    return stores;
+}
+
+// Opened stores stay alive for the whole process, as the stores are meant to.
+std::vector<std::shared_ptr<KvKeyValueStore>> &keepAlive()
+{
+    static std::vector<std::shared_ptr<KvKeyValueStore>> all;
+    return all;
+}
+
+// Secrets that the keyring could not take: kept for this run only.
+QHash<QString, QString> &memorySecrets()
+{
+    static QHash<QString, QString> secrets;
+    return secrets;
+}
+
+QString jsonIdText(const Json &id)
+{
+    if (id.is_number_integer())
+        return QString::number(id.get<qint64>());
+    if (id.is_string())
+        return kvjson::toQString(id);
+    if (id.is_number())
+        return QString::number(id.get<double>());
+    return QString();
+}
+
+} // namespace
+
+// --- KvKeyValueStore ---------------------------------------------------------
+
+KvKeyValueStore::KvKeyValueStore(QString name, QString path) : m_name(std::move(name)), m_path(std::move(path)) {}
+
+std::shared_ptr<KvKeyValueStore> KvKeyValueStore::open(const QString &name)
+{
+    const QString path = QDir(KvSettings::current().documentsPath()).filePath(name);
+    auto &reg = registry();
+    if (auto it = reg.find(path); it != reg.end())
+        if (auto existing = it->second.lock())
+            return existing;
+    std::shared_ptr<KvKeyValueStore> store(new KvKeyValueStore(name, path));
+    reg[path] = store;
+    keepAlive().push_back(store);
+    store->load();
+    return store;
+}
+
+void KvKeyValueStore::resetForTests()
+{
+    registry().clear();
+    keepAlive().clear();
+}
+
+void KvKeyValueStore::load()
+{
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QFile file(m_path);
+    if (!file.exists()) {
+        KvFiles::writeAtomic(m_path, QByteArrayLiteral("{}"));
+        return;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        // Unreadable but present: leave it alone and refuse to overwrite it.
+        throw KvError(QStringLiteral("Impossibile leggere %1: %2").arg(m_path, file.errorString()));
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    if (bytes.trimmed().isEmpty()) {
+        KvFiles::writeAtomic(m_path, QByteArrayLiteral("{}"));
+        return;
+    }
+    QString problem;
+    try {
+        Json parsed = kvjson::parse(bytes);
+        if (parsed.is_object()) {
+            m_data = std::move(parsed);
+            return;
+        }
+        problem = QStringLiteral("the file holds %1, not an object").arg(kvjson::kindName(parsed));
+    } catch (const KvJsonError &e) {
+        problem = e.message();
+    }
+    // Keep the damaged file under a new name so nothing in it is lost, and go
+    // on with an empty store.
+    const QString dir = QFileInfo(m_path).absolutePath();
+    const QString aside = QDir(dir).filePath(KvFiles::uniqueName(dir, m_name + QStringLiteral(".damaged")));
+    if (!QFile::rename(m_path, aside) && !QFile::copy(m_path, aside))
+        throw KvError(QStringLiteral("Lo store %1 non è leggibile e non può essere messo da parte").arg(m_name));
+    m_movedAside = aside;
+    KvFiles::writeAtomic(m_path, QByteArrayLiteral("{}"));
+    const QString message = QStringLiteral("Store %1 non leggibile (%2): spostato in %3").arg(m_name, problem, QFileInfo(aside).fileName());
+    qWarning().noquote() << message;
+    // Sent once this store is registered: the log record reads the main store.
+    QTimer::singleShot(0, QCoreApplication::instance(), [message] {
+        kvLaunch([](QString m) -> QCoro::Task<> {
+            co_await KvDataLog::SendDataLog(KvDataLog::CodeLogError_GenericCatch, m, QStringLiteral("AppLocalStorage"),
+                                            QStringLiteral("loadStore"));
+        }(message), "store damaged");
+    });
+}
+
+void KvKeyValueStore::write()
+{
+    QString error;
+    if (!KvFiles::writeAtomic(m_path, kvjson::dumpBytes(m_data), &error))
+        throw KvError(QStringLiteral("Impossibile scrivere %1: %2").arg(m_name, error));
+}
+
+bool KvKeyValueStore::contains(const QString &key) const { return m_data.contains(key.toStdString()); }
+
+std::optional<Json> KvKeyValueStore::value(const QString &key) const
+{
+    auto it = m_data.find(key.toStdString());
+    if (it == m_data.end())
+        return std::nullopt;
+    return *it;
+}
+
+QStringList KvKeyValueStore::keys() const
+{
+    QStringList out;
+    for (auto it = m_data.begin(); it != m_data.end(); ++it)
+        out << QString::fromStdString(it.key());
+    return out;
+}
+
+void KvKeyValueStore::setValue(const QString &key, const Json &value)
+{
+    m_data[key.toStdString()] = value;
+    write();
+}
+
+void KvKeyValueStore::remove(const QString &key)
+{
+    if (m_data.erase(key.toStdString()) == 0)
+        return;
+    write();
+}
+
+void KvKeyValueStore::clear()
+{
+    m_data = Json::object();
+    write();
+}
+
+// --- AppLocalStorage ----------------------------------------------------------
+
+const AppLocalStorage::Keys AppLocalStorage::keys{};
+
+bool AppLocalStorage::isCredentialKey(const QString &key)
+{
+    return key == keys.accessToken || key == keys.userToken || key == keys.googleAccessToken || key == keys.googleRefreshToken;
+}
+
+QCoro::Task<std::optional<QString>> AppLocalStorage::readCredential(const QString &key)
+{
+    if (auto it = memorySecrets().constFind(key); it != memorySecrets().constEnd())
+        co_return *it;
+    std::optional<QString> value = co_await KvPlatform::credentials().read(key);
+    if (value)
+        KvDataLog::rememberSecret(*value);
+    co_return value;
+}
+
+QCoro::Task<> AppLocalStorage::writeCredential(const QString &key, const std::optional<QString> &value)
+{
+    if (!value) {
+        memorySecrets().remove(key);
+        co_await KvPlatform::credentials().remove(key);
+        co_return;
+    }
+    KvDataLog::rememberSecret(*value);
+    const bool stored = co_await KvPlatform::credentials().write(key, *value);
+    if (stored) {
+        memorySecrets().remove(key);
+    } else {
+        // No working keyring: keep it for this run, never in the file.
+        qWarning().noquote() << "Credential store unavailable: keeping" << key << "in memory for this run";
+        memorySecrets().insert(key, *value);
+    }
+}
+
+void AppLocalStorage::writeOnce(const QString &key, const Json &value)
+{
+    KvKeyValueStore::open(storage)->setValue(key, value);
+}
+
+// An older store file may still carry tokens inside the customer record: move
+// them into the credential store (unless it already has its own) and blank
+// them in the file.
+QCoro::Task<> AppLocalStorage::migrateCustomerTokens(std::shared_ptr<KvKeyValueStore> store)
+{
+    std::optional<Json> customer = store->value(keys.customer);
+    if (!customer || !customer->is_object())
+        co_return;
+    bool changed = false;
+    for (const auto &[member, credential] : {std::pair{"token_user", keys.userToken}, std::pair{"access_token", keys.accessToken}}) {
+        auto it = customer->find(member);
+        if (it == customer->end() || !it->is_string() || it->get<std::string>().empty())
+            continue;
+        const QString token = kvjson::toQString(*it);
+        if (!(co_await readCredential(credential)) && !store->value(credential))
+            co_await writeCredential(credential, token);
+        *it = "";
+        changed = true;
+    }
+    if (changed)
+        store->setValue(keys.customer, *customer);
+}
+
+QCoro::Task<std::optional<Json>> AppLocalStorage::getLocalData(const QString &key)
+{
+    auto store = KvKeyValueStore::open(storage);
+    if (key == keys.customer || key == keys.userToken || key == keys.accessToken)
+        co_await migrateCustomerTokens(store);
+
+    if (isCredentialKey(key)) {
+        if (std::optional<QString> secret = co_await readCredential(key))
+            co_return Json(secret->toStdString());
+        std::optional<Json> legacy = store->value(key);
+        if (!legacy)
+            co_return std::nullopt;
+        // A token left in the file by an older version: serve it, then move it.
+        store->remove(key);
+        if (!legacy->is_string())
+            co_return std::nullopt;
+        co_await writeCredential(key, kvjson::toQString(*legacy));
+        co_return legacy;
+    }
+
+    std::optional<Json> value = store->value(key);
+    if (key == keys.customer && value && value->is_object()) {
+        std::optional<QString> token = co_await readCredential(keys.userToken);
+        (*value)["token_user"] = token ? Json(token->toStdString()) : Json(nullptr);
+    }
+    co_return value;
+}
+
+QCoro::Task<> AppLocalStorage::setLocalData(const QString &key, const Json &value)
+{
+    if (isCredentialKey(key)) {
+        if (value.is_null())
+            co_await writeCredential(key, std::nullopt);
+        else
+            co_await writeCredential(key, value.is_string() ? kvjson::toQString(value) : QString::fromStdString(value.dump()));
+    }
+    Json toStore = value;
+    if (key == keys.customer && value.is_object()) {
+        auto it = value.find("token_user");
+        if (it != value.end() && it->is_string())
+            co_await writeCredential(keys.userToken, kvjson::toQString(*it));
+        else
+            co_await writeCredential(keys.userToken, std::nullopt);
+        toStore["token_user"] = "";
+        toStore["access_token"] = "";
+    }
+
+    QString lastError;
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+        try {
+            if (isCredentialKey(key))
+                KvKeyValueStore::open(storage)->remove(key);
+            else
+                writeOnce(key, toStore);
+            co_return;
+        } catch (const std::exception &e) {
+            lastError = kvErrorText(e);
+        }
+        co_await KvDelay::wait(1000);
+    }
+    throw KvError(lastError);
+}
+
+QCoro::Task<> AppLocalStorage::remove(const QString &key)
+{
+    auto store = KvKeyValueStore::open(storage);
+    if (isCredentialKey(key))
+        co_await writeCredential(key, std::nullopt);
+    store->remove(key);
+}
+
+QCoro::Task<> AppLocalStorage::clearAllData()
+{
+    auto store = KvKeyValueStore::open(storage);
+    store->clear();
+    for (const QString &key : {keys.accessToken, keys.userToken, keys.googleAccessToken, keys.googleRefreshToken})
+        co_await writeCredential(key, std::nullopt);
+}
+
+QCoro::Task<std::optional<Json>> AppLocalStorage::storedUserToken()
+{
+    std::optional<Json> customer = co_await getLocalData(keys.customer);
+    if (!customer || customer->is_null())
+        co_return std::nullopt;
+    if (!customer->is_object())
+        co_return Json(nullptr);
+    auto it = customer->find("token_user");
+    co_return it == customer->end() ? Json(nullptr) : *it;
+}
+
+QCoro::Task<Json> AppLocalStorage::storedAccessToken()
+{
+    std::optional<Json> token = co_await getLocalData(keys.accessToken);
+    co_return token ? *token : Json(nullptr);
+}
+
+QCoro::Task<> AppLocalStorage::setUserToken(const QString &token)
+{
+    co_await setLocalData(keys.userToken, Json(token.toStdString()));
+}
+
+QCoro::Task<> AppLocalStorage::setMailingList(qint64 value)
+{
+    co_await setLocalData(QStringLiteral("mailing_list"), Json(value));
+}
+
+QCoro::Task<> AppLocalStorage::setUserID_AccessToken_InCrashLytics()
+{
+    try {
+        bool readable = true;
+        try {
+            (void)co_await getLocalData(keys.accessToken);
+        } catch (...) {
+            readable = false;
+        }
+        if (!readable) {
+            co_await clearAllData();
+            co_return;
+        }
+        std::optional<Json> customer = co_await getLocalData(keys.customer);
+        if (customer && customer->is_object() && customer->contains("id")) {
+            const QString id = jsonIdText((*customer)["id"]);
+            KvPlatform::crashReporter().setUserIdentifier(id);
+            KvPlatform::analytics().setUserId(id);
+        }
+    } catch (...) {
+        qWarning().noquote() << "setUserID_AccessToken_InCrashLytics: " + kvCurrentErrorText();
+    }
+}
+
+void AppLocalStorage::resetForTests()
+{
+    memorySecrets().clear();
+    KvKeyValueStore::resetForTests();
+}

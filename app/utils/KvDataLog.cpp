@@ -1,0 +1,93 @@
+#include "utils/KvDataLog.h"
+
+#include "config/ConstantsKv.h"
+#include "config/KvSettings.h"
+#include "platform/KvPlatform.h"
+#include "services/RestEndpoint.h"
+#include "utils/AppLocalStorage.h"
+#include "utils/KvError.h"
+#include "utils/NetworkCallUtils.h"
+
+#include <QDebug>
+#include <QSet>
+
+namespace {
+
+QSet<QString> &secrets()
+{
+    static QSet<QString> all;
+    return all;
+}
+
+} // namespace
+
+QString KvDataLog::versionString()
+{
+    // Release 1 of version 1.1.15 (client version "15").
+    static const QString text = QStringLiteral("Realese: 1 - Versione 1.1.15");
+    return text;
+}
+
+QString KvDataLog::description(const QString &message, const QString &sourceFile, const QString &operation)
+{
+    return operation + QStringLiteral(" (") + versionString() + QStringLiteral(") - [") + sourceFile + QStringLiteral("] - ") + message
+           + QStringLiteral(" ( ") + QStringLiteral("macOS") + QStringLiteral(" ) ");
+}
+
+void KvDataLog::rememberSecret(const QString &secret)
+{
+    // Very short values would mask ordinary words.
+    if (secret.size() >= 8)
+        secrets().insert(secret);
+}
+
+QString KvDataLog::redact(QString text)
+{
+    const QString clientSecret = KvSettings::current().clientSecret;
+    if (clientSecret.size() >= 8)
+        text.replace(clientSecret, QStringLiteral("***"));
+    for (const QString &s : std::as_const(secrets()))
+        text.replace(s, QStringLiteral("***"));
+    return text;
+}
+
+void KvDataLog::resetForTests() { secrets().clear(); }
+
+QCoro::Task<int> KvDataLog::SendDataLog(qint64 code, QString message, QString sourceFile, QString operation)
+{
+    try {
+        const QString text = redact(description(message, sourceFile, operation));
+        const Json accessToken = co_await AppLocalStorage::storedAccessToken();
+        const std::optional<Json> userToken = co_await AppLocalStorage::storedUserToken();
+        Json body = Json::object();
+        body["access_token"] = accessToken;
+        body["token_user"] = userToken ? *userToken : Json("");
+        body["client_version"] = "15";
+        body["code"] = code;
+        body["description"] = text.toStdString();
+        const std::optional<Json> reply = co_await NetworkCallUtils::postCall(body, RestEndpoint::sendDataLog());
+        if (!reply)
+            throw KvException(QStringLiteral("nessuna risposta dal server"));
+        auto it = reply->find("code");
+        if (it == reply->end() || !it->is_number())
+            throw KvException(QStringLiteral("la risposta non contiene un codice numerico"));
+        co_return 0;
+    } catch (...) {
+        qInfo().noquote() << redact(QStringLiteral("ERROR: ") + kvCurrentErrorText());
+        co_return -1;
+    }
+}
+
+void KvDataLog::SendCrashlyticsLog(const QString &sourceFile, const QString &operation, const QString &text)
+{
+    if (!ConstantsKv::crashReportingEnabled)
+        return;
+    KvPlatform::crashReporter().log(redact(sourceFile + QStringLiteral(" - ") + operation + QStringLiteral(" - ") + QStringLiteral("description: ") + text));
+}
+
+void KvDataLog::SetKeyActualFunction(const QString &text)
+{
+    if (!ConstantsKv::crashReportingEnabled)
+        return;
+    KvPlatform::crashReporter().setCustomKey(QStringLiteral("ACTUAL_FUNCTION"), redact(text));
+}

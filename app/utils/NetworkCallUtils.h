@@ -1,0 +1,53 @@
+#pragma once
+
+#include "utils/KvJson.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
+
+// The only road to the lab's backend: JSON POSTs with the backend's reply
+// codes, and the multipart photo upload.
+class NetworkCallUtils {
+public:
+    NetworkCallUtils() = delete;
+
+    // 1 once the application token has been renewed in this run; never back
+    // to 0 (a run renews its token at most once).
+    static inline int refreshTokenState = 0;
+
+    static inline const QString noConnectionText = QStringLiteral(
+        "Accesso internet non disponibile. Per proseguire è necessaria una connessione Wi-Fi o una rete dati cellulare.");
+
+    // POSTs `body` as UTF-8 JSON to `url`. The decoded reply, or none when
+    // the HTTP status is not 200/201 or the token expired again in this run.
+    // Fails with KvError carrying the no-connection text, the server's
+    // message, or "refreshed_token"; with KvException for a reply that is not
+    // a JSON object or has no message to show.
+    static QCoro::Task<std::optional<Json>> postCall(const Json &body, const QString &url);
+
+    // True when a usable network reaches the configured probe host; false
+    // otherwise; none when the test failed in an unexpected way.
+    static QCoro::Task<std::optional<bool>> isInternetConnected();
+
+    using Progress = std::function<void(qint64 sent, qint64 total)>;
+    // Sends the multipart upload form (text fields in their fixed order, then
+    // the file streamed from disk when `withFile`). `fields` holds the text
+    // values "access_token", "token_user", "type", "filter_name" and
+    // optionally "type_send". Connect and receive time-outs come from the
+    // settings. The decoded reply, or none when the body is empty.
+    static QCoro::Task<std::optional<Json>> uploadMultipartImage(bool withFile, Progress progress, QString path, Json fields,
+                                                                 QString url);
+
+    // The long-lived network manager of the calling thread.
+    static QNetworkAccessManager &manager();
+
+    static void resetForTests();
+
+private:
+    static QCoro::Task<> doRefreshToken();
+};
