@@ -80,10 +80,15 @@ QCoro::Task<std::optional<Json>> EndpointCall::doCheckAccountExists(QString emai
 
 QCoro::Task<> EndpointCall::setGoogleToken(AuthModel auth)
 {
-    co_await AppLocalStorage::setLocalData(AppLocalStorage::keys.googleAccessToken,
-                                           auth.accessToken ? text(*auth.accessToken) : Json(nullptr));
+    Json token = nullptr;
+    if (auth.accessToken)
+        token = text(*auth.accessToken);
+    co_await AppLocalStorage::setLocalData(AppLocalStorage::keys.googleAccessToken, token);
     if (auth.refreshToken && !auth.refreshToken->isEmpty())
-        co_await AppLocalStorage::setLocalData(AppLocalStorage::keys.googleRefreshToken, text(*auth.refreshToken));
+    {
+        const Json refresh = text(*auth.refreshToken);
+        co_await AppLocalStorage::setLocalData(AppLocalStorage::keys.googleRefreshToken, refresh);
+    }
 }
 
 QCoro::Task<QString> EndpointCall::doPollingLogin(QString appleSub)

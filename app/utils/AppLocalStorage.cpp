@@ -177,7 +177,7 @@ bool AppLocalStorage::isCredentialKey(const QString &key)
     return key == keys.accessToken || key == keys.userToken || key == keys.googleAccessToken || key == keys.googleRefreshToken;
 }
 
-QCoro::Task<std::optional<QString>> AppLocalStorage::readCredential(const QString &key)
+QCoro::Task<std::optional<QString>> AppLocalStorage::readCredential(QString key)
 {
     if (auto it = memorySecrets().constFind(key); it != memorySecrets().constEnd())
         co_return *it;
@@ -187,7 +187,7 @@ QCoro::Task<std::optional<QString>> AppLocalStorage::readCredential(const QStrin
     co_return value;
 }
 
-QCoro::Task<> AppLocalStorage::writeCredential(const QString &key, const std::optional<QString> &value)
+QCoro::Task<> AppLocalStorage::writeCredential(QString key, std::optional<QString> value)
 {
     if (!value) {
         memorySecrets().remove(key);
@@ -219,12 +219,14 @@ QCoro::Task<> AppLocalStorage::migrateCustomerTokens(std::shared_ptr<KvKeyValueS
     if (!customer || !customer->is_object())
         co_return;
     bool changed = false;
-    for (const auto &[member, credential] : {std::pair{"token_user", keys.userToken}, std::pair{"access_token", keys.accessToken}}) {
+    const std::vector<std::pair<const char *, QString>> members = {{"token_user", keys.userToken}, {"access_token", keys.accessToken}};
+    for (const auto &[member, credential] : members) {
         auto it = customer->find(member);
         if (it == customer->end() || !it->is_string() || it->get<std::string>().empty())
             continue;
         const QString token = kvjson::toQString(*it);
-        if (!(co_await readCredential(credential)) && !store->value(credential))
+        const std::optional<QString> existing = co_await readCredential(credential);
+        if (!existing && !store->value(credential))
             co_await writeCredential(credential, token);
         *it = "";
         changed = true;
@@ -233,14 +235,15 @@ QCoro::Task<> AppLocalStorage::migrateCustomerTokens(std::shared_ptr<KvKeyValueS
         store->setValue(keys.customer, *customer);
 }
 
-QCoro::Task<std::optional<Json>> AppLocalStorage::getLocalData(const QString &key)
+QCoro::Task<std::optional<Json>> AppLocalStorage::getLocalData(QString key)
 {
     auto store = KvKeyValueStore::open(storage);
     if (key == keys.customer || key == keys.userToken || key == keys.accessToken)
         co_await migrateCustomerTokens(store);
 
     if (isCredentialKey(key)) {
-        if (std::optional<QString> secret = co_await readCredential(key))
+        const std::optional<QString> secret = co_await readCredential(key);
+        if (secret)
             co_return Json(secret->toStdString());
         std::optional<Json> legacy = store->value(key);
         if (!legacy)
@@ -249,7 +252,8 @@ QCoro::Task<std::optional<Json>> AppLocalStorage::getLocalData(const QString &ke
         store->remove(key);
         if (!legacy->is_string())
             co_return std::nullopt;
-        co_await writeCredential(key, kvjson::toQString(*legacy));
+        const std::optional<QString> legacyText = kvjson::toQString(*legacy);
+        co_await writeCredential(key, legacyText);
         co_return legacy;
     }
 
@@ -261,21 +265,21 @@ QCoro::Task<std::optional<Json>> AppLocalStorage::getLocalData(const QString &ke
     co_return value;
 }
 
-QCoro::Task<> AppLocalStorage::setLocalData(const QString &key, const Json &value)
+QCoro::Task<> AppLocalStorage::setLocalData(QString key, Json value)
 {
     if (isCredentialKey(key)) {
-        if (value.is_null())
-            co_await writeCredential(key, std::nullopt);
-        else
-            co_await writeCredential(key, value.is_string() ? kvjson::toQString(value) : QString::fromStdString(value.dump()));
+        std::optional<QString> secret;
+        if (!value.is_null())
+            secret = value.is_string() ? kvjson::toQString(value) : QString::fromStdString(value.dump());
+        co_await writeCredential(key, secret);
     }
     Json toStore = value;
     if (key == keys.customer && value.is_object()) {
+        std::optional<QString> userToken;
         auto it = value.find("token_user");
         if (it != value.end() && it->is_string())
-            co_await writeCredential(keys.userToken, kvjson::toQString(*it));
-        else
-            co_await writeCredential(keys.userToken, std::nullopt);
+            userToken = kvjson::toQString(*it);
+        co_await writeCredential(keys.userToken, userToken);
         toStore["token_user"] = "";
         toStore["access_token"] = "";
     }
@@ -296,7 +300,7 @@ QCoro::Task<> AppLocalStorage::setLocalData(const QString &key, const Json &valu
     throw KvError(lastError);
 }
 
-QCoro::Task<> AppLocalStorage::remove(const QString &key)
+QCoro::Task<> AppLocalStorage::remove(QString key)
 {
     auto store = KvKeyValueStore::open(storage);
     if (isCredentialKey(key))
@@ -308,7 +312,8 @@ QCoro::Task<> AppLocalStorage::clearAllData()
 {
     auto store = KvKeyValueStore::open(storage);
     store->clear();
-    for (const QString &key : {keys.accessToken, keys.userToken, keys.googleAccessToken, keys.googleRefreshToken})
+    const QStringList credentialKeys = {keys.accessToken, keys.userToken, keys.googleAccessToken, keys.googleRefreshToken};
+    for (const QString &key : credentialKeys)
         co_await writeCredential(key, std::nullopt);
 }
 
@@ -329,14 +334,16 @@ QCoro::Task<Json> AppLocalStorage::storedAccessToken()
     co_return token ? *token : Json(nullptr);
 }
 
-QCoro::Task<> AppLocalStorage::setUserToken(const QString &token)
+QCoro::Task<> AppLocalStorage::setUserToken(QString token)
 {
-    co_await setLocalData(keys.userToken, Json(token.toStdString()));
+    const Json value(token.toStdString());
+    co_await setLocalData(keys.userToken, value);
 }
 
 QCoro::Task<> AppLocalStorage::setMailingList(qint64 value)
 {
-    co_await setLocalData(QStringLiteral("mailing_list"), Json(value));
+    const Json json(value);
+    co_await setLocalData(QStringLiteral("mailing_list"), json);
 }
 
 QCoro::Task<> AppLocalStorage::setUserID_AccessToken_InCrashLytics()

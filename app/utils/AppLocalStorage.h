@@ -82,11 +82,11 @@ public:
     // The stored value, or none. Credential keys come from the credential
     // store; a token that an older store file still holds is moved there.
     // "customer" comes back with its "token_user" filled in again.
-    static QCoro::Task<std::optional<Json>> getLocalData(const QString &key);
+    static QCoro::Task<std::optional<Json>> getLocalData(QString key);
     // Writes the key, trying up to 5 times 1 s apart; the fifth failure is
     // reported to the caller (KvError) instead of being lost.
-    static QCoro::Task<> setLocalData(const QString &key, const Json &value);
-    static QCoro::Task<> remove(const QString &key);
+    static QCoro::Task<> setLocalData(QString key, Json value);
+    static QCoro::Task<> remove(QString key);
     static QCoro::Task<> clearAllData();
 
     // "token_user" of the stored customer exactly as held: none when no
@@ -95,7 +95,7 @@ public:
     // The stored application token as a JSON value (null when none).
     static QCoro::Task<Json> storedAccessToken();
 
-    static QCoro::Task<> setUserToken(const QString &token);
+    static QCoro::Task<> setUserToken(QString token);
     static QCoro::Task<> setMailingList(qint64 value);
 
     // Start-up step: tags the crash reporter and analytics with the stored
@@ -134,8 +134,8 @@ public:
     static void resetForTests();
 
 private:
-    static QCoro::Task<std::optional<QString>> readCredential(const QString &key);
-    static QCoro::Task<> writeCredential(const QString &key, const std::optional<QString> &value);
+    static QCoro::Task<std::optional<QString>> readCredential(QString key);
+    static QCoro::Task<> writeCredential(QString key, std::optional<QString> value);
     static QCoro::Task<> migrateCustomerTokens(std::shared_ptr<KvKeyValueStore> store);
     static void writeOnce(const QString &key, const Json &value);
 };

@@ -152,6 +152,7 @@ QNetworkAccessManager &NetworkCallUtils::manager()
 void NetworkCallUtils::resetForTests()
 {
     refreshTokenState = 0;
+    // Closing kept-alive connections lets a test's lab stop at once.
     ConstantsKv::tokenRefreshed = false;
     manager().clearConnectionCache();
 }
@@ -179,15 +180,18 @@ QCoro::Task<std::optional<bool>> NetworkCallUtils::isInternetConnected()
 
 QCoro::Task<> NetworkCallUtils::doRefreshToken()
 {
-    for (const QString &key : {AppLocalStorage::keys.userToken, AppLocalStorage::keys.accessToken, AppLocalStorage::keys.customer,
-                               AppLocalStorage::keys.shippingAddress})
+    const QStringList forgotten = {AppLocalStorage::keys.userToken, AppLocalStorage::keys.accessToken, AppLocalStorage::keys.customer,
+                                   AppLocalStorage::keys.shippingAddress};
+    for (const QString &key : forgotten)
         co_await AppLocalStorage::remove(key);
     const AuthModel auth = co_await EndpointCall::doAuthenticate();
-    co_await AppLocalStorage::setLocalData(AppLocalStorage::keys.accessToken,
-                                           auth.accessToken ? Json(auth.accessToken->toStdString()) : Json(nullptr));
+    Json token = nullptr;
+    if (auth.accessToken)
+        token = auth.accessToken->toStdString();
+    co_await AppLocalStorage::setLocalData(AppLocalStorage::keys.accessToken, token);
 }
 
-QCoro::Task<std::optional<Json>> NetworkCallUtils::postCall(const Json &body, const QString &url)
+QCoro::Task<std::optional<Json>> NetworkCallUtils::postCall(Json body, QString url)
 {
     const std::optional<bool> connected = co_await isInternetConnected();
     if (connected != true)

@@ -28,7 +28,7 @@ public:
     // Fails with KvError carrying the no-connection text, the server's
     // message, or "refreshed_token"; with KvException for a reply that is not
     // a JSON object or has no message to show.
-    static QCoro::Task<std::optional<Json>> postCall(const Json &body, const QString &url);
+    static QCoro::Task<std::optional<Json>> postCall(Json body, QString url);
 
     // True when a usable network reaches the configured probe host; false
     // otherwise; none when the test failed in an unexpected way.

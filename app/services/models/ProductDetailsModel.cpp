@@ -2,8 +2,33 @@
 
 #include "services/models/RecordJson.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace {
 
+// How deeply arrays and objects nest inside a value, measured without
+// recursion so that a hostile document cannot exhaust the stack here.
+int nestingOf(const Json &root, int limit)
+{
+    std::vector<std::pair<const Json *, int>> pending{{&root, 0}};
+    int deepest = 0;
+    while (!pending.empty()) {
+        auto [value, depth] = pending.back();
+        pending.pop_back();
+        deepest = std::max(deepest, depth);
+        if (deepest > limit)
+            break;
+        if (value->is_structured())
+            for (const Json &child : *value)
+                pending.emplace_back(&child, depth + 1);
+    }
+    return deepest;
+}
+
+// Image and review lists are kept as sent; copying and writing them back
+// recurse, so their depth is bounded like that of the record lists.
 std::optional<Json> rawList(const JsonIn &in, const char *key)
 {
     const Json *v = in.raw(key);
@@ -11,6 +36,8 @@ std::optional<Json> rawList(const JsonIn &in, const char *key)
         return std::nullopt;
     if (!v->is_array())
         in.fail(key, QStringLiteral("expected an array, found ") + kvjson::kindName(*v));
+    if (nestingOf(*v, kvrecord::kMaxNesting) > kvrecord::kMaxNesting)
+        in.fail(key, QStringLiteral("nested too deeply"));
     return *v;
 }
 

@@ -208,4 +208,10 @@ TEST(ProductRecords, DeepNestingFailsInsteadOfCrashing)
         text += "]}";
     const Json deep = kvjson::parse(text);
     EXPECT_THROW(FashionItem::fromJson(deep), KvJsonError);
+
+    // Lists kept as sent are bounded too.
+    const std::string images = R"({"images":)" + std::string(5000, '[') + std::string(5000, ']') + "}";
+    EXPECT_THROW(ProductDetailsModel::fromJson(kvjson::parse(images)), KvJsonError);
+    const auto shallow = ProductDetailsModel::fromJson(doc(R"({"reviews": [{"rating": 4, "tags": [["a"]]}]})"));
+    EXPECT_TRUE(shallow.reviews);
 }

@@ -402,12 +402,14 @@ struct FakeLab::Impl {
             return ok({{"message", "Ti abbiamo inviato una e-mail"}});
         if (endpoint == "reset_email" || endpoint == "edit_profile" || endpoint == "delete_profile") {
             Json *user = userByToken(textOf(body, "token_user"));
-            if (!user)
+            if (!user && options.checkTokens)
                 return failure(-101, "Utente non autenticato");
             if (endpoint == "reset_email")
                 return ok({{"message", "Ti abbiamo inviato una e-mail per confermare il nuovo indirizzo"}});
             if (endpoint == "delete_profile")
                 return ok({{"message", "Richiesta di cancellazione ricevuta"}});
+            if (!user)
+                return ok({{"message", "Profilo aggiornato"}});
             Json &customer = (*user)["customer"];
             for (const char *k : {"name", "address", "civic", "city", "province", "zip_code", "near", "id_nation", "phone",
                                   "vat_number", "fiscal_code", "email_pec", "unique_code_fe", "public_administration",
@@ -499,7 +501,7 @@ struct FakeLab::Impl {
         if (endpoint == "get_quote")
             return quote(body);
         if (endpoint == "get_order_list" || endpoint == "get_orderdetails") {
-            if (!userByToken(textOf(body, "token_user")))
+            if (!userByToken(textOf(body, "token_user")) && options.checkTokens)
                 return failure(-101, "Utente non autenticato");
             if (endpoint == "get_order_list")
                 return ok({{"orders", d["orders"].value("orders", Json::array())}});

@@ -1,0 +1,228 @@
+#include "services/LabFixture.h"
+
+#include "services/EndpointCall.h"
+#include "utils/KvError.h"
+
+#include <QStringConverter>
+
+namespace {
+
+enum class Outcome { Reply, None, Text, Generic };
+
+struct ReplyCase {
+    const char *name;
+    FakeLab::Script script;
+    Outcome outcome;
+    QString text; // the failure text, or the reply's "message"
+};
+
+FakeLab::Script raw(int status, const std::string &body, const std::string &contentType = "application/json")
+{
+    FakeLab::Script s = FakeLab::Script::status(status, body);
+    s.contentType = contentType;
+    return s;
+}
+
+std::string latin1(const QString &text)
+{
+    const QByteArray bytes = text.toLatin1();
+    return std::string(bytes.constData(), size_t(bytes.size()));
+}
+
+} // namespace
+
+class TransportTest : public LabTest {
+protected:
+    std::optional<Json> post(const std::string &endpoint)
+    {
+        Json body = Json::object();
+        body["access_token"] = kAccessToken.toStdString();
+        return runTask(NetworkCallUtils::postCall(body, RestEndpoint::url(QString::fromStdString(endpoint))));
+    }
+};
+
+TEST_F(TransportTest, ReplyCodesAndStatuses)
+{
+    const std::vector<ReplyCase> cases = {
+        {"200", raw(200, R"({"code":200,"message":"ok"})"), Outcome::Reply, "ok"},
+        {"201 like 200", raw(201, R"({"code":200,"message":"creato"})"), Outcome::Reply, "creato"},
+        {"204 carries nothing", raw(204, ""), Outcome::None, {}},
+        {"400", raw(400, R"({"code":200,"message":"x"})"), Outcome::None, {}},
+        {"500", raw(500, R"({"code":200,"message":"x"})"), Outcome::None, {}},
+        {"-101 shows its message", raw(200, R"({"code":-101,"message":"Sessione non valida","status":"error"})"), Outcome::Text,
+         "Sessione non valida"},
+        {"-133 before status error", raw(200, R"({"code":-133,"message":"Account non attivo","status":"error"})"), Outcome::Reply,
+         "Account non attivo"},
+        {"status error with code 200", raw(200, R"({"code":200,"message":"Rifiutato","status":"error"})"), Outcome::Text, "Rifiutato"},
+        {"status error without message", raw(200, R"({"code":5,"status":"error"})"), Outcome::Generic, {}},
+        {"body that is not JSON", FakeLab::Script::malformedBody(), Outcome::Generic, {}},
+        {"JSON that is not an object", raw(200, "[1,2]"), Outcome::Generic, {}},
+        {"UTF-8 without charset", raw(200, "{\"code\":0,\"message\":\"Per\xC3\xB2 \xC3\xA8 gi\xC3\xA0 fatto\"}"), Outcome::Reply,
+         QStringLiteral("Però è già fatto")},
+        {"charset named by the reply", raw(200, latin1(QStringLiteral("{\"code\":0,\"message\":\"Città\"}")), "application/json; charset=ISO-8859-1"),
+         Outcome::Reply, QStringLiteral("Città")},
+        {"no JSON type: Latin-1", raw(200, latin1(QStringLiteral("{\"code\":0,\"message\":\"Però\"}")), "text/plain"), Outcome::Reply,
+         QStringLiteral("Però")},
+        {"dropped connection", FakeLab::Script::drop(), Outcome::Generic, {}},
+    };
+    for (const ReplyCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        lab->scriptOnce("probe", c.script);
+        std::optional<Json> reply;
+        try {
+            reply = post("probe");
+            ASSERT_NE(c.outcome, Outcome::Text);
+            ASSERT_NE(c.outcome, Outcome::Generic);
+        } catch (const KvError &e) {
+            ASSERT_EQ(c.outcome, Outcome::Text) << e.message().toStdString();
+            EXPECT_EQ(e.message(), c.text);
+            continue;
+        } catch (const KvException &e) {
+            ASSERT_EQ(c.outcome, Outcome::Generic) << e.message().toStdString();
+            continue;
+        }
+        if (c.outcome == Outcome::None) {
+            EXPECT_FALSE(reply.has_value());
+        } else {
+            ASSERT_TRUE(reply.has_value());
+            EXPECT_EQ(kvjson::toQString((*reply)["message"]), c.text);
+        }
+    }
+    // The header the backend expects, with no charset added.
+    const auto requests = lab->requestsTo("probe");
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.front().header("Content-type"), "application/json");
+}
+
+TEST_F(TransportTest, FirstExpiryRenewsOnceAndReportsRefreshedToken)
+{
+    storeAccessToken();
+    storeCustomer();
+    runTask(AppLocalStorage::setLocalData(AppLocalStorage::keys.shippingAddress, Json{{"city", "Roma"}}));
+    runTask(AppLocalStorage::setLocalData(AppLocalStorage::keys.userInfo, Json{{"email", "a@b.test"}}));
+    runTask(AppLocalStorage::setMailingList(1));
+
+    lab->scriptOnce("probe", FakeLab::Script::reply({{"code", -100}, {"message", "scaduto"}}));
+    try {
+        post("probe");
+        FAIL() << "expected refreshed_token";
+    } catch (const KvError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("refreshed_token"));
+    }
+    EXPECT_EQ(NetworkCallUtils::refreshTokenState, 1);
+    ASSERT_EQ(lab->requestsTo("auth").size(), 1u);
+    const Json auth = lab->requestsTo("auth").front().json();
+    EXPECT_EQ(auth.dump(), Json({{"client_id", "0test000-0000-4000-8000-000000000001"},
+                                 {"client_secret", "0test0000-0000-4000-8000000000000002"},
+                                 {"device_serial_number", "o"},
+                                 {"device_model_os", "Kelvora Studio"}})
+                               .dump());
+
+    const Json newToken = runTask(AppLocalStorage::storedAccessToken());
+    ASSERT_TRUE(newToken.is_string());
+    EXPECT_EQ(newToken.get<std::string>().rfind("lab-at-", 0), 0u);
+    EXPECT_FALSE(runTask(AppLocalStorage::getLocalData(AppLocalStorage::keys.customer)).has_value());
+    EXPECT_FALSE(runTask(AppLocalStorage::getLocalData(AppLocalStorage::keys.shippingAddress)).has_value());
+    EXPECT_FALSE(runTask(AppLocalStorage::getLocalData(AppLocalStorage::keys.userToken)).has_value());
+    EXPECT_TRUE(runTask(AppLocalStorage::getLocalData(AppLocalStorage::keys.userInfo)).has_value());
+    EXPECT_TRUE(runTask(AppLocalStorage::getLocalData(QStringLiteral("mailing_list"))).has_value());
+
+    // A later expiry in the same run: no reply, no second renewal, token kept.
+    lab->scriptOnce("probe", FakeLab::Script::reply({{"code", -110}, {"message", "scaduto"}}));
+    EXPECT_FALSE(post("probe").has_value());
+    EXPECT_EQ(lab->requestsTo("auth").size(), 1u);
+    EXPECT_EQ(runTask(AppLocalStorage::storedAccessToken()), newToken);
+}
+
+TEST_F(TransportTest, TwoExpiriesInFlightTriggerOneRenewal)
+{
+    storeAccessToken();
+    lab->script("probe", FakeLab::Script::reply({{"code", -120}, {"message", "scaduto"}}));
+    int refreshed = 0, none = 0;
+    auto both = [&]() -> QCoro::Task<> {
+        Json body = Json::object();
+        auto one = [&](Json b) -> QCoro::Task<> {
+            try {
+                if (!(co_await NetworkCallUtils::postCall(b, RestEndpoint::url(QStringLiteral("probe")))))
+                    ++none;
+            } catch (const KvError &e) {
+                if (e.message() == QStringLiteral("refreshed_token"))
+                    ++refreshed;
+            }
+        };
+        auto a = one(body);
+        auto b = one(body);
+        co_await std::move(a);
+        co_await std::move(b);
+    };
+    runTask(both());
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_EQ(none, 1);
+    EXPECT_EQ(lab->requestsTo("auth").size(), 1u);
+}
+
+TEST_F(TransportTest, FailedRenewalReportsItsOwnFailure)
+{
+    lab->scriptOnce("probe", FakeLab::Script::reply({{"code", -100}}));
+    lab->scriptOnce("auth", FakeLab::Script::reply({{"code", -1}, {"message", "Credenziali rifiutate"}, {"status", "error"}}));
+    try {
+        post("probe");
+        FAIL() << "expected the renewal's failure";
+    } catch (const KvError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Credenziali rifiutate"));
+    }
+    EXPECT_EQ(NetworkCallUtils::refreshTokenState, 1);
+}
+
+TEST_F(TransportTest, NoNetworkMeansNoRequest)
+{
+    reachability->hostResolves = false;
+    try {
+        post("probe");
+        FAIL() << "expected the no-connection text";
+    } catch (const KvError &e) {
+        EXPECT_EQ(e.message(), NetworkCallUtils::noConnectionText);
+    }
+    EXPECT_TRUE(lab->requests().empty());
+    // Operations that turn failures into an empty answer do so.
+    EXPECT_EQ(runTask(EndpointCall::doPollingLogin(QString())), QString());
+    EXPECT_FALSE(runTask(EndpointCall::doGoogleAuth(QStringLiteral("code"))));
+    EXPECT_TRUE(lab->requests().empty());
+}
+
+TEST_F(TransportTest, ReachabilityNeedsAUsableInterfaceForARemoteProbe)
+{
+    KvSettings s = KvSettings::current();
+    s.reachabilityProbeHost = QStringLiteral("probe.invalid");
+    KvSettings::setCurrent(s);
+    reachability->interfaces = {IReachability::Kind::Vpn, IReachability::Kind::Other};
+    EXPECT_EQ(runTask(NetworkCallUtils::isInternetConnected()), std::optional<bool>(false));
+    reachability->interfaces = {IReachability::Kind::Wifi};
+    EXPECT_EQ(runTask(NetworkCallUtils::isInternetConnected()), std::optional<bool>(true));
+    reachability->hostResolves = false;
+    EXPECT_EQ(runTask(NetworkCallUtils::isInternetConnected()), std::optional<bool>(false));
+}
+
+TEST_F(TransportTest, OperationsThatIgnoreTheReplyStillNeedOne)
+{
+    storeAccessToken();
+    storeCustomer();
+    const std::vector<std::pair<const char *, std::function<QCoro::Task<>()>>> ops = {
+        {"create_new_profile", [] { return [](void) -> QCoro::Task<> { co_await EndpointCall::doCreateNewProfile("a@b.test", 1, "pw"); }(); }},
+        {"resend_activation_mail", [] { return [](void) -> QCoro::Task<> { co_await EndpointCall::doResendMail("a@b.test"); }(); }},
+        {"reset_password", [] { return [](void) -> QCoro::Task<> { co_await EndpointCall::doForgotPassword("a@b.test"); }(); }},
+        {"reset_email", [] { return EndpointCall::doResetEmail("a@b.test"); }},
+        {"logout", [] { return EndpointCall::doLogout(); }},
+    };
+    for (const auto &[endpoint, op] : ops) {
+        SCOPED_TRACE(endpoint);
+        lab->scriptOnce(endpoint, FakeLab::Script::status(500, "{}"));
+        try {
+            runTask(op());
+            ADD_FAILURE() << "an HTTP error reported success";
+        } catch (const KvError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Server Error"));
+        }
+        runTask(op()); // and with a reply it completes
+    }
+}
