@@ -1,5 +1,8 @@
 #include "composer/ComposerLog.h"
 
+#include "utils/KvAsync.h"
+#include "utils/KvDataLog.h"
+
 #include <QDebug>
 
 namespace ComposerLog {
@@ -14,9 +17,15 @@ Sink &sink()
 
 void send(qint64 code, const QString &message, const QString &sourceFile, const QString &operation)
 {
-    if (sink())
+    if (sink()) {
         sink()(code, message, operation);
-    qInfo().noquote() << "[log" << code << "]" << sourceFile << operation << message;
+        return;
+    }
+    kvLaunch(
+        [](qint64 c, QString m, QString f, QString o) -> QCoro::Task<> {
+            co_await KvDataLog::SendDataLog(c, m, f, o);
+        }(code, message, sourceFile, operation),
+        "SendDataLog");
 }
 
 void setSinkForTests(Sink s)

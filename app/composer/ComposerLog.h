@@ -9,7 +9,7 @@ namespace ComposerLog {
 
 void send(qint64 code, const QString &message, const QString &sourceFile, const QString &operation);
 
-// Tests watch the records through this sink (none in production).
+// Tests take the records through this sink instead of the network.
 using Sink = std::function<void(qint64 code, const QString &message, const QString &operation)>;
 void setSinkForTests(Sink sink);
 

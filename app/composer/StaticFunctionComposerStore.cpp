@@ -3,6 +3,7 @@
 #include "composer/ComposerLog.h"
 #include "composer/DragDropComposer.h"
 #include "config/KvSettings.h"
+#include "utils/AppLocalStorage.h"
 #include "utils/KvError.h"
 #include "utils/KvFiles.h"
 #include "utils/StaticClass.h"
@@ -16,50 +17,43 @@ namespace {
 const QString kSource = QStringLiteral("StaticFunctionComposer");
 const char *const kListKey = "project_list";
 
-QString storePath()
+std::shared_ptr<KvKeyValueStore> projectStore()
 {
-    return KvSettings::current().documentsPath() + QStringLiteral("/kelvora_project_list");
-}
-
-// The whole store object; an absent file is an empty store.
-Json readStoreObject()
-{
-    QFile file(storePath());
-    if (!file.exists())
-        return Json::object();
-    if (!file.open(QIODevice::ReadOnly))
-        throw KvException(QStringLiteral("cannot read the project list: ") + file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (bytes.trimmed().isEmpty())
-        return Json::object();
-    Json value = kvjson::parse(bytes);
-    if (!value.is_object())
-        throw KvException(QStringLiteral("the project list store is not a JSON object"));
-    return value;
+    return KvKeyValueStore::open(QStringLiteral("kelvora_project_list"));
 }
 
 } // namespace
 
 QCoro::Task<std::optional<Json>> StaticFunctionComposer::getProjectStorage()
 {
-    Json store = readStoreObject();
-    auto it = store.find(kListKey);
-    if (it == store.end() || it->is_null())
-        co_return std::nullopt;
-    co_return std::optional<Json>(std::move(*it));
+    std::optional<Json> value = projectStore()->value(QString::fromLatin1(kListKey));
+    if (value && value->is_null())
+        value.reset();
+    co_return value;
 }
 
 QCoro::Task<> StaticFunctionComposer::setProjectStorage(std::vector<Json> projects)
 {
-    // Other keys of the store file are kept as they are.
-    Json store = readStoreObject();
     Json list = Json::array();
     for (auto &p : projects)
         list.push_back(std::move(p));
-    store[kListKey] = std::move(list);
-    QString error;
-    if (!KvFiles::writeAtomic(storePath(), kvjson::dumpBytes(store), &error))
-        throw KvException(QStringLiteral("cannot write the project list: ") + error);
+    auto store = projectStore();
+    const QString key = QString::fromLatin1(kListKey);
+    const std::optional<Json> before = store->value(key);
+    try {
+        store->setValue(key, list);
+    } catch (...) {
+        // The store keeps a value it failed to write; put the old list back in
+        // memory so readers keep seeing what is on disk.
+        try {
+            if (before)
+                store->setValue(key, *before);
+            else
+                store->remove(key);
+        } catch (...) {
+        }
+        throw;
+    }
     co_return;
 }
 

@@ -1,5 +1,6 @@
 #include "utils/AppLocalStorage.h"
 
+#include "composer/ComposerLog.h"
 #include "config/ConstantsKv.h"
 #include "config/KvSettings.h"
 #include "utils/KvError.h"
@@ -20,7 +21,7 @@ const QString kProjectListStore = QStringLiteral("kelvora_project_list");
 
 void sendLog(qint64 code, const QString &message, const char *operation)
 {
-    qWarning().noquote() << "[AppLocalStorage]" << operation << code << message;
+    ComposerLog::send(code, message, QStringLiteral("AppLocalStorage"), QString::fromLatin1(operation));
 }
 
 QString freshRootPath()

@@ -7,6 +7,7 @@
 #include "config/KvSettings.h"
 #include "platform/KvPlatform.h"
 #include "support/KvTestUtil.h"
+#include "utils/AppLocalStorage.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,7 @@ protected:
         ConstantsKv::resetForTests();
         DragDropComposer::resetForTests();
         KvPlatform::resetForTests();
+        KvKeyValueStore::resetForTests();
         ComposerLog::setSinkForTests(
             [this](qint64 code, const QString &message, const QString &) { logs.emplace_back(code, message); });
     }
@@ -65,6 +67,8 @@ protected:
         QFile f(docs.filePath("kelvora_project_list"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(kvjson::dumpBytes(store));
+        f.close();
+        KvKeyValueStore::resetForTests();
     }
 
     Json storedList()

@@ -76,16 +76,26 @@ TEST_F(ProjectListStoreTest, ListThatIsNotAListIsRefused)
     EXPECT_FALSE(runTask(StaticFunctionComposer::LoadProject("A", false)).has_value());
     EXPECT_EQ(runTask(StaticFunctionComposer::countStoredProjects()), -1);
 
-    // A store file that is not JSON at all: same refusal, and nothing written.
+}
+
+TEST_F(ProjectListStoreTest, DamagedStoreFileIsMovedAsideNotOverwritten)
+{
     QFile f(docs.filePath("kelvora_project_list"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("{not json");
     f.close();
-    EXPECT_THROW(runTask(StaticFunctionComposer::SaveProject(false, "N", "N", nullptr, {}, {}, 0, 0, 0, 0, std::nullopt,
-                                                             std::nullopt, std::nullopt, std::nullopt, std::nullopt)),
-                 KvError);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), "{not json");
+    KvKeyValueStore::resetForTests();
+    DragDropComposer::listPagesComposer->push_back(page(0, 0));
+    EXPECT_TRUE(runTask(StaticFunctionComposer::SaveProject(false, "N", "N", nullptr, {}, {}, 0, 0, 0, 0, std::nullopt,
+                                                            std::nullopt, std::nullopt, std::nullopt, std::nullopt)));
+    EXPECT_EQ(storedList().size(), 1u);
+    bool kept = false;
+    for (const QString &name : QDir(docs.path()).entryList(QDir::Files)) {
+        QFile other(docs.filePath(name));
+        if (other.open(QIODevice::ReadOnly) && other.readAll() == "{not json")
+            kept = true;
+    }
+    EXPECT_TRUE(kept);
 }
 
 TEST_F(ProjectListStoreTest, LoadProjectPairsPathsAndInstallsTheSameLists)
