@@ -13,10 +13,10 @@ const QStringList &nativePluginKeys()
         QStringLiteral("CrashAnalyticsCorePlugin"), // common core of crash reports and analytics
         QStringLiteral("CrashReporterPlugin"),      // crash-report service
         QStringLiteral("ImageCompressPlugin"),      // HEIC to JPEG
-        QStringLiteral("EngineContextPlugin"),      // engine context for drag and drop
+        QStringLiteral("EngineContextPlugin"),      // the runtime's engine context, for drag and drop
         QStringLiteral("ScreenRetrieverPlugin"),    // displays and their sizes
         QStringLiteral("SqlitePlugin"),             // on-disk cache of network images
-        QStringLiteral("SuperNativeExtensionsPlugin"), // drag and drop, clipboard, context menus
+        QStringLiteral("NativeExtensionsPlugin"),   // drag and drop, clipboard, context menus
         QStringLiteral("UrlLauncherPlugin"),        // system browser
         QStringLiteral("VideoPlayerPlugin"),        // video player
         QStringLiteral("WindowManagerPlugin"),      // desktop window manager

@@ -6,19 +6,28 @@
 #include <QApplication>
 #include <QDir>
 #include <QLibrary>
+#include <QVBoxLayout>
 
 #include <cstdio>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // Closing the one window ends the process.
     QApplication::setQuitOnLastWindowClosed(true);
 
     MainWindow window;
+    auto *view = new QWidget;
+    auto *layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    window.installRuntimeView(view);
+
     KvPluginRegistry registry;
     registerNativePlugins(registry);
 
-    const QString libraryPath = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libApp.so"));
+    // Only the library beside the executable is loaded, by absolute path:
+    // never one found through the library search path.
+    const QString libraryPath = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("libApp.so"));
     QLibrary library(libraryPath);
     if (!library.load()) {
         std::fprintf(stderr, "Kelvora Studio cannot start: the application library %s could not be loaded (%s)\n",
@@ -31,9 +40,9 @@ int main(int argc, char *argv[])
                      KV_APP_ENTRY_POINT);
         return 3;
     }
-    KvHostContext context{&window, &registry};
+    KvHostContext context{&window, view, &registry};
     if (const int rc = entry(&context); rc != 0) {
-        std::fprintf(stderr, "Kelvora Studio cannot start: the application library failed (%d)\n", rc);
+        std::fprintf(stderr, "Kelvora Studio cannot start: the application library failed to start (%d)\n", rc);
         return 4;
     }
     return QApplication::exec();

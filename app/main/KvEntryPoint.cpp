@@ -1,16 +1,79 @@
 #include "main/KvHostInterface.h"
 
-#include <QLabel>
-#include <QMainWindow>
+#include "config/KvSettings.h"
+#include "main/KvAppMain.h"
+#include "main/KvLibraryPlugins.h"
+#include "utils/KvAsync.h"
+#include "utils/KvError.h"
 
-// Placeholder until the start-up sequence lands: shows a plain view.
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMainWindow>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+// Prints one line the first time the window is shown (scripts and tests wait
+// for it) and, when KELVORA_QUIT_AFTER_SHOWN_MS is set, closes the window
+// that long afterwards, which ends the process as the user closing it would.
+class ShownWatcher : public QObject {
+public:
+    ShownWatcher(QMainWindow *window, int closeAfterMs)
+        : QObject(window), m_window(window), m_closeAfterMs(closeAfterMs)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Show && !m_seen) {
+            m_seen = true;
+            std::printf("kelvora_studio: window shown\n");
+            std::fflush(stdout);
+            if (m_closeAfterMs >= 0)
+                QTimer::singleShot(m_closeAfterMs, m_window, [w = m_window] { w->close(); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QMainWindow *m_window;
+    int m_closeAfterMs;
+    bool m_seen = false;
+};
+
+int closeAfterShownMs()
+{
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("KELVORA_QUIT_AFTER_SHOWN_MS", &ok);
+    return ok && ms >= 0 ? ms : -1;
+}
+
+} // namespace
+
 extern "C" Q_DECL_EXPORT int kv_app_main(KvHostContext *context)
 {
-    if (!context || !context->window)
+    if (!context || !context->window || !context->view || !context->registry) {
+        std::fprintf(stderr, "Kelvora Studio cannot start: the host gave no window or plugin registry\n");
         return 1;
-    auto *label = new QLabel(QStringLiteral("Kelvora Studio"), context->window);
-    label->setAlignment(Qt::AlignCenter);
-    context->window->setCentralWidget(label);
-    context->window->show();
+    }
+    QCoreApplication::setOrganizationName(QStringLiteral("Kelvora"));
+    QCoreApplication::setApplicationName(QStringLiteral("KelvoraStudio"));
+
+    try {
+        KvSettings::setCurrent(KvSettings::loadDefault());
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "Kelvora Studio cannot start: %s\n", e.what());
+        return 2;
+    }
+
+    KvLibraryPlugins::registerAll(*context);
+    KvLibraryPlugins::installNativeServices(*context);
+
+    new ShownWatcher(context->window, closeAfterShownMs());
+    kvLaunch(KvAppMain::main(*context), "main");
     return 0;
 }

@@ -111,6 +111,7 @@ public:
 class IAnalytics {
 public:
     virtual ~IAnalytics() = default;
+    virtual void initialize(const QMap<QString, QString> &options) = 0;
     virtual void setCollectionEnabled(bool enabled) = 0;
     virtual QCoro::Task<> logEvent(const QString &name, const QMap<QString, QVariant> &parameters) = 0;
     virtual void setUserId(const QString &id) = 0;

@@ -97,9 +97,11 @@ public:
 
 class FakeAnalytics : public IAnalytics {
 public:
+    QMap<QString, QString> options;
     bool enabled = false;
     QList<QPair<QString, QMap<QString, QVariant>>> events;
     QString userId;
+    void initialize(const QMap<QString, QString> &o) override { options = o; }
     void setCollectionEnabled(bool on) override { enabled = on; }
     QCoro::Task<> logEvent(const QString &name, const QMap<QString, QVariant> &parameters) override;
     void setUserId(const QString &id) override { userId = id; }

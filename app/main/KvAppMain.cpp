@@ -1,0 +1,103 @@
+#include "main/KvAppMain.h"
+
+#include "config/ConstantsKv.h"
+#include "config/KvSettings.h"
+#include "main/KvTopLevelView.h"
+#include "platform/KvPlatform.h"
+#include "utils/KvError.h"
+
+#include <QApplication>
+#include <QImageReader>
+#include <QtGlobal>
+
+#include <exception>
+
+namespace {
+
+QtMessageHandler g_previousHandler = nullptr;
+std::terminate_handler g_previousTerminate = nullptr;
+
+void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtFatalMsg && ConstantsKv::crashReportingEnabled) {
+        const QString where = QStringLiteral("%1:%2 %3")
+                                  .arg(QString::fromUtf8(context.file ? context.file : "?"))
+                                  .arg(context.line)
+                                  .arg(QString::fromUtf8(context.function ? context.function : ""));
+        KvPlatform::crashReporter().recordError(message, where, /*fatal=*/true);
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+    else
+        qt_message_output(type, context, message);
+}
+
+void terminateHandler()
+{
+    if (ConstantsKv::crashReportingEnabled) {
+        QString text = QStringLiteral("terminate called without an active exception");
+        if (std::current_exception())
+            text = kvCurrentErrorText();
+        KvPlatform::crashReporter().recordError(text, QStringLiteral("std::terminate"), /*fatal=*/true);
+    }
+    if (g_previousTerminate)
+        g_previousTerminate();
+    std::abort();
+}
+
+} // namespace
+
+QMap<QString, QString> KvAppMain::serviceOptions(const KvSettings &s)
+{
+    return {
+        {QStringLiteral("apiKey"), s.crashApiKey},
+        {QStringLiteral("appId"), s.crashAppId},
+        {QStringLiteral("messagingSenderId"), s.crashMessagingSenderId},
+        {QStringLiteral("projectId"), s.crashProjectId},
+        {QStringLiteral("storageBucket"), s.crashStorageBucket},
+        {QStringLiteral("bundleId"), s.crashBundleId},
+    };
+}
+
+void KvAppMain::installFatalErrorHooks()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    g_previousHandler = qInstallMessageHandler(messageHandler);
+    g_previousTerminate = std::set_terminate(terminateHandler);
+}
+
+QCoro::Task<> KvAppMain::main(KvHostContext context)
+{
+    // The UI binding: the widget application the host created, and the
+    // decoding limit every image reader of the run shares.
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        throw KvException(QStringLiteral("the application has no widget runtime"));
+    QImageReader::setAllocationLimit(imageAllocationLimitMb);
+
+    co_await KvPlatform::windowManager().ensureInitialized();
+
+    ConstantsKv::crashReportingEnabled = true;
+
+    const KvSettings &settings = KvSettings::current();
+    const QMap<QString, QString> options = serviceOptions(settings);
+    KvPlatform::crashReporter().initialize(options);
+    KvPlatform::analytics().initialize(options);
+
+    // Framework errors are fatal reports; errors of work started with
+    // kvLaunch are recorded there as non-fatal and go no further.
+    installFatalErrorHooks();
+
+    // The user's choice in the settings decides whether anything is kept.
+    KvPlatform::crashReporter().setCollectionEnabled(settings.crashReportingEnabled);
+    KvPlatform::analytics().setCollectionEnabled(settings.crashReportingEnabled);
+
+    co_await kvTagCrashReporterUser();
+
+    if (ConstantsKv::crashReportingEnabled)
+        KvPlatform::crashReporter().log(QStringLiteral("main - main() - description: START"));
+
+    co_await kvShowTopLevelView(context);
+}

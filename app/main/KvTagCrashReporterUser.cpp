@@ -1,0 +1,6 @@
+#include "main/KvAppMain.h"
+
+QCoro::Task<> kvTagCrashReporterUser()
+{
+    co_return;
+}

@@ -1,0 +1,96 @@
+#include "platform/QtFileDialogs.h"
+
+#include <QApplication>
+#include <QCoro/QCoroSignal>
+#include <QFileDialog>
+#include <QPointer>
+#include <QStandardPaths>
+
+namespace {
+
+QWidget *dialogParent()
+{
+    if (QWidget *w = KvPlatform::windowManager().window())
+        return w;
+    return QApplication::activeWindow();
+}
+
+QString folderOr(const QString &folder, QStandardPaths::StandardLocation fallback)
+{
+    return folder.isEmpty() ? QStandardPaths::writableLocation(fallback) : folder;
+}
+
+} // namespace
+
+QStringList QtFileDialogs::imageExtensions()
+{
+    return {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("tif"),
+            QStringLiteral("tiff"), QStringLiteral("heic"), QStringLiteral("heif"), QStringLiteral("bmp"),
+            QStringLiteral("webp")};
+}
+
+QString QtFileDialogs::nameFilter(const QString &label, const QStringList &extensions)
+{
+    QStringList patterns;
+    for (const QString &ext : extensions) {
+        patterns << QStringLiteral("*.") + ext.toLower();
+        if (ext.toUpper() != ext.toLower())
+            patterns << QStringLiteral("*.") + ext.toUpper();
+    }
+    return QStringLiteral("%1 (%2)").arg(label, patterns.join(u' '));
+}
+
+QCoro::Task<QStringList> QtFileDialogs::run(QFileDialog *dialog)
+{
+    QPointer<QFileDialog> guard(dialog);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+    const int result = co_await qCoro(dialog, &QDialog::finished);
+    if (!guard)
+        co_return QStringList();
+    const QStringList files = result == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
+    dialog->deleteLater();
+    co_return files;
+}
+
+QCoro::Task<std::optional<QString>> QtFileDialogs::openFile(const QString &title, const QStringList &extensions,
+                                                            const QString &initialFolder)
+{
+    auto *dialog = new QFileDialog(dialogParent(), title, folderOr(initialFolder, QStandardPaths::DocumentsLocation));
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    if (!extensions.isEmpty())
+        dialog->setNameFilter(nameFilter(title, extensions));
+    const QStringList files = co_await run(dialog);
+    if (files.isEmpty())
+        co_return std::nullopt;
+    co_return files.first();
+}
+
+QCoro::Task<std::optional<QString>> QtFileDialogs::saveFile(const QString &title, const QString &proposedName,
+                                                            const QStringList &extensions, const QString &initialFolder)
+{
+    auto *dialog = new QFileDialog(dialogParent(), title, folderOr(initialFolder, QStandardPaths::DocumentsLocation));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    if (!extensions.isEmpty()) {
+        dialog->setNameFilter(nameFilter(title, extensions));
+        dialog->setDefaultSuffix(extensions.first());
+    }
+    if (!proposedName.isEmpty())
+        dialog->selectFile(proposedName);
+    const QStringList files = co_await run(dialog);
+    if (files.isEmpty())
+        co_return std::nullopt;
+    co_return files.first();
+}
+
+QCoro::Task<QStringList> QtFileDialogs::pickImages(const QString &initialFolder)
+{
+    auto *dialog = new QFileDialog(dialogParent(), QStringLiteral("Scegli le foto"),
+                                   folderOr(initialFolder, QStandardPaths::PicturesLocation));
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    dialog->setNameFilter(nameFilter(QStringLiteral("Immagini"), imageExtensions()));
+    co_return co_await run(dialog);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/KvPlatform.h"
+
+#include <functional>
+
+class QFileDialog;
+
+// Open, save and image-picker dialogs. Each dialog is opened window-modal
+// with open() and awaited; nothing here runs a nested event loop.
+class QtFileDialogs : public IFileDialogs {
+public:
+    QCoro::Task<std::optional<QString>> openFile(const QString &title, const QStringList &extensions,
+                                                 const QString &initialFolder) override;
+    QCoro::Task<std::optional<QString>> saveFile(const QString &title, const QString &proposedName,
+                                                 const QStringList &extensions, const QString &initialFolder) override;
+    QCoro::Task<QStringList> pickImages(const QString &initialFolder) override;
+
+    // The file types the image picker offers.
+    static QStringList imageExtensions();
+    // "Label (*.a *.b)" from extensions without dots.
+    static QString nameFilter(const QString &label, const QStringList &extensions);
+
+private:
+    // Opens `dialog`, waits for it and returns the chosen files (none when
+    // cancelled). The dialog is deleted afterwards.
+    static QCoro::Task<QStringList> run(QFileDialog *dialog);
+};

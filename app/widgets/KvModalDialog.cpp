@@ -1,0 +1,67 @@
+#include "widgets/KvModalDialog.h"
+
+#include <QFrame>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QVBoxLayout>
+
+KvModalDialog::KvModalDialog(QWidget *context, double cornerRadius)
+    : QDialog(context ? context->window() : nullptr, Qt::FramelessWindowHint | Qt::Dialog), m_context(context)
+{
+    // Not WA_DeleteOnClose: that deletes the dialog before an awaiting
+    // coroutine's queued resumption runs, and the awaiter would never wake.
+    // Deleting one turn later lets every awaiter see `finished` first.
+    connect(this, &QDialog::finished, this, [this] { deleteLater(); }, Qt::QueuedConnection);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setModal(true);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(24, 24, 24, 24);
+    m_card = new QFrame(this);
+    m_card->setObjectName(QStringLiteral("kvDialogCard"));
+    m_card->setAttribute(Qt::WA_StyledBackground);
+    m_card->setStyleSheet(QStringLiteral("#kvDialogCard { background: white; border-radius: %1px; }").arg(cornerRadius));
+    m_cardLayout = new QVBoxLayout(m_card);
+    m_cardLayout->setContentsMargins(24, 24, 24, 24);
+    m_cardLayout->setSpacing(12);
+    outer->addWidget(m_card, 0, Qt::AlignCenter);
+}
+
+void KvModalDialog::coverWindow()
+{
+    if (QWidget *top = parentWidget()) {
+        setGeometry(QRect(top->mapToGlobal(QPoint(0, 0)), top->size()));
+        return;
+    }
+    adjustSize();
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect r = rect();
+        r.moveCenter(screen->availableGeometry().center());
+        move(r.topLeft());
+    }
+}
+
+void KvModalDialog::showEvent(QShowEvent *event)
+{
+    coverWindow();
+    QDialog::showEvent(event);
+}
+
+void KvModalDialog::mousePressEvent(QMouseEvent *event)
+{
+    if (!m_card->geometry().contains(event->position().toPoint())) {
+        reject();
+        return;
+    }
+    QDialog::mousePressEvent(event);
+}
+
+void KvModalDialog::paintEvent(QPaintEvent *)
+{
+    if (!parentWidget())
+        return;
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, 138));
+}
