@@ -6,6 +6,9 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+class QWidget;
+
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -57,8 +60,30 @@ public:
     // the stored snapshot. False when there is nowhere to move.
     static bool moveUndoRedo(qint64 step);
 
+    // --- selection, pages, copy and paste ----------------------------------
+    // The editor's add-element operation: the element and whether to redraw.
+    using AddElement = std::function<void(const KvElementComposerPtr &, bool invokeRepaintElementsInPage)>;
+    static void swapSelectedPhotoAndMultiselected(const KvPhotoComposerPtr &photo);
+    static void deselectMultiPhoto();
+    static void deselectAllPhotos();
+    static bool isMultiSelection();
+    static void AddPage(QWidget *context, const std::function<void()> &done);
+    static void DeletePage(QWidget *context, const std::function<void()> &done);
+    static void copyElementsSelected(QWidget *context);
+    static QCoro::Task<> pasteElementsSelected(AddElement add);
+    static QCoro::Task<> checkComposerAlert(QWidget *context, std::function<QCoro::Task<>(bool)> goOn);
+
     // --- clone, delete, export and import ---------------------------------
+    // Copies the project under a new name into a new folder, with every file
+    // it references inside its own folder. True when the list was written.
     static QCoro::Task<bool> CloneProject(ProjectComposerModel project, QString newName);
+    // Removes the project from the list, then (only after that write
+    // succeeded) deletes its folder unless a cart line, a child line or
+    // another stored project still uses it. False when the write failed.
+    static QCoro::Task<bool> DeleteProject(ProjectComposerModel project);
+    // The cart lines with their child lines, flat. Throws KvError
+    // "Impossibile caricare il carrello." when the cart cannot be read.
+    static QCoro::Task<std::vector<std::shared_ptr<ProjectComposerModel>>> projectsInCart();
     static QCoro::Task<QString> ExportProject(QString archiveName, ProjectComposerModel project);
     static QCoro::Task<QString> ImportProject();
     static QCoro::Task<QString> convertImagePathToBase64(QString path);

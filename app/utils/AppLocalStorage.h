@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,10 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+class ProjectComposerModel;
+class ModelItemPreOrder;
+using ModelItemPreOrderPtr = std::shared_ptr<ModelItemPreOrder>;
 
 // One named key-value store: a JSON object in the file named like the store
 // (no extension) directly in the documents folder. Values are kept in memory
@@ -125,6 +130,21 @@ public:
     static QCoro::Task<> backupAllProject(qint64 savedProjects);
     // Report on the root; deletes the whole root when both counts are 0.
     static QCoro::Task<QString> InfoFolderKelvoraSoftwareStorage(qint64 cartLines, qint64 savedProjects);
+
+    // Deletes the entries of the root that no saved project and no cart line
+    // (child lines included) uses; yields the deletion report. With
+    // `storedProjectItems` (the number of items the project list holds,
+    // readable or not) it deletes nothing unless every item could be read.
+    static QCoro::Task<QString> RemoveFolderProjectNotUsed(std::vector<ProjectComposerModel> projects,
+                                                           std::vector<ModelItemPreOrderPtr> cartLines,
+                                                           std::optional<qint64> storedProjectItems = std::nullopt);
+    // The start-up's folder steps in one place, decided on what is stored
+    // rather than on what could be read: the report on the root (which
+    // deletes the root only when nothing at all is stored), the backup of the
+    // project list whenever it holds anything, and, with
+    // `deleteUnusedFolders`, the clean-up, which deletes nothing while any
+    // stored project or the cart cannot be read. Yields the report texts.
+    static QCoro::Task<QString> startUpFolders(bool deleteUnusedFolders);
 
     // Folder name made of year, month, day, hour, minute, second without
     // leading zeros (different times may give the same name).

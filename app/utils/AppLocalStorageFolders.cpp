@@ -1,6 +1,8 @@
 #include "utils/AppLocalStorage.h"
 
 #include "composer/ComposerLog.h"
+#include "composer/StaticFunctionComposer.h"
+#include "screens/widgets/preorder/ModelItemPreOrder.h"
 #include "config/ConstantsKv.h"
 #include "config/KvSettings.h"
 #include "utils/KvError.h"
@@ -202,5 +204,102 @@ QCoro::Task<QString> AppLocalStorage::InfoFolderKelvoraSoftwareStorage(qint64 ca
     } catch (...) {
         co_return kvCurrentErrorText();
     }
+    co_return report;
+}
+
+QCoro::Task<QString> AppLocalStorage::RemoveFolderProjectNotUsed(std::vector<ProjectComposerModel> projects,
+                                                                 std::vector<ModelItemPreOrderPtr> cartLines,
+                                                                 std::optional<qint64> storedProjectItems)
+{
+    QString report;
+    if (projects.empty())
+        co_return report;
+    // A project that could not be read still owns its folder: with any such
+    // item, deleting on the readable ones alone would lose its photos.
+    if (storedProjectItems && *storedProjectItems != qint64(projects.size()))
+        co_return report;
+    const QString root = freshRootPath();
+    if (!QFileInfo(root).isDir())
+        co_return report;
+    try {
+        QStringList cartFolders;
+        for (const ModelItemPreOrderPtr &line : cartLines) {
+            if (!line)
+                continue;
+            if (line->project_composer_model)
+                cartFolders << line->project_composer_model->kvFolderProject;
+            if (line->items_child_order)
+                for (const ModelItemPreOrderPtr &child : *line->items_child_order)
+                    if (child && child->project_composer_model)
+                        cartFolders << child->project_composer_model->kvFolderProject;
+        }
+        const auto entries =
+            QDir(root).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QFileInfo &entry : entries) {
+            try {
+                const QString name = entry.fileName();
+                if (!entry.exists() && !entry.isSymLink())
+                    continue;
+                const QString upper = name.toUpper();
+                if (upper == QLatin1String("TEMP") || upper.contains(QLatin1String("DS_STORE")))
+                    continue;
+                const bool usedByProject = std::any_of(projects.begin(), projects.end(), [&](const ProjectComposerModel &p) {
+                    return p.kvFolderProject.compare(name, Qt::CaseInsensitive) == 0;
+                });
+                if (usedByProject || cartFolders.contains(name))
+                    continue;
+                const bool removed = entry.isDir() && !entry.isSymLink() ? KvFiles::removeFolderUnderRoot(root, name)
+                                                                         : QFile::remove(entry.absoluteFilePath());
+                if (!removed)
+                    throw KvException(QStringLiteral("cannot delete ") + name);
+                report += QStringLiteral("[DELETE: ") + name + QStringLiteral("] - ");
+            } catch (...) {
+                sendLog(-5666, QStringLiteral("Error: ") + kvCurrentErrorText() + QStringLiteral(" - STK: "),
+                        "RemoveFolderProjectNotUsed");
+            }
+        }
+    } catch (...) {
+        co_return kvCurrentErrorText();
+    }
+    co_return report;
+}
+
+QCoro::Task<QString> AppLocalStorage::startUpFolders(bool deleteUnusedFolders)
+{
+    const qint64 storedProjects = co_await StaticFunctionComposer::countStoredProjects();
+    std::vector<ProjectComposerModel> projects;
+    bool projectsReadable = storedProjects >= 0;
+    if (projectsReadable) {
+        try {
+            projects = co_await StaticFunctionComposer::LoadAllProject();
+        } catch (...) {
+            projectsReadable = false;
+        }
+    }
+    std::vector<ModelItemPreOrderPtr> cart;
+    qint64 cartItems = 0;
+    bool cartReadable = true;
+    try {
+        const std::optional<Json> raw = co_await getLocalData(keys.listModelItemPreOrder);
+        if (raw && raw->is_array()) {
+            cartItems = qint64(raw->size());
+            for (const Json &item : *raw)
+                cart.push_back(std::make_shared<ModelItemPreOrder>(ModelItemPreOrder::fromJson(item)));
+        } else if (raw && !raw->is_null()) {
+            cartReadable = false;
+            cartItems = 1;
+        }
+    } catch (...) {
+        cartReadable = false;
+        cartItems = std::max<qint64>(cartItems, 1);
+    }
+
+    // Anything stored, readable or not, keeps the root and gets a backup.
+    const qint64 projectCount = storedProjects < 0 ? 1 : storedProjects;
+    if (projectCount > 0)
+        co_await backupAllProject(projectCount);
+    QString report = co_await InfoFolderKelvoraSoftwareStorage(cartItems, projectCount);
+    if (deleteUnusedFolders && projectsReadable && cartReadable && (!projects.empty() || !cart.empty()))
+        report += co_await RemoveFolderProjectNotUsed(projects, cart, storedProjects);
     co_return report;
 }

@@ -9,6 +9,7 @@
 
 class QDialog;
 struct ProductVariationsModel;
+class KvPhoto;
 class QWidget;
 
 // The usable screen size in logical pixels: 93 % of the full-screen size.
@@ -64,6 +65,9 @@ public:
     // Pixel size at which a print of the variant is uploaded (its page size
     // in millimetres at the resolution its pixel budget allows).
     static std::pair<double, double> KvGetSizePhotoFromMM(const ProductVariationsModel &variant);
+    // Clears the photo's crop when it is placed into a box (a photo with a
+    // thumbnail size and a box with a size).
+    static void GetAreaCrop(KvPhoto &photo, double boxWidth, double boxHeight);
     // Italian month label ("Maggio 2023") for a month 1..12; empty otherwise.
     static QString monthTag(int month, int year);
     // --- end of photo sizes, crops, sort tags, dates and files ------------

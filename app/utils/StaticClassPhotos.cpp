@@ -1,5 +1,6 @@
 #include "utils/StaticClass.h"
 
+#include "composer/models/KvPhoto.h"
 #include "services/models/ProductVariationsModel.h"
 #include "utils/KvError.h"
 
@@ -54,6 +55,12 @@ std::pair<double, double> StaticClass::KvGetSizePhotoFromMM(const ProductVariati
         return {w * (double(resolution) / 25.4), h * (double(resolution) / 25.4)};
     }
     return {w, h};
+}
+
+void StaticClass::GetAreaCrop(KvPhoto &photo, double boxWidth, double boxHeight)
+{
+    if (photo.WidthPhoto_TMB > 0 && photo.HeightPhoto_TMB > 0 && boxWidth != 0 && boxHeight != 0)
+        photo.AreaCrop.reset();
 }
 
 std::pair<double, double> StaticClass::getSizeTMB(qint64 width, qint64 height, double longSide)

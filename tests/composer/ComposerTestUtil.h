@@ -8,6 +8,8 @@
 #include "platform/KvPlatform.h"
 #include "support/KvTestUtil.h"
 #include "utils/AppLocalStorage.h"
+#include "utils/KvError.h"
+#include "utils/KvFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,6 +71,14 @@ protected:
         f.write(kvjson::dumpBytes(store));
         f.close();
         KvKeyValueStore::resetForTests();
+    }
+
+    void storeProjects(const std::vector<ProjectComposerModel> &projects)
+    {
+        Json list = Json::array();
+        for (const auto &p : projects)
+            list.push_back(p.toJson());
+        storeRaw(list);
     }
 
     Json storedList()
