@@ -20,6 +20,10 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+// Inside coroutines, texts with accents go through QString::fromUtf8 and
+// arguments of awaited calls are built beforehand: GCC refuses some literal
+// temporaries there ("array used as initializer").
+
 namespace {
 
 const QString kSource = QStringLiteral("StaticFunctionComposer");
@@ -223,22 +227,26 @@ QCoro::Task<QString> StaticFunctionComposer::ExportProject(QString archiveName, 
         const QString projectFile = folder + kProjectFile;
         if (QFileInfo::exists(projectFile))
             logExport(KvDataLog::CodeLogInfo_ExportProject,
-                      QStringLiteral("il file ") + projectFile + QStringLiteral(" già esiste. lo elimino e ricreo."));
+                      QStringLiteral("il file ") + projectFile + QString::fromUtf8(" già esiste. lo elimino e ricreo."));
         QString error;
         if (!KvFiles::writeAtomic(projectFile, sealProject(project.toJson()).toLatin1(), &error))
             throw KvException(QStringLiteral("cannot write ") + projectFile + QStringLiteral(": ") + error);
 
         // The archive is built under TEMP with a name of our own; the name
         // the user typed is only proposed in the save dialog.
-        work = co_await newWorkFolder(QStringLiteral("export_"));
+        const QString prefix = QStringLiteral("export_");
+        work = co_await newWorkFolder(prefix);
         const QString archive = work + QStringLiteral("project.kvs");
         KvZip::zipFolder(folder, archive);
         if (!QFileInfo(archive).isFile()) {
             logExport(KvDataLog::CodeLogError_ExportProject, QStringLiteral("il file non esiste al percorso ") + archive);
             result = QStringLiteral("Export fatto, ma non riesco ad individuare il file creato.");
         } else {
-            const std::optional<QString> chosen = co_await KvPlatform::fileDialogs().saveFile(
-                QStringLiteral("Seleziona dove salvare il file"), archiveName, {QStringLiteral("kvs")}, downloadsFolder());
+            const QString title = QStringLiteral("Seleziona dove salvare il file");
+            const QStringList filter{QStringLiteral("kvs")};
+            const QString initial = downloadsFolder();
+            const std::optional<QString> chosen =
+                co_await KvPlatform::fileDialogs().saveFile(title, archiveName, filter, initial);
             if (!chosen || chosen->isEmpty()) {
                 logExport(KvDataLog::CodeLogError_ExportProject,
                           QStringLiteral("Errore ExportProject. FilePicker getPath saveFile per export ritorna NULL"));
@@ -271,7 +279,7 @@ QCoro::Task<QString> StaticFunctionComposer::ExportProject(QString archiveName, 
         logExport(KvDataLog::CodeLogError_ExportProject,
                   QStringLiteral("Errore export projectName: ") + project.projectName + QStringLiteral("- kvFolderProject: ")
                       + project.kvFolderProject + QStringLiteral(" - ecc: ") + error + QStringLiteral(" - stk: "));
-        result = QStringLiteral("Spiacenti, ma si è verificato un errore durante Export ") + archiveName;
+        result = QString::fromUtf8("Spiacenti, ma si è verificato un errore durante Export ") + archiveName;
     }
     if (!work.isEmpty())
         QDir(work).removeRecursively();
@@ -286,8 +294,9 @@ QCoro::Task<QString> StaticFunctionComposer::ImportProject()
     QString chosenPath;
     QString newFolderName;
     try {
-        const std::optional<QString> chosen =
-            co_await KvPlatform::fileDialogs().openFile(QString(), {QStringLiteral("kvs")}, downloadsFolder());
+        const QStringList filter{QStringLiteral("kvs")};
+        const QString initial = downloadsFolder();
+        const std::optional<QString> chosen = co_await KvPlatform::fileDialogs().openFile(QString(), filter, initial);
         if (!chosen || chosen->isEmpty())
             co_return QStringLiteral("Operazione annullata");
         chosenPath = *chosen;
@@ -310,7 +319,7 @@ QCoro::Task<QString> StaticFunctionComposer::ImportProject()
             newFolderName.clear();
             logImport(KvDataLog::CodeLogError_ImportProject,
                       QStringLiteral("Il file ") + projectFile + QStringLiteral(" non esiste nello ZIP"));
-            co_return QStringLiteral("Questo archivio non è valido per Kelvora Studio.");
+            co_return QString::fromUtf8("Questo archivio non è valido per Kelvora Studio.");
         }
         QFile file(projectFile);
         if (file.size() > kMaxProjectFile || !file.open(QIODevice::ReadOnly))
@@ -344,7 +353,7 @@ QCoro::Task<QString> StaticFunctionComposer::ImportProject()
     // Nothing of a failed import stays behind.
     if (!newFolderName.isEmpty())
         KvFiles::removeFolderUnderRoot(ConstantsKv::PathDocumentsStorage, newFolderName);
-    co_return QStringLiteral("Spiacenti, ma si è verificato un errore durante Import ") + chosenPath;
+    co_return QString::fromUtf8("Spiacenti, ma si è verificato un errore durante Import ") + chosenPath;
 }
 
 QCoro::Task<QString> StaticFunctionComposer::convertImagePathToBase64(QString path)

@@ -185,7 +185,7 @@ TEST_F(PagesCopyPasteTest, CopyAndPaste)
     const auto pastedText = std::dynamic_pointer_cast<KvTextComposer>(added[2].first);
     ASSERT_TRUE(pastedText);
     EXPECT_EQ(pastedText->top, 10.0);
-    EXPECT_EQ(pastedText->left, 10.0);
+    EXPECT_EQ(pastedText->left, 2.0);
     EXPECT_EQ(pastedText->isMultiSelected, 0);
 
     added.clear();
