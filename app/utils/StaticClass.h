@@ -4,12 +4,15 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 #include <utility>
 
 class QDialog;
 struct ProductVariationsModel;
 class KvPhoto;
+class ModelItemPreOrder;
 class QWidget;
 
 // The usable screen size in logical pixels: 93 % of the full-screen size.
@@ -68,6 +71,24 @@ public:
     // Clears the photo's crop when it is placed into a box (a photo with a
     // thumbnail size and a box with a size).
     static void GetAreaCrop(KvPhoto &photo, double boxWidth, double boxHeight);
+    // Cuts the photo (or its thumbnail) to its crop into a new temporary file
+    // (PNG when the photo is a PNG, else JPEG); a full-size cut larger than
+    // the target both ways is scaled down to it. None when the recorded size
+    // is not positive; throws when the source cannot be decoded or the cut
+    // cannot be written.
+    static QCoro::Task<std::optional<QString>> KvCropPhoto(KvPhoto photo, bool fromThumbnail, double targetWidth,
+                                                          double targetHeight);
+    // The four sort tags of one photo, and of every photo of a list.
+    static void getTagSortOption(KvPhoto &photo);
+    static void setTAG_SortOptions(std::vector<std::shared_ptr<KvPhoto>> &photos);
+    // Earliest EXIF date first (undated photos last).
+    static void sortPhotos(std::vector<std::shared_ptr<KvPhoto>> &photos);
+    // Cart lines with their child lines after each, flat (".wxml" photos of
+    // the top-level lines left out); and the top-level lines alone.
+    static QCoro::Task<std::vector<std::shared_ptr<ModelItemPreOrder>>>
+    exportChildsOfParent(std::vector<std::shared_ptr<ModelItemPreOrder>> lines);
+    static QCoro::Task<std::vector<std::shared_ptr<ModelItemPreOrder>>>
+    importChildsOfParent(std::vector<std::shared_ptr<ModelItemPreOrder>> lines);
     // Italian month label ("Maggio 2023") for a month 1..12; empty otherwise.
     static QString monthTag(int month, int year);
     // --- end of photo sizes, crops, sort tags, dates and files ------------
