@@ -73,6 +73,24 @@ public:
     static QCoro::Task<> pasteElementsSelected(AddElement add);
     static QCoro::Task<> checkComposerAlert(QWidget *context, std::function<QCoro::Task<>(bool)> goOn);
 
+    // --- automatic composition and format changes -------------------------
+    // Lays out the free inner pages and fills empty photo boxes with the
+    // photos no page uses yet.
+    static QCoro::Task<> selfComposition(std::vector<KvPhotoPtr> photos, std::vector<LayoutOfPage> layouts);
+    static QCoro::Task<std::vector<LayoutOfPage>> _layoutSequenceManagement(std::vector<LayoutOfPage> layouts,
+                                                                            qint64 photoCount, qint64 pageCount);
+    static bool _isEmptyPages(const ComposerPageModel &page);
+    // Uniform whole number below the bound; tests install a seeded source.
+    using RandomSource = std::function<qint64(qint64 bound)>;
+    static void setRandomSource(RandomSource source);
+    // Moves the project's layouts and in-layout photos onto the pages of
+    // another product; false after a failure (logged).
+    static QCoro::Task<bool> chageProductComposer(ComposerPageList &newPages, const ComposerPageList &oldPages);
+    static void _recalculateElement(ElmentDimension &box, double factor);
+    static void _recalculateElement(KvElementComposer &element, double factor);
+    // Fits the elements of an imported project to this editor's page area.
+    static void changeRatioElements(ProjectComposerModel &project, double areaWidth, double areaHeight);
+
     // --- clone, delete, export and import ---------------------------------
     // Copies the project under a new name into a new folder, with every file
     // it references inside its own folder. True when the list was written.
