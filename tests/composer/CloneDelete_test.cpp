@@ -160,6 +160,20 @@ TEST_F(CloneDeleteTest, DeleteEdgeCases)
     EXPECT_TRUE(QFileInfo(docs.filePath("outside")).isDir());
 }
 
+TEST_F(CloneDeleteTest, FailedListWriteKeepsTheFolder)
+{
+    const ProjectComposerModel a = makeProject("A1");
+    storeProjects({a});
+    ASSERT_EQ(runTask(StaticFunctionComposer::LoadAllProject()).size(), 1u);
+    // The store file turns into a folder: the next write cannot land.
+    const QString storeFile = docs.filePath("kelvora_project_list");
+    ASSERT_TRUE(QFile::remove(storeFile));
+    ASSERT_TRUE(QDir().mkpath(storeFile + "/blocked"));
+    EXPECT_FALSE(runTask(StaticFunctionComposer::DeleteProject(a)));
+    EXPECT_TRUE(QFileInfo(root + "A1").isDir()) << "the project is still listed, so its photos stay";
+    EXPECT_EQ(runTask(StaticFunctionComposer::LoadAllProject()).size(), 1u);
+}
+
 TEST_F(CloneDeleteTest, DeleteWithUnreadableCartChangesNothing)
 {
     const ProjectComposerModel a = makeProject("A1");
