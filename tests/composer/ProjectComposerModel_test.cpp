@@ -1,5 +1,7 @@
 #include "composer/models/ProjectComposerModel.h"
 #include "composer/ComposerFixtures.h"
+#include "composer/models/ComposerJson.h"
+#include "utils/KvIds.h"
 
 #include <cmath>
 #include <limits>
@@ -185,4 +187,15 @@ TEST(ProjectComposerModel, NonFiniteGeometryRefusesToSave)
         r.listFullPagesComposer->push_back(page);
         EXPECT_THROW(r.toJson(), KvJsonError);
     }
+}
+
+TEST(ProjectComposerModel, SnapshotHashIsTheHashOfTheStoredText)
+{
+    const Json json = ProjectComposerModel::fromJson(kvjson::parse(composertest::readFixture("project_full.json"))).toJson();
+    std::string text;
+    composerjson::dumpCompactInto(json, text);
+    EXPECT_EQ(text, kvjson::dumpCompact(json));
+    EXPECT_EQ(composerjson::md5OfCompactText(json), KvIds::md5Hex(kvjson::dumpBytes(json)));
+    // A second, smaller document through the same buffer.
+    EXPECT_EQ(composerjson::md5OfCompactText(Json::object()), KvIds::md5Hex("{}"));
 }

@@ -34,23 +34,23 @@ ComposerPageModel ComposerPageModel::fromJson(const JsonIn &in)
 
 Json ComposerPageModel::toJson() const
 {
-    Json out = Json::object();
-    out["description"] = composerjson::optText(description);
-    out["optional"] = composerjson::optInt(optional);
-    out["index"] = composerjson::optInt(index);
-    out["page_type"] = page_type;
-    out["width"] = composerjson::optInt(width);
-    out["height"] = composerjson::optInt(height);
-    out["w_rapp_page_orig_tmb"] = kvjson::real(w_rapp_page_orig_tmb, "w_rapp_page_orig_tmb");
-    out["h_rapp_page_orig_tmb"] = kvjson::real(h_rapp_page_orig_tmb, "h_rapp_page_orig_tmb");
-    out["dpi"] = composerjson::optInt(dpi);
-    out["dpi_quality"] = composerjson::optInt(dpi_quality);
-    out["elements"] = elements ? elements->toJson() : Json(nullptr);
-    out["designs"] = elmentdimension::writeList(&designs);
-    out["hidden_in_preview"] = hidden_in_preview;
-    out["page_info_desc"] = kvjson::text(page_info_desc);
-    out["copy_photo_all_box"] = copy_photo_all_box;
-    out["margin_cut"] = margin_cut ? margin_cut->toJson() : Json(nullptr);
+    Json out = composerjson::objectWithRoom(16);
+    composerjson::put(out, "description", composerjson::optText(description));
+    composerjson::put(out, "optional", composerjson::optInt(optional));
+    composerjson::put(out, "index", composerjson::optInt(index));
+    composerjson::put(out, "page_type", page_type);
+    composerjson::put(out, "width", composerjson::optInt(width));
+    composerjson::put(out, "height", composerjson::optInt(height));
+    composerjson::put(out, "w_rapp_page_orig_tmb", kvjson::real(w_rapp_page_orig_tmb, "w_rapp_page_orig_tmb"));
+    composerjson::put(out, "h_rapp_page_orig_tmb", kvjson::real(h_rapp_page_orig_tmb, "h_rapp_page_orig_tmb"));
+    composerjson::put(out, "dpi", composerjson::optInt(dpi));
+    composerjson::put(out, "dpi_quality", composerjson::optInt(dpi_quality));
+    composerjson::put(out, "elements", elements ? elements->toJson() : Json(nullptr));
+    composerjson::put(out, "designs", elmentdimension::writeList(&designs));
+    composerjson::put(out, "hidden_in_preview", hidden_in_preview);
+    composerjson::put(out, "page_info_desc", kvjson::text(page_info_desc));
+    composerjson::put(out, "copy_photo_all_box", copy_photo_all_box);
+    composerjson::put(out, "margin_cut", margin_cut ? margin_cut->toJson() : Json(nullptr));
     return out;
 }
 

@@ -30,21 +30,21 @@ ElmentDimension ElmentDimension::fromJson(const JsonIn &in)
 
 Json ElmentDimension::toJson() const
 {
-    Json out = Json::object();
-    out["top"] = composerjson::optInt(top);
-    out["left"] = composerjson::optInt(left);
-    out["width"] = composerjson::optInt(width);
-    out["height"] = composerjson::optInt(height);
-    out["id"] = composerjson::optInt(id);
-    out["scalex"] = composerjson::optReal(scalex, "scalex");
-    out["scaley"] = composerjson::optReal(scaley, "scaley");
-    out["indexPage"] = composerjson::optText(indexPage);
-    out["tagclipart"] = composerjson::optText(tagclipart);
-    out["to_be_print"] = to_be_print;
-    out["image_url"] = composerjson::optText(image_url);
-    out["GuIdInComposer"] = kvjson::text(GuIdInComposer);
-    out["textProperties"] = textProperties ? textProperties->toJson() : Json(nullptr);
-    out["elementType"] = elementType.value_or(0);
+    Json out = composerjson::objectWithRoom(14);
+    composerjson::put(out, "top", composerjson::optInt(top));
+    composerjson::put(out, "left", composerjson::optInt(left));
+    composerjson::put(out, "width", composerjson::optInt(width));
+    composerjson::put(out, "height", composerjson::optInt(height));
+    composerjson::put(out, "id", composerjson::optInt(id));
+    composerjson::put(out, "scalex", composerjson::optReal(scalex, "scalex"));
+    composerjson::put(out, "scaley", composerjson::optReal(scaley, "scaley"));
+    composerjson::put(out, "indexPage", composerjson::optText(indexPage));
+    composerjson::put(out, "tagclipart", composerjson::optText(tagclipart));
+    composerjson::put(out, "to_be_print", to_be_print);
+    composerjson::put(out, "image_url", composerjson::optText(image_url));
+    composerjson::put(out, "GuIdInComposer", kvjson::text(GuIdInComposer));
+    composerjson::put(out, "textProperties", textProperties ? textProperties->toJson() : Json(nullptr));
+    composerjson::put(out, "elementType", elementType.value_or(0));
     return out;
 }
 

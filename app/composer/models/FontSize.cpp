@@ -18,8 +18,8 @@ FontSize FontSize::fromJson(const JsonIn &in)
 
 Json FontSize::toJson() const
 {
-    Json out = Json::object();
-    out["size_text"] = composerjson::optText(size_text);
-    out["font_size"] = composerjson::optInt(font_size);
+    Json out = composerjson::objectWithRoom(2);
+    composerjson::put(out, "size_text", composerjson::optText(size_text));
+    composerjson::put(out, "font_size", composerjson::optInt(font_size));
     return out;
 }

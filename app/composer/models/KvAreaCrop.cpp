@@ -1,5 +1,7 @@
 #include "composer/models/KvAreaCrop.h"
 
+#include "composer/models/ComposerJson.h"
+
 KvAreaCrop::KvAreaCrop(double top_, double left_, double width_, double height_)
     : top(top_)
     , left(left_)
@@ -21,10 +23,10 @@ KvAreaCrop KvAreaCrop::fromJson(const JsonIn &in)
 
 Json KvAreaCrop::toJson() const
 {
-    Json out = Json::object();
-    out["top"] = kvjson::real(top, "AreaCrop.top");
-    out["left"] = kvjson::real(left, "AreaCrop.left");
-    out["width"] = kvjson::real(width, "AreaCrop.width");
-    out["height"] = kvjson::real(height, "AreaCrop.height");
+    Json out = composerjson::objectWithRoom(4);
+    composerjson::put(out, "top", kvjson::real(top, "AreaCrop.top"));
+    composerjson::put(out, "left", kvjson::real(left, "AreaCrop.left"));
+    composerjson::put(out, "width", kvjson::real(width, "AreaCrop.width"));
+    composerjson::put(out, "height", kvjson::real(height, "AreaCrop.height"));
     return out;
 }

@@ -1,5 +1,7 @@
 #include "composer/models/KvClipartComposer.h"
 
+#include "composer/models/ComposerJson.h"
+
 KvClipartComposer::KvClipartComposer(ItemsDetailDesign item)
     : itemsDetailDesign(std::move(item))
 {
@@ -27,18 +29,18 @@ KvClipartComposer KvClipartComposer::fromJson(const JsonIn &in)
 
 Json KvClipartComposer::toJson() const
 {
-    Json out = Json::object();
-    out["itemsDetailDesign"] = itemsDetailDesign.toJson();
-    out["inLayout"] = inLayout;
-    out["GuIdInComposer"] = kvjson::text(GuIdInComposer);
-    out["indexPageContained"] = indexPageContained;
-    out["isSelected"] = isSelected;
-    out["top"] = kvjson::real(top, "top");
-    out["left"] = kvjson::real(left, "left");
-    out["width"] = kvjson::real(width, "width");
-    out["height"] = kvjson::real(height, "height");
-    out["angle"] = kvjson::real(angle, "angle");
-    out["zindex"] = kvjson::real(zindex, "zindex");
-    out["opacity"] = kvjson::real(opacity, "opacity");
+    Json out = composerjson::objectWithRoom(12);
+    composerjson::put(out, "itemsDetailDesign", itemsDetailDesign.toJson());
+    composerjson::put(out, "inLayout", inLayout);
+    composerjson::put(out, "GuIdInComposer", kvjson::text(GuIdInComposer));
+    composerjson::put(out, "indexPageContained", indexPageContained);
+    composerjson::put(out, "isSelected", isSelected);
+    composerjson::put(out, "top", kvjson::real(top, "top"));
+    composerjson::put(out, "left", kvjson::real(left, "left"));
+    composerjson::put(out, "width", kvjson::real(width, "width"));
+    composerjson::put(out, "height", kvjson::real(height, "height"));
+    composerjson::put(out, "angle", kvjson::real(angle, "angle"));
+    composerjson::put(out, "zindex", kvjson::real(zindex, "zindex"));
+    composerjson::put(out, "opacity", kvjson::real(opacity, "opacity"));
     return out;
 }

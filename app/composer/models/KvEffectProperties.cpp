@@ -27,16 +27,16 @@ Json KvEffectProperties::toJson() const
 {
     using composerjson::optInt;
     using composerjson::optReal;
-    Json out = Json::object();
-    out["borderColor"] = optInt(borderColor);
-    out["borderColorOpacity"] = optReal(borderColorOpacity, "borderColorOpacity");
-    out["borderWidth"] = optReal(borderWidth, "borderWidth");
-    out["boxShadowColor"] = optInt(boxShadowColor);
-    out["boxShadowOpacity"] = optReal(boxShadowOpacity, "boxShadowOpacity");
-    out["boxShadowRadius"] = 0.0;
-    out["boxShadowBlur"] = 3.0;
-    out["boxShadowSize"] = optReal(boxShadowSize, "boxShadowSize");
-    out["applyShadow"] = optInt(applyShadow);
-    out["applyBorder"] = optInt(applyBorder);
+    Json out = composerjson::objectWithRoom(10);
+    composerjson::put(out, "borderColor", optInt(borderColor));
+    composerjson::put(out, "borderColorOpacity", optReal(borderColorOpacity, "borderColorOpacity"));
+    composerjson::put(out, "borderWidth", optReal(borderWidth, "borderWidth"));
+    composerjson::put(out, "boxShadowColor", optInt(boxShadowColor));
+    composerjson::put(out, "boxShadowOpacity", optReal(boxShadowOpacity, "boxShadowOpacity"));
+    composerjson::put(out, "boxShadowRadius", 0.0);
+    composerjson::put(out, "boxShadowBlur", 3.0);
+    composerjson::put(out, "boxShadowSize", optReal(boxShadowSize, "boxShadowSize"));
+    composerjson::put(out, "applyShadow", optInt(applyShadow));
+    composerjson::put(out, "applyBorder", optInt(applyBorder));
     return out;
 }

@@ -67,32 +67,32 @@ KvPhoto KvPhoto::fromJson(const JsonIn &in)
 Json KvPhoto::toJson() const
 {
     using composerjson::optText;
-    Json out = Json::object();
-    out["photo_id"] = photo_id;
-    out["type_send"] = type_send;
-    out["n_copy"] = n_copy;
-    out["in_Error"] = in_Error;
-    out["info_LastError"] = kvjson::text(info_LastError);
-    out["Photo_Guid"] = kvjson::text(Photo_Guid);
-    out["FullPath_ORIG"] = kvjson::text(FullPath_ORIG);
-    out["WidthPhoto_ORIG"] = WidthPhoto_ORIG;
-    out["HeightPhoto_ORIG"] = HeightPhoto_ORIG;
-    out["FullPath_TMB"] = kvjson::text(FullPath_TMB);
-    out["WidthPhoto_TMB"] = WidthPhoto_TMB;
-    out["HeightPhoto_TMB"] = HeightPhoto_TMB;
-    out["AreaCrop"] = AreaCrop ? AreaCrop->toJson() : Json(nullptr);
-    out["FullPathCrop_TMB"] = optText(FullPathCrop_TMB);
-    out["brightness"] = kvjson::real(brightness, "brightness");
-    out["contrast"] = kvjson::real(contrast, "contrast");
-    out["filterModel"] = filterModel ? filterModel->toJson() : Json(nullptr);
-    out["guidInComposer"] = optText(guidInComposer);
-    out["dateByExif"] = optText(dateByExif);
-    out["V_O_Q"] = optText(V_O_Q);
-    out["folderPhotoSource"] = optText(folderPhotoSource);
-    out["tagSortOption_Date"] = optText(tagSortOption_Date);
-    out["tagSortOption_VOQ"] = optText(tagSortOption_VOQ);
-    out["tagSortOption_Folder"] = optText(tagSortOption_Folder);
-    out["tagSortOption_Name"] = optText(tagSortOption_Name);
+    Json out = composerjson::objectWithRoom(25);
+    composerjson::put(out, "photo_id", photo_id);
+    composerjson::put(out, "type_send", type_send);
+    composerjson::put(out, "n_copy", n_copy);
+    composerjson::put(out, "in_Error", in_Error);
+    composerjson::put(out, "info_LastError", kvjson::text(info_LastError));
+    composerjson::put(out, "Photo_Guid", kvjson::text(Photo_Guid));
+    composerjson::put(out, "FullPath_ORIG", kvjson::text(FullPath_ORIG));
+    composerjson::put(out, "WidthPhoto_ORIG", WidthPhoto_ORIG);
+    composerjson::put(out, "HeightPhoto_ORIG", HeightPhoto_ORIG);
+    composerjson::put(out, "FullPath_TMB", kvjson::text(FullPath_TMB));
+    composerjson::put(out, "WidthPhoto_TMB", WidthPhoto_TMB);
+    composerjson::put(out, "HeightPhoto_TMB", HeightPhoto_TMB);
+    composerjson::put(out, "AreaCrop", AreaCrop ? AreaCrop->toJson() : Json(nullptr));
+    composerjson::put(out, "FullPathCrop_TMB", optText(FullPathCrop_TMB));
+    composerjson::put(out, "brightness", kvjson::real(brightness, "brightness"));
+    composerjson::put(out, "contrast", kvjson::real(contrast, "contrast"));
+    composerjson::put(out, "filterModel", filterModel ? filterModel->toJson() : Json(nullptr));
+    composerjson::put(out, "guidInComposer", optText(guidInComposer));
+    composerjson::put(out, "dateByExif", optText(dateByExif));
+    composerjson::put(out, "V_O_Q", optText(V_O_Q));
+    composerjson::put(out, "folderPhotoSource", optText(folderPhotoSource));
+    composerjson::put(out, "tagSortOption_Date", optText(tagSortOption_Date));
+    composerjson::put(out, "tagSortOption_VOQ", optText(tagSortOption_VOQ));
+    composerjson::put(out, "tagSortOption_Folder", optText(tagSortOption_Folder));
+    composerjson::put(out, "tagSortOption_Name", optText(tagSortOption_Name));
     return out;
 }
 

@@ -43,29 +43,29 @@ KvPhotoComposer KvPhotoComposer::fromJson(const JsonIn &in)
 Json KvPhotoComposer::toJson() const
 {
     using composerjson::optText;
-    Json out = Json::object();
-    out["kvPhoto"] = kvPhoto.toJson();
-    out["inLayout"] = inLayout;
-    out["checkQuality"] = checkQuality.value_or(0);
-    out["GuIdInComposer"] = kvjson::text(GuIdInComposer);
-    out["indexPageContained"] = indexPageContained;
-    out["isSelected"] = isSelected;
-    out["top"] = kvjson::real(top, "top");
-    out["left"] = kvjson::real(left, "left");
-    out["width"] = kvjson::real(width, "width");
-    out["height"] = kvjson::real(height, "height");
-    out["opacity"] = kvjson::real(opacity, "opacity");
-    out["angle"] = kvjson::real(angle, "angle");
-    out["zindex"] = kvjson::real(zindex, "zindex");
-    out["kvEffectProperties"] = kvEffectProperties ? kvEffectProperties->toJson() : Json(nullptr);
-    out["shapePath"] = optText(shapePath);
-    out["shapeID"] = shapeID;
-    out["framePath"] = optText(framePath);
-    out["frameID"] = frameID;
-    out["isBackground"] = isBackground;
-    out["filterModel"] = filterModel ? filterModel->toJson() : Json(nullptr);
-    out["fullPathNoFilter_TMB"] = kvjson::text(fullPathNoFilter_TMB.value_or(QString()));
-    out["fullPathNoFilter_TMB_CROPPED"] = kvjson::text(fullPathNoFilter_TMB_CROPPED.value_or(QString()));
+    Json out = composerjson::objectWithRoom(22);
+    composerjson::put(out, "kvPhoto", kvPhoto.toJson());
+    composerjson::put(out, "inLayout", inLayout);
+    composerjson::put(out, "checkQuality", checkQuality.value_or(0));
+    composerjson::put(out, "GuIdInComposer", kvjson::text(GuIdInComposer));
+    composerjson::put(out, "indexPageContained", indexPageContained);
+    composerjson::put(out, "isSelected", isSelected);
+    composerjson::put(out, "top", kvjson::real(top, "top"));
+    composerjson::put(out, "left", kvjson::real(left, "left"));
+    composerjson::put(out, "width", kvjson::real(width, "width"));
+    composerjson::put(out, "height", kvjson::real(height, "height"));
+    composerjson::put(out, "opacity", kvjson::real(opacity, "opacity"));
+    composerjson::put(out, "angle", kvjson::real(angle, "angle"));
+    composerjson::put(out, "zindex", kvjson::real(zindex, "zindex"));
+    composerjson::put(out, "kvEffectProperties", kvEffectProperties ? kvEffectProperties->toJson() : Json(nullptr));
+    composerjson::put(out, "shapePath", optText(shapePath));
+    composerjson::put(out, "shapeID", shapeID);
+    composerjson::put(out, "framePath", optText(framePath));
+    composerjson::put(out, "frameID", frameID);
+    composerjson::put(out, "isBackground", isBackground);
+    composerjson::put(out, "filterModel", filterModel ? filterModel->toJson() : Json(nullptr));
+    composerjson::put(out, "fullPathNoFilter_TMB", kvjson::text(fullPathNoFilter_TMB.value_or(QString())));
+    composerjson::put(out, "fullPathNoFilter_TMB_CROPPED", kvjson::text(fullPathNoFilter_TMB_CROPPED.value_or(QString())));
     return out;
 }
 

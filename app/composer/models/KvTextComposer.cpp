@@ -34,22 +34,22 @@ KvTextComposer KvTextComposer::fromJson(const JsonIn &in)
 
 Json KvTextComposer::toJson() const
 {
-    Json out = Json::object();
-    out["text"] = kvjson::text(text == placeholder ? QString() : text);
-    out["inLayout"] = inLayout;
-    out["GuIdInComposer"] = kvjson::text(GuIdInComposer);
-    out["indexPageContained"] = indexPageContained;
-    out["isSelected"] = isSelected;
-    out["top"] = kvjson::real(top, "top");
-    out["left"] = kvjson::real(left, "left");
-    out["width"] = kvjson::real(width, "width");
-    out["height"] = kvjson::real(height, "height");
-    out["angle"] = kvjson::real(angle, "angle");
-    out["zindex"] = kvjson::real(zindex, "zindex");
-    out["opacity"] = kvjson::real(opacity, "opacity");
-    out["textProperties"] = (textProperties ? *textProperties : TextProperties()).toJson();
-    out["fullPathPng"] = composerjson::optText(fullPathPng);
-    out["base64Png"] = composerjson::optText(base64Png);
+    Json out = composerjson::objectWithRoom(15);
+    composerjson::put(out, "text", kvjson::text(text == placeholder ? QString() : text));
+    composerjson::put(out, "inLayout", inLayout);
+    composerjson::put(out, "GuIdInComposer", kvjson::text(GuIdInComposer));
+    composerjson::put(out, "indexPageContained", indexPageContained);
+    composerjson::put(out, "isSelected", isSelected);
+    composerjson::put(out, "top", kvjson::real(top, "top"));
+    composerjson::put(out, "left", kvjson::real(left, "left"));
+    composerjson::put(out, "width", kvjson::real(width, "width"));
+    composerjson::put(out, "height", kvjson::real(height, "height"));
+    composerjson::put(out, "angle", kvjson::real(angle, "angle"));
+    composerjson::put(out, "zindex", kvjson::real(zindex, "zindex"));
+    composerjson::put(out, "opacity", kvjson::real(opacity, "opacity"));
+    composerjson::put(out, "textProperties", (textProperties ? *textProperties : TextProperties()).toJson());
+    composerjson::put(out, "fullPathPng", composerjson::optText(fullPathPng));
+    composerjson::put(out, "base64Png", composerjson::optText(base64Png));
     return out;
 }
 

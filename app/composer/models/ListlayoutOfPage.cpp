@@ -1,5 +1,7 @@
 #include "composer/models/ListlayoutOfPage.h"
 
+#include "composer/models/ComposerJson.h"
+
 ListlayoutOfPage ListlayoutOfPage::fromJson(const Json &json)
 {
     return fromJson(JsonIn(json));
@@ -19,13 +21,13 @@ ListlayoutOfPage ListlayoutOfPage::fromJson(const JsonIn &in)
 
 Json ListlayoutOfPage::toJson() const
 {
-    Json out = Json::object();
-    out["caption"] = kvjson::text(caption);
-    out["box_photos"] = box_photos;
+    Json out = composerjson::objectWithRoom(3);
+    composerjson::put(out, "caption", kvjson::text(caption));
+    composerjson::put(out, "box_photos", box_photos);
     Json layouts = Json::array();
     for (const auto &layout : layouts_pages)
         if (layout)
             layouts.push_back(layout->toJson());
-    out["layouts_pages"] = std::move(layouts);
+    composerjson::put(out, "layouts_pages", std::move(layouts));
     return out;
 }

@@ -1,5 +1,7 @@
 #include "composer/models/PagingDesc.h"
 
+#include "composer/models/ComposerJson.h"
+
 PagingDesc::PagingDesc(qint64 index_, QString description_)
     : index(index_)
     , description(std::move(description_))
@@ -8,8 +10,8 @@ PagingDesc::PagingDesc(qint64 index_, QString description_)
 
 Json PagingDesc::toJson() const
 {
-    Json out = Json::object();
-    out["index"] = index;
-    out["description"] = kvjson::text(description);
+    Json out = composerjson::objectWithRoom(2);
+    composerjson::put(out, "index", index);
+    composerjson::put(out, "description", kvjson::text(description));
     return out;
 }

@@ -69,45 +69,45 @@ ProjectComposerModel ProjectComposerModel::fromJson(const JsonIn &in)
 
 Json ProjectComposerModel::toJson() const
 {
-    Json out = Json::object();
-    out["kvFullVersion"] = kvjson::text(kvFullVersion);
-    out["wCopComposer"] = kvjson::real(wCopComposer, "wCopComposer");
-    out["hCopComposer"] = kvjson::real(hCopComposer, "hCopComposer");
-    out["wPageComposer"] = kvjson::real(wPageComposer, "wPageComposer");
-    out["hPageComposer"] = kvjson::real(hPageComposer, "hPageComposer");
-    out["kvFolderProject"] = kvjson::text(kvFolderProject);
-    out["projectName"] = kvjson::text(projectName);
-    out["dataProject"] = kvjson::text(dataProject);
-    out["isCompleted"] = isCompleted;
-    out["orderedCount"] = orderedCount;
-    out["listFullPagesComposer"] = writeShared(listFullPagesComposer, "listFullPagesComposer");
-    out["listPagesComposer"] = writeShared(listPagesComposer, "listPagesComposer");
-    out["listPhotoComposerInPage"] = writeShared(listPhotoComposerInPage, "listPhotoComposerInPage");
-    out["listTextComposerInPage"] = writeShared(listTextComposerInPage, "listTextComposerInPage");
-    out["listKvClipartComposerInPage"] = writeShared(listKvClipartComposerInPage, "listKvClipartComposerInPage");
-    out["kvPhotoList"] = kvPhotoList ? kvphoto::writeList(*kvPhotoList) : Json::array();
-    out["productVariation"] = productVariation.toJson();
-    out["product"] = product.toJson();
-    out["productOptionsModel"] = productOptionsModel ? productOptionsModel->toJson() : Json(nullptr);
-    out["selectedTheme"] = selectedTheme ? selectedTheme->toJson() : Json(nullptr);
+    Json out = composerjson::objectWithRoom(24);
+    composerjson::put(out, "kvFullVersion", kvjson::text(kvFullVersion));
+    composerjson::put(out, "wCopComposer", kvjson::real(wCopComposer, "wCopComposer"));
+    composerjson::put(out, "hCopComposer", kvjson::real(hCopComposer, "hCopComposer"));
+    composerjson::put(out, "wPageComposer", kvjson::real(wPageComposer, "wPageComposer"));
+    composerjson::put(out, "hPageComposer", kvjson::real(hPageComposer, "hPageComposer"));
+    composerjson::put(out, "kvFolderProject", kvjson::text(kvFolderProject));
+    composerjson::put(out, "projectName", kvjson::text(projectName));
+    composerjson::put(out, "dataProject", kvjson::text(dataProject));
+    composerjson::put(out, "isCompleted", isCompleted);
+    composerjson::put(out, "orderedCount", orderedCount);
+    composerjson::put(out, "listFullPagesComposer", writeShared(listFullPagesComposer, "listFullPagesComposer"));
+    composerjson::put(out, "listPagesComposer", writeShared(listPagesComposer, "listPagesComposer"));
+    composerjson::put(out, "listPhotoComposerInPage", writeShared(listPhotoComposerInPage, "listPhotoComposerInPage"));
+    composerjson::put(out, "listTextComposerInPage", writeShared(listTextComposerInPage, "listTextComposerInPage"));
+    composerjson::put(out, "listKvClipartComposerInPage", writeShared(listKvClipartComposerInPage, "listKvClipartComposerInPage"));
+    composerjson::put(out, "kvPhotoList", kvPhotoList ? kvphoto::writeList(*kvPhotoList) : Json::array());
+    composerjson::put(out, "productVariation", productVariation.toJson());
+    composerjson::put(out, "product", product.toJson());
+    composerjson::put(out, "productOptionsModel", productOptionsModel ? productOptionsModel->toJson() : Json(nullptr));
+    composerjson::put(out, "selectedTheme", selectedTheme ? selectedTheme->toJson() : Json(nullptr));
     if (selectedSubThemes) {
         Json list = Json::array();
         for (const auto &sub : *selectedSubThemes)
             list.push_back(sub.toJson());
-        out["selectedSubThemes"] = std::move(list);
+        composerjson::put(out, "selectedSubThemes", std::move(list));
     } else {
-        out["selectedSubThemes"] = nullptr;
+        composerjson::put(out, "selectedSubThemes", nullptr);
     }
     if (selectedFashionOption) {
         Json list = Json::array();
         for (const auto &item : *selectedFashionOption)
             list.push_back(item.toJson());
-        out["selectedFashionOption"] = std::move(list);
+        composerjson::put(out, "selectedFashionOption", std::move(list));
     } else {
-        out["selectedFashionOption"] = nullptr;
+        composerjson::put(out, "selectedFashionOption", nullptr);
     }
-    out["autoSave"] = autoSave.value_or(false);
-    out["need_change_ratio"] = need_change_ratio.value_or(0);
+    composerjson::put(out, "autoSave", autoSave.value_or(false));
+    composerjson::put(out, "need_change_ratio", need_change_ratio.value_or(0));
     return out;
 }
 

@@ -18,7 +18,8 @@
 // One project document: the form in which a project is saved, exported,
 // converted and carried in a cart line. The page and element lists and the
 // photo tray are list objects that a project built from the open editor
-// shares with the editor; they are never null.
+// shares with the editor; they are never null. Copying the record copies
+// those references; clone() gives an independent project.
 class ProjectComposerModel {
 public:
     QString kvFullVersion;

@@ -33,25 +33,25 @@ TextProperties TextProperties::fromJson(const JsonIn &in)
 
 Json TextProperties::toJson() const
 {
-    Json out = Json::object();
-    out["font_size"] = composerjson::optText(font_size);
-    out["font_family"] = composerjson::optText(font_family);
-    out["font_color"] = composerjson::optText(font_color);
-    out["text_line"] = composerjson::optText(text_line);
-    out["max_length"] = composerjson::optInt(max_length);
+    Json out = composerjson::objectWithRoom(11);
+    composerjson::put(out, "font_size", composerjson::optText(font_size));
+    composerjson::put(out, "font_family", composerjson::optText(font_family));
+    composerjson::put(out, "font_color", composerjson::optText(font_color));
+    composerjson::put(out, "text_line", composerjson::optText(text_line));
+    composerjson::put(out, "max_length", composerjson::optInt(max_length));
     if (font_size_list) {
         Json sizes = Json::array();
         for (const FontSize &size : *font_size_list)
             sizes.push_back(size.toJson());
-        out["font_size_list"] = std::move(sizes);
+        composerjson::put(out, "font_size_list", std::move(sizes));
     } else {
-        out["font_size_list"] = nullptr;
+        composerjson::put(out, "font_size_list", nullptr);
     }
-    out["font_weight"] = font_weight.value_or(0);
-    out["font_style"] = font_style.value_or(0);
-    out["text_decoration"] = text_decoration.value_or(0);
-    out["bg_color"] = composerjson::optText(bg_color);
-    out["text_align"] = composerjson::optInt(text_align);
+    composerjson::put(out, "font_weight", font_weight.value_or(0));
+    composerjson::put(out, "font_style", font_style.value_or(0));
+    composerjson::put(out, "text_decoration", text_decoration.value_or(0));
+    composerjson::put(out, "bg_color", composerjson::optText(bg_color));
+    composerjson::put(out, "text_align", composerjson::optInt(text_align));
     return out;
 }
 

@@ -1,5 +1,7 @@
 #include "screens/Home/MessageData.h"
 
+#include "composer/models/ComposerJson.h"
+
 namespace {
 Json optInt(const std::optional<qint64> &value)
 {
@@ -34,18 +36,18 @@ MessageData MessageData::fromJson(const JsonIn &in)
 Json MessageData::toJson() const
 {
     using kvjson::optText;
-    Json out = Json::object();
-    out["title"] = optText(title);
-    out["description"] = optText(description);
-    out["titleScreen"] = optText(titleScreen);
-    out["colorBackgrounds"] = optText(colorBackgrounds);
-    out["titleColor"] = optText(titleColor);
-    out["descriptionColor"] = optText(descriptionColor);
-    out["backgroundImage"] = optText(backgroundImage);
-    out["imageUrl"] = optText(imageUrl);
-    out["idProdotto"] = optInt(idProdotto);
-    out["idCategoria"] = optInt(idCategoria);
-    out["idPromozione"] = optInt(idPromozione);
-    out["linkWeb"] = optText(linkWeb);
+    Json out = composerjson::objectWithRoom(12);
+    composerjson::put(out, "title", optText(title));
+    composerjson::put(out, "description", optText(description));
+    composerjson::put(out, "titleScreen", optText(titleScreen));
+    composerjson::put(out, "colorBackgrounds", optText(colorBackgrounds));
+    composerjson::put(out, "titleColor", optText(titleColor));
+    composerjson::put(out, "descriptionColor", optText(descriptionColor));
+    composerjson::put(out, "backgroundImage", optText(backgroundImage));
+    composerjson::put(out, "imageUrl", optText(imageUrl));
+    composerjson::put(out, "idProdotto", optInt(idProdotto));
+    composerjson::put(out, "idCategoria", optInt(idCategoria));
+    composerjson::put(out, "idPromozione", optInt(idPromozione));
+    composerjson::put(out, "linkWeb", optText(linkWeb));
     return out;
 }

@@ -22,12 +22,12 @@ ItemsDetailDesign ItemsDetailDesign::fromJson(const JsonIn &in, qint64 designTyp
 
 Json ItemsDetailDesign::toJson() const
 {
-    Json out = Json::object();
-    out["id"] = composerjson::optInt(id);
-    out["id_master"] = composerjson::optInt(id_master);
-    out["actived"] = composerjson::optInt(actived);
-    out["image_url"] = composerjson::optText(image_url);
-    out["image_base64"] = composerjson::optText(image_base64);
-    out["id_design_type"] = id_design_type;
+    Json out = composerjson::objectWithRoom(6);
+    composerjson::put(out, "id", composerjson::optInt(id));
+    composerjson::put(out, "id_master", composerjson::optInt(id_master));
+    composerjson::put(out, "actived", composerjson::optInt(actived));
+    composerjson::put(out, "image_url", composerjson::optText(image_url));
+    composerjson::put(out, "image_base64", composerjson::optText(image_base64));
+    composerjson::put(out, "id_design_type", id_design_type);
     return out;
 }

@@ -24,15 +24,15 @@ ItemsMasterDesign ItemsMasterDesign::fromJson(const JsonIn &in, qint64 designTyp
 
 Json ItemsMasterDesign::toJson() const
 {
-    Json out = Json::object();
-    out["id"] = composerjson::optInt(id);
-    out["actived"] = composerjson::optInt(actived);
-    out["name"] = composerjson::optText(name);
-    out["image_url"] = composerjson::optText(image_url);
-    out["qta_details"] = composerjson::optInt(qta_details);
+    Json out = composerjson::objectWithRoom(6);
+    composerjson::put(out, "id", composerjson::optInt(id));
+    composerjson::put(out, "actived", composerjson::optInt(actived));
+    composerjson::put(out, "name", composerjson::optText(name));
+    composerjson::put(out, "image_url", composerjson::optText(image_url));
+    composerjson::put(out, "qta_details", composerjson::optInt(qta_details));
     Json list = Json::array();
     for (const auto &item : items)
         list.push_back(item.toJson());
-    out["items"] = std::move(list);
+    composerjson::put(out, "items", std::move(list));
     return out;
 }

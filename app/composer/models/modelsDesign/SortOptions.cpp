@@ -1,5 +1,7 @@
 #include "composer/models/modelsDesign/SortOptions.h"
 
+#include "composer/models/ComposerJson.h"
+
 SortOptions::SortOptions(qint64 id_, QString description_)
     : id(id_)
     , description(std::move(description_))
@@ -8,8 +10,8 @@ SortOptions::SortOptions(qint64 id_, QString description_)
 
 Json SortOptions::toJson() const
 {
-    Json out = Json::object();
-    out["id"] = id;
-    out["description"] = kvjson::text(description);
+    Json out = composerjson::objectWithRoom(2);
+    composerjson::put(out, "id", id);
+    composerjson::put(out, "description", kvjson::text(description));
     return out;
 }

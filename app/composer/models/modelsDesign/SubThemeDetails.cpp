@@ -25,8 +25,8 @@ SubThemeDetails SubThemeDetails::fromJson(const JsonIn &in)
 
 Json SubThemeDetails::toJson() const
 {
-    Json out = Json::object();
-    out["themeBackground"] = themeBackground ? themeBackground->toJson() : Json(nullptr);
-    out["index"] = composerjson::optInt(index);
+    Json out = composerjson::objectWithRoom(2);
+    composerjson::put(out, "themeBackground", themeBackground ? themeBackground->toJson() : Json(nullptr));
+    composerjson::put(out, "index", composerjson::optInt(index));
     return out;
 }

@@ -24,8 +24,8 @@ ThemeBackground ThemeBackground::fromJson(const JsonIn &in)
 
 Json ThemeBackground::toJson() const
 {
-    Json out = Json::object();
-    out["id"] = composerjson::optInt(id);
-    out["background"] = composerjson::optText(background);
+    Json out = composerjson::objectWithRoom(2);
+    composerjson::put(out, "id", composerjson::optInt(id));
+    composerjson::put(out, "background", composerjson::optText(background));
     return out;
 }

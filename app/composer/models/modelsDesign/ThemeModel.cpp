@@ -19,12 +19,12 @@ ThemeModel ThemeModel::fromJson(const JsonIn &in)
 
 Json ThemeModel::toJson() const
 {
-    Json out = Json::object();
-    out["name"] = composerjson::optText(name);
-    out["icon"] = composerjson::optText(icon);
+    Json out = composerjson::objectWithRoom(3);
+    composerjson::put(out, "name", composerjson::optText(name));
+    composerjson::put(out, "icon", composerjson::optText(icon));
     Json list = Json::array();
     for (const ThemeBackground &bg : backgrounds)
         list.push_back(bg.toJson());
-    out["backgrounds"] = std::move(list);
+    composerjson::put(out, "backgrounds", std::move(list));
     return out;
 }

@@ -1,5 +1,7 @@
 #include "screens/widgets/preorder/ModelItemPreOrder.h"
 
+#include "composer/models/ComposerJson.h"
+
 ModelItemPreOrder::ModelItemPreOrder(QString kvFullVersion_, ProductDetailsModel product_,
                                      ProductVariationsModel productVariation, qint64 numPages,
                                      qint64 qtaPhotosWhiteBands, qint64 qtaPhotosLowQuality, KvPhotoListPtr kvPhotos,
@@ -57,16 +59,16 @@ ModelItemPreOrder ModelItemPreOrder::read(const JsonIn &in, int depth)
 
 Json ModelItemPreOrder::toJson() const
 {
-    Json out = Json::object();
-    out["kvFullVersion"] = kvjson::text(kvFullVersion);
-    out["product"] = product.toJson();
-    out["product_variation"] = product_variation.toJson();
-    out["num_pages"] = num_pages;
-    out["qta_photos_white_bands"] = qta_photos_white_bands;
-    out["qta_photos_low_quality"] = qta_photos_low_quality;
-    out["num_cpy_composer"] = num_cpy_composer;
-    out["kv_photos"] = kv_photos && !kv_photos->empty() ? kvphoto::writeList(*kv_photos) : Json(nullptr);
-    out["project_composer_model"] = project_composer_model ? project_composer_model->toJson() : Json(nullptr);
+    Json out = composerjson::objectWithRoom(11);
+    composerjson::put(out, "kvFullVersion", kvjson::text(kvFullVersion));
+    composerjson::put(out, "product", product.toJson());
+    composerjson::put(out, "product_variation", product_variation.toJson());
+    composerjson::put(out, "num_pages", num_pages);
+    composerjson::put(out, "qta_photos_white_bands", qta_photos_white_bands);
+    composerjson::put(out, "qta_photos_low_quality", qta_photos_low_quality);
+    composerjson::put(out, "num_cpy_composer", num_cpy_composer);
+    composerjson::put(out, "kv_photos", kv_photos && !kv_photos->empty() ? kvphoto::writeList(*kv_photos) : Json(nullptr));
+    composerjson::put(out, "project_composer_model", project_composer_model ? project_composer_model->toJson() : Json(nullptr));
     if (items_child_order && !items_child_order->empty()) {
         Json children = Json::array();
         for (const auto &child : *items_child_order) {
@@ -74,10 +76,10 @@ Json ModelItemPreOrder::toJson() const
                 throw KvJsonError(QStringLiteral("items_child_order"), QStringLiteral("an empty line cannot be written"));
             children.push_back(child->toJson());
         }
-        out["items_child_order"] = std::move(children);
+        composerjson::put(out, "items_child_order", std::move(children));
     } else {
-        out["items_child_order"] = nullptr;
+        composerjson::put(out, "items_child_order", nullptr);
     }
-    out["guidInPreOrder"] = kvjson::text(guidInPreOrder.value_or(QString()));
+    composerjson::put(out, "guidInPreOrder", kvjson::text(guidInPreOrder.value_or(QString())));
     return out;
 }
