@@ -64,9 +64,11 @@ std::shared_ptr<KvKeyValueStore> KvKeyValueStore::open(const QString &name)
         if (auto existing = it->second.lock())
             return existing;
     std::shared_ptr<KvKeyValueStore> store(new KvKeyValueStore(name, path));
+    // A store that could not be loaded is not kept: an empty stand-in must
+    // never overwrite a file we could not read.
+    store->load();
     reg[path] = store;
     keepAlive().push_back(store);
-    store->load();
     return store;
 }
 
@@ -117,10 +119,7 @@ void KvKeyValueStore::load()
     qWarning().noquote() << message;
     // Sent once this store is registered: the log record reads the main store.
     QTimer::singleShot(0, QCoreApplication::instance(), [message] {
-        kvLaunch([](QString m) -> QCoro::Task<> {
-            co_await KvDataLog::SendDataLog(KvDataLog::CodeLogError_GenericCatch, m, QStringLiteral("AppLocalStorage"),
-                                            QStringLiteral("loadStore"));
-        }(message), "store damaged");
+        KvDataLog::start(KvDataLog::CodeLogError_GenericCatch, message, QStringLiteral("AppLocalStorage"), QStringLiteral("loadStore"));
     });
 }
 
@@ -332,6 +331,84 @@ QCoro::Task<Json> AppLocalStorage::storedAccessToken()
 {
     std::optional<Json> token = co_await getLocalData(keys.accessToken);
     co_return token ? *token : Json(nullptr);
+}
+
+QCoro::Task<UserModel> AppLocalStorage::getUserModel()
+{
+    const std::optional<Json> stored = co_await getLocalData(keys.customer);
+    if (!stored || stored->is_null())
+        co_return UserModel{};
+    co_return UserModel::fromJson(*stored);
+}
+
+QCoro::Task<> AppLocalStorage::setUserModel(UserModel user)
+{
+    const Json json = user.toJson();
+    co_await setLocalData(keys.customer, json);
+}
+
+QCoro::Task<UserInfoModel> AppLocalStorage::getUserInfoModel()
+{
+    const std::optional<Json> stored = co_await getLocalData(keys.userInfo);
+    if (!stored || stored->is_null())
+        co_return UserInfoModel{};
+    co_return UserInfoModel::fromJson(*stored);
+}
+
+QCoro::Task<> AppLocalStorage::setUserInfoModel(UserInfoModel info)
+{
+    const Json json = info.toJson();
+    co_await setLocalData(keys.userInfo, json);
+}
+
+QCoro::Task<> AppLocalStorage::setShippingAddress(ShippingAddress address)
+{
+    const Json json = address.toJson();
+    co_await setLocalData(keys.shippingAddress, json);
+}
+
+namespace {
+
+bool isTopLevel(const ModelItemPreOrder &line)
+{
+    return line.product.guidParentInPreOrder.isEmpty();
+}
+
+} // namespace
+
+QCoro::Task<std::vector<ModelItemPreOrderPtr>> AppLocalStorage::getListPreOrders()
+{
+    QString failure;
+    std::vector<ModelItemPreOrderPtr> lines;
+    try {
+        const std::optional<Json> stored = co_await getLocalData(keys.listModelItemPreOrder);
+        if (stored && !stored->is_null()) {
+            if (!stored->is_array())
+                throw KvException(QStringLiteral("il carrello non è una lista (%1)").arg(kvjson::kindName(*stored)));
+            for (size_t i = 0; i < stored->size(); ++i) {
+                auto line = std::make_shared<ModelItemPreOrder>(
+                    ModelItemPreOrder::fromJson(JsonIn((*stored)[i], QStringLiteral("listModelItemPreOrder[%1]").arg(i))));
+                if (isTopLevel(*line))
+                    lines.push_back(std::move(line));
+            }
+        }
+        co_return lines;
+    } catch (...) {
+        failure = kvCurrentErrorText();
+    }
+    KvDataLog::start(-666, QStringLiteral("Eccezione getListPreOrders. Ecc ") + failure + QStringLiteral(" - stk: "),
+                     QStringLiteral("AppLocalstorage"), QStringLiteral("getListPreOrders"));
+    qWarning().noquote() << "getListPreOrders:" << failure;
+    throw KvException(QStringLiteral("Impossibile caricare il carrello."));
+}
+
+QCoro::Task<> AppLocalStorage::setListPreOrders(std::vector<ModelItemPreOrderPtr> lines)
+{
+    Json array = Json::array();
+    for (const ModelItemPreOrderPtr &line : lines)
+        if (line && isTopLevel(*line))
+            array.push_back(line->toJson());
+    co_await setLocalData(keys.listModelItemPreOrder, array);
 }
 
 QCoro::Task<> AppLocalStorage::setUserToken(QString token)

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "screens/widgets/preorder/ModelItemPreOrder.h"
+#include "services/models/ShippingAddress.h"
+#include "services/models/UserInfoModel.h"
+#include "services/models/UserModel.h"
 #include "utils/KvJson.h"
 
 #include <QCoro/QCoroTask>
@@ -99,6 +103,18 @@ public:
     static QCoro::Task<std::optional<Json>> storedUserToken();
     // The stored application token as a JSON value (null when none).
     static QCoro::Task<Json> storedAccessToken();
+
+    // The stored customer; without one, an empty record.
+    static QCoro::Task<UserModel> getUserModel();
+    static QCoro::Task<> setUserModel(UserModel user);
+    static QCoro::Task<UserInfoModel> getUserInfoModel();
+    static QCoro::Task<> setUserInfoModel(UserInfoModel info);
+    static QCoro::Task<> setShippingAddress(ShippingAddress address);
+    // The cart: its top-level lines (child lines come back inside them).
+    // Fails with "Impossibile caricare il carrello." when it cannot be read.
+    static QCoro::Task<std::vector<ModelItemPreOrderPtr>> getListPreOrders();
+    // Stores the top-level lines of `lines`; a failed write reaches the caller.
+    static QCoro::Task<> setListPreOrders(std::vector<ModelItemPreOrderPtr> lines);
 
     static QCoro::Task<> setUserToken(QString token);
     static QCoro::Task<> setMailingList(qint64 value);

@@ -5,6 +5,7 @@
 #include "platform/KvPlatform.h"
 #include "services/RestEndpoint.h"
 #include "utils/AppLocalStorage.h"
+#include "utils/KvAsync.h"
 #include "utils/KvError.h"
 #include "utils/NetworkCallUtils.h"
 
@@ -76,6 +77,13 @@ QCoro::Task<int> KvDataLog::SendDataLog(qint64 code, QString message, QString so
         qInfo().noquote() << redact(QStringLiteral("ERROR: ") + kvCurrentErrorText());
         co_return -1;
     }
+}
+
+void KvDataLog::start(qint64 code, QString message, QString sourceFile, QString operation)
+{
+    kvLaunch([](qint64 c, QString m, QString f, QString o) -> QCoro::Task<> { co_await SendDataLog(c, m, f, o); }(
+                 code, std::move(message), std::move(sourceFile), std::move(operation)),
+             "SendDataLog");
 }
 
 void KvDataLog::SendCrashlyticsLog(const QString &sourceFile, const QString &operation, const QString &text)

@@ -45,6 +45,8 @@ public:
     // Posts one record; 0 when the backend answered with a numeric "code",
     // -1 on any failure. Never throws.
     static QCoro::Task<int> SendDataLog(qint64 code, QString message, QString sourceFile, QString operation);
+    // Starts SendDataLog without waiting for it.
+    static void start(qint64 code, QString message, QString sourceFile, QString operation);
     // The description of a record, exactly as it is sent.
     static QString description(const QString &message, const QString &sourceFile, const QString &operation);
 

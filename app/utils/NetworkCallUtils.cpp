@@ -322,11 +322,8 @@ QCoro::Task<std::optional<Json>> NetworkCallUtils::uploadMultipartImage(bool wit
         }
     } catch (...) {
         const QString text = kvCurrentErrorText();
-        kvLaunch([](QString message) -> QCoro::Task<> {
-            co_await KvDataLog::SendDataLog(KvDataLog::CodeLogError_OrderUploadImagesPage, message, QStringLiteral("NetworkCallUtils"),
-                                            QStringLiteral("uploadMultipartImage"));
-        }(QStringLiteral("Eccezione generica catch - ") + text),
-                 "upload log");
+        KvDataLog::start(KvDataLog::CodeLogError_OrderUploadImagesPage, QStringLiteral("Eccezione generica catch - ") + text,
+                         QStringLiteral("NetworkCallUtils"), QStringLiteral("uploadMultipartImage"));
         throw;
     }
 
@@ -362,7 +359,8 @@ QCoro::Task<std::optional<Json>> NetworkCallUtils::uploadMultipartImage(bool wit
     QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [&, withFile](qint64 sent, qint64 total) {
         if (sent > 0)
             connectTimer.stop();
-        if (progress) {
+        // Qt closes a transfer with a (0, 0) event, which carries nothing.
+        if (progress && total > 0) {
             if (withFile)
                 progress(sent, total);
             else
@@ -406,11 +404,8 @@ QCoro::Task<std::optional<Json>> NetworkCallUtils::uploadMultipartImage(bool wit
         co_return parseObject(decodeBody(bytes, reply->header(QNetworkRequest::ContentTypeHeader).toString()));
     } catch (...) {
         const QString text = kvCurrentErrorText();
-        kvLaunch([](QString message) -> QCoro::Task<> {
-            co_await KvDataLog::SendDataLog(KvDataLog::CodeLogError_OrderUploadImagesPage, message, QStringLiteral("NetworkCallUtils"),
-                                            QStringLiteral("uploadMultipartImage"));
-        }(QStringLiteral("Eccezione generica catch - ") + text),
-                 "upload log");
+        KvDataLog::start(KvDataLog::CodeLogError_OrderUploadImagesPage, QStringLiteral("Eccezione generica catch - ") + text,
+                         QStringLiteral("NetworkCallUtils"), QStringLiteral("uploadMultipartImage"));
         throw;
     }
 }

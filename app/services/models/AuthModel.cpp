@@ -9,6 +9,6 @@ AuthModel AuthModel::fromJson(const Json &json)
     m.accessToken = in.optString("access_token");
     m.refreshToken = in.optString("refresh_token");
     if (auto info = in.optObject("user_info"))
-        m.userInfo = info->json();
+        m.userInfo = UserInfoModel::fromJson(*info);
     return m;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/models/UserInfoModel.h"
 #include "utils/KvJson.h"
 
 #include <QString>
@@ -10,8 +11,8 @@ class AuthModel {
 public:
     std::optional<QString> accessToken;
     std::optional<QString> refreshToken;
-    // The external account's profile ("user_info"); an empty object when absent.
-    Json userInfo = Json::object();
+    // The external account's profile; an empty record when absent.
+    UserInfoModel userInfo;
 
     static AuthModel fromJson(const Json &json);
 };

@@ -1,0 +1,77 @@
+// The demo catalogue must be readable by the application's own records, or a
+// new user of the demo would meet "Errore imprevisto" on the first product.
+
+#include "services/LabFixture.h"
+
+#include "composer/models/ComposerPageModel.h"
+#include "composer/models/LayoutOfPage.h"
+#include "composer/models/ListlayoutOfPage.h"
+#include "composer/models/MarginCut.h"
+#include "composer/models/modelsDesign/ThemeModel.h"
+#include "services/EndpointCall.h"
+
+class DemoCatalogueTest : public LabTest {};
+
+TEST_F(DemoCatalogueTest, EveryProductAndItsDesignReadBack)
+{
+    storeAccessToken();
+    const auto roots = runTask(EndpointCall::doGetCategoryList(0));
+    ASSERT_GE(roots.size(), 3u);
+    std::vector<qint64> productIds;
+    for (const CategoryModel &root : roots) {
+        if (root.id == 0)
+            continue;
+        std::vector<CategoryModel> nodes = root.categories.empty() ? std::vector<CategoryModel>{root} : root.categories;
+        for (const CategoryModel &node : nodes)
+            for (const CategoryModel &product : runTask(EndpointCall::doGetProductList(node.id)))
+                productIds.push_back(product.id);
+    }
+    ASSERT_EQ(productIds.size(), 3u); // photo book, prints, garment
+
+    for (qint64 id : productIds) {
+        SCOPED_TRACE(id);
+        const ProductDetailsModel product = runTask(EndpointCall::doGetProductDetails(id, "category"));
+        ASSERT_FALSE(product.variations.empty());
+        for (const ProductVariationsModel &variant : product.variations) {
+            if (variant.photoType == 1)
+                continue; // prints need no design
+            const std::optional<Json> design = runTask(EndpointCall::doGetProductDesign(*variant.idProduct));
+            ASSERT_TRUE(design.has_value());
+            const JsonIn in(*design);
+            EXPECT_FALSE(in.list<ComposerPageModel>("pages", [](const JsonIn &p) { return ComposerPageModel::fromJson(p); }).empty());
+            for (const char *key : {"layouts_cover", "layouts_pages"})
+                in.list<LayoutOfPage>(key, [](const JsonIn &l) { return LayoutOfPage::fromJson(l); });
+            for (const char *key : {"list_layouts_cover", "list_layouts_cover_classic", "list_layouts_cover_graphics", "list_layouts_pages",
+                                    "list_layouts_pages_classic", "list_layouts_pages_graphics"})
+                in.list<ListlayoutOfPage>(key, [](const JsonIn &l) { return ListlayoutOfPage::fromJson(l); });
+            if (auto cut = in.optObject("margin_cut"))
+                MarginCut::fromJson(*cut);
+            if (auto cut = in.optObject("margin_cut_cover"))
+                MarginCut::fromJson(*cut);
+            in.list<ThemeModel>("themes_backgrounds", [](const JsonIn &t) { return ThemeModel::fromJson(t); });
+            in.list<FashionItem>("fashion_data", [](const JsonIn &f) { return FashionItem::fromJson(f); });
+            in.list<ProductOptionsModel>("options", [](const JsonIn &o) { return ProductOptionsModel::fromJson(o); });
+        }
+    }
+}
+
+TEST_F(DemoCatalogueTest, CataloguesOrdersPromotionsAndLookUpsReadBack)
+{
+    storeAccessToken();
+    for (qint64 type : {1, 2, 3, 4}) {
+        const ItemMasterList list = runTask(EndpointCall::doGetItemsDesign(type));
+        ASSERT_FALSE(list.empty()) << type;
+        EXPECT_FALSE(list.front().items.empty());
+    }
+    EXPECT_FALSE(runTask(EndpointCall::doGetCompatibleProducts(0, 2011, "1.5")).empty());
+    EXPECT_FALSE(runTask(EndpointCall::doGetClientMessage())->empty());
+    const auto orders = runTask(EndpointCall::doGetMyOrderList());
+    ASSERT_FALSE(orders.empty());
+    const auto detail = runTask(EndpointCall::doGetOrderDetails(QString::number(*orders.front().idOrder)));
+    ASSERT_TRUE(detail.has_value());
+    EXPECT_FALSE(detail->productDetails.empty());
+    EXPECT_FALSE(runTask(EndpointCall::doGetCustomPromotions()).empty());
+    EXPECT_FALSE(runTask(EndpointCall::doGetNationList()).empty());
+    EXPECT_EQ(runTask(EndpointCall::doGetMuncipalties("Mil", "")).size(), 2u);
+    EXPECT_EQ(runTask(EndpointCall::doGetAppSetup()).userIsLogged, 0);
+}

@@ -1,0 +1,195 @@
+#include "services/LabFixture.h"
+
+#include "catalogs/KvStaticCatalogs.h"
+#include "utils/KvError.h"
+
+#include <QDir>
+#include <QFile>
+
+class StoreTest : public LabTest {
+protected:
+    void writeStoreFile(const QByteArray &bytes)
+    {
+        QFile f(docs.filePath(AppLocalStorage::storage));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    Json fileJson() { return Json::parse(storeFileText().toStdString()); }
+
+    static Json cartLine(const QString &guid, const QString &parent)
+    {
+        ModelItemPreOrder line;
+        line.guidInPreOrder = guid;
+        line.product.guidParentInPreOrder = parent;
+        return line.toJson();
+    }
+};
+
+TEST_F(StoreTest, EmptyAndMissingFilesAreEmptyStores)
+{
+    writeStoreFile(QByteArray());
+    EXPECT_FALSE(runTask(AppLocalStorage::getLocalData(QStringLiteral("x"))).has_value());
+    EXPECT_EQ(storeFileText(), QStringLiteral("{}"));
+
+    KvKeyValueStore::open(QStringLiteral("other_store"));
+    EXPECT_TRUE(QFile::exists(docs.filePath(QStringLiteral("other_store"))));
+}
+
+TEST_F(StoreTest, DamagedFileIsMovedAsideAndReported)
+{
+    const QByteArray damaged = R"({"listModelItemPreOrder":[{"product":)";
+    writeStoreFile(damaged);
+    EXPECT_FALSE(runTask(AppLocalStorage::getLocalData(AppLocalStorage::keys.listModelItemPreOrder)).has_value());
+
+    // The old bytes survive under a new name; the store works again.
+    const QStringList aside = QDir(docs.path()).entryList({QStringLiteral("kelvora_studio_storage*.damaged")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(docs.filePath(aside.first()));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), damaged);
+    runTask(AppLocalStorage::setLocalData(QStringLiteral("k"), Json(1)));
+    EXPECT_EQ(fileJson()["k"], 1);
+
+    ASSERT_TRUE(waitForRequests("send_data_log", 1));
+    const Json record = lab->requestsTo("send_data_log").front().json();
+    EXPECT_EQ(record["code"], KvDataLog::CodeLogError_GenericCatch);
+    EXPECT_NE(record["description"].get<std::string>().find(aside.first().toStdString()), std::string::npos);
+
+    // A second damaged file gets its own name.
+    AppLocalStorage::resetForTests();
+    writeStoreFile("[1,2,3]");
+    runTask(AppLocalStorage::getLocalData(QStringLiteral("k")));
+    EXPECT_EQ(QDir(docs.path()).entryList({QStringLiteral("kelvora_studio_storage*.damaged")}, QDir::Files).size(), 2);
+}
+
+TEST_F(StoreTest, CustomerTokensNeverReachTheFile)
+{
+    storeCustomer();
+    const Json onDisk = fileJson()["customer"];
+    EXPECT_EQ(onDisk["token_user"], "");
+    EXPECT_EQ(onDisk["access_token"], "");
+    EXPECT_EQ(credentials->secrets.value(QStringLiteral("userToken")), kUserToken);
+    EXPECT_EQ(runTask(AppLocalStorage::getUserModel()).tokenUser, kUserToken);
+
+    storeAccessToken();
+    EXPECT_FALSE(storeFileText().contains(kAccessToken));
+    EXPECT_EQ(credentials->secrets.value(QStringLiteral("accessToken")), kAccessToken);
+
+    // Null removes the credential.
+    runTask(AppLocalStorage::setLocalData(AppLocalStorage::keys.accessToken, Json(nullptr)));
+    EXPECT_FALSE(credentials->secrets.contains(QStringLiteral("accessToken")));
+    EXPECT_EQ(runTask(AppLocalStorage::storedAccessToken()), Json(nullptr));
+}
+
+TEST_F(StoreTest, TokensOfAnOlderFileMoveIntoTheCredentialStore)
+{
+    writeStoreFile(R"({"accessToken":"legacy-access-token","googleRefreshToken":"legacy-google-refresh",)"
+                   R"("customer":{"name":"Anna","access_token":"legacy-access-in-customer","id":5,"token_user":"legacy-user-token"}})");
+    EXPECT_EQ(runTask(AppLocalStorage::getLocalData(AppLocalStorage::keys.accessToken)), Json("legacy-access-token"));
+    EXPECT_EQ(runTask(AppLocalStorage::getUserModel()).tokenUser, QStringLiteral("legacy-user-token"));
+    EXPECT_EQ(runTask(AppLocalStorage::getLocalData(AppLocalStorage::keys.googleRefreshToken)), Json("legacy-google-refresh"));
+
+    EXPECT_EQ(credentials->secrets.value(QStringLiteral("accessToken")), QStringLiteral("legacy-access-token"));
+    EXPECT_EQ(credentials->secrets.value(QStringLiteral("userToken")), QStringLiteral("legacy-user-token"));
+    const QString file = storeFileText();
+    EXPECT_FALSE(file.contains(QStringLiteral("legacy-")));
+    EXPECT_EQ(fileJson()["customer"]["name"], "Anna");
+}
+
+TEST_F(StoreTest, WithoutAKeyringTokensStayInMemoryOnly)
+{
+    credentials->failWrites = true;
+    storeAccessToken();
+    storeCustomer();
+    EXPECT_EQ(runTask(AppLocalStorage::storedAccessToken()), Json(kAccessToken.toStdString()));
+    EXPECT_EQ(runTask(AppLocalStorage::getUserModel()).tokenUser, kUserToken);
+    EXPECT_FALSE(storeFileText().contains(kAccessToken));
+    EXPECT_FALSE(storeFileText().contains(kUserToken));
+    EXPECT_TRUE(credentials->secrets.isEmpty());
+}
+
+TEST_F(StoreTest, FifthFailedWriteReachesTheCaller)
+{
+    // The documents folder is replaced by a plain file: no write can succeed,
+    // whoever runs the test.
+    const QString folder = docs.filePath(QStringLiteral("sub"));
+    QDir().mkpath(folder);
+    KvSettings s = KvSettings::current();
+    s.documentsFolder = folder;
+    KvSettings::setCurrent(s);
+    runTask(AppLocalStorage::getLocalData(QStringLiteral("k")));
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_THROW(runTask(AppLocalStorage::setLocalData(QStringLiteral("k"), Json(1))), KvError);
+}
+
+TEST_F(StoreTest, CartKeepsTopLevelLinesWithTheirChildren)
+{
+    EXPECT_TRUE(runTask(AppLocalStorage::getListPreOrders()).empty());
+
+    Json parent = cartLine(QStringLiteral("p1"), QString());
+    parent["items_child_order"] = Json::array({cartLine(QStringLiteral("c1"), QStringLiteral("p1")), cartLine(QStringLiteral("c2"), QStringLiteral("p1"))});
+    runTask(AppLocalStorage::setLocalData(AppLocalStorage::keys.listModelItemPreOrder, Json::array({parent})));
+    auto lines = runTask(AppLocalStorage::getListPreOrders());
+    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_TRUE(lines[0]->items_child_order.has_value());
+    EXPECT_EQ(lines[0]->items_child_order->size(), 2u);
+
+    // A flat list of a parent and its child stores one element.
+    auto p = std::make_shared<ModelItemPreOrder>(ModelItemPreOrder::fromJson(cartLine(QStringLiteral("p2"), QString())));
+    auto c = std::make_shared<ModelItemPreOrder>(ModelItemPreOrder::fromJson(cartLine(QStringLiteral("c3"), QStringLiteral("p2"))));
+    runTask(AppLocalStorage::setListPreOrders({p, c}));
+    EXPECT_EQ(fileJson()["listModelItemPreOrder"].size(), 1u);
+}
+
+TEST_F(StoreTest, UnreadableCartIsReportedNotEmptied)
+{
+    runTask(AppLocalStorage::setLocalData(AppLocalStorage::keys.listModelItemPreOrder, Json("not a list")));
+    try {
+        runTask(AppLocalStorage::getListPreOrders());
+        FAIL();
+    } catch (const KvException &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Impossibile caricare il carrello."));
+    }
+    ASSERT_TRUE(waitForRequests("send_data_log", 1));
+    const Json record = lab->requestsTo("send_data_log").front().json();
+    EXPECT_EQ(record["code"], -666);
+    EXPECT_EQ(record["description"].get<std::string>().rfind("getListPreOrders (", 0), 0u);
+    EXPECT_EQ(fileJson()["listModelItemPreOrder"], "not a list");
+}
+
+TEST_F(StoreTest, StartUpTagsTheCrashReporterWithTheCustomer)
+{
+    runTask(AppLocalStorage::setUserID_AccessToken_InCrashLytics());
+    EXPECT_TRUE(crash->userId.isEmpty());
+    storeCustomer(Json(kUserToken.toStdString()), 991);
+    ConstantsKv::crashReportingEnabled = false; // does not depend on the flag
+    runTask(AppLocalStorage::setUserID_AccessToken_InCrashLytics());
+    EXPECT_EQ(crash->userId, QStringLiteral("991"));
+    EXPECT_EQ(analytics->userId, QStringLiteral("991"));
+}
+
+TEST_F(StoreTest, CatalogueListsAreSavedWhenNotEmpty)
+{
+    KvStaticCatalogs::resetForTests();
+    runTask(KvStaticCatalogs::SaveKvCategories());
+    CategoryModel c;
+    c.id = 10;
+    c.description = QStringLiteral("Fotolibri");
+    KvStaticCatalogs::KvCatalogsAll.push_back({10, {c}});
+    runTask(KvStaticCatalogs::SaveKvCatalogsAll());
+    EXPECT_EQ(KvStaticCatalogs::findCatalog(10)->productList.size(), 1u);
+    EXPECT_EQ(KvStaticCatalogs::findCatalog(11), nullptr);
+    QTest::qWait(10);
+    QFile f(docs.filePath(KvStaticCatalogs::storeName));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const Json stored = Json::parse(f.readAll().toStdString());
+    EXPECT_FALSE(stored.contains("KvCategories"));
+    EXPECT_EQ(stored["KvCatalogsAll"][0]["id"], 10);
+    EXPECT_EQ(stored["KvCatalogsAll"][0]["productList"][0]["description"], "Fotolibri");
+    runTask(KvStaticCatalogs::clearLocalData());
+    KvStaticCatalogs::resetForTests();
+}
