@@ -21,7 +21,7 @@ namespace {
 class ShownWatcher : public QObject {
 public:
     ShownWatcher(QMainWindow *window, int closeAfterMs)
-        : QObject(window), m_window(window), m_closeAfterMs(closeAfterMs)
+        : QObject(window), m_window(window), m_watched(window), m_closeAfterMs(closeAfterMs)
     {
         window->installEventFilter(this);
     }
@@ -29,7 +29,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_window && event->type() == QEvent::Show && !m_seen) {
+        if (event->type() == QEvent::Show && watched == m_watched && !m_seen) {
             m_seen = true;
             std::printf("kelvora_studio: window shown\n");
             std::fflush(stdout);
@@ -41,6 +41,7 @@ protected:
 
 private:
     QMainWindow *m_window;
+    QObject *m_watched;
     int m_closeAfterMs;
     bool m_seen = false;
 };

@@ -1,8 +1,8 @@
 #include "main/KvTopLevelView.h"
 
-#include "platform/KvPlatform.h"
+#include "main/MainInit.h"
+#include "widgets/KvWindowMetrics.h"
 
-#include <QLabel>
 #include <QLayout>
 #include <QMainWindow>
 #include <QVBoxLayout>
@@ -11,19 +11,15 @@ QCoro::Task<> kvShowTopLevelView(KvHostContext context)
 {
     if (!context.view)
         co_return;
-    // Nothing to show yet: the screens come with the app shell.
-    auto *label = new QLabel(QStringLiteral("Kelvora Studio\nNessun contenuto da mostrare."), context.view);
-    label->setAlignment(Qt::AlignCenter);
-    label->setObjectName(QStringLiteral("kvTopLevelView"));
+    auto *view = new MainInit(context.view);
     QLayout *layout = context.view->layout();
     if (!layout)
         layout = new QVBoxLayout(context.view);
-    layout->addWidget(label);
-
-    if (KvPlatform::windowManager().window()) {
-        co_await KvPlatform::windowManager().show();
-        co_await KvPlatform::windowManager().focus();
-    } else if (context.window) {
-        context.window->show();
-    }
+    layout->addWidget(view);
+    if (context.window)
+        KvWindowMetrics::setMainWindow(context.window);
+    // The window is sized, titled and shown by the view's own set-up once
+    // the screen has been measured.
+    view->initState();
+    co_return;
 }

@@ -46,10 +46,12 @@ QCoro::Task<JobResult> runJob(JobT *job, int timeoutMs)
     co_return result;
 }
 
+// A keyring that failed once (no backend, no session bus, no answer, access
+// refused) is not asked again in this run: every later call would only wait
+// and fail the same way.
 bool backendMissing(const JobResult &r)
 {
-    const QKeychain::Error e = r.error;
-    return r.timedOut || e == QKeychain::NoBackendAvailable || e == QKeychain::NotImplemented || e == QKeychain::AccessDeniedByUser;
+    return r.timedOut || r.error != QKeychain::EntryNotFound;
 }
 
 } // namespace
@@ -102,6 +104,7 @@ QCoro::Task<bool> KeychainCredentialStore::write(const QString &key, const QStri
 QCoro::Task<bool> KeychainCredentialStore::remove(const QString &key)
 {
     m_session.insert(key, std::nullopt);
+    // Without a keyring nothing this process can reach holds the secret.
     if (!m_keyringUsable)
         co_return true;
 

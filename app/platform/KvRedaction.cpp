@@ -17,7 +17,7 @@ const QRegularExpression &secretName()
 const QRegularExpression &secretPair()
 {
     static const QRegularExpression re(
-        QStringLiteral(R"(([A-Za-z0-9_\-]*(?:token|passw|pwd|secret|api[_-]?key|apikey|authori[sz]ation|credential)[A-Za-z0-9_\-]*"?\s*[:=]\s*)("[^"]*"|'[^']*'|[^\s&,;}\]"]+))"),
+        QStringLiteral(R"re(((?<![A-Za-z0-9_\-])(?:[A-Za-z0-9_\-]*(?:token|passw|pwd|secret|api[_-]?key|apikey|authori[sz]ation|credential)[A-Za-z0-9_\-]*|tk)"?\s*[:=]\s*)("[^"]*"|'[^']*'|Bearer\s+[^\s&,;}\]"]+|[^\s&,;}\]"]+))re"),
         QRegularExpression::CaseInsensitiveOption);
     return re;
 }
@@ -26,7 +26,8 @@ const QRegularExpression &secretPair()
 
 bool KvRedaction::looksSecret(const QString &key)
 {
-    return secretName().match(key).hasMatch();
+    // "tk" carries the access token in the lab's login links.
+    return secretName().match(key).hasMatch() || key.compare(QLatin1String("tk"), Qt::CaseInsensitive) == 0;
 }
 
 QString KvRedaction::valueFor(const QString &key, const QString &value)

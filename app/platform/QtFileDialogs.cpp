@@ -1,7 +1,7 @@
 #include "platform/QtFileDialogs.h"
 
-#include <QApplication>
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroFuture>
+#include <QPromise>
 #include <QFileDialog>
 #include <QPointer>
 #include <QStandardPaths>
@@ -10,9 +10,7 @@ namespace {
 
 QWidget *dialogParent()
 {
-    if (QWidget *w = KvPlatform::windowManager().window())
-        return w;
-    return QApplication::activeWindow();
+    return KvPlatform::windowManager().window();
 }
 
 QString folderOr(const QString &folder, QStandardPaths::StandardLocation fallback)
@@ -43,9 +41,22 @@ QString QtFileDialogs::nameFilter(const QString &label, const QStringList &exten
 QCoro::Task<QStringList> QtFileDialogs::run(QFileDialog *dialog)
 {
     QPointer<QFileDialog> guard(dialog);
+    // Finished by the dialog's answer, or as cancelled when the dialog goes
+    // away with its parent before anyone answered it.
+    auto promise = std::make_shared<QPromise<int>>();
+    promise->start();
+    auto finish = [promise](int result) {
+        if (promise->future().isFinished())
+            return;
+        promise->addResult(result);
+        promise->finish();
+    };
+    QObject::connect(dialog, &QDialog::finished, dialog, finish);
+    QObject::connect(dialog, &QObject::destroyed, [finish] { finish(QDialog::Rejected); });
+
     dialog->setWindowModality(Qt::WindowModal);
     dialog->open();
-    const int result = co_await qCoro(dialog, &QDialog::finished);
+    const int result = co_await promise->future();
     if (!guard)
         co_return QStringList();
     const QStringList files = result == QDialog::Accepted ? dialog->selectedFiles() : QStringList();

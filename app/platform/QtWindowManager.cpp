@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
+#include <QTimer>
 #include <QWindowStateChangeEvent>
 
 namespace {
@@ -18,6 +19,7 @@ QSize whole(QSizeF size)
 QtWindowManager::QtWindowManager(QMainWindow *window, QObject *parent)
     : IWindowManager(parent)
     , m_window(window)
+    , m_watched(window)
 {
     if (m_window) {
         m_window->installEventFilter(this);
@@ -176,14 +178,20 @@ QCoro::Task<QSizeF> QtWindowManager::size()
 
 bool QtWindowManager::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_window && event->type() == QEvent::WindowStateChange && !m_changingState && !m_notifying) {
+    // The type is checked first and the window compared as a plain object:
+    // filters also see the events of a window that is being destroyed.
+    if (event->type() == QEvent::WindowStateChange && watched == m_watched && !m_changingState && !m_checkPending) {
         const auto *change = static_cast<QWindowStateChangeEvent *>(event);
-        const bool wasMaximized = change->oldState().testFlag(Qt::WindowMaximized);
-        const bool isMaximized = m_window->windowState().testFlag(Qt::WindowMaximized);
-        if (wasMaximized && !isMaximized) {
-            m_notifying = true;
-            Q_EMIT unmaximized();
-            m_notifying = false;
+        if (change->oldState().testFlag(Qt::WindowMaximized) && !m_window->isMaximized()) {
+            // The platform may echo state requests after the fact, so the
+            // window is judged once things have settled: only when it is
+            // still out of the maximized state are listeners told, once.
+            m_checkPending = true;
+            QTimer::singleShot(0, this, [this] {
+                m_checkPending = false;
+                if (m_window && !m_window->isMaximized() && !m_window->isFullScreen())
+                    Q_EMIT unmaximized();
+            });
         }
     }
     return IWindowManager::eventFilter(watched, event);

@@ -39,14 +39,15 @@ private:
     void setButtonHint(Qt::WindowType hint, bool on);
 
     QPointer<QMainWindow> m_window;
+    QObject *m_watched = nullptr;
     QSize m_minimum;
     bool m_resizable = true;
     bool m_fullScreen = false;
     // Set while this class changes the window state itself, so its own
     // full-screen switch is not mistaken for the user leaving maximized.
     bool m_changingState = false;
-    // Set while listeners of unmaximized() run; a listener that maximizes
-    // again cannot start a second round from inside the first.
-    bool m_notifying = false;
+    // Set from leaving the maximized state until listeners were told; more
+    // state changes in between make no second report.
+    bool m_checkPending = false;
     QRect m_frameBeforeFullScreen;
 };

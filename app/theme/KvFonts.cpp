@@ -1,10 +1,13 @@
 #include "theme/KvFonts.h"
 
+#include "config/ConstantsKv.h"
+
 #include <QFontDatabase>
 
 QString KvFonts::fallbackFamily()
 {
-    return QStringLiteral("Open Sans");
+    // The first family of the editor's font list.
+    return ConstantsKv::fontFamily.isEmpty() ? QStringLiteral("Open Sans") : ConstantsKv::fontFamily.first();
 }
 
 bool KvFonts::hasFamily(const QString &family)

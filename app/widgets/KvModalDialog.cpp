@@ -1,5 +1,6 @@
 #include "widgets/KvModalDialog.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -8,14 +9,24 @@
 #include <QVBoxLayout>
 
 KvModalDialog::KvModalDialog(QWidget *context, double cornerRadius)
-    : QDialog(context ? context->window() : nullptr, Qt::FramelessWindowHint | Qt::Dialog), m_context(context)
+    : QDialog(context ? context->window() : nullptr), m_context(context)
 {
     // Not WA_DeleteOnClose: that deletes the dialog before an awaiting
     // coroutine's queued resumption runs, and the awaiter would never wake.
     // Deleting one turn later lets every awaiter see `finished` first.
     connect(this, &QDialog::finished, this, [this] { deleteLater(); }, Qt::QueuedConnection);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setModal(true);
+
+    if (QWidget *top = parentWidget()) {
+        // Drawn inside the window, over everything in it: the dimmed barrier
+        // needs no compositing window manager, and it swallows every click
+        // meant for the screen below.
+        setWindowFlags(Qt::Widget);
+        setAttribute(Qt::WA_NoSystemBackground);
+        top->installEventFilter(this);
+    } else {
+        setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+        setModal(true);
+    }
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 24, 24, 24);
@@ -32,7 +43,8 @@ KvModalDialog::KvModalDialog(QWidget *context, double cornerRadius)
 void KvModalDialog::coverWindow()
 {
     if (QWidget *top = parentWidget()) {
-        setGeometry(QRect(top->mapToGlobal(QPoint(0, 0)), top->size()));
+        setGeometry(top->rect());
+        raise();
         return;
     }
     adjustSize();
@@ -43,10 +55,18 @@ void KvModalDialog::coverWindow()
     }
 }
 
+bool KvModalDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
+        coverWindow();
+    return QDialog::eventFilter(watched, event);
+}
+
 void KvModalDialog::showEvent(QShowEvent *event)
 {
     coverWindow();
     QDialog::showEvent(event);
+    setFocus(Qt::OtherFocusReason);
 }
 
 void KvModalDialog::mousePressEvent(QMouseEvent *event)

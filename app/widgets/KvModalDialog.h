@@ -5,8 +5,8 @@
 class QFrame;
 class QVBoxLayout;
 
-// A modal dialog drawn as a card over a dimmed copy of its window: a click on
-// the dimmed area outside the card dismisses it (rejected). Open it with
+// A modal dialog drawn as a card over its dimmed window: a click on the
+// dimmed area outside the card dismisses it (rejected). Open it with
 // open() and await QDialog::finished; it deletes itself soon after it has
 // finished.
 class KvModalDialog : public QDialog {
@@ -21,6 +21,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void coverWindow();

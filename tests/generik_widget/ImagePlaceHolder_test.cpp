@@ -11,50 +11,39 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include "FakeLab.h"
+
 #include <httplib.h>
 
-#include <atomic>
-#include <thread>
+#include <memory>
 
 namespace {
 
-// Serves test images on 127.0.0.1 and counts the requests it answers.
-class ImageServer {
-public:
+// The fake lab serves the catalogue images; every request is counted.
+struct ImageServer {
     ImageServer()
     {
-        QImage image(40, 20, QImage::Format_RGB32);
-        image.fill(Qt::red);
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        png = buffer.data().toStdString();
-        server.Get("/image/ok.png", [this](const httplib::Request &, httplib::Response &res) {
-            ++hits;
-            res.set_content(png, "image/png");
-        });
-        server.Get("/image/not-an-image.png", [this](const httplib::Request &, httplib::Response &res) {
-            ++hits;
-            res.set_content("<html>no</html>", "text/html");
-        });
-        port = server.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server.listen_after_bind(); });
-        // stop() before the loop runs would leave it running for ever.
-        while (!server.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~ImageServer()
-    {
-        server.stop();
-        thread.join();
+        FakeLab::Options o;
+        o.checkTokens = false;
+        lab = std::make_unique<FakeLab>(o);
+        lab->start();
+        port = lab->port();
+        // Stopping a lab whose accept loop has not started yet never returns:
+        // one answered request proves it runs.
+        httplib::Client probe("127.0.0.1", port);
+        probe.Get("/health");
     }
     QString url(const char *path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(QLatin1String(path)); }
+    int hits() const
+    {
+        int n = 0;
+        for (const auto &r : lab->requests())
+            n += r.path.rfind("/image/", 0) == 0 ? 1 : 0;
+        return n;
+    }
 
-    httplib::Server server;
-    std::string png;
-    std::atomic<int> hits{0};
+    std::unique_ptr<FakeLab> lab;
     int port = 0;
-    std::thread thread;
 };
 
 class ImagePlaceHolderTest : public ::testing::Test {
@@ -103,16 +92,16 @@ TEST_F(ImagePlaceHolderTest, ShowsTheLoaderThenTheImageAndTheSecondTimeComesFrom
     EXPECT_TRUE(first.loadingAnimation()->isValid()) << "the bundled loading animation must be readable";
     ASSERT_TRUE(waitSettled(first));
     EXPECT_EQ(first.state(), ImagePlaceHolder::State::Loaded);
-    EXPECT_EQ(first.image().size(), QSize(40, 20));
+    EXPECT_EQ(first.image().size(), QSize(96, 96));
     EXPECT_EQ(first.loadingAnimation(), nullptr);
-    EXPECT_EQ(server.hits.load(), 1);
+    EXPECT_EQ(server.hits(), 1);
 
     // Memory cleared: the disk cache answers, the server is not asked again.
     QPixmapCache::clear();
     ImagePlaceHolder second(server.url("/image/ok.png"));
     ASSERT_TRUE(waitSettled(second));
     EXPECT_EQ(second.state(), ImagePlaceHolder::State::Loaded);
-    EXPECT_EQ(server.hits.load(), 1);
+    EXPECT_EQ(server.hits(), 1);
 
     // In memory: shown at once without a loading phase.
     ImagePlaceHolder third(server.url("/image/ok.png"));
@@ -121,17 +110,30 @@ TEST_F(ImagePlaceHolderTest, ShowsTheLoaderThenTheImageAndTheSecondTimeComesFrom
 
 TEST_F(ImagePlaceHolderTest, FailuresShowTheErrorMark)
 {
-    const QString addresses[] = {
-        server.url("/image/missing.png"),       // 404
-        server.url("/image/not-an-image.png"), // not decodable
-        QStringLiteral("http://127.0.0.1:1/x.png"), // nobody listening
-        QStringLiteral("file:///etc/hostname"),     // not a web address
+    struct Case {
+        const char *what;
+        QString address;
+        std::optional<FakeLab::Script> script;
     };
-    for (const QString &address : addresses) {
-        ImagePlaceHolder view(address);
-        ASSERT_TRUE(waitSettled(view)) << address.toStdString();
-        EXPECT_EQ(view.state(), ImagePlaceHolder::State::Failed) << address.toStdString();
+    const Case cases[] = {
+        {"missing", server.url("/image/missing.png"), FakeLab::Script::status(404)},
+        {"not an image", server.url("/image/broken.png"), FakeLab::Script::malformedBody()},
+        {"connection dropped", server.url("/image/dropped.png"), FakeLab::Script::drop()},
+        {"nobody listening", QStringLiteral("http://127.0.0.1:1/x.png"), std::nullopt},
+        {"not a web address", QStringLiteral("file:///etc/hostname"), std::nullopt},
+    };
+    for (const Case &c : cases) {
+        if (c.script)
+            server.lab->scriptOnce("image", *c.script);
+        ImagePlaceHolder view(c.address);
+        ASSERT_TRUE(waitSettled(view)) << c.what;
+        EXPECT_EQ(view.state(), ImagePlaceHolder::State::Failed) << c.what;
+        EXPECT_TRUE(view.image().isNull()) << c.what;
     }
+    // A failure is not cached: the next showing asks again and succeeds.
+    ImagePlaceHolder retry(server.url("/image/missing.png"));
+    ASSERT_TRUE(waitSettled(retry));
+    EXPECT_EQ(retry.state(), ImagePlaceHolder::State::Loaded);
 }
 
 TEST_F(ImagePlaceHolderTest, PathsWithoutSchemeAreOnTheImageHost)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/models/FontFamilyModel.h"
 #include "theme/AppColors.h"
 #include "utils/KvJson.h"
 
@@ -11,7 +12,6 @@
 #include <vector>
 
 class QComboBox;
-class FontFamilyModel;
 
 struct AppInputDropDownOptions {
     QColor bgColor = AppColors::color(AppColors::white);

@@ -190,17 +190,27 @@ TEST_F(CommonViews, DropDownSizes)
     }
 }
 
-TEST_F(CommonViews, DropDownFontEntriesFallBackToOpenSans)
+TEST_F(CommonViews, DropDownFontEntriesAreDrawnInTheirFamilyOrOpenSans)
 {
-    std::vector<AppInputDropDown::Entry> entries{
-        {Json{{"fontFamily", "No Such Family Anywhere"}}, QStringLiteral("No Such Family Anywhere")},
-        {Json{{"fontFamily", "Open Sans"}}, QStringLiteral("Open Sans")},
-    };
-    AppInputDropDown dd(entries, {}, QStringLiteral("fontFamily"));
-    const QFont unknown = dd.combo()->itemData(0, Qt::FontRole).value<QFont>();
+    const std::vector<FontFamilyModel> fonts{FontFamilyModel::named(QStringLiteral("No Such Family Anywhere")),
+                                             FontFamilyModel::named(QStringLiteral("DejaVu Serif"))};
+    std::optional<FontFamilyModel> chosen;
+    auto *dd = place(AppInputDropDown::create<FontFamilyModel>(
+        fonts, [&](const FontFamilyModel &f) { chosen = f; }, QStringLiteral("fontFamily")));
+    const QFont unknown = dd->combo()->itemData(0, Qt::FontRole).value<QFont>();
     EXPECT_EQ(unknown.family(), QStringLiteral("Open Sans"));
     EXPECT_EQ(unknown.pixelSize(), 14);
-    EXPECT_EQ(dd.combo()->itemText(0), QStringLiteral("No Such Family Anywhere"));
+    EXPECT_EQ(dd->combo()->itemText(0), QStringLiteral("No Such Family Anywhere"));
+    const QFont known = dd->combo()->itemData(1, Qt::FontRole).value<QFont>();
+    EXPECT_EQ(known.family(), KvFonts::resolve(QStringLiteral("DejaVu Serif")));
+    Q_EMIT dd->combo()->activated(1);
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(chosen->fontFamily, QStringLiteral("DejaVu Serif"));
+
+    // Plain records get no font of their own.
+    const std::vector<Named> plain{{QStringLiteral("x"), 1}};
+    auto *other = place(AppInputDropDown::create<Named>(plain, {}, QStringLiteral("description")));
+    EXPECT_FALSE(other->combo()->itemData(0, Qt::FontRole).isValid());
 }
 
 TEST_F(CommonViews, TypeHeadShowsSuggestionsFromThreeCharacters)

@@ -1,0 +1,258 @@
+#include "main/MainInit.h"
+
+#include "config/ConstantsKv.h"
+#include "main/HomePlaceholder.h"
+#include "platform/KvPlatform.h"
+#include "resources/TextStrings.h"
+#include "services/EndpointCall.h"
+#include "theme/AppColors.h"
+#include "theme/KvFonts.h"
+#include "utils/AppLocalStorage.h"
+#include "utils/KvAsync.h"
+#include "utils/KvDataLog.h"
+#include "utils/KvError.h"
+#include "widgets/KvWindowMetrics.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QLocale>
+#include <QPointer>
+#include <QVBoxLayout>
+
+const QString MainInit::initialRoute = QStringLiteral("/home");
+
+namespace {
+
+// Re-maximizing more often than this within a second means the window
+// manager refuses it; giving up then avoids an endless tug of war.
+constexpr int kMaxRemaximizePerSecond = 3;
+
+} // namespace
+
+MainInit::MainInit(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("kvMainInit"));
+    build();
+}
+
+void MainInit::applyTheme()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    QPalette pal = QApplication::palette();
+    const QColor orange = AppColors::color(AppColors::accent);
+    pal.setColor(QPalette::Highlight, orange);
+    pal.setColor(QPalette::Link, orange);
+    pal.setColor(QPalette::Window, Qt::white);
+    pal.setColor(QPalette::Base, Qt::white);
+    pal.setColor(QPalette::Button, Qt::white);
+    QApplication::setPalette(pal);
+    QFont font = QApplication::font();
+    font.setFamily(KvFonts::resolve(QStringLiteral("OpenSans")));
+    QApplication::setFont(font);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+QHash<QString, Navigator::RouteBuilder> MainInit::routeTable()
+{
+    return {
+        {QStringLiteral("/home"), [] { return new HomePlaceholder(); }},
+    };
+}
+
+void MainInit::build()
+{
+    applyTheme();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_navigator = new Navigator(this);
+    Navigator::setRoot(m_navigator);
+    m_navigator->setRoutes(routeTable());
+    m_navigator->pushNamed(initialRoute);
+    layout->addWidget(m_navigator);
+}
+
+void MainInit::rebuild()
+{
+    update();
+    Q_EMIT rebuilt();
+}
+
+void MainInit::initState()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    if (QWidget *top = window(); top && top != this)
+        KvWindowMetrics::setMainWindow(top);
+    watchWindow();
+    kvLaunch(initMain(), "MainInit::initMain");
+}
+
+void MainInit::watchWindow()
+{
+    connect(&KvPlatform::windowManager(), &IWindowManager::unmaximized, this, &MainInit::onWindowUnmaximize,
+            Qt::UniqueConnection);
+}
+
+void MainInit::onWindowUnmaximize()
+{
+    if (m_remaximizing)
+        return;
+    if (!m_burst.isValid() || m_burst.elapsed() > 1000) {
+        m_burst.start();
+        m_burstCount = 0;
+    }
+    if (++m_burstCount > kMaxRemaximizePerSecond)
+        return;
+    m_remaximizing = true;
+    QPointer<MainInit> self(this);
+    kvLaunch([](QPointer<MainInit> self) -> QCoro::Task<> {
+        try {
+            co_await KvPlatform::windowManager().maximize();
+        } catch (...) {
+            if (self)
+                self->m_remaximizing = false;
+            throw;
+        }
+        if (self)
+            self->m_remaximizing = false;
+    }(self), "MainInit::onWindowUnmaximize");
+}
+
+QString MainInit::formatMeasure(double value)
+{
+    // The shortest text that reads back as the same double, always with a
+    // fraction part: 1339.2, 837.0, 1785.6000000000001.
+    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) && !text.contains(QLatin1Char('n'))
+        && !text.contains(QLatin1Char('i')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+QString MainInit::screenText(const KvScreen &screen)
+{
+    return QStringLiteral("getKvScreen()-> wFullScreen:") + formatMeasure(screen.width) + QStringLiteral(" - hFullScreen:")
+        + formatMeasure(screen.height);
+}
+
+QString MainInit::machineText(const KvScreen &screen)
+{
+    IDeviceInfo &device = KvPlatform::deviceInfo();
+    return QStringLiteral("wScreen: ") + formatMeasure(screen.width) + QStringLiteral(" - hScreen: ")
+        + formatMeasure(screen.height) + QStringLiteral(" - fullVersion: ") + TextStrings::versionString()
+        + QStringLiteral(" - pcName: ") + device.hostName() + QStringLiteral(" [") + device.localeName()
+        + QStringLiteral("]");
+}
+
+QString MainInit::windowTitle()
+{
+    return QStringLiteral("Kelvora Studio - ") + TextStrings::fullVersionAPP();
+}
+
+QCoro::Task<> MainInit::setUpWindow(KvScreen screen)
+{
+    IWindowManager &wm = KvPlatform::windowManager();
+    const QSizeF size(screen.width, screen.height);
+    co_await wm.waitUntilReadyToShow(size, true);
+    co_await wm.setResizable(false);
+    co_await wm.setMaximizable(false);
+    co_await wm.setMinimizable(true);
+    co_await wm.setTitle(windowTitle());
+    co_await wm.setMinimumSize(size);
+    co_await wm.show();
+    co_await wm.focus();
+}
+
+QCoro::Task<> MainInit::ensureAccessToken()
+{
+    const std::optional<Json> stored = co_await AppLocalStorage::getLocalData(AppLocalStorage::keys.accessToken);
+    const bool empty = !stored || !stored->is_string() || stored->get<std::string>().empty();
+    if (!empty)
+        co_return;
+    const AuthModel auth = co_await EndpointCall::doAuthenticate();
+    if (!auth.accessToken || auth.accessToken->isEmpty())
+        throw KvException(QStringLiteral("the anonymous authentication gave no access token"));
+    co_await AppLocalStorage::setLocalData(AppLocalStorage::keys.accessToken, Json(auth.accessToken->toStdString()));
+}
+
+QCoro::Task<> MainInit::fetchAppSetup()
+{
+    // The client renews an expired application token and reports it as
+    // "refreshed_token"; the settings are then asked for once more with the
+    // new token rather than leaving the whole start sequence undone.
+    bool renewed = false;
+    try {
+        ConstantsKv::APPSetupModel = co_await EndpointCall::doGetAppSetup();
+        co_return;
+    } catch (const KvError &e) {
+        if (e.message() != QLatin1String("refreshed_token"))
+            throw;
+        renewed = true;
+    }
+    if (renewed)
+        ConstantsKv::APPSetupModel = co_await EndpointCall::doGetAppSetup();
+}
+
+QCoro::Task<> MainInit::logoutLocally()
+{
+    // The backend is told, but what it answers (or an absent network) must
+    // not leave a customer stored that the backend no longer knows.
+    try {
+        co_await EndpointCall::doLogout();
+    } catch (...) {
+        qWarning().noquote() << "Logout at the backend failed:" << KvDataLog::redact(kvCurrentErrorText());
+    }
+    co_await AppLocalStorage::remove(AppLocalStorage::keys.customer);
+    co_await AppLocalStorage::remove(AppLocalStorage::keys.userInfo);
+    co_await AppLocalStorage::remove(AppLocalStorage::keys.userToken);
+    ConstantsKv::userIsLogged = false;
+}
+
+QCoro::Task<> MainInit::initMain()
+{
+    QPointer<MainInit> self(this);
+
+    const KvScreen screen = co_await StaticClass::getKvScreen();
+    kvLaunch(setUpWindow(screen), "MainInit::setUpWindow");
+
+    QString machine;
+    if (ConstantsKv::crashReportingEnabled) {
+        machine = machineText(screen);
+        KvPlatform::crashReporter().setCustomKey(QStringLiteral("INFO_PC"), machine);
+    }
+
+    bool completed = true;
+    try {
+        if (ConstantsKv::isFirstStart) {
+            co_await ensureAccessToken();
+            co_await fetchAppSetup();
+            const auto &setup = ConstantsKv::APPSetupModel;
+            if (setup.userIsLogged && *setup.userIsLogged == 0) {
+                co_await logoutLocally();
+                if (self)
+                    self->rebuild();
+            }
+        }
+        if (ConstantsKv::crashReportingEnabled) {
+            KvDataLog::SendCrashlyticsLog(QStringLiteral("main"), QStringLiteral("initMain()"),
+                                          QStringLiteral("ConstantsKv.PathDocumentsStorage: "));
+            const qint64 logged = ConstantsKv::APPSetupModel.userIsLogged.value_or(0);
+            QMap<QString, QVariant> parameters;
+            parameters.insert(QStringLiteral("user_is_logged"), QString::number(logged));
+            co_await KvPlatform::analytics().logEvent(QStringLiteral("kvInitMain"), parameters);
+        }
+    } catch (...) {
+        completed = false;
+        qWarning().noquote() << "Start sequence stopped:" << KvDataLog::redact(kvCurrentErrorText());
+    }
+
+    // Whatever failed, the run goes on as a normal one: the header must not
+    // stay in its first-start form for the whole session.
+    ConstantsKv::isFirstStart = false;
+    if (self) {
+        self->rebuild();
+        Q_EMIT self->startSequenceFinished(completed);
+    }
+}

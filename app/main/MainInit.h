@@ -1,0 +1,64 @@
+#pragma once
+
+#include "utils/StaticClass.h"
+#include "widgets/Navigator.h"
+
+#include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QWidget>
+
+// The application's top-level view: it hosts the navigator with the named
+// routes, sizes, titles and shows the one window, keeps it maximized, and
+// runs the start sequence once per launch.
+class MainInit : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double kScreenShare = 0.93;
+
+    explicit MainInit(QWidget *parent = nullptr);
+
+    // Registers for the window's events and starts the start sequence
+    // without waiting for it. Called once, when the view is first shown.
+    void initState();
+    // Listens to the window manager's events for the rest of the run.
+    void watchWindow();
+    // The start sequence (awaitable for tests; initState does not wait).
+    QCoro::Task<> initMain();
+    // The window left the maximized state: maximize it again.
+    void onWindowUnmaximize();
+
+    Navigator *navigator() const { return m_navigator; }
+    // The named routes whose screens exist.
+    static QHash<QString, Navigator::RouteBuilder> routeTable();
+    static const QString initialRoute;
+
+    // Texts of the first start record.
+    static QString formatMeasure(double value);
+    static QString screenText(const KvScreen &screen);
+    static QString machineText(const KvScreen &screen);
+    static QString windowTitle();
+
+    // The window set-up once the window manager has it ready.
+    static QCoro::Task<> setUpWindow(KvScreen screen);
+
+Q_SIGNALS:
+    // Emitted when process-wide state the screens show changed.
+    void rebuilt();
+    // The start sequence ended; `completed` is false when a step failed.
+    void startSequenceFinished(bool completed);
+
+private:
+    void build();
+    void rebuild();
+    static void applyTheme();
+    static QCoro::Task<> ensureAccessToken();
+    static QCoro::Task<> fetchAppSetup();
+    static QCoro::Task<> logoutLocally();
+
+    Navigator *m_navigator = nullptr;
+    bool m_started = false;
+    bool m_remaximizing = false;
+    QElapsedTimer m_burst;
+    int m_burstCount = 0;
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QVariant>
+
+#include <functional>
+
+// The screens of the application, one on top of the other. Screens beneath
+// the top one stay alive (and keep their state) until they are popped. A
+// screen that returns a result is pushed with pushForResult and awaited.
+class Navigator : public QStackedWidget {
+    Q_OBJECT
+public:
+    using RouteBuilder = std::function<QWidget *()>;
+
+    explicit Navigator(QWidget *parent = nullptr);
+    ~Navigator() override;
+
+    // The navigator a widget lives in, else the application's one.
+    static Navigator *of(const QWidget *widget);
+    static Navigator *root();
+    static void setRoot(Navigator *navigator);
+
+    // Named routes: each builds a new screen when it is opened.
+    void setRoutes(QHash<QString, RouteBuilder> routes);
+    bool hasRoute(const QString &name) const;
+    QStringList routeNames() const;
+
+    void push(QWidget *screen, const QString &routeName = {});
+    // Resolves with what the screen is popped with (an invalid QVariant when
+    // it is removed without a result, or the navigator goes away).
+    QCoro::Task<QVariant> pushForResult(QWidget *screen, const QString &routeName = {});
+    // Puts a new screen built by the named route on top; null (and nothing
+    // changes) when no such route exists.
+    QWidget *pushNamed(const QString &routeName);
+    QCoro::Task<QVariant> pushNamedForResult(const QString &routeName);
+    // Removes the top screen, handing `result` to whoever awaits it. The
+    // first screen is never popped: false then.
+    bool pop(const QVariant &result = {});
+    // Replaces the top screen by `screen`.
+    void replace(QWidget *screen, const QString &routeName = {});
+    // Pops until `keep` says stop (or only the first screen is left).
+    void popUntil(const std::function<bool(QWidget *screen, const QString &routeName)> &keep);
+    void popUntilRoute(const QString &routeName);
+
+    QWidget *top() const;
+    int depth() const { return count(); }
+    QString routeNameOf(const QWidget *screen) const;
+    QStringList routeStack() const;
+
+Q_SIGNALS:
+    void screenPopped(QWidget *screen, const QVariant &result);
+
+private:
+    struct Entry;
+    void removeTop(const QVariant &result);
+
+    QHash<QString, RouteBuilder> m_routes;
+    QList<Entry *> m_entries;
+};

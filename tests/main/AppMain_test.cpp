@@ -1,0 +1,128 @@
+#include "main/KvAppMain.h"
+#include "main/MainInit.h"
+
+#include "config/ConstantsKv.h"
+#include "config/KvSettings.h"
+#include "platform/KvPlatform.h"
+#include "platform/KvPlatformFakes.h"
+#include "platform/LocalCrashReporter.h"
+#include "support/KvTestUtil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QMainWindow>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class AppMain : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KvPlatform::resetForTests();
+        KvSettings::resetForTests();
+        ConstantsKv::resetForTests();
+        ConstantsKv::crashReportingEnabled = false;
+        auto wm = std::make_unique<FakeWindowManager>();
+        windowManager = wm.get();
+        KvPlatform::install(std::move(wm));
+        auto cr = std::make_unique<FakeCrashReporter>();
+        crash = cr.get();
+        KvPlatform::install(std::move(cr));
+        auto an = std::make_unique<FakeAnalytics>();
+        analytics = an.get();
+        KvPlatform::install(std::move(an));
+
+        view = new QWidget;
+        new QVBoxLayout(view);
+        window.setCentralWidget(view);
+    }
+    void TearDown() override
+    {
+        KvPlatform::resetForTests();
+        KvSettings::resetForTests();
+        ConstantsKv::resetForTests();
+    }
+
+    KvPluginRegistry registry;
+    QMainWindow window;
+    QWidget *view = nullptr;
+    FakeWindowManager *windowManager = nullptr;
+    FakeCrashReporter *crash = nullptr;
+    FakeAnalytics *analytics = nullptr;
+};
+
+} // namespace
+
+TEST_F(AppMain, RunsTheSetUpStepsThenShowsTheTopLevelView)
+{
+    KvSettings s = KvSettings::current();
+    s.crashAppId = "1:test:app";
+    s.crashApiKey = "not-a-real-key";
+    QTemporaryDir docs;
+    s.documentsFolder = docs.path();
+    KvSettings::setCurrent(s);
+
+    runTask(KvAppMain::main(KvHostContext{&window, view, &registry}));
+    auto *topLevel = view->findChild<MainInit *>();
+    ASSERT_NE(topLevel, nullptr);
+    // The start sequence runs on without being awaited; let it end here.
+    QSignalSpy finished(topLevel, &MainInit::startSequenceFinished);
+    EXPECT_TRUE(finished.wait(10000));
+
+    ASSERT_FALSE(windowManager->calls.isEmpty());
+    EXPECT_EQ(windowManager->calls.first(), "ensureInitialized");
+    EXPECT_TRUE(ConstantsKv::crashReportingEnabled);
+    EXPECT_EQ(crash->options.value("appId"), "1:test:app");
+    EXPECT_EQ(crash->options.value("bundleId"), "com.kelvora.studio");
+    EXPECT_EQ(analytics->options, crash->options);
+    EXPECT_TRUE(crash->enabled);
+    EXPECT_TRUE(analytics->enabled);
+    EXPECT_EQ(crash->lines.value(0), "main - main() - description: START");
+}
+
+TEST_F(AppMain, CollectionStaysOffWhenTheSettingsSaySo)
+{
+    KvSettings s = KvSettings::current();
+    s.crashReportingEnabled = false;
+    QTemporaryDir docs;
+    s.documentsFolder = docs.path();
+    KvSettings::setCurrent(s);
+
+    runTask(KvAppMain::main(KvHostContext{&window, view, &registry}));
+    auto *topLevel = view->findChild<MainInit *>();
+    ASSERT_NE(topLevel, nullptr);
+    QSignalSpy finished(topLevel, &MainInit::startSequenceFinished);
+    EXPECT_TRUE(finished.wait(10000));
+
+    EXPECT_TRUE(ConstantsKv::crashReportingEnabled); // the process-wide flag is always set
+    EXPECT_FALSE(crash->enabled);
+    EXPECT_FALSE(analytics->enabled);
+}
+
+TEST(AppMainDeathTest, AQtFatalMessageIsRecordedAsAFatalErrorBeforeTheProcessEnds)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath("crash-reports.jsonl");
+    EXPECT_DEATH(
+        {
+            ConstantsKv::crashReportingEnabled = true;
+            auto reporter = std::make_unique<LocalCrashReporter>(dir.path());
+            reporter->setCollectionEnabled(true);
+            KvPlatform::install(std::move(reporter));
+            KvAppMain::installFatalErrorHooks();
+            qFatal("renderer lost its surface");
+        },
+        "renderer lost its surface");
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("\"kind\":\"fatal\"")) << text.toStdString();
+    EXPECT_TRUE(text.contains("renderer lost its surface")) << text.toStdString();
+}

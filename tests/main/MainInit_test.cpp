@@ -1,0 +1,203 @@
+#include "main/MainInit.h"
+
+#include "resources/TextStrings.h"
+#include "services/LabFixture.h"
+#include "services/models/AppSetupModel.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+TEST(MainInitTexts, MeasuresAreShortestRoundTripWithAFraction)
+{
+    struct Case {
+        double value;
+        const char *text;
+    };
+    for (const Case &c : {Case{1440 * 0.93, "1339.2"}, Case{900 * 0.93, "837.0"}, Case{1920 * 0.93, "1785.6000000000001"},
+                          Case{1080 * 0.93, "1004.4000000000001"}}) {
+        EXPECT_EQ(MainInit::formatMeasure(c.value).toStdString(), c.text);
+    }
+    EXPECT_EQ(MainInit::screenText({1440 * 0.93, 900 * 0.93}),
+              QStringLiteral("getKvScreen()-> wFullScreen:1339.2 - hFullScreen:837.0"));
+    EXPECT_EQ(MainInit::windowTitle(), QStringLiteral("Kelvora Studio - Versione 1.1.15"));
+}
+
+class StartSequence : public LabTest {
+protected:
+    FakeWindowManager *wm = nullptr;
+    FakeDeviceInfo *device = nullptr;
+    std::unique_ptr<MainInit> view;
+
+    void SetUp() override
+    {
+        LabTest::SetUp();
+        auto w = std::make_unique<FakeWindowManager>();
+        wm = w.get();
+        KvPlatform::install(std::move(w));
+        auto d = std::make_unique<FakeDeviceInfo>();
+        device = d.get();
+        KvPlatform::install(std::move(d));
+        KvPlatform::install(std::make_unique<FakeScreenInfo>());
+        view = std::make_unique<MainInit>();
+    }
+    void TearDown() override
+    {
+        view.reset();
+        LabTest::TearDown();
+    }
+
+    bool run()
+    {
+        QSignalSpy finished(view.get(), &MainInit::startSequenceFinished);
+        runTask(view->initMain());
+        EXPECT_EQ(finished.count(), 1);
+        return finished.isEmpty() ? false : finished.first().first().toBool();
+    }
+
+    std::vector<std::string> endpoints() const
+    {
+        std::vector<std::string> out;
+        for (const auto &r : lab->requests())
+            if (!r.endpoint.empty() && r.endpoint != "send_data_log")
+                out.push_back(r.endpoint);
+        return out;
+    }
+
+    QList<QPair<QString, QMap<QString, QVariant>>> initEvents() const
+    {
+        QList<QPair<QString, QMap<QString, QVariant>>> out;
+        for (const auto &e : analytics->events)
+            if (e.first == QLatin1String("kvInitMain"))
+                out << e;
+        return out;
+    }
+};
+
+TEST_F(StartSequence, WindowIsMeasuredSizedTitledAndShown)
+{
+    storeAccessToken();
+    EXPECT_TRUE(run());
+    const QStringList expected{
+        QStringLiteral("setFullScreen 1"),
+        QStringLiteral("setFullScreen 0"),
+        QStringLiteral("waitUntilReadyToShow 1339.2x837 1"),
+        QStringLiteral("setResizable 0"),
+        QStringLiteral("setMaximizable 0"),
+        QStringLiteral("setMinimizable 1"),
+        QStringLiteral("setTitle Kelvora Studio - Versione 1.1.15"),
+        QStringLiteral("setMinimumSize 1339.2x837"),
+        QStringLiteral("show"),
+        QStringLiteral("focus"),
+    };
+    EXPECT_EQ(wm->calls, expected);
+    EXPECT_EQ(crash->customKeys.value(QStringLiteral("INFO_PC")),
+              QStringLiteral("wScreen: 1339.2 - hScreen: 837.0 - fullVersion: Realese: 1 - Versione 1.1.15 - pcName: test-host [it_IT]"));
+}
+
+TEST_F(StartSequence, NoStoredTokenAuthenticatesAndStoresIt)
+{
+    EXPECT_TRUE(run());
+    const auto eps = endpoints();
+    ASSERT_GE(eps.size(), 2u);
+    EXPECT_EQ(eps[0], "auth");
+    EXPECT_EQ(eps[1], "get_app_setup");
+    const auto token = runTask(AppLocalStorage::getLocalData(AppLocalStorage::keys.accessToken));
+    ASSERT_TRUE(token.has_value());
+    EXPECT_FALSE(token->get<std::string>().empty());
+    const auto setupBody = lab->requestsTo("get_app_setup").front().json();
+    EXPECT_EQ(setupBody["access_token"], *token);
+    EXPECT_FALSE(ConstantsKv::isFirstStart);
+}
+
+TEST_F(StartSequence, NotLoggedAtTheBackendLogsOutAndForgetsTheCustomer)
+{
+    storeAccessToken();
+    storeCustomer(Json("ut-unknown-to-the-lab"));
+    runTask(AppLocalStorage::setLocalData(AppLocalStorage::keys.userInfo, Json{{"name", "Mario"}}));
+    ConstantsKv::userIsLogged = true;
+    QSignalSpy rebuilt(view.get(), &MainInit::rebuilt);
+
+    EXPECT_TRUE(run());
+    EXPECT_EQ(endpoints(), (std::vector<std::string>{"get_app_setup", "logout"}));
+    EXPECT_EQ(lab->requestsTo("logout").front().json()["token_user"], "ut-unknown-to-the-lab");
+    EXPECT_FALSE(runTask(AppLocalStorage::getLocalData(AppLocalStorage::keys.customer)).has_value());
+    EXPECT_FALSE(runTask(AppLocalStorage::getLocalData(AppLocalStorage::keys.userInfo)).has_value());
+    EXPECT_FALSE(ConstantsKv::userIsLogged);
+    EXPECT_GE(rebuilt.count(), 2);
+    ASSERT_EQ(initEvents().size(), 1);
+    EXPECT_EQ(initEvents().first().second.value(QStringLiteral("user_is_logged")).toString(), QStringLiteral("0"));
+}
+
+TEST_F(StartSequence, LoggedInUserStaysAndTheEventSaysSo)
+{
+    storeAccessToken();
+    storeCustomer(Json(lab->demoUserToken()));
+    EXPECT_TRUE(run());
+    EXPECT_EQ(endpoints(), std::vector<std::string>{"get_app_setup"});
+    EXPECT_TRUE(runTask(AppLocalStorage::getLocalData(AppLocalStorage::keys.customer)).has_value());
+    ASSERT_EQ(initEvents().size(), 1);
+    EXPECT_EQ(initEvents().first().second.value(QStringLiteral("user_is_logged")).toString(), QStringLiteral("1"));
+}
+
+TEST_F(StartSequence, ReplyWithoutCode200CausesNoLogout)
+{
+    storeAccessToken();
+    storeCustomer();
+    lab->scriptOnce("get_app_setup", FakeLab::Script::reply({{"code", 500}, {"message", "boh"}}));
+    EXPECT_TRUE(run());
+    EXPECT_EQ(endpoints(), std::vector<std::string>{"get_app_setup"});
+    EXPECT_TRUE(runTask(AppLocalStorage::getLocalData(AppLocalStorage::keys.customer)).has_value());
+    EXPECT_FALSE(ConstantsKv::APPSetupModel.userIsLogged.has_value());
+}
+
+TEST_F(StartSequence, BackendLogoutFailureStillForgetsTheCustomerLocally)
+{
+    storeAccessToken();
+    storeCustomer(Json("ut-unknown-to-the-lab"));
+    lab->script("logout", FakeLab::Script::status(500));
+    EXPECT_TRUE(run());
+    EXPECT_EQ(lab->requestsTo("logout").size(), 1u);
+    EXPECT_FALSE(runTask(AppLocalStorage::getLocalData(AppLocalStorage::keys.customer)).has_value());
+    EXPECT_FALSE(runTask(AppLocalStorage::storedUserToken()).has_value());
+}
+
+TEST_F(StartSequence, OfflineMakesNoRequestsAndStillClearsTheFirstStartFlag)
+{
+    storeCustomer();
+    reachability->hostResolves = false;
+    EXPECT_FALSE(run());
+    EXPECT_TRUE(endpoints().empty());
+    EXPECT_FALSE(ConstantsKv::isFirstStart);
+    EXPECT_TRUE(initEvents().isEmpty());
+    EXPECT_TRUE(runTask(AppLocalStorage::getLocalData(AppLocalStorage::keys.customer)).has_value());
+}
+
+TEST_F(StartSequence, ExpiredTokenOnTheSetupCallIsRenewedAndTheCallRepeated)
+{
+    storeAccessToken(QStringLiteral("at-expired"));
+    lab->scriptOnce("get_app_setup", FakeLab::Script::reply({{"code", -100}, {"message", "token scaduto"}}));
+    EXPECT_TRUE(run());
+    EXPECT_EQ(lab->requestsTo("get_app_setup").size(), 2u);
+    EXPECT_EQ(lab->requestsTo("auth").size(), 1u);
+    EXPECT_TRUE(ConstantsKv::APPSetupModel.userIsLogged.has_value());
+    EXPECT_EQ(initEvents().size(), 1);
+    EXPECT_FALSE(ConstantsKv::isFirstStart);
+}
+
+TEST_F(StartSequence, LeavingMaximizedMaximizesAgainWithoutLooping)
+{
+    view->initState();
+    runTask(KvDelay::wait(0));
+    QCoreApplication::processEvents();
+    wm->calls.clear();
+    Q_EMIT wm->unmaximized();
+    EXPECT_EQ(wm->calls, QStringList{QStringLiteral("maximize")});
+    // A window manager that keeps refusing: the view gives up quickly.
+    for (int i = 0; i < 20; ++i)
+        Q_EMIT wm->unmaximized();
+    EXPECT_LE(wm->calls.count(QStringLiteral("maximize")), 3);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !ConstantsKv::isFirstStart; }, 3000));
+}
+
+} // namespace

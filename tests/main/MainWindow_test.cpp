@@ -1,0 +1,69 @@
+#include "main/MainInit.h"
+
+#include "platform/KvPlatform.h"
+#include "platform/KvPlatformFakes.h"
+#include "platform/QtWindowManager.h"
+#include "support/KvTestUtil.h"
+#include "utils/KvAsync.h"
+
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The window set-up through the real window manager. On the offscreen
+// platform (ctest) and under Xvfb (QT_QPA_PLATFORM=xcb xvfb-run ...) alike.
+class RealWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KvPlatform::resetForTests();
+        KvDelay::resetForTests();
+        window = std::make_unique<QMainWindow>();
+        auto wm = std::make_unique<QtWindowManager>(window.get());
+        KvPlatform::install(std::move(wm));
+    }
+    void TearDown() override
+    {
+        KvPlatform::resetForTests();
+        window.reset();
+    }
+    std::unique_ptr<QMainWindow> window;
+};
+
+TEST_F(RealWindow, TitleMinimumSizeAndFixedSize)
+{
+    const KvScreen screen{1440 * 0.93, 900 * 0.93};
+    runTask(MainInit::setUpWindow(screen));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Kelvora Studio - Versione 1.1.15"));
+    EXPECT_EQ(window->minimumSize(), QSize(1339, 837));
+    EXPECT_EQ(window->maximumSize(), window->minimumSize()) << "not resizable";
+    EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->size(), QSize(1339, 837));
+}
+
+TEST_F(RealWindow, LeavingMaximizedComesBack)
+{
+    window->show();
+    auto cycle = [&] {
+        window->setWindowState(Qt::WindowMaximized);
+        QCoreApplication::processEvents();
+        window->setWindowState(Qt::WindowNoState);
+        QCoreApplication::processEvents();
+    };
+    // Nobody listening: the window stays where the user put it.
+    cycle();
+    EXPECT_FALSE(window->windowState().testFlag(Qt::WindowMaximized));
+
+    MainInit view;
+    view.watchWindow();
+    cycle();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->windowState().testFlag(Qt::WindowMaximized); }, 2000))
+        << qPrintable(QGuiApplication::platformName());
+}
+
+} // namespace
