@@ -17,6 +17,10 @@ public:
     // Set once the application token has been renewed in this run.
     static inline bool tokenRefreshed = false;
 
+    // Documents root of the working folders with a trailing "/"; empty
+    // until the root is created, cleared when the start-up deletes it.
+    static inline QString PathDocumentsStorage;
+
     // The remote app settings of this run: the default record until the start
     // sequence, the update check or the account screen replaces it.
     static inline AppSetupModel APPSetupModel{};
@@ -31,6 +35,7 @@ public:
 
     static void resetForTests()
     {
+        PathDocumentsStorage.clear();
         crashReportingEnabled = true;
         isFirstStart = true;
         userIsLogged = false;

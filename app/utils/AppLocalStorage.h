@@ -7,6 +7,8 @@
 #include "utils/KvJson.h"
 
 #include <QCoro/QCoroTask>
+#include <QDateTime>
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -14,6 +16,10 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+class ProjectComposerModel;
+class ModelItemPreOrder;
+using ModelItemPreOrderPtr = std::shared_ptr<ModelItemPreOrder>;
 
 // One named key-value store: a JSON object in the file named like the store
 // (no extension) directly in the documents folder. Values are kept in memory
@@ -116,6 +122,50 @@ public:
     // Start-up step: tags the crash reporter and analytics with the stored
     // customer's identifier.
     static QCoro::Task<> setUserID_AccessToken_InCrashLytics();
+
+    // --- working folders, clean-up and backup -----------------------------
+    // Root "KelvoraSoftwareStorage/" in the documents folder, with "TEMP/";
+    // the empty text on failure (logged).
+    static QCoro::Task<QString> createFolderRoot();
+    // A new project folder under the root, named from the local time; a name
+    // already taken gets a suffix ("_1", "_2" ...). The empty text on failure.
+    static QCoro::Task<QString> createFolderProject();
+    // Last non-empty segment of a path split at "/".
+    static QString getFolderProjectName(const QString &path);
+    // Path of a new temporary file name in "TEMP/" (the file is not created);
+    // never the name of a file already there.
+    static QCoro::Task<QString> getFullPathTemp(bool addRandom = false, bool isPNG = false);
+    // Path of a page ("pag_") or text ("text_") rendering in the project's
+    // "preview/" folder; the empty text while the root is unset. Throws when
+    // the project folder name is not a plain name or the folder is missing.
+    static QCoro::Task<QString> getFullPathPreview(qint64 pageNumber, QString folderProject,
+                                                   std::optional<QString> textId = std::nullopt);
+    // Deletes the root with all it holds.
+    static QCoro::Task<> DeleteDirectory();
+    // Copies the project list store file to its "_BKP" file.
+    static QCoro::Task<> backupAllProject(qint64 savedProjects);
+    // Report on the root; deletes the whole root when both counts are 0.
+    static QCoro::Task<QString> InfoFolderKelvoraSoftwareStorage(qint64 cartLines, qint64 savedProjects);
+
+    // Deletes the entries of the root that no saved project and no cart line
+    // (child lines included) uses; yields the deletion report. With
+    // `storedProjectItems` (the number of items the project list holds,
+    // readable or not) it deletes nothing unless every item could be read.
+    static QCoro::Task<QString> RemoveFolderProjectNotUsed(std::vector<ProjectComposerModel> projects,
+                                                           std::vector<ModelItemPreOrderPtr> cartLines,
+                                                           std::optional<qint64> storedProjectItems = std::nullopt);
+    // The start-up's folder steps in one place, decided on what is stored
+    // rather than on what could be read: the report on the root (which
+    // deletes the root only when nothing at all is stored), the backup of the
+    // project list whenever it holds anything, and, with
+    // `deleteUnusedFolders`, the clean-up, which deletes nothing while any
+    // stored project or the cart cannot be read. Yields the report texts.
+    static QCoro::Task<QString> startUpFolders(bool deleteUnusedFolders);
+
+    // Folder name made of year, month, day, hour, minute, second without
+    // leading zeros (different times may give the same name).
+    static QString folderNameFor(const QDateTime &localTime);
+    // --- end of working folders, clean-up and backup ----------------------
 
     static void resetForTests();
 

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "composer/models/ProjectComposerModel.h"
+#include "utils/KvJson.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+class QWidget;
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+// The project store and the document operations on the open project; never
+// instantiated.
+class StaticFunctionComposer {
+public:
+    StaticFunctionComposer() = delete;
+
+    // --- project list store ----------------------------------------------
+    // Writes the whole list under "project_list". Throws on failure, leaving
+    // the stored list as it was.
+    static QCoro::Task<> setProjectStorage(std::vector<Json> projects);
+    // The raw value under "project_list", or none. Throws when the store file
+    // cannot be read.
+    static QCoro::Task<std::optional<Json>> getProjectStorage();
+    // Every readable stored project, newest save date first (same date: stored
+    // order). Unreadable items are logged (-665) and left out. Throws KvError
+    // "Impossibile caricare i progetti" (logged -666) when the list itself
+    // cannot be read.
+    static QCoro::Task<std::vector<ProjectComposerModel>> LoadAllProject();
+    // The stored project of that folder, or none (also on any failure). With
+    // `install` the project's own lists become the editor's working lists.
+    static QCoro::Task<std::optional<ProjectComposerModel>> LoadProject(QString folderName, bool install);
+    // Number of items stored in the list, readable or not (0 when none); -1
+    // when the list itself cannot be read. Start-up decisions that delete
+    // files rest on it, not on the readable projects alone.
+    static QCoro::Task<qint64> countStoredProjects();
+
+    // --- saving and undo snapshots ----------------------------------------
+    // Builds the project from the editor's lists. With `undo` it pushes a
+    // snapshot (at most 20, none when nothing in the pages or elements
+    // changed) and yields true; otherwise it writes the project into the list
+    // (replacing the one with the same folder, keeping its date and ordered
+    // count) and yields whether the write succeeded. An unreadable list throws.
+    static QCoro::Task<bool> SaveProject(bool undo, QString projectName, QString folderName, KvPhotoListPtr photos,
+                                         ProductVariationsModel variant, ProductDetailsModel product,
+                                         double wCopComposer, double hCopComposer, double wPageComposer,
+                                         double hPageComposer, std::optional<ProductOptionsModel> options,
+                                         std::optional<ThemeModel> selectedTheme,
+                                         std::optional<std::vector<SubThemeDetails>> selectedSubThemes,
+                                         std::optional<std::vector<FashionItem>> selectedFashionOption,
+                                         std::optional<bool> autoSave);
+    // One line per visible page without any element; empty when complete.
+    static QCoro::Task<QString> checkProjectIsCompleted();
+    static void removeAllSelectedAndMultiselected();
+    // Undo and redo: moves the current snapshot by `step` (within the list)
+    // and makes a copy of it the working document, so later edits never reach
+    // the stored snapshot. False when there is nowhere to move.
+    static bool moveUndoRedo(qint64 step);
+
+    // --- selection, pages, copy and paste ----------------------------------
+    // The editor's add-element operation: the element and whether to redraw.
+    using AddElement = std::function<void(const KvElementComposerPtr &, bool invokeRepaintElementsInPage)>;
+    static void swapSelectedPhotoAndMultiselected(const KvPhotoComposerPtr &photo);
+    static void deselectMultiPhoto();
+    static void deselectAllPhotos();
+    static bool isMultiSelection();
+    static void AddPage(QWidget *context, const std::function<void()> &done);
+    static void DeletePage(QWidget *context, const std::function<void()> &done);
+    static void copyElementsSelected(QWidget *context);
+    static QCoro::Task<> pasteElementsSelected(AddElement add);
+    static QCoro::Task<> checkComposerAlert(QWidget *context, std::function<QCoro::Task<>(bool)> goOn);
+
+    // --- automatic composition and format changes -------------------------
+    // Lays out the free inner pages and fills empty photo boxes with the
+    // photos no page uses yet.
+    static QCoro::Task<> selfComposition(std::vector<KvPhotoPtr> photos, std::vector<LayoutOfPage> layouts);
+    static QCoro::Task<std::vector<LayoutOfPage>> _layoutSequenceManagement(std::vector<LayoutOfPage> layouts,
+                                                                            qint64 photoCount, qint64 pageCount);
+    static bool _isEmptyPages(const ComposerPageModel &page);
+    // Uniform whole number below the bound; tests install a seeded source.
+    using RandomSource = std::function<qint64(qint64 bound)>;
+    static void setRandomSource(RandomSource source);
+    // Moves the project's layouts and in-layout photos onto the pages of
+    // another product; false after a failure (logged).
+    static QCoro::Task<bool> chageProductComposer(ComposerPageList &newPages, const ComposerPageList &oldPages);
+    static void _recalculateElement(ElmentDimension &box, double factor);
+    static void _recalculateElement(KvElementComposer &element, double factor);
+    // Fits the elements of an imported project to this editor's page area.
+    static void changeRatioElements(ProjectComposerModel &project, double areaWidth, double areaHeight);
+
+    // --- clone, delete, export and import ---------------------------------
+    // Copies the project under a new name into a new folder, with every file
+    // it references inside its own folder. True when the list was written.
+    static QCoro::Task<bool> CloneProject(ProjectComposerModel project, QString newName);
+    // Removes the project from the list, then (only after that write
+    // succeeded) deletes its folder unless a cart line, a child line or
+    // another stored project still uses it. False when the write failed.
+    static QCoro::Task<bool> DeleteProject(ProjectComposerModel project);
+    // The cart lines with their child lines, flat. Throws KvError
+    // "Impossibile caricare il carrello." when the cart cannot be read.
+    static QCoro::Task<std::vector<std::shared_ptr<ProjectComposerModel>>> projectsInCart();
+    static QCoro::Task<QString> ExportProject(QString archiveName, ProjectComposerModel project);
+    static QCoro::Task<QString> ImportProject();
+    static QCoro::Task<QString> convertImagePathToBase64(QString path);
+
+    // The date texts written by save (padded) and by clone and import (not).
+    static QString todayPadded();
+    static QString todayUnpadded();
+    // Calendar date of a stored "day/month/year"; invalid when it is not one.
+    static QDate parseProjectDate(const QString &dataProject);
+
+    // One stored item: the project when it could be read. Items that could
+    // not be read are written back exactly as they were found.
+    struct StoredItem {
+        Json raw;
+        std::optional<ProjectComposerModel> project;
+    };
+    static QCoro::Task<std::vector<StoredItem>> loadStoredItems();
+    static bool _checkListUndoRedo(const ProjectComposerModel &snapshot);
+    static QCoro::Task<> writeStoredItems(const std::vector<StoredItem> &items);
+};

@@ -1,0 +1,184 @@
+#include "composer/StaticFunctionComposer.h"
+
+#include "composer/DragDropComposer.h"
+#include "utils/KvError.h"
+#include "utils/KvIds.h"
+
+#include <QDebug>
+
+namespace {
+
+constexpr size_t kMaxUndo = 20;
+
+template <class List>
+QString md5OfList(const List &list)
+{
+    Json out = Json::array();
+    for (const auto &item : list)
+        out.push_back(item->toJson());
+    return KvIds::md5Hex(kvjson::dumpBytes(out));
+}
+
+void clearMarks(ProjectComposerModel &project)
+{
+    for (auto &e : *project.listPhotoComposerInPage) {
+        e->isSelected = 0;
+        e->isMultiSelected = 0;
+    }
+    for (auto &e : *project.listTextComposerInPage) {
+        e->isSelected = 0;
+        e->isMultiSelected = 0;
+    }
+    for (auto &e : *project.listKvClipartComposerInPage) {
+        e->isSelected = 0;
+        e->isMultiSelected = 0;
+    }
+}
+
+} // namespace
+
+bool StaticFunctionComposer::_checkListUndoRedo(const ProjectComposerModel &snapshot)
+{
+    if (snapshot.listPagesComposer->empty())
+        return true;
+    if (DragDropComposer::listUndoRedo.empty())
+        return false;
+    const ProjectComposerModel &last = DragDropComposer::listUndoRedo.back();
+    if (md5OfList(*snapshot.listPagesComposer) != md5OfList(*last.listPagesComposer))
+        return false;
+    if (md5OfList(*snapshot.listPhotoComposerInPage) != md5OfList(*last.listPhotoComposerInPage))
+        return false;
+    if (md5OfList(*snapshot.listKvClipartComposerInPage) != md5OfList(*last.listKvClipartComposerInPage))
+        return false;
+    if (md5OfList(*snapshot.listTextComposerInPage) != md5OfList(*last.listTextComposerInPage))
+        return false;
+    return true;
+}
+
+QCoro::Task<bool> StaticFunctionComposer::SaveProject(
+    bool undo, QString projectName, QString folderName, KvPhotoListPtr photos, ProductVariationsModel variant,
+    ProductDetailsModel product, double wCopComposer, double hCopComposer, double wPageComposer, double hPageComposer,
+    std::optional<ProductOptionsModel> options, std::optional<ThemeModel> selectedTheme,
+    std::optional<std::vector<SubThemeDetails>> selectedSubThemes,
+    std::optional<std::vector<FashionItem>> selectedFashionOption, std::optional<bool> autoSave)
+{
+    const QString saveDate = todayPadded();
+    const QString completion = co_await checkProjectIsCompleted();
+
+    ProjectComposerModel project;
+    project.kvFullVersion = DragDropComposer::KvFullVersion;
+    project.wCopComposer = wCopComposer;
+    project.hCopComposer = hCopComposer;
+    project.wPageComposer = wPageComposer;
+    project.hPageComposer = hPageComposer;
+    project.projectName = projectName;
+    project.kvFolderProject = folderName;
+    project.kvPhotoList = photos ? photos : std::make_shared<KvPhotoList>();
+    project.productVariation = std::move(variant);
+    project.product = std::move(product);
+    project.productOptionsModel = std::move(options);
+    project.selectedTheme = std::move(selectedTheme);
+    project.selectedSubThemes = std::move(selectedSubThemes);
+    project.selectedFashionOption = std::move(selectedFashionOption);
+    project.autoSave = autoSave;
+    project.dataProject = saveDate;
+    project.isCompleted = completion.isEmpty() ? 1 : 0;
+    project.orderedCount = 0;
+    project.listFullPagesComposer = DragDropComposer::listFullPagesComposer;
+    project.listPagesComposer = DragDropComposer::listPagesComposer;
+    project.listPhotoComposerInPage = DragDropComposer::listPhotoComposerInPage;
+    project.listTextComposerInPage = DragDropComposer::listTextComposerInPage;
+    project.listKvClipartComposerInPage = DragDropComposer::listKvClipartComposerInPage;
+
+    if (undo) {
+        auto &list = DragDropComposer::listUndoRedo;
+        if (DragDropComposer::indexUndoRedo < qint64(list.size()) - 1)
+            list.resize(size_t(std::max<qint64>(DragDropComposer::indexUndoRedo + 1, 0)));
+        const Json json = project.toJson();
+        const QString md5 = KvIds::md5Hex(kvjson::dumpBytes(json));
+        if (!DragDropComposer::md5UndoRedo || *DragDropComposer::md5UndoRedo != md5) {
+            ProjectComposerModel snapshot = ProjectComposerModel::fromJson(json);
+            clearMarks(snapshot);
+            if (_checkListUndoRedo(snapshot))
+                co_return true;
+            DragDropComposer::md5UndoRedo = md5;
+            list.push_back(std::move(snapshot));
+            if (list.size() > kMaxUndo)
+                list.erase(list.begin());
+            DragDropComposer::indexUndoRedo = qint64(list.size()) - 1;
+        } else if (list.empty()) {
+            list.push_back(ProjectComposerModel::fromJson(json));
+            DragDropComposer::indexUndoRedo = 0;
+        }
+        co_return true;
+    }
+
+    std::vector<StoredItem> items = co_await loadStoredItems();
+    auto it = std::find_if(items.begin(), items.end(), [&](const StoredItem &item) {
+        return item.project && item.project->kvFolderProject == folderName;
+    });
+    if (it == items.end()) {
+        items.push_back(StoredItem{Json(), std::move(project)});
+    } else {
+        project.dataProject = it->project->dataProject;
+        project.orderedCount = it->project->orderedCount;
+        it->project = std::move(project);
+    }
+    try {
+        co_await writeStoredItems(items);
+    } catch (...) {
+        qWarning().noquote() << "SaveProject:" << kvCurrentErrorText();
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<QString> StaticFunctionComposer::checkProjectIsCompleted()
+{
+    QString text;
+    for (const ComposerPagePtr &page : *DragDropComposer::listPagesComposer) {
+        if (page->hidden_in_preview != 0)
+            continue;
+        const qint64 index = page->index.value_or(0);
+        auto onPage = [index](const auto &list) {
+            return std::any_of(list.begin(), list.end(),
+                               [index](const auto &e) { return e->indexPageContained == index; });
+        };
+        if (onPage(*DragDropComposer::listPhotoComposerInPage) || onPage(*DragDropComposer::listTextComposerInPage)
+            || onPage(*DragDropComposer::listKvClipartComposerInPage))
+            continue;
+        QString label = page->page_info_desc.trimmed();
+        if (label.isEmpty())
+            label = QStringLiteral("Pagina ") + QString::number(index + 1);
+        text += label + QStringLiteral(": incompleta") + QLatin1Char('\n');
+    }
+    co_return text;
+}
+
+void StaticFunctionComposer::removeAllSelectedAndMultiselected()
+{
+    for (auto &e : *DragDropComposer::listPhotoComposerInPage) {
+        e->isSelected = 0;
+        e->isMultiSelected = 0;
+    }
+}
+
+bool StaticFunctionComposer::moveUndoRedo(qint64 step)
+{
+    auto &list = DragDropComposer::listUndoRedo;
+    if (list.empty())
+        return false;
+    const qint64 target = std::clamp<qint64>(DragDropComposer::indexUndoRedo + step, 0, qint64(list.size()) - 1);
+    if (target == DragDropComposer::indexUndoRedo)
+        return false;
+    DragDropComposer::indexUndoRedo = target;
+    // The working lists must never be the snapshot's own lists: the next edit
+    // would rewrite history.
+    const ProjectComposerModel copy = list[size_t(target)].clone();
+    DragDropComposer::listFullPagesComposer = copy.listFullPagesComposer;
+    DragDropComposer::listPagesComposer = copy.listPagesComposer;
+    DragDropComposer::listPhotoComposerInPage = copy.listPhotoComposerInPage;
+    DragDropComposer::listTextComposerInPage = copy.listTextComposerInPage;
+    DragDropComposer::listKvClipartComposerInPage = copy.listKvClipartComposerInPage;
+    return true;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+// ZIP archives of whole folders, and an extractor that treats every archive as
+// untrusted input.
+namespace KvZip {
+
+// Packs every file and folder under `folder`, recursively, with entry names
+// relative to it ("preview/pag_0001_x.png"), deflated. Files are streamed
+// from disk while the archive is written, never held in memory. Symbolic links
+// are left out. The archive appears at `zipPath` only when it is complete.
+// Throws KvException on failure.
+void zipFolder(const QString &folder, const QString &zipPath);
+
+struct ExtractLimits {
+    qint64 maxEntries = 20000;
+    qint64 maxTotalBytes = qint64(8) * 1024 * 1024 * 1024;
+};
+
+// Extracts `zipPath` into `targetFolder`, entry by entry, streaming each one.
+// The target must be missing or empty. Refused: absolute names, drive letters,
+// ".." steps, symbolic links and other special entries, names that would land
+// outside the target, duplicate names, more entries or more bytes than the
+// limits allow (declared or actually read). On any failure everything written
+// is removed again (the target too, when this call created it) and KvException
+// is thrown.
+void extractSafely(const QString &zipPath, const QString &targetFolder, const ExtractLimits &limits = {});
+
+} // namespace KvZip

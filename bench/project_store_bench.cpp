@@ -1,0 +1,238 @@
+#include "composer/DragDropComposer.h"
+#include "composer/StaticFunctionComposer.h"
+#include "config/ConstantsKv.h"
+#include "config/KvSettings.h"
+#include "platform/KvPlatform.h"
+#include "platform/KvPlatformFakes.h"
+#include "utils/AppLocalStorage.h"
+#include "utils/KvAsync.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <optional>
+#include <string>
+
+// Project store: a save against a large project list, and the export and
+// import of a project folder of photos (its size in megabytes is the
+// argument; --export_mb=N on the command line replaces the default 64).
+//   build/bin/project_store_bench --export_mb=1024
+
+namespace {
+
+qint64 g_exportMb = 64;
+
+template <class T>
+T run(QCoro::Task<T> task)
+{
+    QEventLoop loop;
+    std::exception_ptr error;
+    std::optional<std::conditional_t<std::is_void_v<T>, int, T>> value;
+    bool done = false;
+    auto waiter = [&]() -> QCoro::Task<> {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await std::move(task);
+                value = 0;
+            } else {
+                value = co_await std::move(task);
+            }
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        loop.quit();
+    };
+    auto running = waiter();
+    if (!done)
+        loop.exec();
+    if (error)
+        std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*value);
+}
+
+// Peak resident memory of the process so far, in megabytes.
+double peakMb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+void useDocuments(const QString &path)
+{
+    KvSettings::resetForTests();
+    KvSettings s = KvSettings::current();
+    s.documentsFolder = path;
+    KvSettings::setCurrent(s);
+    ConstantsKv::resetForTests();
+    KvKeyValueStore::resetForTests();
+    DragDropComposer::resetForTests();
+}
+
+ComposerPageList makePages(int count, const QString &folder)
+{
+    ComposerPageList pages;
+    for (int i = 0; i < count; ++i) {
+        auto page = std::make_shared<ComposerPageModel>();
+        page->index = i;
+        page->page_type = i == 0 ? 0 : 1;
+        page->width = 2480;
+        page->height = 3508;
+        page->elements = std::make_shared<LayoutOfPage>();
+        page->elements->element_background = folder + QStringLiteral("/bg.jpg");
+        page->elements->photos = std::make_shared<ElmentDimensionList>();
+        for (int b = 0; b < 3; ++b) {
+            auto box = std::make_shared<ElmentDimension>();
+            box->top = 100 * b;
+            box->left = 50;
+            box->width = 800;
+            box->height = 600;
+            box->GuIdInComposer = QStringLiteral("e%1_%2").arg(i).arg(b);
+            page->elements->photos->push_back(box);
+        }
+        pages.push_back(page);
+    }
+    return pages;
+}
+
+void fillEditor(int pages, const QString &folder)
+{
+    *DragDropComposer::listPagesComposer = makePages(pages, folder);
+    *DragDropComposer::listFullPagesComposer = makePages(pages, folder);
+    DragDropComposer::listPhotoComposerInPage->clear();
+    for (int i = 0; i < pages; ++i)
+        for (int b = 0; b < 3; ++b) {
+            KvPhoto photo(QStringLiteral("g%1_%2").arg(i).arg(b), folder + QStringLiteral("/IMG_%1_%2.jpg").arg(i).arg(b),
+                          6000, 4000, folder + QStringLiteral("/IMG_%1_%2_tmb.jpg").arg(i).arg(b), 300, 200);
+            auto e = std::make_shared<KvPhotoComposer>(photo);
+            e->GuIdInComposer = QStringLiteral("e%1_%2").arg(i).arg(b);
+            e->indexPageContained = i;
+            e->inLayout = 1;
+            e->width = 800;
+            e->height = 600;
+            DragDropComposer::listPhotoComposerInPage->push_back(e);
+        }
+}
+
+QCoro::Task<bool> save(const QString &folder, bool undo = false)
+{
+    return StaticFunctionComposer::SaveProject(undo, QStringLiteral("Bench"), folder, std::make_shared<KvPhotoList>(),
+                                               {}, {}, 500.0, 350.0, 500.0, 350.0, std::nullopt, std::nullopt,
+                                               std::nullopt, std::nullopt, std::nullopt);
+}
+
+// Saving one project while the list holds 50 projects of 40 pages each.
+void BM_SaveProjectInLargeList(benchmark::State &state)
+{
+    QTemporaryDir docs;
+    useDocuments(docs.path());
+    for (int p = 0; p < 50; ++p) {
+        fillEditor(40, QStringLiteral("/docs/P%1").arg(p));
+        run(save(QStringLiteral("P%1").arg(p)));
+    }
+    fillEditor(40, QStringLiteral("/docs/P7"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(run(save(QStringLiteral("P7"))));
+    QFile store(docs.filePath(QStringLiteral("kelvora_project_list")));
+    state.counters["list_MB"] = double(store.size()) / 1024.0 / 1024.0;
+    state.counters["VmHWM_MB"] = peakMb();
+}
+BENCHMARK(BM_SaveProjectInLargeList)->Unit(benchmark::kMillisecond);
+
+// An undo snapshot of a 40-page project.
+void BM_UndoSnapshot(benchmark::State &state)
+{
+    QTemporaryDir docs;
+    useDocuments(docs.path());
+    fillEditor(40, QStringLiteral("/docs/P1"));
+    int n = 0;
+    for (auto _ : state) {
+        DragDropComposer::listPhotoComposerInPage->at(0)->top = ++n; // a real edit each time
+        run(save(QStringLiteral("P1"), true));
+    }
+    state.counters["VmHWM_MB"] = peakMb();
+}
+BENCHMARK(BM_UndoSnapshot)->Unit(benchmark::kMillisecond);
+
+// Export then import of a project folder holding `export_mb` megabytes of
+// photos in 8 MB files. Peak memory must not grow with the folder.
+void BM_ExportImportFolder(benchmark::State &state)
+{
+    QTemporaryDir docs;
+    QTemporaryDir out;
+    useDocuments(docs.path());
+    const QString root = run(AppLocalStorage::createFolderRoot());
+    const QString folder = root + QStringLiteral("P1");
+    QDir().mkpath(folder + QStringLiteral("/preview"));
+    const qint64 fileMb = 8;
+    const qint64 files = std::max<qint64>(1, state.range(0) / fileMb);
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    for (qint64 f = 0; f < files; ++f) {
+        QFile photo(folder + QStringLiteral("/IMG_%1.jpg").arg(f));
+        photo.open(QIODevice::WriteOnly);
+        for (qint64 m = 0; m < fileMb; ++m) {
+            // Random bytes, as compressed photos are: deflate gains nothing.
+            QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(chunk.data()), chunk.size() / 4);
+            photo.write(chunk);
+        }
+    }
+    fillEditor(4, folder);
+    run(save(QStringLiteral("P1")));
+    const auto project = run(StaticFunctionComposer::LoadProject(QStringLiteral("P1"), false));
+    auto dialogs = std::make_unique<FakeFileDialogs>();
+    FakeFileDialogs *fake = dialogs.get();
+    KvPlatform::install(std::move(dialogs));
+    const double before = peakMb();
+    for (auto _ : state) {
+        const QString archive = out.filePath(QStringLiteral("bench.kvs"));
+        fake->saveAnswers << archive;
+        const QString exported = run(StaticFunctionComposer::ExportProject(QStringLiteral("bench"), *project));
+        if (!exported.startsWith(QLatin1Char('#')))
+            state.SkipWithError("export failed");
+        fake->openAnswers << archive;
+        const QString imported = run(StaticFunctionComposer::ImportProject());
+        if (!imported.isEmpty())
+            state.SkipWithError("import failed");
+    }
+    state.counters["folder_MB"] = double(files * fileMb);
+    state.counters["VmHWM_before_MB"] = before;
+    state.counters["VmHWM_MB"] = peakMb();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::vector<char *> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--export_mb=", 12) == 0)
+            g_exportMb = std::max<qint64>(8, std::atoll(argv[i] + 12));
+        else
+            args.push_back(argv[i]);
+    }
+    int count = int(args.size());
+    QCoreApplication app(count, args.data());
+    KvDelay::setScale(0);
+    KvPlatform::resetForTests();
+    benchmark::RegisterBenchmark("BM_ExportImportFolder", BM_ExportImportFolder)
+        ->Arg(g_exportMb)
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
+    benchmark::Initialize(&count, args.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,230 @@
+#include "ComposerTestUtil.h"
+
+#include "platform/KvPlatformFakes.h"
+#include "support/KvRawZip.h"
+#include "utils/KvCrypto.h"
+#include "utils/KvIds.h"
+#include "utils/KvZip.h"
+
+namespace {
+
+class ExportImportTest : public ComposerFixture {
+protected:
+    QString root;
+    FakeFileDialogs *dialogs = nullptr;
+    QTemporaryDir outside;
+
+    void SetUp() override
+    {
+        ComposerFixture::SetUp();
+        KvSettings s = KvSettings::current();
+        s.archiveKey = QStringLiteral("0123456789abcdef0123456789ABCDEF"); // tests' own key
+        KvSettings::setCurrent(s);
+        root = runTask(AppLocalStorage::createFolderRoot());
+        auto fake = std::make_unique<FakeFileDialogs>();
+        dialogs = fake.get();
+        KvPlatform::install(std::move(fake));
+    }
+    void writeFile(const QString &path, const QByteArray &data = "x")
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    }
+    ProjectComposerModel makeProject(const QString &folder)
+    {
+        const QString dir = root + folder + "/";
+        ProjectComposerModel p;
+        p.kvFolderProject = folder;
+        p.projectName = "Estate";
+        p.dataProject = "01/02/2024";
+        KvPhoto photo("g1", dir + "IMG_1.jpg", 4000, 3000, dir + "IMG_1_tmb.jpg", 300, 225);
+        photo.FullPathCrop_TMB = dir + "crop_1.jpg";
+        p.kvPhotoList->push_back(std::make_shared<KvPhoto>(photo));
+        auto element = std::make_shared<KvPhotoComposer>(photo);
+        element->GuIdInComposer = "e1";
+        element->fullPathNoFilter_TMB = dir + "IMG_1_tmb.jpg";
+        p.listPhotoComposerInPage->push_back(element);
+        auto text = std::make_shared<KvTextComposer>(QString("ciao"));
+        text->fullPathPng = dir + "preview/text_0001_t1.png";
+        p.listTextComposerInPage->push_back(text);
+        auto pg = page(1);
+        pg->elements = std::make_shared<LayoutOfPage>();
+        pg->elements->element_background = dir + "bg.jpg";
+        p.listPagesComposer->push_back(pg);
+        for (const QString &f : {"IMG_1.jpg", "IMG_1_tmb.jpg", "crop_1.jpg", "preview/text_0001_t1.png", "bg.jpg"})
+            writeFile(dir + f, f.toUtf8());
+        return p;
+    }
+    QString exportTo(const ProjectComposerModel &p, const QString &name)
+    {
+        const QString target = outside.filePath(name + ".kvs");
+        dialogs->saveAnswers << target;
+        const QString result = runTask(StaticFunctionComposer::ExportProject(name, p));
+        EXPECT_EQ(result, "#" + outside.path());
+        return target;
+    }
+    QString import(const QString &archive)
+    {
+        dialogs->openAnswers << archive;
+        return runTask(StaticFunctionComposer::ImportProject());
+    }
+    QStringList rootEntries() const { return QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
+    QString sealed(const Json &project)
+    {
+        const QByteArray key = KvSettings::current().archiveKey.toUtf8();
+        const QByteArray iv = KvCrypto::randomBytes(16);
+        return KvIds::toBase64(iv) + ":" + KvIds::toBase64(KvCrypto::encryptPadded(key, iv, kvjson::dumpBytes(project)));
+    }
+};
+
+TEST_F(ExportImportTest, RoundTripGivesANewProjectInsideItsOwnFolder)
+{
+    const ProjectComposerModel p = makeProject("A1");
+    storeProjects({p});
+    const QString archive = exportTo(p, "Estate al mare");
+    EXPECT_EQ(dialogs->proposedNames, QStringList{"Estate al mare"});
+    EXPECT_TRUE(QFileInfo(root + "A1/project_studio.json").isFile());
+    EXPECT_EQ(rootEntries(), (QStringList{"A1", "TEMP"}));
+    EXPECT_TRUE(QDir(root + "TEMP").isEmpty());
+
+    ASSERT_EQ(import(archive), "");
+    const auto all = runTask(StaticFunctionComposer::LoadAllProject());
+    ASSERT_EQ(all.size(), 2u);
+    const ProjectComposerModel &copy = all[0].kvFolderProject == "A1" ? all[1] : all[0];
+    EXPECT_NE(copy.kvFolderProject, "A1");
+    EXPECT_EQ(DragDropComposer::importedFolderProject, copy.kvFolderProject);
+    EXPECT_EQ(copy.projectName, "Estate");
+    EXPECT_EQ(copy.need_change_ratio, 1);
+    EXPECT_EQ(copy.dataProject, QDate::currentDate().toString("d/M/yyyy"));
+    const QString dir = root + copy.kvFolderProject + "/";
+    const KvPhoto &tray = *copy.kvPhotoList->at(0);
+    const KvPhotoComposer &element = *copy.listPhotoComposerInPage->at(0);
+    for (const QString &path : {tray.FullPath_ORIG, tray.FullPath_TMB, *tray.FullPathCrop_TMB, *element.fullPathNoFilter_TMB,
+                                *copy.listTextComposerInPage->at(0)->fullPathPng,
+                                *copy.listPagesComposer->at(0)->elements->element_background}) {
+        EXPECT_TRUE(path.startsWith(dir)) << path.toStdString();
+        EXPECT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
+    }
+    // The element's photo came from a prefix without its final "/".
+    EXPECT_TRUE(QFileInfo(element.kvPhoto.FullPath_ORIG).isFile());
+}
+
+TEST_F(ExportImportTest, EveryExportDrawsANewIv)
+{
+    const ProjectComposerModel p = makeProject("A1");
+    storeProjects({p});
+    exportTo(p, "uno");
+    QFile first(root + "A1/project_studio.json");
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    const QByteArray a = first.readAll();
+    first.close();
+    const QString second = exportTo(p, "due");
+    QFile again(root + "A1/project_studio.json");
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    const QByteArray b = again.readAll();
+    EXPECT_NE(a.split(':')[0], b.split(':')[0]);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(logCodes().contains(5064));
+    EXPECT_EQ(import(second), "");
+}
+
+TEST_F(ExportImportTest, ExportRefusals)
+{
+    ProjectComposerModel p = makeProject("A1");
+    ProjectComposerModel gone = p;
+    gone.kvFolderProject = "Z9";
+    EXPECT_EQ(runTask(StaticFunctionComposer::ExportProject("x", gone)), "Non to trovato la cartella del progetto.");
+    gone.kvFolderProject = "../A1";
+    EXPECT_EQ(runTask(StaticFunctionComposer::ExportProject("x", gone)), "Non to trovato la cartella del progetto.");
+
+    // Cancelled: nothing left in the root or in TEMP.
+    EXPECT_EQ(runTask(StaticFunctionComposer::ExportProject("x", p)), "Hai annullato il processo di Export.");
+    EXPECT_EQ(rootEntries(), (QStringList{"A1", "TEMP"}));
+    EXPECT_TRUE(QDir(root + "TEMP").isEmpty());
+
+    // A name that looks like a path is only ever a proposal.
+    dialogs->saveAnswers << outside.filePath("safe.kvs");
+    EXPECT_EQ(runTask(StaticFunctionComposer::ExportProject("../../evil", p)), "#" + outside.path());
+    EXPECT_EQ(rootEntries(), (QStringList{"A1", "TEMP"}));
+    EXPECT_FALSE(QFileInfo::exists(docs.filePath("evil.zip")));
+}
+
+TEST_F(ExportImportTest, ImportRefusals)
+{
+    EXPECT_EQ(import(QString()), "Operazione annullata");
+    EXPECT_EQ(runTask(StaticFunctionComposer::ImportProject()), "Operazione annullata");
+    EXPECT_EQ(import(outside.filePath("missing.kvs")), "Il file selezionato non esiste");
+
+    struct Case {
+        const char *what;
+        std::function<void(KvRawZip &)> build;
+        QString expected;
+    };
+    const Json good = ProjectComposerModel::fromJson(project("X", "1/1/2024")).toJson();
+    const QString failure = "Spiacenti, ma si è verificato un errore durante Import ";
+    const Case cases[] = {
+        {"no project file", [](KvRawZip &z) { z.add("IMG.jpg", "x"); }, "Questo archivio non è valido per Kelvora Studio."},
+        {"project folder as the only entry",
+         [&](KvRawZip &z) { z.add("A1/project_studio.json", sealed(good).toLatin1()); },
+         "Questo archivio non è valido per Kelvora Studio."},
+        {"parent step", [&](KvRawZip &z) { z.add("project_studio.json", sealed(good).toLatin1()); z.add("../evil.txt", "x"); }, failure},
+        {"absolute", [&](KvRawZip &z) { z.add("project_studio.json", sealed(good).toLatin1()); z.add("/tmp/evil.txt", "x"); }, failure},
+        {"symbolic link",
+         [&](KvRawZip &z) { z.add("project_studio.json", sealed(good).toLatin1()); z.add("evil", "/etc", 0120777); }, failure},
+        {"damaged cipher", [](KvRawZip &z) { z.add("project_studio.json", "AAAA:BBBB"); }, failure},
+        {"not a project", [&](KvRawZip &z) { z.add("project_studio.json", sealed(Json::object({{"a", 1}})).toLatin1()); }, failure},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        KvRawZip zip;
+        c.build(zip);
+        const QString path = outside.filePath("case.kvs");
+        ASSERT_TRUE(zip.write(path));
+        const QString result = import(path);
+        EXPECT_TRUE(result == c.expected || result == c.expected + path) << result.toStdString();
+        EXPECT_EQ(rootEntries(), QStringList{"TEMP"}) << "nothing left behind";
+        EXPECT_FALSE(QFileInfo::exists(docs.filePath("evil.txt")));
+        EXPECT_TRUE(runTask(StaticFunctionComposer::LoadAllProject()).empty());
+        EXPECT_TRUE(DragDropComposer::importedFolderProject.isEmpty());
+    }
+    EXPECT_TRUE(logCodes().contains(-5065));
+}
+
+TEST_F(ExportImportTest, ImportedPathsStayInsideTheNewFolder)
+{
+    Json p = project("X", "1/1/2024");
+    KvPhoto inside("g1", "/elsewhere/X/IMG.jpg", 10, 10, "/elsewhere/X/IMG_tmb.jpg", 5, 5);
+    KvPhoto hostile("g2", "/etc/passwd", 10, 10, "/elsewhere/X/../../../etc/shadow", 5, 5);
+    p["kvPhotoList"] = Json::array({inside.toJson(), hostile.toJson()});
+    KvTextComposer text(QString("ciao"));
+    text.fullPathPng = "C:\\old\\preview\\t1.png";
+    p["listTextComposerInPage"] = Json::array({text.toJson()});
+    KvRawZip zip;
+    zip.add("project_studio.json", sealed(ProjectComposerModel::fromJson(p).toJson()).toLatin1());
+    zip.add("IMG.jpg", "x");
+    zip.add("preview\\t1.png", "png");
+    const QString path = outside.filePath("p.kvs");
+    ASSERT_TRUE(zip.write(path));
+    ASSERT_EQ(import(path), "");
+    const auto all = runTask(StaticFunctionComposer::LoadAllProject());
+    ASSERT_EQ(all.size(), 1u);
+    const QString dir = root + all[0].kvFolderProject + "/";
+    EXPECT_EQ(all[0].kvPhotoList->at(0)->FullPath_ORIG, dir + "IMG.jpg");
+    EXPECT_EQ(all[0].kvPhotoList->at(1)->FullPath_ORIG, "");
+    EXPECT_EQ(all[0].kvPhotoList->at(1)->FullPath_TMB, "");
+    // The flat "preview\t1.png" entry moved into the preview folder.
+    EXPECT_EQ(all[0].listTextComposerInPage->at(0)->fullPathPng, dir + "preview/t1.png");
+    EXPECT_TRUE(QFileInfo(dir + "preview/t1.png").isFile());
+}
+
+TEST_F(ExportImportTest, Base64OfAFile)
+{
+    writeFile(outside.filePath("a.bin"), "hello");
+    EXPECT_EQ(runTask(StaticFunctionComposer::convertImagePathToBase64(outside.filePath("a.bin"))), "aGVsbG8=");
+    EXPECT_EQ(runTask(StaticFunctionComposer::convertImagePathToBase64(outside.filePath("none.bin"))), "");
+    EXPECT_TRUE(logs.empty());
+}
+
+} // namespace

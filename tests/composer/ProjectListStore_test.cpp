@@ -1,0 +1,125 @@
+#include "ComposerTestUtil.h"
+
+#include "utils/KvError.h"
+
+namespace {
+
+using ProjectListStoreTest = ComposerFixture;
+
+TEST_F(ProjectListStoreTest, NothingStored)
+{
+    EXPECT_TRUE(runTask(StaticFunctionComposer::LoadAllProject()).empty());
+    auto pages = DragDropComposer::listPagesComposer;
+    EXPECT_FALSE(runTask(StaticFunctionComposer::LoadProject("A", true)).has_value());
+    EXPECT_EQ(DragDropComposer::listPagesComposer, pages);
+    EXPECT_EQ(runTask(StaticFunctionComposer::countStoredProjects()), 0);
+}
+
+TEST_F(ProjectListStoreTest, NewestFirstAndStableWithinADay)
+{
+    struct Case {
+        const char *what;
+        std::vector<std::pair<QString, QString>> stored;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"by date", {{"A", "01/02/2024"}, {"B", "03/02/2024"}, {"C", "02/02/2024"}}, {"B", "C", "A"}},
+        {"padding does not matter", {{"A", "05/03/2024"}, {"B", "5/3/2024"}}, {"A", "B"}},
+        {"same day keeps stored order", {{"B", "5/3/2024"}, {"A", "05/03/2024"}, {"C", "4/3/2024"}}, {"B", "A", "C"}},
+        {"years count", {{"A", "31/12/2023"}, {"B", "1/1/2024"}}, {"B", "A"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Json list = Json::array();
+        for (const auto &[folder, date] : c.stored)
+            list.push_back(project(folder, date));
+        storeRaw(list);
+        EXPECT_EQ(folders(runTask(StaticFunctionComposer::LoadAllProject())), c.expected);
+    }
+}
+
+TEST_F(ProjectListStoreTest, UnreadableItemsAreSkippedLoggedAndKept)
+{
+    Json noFolder = project("X", "01/01/2024");
+    noFolder.erase("kvFolderProject");
+    Json intSize = project("Y", "01/01/2024");
+    intSize["wCopComposer"] = 500;
+    const Json list = Json::array({project("A", "01/02/2024"), project("E", ""), project("D", "2024-02-01"), noFolder,
+                                   intSize, project("B", "02/02/2024")});
+    storeRaw(list);
+    EXPECT_EQ(folders(runTask(StaticFunctionComposer::LoadAllProject())), (QStringList{"B", "A"}));
+    EXPECT_EQ(logCodes(), (QList<qint64>{-665, -665, -665, -665}));
+    EXPECT_TRUE(logs[0].second.startsWith("Eccezione ciclo listProjectJson from Json [_ciclo: 2/6]. Ecc "));
+    EXPECT_EQ(runTask(StaticFunctionComposer::countStoredProjects()), 6);
+
+    // A save rewrites the list: the items it could not read stay as they were.
+    DragDropComposer::listPagesComposer->push_back(page(0, 0));
+    ASSERT_TRUE(runTask(StaticFunctionComposer::SaveProject(false, "N", "N", nullptr, {}, {}, 0, 0, 0, 0, std::nullopt,
+                                                            std::nullopt, std::nullopt, std::nullopt, std::nullopt)));
+    const Json stored = storedList();
+    ASSERT_EQ(stored.size(), 7u);
+    for (size_t i : {1u, 2u, 3u, 4u})
+        EXPECT_EQ(stored[i], list[i]) << i;
+    EXPECT_EQ(stored[6]["kvFolderProject"], "N");
+}
+
+TEST_F(ProjectListStoreTest, ListThatIsNotAListIsRefused)
+{
+    storeRaw(Json::object({{"kvFolderProject", "A"}}));
+    try {
+        runTask(StaticFunctionComposer::LoadAllProject());
+        FAIL() << "expected a failure";
+    } catch (const KvError &e) {
+        EXPECT_EQ(e.message(), "Impossibile caricare i progetti");
+    }
+    EXPECT_EQ(logCodes(), QList<qint64>{-666});
+    EXPECT_FALSE(runTask(StaticFunctionComposer::LoadProject("A", false)).has_value());
+    EXPECT_EQ(runTask(StaticFunctionComposer::countStoredProjects()), -1);
+
+}
+
+TEST_F(ProjectListStoreTest, DamagedStoreFileIsMovedAsideNotOverwritten)
+{
+    QFile f(docs.filePath("kelvora_project_list"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{not json");
+    f.close();
+    KvKeyValueStore::resetForTests();
+    DragDropComposer::listPagesComposer->push_back(page(0, 0));
+    EXPECT_TRUE(runTask(StaticFunctionComposer::SaveProject(false, "N", "N", nullptr, {}, {}, 0, 0, 0, 0, std::nullopt,
+                                                            std::nullopt, std::nullopt, std::nullopt, std::nullopt)));
+    EXPECT_EQ(storedList().size(), 1u);
+    bool kept = false;
+    for (const QString &name : QDir(docs.path()).entryList(QDir::Files)) {
+        QFile other(docs.filePath(name));
+        if (other.open(QIODevice::ReadOnly) && other.readAll() == "{not json")
+            kept = true;
+    }
+    EXPECT_TRUE(kept);
+}
+
+TEST_F(ProjectListStoreTest, LoadProjectPairsPathsAndInstallsTheSameLists)
+{
+    Json p = project("A", "01/02/2024");
+    KvPhotoComposer noThumb = *photoElement(1, "e1", "p1");
+    noThumb.fullPathNoFilter_TMB = "";
+    noThumb.fullPathNoFilter_TMB_CROPPED = "/x/crop_e.jpg";
+    noThumb.kvPhoto.FullPathCrop_TMB = "";
+    p["listPhotoComposerInPage"] = Json::array({noThumb.toJson()});
+    p["listPagesComposer"] = Json::array({page(0, 0)->toJson()});
+    storeRaw(Json::array({project("B", "01/02/2024"), p}));
+
+    auto loaded = runTask(StaticFunctionComposer::LoadProject("A", true));
+    ASSERT_TRUE(loaded.has_value());
+    const auto &e = loaded->listPhotoComposerInPage->at(0);
+    EXPECT_EQ(e->fullPathNoFilter_TMB, QString("/x/p1_tmb.jpg"));
+    EXPECT_EQ(e->kvPhoto.FullPathCrop_TMB, QString("/x/crop_e.jpg"));
+    EXPECT_EQ(DragDropComposer::listPagesComposer, loaded->listPagesComposer);
+    EXPECT_EQ(DragDropComposer::listPhotoComposerInPage, loaded->listPhotoComposerInPage);
+    loaded->listPagesComposer->push_back(page(1));
+    EXPECT_EQ(DragDropComposer::listPagesComposer->size(), 2u);
+
+    EXPECT_FALSE(runTask(StaticFunctionComposer::LoadProject("Z", false)).has_value());
+}
+
+} // namespace

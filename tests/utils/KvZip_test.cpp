@@ -1,0 +1,138 @@
+#include "utils/KvZip.h"
+
+#include "support/KvRawZip.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList listTree(const QString &root)
+{
+    QStringList out;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(root).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+class KvZipTest : public ::testing::Test {
+protected:
+    QTemporaryDir tmp;
+    QString path(const QString &rel) const { return tmp.filePath(rel); }
+};
+
+TEST_F(KvZipTest, FolderRoundTripKeepsRelativeNames)
+{
+    writeFile(path("src/project_studio.json"), "abc:def");
+    writeFile(path("src/IMG_1.jpg"), QByteArray(100000, 'x'));
+    writeFile(path("src/preview/pag_0001_u.png"), "png");
+    QDir().mkpath(path("src/empty"));
+    QFile::link(path("src/IMG_1.jpg"), path("src/link.jpg"));
+
+    KvZip::zipFolder(path("src"), path("a.zip"));
+    KvZip::extractSafely(path("a.zip"), path("out"));
+    EXPECT_EQ(listTree(path("out")),
+              (QStringList{"IMG_1.jpg", "empty", "preview", "preview/pag_0001_u.png", "project_studio.json"}));
+    EXPECT_EQ(readFile(path("out/IMG_1.jpg")), QByteArray(100000, 'x'));
+}
+
+TEST_F(KvZipTest, HostileArchivesAreRefusedAndLeaveNothing)
+{
+    struct Case {
+        const char *what;
+        QByteArray name;
+        quint32 mode;
+    };
+    const Case cases[] = {
+        {"parent step", "../escaped.txt", 0100644},
+        {"nested parent step", "preview/../../escaped.txt", 0100644},
+        {"backslash parent step", "..\\escaped.txt", 0100644},
+        {"absolute", "/tmp/escaped.txt", 0100644},
+        {"drive letter", "C:/escaped.txt", 0100644},
+        {"symbolic link", "link", 0120777},
+        {"device", "dev", 0020644},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        KvRawZip zip;
+        zip.add("project_studio.json", "ok");
+        zip.add(c.name, c.mode == 0120777 ? QByteArray("/etc/passwd") : QByteArray("bad"), c.mode);
+        ASSERT_TRUE(zip.write(path("bad.zip")));
+        const QString target = path("work/F");
+        EXPECT_ANY_THROW(KvZip::extractSafely(path("bad.zip"), target));
+        EXPECT_FALSE(QFileInfo::exists(target));
+        EXPECT_FALSE(QFileInfo::exists(path("work/escaped.txt")));
+        EXPECT_FALSE(QFileInfo::exists(path("escaped.txt")));
+    }
+}
+
+TEST_F(KvZipTest, LimitsAndDamageAreRefused)
+{
+    KvRawZip zip;
+    zip.add("a.txt", QByteArray(600, 'a'));
+    zip.add("b.txt", QByteArray(600, 'b'));
+    ASSERT_TRUE(zip.write(path("two.zip")));
+    EXPECT_ANY_THROW(KvZip::extractSafely(path("two.zip"), path("t1"), {1, 1 << 20}));
+    EXPECT_ANY_THROW(KvZip::extractSafely(path("two.zip"), path("t2"), {10, 1000}));
+    EXPECT_FALSE(QFileInfo::exists(path("t1")));
+    EXPECT_FALSE(QFileInfo::exists(path("t2")));
+
+    KvRawZip dup;
+    dup.add("same.txt", "1");
+    dup.add("same.txt", "2");
+    ASSERT_TRUE(dup.write(path("dup.zip")));
+    EXPECT_ANY_THROW(KvZip::extractSafely(path("dup.zip"), path("t3")));
+    EXPECT_FALSE(QFileInfo::exists(path("t3")));
+
+    writeFile(path("junk.zip"), "this is not a zip");
+    EXPECT_ANY_THROW(KvZip::extractSafely(path("junk.zip"), path("t4")));
+    EXPECT_FALSE(QFileInfo::exists(path("t4")));
+
+    // An existing, non-empty target is never written into.
+    writeFile(path("busy/keep.txt"), "keep");
+    EXPECT_ANY_THROW(KvZip::extractSafely(path("two.zip"), path("busy")));
+    EXPECT_EQ(listTree(path("busy")), QStringList{"keep.txt"});
+}
+
+TEST_F(KvZipTest, ExistingEmptyTargetIsEmptiedButKeptOnFailure)
+{
+    QDir().mkpath(path("F"));
+    KvRawZip zip;
+    zip.add("ok.txt", "fine");
+    zip.add("../x", "bad");
+    ASSERT_TRUE(zip.write(path("bad.zip")));
+    EXPECT_ANY_THROW(KvZip::extractSafely(path("bad.zip"), path("F")));
+    EXPECT_TRUE(QFileInfo(path("F")).isDir());
+    EXPECT_TRUE(listTree(path("F")).isEmpty());
+}
+
+TEST_F(KvZipTest, BackslashNamesStayOneFile)
+{
+    KvRawZip zip;
+    zip.add("preview\\x.png", "png");
+    ASSERT_TRUE(zip.write(path("bs.zip")));
+    KvZip::extractSafely(path("bs.zip"), path("F"));
+    EXPECT_EQ(listTree(path("F")), QStringList{"preview\\x.png"});
+}
+
+} // namespace
