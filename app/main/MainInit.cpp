@@ -1,5 +1,7 @@
 #include "main/MainInit.h"
 
+#include "catalogs/KvStaticCatalogs.h"
+#include "composer/StaticFunctionComposer.h"
 #include "config/ConstantsKv.h"
 #include "main/HomePlaceholder.h"
 #include "platform/KvPlatform.h"
@@ -210,9 +212,64 @@ QCoro::Task<> MainInit::logoutLocally()
     ConstantsKv::userIsLogged = false;
 }
 
+QCoro::Task<> MainInit::reportStart(QString screenText, QString machineText)
+{
+    const QString file = QStringLiteral("main");
+    const QString operation = QStringLiteral("initMain()");
+    try {
+        // Decisions below rest on what is stored, readable or not: a project
+        // that cannot be read still keeps its folder and the backup.
+        const qint64 storedProjects = co_await StaticFunctionComposer::countStoredProjects();
+        std::vector<ProjectComposerModel> projects = co_await StaticFunctionComposer::LoadAllProject();
+        const qint64 projectCount = std::max<qint64>(storedProjects < 0 ? 1 : storedProjects, qint64(projects.size()));
+        std::vector<ModelItemPreOrderPtr> cart = co_await AppLocalStorage::getListPreOrders();
+        const qint64 cartCount = qint64(cart.size());
+
+        const QString folderReport = co_await AppLocalStorage::InfoFolderKelvoraSoftwareStorage(cartCount, projectCount);
+        if (projectCount > 0)
+            co_await AppLocalStorage::backupAllProject(projectCount);
+
+        const qint64 deleteSetting = ConstantsKv::APPSetupModel.deleteFoldersNoProject;
+        QString removed;
+        if (deleteSetting == 1) {
+            if (projectCount == 0 && cart.empty())
+                removed = QStringLiteral(" [projectList e listItemPreOrder isEmpty] ");
+            else
+                removed = co_await AppLocalStorage::RemoveFolderProjectNotUsed(std::move(projects), cart, storedProjects);
+        }
+
+        co_await KvDelay::wait(1000);
+        KvDataLog::start(KvDataLog::CodeLogInfo_StartAPP,
+                         QStringLiteral("START DuRodovo - [Prodotti nel Carrello: ") + QString::number(cartCount)
+                             + QStringLiteral("] - [Progetti salvati: ") + QString::number(projectCount)
+                             + QStringLiteral("] - [Info Cartella KelvoraSoftwareStorage: ") + folderReport
+                             + QStringLiteral("]- [InfoScreen: ") + screenText + QStringLiteral("] - [INFO_PC: ") + machineText
+                             + QStringLiteral("]"),
+                         file, operation);
+        co_await KvDelay::wait(1000);
+        const QString second = removed.isEmpty()
+            ? QStringLiteral("DuRodovo - [_delete_folders_no_project: ") + QString::number(deleteSetting)
+                + QStringLiteral("] - [Nessuna cartella rimossa]")
+            : QStringLiteral("DuRodovo - [_info_FolderRemoved: ") + removed + QStringLiteral("]");
+        KvDataLog::start(KvDataLog::CodeLogInfo_StartAPP, second, file, operation);
+    } catch (...) {
+        const QString text = kvCurrentErrorText();
+        qWarning().noquote() << "Start records:" << KvDataLog::redact(text);
+        KvDataLog::start(-668, QStringLiteral("Eccezione ") + text + QStringLiteral(" - STK: "), file, operation);
+    }
+}
+
 QCoro::Task<> MainInit::initMain()
 {
     QPointer<MainInit> self(this);
+
+    if (ConstantsKv::isFirstStart) {
+        try {
+            co_await KvStaticCatalogs::clearLocalData();
+        } catch (...) {
+            qWarning().noquote() << "######## " + kvCurrentErrorText();
+        }
+    }
 
     const KvScreen screen = co_await StaticClass::getKvScreen();
     kvLaunch(setUpWindow(screen), "MainInit::setUpWindow");
@@ -234,10 +291,12 @@ QCoro::Task<> MainInit::initMain()
                 if (self)
                     self->rebuild();
             }
+            co_await reportStart(screenText(screen), machine);
         }
+        co_await AppLocalStorage::createFolderRoot();
         if (ConstantsKv::crashReportingEnabled) {
             KvDataLog::SendCrashlyticsLog(QStringLiteral("main"), QStringLiteral("initMain()"),
-                                          QStringLiteral("ConstantsKv.PathDocumentsStorage: "));
+                                          QStringLiteral("ConstantsKv.PathDocumentsStorage: ") + ConstantsKv::PathDocumentsStorage);
             const qint64 logged = ConstantsKv::APPSetupModel.userIsLogged.value_or(0);
             QMap<QString, QVariant> parameters;
             parameters.insert(QStringLiteral("user_is_logged"), QString::number(logged));

@@ -55,6 +55,10 @@ private:
     static QCoro::Task<> ensureAccessToken();
     static QCoro::Task<> fetchAppSetup();
     static QCoro::Task<> logoutLocally();
+    // The saved projects, the cart and the folders at start: report, backup,
+    // clean-up and the two start records. A failure is recorded and ends
+    // only this block.
+    static QCoro::Task<> reportStart(QString screenText, QString machineText);
 
     Navigator *m_navigator = nullptr;
     bool m_started = false;

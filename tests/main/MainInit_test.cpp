@@ -4,6 +4,9 @@
 #include "services/LabFixture.h"
 #include "services/models/AppSetupModel.h"
 
+#include "config/ConstantsKv.h"
+
+#include <QDir>
 #include <QSignalSpy>
 
 namespace {
@@ -201,3 +204,51 @@ TEST_F(StartSequence, LeavingMaximizedMaximizesAgainWithoutLooping)
 }
 
 } // namespace
+
+namespace {
+
+QStringList startRecordTexts(FakeLab &lab)
+{
+    QStringList out;
+    for (const auto &r : lab.requestsTo("send_data_log")) {
+        const Json body = r.json();
+        if (body.value("code", Json()) == 5001)
+            out << QString::fromStdString(body["description"].get<std::string>());
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(StartSequence, StartRecordsReportTheCleanUpSetting)
+{
+    struct Case {
+        int setting;
+        const char *second;
+    } cases[] = {
+        {0, "DuRodovo - [_delete_folders_no_project: 0] - [Nessuna cartella rimossa]"},
+        {1, "DuRodovo - [_info_FolderRemoved:  [projectList e listItemPreOrder isEmpty] ]"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.setting);
+        lab->clearRequests();
+        ConstantsKv::isFirstStart = true;
+        storeAccessToken();
+        storeCustomer(Json(lab->demoUserToken()));
+        Json setup = Json::object();
+        setup["code"] = 200;
+        setup["message"] = "";
+        setup["user_is_logged"] = 1;
+        setup["delete_folders_no_project"] = c.setting;
+        lab->script("get_app_setup", FakeLab::Script::reply(setup));
+        EXPECT_TRUE(run());
+        ASSERT_TRUE(waitForRequests("send_data_log", 2));
+        const QStringList texts = startRecordTexts(*lab);
+        ASSERT_EQ(texts.size(), 2);
+        EXPECT_TRUE(texts[0].contains(QStringLiteral("START DuRodovo - [Prodotti nel Carrello: 0] - [Progetti salvati: 0]")))
+            << texts[0].toStdString();
+        EXPECT_TRUE(texts[0].contains(QStringLiteral("[InfoScreen: getKvScreen()-> wFullScreen:")));
+        EXPECT_TRUE(texts[1].contains(QString::fromLatin1(c.second))) << texts[1].toStdString();
+        EXPECT_TRUE(QDir(ConstantsKv::PathDocumentsStorage).exists(QStringLiteral("TEMP")));
+    }
+}
