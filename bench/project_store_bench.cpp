@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "BenchUtil.h"
+
 #include <cstring>
 #include <exception>
 #include <fstream>
@@ -30,46 +32,7 @@ namespace {
 
 qint64 g_exportMb = 64;
 
-template <class T>
-T run(QCoro::Task<T> task)
-{
-    QEventLoop loop;
-    std::exception_ptr error;
-    std::optional<std::conditional_t<std::is_void_v<T>, int, T>> value;
-    bool done = false;
-    auto waiter = [&]() -> QCoro::Task<> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await std::move(task);
-                value = 0;
-            } else {
-                value = co_await std::move(task);
-            }
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = waiter();
-    if (!done)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*value);
-}
 
-// Peak resident memory of the process so far, in megabytes.
-double peakMb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
 
 void useDocuments(const QString &path)
 {
@@ -141,14 +104,14 @@ void BM_SaveProjectInLargeList(benchmark::State &state)
     useDocuments(docs.path());
     for (int p = 0; p < 50; ++p) {
         fillEditor(40, QStringLiteral("/docs/P%1").arg(p));
-        run(save(QStringLiteral("P%1").arg(p)));
+        benchRun(save(QStringLiteral("P%1").arg(p)));
     }
     fillEditor(40, QStringLiteral("/docs/P7"));
     for (auto _ : state)
-        benchmark::DoNotOptimize(run(save(QStringLiteral("P7"))));
+        benchmark::DoNotOptimize(benchRun(save(QStringLiteral("P7"))));
     QFile store(docs.filePath(QStringLiteral("kelvora_project_list")));
     state.counters["list_MB"] = double(store.size()) / 1024.0 / 1024.0;
-    state.counters["VmHWM_MB"] = peakMb();
+    state.counters["VmHWM_MB"] = benchPeakMb();
 }
 BENCHMARK(BM_SaveProjectInLargeList)->Unit(benchmark::kMillisecond);
 
@@ -161,9 +124,9 @@ void BM_UndoSnapshot(benchmark::State &state)
     int n = 0;
     for (auto _ : state) {
         DragDropComposer::listPhotoComposerInPage->at(0)->top = ++n; // a real edit each time
-        run(save(QStringLiteral("P1"), true));
+        benchRun(save(QStringLiteral("P1"), true));
     }
-    state.counters["VmHWM_MB"] = peakMb();
+    state.counters["VmHWM_MB"] = benchPeakMb();
 }
 BENCHMARK(BM_UndoSnapshot)->Unit(benchmark::kMillisecond);
 
@@ -174,7 +137,7 @@ void BM_ExportImportFolder(benchmark::State &state)
     QTemporaryDir docs;
     QTemporaryDir out;
     useDocuments(docs.path());
-    const QString root = run(AppLocalStorage::createFolderRoot());
+    const QString root = benchRun(AppLocalStorage::createFolderRoot());
     const QString folder = root + QStringLiteral("P1");
     QDir().mkpath(folder + QStringLiteral("/preview"));
     const qint64 fileMb = 8;
@@ -190,26 +153,26 @@ void BM_ExportImportFolder(benchmark::State &state)
         }
     }
     fillEditor(4, folder);
-    run(save(QStringLiteral("P1")));
-    const auto project = run(StaticFunctionComposer::LoadProject(QStringLiteral("P1"), false));
+    benchRun(save(QStringLiteral("P1")));
+    const auto project = benchRun(StaticFunctionComposer::LoadProject(QStringLiteral("P1"), false));
     auto dialogs = std::make_unique<FakeFileDialogs>();
     FakeFileDialogs *fake = dialogs.get();
     KvPlatform::install(std::move(dialogs));
-    const double before = peakMb();
+    const double before = benchPeakMb();
     for (auto _ : state) {
         const QString archive = out.filePath(QStringLiteral("bench.kvs"));
         fake->saveAnswers << archive;
-        const QString exported = run(StaticFunctionComposer::ExportProject(QStringLiteral("bench"), *project));
+        const QString exported = benchRun(StaticFunctionComposer::ExportProject(QStringLiteral("bench"), *project));
         if (!exported.startsWith(QLatin1Char('#')))
             state.SkipWithError("export failed");
         fake->openAnswers << archive;
-        const QString imported = run(StaticFunctionComposer::ImportProject());
+        const QString imported = benchRun(StaticFunctionComposer::ImportProject());
         if (!imported.isEmpty())
             state.SkipWithError("import failed");
     }
     state.counters["folder_MB"] = double(files * fileMb);
     state.counters["VmHWM_before_MB"] = before;
-    state.counters["VmHWM_MB"] = peakMb();
+    state.counters["VmHWM_MB"] = benchPeakMb();
 }
 
 } // namespace

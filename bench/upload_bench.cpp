@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "BenchUtil.h"
+
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -36,27 +38,6 @@ double vmKb(const char *field)
     return 0;
 }
 
-template <class T>
-T run(QCoro::Task<T> task)
-{
-    QEventLoop loop;
-    std::optional<T> value;
-    std::exception_ptr error;
-    auto waiter = [&]() -> QCoro::Task<> {
-        try {
-            value = co_await std::move(task);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        loop.quit();
-    };
-    auto running = waiter();
-    if (!value && !error)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*value);
-}
 
 void BM_UploadFile(benchmark::State &state)
 {
@@ -75,7 +56,7 @@ void BM_UploadFile(benchmark::State &state)
     settings.waitScale = 0;
     KvSettings::setCurrent(settings);
     RestEndpoint::resetForTests();
-    run([]() -> QCoro::Task<int> {
+    benchRun([]() -> QCoro::Task<int> {
         co_await AppLocalStorage::setLocalData(AppLocalStorage::keys.accessToken, Json("bench-access-token"));
         co_return 0;
     }());
@@ -95,7 +76,7 @@ void BM_UploadFile(benchmark::State &state)
     const qint64 bytes = g_sizeMb << 20;
     const double before = vmKb("VmHWM");
     for (auto _ : state) {
-        const std::optional<qint64> id = run(EndpointCall::doUploadImage({}, path, true, 40));
+        const std::optional<qint64> id = benchRun(EndpointCall::doUploadImage({}, path, true, 40));
         if (!id || *id <= 0)
             state.SkipWithError("the upload was refused");
     }
