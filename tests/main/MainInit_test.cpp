@@ -4,9 +4,14 @@
 #include "services/LabFixture.h"
 #include "services/models/AppSetupModel.h"
 
+#include "composer/StaticFunctionComposer.h"
+#include "composer/models/ProjectComposerModel.h"
 #include "config/ConstantsKv.h"
 
 #include <QDir>
+
+#include <algorithm>
+#include <QFile>
 #include <QSignalSpy>
 
 namespace {
@@ -207,6 +212,8 @@ TEST_F(StartSequence, LeavingMaximizedMaximizesAgainWithoutLooping)
 
 namespace {
 
+// The two start records, first and second. With the waits scaled to 0 they
+// are posted back to back and may reach the lab in either order.
 QStringList startRecordTexts(FakeLab &lab)
 {
     QStringList out;
@@ -215,6 +222,9 @@ QStringList startRecordTexts(FakeLab &lab)
         if (body.value("code", Json()) == 5001)
             out << QString::fromStdString(body["description"].get<std::string>());
     }
+    std::stable_sort(out.begin(), out.end(), [](const QString &a, const QString &b) {
+        return a.contains(QStringLiteral("START DuRodovo")) && !b.contains(QStringLiteral("START DuRodovo"));
+    });
     return out;
 }
 
@@ -251,4 +261,36 @@ TEST_F(StartSequence, StartRecordsReportTheCleanUpSetting)
         EXPECT_TRUE(texts[1].contains(QString::fromLatin1(c.second))) << texts[1].toStdString();
         EXPECT_TRUE(QDir(ConstantsKv::PathDocumentsStorage).exists(QStringLiteral("TEMP")));
     }
+}
+
+TEST_F(StartSequence, StartBacksUpTheProjectListAndRemovesOnlyUnusedFolders)
+{
+    storeAccessToken();
+    storeCustomer(Json(lab->demoUserToken()));
+    const QString root = runTask(AppLocalStorage::createFolderRoot());
+    for (const char *name : {"20261214101", "20261214102"})
+        QDir(root).mkpath(QString::fromLatin1(name) + QStringLiteral("/preview"));
+    ProjectComposerModel project;
+    project.projectName = QStringLiteral("Vacanze");
+    project.kvFolderProject = QStringLiteral("20261214101");
+    project.dataProject = QStringLiteral("14/12/2026");
+    runTask(StaticFunctionComposer::setProjectStorage({project.toJson()}));
+
+    Json setup = Json::object();
+    setup["code"] = 200;
+    setup["message"] = "";
+    setup["user_is_logged"] = 1;
+    setup["delete_folders_no_project"] = 1;
+    lab->script("get_app_setup", FakeLab::Script::reply(setup));
+    EXPECT_TRUE(run());
+
+    EXPECT_TRUE(QDir(root).exists(QStringLiteral("20261214101")));
+    EXPECT_FALSE(QDir(root).exists(QStringLiteral("20261214102")));
+    EXPECT_TRUE(QFile::exists(docs.filePath(QStringLiteral("kelvora_project_list_BKP"))));
+    ASSERT_TRUE(waitForRequests("send_data_log", 2));
+    const QStringList texts = startRecordTexts(*lab);
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("[Progetti salvati: 1]"))) << texts[0].toStdString();
+    EXPECT_TRUE(texts[1].contains(QStringLiteral("DuRodovo - [_info_FolderRemoved: "))) << texts[1].toStdString();
+    EXPECT_TRUE(texts[1].contains(QStringLiteral("20261214102"))) << texts[1].toStdString();
 }
