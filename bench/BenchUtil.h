@@ -3,8 +3,7 @@
 // Shared by the benchmark programs: run a task to its end on this thread's
 // event loop, and read the process's peak resident memory.
 
-#include <QCoro/QCoroTask>
-#include <QEventLoop>
+#include "support/KvTestUtil.h"
 
 #include <exception>
 #include <fstream>
@@ -12,34 +11,11 @@
 #include <string>
 #include <type_traits>
 
+// The same runner the tests use.
 template <class T>
 T benchRun(QCoro::Task<T> task)
 {
-    QEventLoop loop;
-    std::exception_ptr error;
-    std::optional<std::conditional_t<std::is_void_v<T>, int, T>> value;
-    bool done = false;
-    auto waiter = [&]() -> QCoro::Task<> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await std::move(task);
-                value = 0;
-            } else {
-                value = co_await std::move(task);
-            }
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = waiter();
-    if (!done)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*value);
+    return runTask(std::move(task));
 }
 
 // Peak resident memory of the process so far (VmHWM), in megabytes.
