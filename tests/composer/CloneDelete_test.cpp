@@ -14,13 +14,6 @@ protected:
         root = runTask(AppLocalStorage::createFolderRoot());
         ASSERT_FALSE(root.isEmpty());
     }
-    void writeFile(const QString &path, const QByteArray &data = "x")
-    {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(data);
-    }
     // Project in folder `folder` whose tray photo, element, crop, filtered
     // copy, text image and page background all live in that folder.
     ProjectComposerModel makeProject(const QString &folder)

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -36,6 +37,15 @@ protected:
         ComposerLog::setSinkForTests(
             [this](qint64 code, const QString &message, const QString &) { logs.emplace_back(code, message); });
     }
+    // A file with its folders, for projects that reference files on disk.
+    static void writeFile(const QString &path, const QByteArray &data = "x")
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    }
+
     void TearDown() override
     {
         ComposerLog::setSinkForTests({});

@@ -25,13 +25,6 @@ protected:
         dialogs = fake.get();
         KvPlatform::install(std::move(fake));
     }
-    void writeFile(const QString &path, const QByteArray &data = "x")
-    {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(data);
-    }
     ProjectComposerModel makeProject(const QString &folder)
     {
         const QString dir = root + folder + "/";
