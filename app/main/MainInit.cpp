@@ -6,6 +6,7 @@
 #include "main/HomePlaceholder.h"
 #include "platform/KvPlatform.h"
 #include "resources/TextStrings.h"
+#include "screens/PreOrderScreen.h"
 #include "services/EndpointCall.h"
 #include "theme/AppColors.h"
 #include "theme/KvFonts.h"
@@ -60,6 +61,7 @@ QHash<QString, Navigator::RouteBuilder> MainInit::routeTable()
 {
     return {
         {QStringLiteral("/home"), [] { return new HomePlaceholder(); }},
+        {PreOrderScreen::route, [] { return new PreOrderScreen({}); }},
     };
 }
 

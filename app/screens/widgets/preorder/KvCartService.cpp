@@ -216,7 +216,8 @@ QCoro::Task<bool> KvCartService::write(const Cart &cart, Outcome &outcome)
     }
 }
 
-QCoro::Task<KvCartService::Outcome> KvCartService::modify(std::function<bool(Cart &, Outcome &)> change)
+QCoro::Task<KvCartService::Outcome> KvCartService::modify(std::function<bool(Cart &, Outcome &)> change,
+                                                          AfterStored afterStored)
 {
     co_await acquire();
     TurnGuard guard{this, m_generation};
@@ -236,46 +237,60 @@ QCoro::Task<KvCartService::Outcome> KvCartService::modify(std::function<bool(Car
                                            "possono leggere.");
     else if (changed)
         outcome.stored = co_await write(cart, outcome);
-    publish(std::move(cart));
+    publish(cart);
+    if (outcome.stored && afterStored) {
+        QCoro::Task<> after = afterStored(std::move(cart));
+        co_await std::move(after);
+    }
     co_return outcome;
 }
 
 QCoro::Task<KvCartService::Outcome> KvCartService::reload()
 {
-    co_return co_await modify([](Cart &, Outcome &) { return false; });
+    std::function<bool(Cart &, Outcome &)> nothing = [](Cart &, Outcome &) { return false; };
+    QCoro::Task<Outcome> task = modify(std::move(nothing));
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<KvCartService::Outcome> KvCartService::merge(ModelItemPreOrderPtr line)
 {
     ModelItemPreOrderPtr copy = line ? KvCartRules::copyOf(*line) : nullptr;
-    co_return co_await modify([copy](Cart &cart, Outcome &outcome) {
+    std::function<bool(Cart &, Outcome &)> change = [copy](Cart &cart, Outcome &outcome) {
         KvCartRules::Merged merged = KvCartRules::merge(std::move(cart), copy, [] { return KvIds::uuidV1(); });
         cart = std::move(merged.cart);
         outcome.lineId = merged.lineId;
         if (!merged.message.isEmpty())
             outcome.messages << merged.message;
         return true;
-    });
+    };
+    QCoro::Task<Outcome> task = modify(std::move(change));
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<KvCartService::Outcome> KvCartService::setCopies(QString lineId, qint64 copies)
 {
     if (copies < 1)
         co_return Outcome{};
-    co_return co_await updateLine(lineId, [copies](ModelItemPreOrder &line) { line.num_cpy_composer = copies; });
+    std::function<void(ModelItemPreOrder &)> change = [copies](ModelItemPreOrder &line) {
+        line.num_cpy_composer = copies;
+    };
+    QCoro::Task<Outcome> task = updateLine(lineId, std::move(change));
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<KvCartService::Outcome> KvCartService::updateLine(QString lineId,
                                                               std::function<void(ModelItemPreOrder &)> change)
 {
-    co_return co_await modify([lineId, change](Cart &cart, Outcome &outcome) {
+    std::function<bool(Cart &, Outcome &)> modification = [lineId, change](Cart &cart, Outcome &outcome) {
         const auto place = KvCartRules::find(cart, lineId);
         if (!place)
             return false;
         change(*KvCartRules::at(cart, *place));
         outcome.lineId = lineId;
         return true;
-    });
+    };
+    QCoro::Task<Outcome> task = modify(std::move(modification));
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<KvCartService::Outcome> KvCartService::setPhotoStates(QString lineId, std::vector<PhotoState> states)
@@ -283,7 +298,7 @@ QCoro::Task<KvCartService::Outcome> KvCartService::setPhotoStates(QString lineId
     QHash<QString, PhotoState> byGuid;
     for (const PhotoState &state : states)
         byGuid.insert(state.photoGuid, state);
-    co_return co_await updateLine(lineId, [byGuid](ModelItemPreOrder &line) {
+    std::function<void(ModelItemPreOrder &)> change = [byGuid](ModelItemPreOrder &line) {
         const auto apply = [&byGuid](KvPhoto &photo) {
             const auto it = byGuid.constFind(photo.Photo_Guid);
             if (it == byGuid.constEnd())
@@ -306,62 +321,65 @@ QCoro::Task<KvCartService::Outcome> KvCartService::setPhotoStates(QString lineId
                     if (element)
                         apply(element->kvPhoto);
         }
-    });
+    };
+    QCoro::Task<Outcome> task = updateLine(lineId, std::move(change));
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<KvCartService::Outcome> KvCartService::clear()
 {
-    co_return co_await modify([](Cart &cart, Outcome &) {
+    std::function<bool(Cart &, Outcome &)> change = [](Cart &cart, Outcome &) {
         cart.clear();
         return true;
-    });
+    };
+    QCoro::Task<Outcome> task = modify(std::move(change));
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<KvCartService::Outcome> KvCartService::deleteLine(QString lineId)
 {
-    co_await acquire();
-    TurnGuard guard{this, m_generation};
-    Outcome outcome;
-    ReadResult read = co_await readStored();
-    outcome.messages = read.messages;
-    Cart cart = std::move(read.lines);
-    const auto place = KvCartRules::find(cart, lineId);
-    if (!place || !read.writable) {
-        publish(std::move(cart));
-        co_return outcome;
-    }
-    ModelItemPreOrderPtr removed = KvCartRules::at(cart, *place);
-    if (place->isChild()) {
-        auto &children = *cart[size_t(place->top)]->items_child_order;
-        children.erase(children.begin() + place->child);
-    } else {
-        cart.erase(cart.begin() + place->top);
-    }
-    outcome.lineId = lineId;
-    outcome.stored = co_await write(cart, outcome);
-    publish(cart);
-    if (!place->isChild())
-        KvDataLog::start(KvDataLog::CodeLogInfo_PreOrder, KvCartRules::logText(QStringLiteral("DELETE()"), removed.get()),
-                         kLogSource, QStringLiteral("logPreOrder"));
-    // A folder goes only once nothing stored can point at it any more.
-    if (!outcome.stored)
-        co_return outcome;
+    auto removed = std::make_shared<ModelItemPreOrderPtr>();
+    std::function<bool(Cart &, Outcome &)> change = [lineId, removed](Cart &cart, Outcome &outcome) {
+        const auto place = KvCartRules::find(cart, lineId);
+        if (!place)
+            return false;
+        *removed = KvCartRules::at(cart, *place);
+        if (place->isChild()) {
+            auto &children = *cart[size_t(place->top)]->items_child_order;
+            children.erase(children.begin() + place->child);
+        } else {
+            cart.erase(cart.begin() + place->top);
+            KvDataLog::start(KvDataLog::CodeLogInfo_PreOrder,
+                             KvCartRules::logText(QStringLiteral("DELETE()"), removed->get()), kLogSource,
+                             QStringLiteral("logPreOrder"));
+        }
+        outcome.lineId = lineId;
+        return true;
+    };
+    // A folder goes only once the stored cart no longer points at it.
+    AfterStored cleanUp = [removed](Cart remaining) { return removeUnusedFolders(*removed, std::move(remaining)); };
+    QCoro::Task<Outcome> task = modify(std::move(change), std::move(cleanUp));
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<> KvCartService::removeUnusedFolders(ModelItemPreOrderPtr removed, Cart remaining)
+{
     const QString root = ConstantsKv::PathDocumentsStorage;
-    if (root.isEmpty() || KvCartRules::projectFolders(*removed).isEmpty())
-        co_return outcome;
+    if (!removed || root.isEmpty() || KvCartRules::projectFolders(*removed).isEmpty())
+        co_return;
     std::vector<QString> saved;
     try {
         const qint64 storedProjects = co_await StaticFunctionComposer::countStoredProjects();
         const std::vector<ProjectComposerModel> projects = co_await StaticFunctionComposer::LoadAllProject();
         // A stored project that cannot be read may own any folder.
         if (storedProjects < 0 || storedProjects != qint64(projects.size()))
-            co_return outcome;
+            co_return;
         for (const auto &project : projects)
             saved.push_back(project.kvFolderProject);
     } catch (...) {
-        co_return outcome;
+        co_return;
     }
-    for (const QString &folder : KvCartRules::foldersToDelete(*removed, cart, saved)) {
+    for (const QString &folder : KvCartRules::foldersToDelete(*removed, remaining, saved)) {
         if (co_await asideUses(folder))
             continue;
         if (!KvFiles::isPlainName(folder)) {
@@ -371,5 +389,4 @@ QCoro::Task<KvCartService::Outcome> KvCartService::deleteLine(QString lineId)
         if (QFileInfo::exists(root + folder) && !KvFiles::removeFolderUnderRoot(root, folder))
             qWarning().noquote() << "cart: cannot delete the project folder" << folder;
     }
-    co_return outcome;
 }

@@ -97,8 +97,12 @@ private:
     void release();
     struct TurnGuard;
 
-    QCoro::Task<Outcome> modify(std::function<bool(Cart &, Outcome &)> change);
+    // One turn: read, `change` (false: nothing to store), write, then
+    // `afterStored` (only when the write succeeded) before the next turn.
+    using AfterStored = std::function<QCoro::Task<>(Cart)>;
+    QCoro::Task<Outcome> modify(std::function<bool(Cart &, Outcome &)> change, AfterStored afterStored = {});
     static QCoro::Task<bool> write(const Cart &cart, Outcome &outcome);
+    static QCoro::Task<> removeUnusedFolders(ModelItemPreOrderPtr removed, Cart remaining);
     void publish(Cart lines);
 
     Cart m_lines;
