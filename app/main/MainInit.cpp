@@ -11,6 +11,7 @@
 #include "theme/KvFonts.h"
 #include "utils/AppLocalStorage.h"
 #include "utils/KvAsync.h"
+#include "utils/KvChanges.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvError.h"
 #include "utils/KvSession.h"
@@ -73,12 +74,6 @@ void MainInit::build()
     m_navigator->setRoutes(routeTable());
     m_navigator->pushNamed(initialRoute);
     layout->addWidget(m_navigator);
-}
-
-void MainInit::rebuild()
-{
-    update();
-    Q_EMIT rebuilt();
 }
 
 void MainInit::initState()
@@ -274,8 +269,6 @@ QCoro::Task<> MainInit::initMain()
             const auto &setup = ConstantsKv::APPSetupModel;
             if (setup.userIsLogged && *setup.userIsLogged == 0) {
                 co_await KvSession::logout();
-                if (self)
-                    self->rebuild();
             }
             co_await reportStart(screenText(screen), machine);
         }
@@ -296,8 +289,7 @@ QCoro::Task<> MainInit::initMain()
     // Whatever failed, the run goes on as a normal one: the header must not
     // stay in its first-start form for the whole session.
     ConstantsKv::isFirstStart = false;
-    if (self) {
-        self->rebuild();
+    KvChanges::markDirty(KvChanges::User);
+    if (self)
         Q_EMIT self->startSequenceFinished(completed);
-    }
 }
