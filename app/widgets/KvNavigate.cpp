@@ -1,6 +1,7 @@
 #include "widgets/KvNavigate.h"
 
 #include "composer/models/ProjectComposerModel.h"
+#include "screens/ProductsScreen.h"
 #include "utils/StaticClass.h"
 #include "widgets/Navigator.h"
 
@@ -59,10 +60,14 @@ QWidget *KvNavigate::replaceWithHome(QWidget *from)
 
 void KvNavigate::openProductsScreen(QWidget *from, const ProductsScreenArgs &args)
 {
-    if (g_products)
+    if (g_products) {
         g_products(from, args);
-    else
-        showNotAvailable(from);
+        return;
+    }
+    Navigator *nav = Navigator::of(from);
+    if (!nav)
+        return;
+    nav->push(new ProductsScreen({args.categories, args.subCategories, args.products, args.title}));
 }
 
 void KvNavigate::openComposer(QWidget *from, const ProjectComposerModel &project)
