@@ -16,6 +16,8 @@
 #include "utils/KvError.h"
 #include "utils/StaticClass.h"
 #include "widgets/BreadCrumpKv.h"
+#include "widgets/Header/Header.h"
+#include "widgets/KvNavigate.h"
 #include "widgets/Navigator.h"
 
 #include <QHBoxLayout>
@@ -96,6 +98,12 @@ void PreOrderScreen::build()
     m_root = new QVBoxLayout(this);
     m_root->setContentsMargins(0, 0, 0, 0);
     m_root->setSpacing(0);
+    Header::Args header;
+    header.logoGoesHome = true;
+    header.showProjects = true;
+    header.showAccount = true;
+    header.mode = 3;
+    m_root->addWidget(new Header(header, this));
 
     // The header bar takes the top; the content below is 95 % of the width.
     m_content = new QWidget(this);
@@ -152,12 +160,8 @@ void PreOrderScreen::build()
     homeOptions.height = 44;
     homeOptions.fontSize = 16;
     homeOptions.iconData = PreOrderIcons::icon(PreOrderIcons::Kind::House, 18, Qt::white);
-    auto *homeButton = new AppButton(
-        [this] {
-            if (Navigator *navigator = Navigator::of(this))
-                navigator->pushNamed(QStringLiteral("/home"));
-        },
-        QStringLiteral("Home"), homeOptions, m_emptyPanel);
+    auto *homeButton =
+        new AppButton([this] { KvNavigate::goHome(this); }, QStringLiteral("Home"), homeOptions, m_emptyPanel);
     empty->addWidget(picture, 0, Qt::AlignHCenter);
     empty->addWidget(emptyLabel, 0, Qt::AlignHCenter);
     empty->addWidget(homeButton, 0, Qt::AlignHCenter);
@@ -320,15 +324,13 @@ void PreOrderScreen::showMessages(const QStringList &messages)
 
 void PreOrderScreen::goHome()
 {
-    if (Navigator *navigator = Navigator::of(this))
-        navigator->pushNamed(QStringLiteral("/home"));
+    KvNavigate::goHome(this);
     StaticBreadCrumpManager::SetInizialRoute();
 }
 
 void PreOrderScreen::continueShopping()
 {
-    if (Navigator *navigator = Navigator::of(this))
-        navigator->pushNamed(QStringLiteral("/home"));
+    KvNavigate::replaceWithHome(this);
 }
 
 void PreOrderScreen::proceed()
@@ -373,8 +375,7 @@ void PreOrderScreen::leaveForLogin()
 
 void PreOrderScreen::showNotAvailable()
 {
-    StaticClass::kvMessageDialog(this, QStringLiteral("Funzione non disponibile"),
-                                 QStringLiteral("Questa funzione non è ancora disponibile."));
+    KvNavigate::showNotAvailable(this);
 }
 
 ModelItemPreOrderPtr PreOrderScreen::findLine(const QString &lineId) const

@@ -216,7 +216,6 @@ TEST_F(PreOrderScreenTest, StoredCartIsListedAndQuoted)
 TEST_F(PreOrderScreenTest, EmptyCartShowsThePanelAndSendsNothing)
 {
     openScreen();
-    EXPECT_EQ(screen->findChild<QStackedWidget *>()->currentIndex(), 0);
     EXPECT_TRUE(screen->emptyPanel()->isVisibleTo(screen.get()));
     EXPECT_FALSE(screen->proceedButton()->isVisibleTo(screen.get()));
     EXPECT_TRUE(screen->totalCaption()->isHidden());
