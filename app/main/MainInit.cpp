@@ -243,7 +243,7 @@ QCoro::Task<> MainInit::reportStart(QString screenText, QString machineText)
     } catch (...) {
         const QString text = kvCurrentErrorText();
         qWarning().noquote() << "Start records:" << KvDataLog::redact(text);
-        KvDataLog::start(-668, QStringLiteral("Eccezione ") + text + QStringLiteral(" - STK: "), file, operation);
+        KvDataLog::start(KvDataLog::CodeLogError_StartSequence, QStringLiteral("Eccezione ") + text + QStringLiteral(" - STK: "), file, operation);
     }
 }
 
