@@ -4,6 +4,8 @@
 #include "composer/StaticFunctionComposer.h"
 #include "config/ConstantsKv.h"
 #include "main/HomePlaceholder.h"
+#include "screens/ProductSheet.h"
+#include "screens/ProductsScreen.h"
 #include "platform/KvPlatform.h"
 #include "resources/TextStrings.h"
 #include "services/EndpointCall.h"
@@ -11,6 +13,7 @@
 #include "theme/KvFonts.h"
 #include "utils/AppLocalStorage.h"
 #include "utils/KvAsync.h"
+#include "utils/KvChanges.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvError.h"
 #include "widgets/KvWindowMetrics.h"
@@ -59,6 +62,9 @@ QHash<QString, Navigator::RouteBuilder> MainInit::routeTable()
 {
     return {
         {QStringLiteral("/home"), [] { return new HomePlaceholder(); }},
+        {QStringLiteral("/products-screen"), [] { return ProductsScreen::fromRoute(false); }},
+        {QStringLiteral("/products-screend"), [] { return ProductsScreen::fromRoute(true); }},
+        {QStringLiteral("/product-sheet"), [] { return ProductSheet::fromRoute(); }},
     };
 }
 
@@ -72,12 +78,6 @@ void MainInit::build()
     m_navigator->setRoutes(routeTable());
     m_navigator->pushNamed(initialRoute);
     layout->addWidget(m_navigator);
-}
-
-void MainInit::rebuild()
-{
-    update();
-    Q_EMIT rebuilt();
 }
 
 void MainInit::initState()
@@ -288,8 +288,6 @@ QCoro::Task<> MainInit::initMain()
             const auto &setup = ConstantsKv::APPSetupModel;
             if (setup.userIsLogged && *setup.userIsLogged == 0) {
                 co_await logoutLocally();
-                if (self)
-                    self->rebuild();
             }
             co_await reportStart(screenText(screen), machine);
         }
@@ -310,8 +308,7 @@ QCoro::Task<> MainInit::initMain()
     // Whatever failed, the run goes on as a normal one: the header must not
     // stay in its first-start form for the whole session.
     ConstantsKv::isFirstStart = false;
-    if (self) {
-        self->rebuild();
+    KvChanges::markDirty(KvChanges::User);
+    if (self)
         Q_EMIT self->startSequenceFinished(completed);
-    }
 }

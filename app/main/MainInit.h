@@ -43,14 +43,11 @@ public:
     static QCoro::Task<> setUpWindow(KvScreen screen);
 
 Q_SIGNALS:
-    // Emitted when process-wide state the screens show changed.
-    void rebuilt();
     // The start sequence ended; `completed` is false when a step failed.
     void startSequenceFinished(bool completed);
 
 private:
     void build();
-    void rebuild();
     static void applyTheme();
     static QCoro::Task<> ensureAccessToken();
     static QCoro::Task<> fetchAppSetup();
