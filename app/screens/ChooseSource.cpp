@@ -11,6 +11,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -66,11 +67,11 @@ void ChooseSource::build()
     auto *panel = new QVBoxLayout(m_panel);
     panel->setContentsMargins(24, 56, 24, 40);
     panel->setSpacing(32);
-    AppTypographyOptions question;
-    question.fontSize = 20;
-    question.weight = QFont::Normal;
-    question.selfAlign = Qt::AlignHCenter;
-    panel->addWidget(new AppTypographyWidget(QStringLiteral("Da dove vuoi selezionare le tue foto?"), question, m_panel));
+    auto *question = new QLabel(QStringLiteral("Da dove vuoi selezionare le tue foto?"), m_panel);
+    question->setObjectName(QStringLiteral("chooseSourceQuestion"));
+    question->setAlignment(Qt::AlignCenter);
+    question->setStyleSheet(QStringLiteral("#chooseSourceQuestion { font-size: 22px; color: #3D3D3D; }"));
+    panel->addWidget(question);
 
     auto *tile = new QToolButton(m_panel);
     tile->setObjectName(QStringLiteral("myDeviceTile"));

@@ -1,11 +1,14 @@
 #include "screens/IntakeHandOver.h"
 
+#include "screens/CropFillScreen.h"
+
 #include "screens/widgets/common/AppTypographyWidget.h"
 #include "theme/AppColors.h"
 #include "utils/StaticClass.h"
 #include "widgets/Navigator.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -33,7 +36,8 @@ void IntakeHandOver::openPrints(QWidget *from, const PhotoIntakeArgs &args)
 {
     lastTarget = Target::Prints;
     lastArgs = args;
-    showNotAvailableYet(from);
+    if (Navigator *nav = Navigator::of(from))
+        nav->push(new CropFillScreen(CropFillScreen::Args{args.photos, args.variant, args.product}));
 }
 
 void IntakeHandOver::openCart(QWidget *from, ModelItemPreOrderPtr line)
@@ -85,6 +89,19 @@ AppTypographyWidget *IntakeHandOver::title(const QString &text, QWidget *parent)
     o.fontSize = 24;
     o.weight = QFont::Bold;
     return new AppTypographyWidget(text, o, parent);
+}
+
+QLabel *IntakeHandOver::dialogTitle(const QString &text, int pixelSize, QWidget *parent)
+{
+    auto *title = new QLabel(text, parent);
+    QFont font = title->font();
+    font.setPixelSize(pixelSize);
+    font.setBold(true);
+    title->setFont(font);
+    title->setWordWrap(true);
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::css(AppColors::color(AppColors::accent))));
+    title->setAlignment(Qt::AlignCenter);
+    return title;
 }
 
 AppButtonOptions IntakeHandOver::pill(QRgb background, QRgb text, QRgb border, double width)

@@ -16,6 +16,7 @@
 #include <vector>
 
 class AppTypographyWidget;
+class QLabel;
 class QVBoxLayout;
 class QWidget;
 
@@ -58,6 +59,8 @@ public:
     static QVBoxLayout *setUpPage(QWidget *screen);
     // The screen's title, size 24 bold.
     static AppTypographyWidget *title(const QString &text, QWidget *parent);
+    // The orange, bold, centred title of a dialog.
+    static QLabel *dialogTitle(const QString &text, int pixelSize, QWidget *parent);
     // The pill-shaped buttons of the photo screens (40 high).
     static AppButtonOptions pill(QRgb background, QRgb text, QRgb border, double width);
 
