@@ -1,19 +1,18 @@
 #include "screens/IntakeHandOver.h"
 
 #include "screens/CropFillScreen.h"
+#include "screens/PreOrderScreen.h"
+#include "widgets/Header/Header.h"
+#include "widgets/KvNavigate.h"
 
 #include "screens/widgets/common/AppTypographyWidget.h"
 #include "theme/AppColors.h"
-#include "utils/StaticClass.h"
 #include "widgets/Navigator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QWidget>
-
-const QString IntakeHandOver::notAvailableTitle = QStringLiteral("Funzione non disponibile");
-const QString IntakeHandOver::notAvailableText = QStringLiteral("Questa funzione non è ancora disponibile.");
 
 void IntakeHandOver::openComposer(QWidget *from, int mode, const PhotoIntakeArgs &args, const QString &folder)
 {
@@ -43,31 +42,22 @@ void IntakeHandOver::openPrints(QWidget *from, const PhotoIntakeArgs &args)
 void IntakeHandOver::openCart(QWidget *from, ModelItemPreOrderPtr line)
 {
     lastTarget = Target::Cart;
-    lastCartLine = std::move(line);
-    showNotAvailableYet(from);
+    lastCartLine = line;
+    PreOrderScreen::open(from, std::move(line));
 }
 
 void IntakeHandOver::openHome(QWidget *from)
 {
     lastTarget = Target::Home;
-    if (Navigator *nav = Navigator::of(from))
-        nav->pushNamed(QStringLiteral("/home"));
+    KvNavigate::goHome(from);
 }
 
 QWidget *IntakeHandOver::header(QWidget *parent)
 {
-    auto *bar = new QWidget(parent);
-    bar->setObjectName(QStringLiteral("intakeHeader"));
-    bar->setFixedHeight(64);
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(24, 0, 24, 0);
-    AppTypographyOptions o;
-    o.fontSize = 22;
-    o.weight = QFont::Bold;
-    o.color = AppColors::color(AppColors::accent);
-    row->addWidget(new AppTypographyWidget(QStringLiteral("Kelvora Studio"), o, bar), 0, Qt::AlignVCenter);
-    row->addStretch(1);
-    return bar;
+    Header::Args args;
+    args.logoGoesHome = true;
+    args.mode = 1;
+    return new Header(args, parent);
 }
 
 QVBoxLayout *IntakeHandOver::setUpPage(QWidget *screen)
@@ -120,7 +110,7 @@ AppButtonOptions IntakeHandOver::pill(QRgb background, QRgb text, QRgb border, d
 
 void IntakeHandOver::showNotAvailableYet(QWidget *from)
 {
-    StaticClass::kvMessageDialog(from, notAvailableTitle, notAvailableText);
+    KvNavigate::showNotAvailable(from);
 }
 
 void IntakeHandOver::resetForTests()

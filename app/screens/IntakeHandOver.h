@@ -65,8 +65,6 @@ public:
     static AppButtonOptions pill(QRgb background, QRgb text, QRgb border, double width);
 
     static void showNotAvailableYet(QWidget *from);
-    static const QString notAvailableTitle;
-    static const QString notAvailableText;
 
     // The last hand-over of the run (tests read it).
     static inline Target lastTarget = Target::None;
