@@ -4,6 +4,8 @@
 #include "composer/StaticFunctionComposer.h"
 #include "config/ConstantsKv.h"
 #include "main/HomePlaceholder.h"
+#include "screens/ProductSheet.h"
+#include "screens/ProductsScreen.h"
 #include "platform/KvPlatform.h"
 #include "resources/TextStrings.h"
 #include "services/EndpointCall.h"
@@ -60,6 +62,9 @@ QHash<QString, Navigator::RouteBuilder> MainInit::routeTable()
 {
     return {
         {QStringLiteral("/home"), [] { return new HomePlaceholder(); }},
+        {QStringLiteral("/products-screen"), [] { return ProductsScreen::fromRoute(false); }},
+        {QStringLiteral("/products-screend"), [] { return ProductsScreen::fromRoute(true); }},
+        {QStringLiteral("/product-sheet"), [] { return ProductSheet::fromRoute(); }},
     };
 }
 

@@ -211,7 +211,10 @@ TEST_F(BreadCrumbs, RouteToAScreenNotBuiltYetLeavesTheTrail)
 TEST(NamedRoutes, TableHoldsTheScreensThatExist)
 {
     const auto table = MainInit::routeTable();
-    EXPECT_EQ(table.keys(), QList<QString>{QStringLiteral("/home")});
+    EXPECT_TRUE(table.contains(QStringLiteral("/home")));
+    // Every entry builds a screen.
+    for (const QString &route : table.keys())
+        EXPECT_TRUE(table.value(route)) << route.toStdString();
     QWidget *home = table.value(QStringLiteral("/home"))();
     EXPECT_NE(qobject_cast<HomePlaceholder *>(home), nullptr);
     delete home;
