@@ -125,15 +125,18 @@ void ComposerScreen::initState()
     // the stored project is found (loadProject), whatever the editor before
     // it left there.
     DragDropComposer::isProjectSaved = false;
+    // The first repaint of this editor comes before any loader can finish
+    // (a stored project may be read without waiting): it is the one that does
+    // not count as a change.
+    DragDropComposer::repaintElementsInPage({}, [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
+        if (self)
+            self->callBackStackElementsInPage(stack, save);
+    });
     launch(loadProject(), "ComposerScreen::loadProject");
     launch(getProductDesign(), "ComposerScreen::getProductDesign");
     launch(getItemDesign(), "ComposerScreen::getItemDesign");
     launch(checkPhotoInError(), "ComposerScreen::checkPhotoInError");
     tapPanelManagement(1);
-    DragDropComposer::repaintElementsInPage({}, [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
-        if (self)
-            self->callBackStackElementsInPage(stack, save);
-    });
     DragDropComposer::resetTextPool();
 }
 
@@ -911,11 +914,9 @@ QCoro::Task<> ComposerScreen::getProductDesign()
             DragDropComposer::marginCutPage = marginPage;
             DragDropComposer::marginCutCover = marginCover;
             m_firstPagePosition = firstPage;
+            // A rebuild, not an element repaint: taking the design is no change
+            // of the customer's.
             m_lowerLayerStale = true;
-            DragDropComposer::repaintElementsInPage({}, [self](const KvElementStack &stack, bool save) {
-                if (self)
-                    self->callBackStackElementsInPage(stack, save);
-            }, false);
             KvChanges::markDirty(KvChanges::Document);
         }
     } catch (const std::exception &e) {
