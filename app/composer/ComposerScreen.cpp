@@ -18,6 +18,7 @@
 #include "utils/KvDataLog.h"
 #include "utils/SetStatApp.h"
 #include "utils/StaticClass.h"
+#include "widgets/Header/Header.h"
 #include "widgets/Navigator.h"
 #include "widgets/WaitingPanel.h"
 
@@ -229,32 +230,25 @@ void ComposerScreen::buildChrome()
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    // App header: logo, the product caption, the price area and the cart.
-    m_header = new QWidget(this);
-    m_header->setFixedHeight(int(m_headerHeight));
-    fill(m_header, Qt::white);
+    // App header: the editor's mode (add to cart only), the product caption
+    // on the left and the price area on the right.
+    auto *price = new QWidget();
     {
-        auto *row = new QHBoxLayout(m_header);
-        row->setContentsMargins(20, 0, 20, 0);
-        row->setSpacing(24);
-        auto *logo = label(QStringLiteral("Kelvora Studio"), 22, 700, kAccent);
-        row->addWidget(logo);
-        row->addWidget(divider(int(m_headerHeight * 0.5)));
-        row->addWidget(buildProductCaption());
-        row->addStretch();
-        auto *price = new QVBoxLayout();
-        price->addStretch();
-        m_priceLabel = nullptr;
-        price->addWidget(label(QStringLiteral("Importo: "), 16, 600));
-        price->setContentsMargins(0, 0, 0, 10);
-        row->addLayout(price);
-        AppButtonOptions o;
-        o.width = 210;
-        o.height = 40;
-        o.fontSize = 14;
-        o.iconData = ComposerIcons::icon(QStringLiteral("cart"), Qt::white);
-        row->addWidget(new AppButton([this] { callBackAddCart(); }, QStringLiteral("Aggiungi al carrello"), o));
+        auto *col = new QVBoxLayout(price);
+        col->setContentsMargins(0, 0, 0, 10);
+        col->addStretch();
+        col->addWidget(label(QStringLiteral("Importo: "), 16, 600));
     }
+    Header::Args headerArgs;
+    headerArgs.logoGoesHome = true;
+    headerArgs.showProjects = true;
+    headerArgs.showAccount = true;
+    headerArgs.mode = 2;
+    headerArgs.extraLeft = buildProductCaption();
+    headerArgs.extraRight = price;
+    auto *header = new Header(headerArgs, this);
+    connect(header, &Header::addToCartRequested, this, [this] { callBackAddCart(); });
+    m_header = header;
     root->addWidget(m_header);
     auto *headerLine = divider(1);
     headerLine->setFixedSize(QSize(int(a.screenWidth), 1));
@@ -269,16 +263,16 @@ void ComposerScreen::buildChrome()
         row->setContentsMargins(int(a.leftBarWidth / 2 - 22), 0, 16, 0);
         row->setSpacing(4);
         auto tool = [this](const QString &icon, const QString &tip, std::function<void()> action) {
-            IconTextButton::Params p;
+            IconTextButtonOptions p;
             p.iconData = ComposerIcons::icon(icon);
-            p.font_color = QColor(0x42, 0x42, 0x42);
-            p.ico_width = 18;
-            p.min_width = 28;
-            p.max_width = 28;
-            p.min_height = 28;
-            p.max_height = 28;
-            p.tool_tip = tip;
-            p.on_Tap = std::move(action);
+            p.fontColor = QColor(0x42, 0x42, 0x42);
+            p.icoWidth = 18;
+            p.minWidth = 28;
+            p.maxWidth = 28;
+            p.minHeight = 28;
+            p.maxHeight = 28;
+            p.toolTip = tip;
+            p.onTap = std::move(action);
             return new IconTextButton(std::move(p), m_toolbar);
         };
         auto caption = [](const QString &text) { return label(text, 13, 400, QColor(0x42, 0x42, 0x42)); };
@@ -460,14 +454,14 @@ void ComposerScreen::buildChrome()
             f->setContentsMargins(0, 0, int(a.rightBarWidth), 0);
             f->addStretch();
             auto nav = [this](const QString &icon, const QString &tip, qint64 step) {
-                IconTextButton::Params p;
+                IconTextButtonOptions p;
                 p.iconData = ComposerIcons::icon(icon);
-                p.font_color = QColor(0x42, 0x42, 0x42);
-                p.ico_width = 20;
-                p.min_width = 32;
-                p.min_height = 32;
-                p.tool_tip = tip;
-                p.on_Tap = [this, step] { goToPage(DragDropComposer::indexCurrentPage + step); };
+                p.fontColor = QColor(0x42, 0x42, 0x42);
+                p.icoWidth = 20;
+                p.minWidth = 32;
+                p.minHeight = 32;
+                p.toolTip = tip;
+                p.onTap = [this, step] { goToPage(DragDropComposer::indexCurrentPage + step); };
                 return new IconTextButton(std::move(p), m_footer);
             };
             m_prevPage = nav(QStringLiteral("prev"), QStringLiteral("Pagina precedente"), -1);
@@ -535,17 +529,17 @@ void ComposerScreen::refreshLeftBar()
                                                  {4, QStringLiteral("backgrounds")}, {5, QStringLiteral("backgrounds")}, {6, QStringLiteral("text")},
                                                  {7, QStringLiteral("quote")}, {8, QStringLiteral("design")}};
     for (const LeftBarEntry &e : entries) {
-        IconTextButton::Params p;
+        IconTextButtonOptions p;
         p.text = e.caption;
         p.iconData = ComposerIcons::icon(icons.value(e.code));
-        p.font_color = e.code == m_panelCode ? kAccent : QColor(0xF0, 0xF0, 0xF0);
-        p.font_size = 13;
-        p.ico_width = 26;
-        p.space_icon_text = 4;
-        p.min_width = 80;
+        p.fontColor = e.code == m_panelCode ? kAccent : QColor(0xF0, 0xF0, 0xF0);
+        p.fontSize = 13;
+        p.icoWidth = 26;
+        p.spaceIconText = 4;
+        p.minWidth = 80;
         const qint64 code = e.code;
         const bool check = e.fixedLayoutCheck;
-        p.on_Tap = [this, code, check] {
+        p.onTap = [this, code, check] {
             if (check && fixedLayoutRefuses())
                 return;
             onTapInPage(true, true);

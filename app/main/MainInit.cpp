@@ -16,6 +16,7 @@
 #include "utils/KvChanges.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvError.h"
+#include "utils/KvSession.h"
 #include "widgets/KvWindowMetrics.h"
 
 #include <QApplication>
@@ -197,21 +198,6 @@ QCoro::Task<> MainInit::fetchAppSetup()
         ConstantsKv::APPSetupModel = co_await EndpointCall::doGetAppSetup();
 }
 
-QCoro::Task<> MainInit::logoutLocally()
-{
-    // The backend is told, but what it answers (or an absent network) must
-    // not leave a customer stored that the backend no longer knows.
-    try {
-        co_await EndpointCall::doLogout();
-    } catch (...) {
-        qWarning().noquote() << "Logout at the backend failed:" << KvDataLog::redact(kvCurrentErrorText());
-    }
-    co_await AppLocalStorage::remove(AppLocalStorage::keys.customer);
-    co_await AppLocalStorage::remove(AppLocalStorage::keys.userInfo);
-    co_await AppLocalStorage::remove(AppLocalStorage::keys.userToken);
-    ConstantsKv::userIsLogged = false;
-}
-
 QCoro::Task<> MainInit::reportStart(QString screenText, QString machineText)
 {
     const QString file = QStringLiteral("main");
@@ -255,7 +241,7 @@ QCoro::Task<> MainInit::reportStart(QString screenText, QString machineText)
     } catch (...) {
         const QString text = kvCurrentErrorText();
         qWarning().noquote() << "Start records:" << KvDataLog::redact(text);
-        KvDataLog::start(-668, QStringLiteral("Eccezione ") + text + QStringLiteral(" - STK: "), file, operation);
+        KvDataLog::start(KvDataLog::CodeLogError_StartSequence, QStringLiteral("Eccezione ") + text + QStringLiteral(" - STK: "), file, operation);
     }
 }
 
@@ -287,7 +273,7 @@ QCoro::Task<> MainInit::initMain()
             co_await fetchAppSetup();
             const auto &setup = ConstantsKv::APPSetupModel;
             if (setup.userIsLogged && *setup.userIsLogged == 0) {
-                co_await logoutLocally();
+                co_await KvSession::logout();
             }
             co_await reportStart(screenText(screen), machine);
         }

@@ -1,54 +1,59 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QColor>
 #include <QIcon>
-#include <QWidget>
 
 #include <functional>
-#include <limits>
+#include <optional>
 
-// The icon-and-text button of the editor's bars and panels: an icon (or an
-// image asset) above or before a label, in a box with a margin and padding
-// of 2 and a 1-pixel border that turns orange while the pointer is over a
-// button that has an action. Without an action it reacts to nothing.
-class IconTextButton : public QWidget {
+class QLabel;
+
+struct IconTextButtonOptions {
+    QString text;
+    QIcon iconData;
+    QString asset;
+    bool inVertical = true;
+    QColor fontColor = Qt::white;
+    double fontSize = 12;
+    double icoWidth = 22;
+    double spaceIconText = 2;
+    QString toolTip;
+    // Without an action the button neither reacts to the pointer nor
+    // outlines itself on hover.
+    std::function<void()> onTap;
+    int minWidth = 24;
+    int maxWidth = QWIDGETSIZE_MAX;
+    int minHeight = 24;
+    int maxHeight = QWIDGETSIZE_MAX;
+};
+
+// An icon (or image asset) with an optional label, in a column or a row,
+// inside a box whose outline turns orange under the pointer.
+class IconTextButton : public QAbstractButton {
     Q_OBJECT
 public:
-    struct Params {
-        QString text;
-        QIcon iconData;
-        QString asset;
-        bool inVertical = true;
-        QColor font_color = QColor::fromRgba(0xFFFFFFFF);
-        double font_size = 12;
-        double ico_width = 22;
-        double space_icon_text = 2;
-        QString tool_tip;
-        std::function<void()> on_Tap;
-        double min_width = 24;
-        double max_width = std::numeric_limits<double>::infinity();
-        double min_height = 24;
-        double max_height = std::numeric_limits<double>::infinity();
-    };
+    static constexpr QRgb kHoverColor = 0xFFFF6600;
 
-    explicit IconTextButton(Params params, QWidget *parent = nullptr);
+    explicit IconTextButton(IconTextButtonOptions options = {}, QWidget *parent = nullptr);
 
-    const Params &params() const { return m_params; }
+    const IconTextButtonOptions &options() const { return m_options; }
     QColor borderColor() const { return m_border; }
-    static QColor hoverColor() { return QColor::fromRgba(0xFFFF6600); }
+    bool isTappable() const { return bool(m_options.onTap); }
+    QLabel *iconView() const { return m_icon; }
+    QLabel *textView() const { return m_label; }
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    QSizeF contentSize() const;
-
-    Params m_params;
+    IconTextButtonOptions m_options;
     QColor m_border = Qt::transparent;
+    QLabel *m_icon = nullptr;
+    QLabel *m_label = nullptr;
 };
