@@ -15,9 +15,18 @@
 #include "widgets/Navigator.h"
 
 #include <QApplication>
+#include <QNetworkAccessManager>
 #include <QDialog>
 #include <QLabel>
 #include <QTest>
+
+// Pushes `screen` and keeps what it is popped with (parameters, not lambda
+// captures: the coroutine outlives the expression that starts it).
+inline QCoro::Task<> awaitResult(Navigator *nav, QWidget *screen, QVariant *result, bool *done)
+{
+    *result = co_await nav->pushForResult(screen);
+    *done = true;
+}
 
 class ShopTest : public LabTest {
 protected:
@@ -38,6 +47,10 @@ protected:
         nav = new Navigator(window.get());
         nav->resize(1400, 900);
         nav->setRoutes(MainInit::routeTable());
+        // The first screen is never popped: a plain one stands beneath.
+        auto *base = new QWidget;
+        base->setObjectName(QStringLiteral("base"));
+        nav->push(base);
         window->show();
         KvWindowMetrics::setMainWindow(window.get());
     }
@@ -49,6 +62,8 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         KvWindowMetrics::resetForTests();
         Navigator::setRoot(nullptr);
+        // Image loads keep their connections open; the lab would wait for them.
+        KvImageCache::network().clearConnectionCache();
         LabTest::TearDown();
     }
 

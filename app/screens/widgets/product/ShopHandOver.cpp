@@ -2,7 +2,7 @@
 
 #include "utils/StaticClass.h"
 
-#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QWidget>
 
 const QString ShopHandOver::notAvailableTitle = QStringLiteral("Funzione non disponibile");
@@ -31,6 +31,16 @@ QWidget *ShopHandOver::header(QWidget *parent, int mode)
     bar->setFixedHeight(64);
     paintGround(bar);
     return bar;
+}
+
+QVBoxLayout *ShopHandOver::screenColumn(QWidget *screen, int headerMode, const QColor &ground)
+{
+    paintGround(screen, ground);
+    auto *column = new QVBoxLayout(screen);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    column->addWidget(header(screen, headerMode));
+    return column;
 }
 
 void ShopHandOver::paintGround(QWidget *screen, const QColor &ground)

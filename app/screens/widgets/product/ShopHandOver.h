@@ -43,6 +43,9 @@ public:
 
     // Paints a screen's ground (white unless told).
     static void paintGround(QWidget *screen, const QColor &ground = Qt::white);
+    // A shop screen's frame: its ground, and a column that starts with the
+    // top bar (mode as the header takes it).
+    static class QVBoxLayout *screenColumn(QWidget *screen, int headerMode, const QColor &ground = Qt::white);
     // The bar at the top of a shop screen (mode as the header takes it).
     static QWidget *header(QWidget *parent, int mode);
 
