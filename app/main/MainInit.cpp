@@ -10,6 +10,7 @@
 #include "screens/ProductsScreen.h"
 #include "platform/KvPlatform.h"
 #include "resources/TextStrings.h"
+#include "screens/PreOrderScreen.h"
 #include "services/EndpointCall.h"
 #include "theme/AppColors.h"
 #include "theme/KvFonts.h"
@@ -18,6 +19,7 @@
 #include "utils/KvChanges.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvError.h"
+#include "utils/KvSession.h"
 #include "widgets/KvWindowMetrics.h"
 
 #include <QApplication>
@@ -64,6 +66,7 @@ QHash<QString, Navigator::RouteBuilder> MainInit::routeTable()
 {
     return {
         {QStringLiteral("/home"), [] { return new HomePlaceholder(); }},
+        {PreOrderScreen::route, [] { return new PreOrderScreen({}); }},
         {QStringLiteral("/products-screen"), [] { return ProductsScreen::fromRoute(false); }},
         {QStringLiteral("/products-screend"), [] { return ProductsScreen::fromRoute(true); }},
         {QStringLiteral("/product-sheet"), [] { return ProductSheet::fromRoute(); }},
@@ -201,21 +204,6 @@ QCoro::Task<> MainInit::fetchAppSetup()
         ConstantsKv::APPSetupModel = co_await EndpointCall::doGetAppSetup();
 }
 
-QCoro::Task<> MainInit::logoutLocally()
-{
-    // The backend is told, but what it answers (or an absent network) must
-    // not leave a customer stored that the backend no longer knows.
-    try {
-        co_await EndpointCall::doLogout();
-    } catch (...) {
-        qWarning().noquote() << "Logout at the backend failed:" << KvDataLog::redact(kvCurrentErrorText());
-    }
-    co_await AppLocalStorage::remove(AppLocalStorage::keys.customer);
-    co_await AppLocalStorage::remove(AppLocalStorage::keys.userInfo);
-    co_await AppLocalStorage::remove(AppLocalStorage::keys.userToken);
-    ConstantsKv::userIsLogged = false;
-}
-
 QCoro::Task<> MainInit::reportStart(QString screenText, QString machineText)
 {
     const QString file = QStringLiteral("main");
@@ -259,7 +247,7 @@ QCoro::Task<> MainInit::reportStart(QString screenText, QString machineText)
     } catch (...) {
         const QString text = kvCurrentErrorText();
         qWarning().noquote() << "Start records:" << KvDataLog::redact(text);
-        KvDataLog::start(-668, QStringLiteral("Eccezione ") + text + QStringLiteral(" - STK: "), file, operation);
+        KvDataLog::start(KvDataLog::CodeLogError_StartSequence, QStringLiteral("Eccezione ") + text + QStringLiteral(" - STK: "), file, operation);
     }
 }
 
@@ -291,7 +279,7 @@ QCoro::Task<> MainInit::initMain()
             co_await fetchAppSetup();
             const auto &setup = ConstantsKv::APPSetupModel;
             if (setup.userIsLogged && *setup.userIsLogged == 0) {
-                co_await logoutLocally();
+                co_await KvSession::logout();
             }
             co_await reportStart(screenText(screen), machine);
         }

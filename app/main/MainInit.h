@@ -51,7 +51,6 @@ private:
     static void applyTheme();
     static QCoro::Task<> ensureAccessToken();
     static QCoro::Task<> fetchAppSetup();
-    static QCoro::Task<> logoutLocally();
     // The saved projects, the cart and the folders at start: report, backup,
     // clean-up and the two start records. A failure is recorded and ends
     // only this block.
