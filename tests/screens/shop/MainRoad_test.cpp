@@ -3,6 +3,7 @@
 
 #include "screens/shop/ShopFixture.h"
 
+#include "screens/PreOrderScreen.h"
 #include "screens/ProductSheet.h"
 #include "screens/ProductsScreen.h"
 #include "screens/widgets/product/ProductFlow.h"
@@ -60,7 +61,7 @@ TEST_F(MainRoadTest, EveryPhotoTypeEndsWhereItShould)
         const char *message;
     };
     const Case cases[] = {
-        {"no photos", 40, {41, 401}, 0, nullptr, ShopHandOver::Target::Cart, nullptr},
+        {"no photos", 40, {41, 401}, 0, "PreOrderScreen", ShopHandOver::Target::Cart, nullptr},
         {"prints", 20, {201}, 0, nullptr, ShopHandOver::Target::ChooseSource, nullptr},
         {"one option", 40, {41, 402}, 0, "OptionsProductScreen", ShopHandOver::Target::None, nullptr},
         {"composed with options", 10, {11, 101}, 0, "OptionsMandatoryScreen", ShopHandOver::Target::None, nullptr},
@@ -95,7 +96,7 @@ TEST_F(MainRoadTest, EveryPhotoTypeEndsWhereItShould)
         }
         if (c.message) {
             EXPECT_TRUE(dialogText().contains(QString::fromUtf8(c.message))) << dialogText().toStdString();
-        } else if (c.handOver == ShopHandOver::Target::None) {
+        } else if (c.handOver != ShopHandOver::Target::ChooseSource) {
             EXPECT_TRUE(dialogText().isEmpty()) << dialogText().toStdString();
         }
         closeDialogs();
@@ -129,6 +130,10 @@ TEST_F(MainRoadTest, HandOversCarryTheProductTheVariantAndTheParentLine)
     EXPECT_EQ(line->product_variation.idProduct, 4011);
     EXPECT_EQ(line->num_cpy_composer, 1);
     EXPECT_TRUE(line->kvFullVersion.isEmpty()) << "the editor was reset first";
+    auto *cart = top<PreOrderScreen>();
+    ASSERT_TRUE(cart);
+    ASSERT_TRUE(waitFor([&] { return cart->isMerged(); }));
+    ASSERT_EQ(KvCartService::instance().lines().size(), 1u) << "a line without its parent in the cart stands alone";
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "composer/DragDropComposer.h"
 #include "generik_widget/KvImageCache.h"
 #include "main/MainInit.h"
+#include "screens/widgets/preorder/KvCartService.h"
 #include "screens/widgets/product/ShopHandOver.h"
 #include "widgets/BreadCrumpKv.h"
 #include "widgets/KvWindowMetrics.h"
@@ -42,6 +43,7 @@ protected:
         StaticBreadCrumpManager::resetForTests();
         KvStaticCatalogs::resetForTests();
         ShopHandOver::resetForTests();
+        KvCartService::resetForTests();
         window = std::make_unique<QWidget>();
         window->resize(1400, 900);
         nav = new Navigator(window.get());
@@ -65,6 +67,7 @@ protected:
         // Image loads keep their connections open; the lab would wait for them.
         KvImageCache::network().clearConnectionCache();
         LabTest::TearDown();
+        KvCartService::resetForTests();
     }
 
     template <class T>

@@ -73,13 +73,13 @@ ModelItemPreOrderPtr lineWithoutPhotos(const ProductDetailsModel &product, const
                                                std::make_shared<KvPhotoList>(), 1, nullptr, std::nullopt);
 }
 
-const QString &notAvailableTitle()
+const QString &unavailableTitle()
 {
     static const QString t = QStringLiteral("composerVintageColor");
     return t;
 }
 
-const QString &notAvailableText()
+const QString &unavailableText()
 {
     static const QString t = QStringLiteral("Non disponibile.");
     return t;
@@ -103,7 +103,7 @@ void goToScreen(QWidget *from, ProductDetailsModel product, std::optional<Produc
         return;
     }
     case Outcome::NotAvailableMessage:
-        StaticClass::kvMessageDialog(from, notAvailableTitle(), notAvailableText());
+        StaticClass::kvMessageDialog(from, unavailableTitle(), unavailableText());
         return;
     case Outcome::Nothing:
         return;

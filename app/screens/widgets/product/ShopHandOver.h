@@ -51,8 +51,6 @@ public:
 
     // The message shown for a step that this build cannot open yet.
     static void showNotAvailableYet(QWidget *from);
-    static const QString notAvailableTitle;
-    static const QString notAvailableText;
 
     // The last hand-over of the run (diagnostics and tests read it).
     static inline Target lastTarget = Target::None;
