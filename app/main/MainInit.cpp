@@ -6,6 +6,7 @@
 #include "composer/optionScreens/OptionsProductScreen.h"
 #include "composer/optionScreens/OptionsProfessionalScreen.h"
 #include "main/HomePlaceholder.h"
+#include "screens/CropFillScreen.h"
 #include "screens/ProductSheet.h"
 #include "screens/ProductsScreen.h"
 #include "platform/KvPlatform.h"
@@ -72,6 +73,7 @@ QHash<QString, Navigator::RouteBuilder> MainInit::routeTable()
         {QStringLiteral("/product-sheet"), [] { return ProductSheet::fromRoute(); }},
         {QStringLiteral("/options-product-screen"), [] { return OptionsProductScreen::fromRoute(); }},
         {QStringLiteral("/options-professional-screen"), [] { return OptionsProfessionalScreen::fromRoute(); }},
+        {QStringLiteral("/crop-fill"), [] { return CropFillScreen::fromRoute(); }},
     };
 }
 

@@ -3,6 +3,7 @@
 #include "composer/optionScreens/OptionsProductScreen.h"
 #include "composer/optionScreens/SubThemesProductScreen.h"
 #include "composer/optionScreens/ThemesProductScreen.h"
+#include "screens/ChooseSource.h"
 #include "screens/widgets/product/KvTileGrid.h"
 #include "screens/widgets/product/ShopWidgets.h"
 #include "services/EndpointCall.h"
@@ -201,7 +202,8 @@ TEST_F(ChoiceScreensTest, OptionChoiceGoesOnWithTheTappedOption)
     ASSERT_EQ(ShopHandOver::lastTarget, ShopHandOver::Target::ChooseSource);
     EXPECT_EQ(ShopHandOver::lastChooseSource->option->id, 53);
     EXPECT_EQ(ShopHandOver::lastChooseSource->variant.idProduct, 4021);
-    EXPECT_EQ(nav->top(), screen) << "stays beneath the photo source";
+    EXPECT_TRUE(top<ChooseSource>());
+    EXPECT_EQ(nav->widget(nav->depth() - 2), screen) << "stays beneath the photo source";
 }
 
 TEST_F(ChoiceScreensTest, OptionChoiceFromTheEditorReturnsTheChoice)

@@ -62,12 +62,12 @@ TEST_F(MainRoadTest, EveryPhotoTypeEndsWhereItShould)
     };
     const Case cases[] = {
         {"no photos", 40, {41, 401}, 0, "PreOrderScreen", ShopHandOver::Target::Cart, nullptr},
-        {"prints", 20, {201}, 0, nullptr, ShopHandOver::Target::ChooseSource, nullptr},
+        {"prints", 20, {201}, 0, "ChooseSource", ShopHandOver::Target::ChooseSource, nullptr},
         {"one option", 40, {41, 402}, 0, "OptionsProductScreen", ShopHandOver::Target::None, nullptr},
         {"composed with options", 10, {11, 101}, 0, "OptionsMandatoryScreen", ShopHandOver::Target::None, nullptr},
         {"composed with mandatory products", 10, {11, 102}, 0, "OptionsMandatoryScreen", ShopHandOver::Target::None, nullptr},
         {"composed", 10, {11, 101}, 1, "ThemesProductScreen", ShopHandOver::Target::None, nullptr},
-        {"optional photos", 40, {42, 403}, 0, nullptr, ShopHandOver::Target::ChooseSource, nullptr},
+        {"optional photos", 40, {42, 403}, 0, "ChooseSource", ShopHandOver::Target::ChooseSource, nullptr},
         {"garment", 30, {301}, 0, "OptionsFashionScreen", ShopHandOver::Target::None, nullptr},
         {"not available", 40, {42, 404}, 0, "ProductSheet", ShopHandOver::Target::None, "Non disponibile."},
         {"no action", 40, {42, 404}, 1, "ProductSheet", ShopHandOver::Target::None, nullptr},
@@ -96,7 +96,7 @@ TEST_F(MainRoadTest, EveryPhotoTypeEndsWhereItShould)
         }
         if (c.message) {
             EXPECT_TRUE(dialogText().contains(QString::fromUtf8(c.message))) << dialogText().toStdString();
-        } else if (c.handOver != ShopHandOver::Target::ChooseSource) {
+        } else {
             EXPECT_TRUE(dialogText().isEmpty()) << dialogText().toStdString();
         }
         closeDialogs();

@@ -1,6 +1,8 @@
 #include "screens/widgets/product/ShopHandOver.h"
 
+#include "screens/ChooseSource.h"
 #include "screens/PreOrderScreen.h"
+#include "widgets/Navigator.h"
 #include "widgets/Header/Header.h"
 #include "widgets/KvNavigate.h"
 
@@ -10,8 +12,9 @@
 void ShopHandOver::openChooseSource(QWidget *from, ChooseSourceRequest request)
 {
     lastTarget = Target::ChooseSource;
-    lastChooseSource = std::move(request);
-    showNotAvailableYet(from);
+    lastChooseSource = request;
+    if (Navigator *nav = Navigator::of(from))
+        nav->push(new ChooseSource(std::move(request)));
 }
 
 void ShopHandOver::openCart(QWidget *from, ModelItemPreOrderPtr line)

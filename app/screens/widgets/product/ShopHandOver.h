@@ -1,33 +1,17 @@
 #pragma once
 
-#include "composer/models/KvPhoto.h"
-#include "composer/models/modelsDesign/SubThemeDetails.h"
-#include "composer/models/modelsDesign/ThemeModel.h"
+#include "screens/IntakeHandOver.h"
 #include "screens/widgets/preorder/ModelItemPreOrder.h"
-#include "services/models/FashionItem.h"
-#include "services/models/ProductDetailsModel.h"
-#include "services/models/ProductOptionsModel.h"
-#include "services/models/ProductVariationsModel.h"
 
 #include <QColor>
 #include <QString>
 
 #include <optional>
-#include <vector>
 
 class QWidget;
 
 // Everything the photo source screen is opened with.
-struct ChooseSourceRequest {
-    QString folderProject;
-    ProductDetailsModel product;
-    ProductVariationsModel variant;
-    KvPhotoListPtr photos = std::make_shared<KvPhotoList>();
-    std::optional<ProductOptionsModel> option;
-    std::optional<ThemeModel> theme;
-    std::optional<std::vector<SubThemeDetails>> subThemes;
-    std::optional<std::vector<FashionItem>> fashion;
-};
+using ChooseSourceRequest = PhotoIntakeArgs;
 
 // Where the shop hands over to the screens after it: the photo source and
 // the cart, and the bar every shop screen puts at its top. Each is reached
