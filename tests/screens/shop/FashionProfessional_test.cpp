@@ -167,6 +167,24 @@ TEST_F(FashionProfessionalTest, ProfessionalCardsOneCoverAtATime)
     EXPECT_EQ(again->cards().size(), 2u);
 }
 
+TEST_F(FashionProfessionalTest, ProfessionalCardsShowAsTheyArrive)
+{
+    const ProductDetailsModel album = product(501);
+    lab->scriptOnce("get_product", FakeLab::Script());
+    lab->scriptOnce("get_product", FakeLab::Script::delay(1500));
+    auto *s = new OptionsProfessionalScreen({std::make_shared<KvPhotoList>(), album.childrens[0], album});
+    nav->push(s);
+    ASSERT_TRUE(waitFor([&] { return s->cards().size() == 1; }));
+    EXPECT_FALSE(s->isDone());
+    EXPECT_TRUE(s->findChild<QWidget *>("professionalCards")->isVisible()) << "the first card shows at once";
+    // The first card can be worked with while the second loads.
+    s->chooseCover(0, 1);
+    EXPECT_EQ(s->cards()[0].selectedVariation->idProduct, 5111);
+    ASSERT_TRUE(waitFor([&] { return s->isDone(); }));
+    EXPECT_EQ(s->cards().size(), 2u);
+    EXPECT_EQ(s->cards()[0].selectedVariation->idProduct, 5111);
+}
+
 TEST_F(FashionProfessionalTest, ProfessionalWithoutCoversOrProducts)
 {
     const ProductDetailsModel album = product(501);
