@@ -13,6 +13,7 @@
 #include "utils/KvAsync.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvError.h"
+#include "utils/StaticClass.h"
 #include "widgets/KvWindowMetrics.h"
 
 #include <QApplication>
@@ -311,6 +312,11 @@ QCoro::Task<> MainInit::initMain()
     // stay in its first-start form for the whole session.
     ConstantsKv::isFirstStart = false;
     if (self) {
+        // Told once: a list that could not be read was kept aside, and the
+        // start-up deleted no folder because of it.
+        const QString notice = AppLocalStorage::takeDamagedStoreNotice();
+        if (!notice.isEmpty())
+            StaticClass::kvMessageDialog(self, QStringLiteral("Attenzione"), notice);
         self->rebuild();
         Q_EMIT self->startSequenceFinished(completed);
     }

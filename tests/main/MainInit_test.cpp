@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <QFile>
+#include <QDialog>
+#include <QLabel>
 #include <QSignalSpy>
 
 namespace {
@@ -61,6 +63,18 @@ protected:
         runTask(view->initMain());
         EXPECT_EQ(finished.count(), 1);
         return finished.isEmpty() ? false : finished.first().first().toBool();
+    }
+
+    // The app setup of a logged-in customer, with the clean-up of unused
+    // project folders turned on.
+    void scriptSetupWithCleanUp()
+    {
+        Json setup = Json::object();
+        setup["code"] = 200;
+        setup["message"] = "";
+        setup["user_is_logged"] = 1;
+        setup["delete_folders_no_project"] = 1;
+        lab->script("get_app_setup", FakeLab::Script::reply(setup));
     }
 
     std::vector<std::string> endpoints() const
@@ -276,12 +290,7 @@ TEST_F(StartSequence, StartBacksUpTheProjectListAndRemovesOnlyUnusedFolders)
     project.dataProject = QStringLiteral("14/12/2026");
     runTask(StaticFunctionComposer::setProjectStorage({project.toJson()}));
 
-    Json setup = Json::object();
-    setup["code"] = 200;
-    setup["message"] = "";
-    setup["user_is_logged"] = 1;
-    setup["delete_folders_no_project"] = 1;
-    lab->script("get_app_setup", FakeLab::Script::reply(setup));
+    scriptSetupWithCleanUp();
     EXPECT_TRUE(run());
 
     EXPECT_TRUE(QDir(root).exists(QStringLiteral("20261214101")));
@@ -293,4 +302,34 @@ TEST_F(StartSequence, StartBacksUpTheProjectListAndRemovesOnlyUnusedFolders)
     EXPECT_TRUE(texts[0].contains(QStringLiteral("[Progetti salvati: 1]"))) << texts[0].toStdString();
     EXPECT_TRUE(texts[1].contains(QStringLiteral("DuRodovo - [_info_FolderRemoved: "))) << texts[1].toStdString();
     EXPECT_TRUE(texts[1].contains(QStringLiteral("20261214102"))) << texts[1].toStdString();
+}
+
+TEST_F(StartSequence, ADamagedProjectListDeletesNothingAndIsToldOnce)
+{
+    storeAccessToken();
+    storeCustomer(Json(lab->demoUserToken()));
+    const QString root = runTask(AppLocalStorage::createFolderRoot());
+    for (const char *name : {"20261214101", "20261214102"})
+        QDir(root).mkpath(QString::fromLatin1(name) + QStringLiteral("/preview"));
+    {
+        QFile list(docs.filePath(QStringLiteral("kelvora_project_list")));
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        list.write(R"({"project_list":[{"kvFolderProject":"20261214101","projectName":"Vacan)");
+    }
+    scriptSetupWithCleanUp();
+    EXPECT_TRUE(run());
+
+    EXPECT_TRUE(QDir(root).exists(QStringLiteral("20261214101")));
+    EXPECT_TRUE(QDir(root).exists(QStringLiteral("20261214102")));
+    const auto dialogs = view->findChildren<QDialog *>(QStringLiteral("kvMessageDialog"));
+    ASSERT_EQ(dialogs.size(), 1);
+    QStringList shown;
+    for (const QLabel *label : dialogs.first()->findChildren<QLabel *>())
+        shown << label->text();
+    EXPECT_TRUE(shown.join(' ').contains(QStringLiteral("kelvora_project_list.damaged"))) << shown.join(' ').toStdString();
+
+    // A later start of the same run says nothing more.
+    delete dialogs.first();
+    EXPECT_TRUE(run());
+    EXPECT_TRUE(view->findChildren<QDialog *>(QStringLiteral("kvMessageDialog")).isEmpty());
 }
