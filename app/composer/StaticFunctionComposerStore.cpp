@@ -7,6 +7,7 @@
 #include "utils/KvError.h"
 #include "utils/KvFiles.h"
 #include "utils/StaticClass.h"
+#include "utils/KvChanges.h"
 
 #include <QDate>
 #include <QDebug>
@@ -190,6 +191,7 @@ QCoro::Task<std::optional<ProjectComposerModel>> StaticFunctionComposer::LoadPro
             DragDropComposer::listPhotoComposerInPage = project.listPhotoComposerInPage;
             DragDropComposer::listTextComposerInPage = project.listTextComposerInPage;
             DragDropComposer::listKvClipartComposerInPage = project.listKvClipartComposerInPage;
+            KvChanges::markDirty(KvChanges::Document | KvChanges::Page | KvChanges::Selection);
         }
         project.product.guidParentInPreOrder.clear();
         co_return project;

@@ -4,6 +4,8 @@
 #include "composer/StaticFunctionComposer.h"
 #include "config/ConstantsKv.h"
 #include "main/HomePlaceholder.h"
+#include "screens/ProductSheet.h"
+#include "screens/ProductsScreen.h"
 #include "platform/KvPlatform.h"
 #include "resources/TextStrings.h"
 #include "services/EndpointCall.h"
@@ -11,8 +13,10 @@
 #include "theme/KvFonts.h"
 #include "utils/AppLocalStorage.h"
 #include "utils/KvAsync.h"
+#include "utils/KvChanges.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvError.h"
+#include "utils/KvSession.h"
 #include "utils/StaticClass.h"
 #include "widgets/KvWindowMetrics.h"
 
@@ -60,6 +64,9 @@ QHash<QString, Navigator::RouteBuilder> MainInit::routeTable()
 {
     return {
         {QStringLiteral("/home"), [] { return new HomePlaceholder(); }},
+        {QStringLiteral("/products-screen"), [] { return ProductsScreen::fromRoute(false); }},
+        {QStringLiteral("/products-screend"), [] { return ProductsScreen::fromRoute(true); }},
+        {QStringLiteral("/product-sheet"), [] { return ProductSheet::fromRoute(); }},
     };
 }
 
@@ -73,12 +80,6 @@ void MainInit::build()
     m_navigator->setRoutes(routeTable());
     m_navigator->pushNamed(initialRoute);
     layout->addWidget(m_navigator);
-}
-
-void MainInit::rebuild()
-{
-    update();
-    Q_EMIT rebuilt();
 }
 
 void MainInit::initState()
@@ -198,21 +199,6 @@ QCoro::Task<> MainInit::fetchAppSetup()
         ConstantsKv::APPSetupModel = co_await EndpointCall::doGetAppSetup();
 }
 
-QCoro::Task<> MainInit::logoutLocally()
-{
-    // The backend is told, but what it answers (or an absent network) must
-    // not leave a customer stored that the backend no longer knows.
-    try {
-        co_await EndpointCall::doLogout();
-    } catch (...) {
-        qWarning().noquote() << "Logout at the backend failed:" << KvDataLog::redact(kvCurrentErrorText());
-    }
-    co_await AppLocalStorage::remove(AppLocalStorage::keys.customer);
-    co_await AppLocalStorage::remove(AppLocalStorage::keys.userInfo);
-    co_await AppLocalStorage::remove(AppLocalStorage::keys.userToken);
-    ConstantsKv::userIsLogged = false;
-}
-
 QCoro::Task<> MainInit::reportStart(QString screenText, QString machineText)
 {
     const QString file = QStringLiteral("main");
@@ -288,9 +274,7 @@ QCoro::Task<> MainInit::initMain()
             co_await fetchAppSetup();
             const auto &setup = ConstantsKv::APPSetupModel;
             if (setup.userIsLogged && *setup.userIsLogged == 0) {
-                co_await logoutLocally();
-                if (self)
-                    self->rebuild();
+                co_await KvSession::logout();
             }
             co_await reportStart(screenText(screen), machine);
         }
@@ -311,13 +295,13 @@ QCoro::Task<> MainInit::initMain()
     // Whatever failed, the run goes on as a normal one: the header must not
     // stay in its first-start form for the whole session.
     ConstantsKv::isFirstStart = false;
+    KvChanges::markDirty(KvChanges::User);
     if (self) {
         // Told once: a list that could not be read was kept aside, and the
         // start-up deleted no folder because of it.
         const QString notice = AppLocalStorage::takeDamagedStoreNotice();
         if (!notice.isEmpty())
             StaticClass::kvMessageDialog(self, QStringLiteral("Attenzione"), notice);
-        self->rebuild();
         Q_EMIT self->startSequenceFinished(completed);
     }
 }

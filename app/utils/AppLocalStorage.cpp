@@ -3,6 +3,7 @@
 #include "config/KvSettings.h"
 #include "platform/KvPlatform.h"
 #include "utils/KvAsync.h"
+#include "utils/KvChanges.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvError.h"
 #include "utils/KvFiles.h"
@@ -19,6 +20,18 @@
 #include <map>
 
 namespace {
+
+// What the screens show of a key: the cart badge and the cart follow the
+// lines and the voucher, the header and the account follow the customer.
+KvChanges::Areas areasOf(const QString &key)
+{
+    const auto &k = AppLocalStorage::keys;
+    if (key == k.listModelItemPreOrder || key == k.voucherOBJ)
+        return KvChanges::Cart;
+    if (key == k.customer || key == k.userInfo || key == k.userToken || key == k.shippingAddress)
+        return KvChanges::User;
+    return {};
+}
 
 std::map<QString, std::weak_ptr<KvKeyValueStore>> &registry()
 {
@@ -428,6 +441,7 @@ QCoro::Task<> AppLocalStorage::setLocalData(QString key, Json value)
                 KvKeyValueStore::open(storage)->remove(key);
             else
                 writeOnce(key, toStore);
+            KvChanges::markDirty(areasOf(key));
             co_return;
         } catch (const std::exception &e) {
             lastError = kvErrorText(e);
@@ -443,6 +457,7 @@ QCoro::Task<> AppLocalStorage::remove(QString key)
     if (isCredentialKey(key))
         co_await writeCredential(key, std::nullopt);
     store->remove(key);
+    KvChanges::markDirty(areasOf(key));
 }
 
 QCoro::Task<> AppLocalStorage::clearAllData()
@@ -452,6 +467,7 @@ QCoro::Task<> AppLocalStorage::clearAllData()
     const QStringList credentialKeys = {keys.accessToken, keys.userToken, keys.googleAccessToken, keys.googleRefreshToken};
     for (const QString &key : credentialKeys)
         co_await writeCredential(key, std::nullopt);
+    KvChanges::markDirty(KvChanges::Cart | KvChanges::User);
 }
 
 QCoro::Task<std::optional<Json>> AppLocalStorage::storedUserToken()

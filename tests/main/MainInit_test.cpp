@@ -7,6 +7,7 @@
 #include "composer/StaticFunctionComposer.h"
 #include "composer/models/ProjectComposerModel.h"
 #include "config/ConstantsKv.h"
+#include "utils/KvChanges.h"
 
 #include <QDir>
 
@@ -138,7 +139,7 @@ TEST_F(StartSequence, NotLoggedAtTheBackendLogsOutAndForgetsTheCustomer)
     storeCustomer(Json("ut-unknown-to-the-lab"));
     runTask(AppLocalStorage::setLocalData(AppLocalStorage::keys.userInfo, Json{{"name", "Mario"}}));
     ConstantsKv::userIsLogged = true;
-    QSignalSpy rebuilt(view.get(), &MainInit::rebuilt);
+    QSignalSpy changed(&KvChanges::instance(), &KvChanges::changed);
 
     EXPECT_TRUE(run());
     EXPECT_EQ(endpoints(), (std::vector<std::string>{"get_app_setup", "logout"}));
@@ -146,7 +147,9 @@ TEST_F(StartSequence, NotLoggedAtTheBackendLogsOutAndForgetsTheCustomer)
     EXPECT_FALSE(runTask(AppLocalStorage::getLocalData(AppLocalStorage::keys.customer)).has_value());
     EXPECT_FALSE(runTask(AppLocalStorage::getLocalData(AppLocalStorage::keys.userInfo)).has_value());
     EXPECT_FALSE(ConstantsKv::userIsLogged);
-    EXPECT_GE(rebuilt.count(), 2);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(changed.isEmpty());
+    EXPECT_TRUE(changed.last().first().value<KvChanges::Areas>() & KvChanges::User);
     ASSERT_EQ(initEvents().size(), 1);
     EXPECT_EQ(initEvents().first().second.value(QStringLiteral("user_is_logged")).toString(), QStringLiteral("0"));
 }
