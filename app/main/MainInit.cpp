@@ -8,6 +8,7 @@
 #include "screens/ProductsScreen.h"
 #include "platform/KvPlatform.h"
 #include "resources/TextStrings.h"
+#include "screens/PreOrderScreen.h"
 #include "services/EndpointCall.h"
 #include "theme/AppColors.h"
 #include "theme/KvFonts.h"
@@ -64,6 +65,7 @@ QHash<QString, Navigator::RouteBuilder> MainInit::routeTable()
 {
     return {
         {QStringLiteral("/home"), [] { return new HomePlaceholder(); }},
+        {PreOrderScreen::route, [] { return new PreOrderScreen({}); }},
         {QStringLiteral("/products-screen"), [] { return ProductsScreen::fromRoute(false); }},
         {QStringLiteral("/products-screend"), [] { return ProductsScreen::fromRoute(true); }},
         {QStringLiteral("/product-sheet"), [] { return ProductSheet::fromRoute(); }},
@@ -242,7 +244,7 @@ QCoro::Task<> MainInit::reportStart(QString screenText, QString machineText)
     } catch (...) {
         const QString text = kvCurrentErrorText();
         qWarning().noquote() << "Start records:" << KvDataLog::redact(text);
-        KvDataLog::start(-668, QStringLiteral("Eccezione ") + text + QStringLiteral(" - STK: "), file, operation);
+        KvDataLog::start(KvDataLog::CodeLogError_StartSequence, QStringLiteral("Eccezione ") + text + QStringLiteral(" - STK: "), file, operation);
     }
 }
 

@@ -171,13 +171,6 @@ public:
     static QCoro::Task<QString> RemoveFolderProjectNotUsed(std::vector<ProjectComposerModel> projects,
                                                            std::vector<ModelItemPreOrderPtr> cartLines,
                                                            std::optional<qint64> storedProjectItems = std::nullopt);
-    // The start-up's folder steps in one place, decided on what is stored
-    // rather than on what could be read: the report on the root (which
-    // deletes the root only when nothing at all is stored), the backup of the
-    // project list whenever it holds anything, and, with
-    // `deleteUnusedFolders`, the clean-up, which deletes nothing while any
-    // stored project or the cart cannot be read. Yields the report texts.
-    static QCoro::Task<QString> startUpFolders(bool deleteUnusedFolders);
 
     // False while the main store or the project list store had to be moved
     // aside (in this run, or a kept-aside copy of an earlier run is still

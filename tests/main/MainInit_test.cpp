@@ -7,6 +7,7 @@
 #include "composer/StaticFunctionComposer.h"
 #include "composer/models/ProjectComposerModel.h"
 #include "config/ConstantsKv.h"
+#include "screens/widgets/preorder/ModelItemPreOrder.h"
 #include "utils/KvChanges.h"
 
 #include <QDir>
@@ -58,24 +59,23 @@ protected:
         LabTest::TearDown();
     }
 
+    // The lab's app setup: the customer is logged in; the clean-up setting.
+    void scriptSetup(int deleteFoldersNoProject)
+    {
+        Json setup = Json::object();
+        setup["code"] = 200;
+        setup["message"] = "";
+        setup["user_is_logged"] = 1;
+        setup["delete_folders_no_project"] = deleteFoldersNoProject;
+        lab->script("get_app_setup", FakeLab::Script::reply(setup));
+    }
+
     bool run()
     {
         QSignalSpy finished(view.get(), &MainInit::startSequenceFinished);
         runTask(view->initMain());
         EXPECT_EQ(finished.count(), 1);
         return finished.isEmpty() ? false : finished.first().first().toBool();
-    }
-
-    // The app setup of a logged-in customer, with the clean-up of unused
-    // project folders turned on.
-    void scriptSetupWithCleanUp()
-    {
-        Json setup = Json::object();
-        setup["code"] = 200;
-        setup["message"] = "";
-        setup["user_is_logged"] = 1;
-        setup["delete_folders_no_project"] = 1;
-        lab->script("get_app_setup", FakeLab::Script::reply(setup));
     }
 
     std::vector<std::string> endpoints() const
@@ -236,7 +236,7 @@ QStringList startRecordTexts(FakeLab &lab)
     QStringList out;
     for (const auto &r : lab.requestsTo("send_data_log")) {
         const Json body = r.json();
-        if (body.value("code", Json()) == 5001)
+        if (body.value("code", Json()) == KvDataLog::CodeLogInfo_StartAPP)
             out << QString::fromStdString(body["description"].get<std::string>());
     }
     std::stable_sort(out.begin(), out.end(), [](const QString &a, const QString &b) {
@@ -262,14 +262,9 @@ TEST_F(StartSequence, StartRecordsReportTheCleanUpSetting)
         ConstantsKv::isFirstStart = true;
         storeAccessToken();
         storeCustomer(Json(lab->demoUserToken()));
-        Json setup = Json::object();
-        setup["code"] = 200;
-        setup["message"] = "";
-        setup["user_is_logged"] = 1;
-        setup["delete_folders_no_project"] = c.setting;
-        lab->script("get_app_setup", FakeLab::Script::reply(setup));
+        scriptSetup(c.setting);
         EXPECT_TRUE(run());
-        ASSERT_TRUE(waitForRequests("send_data_log", 2));
+        ASSERT_TRUE(waitForLogRecords(KvDataLog::CodeLogInfo_StartAPP, 2));
         const QStringList texts = startRecordTexts(*lab);
         ASSERT_EQ(texts.size(), 2);
         EXPECT_TRUE(texts[0].contains(QStringLiteral("START DuRodovo - [Prodotti nel Carrello: 0] - [Progetti salvati: 0]")))
@@ -293,13 +288,13 @@ TEST_F(StartSequence, StartBacksUpTheProjectListAndRemovesOnlyUnusedFolders)
     project.dataProject = QStringLiteral("14/12/2026");
     runTask(StaticFunctionComposer::setProjectStorage({project.toJson()}));
 
-    scriptSetupWithCleanUp();
+    scriptSetup(1);
     EXPECT_TRUE(run());
 
     EXPECT_TRUE(QDir(root).exists(QStringLiteral("20261214101")));
     EXPECT_FALSE(QDir(root).exists(QStringLiteral("20261214102")));
     EXPECT_TRUE(QFile::exists(docs.filePath(QStringLiteral("kelvora_project_list_BKP"))));
-    ASSERT_TRUE(waitForRequests("send_data_log", 2));
+    ASSERT_TRUE(waitForLogRecords(KvDataLog::CodeLogInfo_StartAPP, 2));
     const QStringList texts = startRecordTexts(*lab);
     ASSERT_EQ(texts.size(), 2);
     EXPECT_TRUE(texts[0].contains(QStringLiteral("[Progetti salvati: 1]"))) << texts[0].toStdString();
@@ -307,32 +302,117 @@ TEST_F(StartSequence, StartBacksUpTheProjectListAndRemovesOnlyUnusedFolders)
     EXPECT_TRUE(texts[1].contains(QStringLiteral("20261214102"))) << texts[1].toStdString();
 }
 
-TEST_F(StartSequence, ADamagedProjectListDeletesNothingAndIsToldOnce)
+TEST_F(StartSequence, AnUnreadableSavedProjectStopsTheCleanUpButNotTheBackup)
 {
     storeAccessToken();
     storeCustomer(Json(lab->demoUserToken()));
     const QString root = runTask(AppLocalStorage::createFolderRoot());
-    for (const char *name : {"20261214101", "20261214102"})
-        QDir(root).mkpath(QString::fromLatin1(name) + QStringLiteral("/preview"));
-    {
-        QFile list(docs.filePath(QStringLiteral("kelvora_project_list")));
-        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
-        list.write(R"({"project_list":[{"kvFolderProject":"20261214101","projectName":"Vacan)");
+    for (const char *name : {"A1", "B1", "orphan"})
+        QDir(root).mkpath(QString::fromLatin1(name));
+    ProjectComposerModel readable;
+    readable.kvFolderProject = QStringLiteral("A1");
+    readable.dataProject = QStringLiteral("1/1/2024");
+    ProjectComposerModel unreadable = readable;
+    unreadable.kvFolderProject = QStringLiteral("B1");
+    unreadable.dataProject = QStringLiteral("not a date");
+    runTask(StaticFunctionComposer::setProjectStorage({readable.toJson(), unreadable.toJson()}));
+
+    scriptSetup(1);
+    EXPECT_TRUE(run());
+
+    for (const char *kept : {"A1", "B1", "orphan"})
+        EXPECT_TRUE(QDir(root).exists(QString::fromLatin1(kept))) << kept;
+    EXPECT_TRUE(QFile::exists(docs.filePath(QStringLiteral("kelvora_project_list_BKP"))));
+    ASSERT_TRUE(waitForLogRecords(KvDataLog::CodeLogInfo_StartAPP, 2));
+    EXPECT_TRUE(startRecordTexts(*lab).first().contains(QStringLiteral("[Progetti salvati: 2]")));
+}
+
+TEST_F(StartSequence, DamagedStoresDeleteNoFolderAndAreToldOnce)
+{
+    ProjectComposerModel a1;
+    a1.kvFolderProject = QStringLiteral("A1");
+    a1.dataProject = QStringLiteral("1/1/2024");
+    const QByteArray listA1 = kvjson::dumpBytes(Json::object({{"project_list", Json::array({a1.toJson()})}}));
+    ModelItemPreOrder line;
+    line.project_composer_model = std::make_shared<ProjectComposerModel>();
+    line.project_composer_model->kvFolderProject = QStringLiteral("CART1");
+    const QByteArray cartStore = kvjson::dumpBytes(Json::object({{"listModelItemPreOrder", Json::array({line.toJson()})}}));
+    const struct {
+        const char *what;
+        QByteArray projectList;
+        QByteArray mainStore; // empty: the one the fixture wrote
+        QStringList readable; // projects the list still shows
+        const char *toldAbout; // the kept-aside file named to the user, if any
+    } cases[] = {
+        // Without the guard the empty stand-in would empty the whole root.
+        {"list store cut short", listA1.left(listA1.size() - 9), {}, {}, "kelvora_project_list.damaged"},
+        {"list store nested far too deep", "{\"project_list\":[" + QByteArray(50000, '[') + QByteArray(50000, ']') + "]}",
+         {}, {}, "kelvora_project_list.damaged"},
+        {"invalid byte in one project",
+         "{\"project_list\":[" + kvjson::dumpBytes(a1.toJson()) + ",{\"kvFolderProject\":\"B1\",\"projectName\":\"Estate\xff\"}]}",
+         {}, {"A1"}, nullptr},
+        // The cart named CART1: a damaged main store must not make it an orphan.
+        {"damaged main store whose cart used a folder", listA1, cartStore.left(cartStore.size() - 3), {"A1"},
+         "kelvora_studio_storage.damaged"},
+    };
+    auto writeDoc = [&](const QString &name, const QByteArray &bytes) {
+        QFile f(docs.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    auto noticesShown = [&] {
+        QStringList shown;
+        for (QDialog *dialog : view->findChildren<QDialog *>(QStringLiteral("kvMessageDialog"))) {
+            for (const QLabel *label : dialog->findChildren<QLabel *>())
+                shown << label->text();
+            delete dialog;
+        }
+        return shown.join(' ');
+    };
+    scriptSetup(1);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString &f : QDir(docs.path()).entryList(QDir::Files))
+            QFile::remove(docs.filePath(f));
+        AppLocalStorage::resetForTests();
+        storeAccessToken();
+        storeCustomer(Json(lab->demoUserToken()));
+        const QString root = runTask(AppLocalStorage::createFolderRoot());
+        for (const char *name : {"A1", "B1", "CART1", "orphan"})
+            QDir(root).mkpath(QString::fromLatin1(name));
+        const QStringList tree = QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        writeDoc(QStringLiteral("kelvora_project_list"), c.projectList);
+        if (!c.mainStore.isEmpty())
+            writeDoc(AppLocalStorage::storage, c.mainStore);
+        KvKeyValueStore::resetForTests(); // as a new process would find them
+
+        ConstantsKv::isFirstStart = true;
+        EXPECT_TRUE(run());
+        EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), tree);
+        QStringList readable;
+        for (const auto &p : runTask(StaticFunctionComposer::LoadAllProject()))
+            readable << p.kvFolderProject;
+        EXPECT_EQ(readable, c.readable);
+        const QString shown = noticesShown();
+        if (c.toldAbout)
+            EXPECT_TRUE(shown.contains(QString::fromLatin1(c.toldAbout))) << shown.toStdString();
+        else
+            EXPECT_TRUE(shown.isEmpty()) << shown.toStdString();
+
+        // The next start still finds the kept-aside copy: nothing is deleted,
+        // and nothing more is said.
+        AppLocalStorage::resetForTests();
+        ConstantsKv::isFirstStart = true;
+        EXPECT_TRUE(run());
+        EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), tree);
+        EXPECT_TRUE(noticesShown().isEmpty());
     }
-    scriptSetupWithCleanUp();
-    EXPECT_TRUE(run());
 
-    EXPECT_TRUE(QDir(root).exists(QStringLiteral("20261214101")));
-    EXPECT_TRUE(QDir(root).exists(QStringLiteral("20261214102")));
-    const auto dialogs = view->findChildren<QDialog *>(QStringLiteral("kvMessageDialog"));
-    ASSERT_EQ(dialogs.size(), 1);
-    QStringList shown;
-    for (const QLabel *label : dialogs.first()->findChildren<QLabel *>())
-        shown << label->text();
-    EXPECT_TRUE(shown.join(' ').contains(QStringLiteral("kelvora_project_list.damaged"))) << shown.join(' ').toStdString();
-
-    // A later start of the same run says nothing more.
-    delete dialogs.first();
-    EXPECT_TRUE(run());
-    EXPECT_TRUE(view->findChildren<QDialog *>(QStringLiteral("kvMessageDialog")).isEmpty());
+    // Deleting a project while a damaged store is kept aside leaves its folder.
+    ASSERT_FALSE(AppLocalStorage::folderDeletionAllowed());
+    const auto projects = runTask(StaticFunctionComposer::LoadAllProject());
+    ASSERT_EQ(projects.size(), 1u);
+    EXPECT_TRUE(runTask(StaticFunctionComposer::DeleteProject(projects[0])));
+    EXPECT_TRUE(runTask(StaticFunctionComposer::LoadAllProject()).empty());
+    EXPECT_TRUE(QDir(ConstantsKv::PathDocumentsStorage).exists(QStringLiteral("A1")));
 }
