@@ -118,6 +118,8 @@ public:
     // Operations whose screens and dialogs come with later work: they tell
     // the customer so instead of failing silently.
     void notAvailableYet();
+    // The explanation behind a photo's low-quality badge.
+    void showLowQualityDialog();
 
     // Runs the page fit for the current page now (normally part of refresh).
     void set_W_H_PageComposer();

@@ -4,6 +4,7 @@
 #include "composer/models/LayoutOfPage.h"
 
 #include <QPainter>
+#include <QTest>
 
 #include <cmath>
 
@@ -278,6 +279,24 @@ TEST_F(EditorRenderingTest, LayoutBoxesMarginsAndSpine)
     EXPECT_PIXEL(image, 51, 475, QColor(0xFF, 0, 0)) << "cut line";
     EXPECT_PIXEL(image, 425, 475, QColor(0x66, 0x66, 0x66)) << "spine edge";
     EXPECT_PIXEL(image, 524, 475, QColor(0x66, 0x66, 0x66)) << "spine edge";
+}
+
+TEST_F(EditorRenderingTest, TapsReachTheEditor)
+{
+    auto low = addPhoto(QRectF(100, 100, 300, 300), 50);
+    render();
+    canvas->resize(1000, 1000);
+    canvas->show();
+    QList<QString> events;
+    QObject::connect(canvas.get(), &ComposerCanvas::pageTapped, [&] { events << QStringLiteral("page"); });
+    QObject::connect(canvas.get(), &ComposerCanvas::elementTapped, [&](const KvElementComposerPtr &e) { events << e->GuIdInComposer; });
+    QObject::connect(canvas.get(), &ComposerCanvas::qualityBadgeTapped, [&](const KvElementComposerPtr &) { events << QStringLiteral("badge"); });
+    const QPoint offset(25, 25); // the page is centred in the area
+    QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, offset + QPoint(250, 250));
+    QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, offset + QPoint(100 + 21, 100 + 21));
+    QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, offset + QPoint(600, 600));
+    QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, QPoint(5, 5)); // outside the page
+    EXPECT_EQ(events, (QList<QString>{low->GuIdInComposer, QStringLiteral("badge"), QStringLiteral("page")}));
 }
 
 } // namespace

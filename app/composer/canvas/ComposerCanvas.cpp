@@ -11,6 +11,7 @@
 #include "utils/KvIds.h"
 
 #include <QGraphicsScene>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QStyleOptionGraphicsItem>
@@ -696,4 +697,31 @@ QImage ComposerCanvas::renderPage(qreal dpr)
 QGraphicsItem *ComposerCanvas::pageItem() const
 {
     return m_page;
+}
+
+void ComposerCanvas::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QGraphicsView::mousePressEvent(event);
+        return;
+    }
+    const QPointF scenePos = mapToScene(event->position().toPoint());
+    for (QGraphicsItem *hit : items(event->position().toPoint())) {
+        auto *item = dynamic_cast<ComposerCanvasItem *>(hit);
+        if (!item || !item->element() || !(item->acceptedMouseButtons() & Qt::LeftButton))
+            continue;
+        // Only the box itself takes the press, not the room around it.
+        const QPointF local = item->mapFromScene(scenePos);
+        if (!QRectF(QPointF(0, 0), item->boundingRect().marginsRemoved(QMarginsF(16, 16, 16, 16)).size()).contains(local))
+            continue;
+        auto photo = std::dynamic_pointer_cast<KvPhotoComposer>(item->element());
+        if (photo && photo->checkQuality.value_or(0) == 1 && ElementPainter::qualityBadgeRect().contains(local)) {
+            Q_EMIT qualityBadgeTapped(item->element());
+            return;
+        }
+        Q_EMIT elementTapped(item->element());
+        return;
+    }
+    if (QRectF(QPointF(0, 0), QSizeF(m_context.fit.wPage, m_context.fit.hPage)).contains(scenePos))
+        Q_EMIT pageTapped();
 }

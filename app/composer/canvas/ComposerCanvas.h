@@ -116,6 +116,17 @@ public:
     // The page alone, as page previews render it.
     QImage renderPage(qreal dpr = 1.0);
 
+Q_SIGNALS:
+    // A press on the page where no element, box or handle is.
+    void pageTapped();
+    // A press on an element (a free one, or the photo or text of a box).
+    void elementTapped(const KvElementComposerPtr &element);
+    // A press on the low-quality badge of a photo.
+    void qualityBadgeTapped(const KvElementComposerPtr &element);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+
 private:
     ComposerCanvasItem *ensureItem(QHash<QString, ComposerCanvasItem *> &items, const QString &key);
     void dropStale(QHash<QString, ComposerCanvasItem *> &items, const QSet<QString> &keep);
