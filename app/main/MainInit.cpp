@@ -8,6 +8,7 @@
 #include "screens/ProductsScreen.h"
 #include "platform/KvPlatform.h"
 #include "resources/TextStrings.h"
+#include "screens/PreOrderScreen.h"
 #include "services/EndpointCall.h"
 #include "theme/AppColors.h"
 #include "theme/KvFonts.h"
@@ -63,6 +64,7 @@ QHash<QString, Navigator::RouteBuilder> MainInit::routeTable()
 {
     return {
         {QStringLiteral("/home"), [] { return new HomePlaceholder(); }},
+        {PreOrderScreen::route, [] { return new PreOrderScreen({}); }},
         {QStringLiteral("/products-screen"), [] { return ProductsScreen::fromRoute(false); }},
         {QStringLiteral("/products-screend"), [] { return ProductsScreen::fromRoute(true); }},
         {QStringLiteral("/product-sheet"), [] { return ProductSheet::fromRoute(); }},
