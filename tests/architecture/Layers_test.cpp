@@ -60,9 +60,11 @@ const Rule kRules[] = {
     {"composer/widgets/*", WidgetsAndScreens},
     {"composer/models/*", UtilsAndRecords},
     {"composer/*", Composer},
-    // Records kept in screen folders.
-    {"screens/widgets/preorder/KvCartService*", Services},
-    {"screens/widgets/preorder/*", UtilsAndRecords},
+    // Records kept in screen folders. The cart service keeps cart lines and
+    // their projects together, so it stands on the project store.
+    {"screens/widgets/preorder/ModelItemPreOrder*", UtilsAndRecords},
+    {"screens/widgets/preorder/KvCartRules*", UtilsAndRecords},
+    {"screens/widgets/preorder/KvCart*", Composer},
     {"screens/widgets/product/models/*", UtilsAndRecords},
     {"screens/Home/MessageData*", UtilsAndRecords},
     {"screens/*", WidgetsAndScreens},
@@ -199,7 +201,8 @@ TEST(Layers, PathsFallIntoTheirLayers)
         {"screens/widgets/preorder/ModelItemPreOrder.h", UtilsAndRecords},
         {"screens/widgets/product/models/Anything.h", UtilsAndRecords},
         {"screens/Home/MessageData.h", UtilsAndRecords},
-        {"screens/widgets/preorder/KvCartService.h", Services},
+        {"screens/widgets/preorder/KvCartService.h", Composer},
+        {"screens/widgets/preorder/ItemPreOrder.h", WidgetsAndScreens},
         {"services/EndpointCall.h", Services},
         {"catalogs/KvStaticCatalogs.h", Services},
         {"composer/StaticFunctionComposer.h", Composer},
