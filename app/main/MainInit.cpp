@@ -3,7 +3,10 @@
 #include "catalogs/KvStaticCatalogs.h"
 #include "composer/StaticFunctionComposer.h"
 #include "config/ConstantsKv.h"
+#include "composer/optionScreens/OptionsProductScreen.h"
+#include "composer/optionScreens/OptionsProfessionalScreen.h"
 #include "main/HomePlaceholder.h"
+#include "screens/CropFillScreen.h"
 #include "screens/ProductSheet.h"
 #include "screens/ProductsScreen.h"
 #include "platform/KvPlatform.h"
@@ -68,6 +71,9 @@ QHash<QString, Navigator::RouteBuilder> MainInit::routeTable()
         {QStringLiteral("/products-screen"), [] { return ProductsScreen::fromRoute(false); }},
         {QStringLiteral("/products-screend"), [] { return ProductsScreen::fromRoute(true); }},
         {QStringLiteral("/product-sheet"), [] { return ProductSheet::fromRoute(); }},
+        {QStringLiteral("/options-product-screen"), [] { return OptionsProductScreen::fromRoute(); }},
+        {QStringLiteral("/options-professional-screen"), [] { return OptionsProfessionalScreen::fromRoute(); }},
+        {QStringLiteral("/crop-fill"), [] { return CropFillScreen::fromRoute(); }},
     };
 }
 
