@@ -57,7 +57,10 @@ const Rule kRules[] = {
     {"composer/optionScreens/*", WidgetsAndScreens},
     {"composer/MultipleView*", WidgetsAndScreens},
     {"composer/ChooseComposerType*", WidgetsAndScreens},
+    {"composer/widgets/KvPositioned*", UtilsAndRecords},
     {"composer/widgets/*", WidgetsAndScreens},
+    {"composer/canvas/*", WidgetsAndScreens},
+    {"composer/CallBackComposer*", WidgetsAndScreens},
     {"composer/models/*", UtilsAndRecords},
     {"composer/*", Composer},
     // Records kept in screen folders. The cart service keeps cart lines and
@@ -75,6 +78,9 @@ const Rule kRules[] = {
     {"catalogs/StaticProductList*", UtilsAndRecords},
     {"catalogs/StaticMessageDataList*", UtilsAndRecords},
     {"catalogs/*", Services},
+    // The photo source screens, which the layout keeps among the services.
+    {"services/ChoosePhotos*", WidgetsAndScreens},
+    {"services/ChooseSource*", WidgetsAndScreens},
     {"services/models/*", UtilsAndRecords},
     {"services/*", Services},
     {"utils/*", UtilsAndRecords},
@@ -212,6 +218,9 @@ TEST(Layers, PathsFallIntoTheirLayers)
         {"composer/panels/PhotoPanel.h", WidgetsAndScreens},
         {"composer/widgets/PageCanvas.h", WidgetsAndScreens},
         {"composer/ChooseComposerType.h", WidgetsAndScreens},
+        {"composer/canvas/ComposerCanvas.h", WidgetsAndScreens},
+        {"composer/widgets/KvPositioned.h", UtilsAndRecords},
+        {"services/ChoosePhotos.h", WidgetsAndScreens},
         {"screens/Home/HomeScreen.h", WidgetsAndScreens},
         {"main/MainInit.h", Main},
     };
