@@ -3,11 +3,13 @@
 #include "catalogs/KvStaticCatalogs.h"
 #include "composer/StaticFunctionComposer.h"
 #include "config/ConstantsKv.h"
+#include "screens/CropFillScreen.h"
 #include "screens/Home/Home.h"
 #include "screens/ProductSheet.h"
 #include "screens/ProductsScreen.h"
 #include "platform/KvPlatform.h"
 #include "resources/TextStrings.h"
+#include "screens/PreOrderScreen.h"
 #include "services/EndpointCall.h"
 #include "theme/AppColors.h"
 #include "theme/KvFonts.h"
@@ -65,9 +67,11 @@ QHash<QString, Navigator::RouteBuilder> MainInit::routeTable()
 {
     return {
         {QStringLiteral("/home"), [] { return new Home(); }},
+        {PreOrderScreen::route, [] { return new PreOrderScreen({}); }},
         {QStringLiteral("/products-screen"), [] { return ProductsScreen::fromRoute(false); }},
         {QStringLiteral("/products-screend"), [] { return ProductsScreen::fromRoute(true); }},
         {QStringLiteral("/product-sheet"), [] { return ProductSheet::fromRoute(); }},
+        {QStringLiteral("/crop-fill"), [] { return CropFillScreen::fromRoute(); }},
     };
 }
 
@@ -243,7 +247,7 @@ QCoro::Task<> MainInit::reportStart(QString screenText, QString machineText)
     } catch (...) {
         const QString text = kvCurrentErrorText();
         qWarning().noquote() << "Start records:" << KvDataLog::redact(text);
-        KvDataLog::start(-668, QStringLiteral("Eccezione ") + text + QStringLiteral(" - STK: "), file, operation);
+        KvDataLog::start(KvDataLog::CodeLogError_StartSequence, QStringLiteral("Eccezione ") + text + QStringLiteral(" - STK: "), file, operation);
     }
 }
 

@@ -412,7 +412,7 @@ QCoro::Task<std::vector<ModelItemPreOrderPtr>> AppLocalStorage::getListPreOrders
     } catch (...) {
         failure = kvCurrentErrorText();
     }
-    KvDataLog::start(-666, QStringLiteral("Eccezione getListPreOrders. Ecc ") + failure + QStringLiteral(" - stk: "),
+    KvDataLog::start(KvDataLog::CodeLogError_StoreUnreadable, QStringLiteral("Eccezione getListPreOrders. Ecc ") + failure + QStringLiteral(" - stk: "),
                      QStringLiteral("AppLocalstorage"), QStringLiteral("getListPreOrders"));
     qWarning().noquote() << "getListPreOrders:" << failure;
     throw KvException(QStringLiteral("Impossibile caricare il carrello."));

@@ -1,4 +1,5 @@
 #include "utils/KvChanges.h"
+#include "support/KvTestReset.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -9,8 +10,8 @@ namespace {
 
 class KvChangesTest : public ::testing::Test {
 protected:
-    void SetUp() override { KvChanges::resetForTests(); }
-    void TearDown() override { KvChanges::resetForTests(); }
+    void SetUp() override { kvResetForTests(); }
+    void TearDown() override { kvResetForTests(); }
 };
 
 TEST_F(KvChangesTest, MarksOfOneTurnGiveOneSignalWithTheirUnion)

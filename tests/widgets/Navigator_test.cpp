@@ -1,4 +1,5 @@
 #include "widgets/BreadCrumpKv.h"
+#include "support/KvTestReset.h"
 #include "widgets/Navigator.h"
 
 #include "screens/Home/Home.h"
@@ -81,7 +82,7 @@ TEST(NavigatorTest, ReplacedScreenAwaiterGetsNoResult)
 
 class BreadCrumbs : public ::testing::Test {
 protected:
-    void SetUp() override { StaticBreadCrumpManager::resetForTests(); }
+    void SetUp() override { kvResetForTests(); }
     void TearDown() override { StaticBreadCrumpManager::resetForTests(); }
 
     static QStringList names()
