@@ -6,8 +6,9 @@
 // files: the same name always gives the same picture.
 namespace DemoImages {
 
-// A PNG of `width` x `height` whose colours are derived from `name`.
-std::string pngFor(const std::string &name, int width = 96, int height = 96);
+// A PNG of `width` x `height` (a small landscape) whose colours and shapes
+// are derived from `name`.
+std::string pngFor(const std::string &name, int width = 240, int height = 180);
 
 // Pictures of the demo photo book: names under "editor/" give soft
 // backgrounds ("cover", "paper") and ornaments with transparency ("heart",
