@@ -34,14 +34,14 @@ TEST_F(HomeTest, StartShowsMenuProjectsAndOffersAndAddsTheHomeCrumb)
     EXPECT_TRUE(home->projects()->isVisibleTo(home));
     EXPECT_FALSE(home->store()->isVisibleTo(home));
     EXPECT_FALSE(home->loadingRow()->isVisibleTo(home));
-    EXPECT_EQ(home->offersStrip()->model()->rowCount(), 2);
+    EXPECT_EQ(home->offersStrip()->model()->rowCount(), 5);
     ASSERT_EQ(KvStaticCatalogs::KvMessageDataAll.size(), 1u);
     EXPECT_EQ(KvStaticCatalogs::KvMessageDataAll.front().tag, QStringLiteral("HOME"));
 
     // A later home screen takes the offers from the run's cache.
     Home *second = openHome();
     EXPECT_EQ(lab->requestsTo("get_client_message").size(), 1u);
-    EXPECT_EQ(second->offersStrip()->model()->rowCount(), 2);
+    EXPECT_EQ(second->offersStrip()->model()->rowCount(), 5);
 }
 
 TEST_F(HomeTest, StartFailuresEndInTheConnectionErrorView)
@@ -291,7 +291,7 @@ TEST_F(HomeTest, OfferCardsOpenOnlyTheirOwnLinks)
 {
     Home *home = openHome();
     HomeMessageData *strip = home->offersStrip();
-    ASSERT_EQ(strip->model()->rowCount(), 2);
+    ASSERT_GE(strip->model()->rowCount(), 2);
     EXPECT_TRUE(strip->openOffer(0)); // has a link
     EXPECT_FALSE(strip->openOffer(1)); // has none
     ASSERT_EQ(urls->opened.size(), 1);

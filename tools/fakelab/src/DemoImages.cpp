@@ -279,5 +279,10 @@ std::string DemoImages::editorPicture(const std::string &name)
 
 std::string DemoImages::pictureFor(const std::string &name)
 {
-    return name.rfind("editor/", 0) == 0 ? editorPicture(name) : pngFor(name);
+    if (name.rfind("editor/", 0) == 0)
+        return editorPicture(name);
+    for (const char *large : {"catalog/", "products/", "messages/", "bench/"})
+        if (name.rfind(large, 0) == 0)
+            return pngFor(name, 240, 180);
+    return pngFor(name);
 }
