@@ -89,12 +89,8 @@ struct Cleanup {
     }
 };
 
-} // namespace
-
-void zipFolder(const QString &folder, const QString &zipPath)
+zip_t *openForWriting(const QString &zipPath)
 {
-    if (!QFileInfo(folder).isDir())
-        throw KvException(QStringLiteral("zip: folder not found: ") + folder);
     int err = 0;
     const QByteArray target = QFile::encodeName(zipPath);
     zip_t *za = zip_open(target.constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
@@ -105,6 +101,25 @@ void zipFolder(const QString &folder, const QString &zipPath)
         zip_error_fini(&ze);
         throw KvException(QStringLiteral("zip: cannot create ") + zipPath + QStringLiteral(": ") + text);
     }
+    return za;
+}
+
+void closeOrThrow(zip_t *za, const QString &zipPath)
+{
+    if (zip_close(za) != 0) {
+        const QString text = zipErrorText(za);
+        zip_discard(za);
+        throw KvException(QStringLiteral("zip: cannot write ") + zipPath + QStringLiteral(": ") + text);
+    }
+}
+
+} // namespace
+
+void zipFolder(const QString &folder, const QString &zipPath)
+{
+    if (!QFileInfo(folder).isDir())
+        throw KvException(QStringLiteral("zip: folder not found: ") + folder);
+    zip_t *za = openForWriting(zipPath);
     try {
         addFolderEntries(za, QFileInfo(folder).absoluteFilePath(), QFileInfo(folder).absoluteFilePath());
     } catch (...) {
@@ -113,25 +128,12 @@ void zipFolder(const QString &folder, const QString &zipPath)
     }
     // libzip writes into a temporary file next to the target and renames it
     // only when everything was written.
-    if (zip_close(za) != 0) {
-        const QString text = zipErrorText(za);
-        zip_discard(za);
-        throw KvException(QStringLiteral("zip: cannot write ") + zipPath + QStringLiteral(": ") + text);
-    }
+    closeOrThrow(za, zipPath);
 }
 
 void zipFiles(const std::vector<FileEntry> &entries, const QString &zipPath)
 {
-    int err = 0;
-    const QByteArray target = QFile::encodeName(zipPath);
-    zip_t *za = zip_open(target.constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    if (!za) {
-        zip_error_t ze;
-        zip_error_init_with_code(&ze, err);
-        const QString text = QString::fromUtf8(zip_error_strerror(&ze));
-        zip_error_fini(&ze);
-        throw KvException(QStringLiteral("zip: cannot create ") + zipPath + QStringLiteral(": ") + text);
-    }
+    zip_t *za = openForWriting(zipPath);
     try {
         for (const FileEntry &entry : entries) {
             const QByteArray path = QFile::encodeName(entry.path);
@@ -152,11 +154,7 @@ void zipFiles(const std::vector<FileEntry> &entries, const QString &zipPath)
         zip_discard(za);
         throw;
     }
-    if (zip_close(za) != 0) {
-        const QString text = zipErrorText(za);
-        zip_discard(za);
-        throw KvException(QStringLiteral("zip: cannot write ") + zipPath + QStringLiteral(": ") + text);
-    }
+    closeOrThrow(za, zipPath);
 }
 
 void extractSafely(const QString &zipPath, const QString &targetFolder, const ExtractLimits &limits)
