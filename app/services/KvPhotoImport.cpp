@@ -129,6 +129,15 @@ struct JpegFailure {
 
 void jpegQuiet(j_common_ptr) {}
 
+// Errors jump back to the caller's setjmp; warnings are not printed.
+jpeg_error_mgr *quietFailure(JpegFailure *failure)
+{
+    jpeg_std_error(&failure->manager);
+    failure->manager.error_exit = jpegFailed;
+    failure->manager.output_message = jpegQuiet;
+    return &failure->manager;
+}
+
 bool startsLikeJpeg(const QString &path)
 {
     QFile f(path);
@@ -224,9 +233,7 @@ bool encodeBands(BandQueue *queue, std::FILE *output, JDIMENSION width, JDIMENSI
 {
     jpeg_compress_struct encoder{};
     JpegFailure failure{};
-    encoder.err = jpeg_std_error(&failure.manager);
-    failure.manager.error_exit = jpegFailed;
-    failure.manager.output_message = jpegQuiet;
+    encoder.err = quietFailure(&failure);
     jpeg_create_compress(&encoder);
     volatile bool ok = false;
     if (setjmp(failure.jump) == 0) {
@@ -291,9 +298,7 @@ bool streamJpeg(const QString &source, const QString &target, int quality, QImag
     }
     jpeg_decompress_struct decoder{};
     JpegFailure failure{};
-    decoder.err = jpeg_std_error(&failure.manager);
-    failure.manager.error_exit = jpegFailed;
-    failure.manager.output_message = jpegQuiet;
+    decoder.err = quietFailure(&failure);
     jpeg_create_decompress(&decoder);
     volatile bool started = false;
     if (setjmp(failure.jump) == 0) {
@@ -416,9 +421,7 @@ QImage decodeJpegReduced(const QString &path, const QSize &target)
         return {};
     jpeg_decompress_struct decoder{};
     JpegFailure failure{};
-    decoder.err = jpeg_std_error(&failure.manager);
-    failure.manager.error_exit = jpegFailed;
-    failure.manager.output_message = jpegQuiet;
+    decoder.err = quietFailure(&failure);
     jpeg_create_decompress(&decoder);
     QImage image;
     volatile bool ok = false;
