@@ -1,5 +1,7 @@
 #include "screens/PreOrderScreen.h"
 
+#include "screens/SendPhotosScreen.h"
+
 #include "config/ConstantsKv.h"
 #include "screens/widgets/common/AppButton.h"
 #include "screens/widgets/common/AppLoader.h"
@@ -364,8 +366,9 @@ void PreOrderScreen::proceed()
 
 void PreOrderScreen::leaveForUpload(std::vector<ModelItemPreOrderPtr> flatLines)
 {
-    Q_UNUSED(flatLines);
-    showNotAvailable();
+    // The upload screen takes the cart's place.
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->replace(new SendPhotosScreen(SendPhotosScreen::Args{std::move(flatLines)}), SendPhotosScreen::route);
 }
 
 void PreOrderScreen::leaveForLogin()
