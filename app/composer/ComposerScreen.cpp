@@ -444,6 +444,12 @@ void ComposerScreen::buildChrome()
         connect(m_canvas, &ComposerCanvas::pageTapped, this, [this] { onTapInPage(true, true); });
         connect(m_canvas, &ComposerCanvas::elementTapped, this,
                 [this](const KvElementComposerPtr &element) { callBackOnTapElementInPage(element, true, true); });
+        connect(m_canvas, &ComposerCanvas::boxDeleteTapped, this, [this](const QString &kind, int index) { askDeleteBox(kind, index); });
+        connect(m_canvas, &ComposerCanvas::textBoxTapped, this, [this](const KvElementComposerPtr &text) {
+            // The text panel's controller takes the text with the panels' work.
+            tapPanelManagement(6);
+            callBackOnTapElementInPage(text, true, true);
+        });
         connect(m_canvas, &ComposerCanvas::qualityBadgeTapped, this, [this](const KvElementComposerPtr &) { showLowQualityDialog(); });
         pageRow->addWidget(m_pageArea);
         m_rightBar = new QWidget(central);
@@ -800,6 +806,39 @@ void ComposerScreen::callBackAddCart()
     if (m_isLoading)
         return;
     notAvailableYet();
+}
+
+void ComposerScreen::askDeleteBox(const QString &kind, int index)
+{
+    const bool photo = kind == QLatin1String("photo");
+    KvMessageDialogOptions o;
+    o.callBack = [self = QPointer<ComposerScreen>(this), photo, index] {
+        if (self)
+            self->deleteBox(photo, index);
+    };
+    StaticClass::kvMessageDialog(this, photo ? QStringLiteral("Elimina box foto") : QStringLiteral("Elimina box testi"),
+                                 photo ? QStringLiteral("Vuoi eliminare questo box foto?") : QStringLiteral("Vuoi eliminare questo box per il testo?"), o);
+}
+
+void ComposerScreen::deleteBox(bool photo, int index)
+{
+    const ComposerPagePtr page = DragDropComposer::currentPage();
+    if (!page || !page->elements)
+        return;
+    const ElmentDimensionListPtr boxes = photo ? page->elements->photos : page->elements->texts;
+    if (!boxes || index < 0 || index >= int(boxes->size()))
+        return;
+    const QString guid = boxes->at(size_t(index)) ? boxes->at(size_t(index))->GuIdInComposer : QString();
+    if (!photo && !guid.isEmpty()) {
+        auto texts = std::make_shared<KvTextComposerList>();
+        for (const KvTextComposerPtr &t : *DragDropComposer::listTextComposerInPage)
+            if (!(t && t->indexPageContained == DragDropComposer::indexCurrentPage && t->GuIdInComposer == guid))
+                texts->push_back(t);
+        DragDropComposer::listTextComposerInPage = texts;
+    }
+    boxes->erase(boxes->begin() + index);
+    callBackStackElementsPage();
+    KvChanges::markDirty(KvChanges::Document);
 }
 
 void ComposerScreen::showLowQualityDialog()

@@ -115,7 +115,12 @@ TEST_F(EditorRenderingTest, PlainShapedAndFramedPhotos)
         p.drawRect(QRect(0, 0, 100, 100));
     });
 
+    auto lostShape = addPhoto(QRectF(800, 100, 100, 100));
+    lostShape->shapeID = 6;
+    lostShape->shapePath = files.filePath(QStringLiteral("missing.png"));
+
     const QImage image = render();
+    EXPECT_PIXEL(image, 850, 150, Qt::white) << "a mask that cannot be had shows nothing of the photo";
     EXPECT_PIXEL(image, 150, 150, Qt::red);
     EXPECT_PIXEL(image, 250, 150, Qt::blue);
     EXPECT_PIXEL(image, 50, 50, Qt::white);
@@ -297,6 +302,38 @@ TEST_F(EditorRenderingTest, TapsReachTheEditor)
     QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, offset + QPoint(600, 600));
     QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, QPoint(5, 5)); // outside the page
     EXPECT_EQ(events, (QList<QString>{low->GuIdInComposer, QStringLiteral("badge"), QStringLiteral("page")}));
+
+    // Layout boxes: the delete icon of an empty photo box (none on a graphic
+    // layout) and of a text box, and the text box itself.
+    auto page = DragDropComposer::listPagesComposer->at(0);
+    page->elements = std::make_shared<LayoutOfPage>();
+    page->elements->photos = std::make_shared<ElmentDimensionList>();
+    page->elements->texts = std::make_shared<ElmentDimensionList>();
+    auto box = [](int l, int t) {
+        auto b = std::make_shared<ElmentDimension>();
+        b->left = l;
+        b->top = t;
+        b->width = 200;
+        b->height = 100;
+        return b;
+    };
+    page->elements->photos->push_back(box(500, 100));
+    page->elements->texts->push_back(box(500, 400));
+    render();
+    QObject::connect(canvas.get(), &ComposerCanvas::boxDeleteTapped, [&](const QString &kind, int index) { events << kind + QString::number(index); });
+    QObject::connect(canvas.get(), &ComposerCanvas::textBoxTapped, [&](const KvElementComposerPtr &) { events << QStringLiteral("textBox"); });
+    events.clear();
+    const QPoint photoIcon = offset + QPoint(500 + 200 + 2, 100 - 2);
+    const QPoint textIcon = offset + QPoint(500 + 200 + 2, 400 - 2);
+    QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, photoIcon);
+    QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, textIcon);
+    QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, offset + QPoint(600, 450));
+    EXPECT_EQ(events, (QList<QString>{QStringLiteral("photo0"), QStringLiteral("text0"), QStringLiteral("textBox")}));
+    page->elements->element_template_disabled = 1;
+    render();
+    events.clear();
+    QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, photoIcon);
+    EXPECT_FALSE(events.contains(QStringLiteral("photo0"))) << "no delete icon on a graphic layout";
 }
 
 } // namespace
