@@ -75,6 +75,29 @@ QCoro::Task<bool> asideUses(QString folder)
     }
 }
 
+enum class PhotoPlace { List, Tray, Element };
+
+// Every copy of a photo a line holds: its photo list, its project's tray and
+// its project's photo elements.
+template <class Visit>
+void visitPhotos(ModelItemPreOrder &line, Visit visit)
+{
+    if (line.kv_photos)
+        for (const auto &photo : *line.kv_photos)
+            if (photo)
+                visit(PhotoPlace::List, *photo);
+    if (const auto &project = line.project_composer_model) {
+        if (project->kvPhotoList)
+            for (const auto &photo : *project->kvPhotoList)
+                if (photo)
+                    visit(PhotoPlace::Tray, *photo);
+        if (project->listPhotoComposerInPage)
+            for (const auto &element : *project->listPhotoComposerInPage)
+                if (element)
+                    visit(PhotoPlace::Element, element->kvPhoto);
+    }
+}
+
 } // namespace
 
 // One waiting operation: its timer fires when the operation's turn comes.
@@ -307,20 +330,7 @@ QCoro::Task<KvCartService::Outcome> KvCartService::setPhotoStates(QString lineId
             photo.in_Error = it->inError;
             photo.info_LastError = it->lastError;
         };
-        if (line.kv_photos)
-            for (const auto &photo : *line.kv_photos)
-                if (photo)
-                    apply(*photo);
-        if (const auto &project = line.project_composer_model) {
-            if (project->kvPhotoList)
-                for (const auto &photo : *project->kvPhotoList)
-                    if (photo)
-                        apply(*photo);
-            if (project->listPhotoComposerInPage)
-                for (const auto &element : *project->listPhotoComposerInPage)
-                    if (element)
-                        apply(element->kvPhoto);
-        }
+        visitPhotos(line, [&apply](PhotoPlace, KvPhoto &photo) { apply(photo); });
     };
     QCoro::Task<Outcome> task = updateLine(lineId, std::move(change));
     co_return co_await std::move(task);
@@ -347,20 +357,10 @@ QCoro::Task<KvCartService::Outcome> KvCartService::setUploadState(QString lineId
             photo.in_Error = it->inError;
             photo.info_LastError = it->lastError;
         };
-        if (line.kv_photos)
-            for (const auto &photo : *line.kv_photos)
-                if (photo)
-                    apply(state.photos, *photo);
-        if (const auto &project = line.project_composer_model) {
-            if (project->kvPhotoList)
-                for (const auto &photo : *project->kvPhotoList)
-                    if (photo)
-                        apply(state.tray, *photo);
-            if (project->listPhotoComposerInPage)
-                for (const auto &element : *project->listPhotoComposerInPage)
-                    if (element)
-                        apply(state.elements, element->kvPhoto);
-        }
+        visitPhotos(line, [&](PhotoPlace place, KvPhoto &photo) {
+            apply(place == PhotoPlace::List ? state.photos : place == PhotoPlace::Tray ? state.tray : state.elements,
+                  photo);
+        });
         if (state.converted) {
             if (!line.kv_photos)
                 line.kv_photos = std::make_shared<KvPhotoList>();
