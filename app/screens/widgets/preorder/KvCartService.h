@@ -94,7 +94,7 @@ public:
     // A converted project file is the server's, never a local file.
     static bool isConvertedPhoto(const KvPhoto &photo);
     QCoro::Task<Outcome> setUploadState(QString lineId, UploadState state);
-    // A photo deleted on the prints screen leaves the cart's prints line of
+    // A photo deleted on the prints screen leaves the cart's first line of
     // that format (`idProduct`), matched by its identifier (a rotated photo
     // has a new file); a line left without photos leaves the cart.
     QCoro::Task<Outcome> removePrintsPhoto(qint64 idProduct, QString photoGuid);
