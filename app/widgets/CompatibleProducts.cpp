@@ -8,6 +8,7 @@
 #include "theme/AppColors.h"
 #include "utils/AppLocalStorage.h"
 #include "utils/KvAsync.h"
+#include "utils/KvChanges.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvError.h"
 #include "widgets/KvModalDialog.h"
