@@ -330,7 +330,7 @@ QCoro::Task<KvCartService::Outcome> KvCartService::removePrintsPhoto(qint64 idPr
     std::function<bool(Cart &, Outcome &)> change = [idProduct, photoGuid](Cart &cart, Outcome &outcome) {
         for (auto it = cart.begin(); it != cart.end(); ++it) {
             ModelItemPreOrder &line = **it;
-            if (!KvCartRules::isPrints(line) || line.product_variation.idProduct != idProduct)
+            if (line.product_variation.idProduct.value_or(0) != idProduct)
                 continue;
             if (!line.kv_photos)
                 return false;

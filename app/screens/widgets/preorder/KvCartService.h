@@ -72,7 +72,7 @@ public:
         QString lastError;
     };
     QCoro::Task<Outcome> setPhotoStates(QString lineId, std::vector<PhotoState> states);
-    // A photo deleted on the prints screen leaves the cart's prints line of
+    // A photo deleted on the prints screen leaves the cart's first line of
     // that format (`idProduct`), matched by its identifier (a rotated photo
     // has a new file); a line left without photos leaves the cart.
     QCoro::Task<Outcome> removePrintsPhoto(qint64 idProduct, QString photoGuid);
