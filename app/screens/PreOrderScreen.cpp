@@ -5,6 +5,7 @@
 #include "config/ConstantsKv.h"
 #include "screens/CropFillScreen.h"
 #include "screens/RelatedProductsScreen.h"
+#include "screens/SendPhotosScreen.h"
 #include "screens/widgets/common/AppButton.h"
 #include "screens/widgets/common/AppLoader.h"
 #include "screens/widgets/preorder/ItemPreOrder.h"
@@ -368,8 +369,9 @@ void PreOrderScreen::proceed()
 
 void PreOrderScreen::leaveForUpload(std::vector<ModelItemPreOrderPtr> flatLines)
 {
-    Q_UNUSED(flatLines);
-    showNotAvailable();
+    // The upload screen takes the cart's place.
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->replace(new SendPhotosScreen(SendPhotosScreen::Args{std::move(flatLines)}), SendPhotosScreen::route);
 }
 
 void PreOrderScreen::leaveForLogin()
