@@ -10,6 +10,7 @@
 #include "screens/widgets/preorder/KvCartService.h"
 #include "utils/AppLocalStorage.h"
 #include "utils/KvAsync.h"
+#include "utils/KvChanges.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvError.h"
 #include "utils/StaticClass.h"
@@ -65,6 +66,12 @@ CropFillScreen::CropFillScreen(Args args, QWidget *parent) : QWidget(parent), m_
     StaticBreadCrumpManager::product = m_args.product;
     build();
     countPhotosNotRatio();
+    // The format dialog can change these very photos (their crops) while
+    // this screen waits beneath the next one.
+    connect(&KvChanges::instance(), &KvChanges::changed, this, [this](KvChanges::Areas areas) {
+        if (areas & KvChanges::Cart)
+            countPhotosNotRatio();
+    });
     KvDataLog::SendCrashlyticsLog(QStringLiteral("CropFillCreen"), QStringLiteral("initState()"),
                                   QStringLiteral("initState"));
 }
