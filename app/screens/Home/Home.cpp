@@ -355,7 +355,19 @@ QCoro::Task<> Home::checkUpdateSoftware()
     ConstantsKv::updateChecked = true;
     QPointer<Home> self(this);
     try {
-        const AppSetupModel setup = co_await EndpointCall::doGetAppSetup();
+        // A stale application token is renewed by the client and reported as
+        // "refreshed_token", which is not for the customer: ask once more with
+        // the new token.
+        std::optional<AppSetupModel> fetched;
+        try {
+            fetched = co_await EndpointCall::doGetAppSetup();
+        } catch (const KvError &e) {
+            if (e.message() != QLatin1String("refreshed_token"))
+                throw;
+        }
+        if (!fetched)
+            fetched = co_await EndpointCall::doGetAppSetup();
+        const AppSetupModel setup = *fetched;
         ConstantsKv::APPSetupModel = setup;
         const QString link = setup.linkUpdate.value_or(QString());
         if (link.isEmpty())

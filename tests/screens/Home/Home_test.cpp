@@ -142,6 +142,19 @@ TEST_F(HomeTest, UpdateOfferFollowsTheSetupRecord)
     }
 }
 
+TEST_F(HomeTest, ExpiredTokenOnTheSetupIsRenewedAndNeverShown)
+{
+    // The screen's own check stays quiet; the one below is the one watched.
+    ConstantsKv::updateChecked = true;
+    Home *home = openHome();
+    ConstantsKv::updateChecked = false;
+    NetworkCallUtils::resetForTests(); // this run has not renewed its token yet
+    lab->scriptOnce("get_app_setup", FakeLab::Script::reply({{"code", -100}, {"message", "expired"}}));
+    runTask(home->checkUpdateSoftware());
+    EXPECT_TRUE(ConstantsKv::tokenRefreshed);
+    EXPECT_TRUE(dialogs().isEmpty());
+}
+
 TEST(UpdateAddress, TokenOnlyForTheLabsOwnHostAndOnlyWhenStored)
 {
     KvSettings::resetForTests();
