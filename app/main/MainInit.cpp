@@ -5,8 +5,8 @@
 #include "config/ConstantsKv.h"
 #include "composer/optionScreens/OptionsProductScreen.h"
 #include "composer/optionScreens/OptionsProfessionalScreen.h"
-#include "main/HomePlaceholder.h"
 #include "screens/CropFillScreen.h"
+#include "screens/Home/Home.h"
 #include "screens/LoginScreen.h"
 #include "screens/ProductSheet.h"
 #include "screens/ProductsScreen.h"
@@ -41,10 +41,12 @@ constexpr int kMaxRemaximizePerSecond = 3;
 
 } // namespace
 
-MainInit::MainInit(QWidget *parent) : QWidget(parent)
+MainInit::MainInit(QWidget *parent) : MainInit(routeTable(), parent) {}
+
+MainInit::MainInit(QHash<QString, Navigator::RouteBuilder> routes, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("kvMainInit"));
-    build();
+    build(std::move(routes));
 }
 
 void MainInit::applyTheme()
@@ -68,7 +70,7 @@ void MainInit::applyTheme()
 QHash<QString, Navigator::RouteBuilder> MainInit::routeTable()
 {
     return {
-        {QStringLiteral("/home"), [] { return new HomePlaceholder(); }},
+        {QStringLiteral("/home"), [] { return new Home(); }},
         {PreOrderScreen::route, [] { return new PreOrderScreen({}); }},
         {QStringLiteral("/products-screen"), [] { return ProductsScreen::fromRoute(false); }},
         {QStringLiteral("/products-screend"), [] { return ProductsScreen::fromRoute(true); }},
@@ -80,14 +82,14 @@ QHash<QString, Navigator::RouteBuilder> MainInit::routeTable()
     };
 }
 
-void MainInit::build()
+void MainInit::build(QHash<QString, Navigator::RouteBuilder> routes)
 {
     applyTheme();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_navigator = new Navigator(this);
     Navigator::setRoot(m_navigator);
-    m_navigator->setRoutes(routeTable());
+    m_navigator->setRoutes(std::move(routes));
     m_navigator->pushNamed(initialRoute);
     layout->addWidget(m_navigator);
 }

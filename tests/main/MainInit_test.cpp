@@ -51,7 +51,9 @@ protected:
         device = d.get();
         KvPlatform::install(std::move(d));
         KvPlatform::install(std::make_unique<FakeScreenInfo>());
-        view = std::make_unique<MainInit>();
+        // A quiet home screen: only the start sequence talks to the lab here.
+        view = std::make_unique<MainInit>(QHash<QString, Navigator::RouteBuilder>{
+            {MainInit::initialRoute, [] { return new QWidget; }}});
     }
     void TearDown() override
     {
