@@ -55,7 +55,7 @@ QString downloadsFolder()
 }
 
 // A working folder of its own under TEMP, removed by its owner.
-QCoro::Task<QString> newWorkFolder(const QString &prefix)
+QCoro::Task<QString> newWorkFolder(QString prefix)
 {
     const QString temp = QFileInfo(co_await AppLocalStorage::getFullPathTemp()).absolutePath() + QLatin1Char('/');
     const QString path = temp + KvFiles::uniqueName(temp, prefix + KvIds::uuidV1()) + QLatin1Char('/');

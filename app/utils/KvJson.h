@@ -81,6 +81,8 @@ Json real(double value, const char *what = "value");
 Json optReal(const std::optional<double> &value, const char *what = "value");
 inline Json text(const QString &value) { return value.toStdString(); }
 inline Json optText(const std::optional<QString> &value) { return value ? Json(value->toStdString()) : Json(nullptr); }
+inline Json optInt(const std::optional<qint64> &value) { return value ? Json(*value) : Json(nullptr); }
+inline Json optFlag(const std::optional<bool> &value) { return value ? Json(*value) : Json(nullptr); }
 
 QString toQString(const Json &stringValue);
 
@@ -91,6 +93,9 @@ QString toQString(const Json &stringValue);
 class JsonIn {
 public:
     explicit JsonIn(const Json &value, QString path = QStringLiteral("$"));
+    // The cursor keeps a reference: a temporary would be gone before the
+    // first read.
+    explicit JsonIn(Json &&value, QString path = QStringLiteral("$")) = delete;
 
     const Json &json() const { return *m_value; }
     const QString &path() const { return m_path; }

@@ -46,8 +46,8 @@ protected:
         pg->elements = std::make_shared<LayoutOfPage>();
         pg->elements->element_background = dir + "bg.jpg";
         p.listPagesComposer->push_back(pg);
-        for (const QString &f : {"IMG_1.jpg", "IMG_1_tmb.jpg", "crop_1.jpg", "preview/text_0001_t1.png", "bg.jpg"})
-            writeFile(dir + f, f.toUtf8());
+        for (const char *f : {"IMG_1.jpg", "IMG_1_tmb.jpg", "crop_1.jpg", "preview/text_0001_t1.png", "bg.jpg"})
+            writeFile(dir + QString::fromLatin1(f), f);
         return p;
     }
     QString exportTo(const ProjectComposerModel &p, const QString &name)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include <cmath>
 #include <limits>
 
@@ -81,7 +83,11 @@ TEST(KvJson, ErrorsNameTheKeyPath)
         EXPECT_TRUE(e.problem().contains(QStringLiteral("text")));
     }
     EXPECT_THROW(JsonIn(j).object("missing"), KvJsonError);
-    EXPECT_THROW(JsonIn(Json::array()).string("k"), KvJsonError);
+    const Json list = Json::array();
+    EXPECT_THROW(JsonIn(list).string("k"), KvJsonError);
+    // The cursor keeps a reference, so it refuses a temporary outright.
+    static_assert(!std::is_constructible_v<JsonIn, Json &&>);
+    static_assert(std::is_constructible_v<JsonIn, const Json &>);
 }
 
 TEST(KvJson, WritersKeepRealsAndRefuseNonFinite)
