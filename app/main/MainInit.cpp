@@ -22,6 +22,7 @@
 #include "utils/KvDataLog.h"
 #include "utils/KvError.h"
 #include "utils/KvSession.h"
+#include "utils/StaticClass.h"
 #include "widgets/KvWindowMetrics.h"
 
 #include <QApplication>
@@ -307,6 +308,12 @@ QCoro::Task<> MainInit::initMain()
     // stay in its first-start form for the whole session.
     ConstantsKv::isFirstStart = false;
     KvChanges::markDirty(KvChanges::User);
-    if (self)
+    if (self) {
+        // Told once: a list that could not be read was kept aside, and the
+        // start-up deleted no folder because of it.
+        const QString notice = AppLocalStorage::takeDamagedStoreNotice();
+        if (!notice.isEmpty())
+            StaticClass::kvMessageDialog(self, QStringLiteral("Attenzione"), notice);
         Q_EMIT self->startSequenceFinished(completed);
+    }
 }
