@@ -2,6 +2,7 @@
 
 #include "utils/AppLocalStorage.h"
 #include "utils/KvAsync.h"
+#include "utils/KvChanges.h"
 
 Json StaticProductList::toJson() const
 {
@@ -39,6 +40,8 @@ Json arrayOf(const std::vector<T> &items)
 template <class T>
 void startSave(const char *key, const std::vector<T> &items)
 {
+    // Saving follows a change of the lists in memory, which screens show.
+    KvChanges::markDirty(KvChanges::Catalogue);
     if (items.empty())
         return;
     // The stored copy is only a convenience: a failed write is not reported.

@@ -1,5 +1,7 @@
 #include "composer/DragDropComposer.h"
 
+#include "utils/KvChanges.h"
+
 #include <algorithm>
 
 void DragDropComposer::clearAllData()
@@ -19,6 +21,7 @@ void DragDropComposer::clearAllData()
     marginCutPage.reset();
     isSizeLogDone = false;
     clearListUndoRedo();
+    KvChanges::markDirty(KvChanges::Document | KvChanges::Page | KvChanges::Selection | KvChanges::Undo);
 }
 
 void DragDropComposer::clearListUndoRedo()

@@ -1,6 +1,5 @@
 #include "composer/StaticFunctionComposer.h"
 
-#include "composer/ComposerLog.h"
 #include "composer/DragDropComposer.h"
 #include "config/ConstantsKv.h"
 #include "config/KvSettings.h"
@@ -33,12 +32,12 @@ constexpr qint64 kMaxProjectFile = 256LL * 1024 * 1024;
 
 void logExport(qint64 code, const QString &message)
 {
-    ComposerLog::send(code, message, kSource, QStringLiteral("ExportProject"));
+    KvDataLog::start(code, message, kSource, QStringLiteral("ExportProject"));
 }
 
 void logImport(qint64 code, const QString &message)
 {
-    ComposerLog::send(code, message, kSource, QStringLiteral("ImportProject"));
+    KvDataLog::start(code, message, kSource, QStringLiteral("ImportProject"));
 }
 
 QByteArray archiveKey()
@@ -370,7 +369,7 @@ QCoro::Task<QString> StaticFunctionComposer::convertImagePathToBase64(QString pa
     } catch (...) {
         const QString error = kvCurrentErrorText();
         qWarning().noquote() << "Errore durante la conversione del file in Base64: " + error;
-        ComposerLog::send(KvDataLog::CodeLogError_ConvertImagePathToBase64,
+        KvDataLog::start(KvDataLog::CodeLogError_ConvertImagePathToBase64,
                           QStringLiteral("Eccezione durante la conversione in base64 - filePath: ") + path
                               + QStringLiteral(" - ecc: ") + error + QStringLiteral(" - stk: "),
                           kSource, QStringLiteral("convertImagePathToBase64"));

@@ -1,6 +1,5 @@
 #include "composer/StaticFunctionComposer.h"
 
-#include "composer/ComposerLog.h"
 #include "config/ConstantsKv.h"
 #include "screens/widgets/preorder/ModelItemPreOrder.h"
 #include "utils/AppLocalStorage.h"
@@ -175,7 +174,7 @@ QCoro::Task<bool> StaticFunctionComposer::DeleteProject(ProjectComposerModel pro
     if (it != items.end()) {
         logText += QStringLiteral(" - IndexProject ") + QString::number(it - items.begin());
         items.erase(it);
-        ComposerLog::send(KvDataLog::CodeLogInfo_DeleteProject, logText, kSource, QStringLiteral("DeleteProject"));
+        KvDataLog::start(KvDataLog::CodeLogInfo_DeleteProject, logText, kSource, QStringLiteral("DeleteProject"));
     }
     try {
         co_await writeStoredItems(items);

@@ -1,6 +1,5 @@
 #include "composer/StaticFunctionComposer.h"
 
-#include "composer/ComposerLog.h"
 #include "composer/DragDropComposer.h"
 #include "composer/widgets/LayoutManagement.h"
 #include "utils/KvDataLog.h"
@@ -254,7 +253,7 @@ QCoro::Task<bool> StaticFunctionComposer::chageProductComposer(ComposerPageList 
         co_return true;
     } catch (...) {
         const QString error = kvCurrentErrorText();
-        ComposerLog::send(KvDataLog::CodeLogError_ChangeProduct,
+        KvDataLog::start(KvDataLog::CodeLogError_ChangeProduct,
                           QStringLiteral("Eccezione durante il travaso di sati tra le pagine - Error: ") + error
                               + QStringLiteral(" - stk: "),
                           QStringLiteral("StaticFunctionComposer"), QStringLiteral("chageProductComposer"));

@@ -1,6 +1,7 @@
 #include "composer/StaticFunctionComposer.h"
 
 #include "composer/DragDropComposer.h"
+#include "utils/KvChanges.h"
 #include "utils/KvError.h"
 #include "utils/StaticClass.h"
 
@@ -16,13 +17,6 @@ const QString kRefused = QStringLiteral("Azione non possibile");
 qint64 currentPage()
 {
     return DragDropComposer::indexCurrentPage;
-}
-
-// The list object is replaced so that holders of the old one notice a change.
-void renewPhotoList()
-{
-    DragDropComposer::listPhotoComposerInPage =
-        std::make_shared<KvPhotoComposerList>(*DragDropComposer::listPhotoComposerInPage);
 }
 
 } // namespace
@@ -44,14 +38,14 @@ void StaticFunctionComposer::deselectMultiPhoto()
 {
     for (const KvPhotoComposerPtr &e : *DragDropComposer::listPhotoComposerInPage)
         e->isMultiSelected = 0;
-    renewPhotoList();
+    KvChanges::markDirty(KvChanges::Selection);
 }
 
 void StaticFunctionComposer::deselectAllPhotos()
 {
     for (const KvPhotoComposerPtr &e : *DragDropComposer::listPhotoComposerInPage)
         e->isSelected = 0;
-    renewPhotoList();
+    KvChanges::markDirty(KvChanges::Selection);
 }
 
 bool StaticFunctionComposer::isMultiSelection()
@@ -71,6 +65,7 @@ void StaticFunctionComposer::AddPage(QWidget *context, const std::function<void(
         if (n < full.size()) {
             pages.push_back(std::make_shared<ComposerPageModel>(full.at(n)->clone()));
             DragDropComposer::indexCurrentPage += 1;
+            KvChanges::markDirty(KvChanges::Document | KvChanges::Page);
             if (done)
                 done();
         } else {
@@ -123,7 +118,7 @@ void StaticFunctionComposer::DeletePage(QWidget *context, const std::function<vo
         shift(photos);
         shift(texts);
         shift(cliparts);
-        renewPhotoList();
+        KvChanges::markDirty(KvChanges::Document | KvChanges::Page | KvChanges::Selection);
         if (c > 0)
             DragDropComposer::indexCurrentPage = c - 1;
         if (done)

@@ -3,6 +3,7 @@
 #include "composer/DragDropComposer.h"
 #include "utils/KvError.h"
 #include "utils/KvIds.h"
+#include "utils/KvChanges.h"
 
 #include <QDebug>
 
@@ -33,6 +34,7 @@ void clearMarks(ProjectComposerModel &project)
         e->isSelected = 0;
         e->isMultiSelected = 0;
     }
+    KvChanges::markDirty(KvChanges::Selection);
 }
 
 } // namespace
@@ -180,5 +182,6 @@ bool StaticFunctionComposer::moveUndoRedo(qint64 step)
     DragDropComposer::listPhotoComposerInPage = copy.listPhotoComposerInPage;
     DragDropComposer::listTextComposerInPage = copy.listTextComposerInPage;
     DragDropComposer::listKvClipartComposerInPage = copy.listKvClipartComposerInPage;
+    KvChanges::markDirty(KvChanges::Document | KvChanges::Page | KvChanges::Selection | KvChanges::Undo);
     return true;
 }

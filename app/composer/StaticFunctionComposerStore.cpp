@@ -1,12 +1,13 @@
 #include "composer/StaticFunctionComposer.h"
 
-#include "composer/ComposerLog.h"
+#include "utils/KvDataLog.h"
 #include "composer/DragDropComposer.h"
 #include "config/KvSettings.h"
 #include "utils/AppLocalStorage.h"
 #include "utils/KvError.h"
 #include "utils/KvFiles.h"
 #include "utils/StaticClass.h"
+#include "utils/KvChanges.h"
 
 #include <QDate>
 #include <QDebug>
@@ -83,7 +84,7 @@ QCoro::Task<std::vector<StaticFunctionComposer::StoredItem>> StaticFunctionCompo
     } catch (...) {
         const QString error = kvCurrentErrorText();
         qWarning().noquote() << error;
-        ComposerLog::send(-666, QStringLiteral("Eccezione loadAllProject. Ecc ") + error + QStringLiteral(" - stk: "),
+        KvDataLog::start(KvDataLog::CodeLogError_StoreUnreadable, QStringLiteral("Eccezione loadAllProject. Ecc ") + error + QStringLiteral(" - stk: "),
                           kSource, QStringLiteral("LoadAllProject"));
         throw KvError(QStringLiteral("Impossibile caricare i progetti"));
     }
@@ -103,7 +104,7 @@ QCoro::Task<std::vector<StaticFunctionComposer::StoredItem>> StaticFunctionCompo
         } catch (const KvJsonError &e) {
             const QString error = e.message();
             qWarning().noquote() << error;
-            ComposerLog::send(-665,
+            KvDataLog::start(KvDataLog::CodeLogError_ProjectItemUnreadable,
                               QStringLiteral("Eccezione ciclo listProjectJson from Json [_ciclo: ") + QString::number(i + 1)
                                   + QLatin1Char('/') + QString::number(n) + QStringLiteral("]. Ecc ") + error
                                   + QStringLiteral(" - stk: "),
@@ -111,7 +112,7 @@ QCoro::Task<std::vector<StaticFunctionComposer::StoredItem>> StaticFunctionCompo
         } catch (...) {
             const QString error = kvCurrentErrorText();
             qWarning().noquote() << error;
-            ComposerLog::send(-665,
+            KvDataLog::start(KvDataLog::CodeLogError_ProjectItemUnreadable,
                               QStringLiteral("Eccezione ciclo listProjectJson from Json [_ciclo: ") + QString::number(i + 1)
                                   + QLatin1Char('/') + QString::number(n) + QStringLiteral("]. Ecc ") + error
                                   + QStringLiteral(" - stk: "),
@@ -190,6 +191,7 @@ QCoro::Task<std::optional<ProjectComposerModel>> StaticFunctionComposer::LoadPro
             DragDropComposer::listPhotoComposerInPage = project.listPhotoComposerInPage;
             DragDropComposer::listTextComposerInPage = project.listTextComposerInPage;
             DragDropComposer::listKvClipartComposerInPage = project.listKvClipartComposerInPage;
+            KvChanges::markDirty(KvChanges::Document | KvChanges::Page | KvChanges::Selection);
         }
         project.product.guidParentInPreOrder.clear();
         co_return project;

@@ -4,15 +4,20 @@
 #include "composer/StaticFunctionComposer.h"
 #include "config/ConstantsKv.h"
 #include "main/HomePlaceholder.h"
+#include "screens/ProductSheet.h"
+#include "screens/ProductsScreen.h"
 #include "platform/KvPlatform.h"
 #include "resources/TextStrings.h"
+#include "screens/PreOrderScreen.h"
 #include "services/EndpointCall.h"
 #include "theme/AppColors.h"
 #include "theme/KvFonts.h"
 #include "utils/AppLocalStorage.h"
 #include "utils/KvAsync.h"
+#include "utils/KvChanges.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvError.h"
+#include "utils/KvSession.h"
 #include "widgets/KvWindowMetrics.h"
 
 #include <QApplication>
@@ -59,6 +64,10 @@ QHash<QString, Navigator::RouteBuilder> MainInit::routeTable()
 {
     return {
         {QStringLiteral("/home"), [] { return new HomePlaceholder(); }},
+        {PreOrderScreen::route, [] { return new PreOrderScreen({}); }},
+        {QStringLiteral("/products-screen"), [] { return ProductsScreen::fromRoute(false); }},
+        {QStringLiteral("/products-screend"), [] { return ProductsScreen::fromRoute(true); }},
+        {QStringLiteral("/product-sheet"), [] { return ProductSheet::fromRoute(); }},
     };
 }
 
@@ -72,12 +81,6 @@ void MainInit::build()
     m_navigator->setRoutes(routeTable());
     m_navigator->pushNamed(initialRoute);
     layout->addWidget(m_navigator);
-}
-
-void MainInit::rebuild()
-{
-    update();
-    Q_EMIT rebuilt();
 }
 
 void MainInit::initState()
@@ -197,21 +200,6 @@ QCoro::Task<> MainInit::fetchAppSetup()
         ConstantsKv::APPSetupModel = co_await EndpointCall::doGetAppSetup();
 }
 
-QCoro::Task<> MainInit::logoutLocally()
-{
-    // The backend is told, but what it answers (or an absent network) must
-    // not leave a customer stored that the backend no longer knows.
-    try {
-        co_await EndpointCall::doLogout();
-    } catch (...) {
-        qWarning().noquote() << "Logout at the backend failed:" << KvDataLog::redact(kvCurrentErrorText());
-    }
-    co_await AppLocalStorage::remove(AppLocalStorage::keys.customer);
-    co_await AppLocalStorage::remove(AppLocalStorage::keys.userInfo);
-    co_await AppLocalStorage::remove(AppLocalStorage::keys.userToken);
-    ConstantsKv::userIsLogged = false;
-}
-
 QCoro::Task<> MainInit::reportStart(QString screenText, QString machineText)
 {
     const QString file = QStringLiteral("main");
@@ -255,7 +243,7 @@ QCoro::Task<> MainInit::reportStart(QString screenText, QString machineText)
     } catch (...) {
         const QString text = kvCurrentErrorText();
         qWarning().noquote() << "Start records:" << KvDataLog::redact(text);
-        KvDataLog::start(-668, QStringLiteral("Eccezione ") + text + QStringLiteral(" - STK: "), file, operation);
+        KvDataLog::start(KvDataLog::CodeLogError_StartSequence, QStringLiteral("Eccezione ") + text + QStringLiteral(" - STK: "), file, operation);
     }
 }
 
@@ -287,9 +275,7 @@ QCoro::Task<> MainInit::initMain()
             co_await fetchAppSetup();
             const auto &setup = ConstantsKv::APPSetupModel;
             if (setup.userIsLogged && *setup.userIsLogged == 0) {
-                co_await logoutLocally();
-                if (self)
-                    self->rebuild();
+                co_await KvSession::logout();
             }
             co_await reportStart(screenText(screen), machine);
         }
@@ -310,8 +296,7 @@ QCoro::Task<> MainInit::initMain()
     // Whatever failed, the run goes on as a normal one: the header must not
     // stay in its first-start form for the whole session.
     ConstantsKv::isFirstStart = false;
-    if (self) {
-        self->rebuild();
+    KvChanges::markDirty(KvChanges::User);
+    if (self)
         Q_EMIT self->startSequenceFinished(completed);
-    }
 }

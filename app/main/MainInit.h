@@ -43,18 +43,14 @@ public:
     static QCoro::Task<> setUpWindow(KvScreen screen);
 
 Q_SIGNALS:
-    // Emitted when process-wide state the screens show changed.
-    void rebuilt();
     // The start sequence ended; `completed` is false when a step failed.
     void startSequenceFinished(bool completed);
 
 private:
     void build();
-    void rebuild();
     static void applyTheme();
     static QCoro::Task<> ensureAccessToken();
     static QCoro::Task<> fetchAppSetup();
-    static QCoro::Task<> logoutLocally();
     // The saved projects, the cart and the folders at start: report, backup,
     // clean-up and the two start records. A failure is recorded and ends
     // only this block.

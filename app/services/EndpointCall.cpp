@@ -264,7 +264,8 @@ QCoro::Task<std::optional<qint64>> EndpointCall::doUploadImage(NetworkCallUtils:
         co_await KvDelay::wait(300);
         co_return JsonIn(*reply).optInt("id");
     }
-    // The code as text, then as a whole number (-666 when it is none).
+    // The code as text, then as a whole number (the unreadable-store code
+    // when it is none).
     QString codeText;
     if (code && code->is_string())
         codeText = kvjson::toQString(*code);
@@ -272,7 +273,7 @@ QCoro::Task<std::optional<qint64>> EndpointCall::doUploadImage(NetworkCallUtils:
         codeText = QString::fromStdString(code->dump());
     bool ok = false;
     const qint64 value = codeText.toLongLong(&ok);
-    co_return ok ? value : -666;
+    co_return ok ? value : KvDataLog::CodeLogError_StoreUnreadable;
 }
 
 QCoro::Task<bool> EndpointCall::doGoogleAuth(QString googleCode)

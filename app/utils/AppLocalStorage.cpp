@@ -3,6 +3,7 @@
 #include "config/KvSettings.h"
 #include "platform/KvPlatform.h"
 #include "utils/KvAsync.h"
+#include "utils/KvChanges.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvError.h"
 #include "utils/KvFiles.h"
@@ -18,6 +19,18 @@
 #include <map>
 
 namespace {
+
+// What the screens show of a key: the cart badge and the cart follow the
+// lines and the voucher, the header and the account follow the customer.
+KvChanges::Areas areasOf(const QString &key)
+{
+    const auto &k = AppLocalStorage::keys;
+    if (key == k.listModelItemPreOrder || key == k.voucherOBJ)
+        return KvChanges::Cart;
+    if (key == k.customer || key == k.userInfo || key == k.userToken || key == k.shippingAddress)
+        return KvChanges::User;
+    return {};
+}
 
 std::map<QString, std::weak_ptr<KvKeyValueStore>> &registry()
 {
@@ -290,6 +303,7 @@ QCoro::Task<> AppLocalStorage::setLocalData(QString key, Json value)
                 KvKeyValueStore::open(storage)->remove(key);
             else
                 writeOnce(key, toStore);
+            KvChanges::markDirty(areasOf(key));
             co_return;
         } catch (const std::exception &e) {
             lastError = kvErrorText(e);
@@ -305,6 +319,7 @@ QCoro::Task<> AppLocalStorage::remove(QString key)
     if (isCredentialKey(key))
         co_await writeCredential(key, std::nullopt);
     store->remove(key);
+    KvChanges::markDirty(areasOf(key));
 }
 
 QCoro::Task<> AppLocalStorage::clearAllData()
@@ -314,6 +329,7 @@ QCoro::Task<> AppLocalStorage::clearAllData()
     const QStringList credentialKeys = {keys.accessToken, keys.userToken, keys.googleAccessToken, keys.googleRefreshToken};
     for (const QString &key : credentialKeys)
         co_await writeCredential(key, std::nullopt);
+    KvChanges::markDirty(KvChanges::Cart | KvChanges::User);
 }
 
 QCoro::Task<std::optional<Json>> AppLocalStorage::storedUserToken()
@@ -396,7 +412,7 @@ QCoro::Task<std::vector<ModelItemPreOrderPtr>> AppLocalStorage::getListPreOrders
     } catch (...) {
         failure = kvCurrentErrorText();
     }
-    KvDataLog::start(-666, QStringLiteral("Eccezione getListPreOrders. Ecc ") + failure + QStringLiteral(" - stk: "),
+    KvDataLog::start(KvDataLog::CodeLogError_StoreUnreadable, QStringLiteral("Eccezione getListPreOrders. Ecc ") + failure + QStringLiteral(" - stk: "),
                      QStringLiteral("AppLocalstorage"), QStringLiteral("getListPreOrders"));
     qWarning().noquote() << "getListPreOrders:" << failure;
     throw KvException(QStringLiteral("Impossibile caricare il carrello."));

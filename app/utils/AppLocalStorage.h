@@ -154,13 +154,6 @@ public:
     static QCoro::Task<QString> RemoveFolderProjectNotUsed(std::vector<ProjectComposerModel> projects,
                                                            std::vector<ModelItemPreOrderPtr> cartLines,
                                                            std::optional<qint64> storedProjectItems = std::nullopt);
-    // The start-up's folder steps in one place, decided on what is stored
-    // rather than on what could be read: the report on the root (which
-    // deletes the root only when nothing at all is stored), the backup of the
-    // project list whenever it holds anything, and, with
-    // `deleteUnusedFolders`, the clean-up, which deletes nothing while any
-    // stored project or the cart cannot be read. Yields the report texts.
-    static QCoro::Task<QString> startUpFolders(bool deleteUnusedFolders);
 
     // Folder name made of year, month, day, hour, minute, second without
     // leading zeros (different times may give the same name).

@@ -1,10 +1,10 @@
 #include "utils/AppLocalStorage.h"
 
-#include "composer/ComposerLog.h"
-#include "composer/StaticFunctionComposer.h"
+#include "composer/models/ProjectComposerModel.h"
 #include "screens/widgets/preorder/ModelItemPreOrder.h"
 #include "config/ConstantsKv.h"
 #include "config/KvSettings.h"
+#include "utils/KvDataLog.h"
 #include "utils/KvError.h"
 #include "utils/KvFiles.h"
 #include "utils/KvIds.h"
@@ -23,7 +23,7 @@ const QString kProjectListStore = QStringLiteral("kelvora_project_list");
 
 void sendLog(qint64 code, const QString &message, const char *operation)
 {
-    ComposerLog::send(code, message, QStringLiteral("AppLocalStorage"), QString::fromLatin1(operation));
+    KvDataLog::start(code, message, QStringLiteral("AppLocalStorage"), QString::fromLatin1(operation));
 }
 
 QString freshRootPath()
@@ -49,12 +49,12 @@ QCoro::Task<QString> AppLocalStorage::createFolderRoot()
         co_return QString(ConstantsKv::PathDocumentsStorage);
     const QString root = freshRootPath();
     if (!QDir().mkpath(root)) {
-        sendLog(-5666, QStringLiteral("Error: cannot create ") + root, "createFolderRoot");
+        sendLog(KvDataLog::CodeLogError_GenericCatch, QStringLiteral("Error: cannot create ") + root, "createFolderRoot");
         co_return QString();
     }
     ConstantsKv::PathDocumentsStorage = root;
     if (!QDir().mkpath(root + QStringLiteral("TEMP/"))) {
-        sendLog(-5666, QStringLiteral("Error: cannot create ") + root + QStringLiteral("TEMP/"), "createFolderRoot");
+        sendLog(KvDataLog::CodeLogError_GenericCatch, QStringLiteral("Error: cannot create ") + root + QStringLiteral("TEMP/"), "createFolderRoot");
         co_return QString();
     }
     co_return QString(ConstantsKv::PathDocumentsStorage);
@@ -66,7 +66,7 @@ QCoro::Task<QString> AppLocalStorage::createFolderProject()
         co_await createFolderRoot();
     const QString root = ConstantsKv::PathDocumentsStorage;
     if (root.isEmpty()) {
-        sendLog(-5058, QStringLiteral("Error: no documents root"), "createFolderProject");
+        sendLog(KvDataLog::CodeLogError_CreateFolderProject, QStringLiteral("Error: no documents root"), "createFolderProject");
         co_return QString();
     }
     // Two projects started within the same second must not share a folder:
@@ -74,7 +74,7 @@ QCoro::Task<QString> AppLocalStorage::createFolderProject()
     const QString name = KvFiles::uniqueName(root, folderNameFor(QDateTime::currentDateTime()));
     const QString path = root + name + QLatin1Char('/');
     if (!QDir().mkpath(path)) {
-        sendLog(-5058, QStringLiteral("Error: cannot create ") + path, "createFolderProject");
+        sendLog(KvDataLog::CodeLogError_CreateFolderProject, QStringLiteral("Error: cannot create ") + path, "createFolderProject");
         co_return QString();
     }
     co_return path;
@@ -130,7 +130,7 @@ QCoro::Task<> AppLocalStorage::DeleteDirectory()
     if (QFileInfo::exists(root)
         && (QDir(root).dirName() != kRootName
             || !KvFiles::removeFolderUnderRoot(KvSettings::current().documentsPath(), kRootName)))
-        sendLog(-5666, QStringLiteral("Error: cannot delete ") + root, "DeleteDirectory");
+        sendLog(KvDataLog::CodeLogError_GenericCatch, QStringLiteral("Error: cannot delete ") + root, "DeleteDirectory");
     co_return;
 }
 
@@ -163,12 +163,12 @@ QCoro::Task<> AppLocalStorage::backupAllProject(qint64 savedProjects)
             if (!ok)
                 throw KvException(error);
         }
-        sendLog(4,
+        sendLog(KvDataLog::CodeBKP_LogBkpProjectOK,
                 QStringLiteral("BKP di [") + QString::number(savedProjects) + QStringLiteral("] Project STUDIO EFFETTUATO: ")
                     + target,
                 "backupAllProject");
     } catch (...) {
-        sendLog(-4,
+        sendLog(KvDataLog::CodeBKP_LogBkpProjectKO,
                 QStringLiteral("Eccezione BKP di [") + QString::number(savedProjects)
                     + QStringLiteral("] Project STUDIO - ecc: ") + kvCurrentErrorText(),
                 "backupAllProject");
@@ -254,52 +254,12 @@ QCoro::Task<QString> AppLocalStorage::RemoveFolderProjectNotUsed(std::vector<Pro
                     throw KvException(QStringLiteral("cannot delete ") + name);
                 report += QStringLiteral("[DELETE: ") + name + QStringLiteral("] - ");
             } catch (...) {
-                sendLog(-5666, QStringLiteral("Error: ") + kvCurrentErrorText() + QStringLiteral(" - STK: "),
+                sendLog(KvDataLog::CodeLogError_GenericCatch, QStringLiteral("Error: ") + kvCurrentErrorText() + QStringLiteral(" - STK: "),
                         "RemoveFolderProjectNotUsed");
             }
         }
     } catch (...) {
         co_return kvCurrentErrorText();
     }
-    co_return report;
-}
-
-QCoro::Task<QString> AppLocalStorage::startUpFolders(bool deleteUnusedFolders)
-{
-    const qint64 storedProjects = co_await StaticFunctionComposer::countStoredProjects();
-    std::vector<ProjectComposerModel> projects;
-    bool projectsReadable = storedProjects >= 0;
-    if (projectsReadable) {
-        try {
-            projects = co_await StaticFunctionComposer::LoadAllProject();
-        } catch (...) {
-            projectsReadable = false;
-        }
-    }
-    std::vector<ModelItemPreOrderPtr> cart;
-    qint64 cartItems = 0;
-    bool cartReadable = true;
-    try {
-        const std::optional<Json> raw = co_await getLocalData(keys.listModelItemPreOrder);
-        if (raw && raw->is_array()) {
-            cartItems = qint64(raw->size());
-            for (const Json &item : *raw)
-                cart.push_back(std::make_shared<ModelItemPreOrder>(ModelItemPreOrder::fromJson(item)));
-        } else if (raw && !raw->is_null()) {
-            cartReadable = false;
-            cartItems = 1;
-        }
-    } catch (...) {
-        cartReadable = false;
-        cartItems = std::max<qint64>(cartItems, 1);
-    }
-
-    // Anything stored, readable or not, keeps the root and gets a backup.
-    const qint64 projectCount = storedProjects < 0 ? 1 : storedProjects;
-    if (projectCount > 0)
-        co_await backupAllProject(projectCount);
-    QString report = co_await InfoFolderKelvoraSoftwareStorage(cartItems, projectCount);
-    if (deleteUnusedFolders && projectsReadable && cartReadable && (!projects.empty() || !cart.empty()))
-        report += co_await RemoveFolderProjectNotUsed(projects, cart, storedProjects);
     co_return report;
 }

@@ -22,6 +22,12 @@ QSet<QString> &secrets()
     return all;
 }
 
+KvDataLog::Sink &testSink()
+{
+    static KvDataLog::Sink sink;
+    return sink;
+}
+
 } // namespace
 
 QString KvDataLog::versionString()
@@ -52,7 +58,16 @@ QString KvDataLog::redact(QString text)
     return text;
 }
 
-void KvDataLog::resetForTests() { secrets().clear(); }
+void KvDataLog::resetForTests()
+{
+    secrets().clear();
+    testSink() = {};
+}
+
+void KvDataLog::setSinkForTests(Sink sink)
+{
+    testSink() = std::move(sink);
+}
 
 QCoro::Task<int> KvDataLog::SendDataLog(qint64 code, QString message, QString sourceFile, QString operation)
 {
@@ -81,6 +96,10 @@ QCoro::Task<int> KvDataLog::SendDataLog(qint64 code, QString message, QString so
 
 void KvDataLog::start(qint64 code, QString message, QString sourceFile, QString operation)
 {
+    if (const Sink &sink = testSink()) {
+        sink(code, message, operation);
+        return;
+    }
     kvLaunch([](qint64 c, QString m, QString f, QString o) -> QCoro::Task<> { co_await SendDataLog(c, m, f, o); }(
                  code, std::move(message), std::move(sourceFile), std::move(operation)),
              "SendDataLog");

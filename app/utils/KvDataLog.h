@@ -3,6 +3,8 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <functional>
+
 // The remote diagnostic log ("send_data_log") and the crash reporter's log
 // lines. Sending a record never fails its caller; callers normally start it
 // without waiting (kvLaunch).
@@ -41,12 +43,21 @@ public:
     static constexpr qint64 CodeLogInfo_FileXpsExists = 5068;
     static constexpr qint64 CodeLogInfo_DeleteProject = 5069;
     static constexpr qint64 CodeBKP_LogBkpProjectKO = -4;
+    // Codes that keep their plain small numbers on the wire.
+    static constexpr qint64 CodeBKP_LogBkpProjectOK = 4;
+    static constexpr qint64 CodeLogError_ProjectItemUnreadable = -665;
+    static constexpr qint64 CodeLogError_StoreUnreadable = -666;
+    static constexpr qint64 CodeLogError_StartSequence = -668;
 
     // Posts one record; 0 when the backend answered with a numeric "code",
     // -1 on any failure. Never throws.
     static QCoro::Task<int> SendDataLog(qint64 code, QString message, QString sourceFile, QString operation);
-    // Starts SendDataLog without waiting for it.
+    // Starts SendDataLog without waiting for it (or hands the record to the
+    // test sink when one is set).
     static void start(qint64 code, QString message, QString sourceFile, QString operation);
+    // Tests take the started records through this sink instead of the network.
+    using Sink = std::function<void(qint64 code, const QString &message, const QString &operation)>;
+    static void setSinkForTests(Sink sink);
     // The description of a record, exactly as it is sent.
     static QString description(const QString &message, const QString &sourceFile, const QString &operation);
 

@@ -47,6 +47,13 @@ void StaticBreadCrumpManager::resetForTests()
     listRoute.clear();
     lastProductId.reset();
     lastSource.reset();
+    catalogList.clear();
+    productsList.clear();
+    subCatalogList.clear();
+    kvPhotoList = std::make_shared<KvPhotoList>();
+    product = ProductDetailsModel();
+    productVariation = ProductVariationsModel();
+    categoryModel = CategoryModel();
 }
 
 BreadCrumpKv::BreadCrumpKv(const StaticRouteBreadCrump &crumb, QWidget *parent) : QWidget(parent)

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "composer/models/KvPhoto.h"
+#include "services/models/CategoryModel.h"
+#include "services/models/ProductDetailsModel.h"
+#include "services/models/ProductVariationsModel.h"
+
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -25,6 +30,17 @@ public:
     // "promotion").
     static inline std::optional<qint64> lastProductId;
     static inline std::optional<QString> lastSource;
+    // The lists the product list screen was last opened with, and the last
+    // product list it reached, for "/products-screen" and "/products-screend".
+    static inline std::vector<CategoryModel> catalogList;
+    static inline std::vector<CategoryModel> productsList;
+    static inline std::vector<CategoryModel> subCatalogList;
+    // The last arguments of the professional products screen (and of the
+    // prints screen): the photo list is shared, not copied.
+    static inline KvPhotoListPtr kvPhotoList = std::make_shared<KvPhotoList>();
+    static inline ProductDetailsModel product;
+    static inline ProductVariationsModel productVariation;
+    static inline CategoryModel categoryModel;
 
     // Appends the crumb unless one with the same name is already there.
     static void AddRoute(const StaticRouteBreadCrump &crumb);

@@ -183,6 +183,32 @@ void Navigator::popUntilRoute(const QString &routeName)
     popUntil([&](QWidget *, const QString &name) { return name == routeName; });
 }
 
+QWidget *Navigator::buildRoute(const QString &routeName) const
+{
+    const auto it = m_routes.constFind(routeName);
+    if (it == m_routes.constEnd() || !*it)
+        return nullptr;
+    return (*it)();
+}
+
+void Navigator::closeUnreachableBeneathTop()
+{
+    // A screen that somebody awaits stays: closing it would resume its
+    // awaiter in the middle of this change of the stack.
+    for (int i = int(m_entries.size()) - 2; i >= 0; --i) {
+        Entry *e = m_entries.at(i);
+        if (e->result)
+            continue;
+        m_entries.removeAt(i);
+        if (QWidget *screen = e->screen.data()) {
+            removeWidget(screen);
+            screen->hide();
+            screen->deleteLater();
+        }
+        delete e;
+    }
+}
+
 QWidget *Navigator::top() const
 {
     return m_entries.isEmpty() ? nullptr : m_entries.last()->screen.data();

@@ -45,6 +45,13 @@ public:
     // Pops until `keep` says stop (or only the first screen is left).
     void popUntil(const std::function<bool(QWidget *screen, const QString &routeName)> &keep);
     void popUntilRoute(const QString &routeName);
+    // A new screen from the named route, not placed anywhere; null without
+    // such a route.
+    QWidget *buildRoute(const QString &routeName) const;
+    // Closes every screen beneath the top one that nothing awaits (no
+    // pushForResult is pending on it). For screens no control can reach any
+    // more, such as those left beneath a new home screen.
+    void closeUnreachableBeneathTop();
 
     QWidget *top() const;
     int depth() const { return count(); }

@@ -1,13 +1,14 @@
 #pragma once
 
-#include "composer/ComposerLog.h"
 #include "composer/DragDropComposer.h"
 #include "composer/StaticFunctionComposer.h"
 #include "config/ConstantsKv.h"
 #include "config/KvSettings.h"
 #include "platform/KvPlatform.h"
 #include "support/KvTestUtil.h"
+#include "support/KvTestReset.h"
 #include "utils/AppLocalStorage.h"
+#include "utils/KvDataLog.h"
 #include "utils/KvError.h"
 #include "utils/KvFiles.h"
 
@@ -26,15 +27,8 @@ protected:
 
     void SetUp() override
     {
-        KvSettings::resetForTests();
-        KvSettings s = KvSettings::current();
-        s.documentsFolder = docs.path();
-        KvSettings::setCurrent(s);
-        ConstantsKv::resetForTests();
-        DragDropComposer::resetForTests();
-        KvPlatform::resetForTests();
-        KvKeyValueStore::resetForTests();
-        ComposerLog::setSinkForTests(
+        kvResetForTests(docs.path());
+        KvDataLog::setSinkForTests(
             [this](qint64 code, const QString &message, const QString &) { logs.emplace_back(code, message); });
     }
     // A file with its folders, for projects that reference files on disk.
@@ -48,10 +42,7 @@ protected:
 
     void TearDown() override
     {
-        ComposerLog::setSinkForTests({});
-        DragDropComposer::resetForTests();
-        ConstantsKv::resetForTests();
-        KvSettings::resetForTests();
+        kvResetForTests();
     }
 
     QList<qint64> logCodes() const

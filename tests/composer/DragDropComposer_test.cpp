@@ -1,11 +1,12 @@
 #include "composer/DragDropComposer.h"
+#include "support/KvTestReset.h"
 
 #include <gtest/gtest.h>
 
 class DragDropComposerTest : public ::testing::Test {
 protected:
-    void SetUp() override { DragDropComposer::resetForTests(); }
-    void TearDown() override { DragDropComposer::resetForTests(); }
+    void SetUp() override { kvResetForTests(); }
+    void TearDown() override { kvResetForTests(); }
 };
 
 TEST_F(DragDropComposerTest, ClearAllDataReplacesListsAndKeepsWhatOutlivesAProject)

@@ -1,4 +1,5 @@
 #include "composer/models/KvPhoto.h"
+#include "support/KvTestReset.h"
 #include "support/KvTestUtil.h"
 
 #include <QDir>
@@ -42,6 +43,7 @@ class RotateFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        kvResetForTests();
         ASSERT_TRUE(tmp.isValid());
         project = tmp.filePath(QStringLiteral("2026121410305"));
         ASSERT_TRUE(QDir().mkpath(project));

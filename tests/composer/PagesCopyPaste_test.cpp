@@ -1,9 +1,11 @@
 #include "ComposerTestUtil.h"
+#include "utils/KvChanges.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTimer>
 
 namespace {
@@ -212,10 +214,13 @@ TEST_F(PagesCopyPasteTest, SelectionMarks)
     EXPECT_EQ(std::make_pair(b->isSelected, b->isMultiSelected), std::make_pair(qint64(1), qint64(0)));
     EXPECT_EQ(std::make_pair(c->isSelected, c->isMultiSelected), std::make_pair(qint64(0), qint64(0)));
     EXPECT_EQ(elsewhere->isSelected, 1);
-    const auto before = DragDropComposer::listPhotoComposerInPage;
+    KvChanges::resetForTests();
+    QSignalSpy changed(&KvChanges::instance(), &KvChanges::changed);
     StaticFunctionComposer::deselectMultiPhoto();
-    EXPECT_NE(DragDropComposer::listPhotoComposerInPage, before);
     EXPECT_FALSE(StaticFunctionComposer::isMultiSelection());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.first().first().value<KvChanges::Areas>(), KvChanges::Areas(KvChanges::Selection));
     StaticFunctionComposer::deselectAllPhotos();
     EXPECT_EQ(elsewhere->isSelected, 0);
 }

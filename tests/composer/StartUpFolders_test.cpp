@@ -61,31 +61,4 @@ TEST_F(StartUpFoldersTest, CleanUpKeepsWhatIsUsed)
     EXPECT_EQ(entries(), (QStringList{".DS_Store", "TEMP", "abc", "cart", "child"}));
 }
 
-TEST_F(StartUpFoldersTest, AnUnreadableProjectStopsEveryDeletion)
-{
-    makeEntries({"A1", "B1", "orphan"});
-    storeRaw(Json::array({project("A1", "1/1/2024"), project("B1", "not a date")}));
-    const QString report = runTask(AppLocalStorage::startUpFolders(true));
-    EXPECT_EQ(entries(), (QStringList{"A1", "B1", "TEMP", "orphan"}));
-    EXPECT_TRUE(QFileInfo(docs.filePath("kelvora_project_list_BKP")).isFile()) << "the backup is still made";
-    EXPECT_FALSE(report.contains("Elimino"));
-}
-
-TEST_F(StartUpFoldersTest, ReadableListCleansUpAndNothingStoredEmptiesTheRoot)
-{
-    makeEntries({"A1", "orphan"});
-    storeRaw(Json::array({project("A1", "1/1/2024")}));
-    runTask(AppLocalStorage::startUpFolders(true));
-    EXPECT_EQ(entries(), (QStringList{"A1", "TEMP"}));
-
-    storeRaw(Json::array({project("B1", "bad")}));
-    runTask(AppLocalStorage::startUpFolders(false));
-    EXPECT_TRUE(QFileInfo(root + "A1").isDir()) << "one stored item, even unreadable, keeps the root";
-
-    storeRaw(Json::array());
-    const QString report = runTask(AppLocalStorage::startUpFolders(true));
-    EXPECT_TRUE(report.contains(" (Elimino 2 CARTELLE)")) << report.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(root));
-}
-
 } // namespace

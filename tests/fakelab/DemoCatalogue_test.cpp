@@ -26,15 +26,26 @@ TEST_F(DemoCatalogueTest, EveryProductAndItsDesignReadBack)
             for (const CategoryModel &product : runTask(EndpointCall::doGetProductList(node.id)))
                 productIds.push_back(product.id);
     }
-    ASSERT_EQ(productIds.size(), 3u); // photo book, prints, garment
+    // photo books, prints, garment, gifts and posters, the professional album
+    ASSERT_EQ(productIds.size(), 9u);
 
-    for (qint64 id : productIds) {
+    for (size_t i = 0; i < productIds.size(); ++i) {
+        const qint64 id = productIds[i];
         SCOPED_TRACE(id);
         const ProductDetailsModel product = runTask(EndpointCall::doGetProductDetails(id, "category"));
-        ASSERT_FALSE(product.variations.empty());
+        if (product.typeProductSheet == 1) {
+            // Sold by format: the products filed under each format carry the covers.
+            ASSERT_FALSE(product.childrens.empty());
+            for (const CategoryModel &format : product.childrens)
+                for (const CategoryModel &filed : runTask(EndpointCall::doGetProductList(format.id)))
+                    productIds.push_back(filed.id);
+            continue;
+        }
+        if (product.variations.empty())
+            continue; // a format's product without covers
         for (const ProductVariationsModel &variant : product.variations) {
-            if (variant.photoType == 1)
-                continue; // prints need no design
+            if (variant.photoType == 0 || variant.photoType == 1 || variant.photoType == 6 || variant.photoType == 7)
+                continue; // no design behind these
             const std::optional<Json> design = runTask(EndpointCall::doGetProductDesign(*variant.idProduct));
             ASSERT_TRUE(design.has_value());
             const JsonIn in(*design);

@@ -1,4 +1,5 @@
 #include "generik_widget/ImagePlaceHolder.h"
+#include "support/KvTestReset.h"
 #include "generik_widget/KvImageCache.h"
 
 #include "config/KvSettings.h"
@@ -50,9 +51,8 @@ class ImagePlaceHolderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        KvPlatform::resetForTests();
+        kvResetForTests();
         ASSERT_TRUE(cacheDir.isValid());
-        KvImageCache::resetForTests();
         KvImageCache::setCacheDirectory(cacheDir.path());
         KvSettings s = KvSettings::current();
         s.imageHost = QStringLiteral("http://127.0.0.1:%1").arg(server.port);
@@ -60,8 +60,7 @@ protected:
     }
     void TearDown() override
     {
-        KvImageCache::resetForTests();
-        KvSettings::resetForTests();
+        kvResetForTests();
     }
 
     static bool waitSettled(ImagePlaceHolder &view)

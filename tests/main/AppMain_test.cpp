@@ -1,4 +1,5 @@
 #include "main/KvAppMain.h"
+#include "support/KvTestReset.h"
 #include "main/MainInit.h"
 
 #include "config/ConstantsKv.h"
@@ -24,9 +25,7 @@ class AppMain : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        KvPlatform::resetForTests();
-        KvSettings::resetForTests();
-        ConstantsKv::resetForTests();
+        kvResetForTests();
         ConstantsKv::crashReportingEnabled = false;
         auto wm = std::make_unique<FakeWindowManager>();
         windowManager = wm.get();
@@ -42,12 +41,7 @@ protected:
         new QVBoxLayout(view);
         window.setCentralWidget(view);
     }
-    void TearDown() override
-    {
-        KvPlatform::resetForTests();
-        KvSettings::resetForTests();
-        ConstantsKv::resetForTests();
-    }
+    void TearDown() override { kvResetForTests(); }
 
     KvPluginRegistry registry;
     QMainWindow window;

@@ -1,4 +1,5 @@
 #include "main/KvLibraryPlugins.h"
+#include "support/KvTestReset.h"
 
 #include "platform/DesktopUrlLauncher.h"
 #include "platform/KeychainCredentialStore.h"
@@ -28,9 +29,9 @@ protected:
     void SetUp() override
     {
         QStandardPaths::setTestModeEnabled(true);
-        KvPlatform::resetForTests();
+        kvResetForTests();
     }
-    void TearDown() override { KvPlatform::resetForTests(); }
+    void TearDown() override { kvResetForTests(); }
 
     KvHostContext context(KvPluginRegistry &registry)
     {

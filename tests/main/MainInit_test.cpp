@@ -7,6 +7,7 @@
 #include "composer/StaticFunctionComposer.h"
 #include "composer/models/ProjectComposerModel.h"
 #include "config/ConstantsKv.h"
+#include "utils/KvChanges.h"
 
 #include <QDir>
 
@@ -53,6 +54,17 @@ protected:
     {
         view.reset();
         LabTest::TearDown();
+    }
+
+    // The lab's app setup: the customer is logged in; the clean-up setting.
+    void scriptSetup(int deleteFoldersNoProject)
+    {
+        Json setup = Json::object();
+        setup["code"] = 200;
+        setup["message"] = "";
+        setup["user_is_logged"] = 1;
+        setup["delete_folders_no_project"] = deleteFoldersNoProject;
+        lab->script("get_app_setup", FakeLab::Script::reply(setup));
     }
 
     bool run()
@@ -124,7 +136,7 @@ TEST_F(StartSequence, NotLoggedAtTheBackendLogsOutAndForgetsTheCustomer)
     storeCustomer(Json("ut-unknown-to-the-lab"));
     runTask(AppLocalStorage::setLocalData(AppLocalStorage::keys.userInfo, Json{{"name", "Mario"}}));
     ConstantsKv::userIsLogged = true;
-    QSignalSpy rebuilt(view.get(), &MainInit::rebuilt);
+    QSignalSpy changed(&KvChanges::instance(), &KvChanges::changed);
 
     EXPECT_TRUE(run());
     EXPECT_EQ(endpoints(), (std::vector<std::string>{"get_app_setup", "logout"}));
@@ -132,7 +144,9 @@ TEST_F(StartSequence, NotLoggedAtTheBackendLogsOutAndForgetsTheCustomer)
     EXPECT_FALSE(runTask(AppLocalStorage::getLocalData(AppLocalStorage::keys.customer)).has_value());
     EXPECT_FALSE(runTask(AppLocalStorage::getLocalData(AppLocalStorage::keys.userInfo)).has_value());
     EXPECT_FALSE(ConstantsKv::userIsLogged);
-    EXPECT_GE(rebuilt.count(), 2);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(changed.isEmpty());
+    EXPECT_TRUE(changed.last().first().value<KvChanges::Areas>() & KvChanges::User);
     ASSERT_EQ(initEvents().size(), 1);
     EXPECT_EQ(initEvents().first().second.value(QStringLiteral("user_is_logged")).toString(), QStringLiteral("0"));
 }
@@ -219,7 +233,7 @@ QStringList startRecordTexts(FakeLab &lab)
     QStringList out;
     for (const auto &r : lab.requestsTo("send_data_log")) {
         const Json body = r.json();
-        if (body.value("code", Json()) == 5001)
+        if (body.value("code", Json()) == KvDataLog::CodeLogInfo_StartAPP)
             out << QString::fromStdString(body["description"].get<std::string>());
     }
     std::stable_sort(out.begin(), out.end(), [](const QString &a, const QString &b) {
@@ -245,14 +259,9 @@ TEST_F(StartSequence, StartRecordsReportTheCleanUpSetting)
         ConstantsKv::isFirstStart = true;
         storeAccessToken();
         storeCustomer(Json(lab->demoUserToken()));
-        Json setup = Json::object();
-        setup["code"] = 200;
-        setup["message"] = "";
-        setup["user_is_logged"] = 1;
-        setup["delete_folders_no_project"] = c.setting;
-        lab->script("get_app_setup", FakeLab::Script::reply(setup));
+        scriptSetup(c.setting);
         EXPECT_TRUE(run());
-        ASSERT_TRUE(waitForRequests("send_data_log", 2));
+        ASSERT_TRUE(waitForLogRecords(KvDataLog::CodeLogInfo_StartAPP, 2));
         const QStringList texts = startRecordTexts(*lab);
         ASSERT_EQ(texts.size(), 2);
         EXPECT_TRUE(texts[0].contains(QStringLiteral("START DuRodovo - [Prodotti nel Carrello: 0] - [Progetti salvati: 0]")))
@@ -276,21 +285,41 @@ TEST_F(StartSequence, StartBacksUpTheProjectListAndRemovesOnlyUnusedFolders)
     project.dataProject = QStringLiteral("14/12/2026");
     runTask(StaticFunctionComposer::setProjectStorage({project.toJson()}));
 
-    Json setup = Json::object();
-    setup["code"] = 200;
-    setup["message"] = "";
-    setup["user_is_logged"] = 1;
-    setup["delete_folders_no_project"] = 1;
-    lab->script("get_app_setup", FakeLab::Script::reply(setup));
+    scriptSetup(1);
     EXPECT_TRUE(run());
 
     EXPECT_TRUE(QDir(root).exists(QStringLiteral("20261214101")));
     EXPECT_FALSE(QDir(root).exists(QStringLiteral("20261214102")));
     EXPECT_TRUE(QFile::exists(docs.filePath(QStringLiteral("kelvora_project_list_BKP"))));
-    ASSERT_TRUE(waitForRequests("send_data_log", 2));
+    ASSERT_TRUE(waitForLogRecords(KvDataLog::CodeLogInfo_StartAPP, 2));
     const QStringList texts = startRecordTexts(*lab);
     ASSERT_EQ(texts.size(), 2);
     EXPECT_TRUE(texts[0].contains(QStringLiteral("[Progetti salvati: 1]"))) << texts[0].toStdString();
     EXPECT_TRUE(texts[1].contains(QStringLiteral("DuRodovo - [_info_FolderRemoved: "))) << texts[1].toStdString();
     EXPECT_TRUE(texts[1].contains(QStringLiteral("20261214102"))) << texts[1].toStdString();
+}
+
+TEST_F(StartSequence, AnUnreadableSavedProjectStopsTheCleanUpButNotTheBackup)
+{
+    storeAccessToken();
+    storeCustomer(Json(lab->demoUserToken()));
+    const QString root = runTask(AppLocalStorage::createFolderRoot());
+    for (const char *name : {"A1", "B1", "orphan"})
+        QDir(root).mkpath(QString::fromLatin1(name));
+    ProjectComposerModel readable;
+    readable.kvFolderProject = QStringLiteral("A1");
+    readable.dataProject = QStringLiteral("1/1/2024");
+    ProjectComposerModel unreadable = readable;
+    unreadable.kvFolderProject = QStringLiteral("B1");
+    unreadable.dataProject = QStringLiteral("not a date");
+    runTask(StaticFunctionComposer::setProjectStorage({readable.toJson(), unreadable.toJson()}));
+
+    scriptSetup(1);
+    EXPECT_TRUE(run());
+
+    for (const char *kept : {"A1", "B1", "orphan"})
+        EXPECT_TRUE(QDir(root).exists(QString::fromLatin1(kept))) << kept;
+    EXPECT_TRUE(QFile::exists(docs.filePath(QStringLiteral("kelvora_project_list_BKP"))));
+    ASSERT_TRUE(waitForLogRecords(KvDataLog::CodeLogInfo_StartAPP, 2));
+    EXPECT_TRUE(startRecordTexts(*lab).first().contains(QStringLiteral("[Progetti salvati: 2]")));
 }

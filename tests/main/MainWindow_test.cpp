@@ -1,4 +1,5 @@
 #include "main/MainInit.h"
+#include "support/KvTestReset.h"
 
 #include "platform/KvPlatform.h"
 #include "platform/KvPlatformFakes.h"
@@ -19,15 +20,14 @@ class RealWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        KvPlatform::resetForTests();
-        KvDelay::resetForTests();
+        kvResetForTests();
         window = std::make_unique<QMainWindow>();
         auto wm = std::make_unique<QtWindowManager>(window.get());
         KvPlatform::install(std::move(wm));
     }
     void TearDown() override
     {
-        KvPlatform::resetForTests();
+        kvResetForTests();
         window.reset();
     }
     std::unique_ptr<QMainWindow> window;

@@ -1,4 +1,5 @@
 #include "config/ConstantsKv.h"
+#include "support/KvTestReset.h"
 #include "platform/KvRedaction.h"
 #include "platform/LocalAnalytics.h"
 #include "platform/LocalCrashReporter.h"
@@ -64,8 +65,12 @@ TEST(Redaction, ScrubsValuesInFreeText)
 
 class LocalDiagnostics : public ::testing::Test {
 protected:
-    void SetUp() override { ConstantsKv::crashReportingEnabled = true; }
-    void TearDown() override { ConstantsKv::resetForTests(); }
+    void SetUp() override
+    {
+        kvResetForTests();
+        ConstantsKv::crashReportingEnabled = true;
+    }
+    void TearDown() override { kvResetForTests(); }
     QTemporaryDir dir;
 };
 

@@ -1,4 +1,5 @@
 // The transformable box on a scene, driven by scene mouse events the way the
+#include "support/KvTestReset.h"
 // page view delivers them.
 
 #include <gtest/gtest.h>
@@ -72,6 +73,7 @@ struct Owner {
 class TransformableBoxTest : public ::testing::Test {
 protected:
     QGraphicsScene scene{QRectF(-200, -200, 1200, 1200)};
+    void SetUp() override { kvResetForTests(); }
 
     void send(QEvent::Type type, const QPointF &scenePos, Qt::MouseButtons buttons)
     {

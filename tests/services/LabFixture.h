@@ -9,6 +9,7 @@
 #include "platform/KvPlatformFakes.h"
 #include "services/RestEndpoint.h"
 #include "support/KvTestUtil.h"
+#include "support/KvTestReset.h"
 #include "utils/AppLocalStorage.h"
 #include "utils/KvAsync.h"
 #include "utils/KvDataLog.h"
@@ -41,7 +42,7 @@ protected:
 
     void SetUp() override
     {
-        KvPlatform::resetForTests();
+        kvResetForTests(docs.path());
         auto c = std::make_unique<FakeCredentialStore>();
         credentials = c.get();
         KvPlatform::install(std::move(c));
@@ -57,22 +58,13 @@ protected:
 
         lab = std::make_unique<FakeLab>(labOptions());
         ASSERT_TRUE(lab->start());
-        KvSettings::resetForTests();
         KvSettings s = KvSettings::current();
         s.backendRoot = QString::fromStdString(lab->baseUrl());
         s.imageHost = s.backendRoot;
         s.webSiteHost = s.backendRoot;
-        s.documentsFolder = docs.path();
         s.clientId = QStringLiteral("0test000-0000-4000-8000-000000000001");
         s.clientSecret = QStringLiteral("0test0000-0000-4000-8000000000000002");
         KvSettings::setCurrent(s);
-
-        RestEndpoint::resetForTests();
-        NetworkCallUtils::resetForTests();
-        AppLocalStorage::resetForTests();
-        KvDataLog::resetForTests();
-        ConstantsKv::resetForTests();
-        KvDelay::resetForTests();
         lab->issueAccessToken(kAccessToken.toStdString());
     }
 
@@ -82,9 +74,7 @@ protected:
         QTest::qWait(20);
         NetworkCallUtils::manager().clearConnectionCache();
         lab.reset();
-        AppLocalStorage::resetForTests();
-        KvSettings::resetForTests();
-        RestEndpoint::resetForTests();
+        kvResetForTests();
     }
 
     void storeAccessToken(const QString &token = kAccessToken)
@@ -118,6 +108,24 @@ protected:
     bool waitForRequests(const std::string &endpoint, size_t count)
     {
         return QTest::qWaitFor([&] { return lab->requestsTo(endpoint).size() >= count; }, 3000);
+    }
+
+    // The remote log records with `code` that reached the lab, in arrival
+    // order. Records are started without waiting, so others may come first.
+    std::vector<Json> logRecords(qint64 code) const
+    {
+        std::vector<Json> out;
+        for (const auto &r : lab->requestsTo("send_data_log")) {
+            Json body = r.json();
+            if (body.value("code", Json()) == code)
+                out.push_back(std::move(body));
+        }
+        return out;
+    }
+    // Waits (briefly) until `count` log records with `code` arrived.
+    bool waitForLogRecords(qint64 code, size_t count = 1)
+    {
+        return QTest::qWaitFor([&] { return logRecords(code).size() >= count; }, 3000);
     }
 
     QString storeFileText()

@@ -134,9 +134,8 @@ TEST_F(UploadTest, LocalFailuresAreLoggedAndReported)
 {
     const QString missing = docs.filePath(QStringLiteral("assente.jpg"));
     EXPECT_EQ(uploadFailure(missing), QStringLiteral("[uploadMultipartImage] - File Not existsSync: ") + missing);
-    ASSERT_TRUE(waitForRequests("send_data_log", 1));
-    const Json record = lab->requestsTo("send_data_log").front().json();
-    EXPECT_EQ(record["code"], -5250);
+    ASSERT_TRUE(waitForLogRecords(KvDataLog::CodeLogError_OrderUploadImagesPage));
+    const Json record = logRecords(KvDataLog::CodeLogError_OrderUploadImagesPage).front();
     EXPECT_EQ(record["description"].get<std::string>().rfind("uploadMultipartImage (", 0), 0u);
     EXPECT_NE(record["description"].get<std::string>().find("Eccezione generica catch - [uploadMultipartImage] - File Not existsSync"),
               std::string::npos);
@@ -146,7 +145,7 @@ TEST_F(UploadTest, LocalFailuresAreLoggedAndReported)
     const QString path = makeFile(QStringLiteral("b.jpg"), 10);
     EXPECT_THROW(runTask(EndpointCall::doUploadImage({}, path, true, 40)), KvException);
     EXPECT_TRUE(lab->requestsTo("uploads").empty());
-    EXPECT_TRUE(waitForRequests("send_data_log", 2));
+    EXPECT_TRUE(waitForLogRecords(KvDataLog::CodeLogError_OrderUploadImagesPage, 2));
 }
 
 TEST_F(UploadTest, HttpErrorsAndTimeOuts)

@@ -2,6 +2,7 @@
 
 #include "config/ConstantsKv.h"
 #include "config/KvSettings.h"
+#include "support/KvTestReset.h"
 #include "support/KvTestUtil.h"
 
 #include <QDir>
@@ -17,17 +18,9 @@ protected:
     QTemporaryDir docs;
     void SetUp() override
     {
-        ConstantsKv::resetForTests();
-        KvSettings s;
-        s.documentsFolder = docs.path();
-        s.waitScale = 0;
-        KvSettings::setCurrent(s);
+        kvResetForTests(docs.path());
     }
-    void TearDown() override
-    {
-        ConstantsKv::resetForTests();
-        KvSettings::resetForTests();
-    }
+    void TearDown() override { kvResetForTests(); }
     QString root() const { return docs.path() + "/KelvoraSoftwareStorage/"; }
 };
 

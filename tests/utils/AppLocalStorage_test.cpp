@@ -51,9 +51,8 @@ TEST_F(StoreTest, DamagedFileIsMovedAsideAndReported)
     runTask(AppLocalStorage::setLocalData(QStringLiteral("k"), Json(1)));
     EXPECT_EQ(fileJson()["k"], 1);
 
-    ASSERT_TRUE(waitForRequests("send_data_log", 1));
-    const Json record = lab->requestsTo("send_data_log").front().json();
-    EXPECT_EQ(record["code"], KvDataLog::CodeLogError_GenericCatch);
+    ASSERT_TRUE(waitForLogRecords(KvDataLog::CodeLogError_GenericCatch));
+    const Json record = logRecords(KvDataLog::CodeLogError_GenericCatch).front();
     EXPECT_NE(record["description"].get<std::string>().find(aside.first().toStdString()), std::string::npos);
 
     // A second damaged file gets its own name.
@@ -154,9 +153,8 @@ TEST_F(StoreTest, UnreadableCartIsReportedNotEmptied)
     } catch (const KvException &e) {
         EXPECT_EQ(e.message(), QStringLiteral("Impossibile caricare il carrello."));
     }
-    ASSERT_TRUE(waitForRequests("send_data_log", 1));
-    const Json record = lab->requestsTo("send_data_log").front().json();
-    EXPECT_EQ(record["code"], -666);
+    ASSERT_TRUE(waitForLogRecords(-666));
+    const Json record = logRecords(-666).front();
     EXPECT_EQ(record["description"].get<std::string>().rfind("getListPreOrders (", 0), 0u);
     EXPECT_EQ(fileJson()["listModelItemPreOrder"], "not a list");
 }

@@ -22,6 +22,18 @@ TEST_F(DataLogTest, RecordCarriesTheExactDescriptionAndCredentials)
     EXPECT_EQ(body["code"], -5666);
 }
 
+TEST_F(DataLogTest, StartedRecordsGoToTheTestSinkInsteadOfTheNetwork)
+{
+    std::vector<std::pair<qint64, QString>> seen;
+    KvDataLog::setSinkForTests([&](qint64 code, const QString &message, const QString &) { seen.emplace_back(code, message); });
+    KvDataLog::start(KvDataLog::CodeLogError_StartSequence, QStringLiteral("m"), QStringLiteral("main"), QStringLiteral("initMain()"));
+    EXPECT_EQ(seen, (std::vector<std::pair<qint64, QString>>{{-668, QStringLiteral("m")}}));
+    KvDataLog::resetForTests();
+    KvDataLog::start(KvDataLog::CodeBKP_LogBkpProjectOK, QStringLiteral("m"), QStringLiteral("f"), QStringLiteral("o"));
+    EXPECT_TRUE(waitForLogRecords(KvDataLog::CodeBKP_LogBkpProjectOK));
+    EXPECT_EQ(seen.size(), 1u);
+}
+
 TEST_F(DataLogTest, FailuresYieldMinusOneAndNeverThrow)
 {
     lab->scriptOnce("send_data_log", FakeLab::Script::status(500, "{}"));

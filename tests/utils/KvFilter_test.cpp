@@ -1,4 +1,5 @@
 #include "utils/KvFilter.h"
+#include "support/KvTestReset.h"
 
 #include <gtest/gtest.h>
 
@@ -172,20 +173,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        KvPlatform::resetForTests();
-        ConstantsKv::resetForTests();
+        kvResetForTests(dir.filePath("docs"));
         auto fake = std::make_unique<FakeCrashReporter>();
         crash = fake.get();
         KvPlatform::install(std::move(fake));
-        KvSettings s = KvSettings::current();
-        s.documentsFolder = dir.filePath("docs");
-        KvSettings::setCurrent(s);
     }
-    void TearDown() override
-    {
-        KvPlatform::resetForTests();
-        KvSettings::resetForTests();
-    }
+    void TearDown() override { kvResetForTests(); }
 
     QString write(const QImage &img, const QString &name, const char *format, int quality = -1)
     {

@@ -1,4 +1,5 @@
 #include "utils/KvZip.h"
+#include "support/KvTestReset.h"
 
 #include "support/KvRawZip.h"
 
@@ -38,6 +39,7 @@ QStringList listTree(const QString &root)
 class KvZipTest : public ::testing::Test {
 protected:
     QTemporaryDir tmp;
+    void SetUp() override { kvResetForTests(); }
     QString path(const QString &rel) const { return tmp.filePath(rel); }
 };
 

@@ -1,4 +1,5 @@
 #include "utils/StaticClass.h"
+#include "support/KvTestReset.h"
 
 #include "composer/models/KvPhoto.h"
 #include "config/ConstantsKv.h"
@@ -18,16 +19,11 @@ protected:
     QTemporaryDir docs;
     void SetUp() override
     {
-        KvSettings::resetForTests();
-        KvSettings s = KvSettings::current();
-        s.documentsFolder = docs.path();
-        KvSettings::setCurrent(s);
-        ConstantsKv::resetForTests();
+        kvResetForTests(docs.path());
     }
     void TearDown() override
     {
-        ConstantsKv::resetForTests();
-        KvSettings::resetForTests();
+        kvResetForTests();
     }
     QString image(const QString &name, int w, int h)
     {

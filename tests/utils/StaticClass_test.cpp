@@ -1,4 +1,5 @@
 #include "utils/StaticClass.h"
+#include "support/KvTestReset.h"
 
 #include "platform/KvPlatform.h"
 #include "platform/KvPlatformFakes.h"
@@ -24,8 +25,7 @@ class MessageDialog : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        KvPlatform::resetForTests();
-        KvDelay::resetForTests();
+        kvResetForTests();
         auto launcher = std::make_unique<FakeUrlLauncher>();
         urls = launcher.get();
         KvPlatform::install(std::move(launcher));
@@ -36,7 +36,7 @@ protected:
     }
     void TearDown() override
     {
-        KvWindowMetrics::resetForTests();
+        kvResetForTests();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -209,8 +209,7 @@ class ScreenMetrics : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        KvPlatform::resetForTests();
-        KvDelay::resetForTests();
+        kvResetForTests();
         auto wm = std::make_unique<FakeWindowManager>();
         windowManager = wm.get();
         KvPlatform::install(std::move(wm));

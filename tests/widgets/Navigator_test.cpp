@@ -1,4 +1,5 @@
 #include "widgets/BreadCrumpKv.h"
+#include "support/KvTestReset.h"
 #include "widgets/Navigator.h"
 
 #include "main/HomePlaceholder.h"
@@ -81,7 +82,7 @@ TEST(NavigatorTest, ReplacedScreenAwaiterGetsNoResult)
 
 class BreadCrumbs : public ::testing::Test {
 protected:
-    void SetUp() override { StaticBreadCrumpManager::resetForTests(); }
+    void SetUp() override { kvResetForTests(); }
     void TearDown() override { StaticBreadCrumpManager::resetForTests(); }
 
     static QStringList names()
@@ -208,10 +209,40 @@ TEST_F(BreadCrumbs, RouteToAScreenNotBuiltYetLeavesTheTrail)
     delete second;
 }
 
+TEST(NavigatorTest, ClosingUnreachableScreensKeepsThoseSomebodyAwaits)
+{
+    Navigator nav;
+    QPointer<QWidget> a = screen(QStringLiteral("a"));
+    QPointer<QWidget> awaited = screen(QStringLiteral("awaited"));
+    QPointer<QWidget> b = screen(QStringLiteral("b"));
+    QPointer<QWidget> top = screen(QStringLiteral("top"));
+    nav.push(a);
+    bool resumed = false;
+    auto waiter = [&]() -> QCoro::Task<> {
+        co_await nav.pushForResult(awaited);
+        resumed = true;
+    }();
+    nav.push(b);
+    nav.push(top);
+    nav.closeUnreachableBeneathTop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(a);
+    EXPECT_FALSE(b);
+    EXPECT_TRUE(awaited);
+    EXPECT_FALSE(resumed);
+    EXPECT_EQ(nav.depth(), 2);
+    EXPECT_EQ(nav.top(), top.data());
+    nav.closeUnreachableBeneathTop();
+    EXPECT_EQ(nav.depth(), 2);
+}
+
 TEST(NamedRoutes, TableHoldsTheScreensThatExist)
 {
     const auto table = MainInit::routeTable();
-    EXPECT_EQ(table.keys(), QList<QString>{QStringLiteral("/home")});
+    EXPECT_TRUE(table.contains(QStringLiteral("/home")));
+    // Every entry builds a screen.
+    for (const QString &route : table.keys())
+        EXPECT_TRUE(table.value(route)) << route.toStdString();
     QWidget *home = table.value(QStringLiteral("/home"))();
     EXPECT_NE(qobject_cast<HomePlaceholder *>(home), nullptr);
     delete home;

@@ -1,4 +1,5 @@
 #include "screens/widgets/common/AppButton.h"
+#include "support/KvTestReset.h"
 #include "screens/widgets/common/AppInput.h"
 #include "screens/widgets/common/AppInputDropDown.h"
 #include "screens/widgets/common/AppInputTypeHead.h"
@@ -26,12 +27,12 @@ class CommonViews : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        KvPlatform::resetForTests();
+        kvResetForTests();
         window = std::make_unique<QWidget>();
         window->resize(1000, 800);
         KvWindowMetrics::setMainWindow(window.get());
     }
-    void TearDown() override { KvWindowMetrics::resetForTests(); }
+    void TearDown() override { kvResetForTests(); }
 
     // Shows `view` inside the test window so focus and keys work.
     template <class W>

@@ -1,0 +1,411 @@
+#include "screens/ProductSheet.h"
+
+#include "composer/DragDropComposer.h"
+#include "generik_widget/ImagePlaceHolder.h"
+#include "screens/widgets/common/AppButton.h"
+#include "screens/widgets/common/AppInputDropDown.h"
+#include "screens/widgets/common/AppLoader.h"
+#include "screens/widgets/product/ProductFlow.h"
+#include "screens/widgets/product/ShopHandOver.h"
+#include "services/EndpointCall.h"
+#include "theme/AppColors.h"
+#include "theme/KvFonts.h"
+#include "utils/KvAsync.h"
+#include "utils/KvDataLog.h"
+#include "utils/KvError.h"
+#include "utils/StaticClass.h"
+#include "widgets/BreadCrumpKv.h"
+#include "widgets/KvRichTextView.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+const QString ProductSheet::chooseFormatTitle = QStringLiteral("Seleziona un formato.");
+const QString ProductSheet::chooseFormatText = QStringLiteral("Per proseguire, devi selezionare un formato.");
+
+namespace {
+
+const QColor kGrey(0xF0, 0xF0, 0xF0);
+
+QLabel *textLabel(const QString &text, double size, QFont::Weight weight, QWidget *parent, const QColor &color = Qt::black)
+{
+    auto *l = new QLabel(text, parent);
+    l->setFont(KvFonts::font(KvFonts::fallbackFamily(), size, weight));
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppColors::css(color)));
+    l->setWordWrap(true);
+    return l;
+}
+
+// A round orange badge with a white sign, in place of the panel icons.
+QLabel *badge(const QString &glyph, QWidget *parent)
+{
+    QPixmap pm(28 * 2, 28 * 2);
+    pm.setDevicePixelRatio(2);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(AppColors::color(AppColors::accent));
+    p.drawEllipse(QRectF(0, 0, 28, 28));
+    p.setPen(Qt::white);
+    p.setFont(KvFonts::font(KvFonts::fallbackFamily(), 15, QFont::Bold));
+    p.drawText(QRectF(0, 0, 28, 28), Qt::AlignCenter, glyph);
+    p.end();
+    auto *l = new QLabel(parent);
+    l->setPixmap(pm);
+    l->setFixedSize(28, 28);
+    return l;
+}
+
+// The product's pictures, one page at a time, with page dots.
+class SheetImageCarousel : public QWidget {
+public:
+    SheetImageCarousel(const QStringList &images, QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("sheetCarousel"));
+        auto *col = new QVBoxLayout(this);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(4);
+        m_pages = new QStackedWidget(this);
+        m_pages->setStyleSheet(QStringLiteral("background: white; border-radius: 10px;"));
+        for (const QString &url : images) {
+            auto *img = new ImagePlaceHolder(url, 10, 10, m_pages);
+            m_pages->addWidget(img);
+        }
+        col->addWidget(m_pages, 1);
+        auto *dots = new QHBoxLayout;
+        dots->addStretch(1);
+        for (int i = 0; i < images.size(); ++i) {
+            auto *dot = new QToolButton(this);
+            dot->setFixedSize(12, 12);
+            dot->setCursor(Qt::PointingHandCursor);
+            connect(dot, &QToolButton::clicked, this, [this, i] { show(i); });
+            m_dots.append(dot);
+            dots->addWidget(dot);
+        }
+        dots->addStretch(1);
+        col->addLayout(dots);
+        show(0);
+    }
+
+private:
+    void show(int i)
+    {
+        if (i < 0 || i >= m_pages->count())
+            return;
+        m_pages->setCurrentIndex(i);
+        for (int d = 0; d < m_dots.size(); ++d)
+            m_dots[d]->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 6px; background: %1; }")
+                                         .arg(d == i ? AppColors::css(AppColors::color(AppColors::accent)) : QStringLiteral("#D0D0D0")));
+    }
+    QStackedWidget *m_pages = nullptr;
+    QList<QToolButton *> m_dots;
+};
+
+QString jsonText(const Json &object, const char *key)
+{
+    if (!object.is_object() || !object.contains(key))
+        return {};
+    const Json &v = object[key];
+    if (v.is_string())
+        return QString::fromStdString(v.get<std::string>());
+    if (v.is_number_integer())
+        return QString::number(v.get<qint64>());
+    if (v.is_number())
+        return QString::number(v.get<double>());
+    return {};
+}
+
+} // namespace
+
+ProductSheet *ProductSheet::fromRoute()
+{
+    Args a;
+    a.productId = StaticBreadCrumpManager::lastProductId.value_or(0);
+    a.source = StaticBreadCrumpManager::lastSource.value_or(QStringLiteral("category"));
+    return new ProductSheet(std::move(a));
+}
+
+ProductSheet::ProductSheet(Args args, QWidget *parent) : QWidget(parent), m_args(std::move(args))
+{
+    setObjectName(QStringLiteral("ProductSheet"));
+    ShopHandOver::paintGround(this);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(ShopHandOver::header(this, 0));
+    column->addWidget(new BreadCrumpKv({QStringLiteral("Scheda prodotto"), QStringLiteral("/product-sheet")}, this));
+    m_body = new QStackedWidget(this);
+    m_loader = new AppLoader(m_body);
+    m_body->addWidget(m_loader);
+    column->addWidget(m_body, 1);
+
+    StaticBreadCrumpManager::lastProductId = m_args.productId;
+    StaticBreadCrumpManager::lastSource = m_args.source;
+    kvLaunch(createProductSheet(), "ProductSheet::createProductSheet");
+}
+
+QCoro::Task<> ProductSheet::createProductSheet()
+{
+    QPointer<ProductSheet> self(this);
+    try {
+        ProductDetailsModel product = co_await EndpointCall::doGetProductDetails(m_args.productId, m_args.source);
+        if (!self)
+            co_return;
+        m_state.product = std::move(product);
+        m_state.loading = false;
+        buildContent();
+    } catch (...) {
+        const QString error = kvCurrentErrorText();
+        // No dialog: the sheet keeps its header, trail and progress
+        // indicator, from which the customer leaves.
+        qWarning().noquote() << "ECCEZIONE createProductSheet" << error;
+        KvDataLog::start(KvDataLog::CodeLogError_Product_Generic, QStringLiteral("Error: ") + error + QStringLiteral(" - "),
+                         QStringLiteral("ProductSheet"), QStringLiteral("createProductSheet"));
+    }
+}
+
+void ProductSheet::buildContent()
+{
+    m_content = new QWidget(m_body);
+    m_content->setObjectName(QStringLiteral("sheetContent"));
+    auto *row = new QHBoxLayout(m_content);
+    row->setContentsMargins(16, 0, 16, 16);
+    row->setSpacing(20);
+    row->addWidget(createLeftArea(), 30);
+    row->addWidget(createRightArea(), 65);
+    m_body->addWidget(m_content);
+    m_body->setCurrentWidget(m_content);
+}
+
+QWidget *ProductSheet::createLeftArea()
+{
+    const ProductDetailsModel &product = *m_state.product;
+    auto *area = new QWidget(m_content);
+    area->setObjectName(QStringLiteral("sheetLeft"));
+    auto *col = new QVBoxLayout(area);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(6);
+    if (product.images && product.images->is_array()) {
+        for (const Json &entry : *product.images) {
+            if (!entry.is_string())
+                continue;
+            const QString url = QString::fromStdString(entry.get<std::string>());
+            // Videos are not played here.
+            if (!ProductDetailsModel::isVideoAddress(url))
+                m_carouselImages << url;
+        }
+        auto *carousel = new SheetImageCarousel(m_carouselImages, area);
+        carousel->setMinimumHeight(260);
+        col->addWidget(carousel, 4);
+    }
+    auto *name = textLabel(product.description.value_or(QString()), 24, QFont::Bold, area);
+    name->setObjectName(QStringLiteral("sheetName"));
+    col->addWidget(name);
+    auto *priceRow = new QHBoxLayout;
+    priceRow->addWidget(textLabel(QStringLiteral("a partire da "), 20, QFont::Light, area), 0, Qt::AlignBottom);
+    auto *price = textLabel(product.priceText.value_or(QString()), 26, QFont::Medium, area, AppColors::color(AppColors::accent));
+    price->setObjectName(QStringLiteral("sheetPrice"));
+    priceRow->addWidget(price, 0, Qt::AlignBottom);
+    priceRow->addStretch(1);
+    col->addLayout(priceRow);
+    auto *longText = new KvRichTextView(product.longDescription.value_or(QString()), area);
+    longText->setObjectName(QStringLiteral("sheetLongDescription"));
+    longText->setFrameShape(QFrame::NoFrame);
+    col->addWidget(longText, 3);
+    return area;
+}
+
+QWidget *ProductSheet::getGrayRow(const QString &title, const QString &html, const QString &glyph)
+{
+    auto *panel = new QFrame(m_content);
+    panel->setObjectName(QStringLiteral("sheetPanel"));
+    panel->setStyleSheet(QStringLiteral("#sheetPanel { background: #F0F0F0; border-radius: 10px; }"));
+    panel->setFixedHeight(125);
+    auto *col = new QVBoxLayout(panel);
+    col->setContentsMargins(14, 8, 14, 8);
+    col->setSpacing(4);
+    auto *head = new QHBoxLayout;
+    head->setSpacing(10);
+    head->addWidget(badge(glyph, panel));
+    head->addWidget(textLabel(title, 16, QFont::Bold, panel));
+    head->addStretch(1);
+    col->addLayout(head);
+    // Tables of the backend's HTML get the panel's ground and thin borders.
+    const QString styled = QStringLiteral("<style>table { background-color: #F0F0F0; font-size: small; border-collapse: collapse; }"
+                                          " tr { text-align: center; font-size: small; }"
+                                          " td, th { border: 0.1px solid black; padding: 2px; }</style>") +
+                           html;
+    auto *body = new KvRichTextView(styled, panel);
+    body->setFrameShape(QFrame::NoFrame);
+    body->setStyleSheet(QStringLiteral("background: transparent;"));
+    body->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    col->addWidget(body, 1);
+    return panel;
+}
+
+QWidget *ProductSheet::createRightArea()
+{
+    const ProductDetailsModel &product = *m_state.product;
+    auto *area = new QWidget(m_content);
+    area->setObjectName(QStringLiteral("sheetRight"));
+    auto *col = new QVBoxLayout(area);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(5);
+    col->addWidget(getGrayRow(QStringLiteral("Prezzi & Offerte"), product.offers.value_or(QString()), QStringLiteral("€")));
+    col->addWidget(getGrayRow(QStringLiteral("Dettaglio prodotto"), product.technicalSheet.value_or(QString()), QStringLiteral("i")));
+    col->addWidget(getGrayRow(QStringLiteral("Spedizione"), product.shipment.value_or(QString()), QStringLiteral("»")));
+    col->addSpacing(10);
+    col->addWidget(product.typeProductSheet == 1 ? getContainerChildrens() : getContainerVariations());
+    col->addSpacing(10);
+    if (product.reviews && product.reviews->is_array())
+        col->addWidget(createCaruselReview());
+    col->addStretch(1);
+    return area;
+}
+
+QWidget *ProductSheet::getContainerVariations()
+{
+    m_variations = new QWidget(m_content);
+    m_variations->setObjectName(QStringLiteral("sheetVariations"));
+    auto *row = new QHBoxLayout(m_variations);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(5);
+    row->addStretch(1);
+    const auto &variants = m_state.product->variations;
+    for (int i = 0; i < int(variants.size()); ++i) {
+        AppButtonOptions o;
+        o.width = 190;
+        o.height = 30;
+        o.borderRadius = 8;
+        o.fontSize = 14;
+        auto *button = new AppButton([this, i] { chooseVariant(i); }, variants[size_t(i)].description.value_or(QString()), o,
+                                     m_variations);
+        button->setObjectName(QStringLiteral("variantButton"));
+        button->setMinimumWidth(190);
+        row->addWidget(button);
+    }
+    return m_variations;
+}
+
+QWidget *ProductSheet::getContainerChildrens()
+{
+    ProductDetailsModel &product = *m_state.product;
+    m_formatChooser = new QWidget(m_content);
+    m_formatChooser->setObjectName(QStringLiteral("sheetFormats"));
+    auto *row = new QHBoxLayout(m_formatChooser);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    row->addStretch(1);
+    // The placeholder goes in once, while nothing is chosen; it stays in
+    // the product's own list.
+    if (!m_state.chosenChild) {
+        CategoryModel placeholder;
+        placeholder.id = 0;
+        placeholder.description = QStringLiteral("Seleziona formato");
+        product.childrens.insert(product.childrens.begin(), placeholder);
+        m_state.chosenChild = placeholder;
+    }
+    row->addWidget(textLabel(QStringLiteral("Formato"), 16, QFont::Bold, m_formatChooser), 0);
+    AppInputDropDownOptions o;
+    o.menuWidth = 200;
+    o.size = QStringLiteral("Md");
+    o.bgColor = kGrey;
+    o.selectedValue = m_state.chosenChild->toJson();
+    auto *drop = AppInputDropDown::create<CategoryModel>(
+        product.childrens, [this](const CategoryModel &child) { m_state.chosenChild = child; }, QStringLiteral("description"), o,
+        m_formatChooser);
+    drop->setObjectName(QStringLiteral("formatDropDown"));
+    drop->setFixedWidth(200);
+    row->addWidget(drop);
+    AppButtonOptions b;
+    b.width = 150;
+    b.fontSize = 16;
+    b.height = 36;
+    auto *go = new AppButton([this] { pressContinue(); }, QStringLiteral("PROSEGUI"), b, m_formatChooser);
+    go->setObjectName(QStringLiteral("formatContinue"));
+    row->addWidget(go);
+    return m_formatChooser;
+}
+
+QWidget *ProductSheet::createCaruselReview()
+{
+    auto *scroll = new QScrollArea(m_content);
+    scroll->setObjectName(QStringLiteral("sheetReviews"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFixedHeight(150);
+    auto *strip = new QWidget(scroll);
+    auto *row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    for (const Json &review : *m_state.product->reviews) {
+        auto *card = new QFrame(strip);
+        card->setObjectName(QStringLiteral("reviewCard"));
+        card->setStyleSheet(QStringLiteral("#reviewCard { background: #F7F7F7; border: 1px solid #E0E0E0; border-radius: 10px; }"));
+        card->setFixedWidth(300);
+        auto *col = new QVBoxLayout(card);
+        const int rating = qBound(0, int(jsonText(review, "rating").toDouble()), 5);
+        auto *stars = textLabel(QString(rating, QChar(0x2605)) + QString(5 - rating, QChar(0x2606)), 18, QFont::Normal, card,
+                                AppColors::color(AppColors::accent));
+        col->addWidget(stars);
+        col->addWidget(textLabel(jsonText(review, "review"), 13, QFont::Normal, card), 1);
+        col->addWidget(textLabel(QStringLiteral("da ") + jsonText(review, "name") + QStringLiteral(" il ") + jsonText(review, "data"), 11,
+                                 QFont::Light, card, AppColors::color(AppColors::placeholder)));
+        row->addWidget(card);
+    }
+    row->addStretch(1);
+    scroll->setWidget(strip);
+    return scroll;
+}
+
+QList<QAbstractButton *> ProductSheet::variantButtons() const
+{
+    QList<QAbstractButton *> out;
+    if (!m_variations)
+        return out;
+    for (AppButton *b : m_variations->findChildren<AppButton *>(QStringLiteral("variantButton"), Qt::FindDirectChildrenOnly))
+        out << b;
+    return out;
+}
+
+void ProductSheet::chooseVariant(int index)
+{
+    if (!m_state.product || index < 0 || index >= int(m_state.product->variations.size()))
+        return;
+    DragDropComposer::clearAllData();
+    goToScreen(m_state.product->variations[size_t(index)], std::nullopt);
+}
+
+void ProductSheet::chooseFormat(int index)
+{
+    if (!m_state.product || index < 0 || index >= int(m_state.product->childrens.size()))
+        return;
+    m_state.chosenChild = m_state.product->childrens[size_t(index)];
+}
+
+void ProductSheet::pressContinue()
+{
+    if (m_state.chosenChild && m_state.chosenChild->id != 0) {
+        DragDropComposer::clearAllData();
+        goToScreen(std::nullopt, m_state.chosenChild);
+        return;
+    }
+    StaticClass::kvMessageDialog(this, chooseFormatTitle, chooseFormatText);
+}
+
+void ProductSheet::goToScreen(std::optional<ProductVariationsModel> variant, std::optional<CategoryModel> child)
+{
+    ProductFlow::goToScreen(this, *m_state.product, std::move(variant), std::move(child), m_args.guidParentInPreOrder);
+}

@@ -1,0 +1,337 @@
+#include "screens/widgets/preorder/KvCartRules.h"
+
+#include "utils/KvPrintRules.h"
+
+#include <QHash>
+
+const QString KvCartRules::orphanAccessoryText = QStringLiteral(
+    "Il prodotto a cui era abbinato questo accessorio non è più nel carrello: l'accessorio è stato aggiunto come "
+    "prodotto a sé.");
+
+namespace {
+
+using Cart = KvCartRules::Cart;
+
+std::vector<ModelItemPreOrderPtr> &childrenOf(ModelItemPreOrder &line)
+{
+    if (!line.items_child_order)
+        line.items_child_order.emplace();
+    return *line.items_child_order;
+}
+
+// Accessory lines are one level deep: lines that an incoming accessory line
+// carries below itself are placed beside it, under the same parent.
+std::vector<ModelItemPreOrderPtr> takeNested(ModelItemPreOrder &line, const QString &parentId)
+{
+    std::vector<ModelItemPreOrderPtr> out;
+    if (line.items_child_order) {
+        for (auto &nested : *line.items_child_order)
+            if (nested) {
+                nested->product.guidParentInPreOrder = parentId;
+                out.push_back(nested);
+            }
+        line.items_child_order.reset();
+    }
+    return out;
+}
+
+void placeUnder(ModelItemPreOrder &parent, ModelItemPreOrderPtr line, qsizetype at)
+{
+    const QString parentId = KvCartRules::idOf(parent);
+    line->product.guidParentInPreOrder = parentId;
+    auto nested = takeNested(*line, parentId);
+    auto &children = childrenOf(parent);
+    if (at < 0 || at >= qsizetype(children.size())) {
+        children.push_back(line);
+        at = qsizetype(children.size()) - 1;
+    } else {
+        children[size_t(at)] = line;
+    }
+    children.insert(children.begin() + at + 1, nested.begin(), nested.end());
+}
+
+// The new prints order's photos over the old line's: same identifier in
+// place, the others after them. One pass each way through a hash, so large
+// orders stay linear.
+KvPhotoListPtr joinPhotos(const KvPhotoList &oldPhotos, const KvPhotoList &newPhotos)
+{
+    QHash<QString, size_t> oldIndex;
+    oldIndex.reserve(qsizetype(oldPhotos.size()));
+    for (size_t i = 0; i < oldPhotos.size(); ++i)
+        if (oldPhotos[i] && !oldIndex.contains(oldPhotos[i]->Photo_Guid))
+            oldIndex.insert(oldPhotos[i]->Photo_Guid, i);
+    auto joined = std::make_shared<KvPhotoList>(oldPhotos);
+    std::vector<KvPhotoPtr> aside;
+    for (const KvPhotoPtr &photo : newPhotos) {
+        if (!photo)
+            continue;
+        const auto it = oldIndex.constFind(photo->Photo_Guid);
+        if (it != oldIndex.constEnd())
+            (*joined)[*it] = photo;
+        else
+            aside.push_back(photo);
+    }
+    joined->insert(joined->end(), aside.begin(), aside.end());
+    return joined;
+}
+
+// Both lines' accessory lines: the old ones, an incoming one with the same
+// identifier in its place, then the other incoming ones.
+void joinChildren(ModelItemPreOrder &merged, const ModelItemPreOrder &old)
+{
+    std::vector<ModelItemPreOrderPtr> incoming;
+    if (merged.items_child_order)
+        incoming = *merged.items_child_order;
+    merged.items_child_order = old.items_child_order;
+    const QString parentId = KvCartRules::idOf(merged);
+    for (auto &child : incoming) {
+        if (!child)
+            continue;
+        qsizetype at = -1;
+        if (merged.items_child_order) {
+            const QString id = KvCartRules::idOf(*child);
+            for (size_t j = 0; j < merged.items_child_order->size() && !id.isEmpty(); ++j)
+                if ((*merged.items_child_order)[j] && KvCartRules::idOf(*(*merged.items_child_order)[j]) == id) {
+                    at = qsizetype(j);
+                    break;
+                }
+        }
+        placeUnder(merged, child, at);
+    }
+    for (auto &child : childrenOf(merged))
+        if (child)
+            child->product.guidParentInPreOrder = parentId;
+}
+
+} // namespace
+
+std::optional<KvCartRules::Place> KvCartRules::find(const Cart &cart, const QString &id)
+{
+    if (id.isEmpty())
+        return std::nullopt;
+    for (size_t i = 0; i < cart.size(); ++i) {
+        if (!cart[i])
+            continue;
+        if (idOf(*cart[i]) == id)
+            return Place{qsizetype(i), -1};
+        if (cart[i]->items_child_order)
+            for (size_t j = 0; j < cart[i]->items_child_order->size(); ++j) {
+                const auto &child = (*cart[i]->items_child_order)[j];
+                if (child && idOf(*child) == id)
+                    return Place{qsizetype(i), qsizetype(j)};
+            }
+    }
+    return std::nullopt;
+}
+
+ModelItemPreOrderPtr KvCartRules::at(const Cart &cart, const Place &place)
+{
+    if (place.top < 0 || place.top >= qsizetype(cart.size()) || !cart[size_t(place.top)])
+        return nullptr;
+    const auto &line = cart[size_t(place.top)];
+    if (!place.isChild())
+        return line;
+    if (!line->items_child_order || place.child >= qsizetype(line->items_child_order->size()))
+        return nullptr;
+    return (*line->items_child_order)[size_t(place.child)];
+}
+
+ModelItemPreOrderPtr KvCartRules::copyOf(const ModelItemPreOrder &line)
+{
+    return std::make_shared<ModelItemPreOrder>(ModelItemPreOrder::fromJson(line.toJson()));
+}
+
+KvCartRules::Merged KvCartRules::merge(Cart cart, ModelItemPreOrderPtr line, const std::function<QString()> &newId)
+{
+    Merged out;
+    if (!line) {
+        out.cart = std::move(cart);
+        return out;
+    }
+    if (idOf(*line).isEmpty())
+        line->guidInPreOrder = newId();
+    const QString id = idOf(*line);
+    out.lineId = id;
+
+    // An edited line comes back with its identifier: it takes the place of
+    // the line it was made from, wherever that line sits.
+    if (const auto place = find(cart, id)) {
+        ModelItemPreOrder &parent = *cart[size_t(place->top)];
+        if (place->isChild()) {
+            line->num_cpy_composer = (*parent.items_child_order)[size_t(place->child)]->num_cpy_composer;
+            placeUnder(parent, line, place->child);
+        } else {
+            line->num_cpy_composer = parent.num_cpy_composer;
+            if (!hasChildren(*line))
+                line->items_child_order = parent.items_child_order;
+            line->product.guidParentInPreOrder.clear();
+            cart[size_t(place->top)] = line;
+        }
+        out.cart = std::move(cart);
+        return out;
+    }
+
+    if (isAccessory(*line)) {
+        const auto parentPlace = find(cart, line->product.guidParentInPreOrder);
+        if (parentPlace && !parentPlace->isChild()) {
+            placeUnder(*cart[size_t(parentPlace->top)], line, -1);
+        } else {
+            // Its parent left the cart meanwhile: the customer still chose
+            // it, so it stays as a line of its own.
+            line->product.guidParentInPreOrder.clear();
+            cart.push_back(line);
+            out.message = orphanAccessoryText;
+        }
+        out.cart = std::move(cart);
+        return out;
+    }
+
+    if (isPrints(*line)) {
+        const auto format = line->product_variation.idProduct;
+        for (size_t i = 0; i < cart.size(); ++i) {
+            const auto &old = cart[i];
+            if (!old || !isPrints(*old) || old->product_variation.idProduct != format)
+                continue;
+            line->kv_photos = joinPhotos(old->kv_photos ? *old->kv_photos : KvPhotoList{},
+                                         line->kv_photos ? *line->kv_photos : KvPhotoList{});
+            line->guidInPreOrder = old->guidInPreOrder;
+            out.lineId = idOf(*line);
+            joinChildren(*line, *old);
+            const auto counts = KvPrintRules::count(*line->kv_photos, line->product_variation);
+            line->qta_photos_white_bands = counts.whiteBands;
+            line->qta_photos_low_quality = counts.lowQuality;
+            cart[i] = line;
+            out.cart = std::move(cart);
+            return out;
+        }
+    }
+
+    cart.push_back(line);
+    out.cart = std::move(cart);
+    return out;
+}
+
+QStringList KvCartRules::projectFolders(const ModelItemPreOrder &line)
+{
+    QStringList out;
+    const auto add = [&out](const ModelItemPreOrder &l) {
+        if (l.project_composer_model && !l.project_composer_model->kvFolderProject.isEmpty())
+            out << l.project_composer_model->kvFolderProject;
+    };
+    if (line.items_child_order)
+        for (const auto &child : *line.items_child_order)
+            if (child)
+                add(*child);
+    add(line);
+    return out;
+}
+
+QStringList KvCartRules::foldersToDelete(const ModelItemPreOrder &removed, const Cart &remaining,
+                                         const std::vector<QString> &savedProjectFolders)
+{
+    QSet<QString> inUse;
+    for (const QString &folder : savedProjectFolders)
+        inUse.insert(folder.toLower());
+    for (const auto &line : remaining)
+        if (line)
+            for (const QString &folder : projectFolders(*line))
+                inUse.insert(folder.toLower());
+    QStringList out;
+    for (const QString &folder : projectFolders(removed))
+        if (!inUse.contains(folder.toLower()) && !out.contains(folder))
+            out << folder;
+    return out;
+}
+
+qint64 KvCartRules::photoCopies(const ModelItemPreOrder &line)
+{
+    qint64 sum = 0;
+    if (line.kv_photos)
+        for (const auto &photo : *line.kv_photos)
+            if (photo)
+                sum += photo->n_copy;
+    return sum;
+}
+
+OrderQuoteDetails KvCartRules::quoteEntry(const ModelItemPreOrder &line)
+{
+    OrderQuoteDetails entry;
+    entry.idProduct = line.product_variation.idProduct ? QString::number(*line.product_variation.idProduct)
+                                                       : QStringLiteral("null");
+    // A prints line keeps its copies on its photos; asking the price of the
+    // copies the line shows keeps the price and the quantity in step.
+    entry.numberOfCopies = QString::number(isPrints(line) ? photoCopies(line) : line.num_cpy_composer);
+    qint64 pages = 0;
+    if (line.project_composer_model && line.project_composer_model->listPagesComposer)
+        pages = qint64(line.project_composer_model->listPagesComposer->size());
+    if (line.product_variation.cover.value_or(0) == 1 && pages > 1)
+        pages -= 1;
+    entry.numberOfPages = QString::number(pages);
+    return entry;
+}
+
+OrderQuatationDTO KvCartRules::quoteRequest(const Cart &cart)
+{
+    OrderQuatationDTO dto;
+    for (const auto &line : cart) {
+        if (!line)
+            continue;
+        dto.quoteDetails.push_back(quoteEntry(*line));
+        if (line->items_child_order)
+            for (const auto &child : *line->items_child_order)
+                if (child)
+                    dto.quoteDetails.push_back(quoteEntry(*child));
+    }
+    return dto;
+}
+
+std::optional<OrderQuotationModel> KvCartRules::regroup(const std::optional<OrderQuotationModel> &reply,
+                                                        const Cart &cart)
+{
+    if (!reply || reply->productsDetails.empty())
+        return reply;
+    OrderQuotationModel copy = *reply;
+    const auto &flat = reply->productsDetails;
+    copy.productsDetails.clear();
+    size_t f = 0;
+    for (const auto &line : cart) {
+        if (!line)
+            continue;
+        const size_t g = copy.productsDetails.size();
+        const bool hasEntry = f < flat.size();
+        if (hasEntry)
+            copy.productsDetails.push_back(flat[f]);
+        if (line->items_child_order)
+            for (const auto &child : *line->items_child_order) {
+                if (!child)
+                    continue;
+                ++f;
+                if (f < flat.size() && hasEntry)
+                    copy.productsDetails[g].childDetails.push_back(flat[f]);
+            }
+        ++f;
+    }
+    return copy;
+}
+
+QString KvCartRules::logText(const QString &action, const ModelItemPreOrder *line)
+{
+    if (!line)
+        return action + QStringLiteral(" - Visualizzo PreCarrello.");
+    const auto *project = line->project_composer_model.get();
+    const qint64 option = project && project->productOptionsModel ? project->productOptionsModel->idproduct : 0;
+    const qint64 children = line->items_child_order ? qint64(line->items_child_order->size()) : 0;
+    return QStringLiteral("[INFO: ") + action + QStringLiteral("] - ") + QStringLiteral("kvFolderProject: ")
+           + (project ? project->kvFolderProject : QString()) + QStringLiteral(" - ") + QStringLiteral("projectName: ")
+           + (project ? project->projectName : QString()) + QStringLiteral(" - ") + QStringLiteral(" - productID: ")
+           + QString::number(line->product_variation.idProduct.value_or(0)) + QStringLiteral(" - description: ")
+           + line->product.description.value_or(QString()) + QStringLiteral("[num_cpy: ")
+           + QString::number(line->num_cpy_composer) + QStringLiteral(" - num_pages: ")
+           + QString::number(line->num_pages) + QStringLiteral("]") + QStringLiteral(" - [qta_photos_low_quality: ")
+           + QString::number(line->qta_photos_low_quality) + QStringLiteral(" - qta_photos_white_bands: ")
+           + QString::number(line->qta_photos_white_bands) + QStringLiteral("]") + QStringLiteral(" (isCompleted: ")
+           + QString::number(project ? project->isCompleted : 0) + QStringLiteral(") ")
+           + QStringLiteral(" (idproduct_option: ") + QString::number(option) + QStringLiteral(")")
+           + QStringLiteral(" (itemsChild: ") + QString::number(children) + QStringLiteral(")")
+           + QStringLiteral(" [kvFullVersion: ") + line->kvFullVersion + QStringLiteral(" ] ");
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "screens/widgets/preorder/KvCartRules.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The customer's cart for the whole run. Every change of the stored cart
+// goes through here as one read-modify-write of the store, one after the
+// other in the order they were asked for, so no screen ever writes back a
+// list it read before somebody else's change. After each change the views
+// hear KvChanges::Cart and read lines().
+class KvCartService : public QObject {
+    Q_OBJECT
+public:
+    using Cart = KvCartRules::Cart;
+
+    static KvCartService &instance();
+    // Forgets the lines held in memory and every waiting operation.
+    static void resetForTests();
+
+    // Where a cart that could not be read whole is kept, under the main store.
+    static const QString asideKey;
+    static const QString unreadableTitle;
+
+    // What an operation did.
+    struct Outcome {
+        // The change reached the store (false also when there was nothing to change).
+        bool stored = false;
+        // Texts for the user: unreadable stored lines, an accessory line whose
+        // parent had gone, a failed write.
+        QStringList messages;
+        // The identifier of the line the operation placed (merge).
+        QString lineId;
+    };
+
+    // The top-level lines as last read or written (accessory lines inside).
+    // Shared with the views; treat as read-only and change through the
+    // operations below.
+    const Cart &lines() const { return m_lines; }
+    // The lines with each accessory line after its parent.
+    Cart flatLines() const;
+
+    // Reads the stored cart afresh (waiting for earlier changes).
+    QCoro::Task<Outcome> reload();
+    // Puts a new or edited line into the cart by the cart's rules and stores
+    // it; without a line the stored cart is only read and written back. The
+    // given line is not changed: the cart keeps a copy.
+    QCoro::Task<Outcome> merge(ModelItemPreOrderPtr line);
+    // Copies of a line or accessory line; below 1 is refused.
+    QCoro::Task<Outcome> setCopies(QString lineId, qint64 copies);
+    // Removes a top-level line with its accessory lines, or one accessory
+    // line. Only once the cart without it is stored, the project folders it
+    // used are deleted, unless a saved project or another line still uses
+    // them.
+    QCoro::Task<Outcome> deleteLine(QString lineId);
+    // Any other change of one line or accessory line (the upload's state).
+    QCoro::Task<Outcome> updateLine(QString lineId, std::function<void(ModelItemPreOrder &)> change);
+
+    // The upload's results for one photo of a line: its server identifier
+    // and failure state, written to every copy of that photo the line holds
+    // (its photo list, its project's tray and photo elements).
+    struct PhotoState {
+        QString photoGuid;
+        qint64 photoId = 0;
+        qint64 inError = 0;
+        QString lastError;
+    };
+    QCoro::Task<Outcome> setPhotoStates(QString lineId, std::vector<PhotoState> states);
+    // Empties the cart (after the hand-over to the web shop).
+    QCoro::Task<Outcome> clear();
+
+    // The stored cart read line by line: readable lines are kept, the raw
+    // value is set aside under asideKey when any line could not be read.
+    struct ReadResult {
+        Cart lines;
+        qint64 unreadable = 0;
+        QStringList messages;
+        // False when writing would lose stored lines that were not set aside.
+        bool writable = true;
+    };
+    static QCoro::Task<ReadResult> readStored();
+
+private:
+    KvCartService() = default;
+
+    class Turn;
+    // Waits until every operation asked for earlier has ended.
+    QCoro::Task<> acquire();
+    void release();
+    struct TurnGuard;
+
+    // One turn: read, `change` (false: nothing to store), write, then
+    // `afterStored` (only when the write succeeded) before the next turn.
+    using AfterStored = std::function<QCoro::Task<>(Cart)>;
+    QCoro::Task<Outcome> modify(std::function<bool(Cart &, Outcome &)> change, AfterStored afterStored = {});
+    static QCoro::Task<bool> write(const Cart &cart, Outcome &outcome);
+    static QCoro::Task<> removeUnusedFolders(ModelItemPreOrderPtr removed, Cart remaining);
+    void publish(Cart lines);
+
+    Cart m_lines;
+    bool m_busy = false;
+    std::deque<std::shared_ptr<Turn>> m_waiting;
+    quint64 m_generation = 0;
+};

@@ -1,0 +1,108 @@
+#include "screens/widgets/product/ProductFlow.h"
+
+#include "composer/DragDropComposer.h"
+#include "screens/widgets/preorder/ModelItemPreOrder.h"
+#include "screens/widgets/product/ShopHandOver.h"
+#include "utils/StaticClass.h"
+#include "widgets/Navigator.h"
+
+namespace ProductFlow {
+
+Outcome decide(const Facts &f)
+{
+    const qint64 t = f.photoType;
+    if (!f.hasChild) {
+        switch (t) {
+        case NoPhotos:
+            return Outcome::Cart;
+        case Prints:
+            return Outcome::ChooseSource;
+        case WithOption:
+            return Outcome::OptionsProduct;
+        case NoAction:
+            return Outcome::Nothing;
+        default:
+            break;
+        }
+    }
+    if (t != Composed && f.sheetType != 1) {
+        switch (t) {
+        case ComposedPhotosOptional:
+            return Outcome::ChooseSource;
+        case Garment:
+            return Outcome::OptionsFashion;
+        case NotAvailable:
+            return Outcome::NotAvailableMessage;
+        default:
+            return Outcome::Nothing;
+        }
+    }
+    if (f.hasOptionsOrMandatory)
+        return Outcome::OptionsMandatory;
+    if (f.sheetType == 1)
+        return Outcome::OptionsProfessional;
+    return Outcome::Themes;
+}
+
+Facts factsOf(const ProductDetailsModel &product, const std::optional<ProductVariationsModel> &variant,
+              const std::optional<CategoryModel> &child)
+{
+    Facts f;
+    f.photoType = variant ? variant->photoType.value_or(0) : 0;
+    f.sheetType = product.typeProductSheet;
+    f.hasChild = child.has_value();
+    f.hasOptionsOrMandatory = variant && (!variant->options.empty() || !variant->mandatoryProducts.empty());
+    return f;
+}
+
+ModelItemPreOrderPtr lineWithoutPhotos(const ProductDetailsModel &product, const ProductVariationsModel &variant)
+{
+    return std::make_shared<ModelItemPreOrder>(DragDropComposer::KvFullVersion, product, variant, 0, 0, 0,
+                                               std::make_shared<KvPhotoList>(), 1, nullptr, std::nullopt);
+}
+
+const QString &notAvailableTitle()
+{
+    static const QString t = QStringLiteral("composerVintageColor");
+    return t;
+}
+
+const QString &notAvailableText()
+{
+    static const QString t = QStringLiteral("Non disponibile.");
+    return t;
+}
+
+void goToScreen(QWidget *from, ProductDetailsModel product, std::optional<ProductVariationsModel> variant,
+                std::optional<CategoryModel> child, std::optional<QString> guidParentInPreOrder)
+{
+    product.guidParentInPreOrder = guidParentInPreOrder.value_or(QString());
+    const Outcome outcome = decide(factsOf(product, variant, child));
+    const ProductVariationsModel chosen = variant.value_or(ProductVariationsModel());
+    switch (outcome) {
+    case Outcome::Cart:
+        ShopHandOver::openCart(from, lineWithoutPhotos(product, chosen));
+        return;
+    case Outcome::ChooseSource: {
+        ChooseSourceRequest r;
+        r.product = product;
+        r.variant = chosen;
+        ShopHandOver::openChooseSource(from, std::move(r));
+        return;
+    }
+    case Outcome::NotAvailableMessage:
+        StaticClass::kvMessageDialog(from, notAvailableTitle(), notAvailableText());
+        return;
+    case Outcome::Nothing:
+        return;
+    case Outcome::OptionsProduct:
+    case Outcome::OptionsMandatory:
+    case Outcome::OptionsFashion:
+    case Outcome::OptionsProfessional:
+    case Outcome::Themes:
+        ShopHandOver::showNotAvailableYet(from);
+        return;
+    }
+}
+
+} // namespace ProductFlow

@@ -1,0 +1,22 @@
+#include "utils/KvSession.h"
+
+#include "config/ConstantsKv.h"
+#include "services/EndpointCall.h"
+#include "utils/AppLocalStorage.h"
+#include "utils/KvDataLog.h"
+#include "utils/KvError.h"
+
+#include <QDebug>
+
+QCoro::Task<> KvSession::logout()
+{
+    try {
+        co_await EndpointCall::doLogout();
+    } catch (...) {
+        qWarning().noquote() << "Logout at the backend failed:" << KvDataLog::redact(kvCurrentErrorText());
+    }
+    co_await AppLocalStorage::remove(AppLocalStorage::keys.customer);
+    co_await AppLocalStorage::remove(AppLocalStorage::keys.userInfo);
+    co_await AppLocalStorage::remove(AppLocalStorage::keys.userToken);
+    ConstantsKv::userIsLogged = false;
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+
+// The customer's session on this machine.
+class KvSession {
+public:
+    KvSession() = delete;
+
+    // Tells the backend, then forgets the customer, the user info and the
+    // user token here whatever the backend answered (or when there is no
+    // network): a customer the backend no longer knows must not stay stored.
+    // Clears the logged-in flag.
+    static QCoro::Task<> logout();
+};

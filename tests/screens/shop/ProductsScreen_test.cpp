@@ -1,0 +1,169 @@
+#include "screens/shop/ShopFixture.h"
+
+#include "screens/ProductSheet.h"
+#include "screens/ProductsScreen.h"
+#include "screens/widgets/product/KvTileGrid.h"
+#include "services/EndpointCall.h"
+
+#include <QPushButton>
+#include <QStackedWidget>
+
+namespace {
+
+class ProductsScreenTest : public ShopTest {
+protected:
+    ProductsScreen *open(ProductsScreen::Args args)
+    {
+        auto *screen = new ProductsScreen(std::move(args));
+        nav->push(screen);
+        return screen;
+    }
+    static CategoryModel category(qint64 id, qint64 sheetType = 0)
+    {
+        CategoryModel c;
+        c.id = id;
+        c.description = QStringLiteral("Voce %1").arg(id);
+        c.typeProductSheet = sheetType;
+        return c;
+    }
+    static QStringList crumbs()
+    {
+        QStringList out;
+        for (const auto &c : StaticBreadCrumpManager::listRoute)
+            out << c.name;
+        return out;
+    }
+    static bool showsEmptyText(ProductsScreen *s)
+    {
+        auto *body = qobject_cast<QStackedWidget *>(s->emptyLabel()->parentWidget());
+        return body && body->currentWidget() == s->emptyLabel() && s->emptyLabel()->isVisible();
+    }
+};
+
+TEST_F(ProductsScreenTest, ShowsSixColumnTilesAndStoresItsListsForTheRoutes)
+{
+    StaticBreadCrumpManager::subCatalogList = {category(9)};
+    const auto roots = runTask(EndpointCall::doGetCategoryList(0));
+    std::vector<CategoryModel> shown(roots.begin() + 1, roots.end()); // without "Home"
+    ProductsScreen *s = open({shown, {}, {category(5)}, QStringLiteral("Catalogo")});
+    ASSERT_TRUE(waitFor([&] { return s->grid()->isVisible(); }));
+
+    EXPECT_FALSE(s->isShowingProducts());
+    ASSERT_EQ(s->grid()->model()->rowCount(), int(shown.size()));
+    // Six tiles side by side on one row, the seventh below.
+    const QRect first = s->grid()->tileRect(0);
+    const QRect second = s->grid()->tileRect(1);
+    EXPECT_EQ(first.top(), second.top());
+    EXPECT_GT(second.left(), first.right());
+    EXPECT_NEAR(s->grid()->tileSize().width() * 6, s->grid()->viewport()->width(), 6 * 12 + 20);
+    const KvTile tile = s->grid()->tileModel()->tiles()[1];
+    EXPECT_EQ(tile.title, shown[1].description);
+    EXPECT_EQ(tile.price, QStringLiteral("a partire da ") + shown[1].priceText);
+
+    EXPECT_EQ(StaticBreadCrumpManager::catalogList.size(), shown.size());
+    EXPECT_EQ(StaticBreadCrumpManager::productsList.size(), 1u);
+    EXPECT_TRUE(StaticBreadCrumpManager::subCatalogList.empty());
+    EXPECT_EQ(crumbs(), QStringList{QStringLiteral("Categoria")});
+}
+
+TEST_F(ProductsScreenTest, SubCategoriesAreAskedOncePerRunProductsEveryTime)
+{
+    CategoryModel books = category(10);
+    ProductsScreen *s = open({{books, category(20)}, {}, {}, QString()});
+
+    runTask(s->onTapItemProduct(books));
+    ASSERT_EQ(s->shownList().size(), 1u); // "Fotolibri classici"
+    EXPECT_EQ(s->shownList()[0].id, 11);
+    EXPECT_FALSE(s->isShowingProducts());
+    EXPECT_EQ(lab->requestsTo("get_categories").size(), 1u);
+    ASSERT_EQ(KvStaticCatalogs::KvCatalogsAll.size(), 1u);
+
+    // A second screen in the same run takes the cached list.
+    ProductsScreen *again = open({{books}, {}, {}, QString()});
+    runTask(again->onTapItemProduct(books));
+    EXPECT_EQ(again->shownList().size(), 1u);
+    EXPECT_EQ(lab->requestsTo("get_categories").size(), 1u);
+
+    // A leaf category: an empty sub-category list (not cached), then the
+    // products, asked again on every tap.
+    runTask(again->onTapItemProduct(again->shownList()[0]));
+    EXPECT_TRUE(again->isShowingProducts());
+    EXPECT_EQ(again->shownList().size(), 2u);
+    EXPECT_EQ(lab->requestsTo("get_categories").size(), 3u);
+    EXPECT_EQ(StaticBreadCrumpManager::subCatalogList.size(), 2u);
+    EXPECT_EQ(crumbs(), (QStringList{QStringLiteral("Categoria"), QStringLiteral("Sottocategoria")}));
+    EXPECT_EQ(again->breadcrumb()->items().size(), 2);
+
+    ProductsScreen *third = open({{category(11)}, {}, {}, QString()});
+    runTask(third->onTapItemProduct(category(11)));
+    EXPECT_EQ(lab->requestsTo("get_categories").size(), 5u);
+    EXPECT_EQ(KvStaticCatalogs::KvCatalogsAll.size(), 1u);
+}
+
+TEST_F(ProductsScreenTest, OpenedOnASubListKeepsItsCrumbWhenDrilling)
+{
+    ProductsScreen *s = open({{category(40)}, {category(41), category(42)}, {}, QString()});
+    EXPECT_TRUE(s->isShowingProducts());
+    EXPECT_EQ(crumbs(), (QStringList{QStringLiteral("Categoria"), QStringLiteral("SottoCategoria")}));
+    // Sub-lists show products: a tap opens the sheet.
+    runTask(s->onTapItemProduct(category(401)));
+    ASSERT_TRUE(top<ProductSheet>());
+    EXPECT_EQ(top<ProductSheet>()->args().productId, 401);
+    EXPECT_EQ(top<ProductSheet>()->args().source, QStringLiteral("category"));
+    EXPECT_FALSE(top<ProductSheet>()->args().guidParentInPreOrder);
+}
+
+TEST_F(ProductsScreenTest, SheetTypeOneOpensTheSheetEvenAmongCategories)
+{
+    ProductsScreen *s = open({{category(501, 1), category(10)}, {}, {}, QString()});
+    runTask(s->onTapItemProduct(category(501, 1)));
+    ASSERT_TRUE(top<ProductSheet>());
+    EXPECT_EQ(top<ProductSheet>()->args().productId, 501);
+    EXPECT_TRUE(lab->requestsTo("get_categories").empty());
+}
+
+TEST_F(ProductsScreenTest, EmptyOrFailedListsKeepTheTrailAndSayWhy)
+{
+    ProductsScreen *empty = open({{}, {}, {}, QString()});
+    EXPECT_TRUE(waitFor([&] { return showsEmptyText(empty); }));
+    EXPECT_TRUE(empty->breadcrumb()->isVisible());
+
+    // A category without sub-categories and without products.
+    ProductsScreen *s = open({{category(777)}, {}, {}, QString()});
+    runTask(s->onTapItemProduct(category(777)));
+    EXPECT_TRUE(s->shownList().empty());
+    EXPECT_TRUE(showsEmptyText(s));
+
+    lab->scriptOnce("get_categories", FakeLab::Script::reply({{"code", -101}, {"message", "Catalogo in manutenzione"}}));
+    ProductsScreen *failing = open({{category(10)}, {}, {}, QString()});
+    runTask(failing->onTapItemProduct(category(10)));
+    EXPECT_TRUE(dialogText().contains(QStringLiteral("Errore Prodotto")));
+    EXPECT_TRUE(dialogText().contains(QStringLiteral("Catalogo in manutenzione")));
+    EXPECT_FALSE(failing->isLoading());
+    EXPECT_TRUE(showsEmptyText(failing));
+    EXPECT_TRUE(failing->breadcrumb()->isVisible());
+    ASSERT_TRUE(waitForRequests("send_data_log", 1));
+    const std::string log = lab->requestsTo("send_data_log").back().body;
+    EXPECT_NE(log.find("-5100"), std::string::npos);
+    EXPECT_NE(log.find("onTapItemProduct - Error: Catalogo in manutenzione"), std::string::npos);
+}
+
+TEST_F(ProductsScreenTest, RoutesRebuildFromTheStoredLists)
+{
+    ProductsScreen *s = open({{category(10)}, {}, {category(5)}, QString()});
+    runTask(s->onTapItemProduct(category(11))); // products of 11 stored as the sub-list
+    ASSERT_EQ(StaticBreadCrumpManager::subCatalogList.size(), 2u);
+
+    auto *withSub = qobject_cast<ProductsScreen *>(nav->pushNamed(QStringLiteral("/products-screend")));
+    ASSERT_TRUE(withSub);
+    EXPECT_EQ(withSub->shownList().size(), 2u);
+    EXPECT_TRUE(withSub->isShowingProducts());
+    EXPECT_TRUE(StaticBreadCrumpManager::subCatalogList.empty()) << "a rebuilt screen empties it again";
+
+    auto *plain = qobject_cast<ProductsScreen *>(nav->pushNamed(QStringLiteral("/products-screen")));
+    ASSERT_TRUE(plain);
+    ASSERT_EQ(plain->shownList().size(), 1u);
+    EXPECT_EQ(plain->shownList()[0].id, 10);
+}
+
+} // namespace

@@ -1,0 +1,208 @@
+#include "screens/widgets/preorder/CartTestBase.h"
+
+#include "composer/StaticFunctionComposer.h"
+#include "config/ConstantsKv.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace cartfx;
+
+TEST_F(CartTest, MergeStoresTheCartAndLeavesTheCallersLineAlone)
+{
+    storeCart(fixtureCart());
+    auto incoming = line({}, 4001, 0);
+    const auto outcome = runTask(cart().merge(incoming));
+    EXPECT_TRUE(outcome.stored);
+    EXPECT_FALSE(incoming->guidInPreOrder); // the cart keeps its own copy
+    const auto stored = storedCart();
+    EXPECT_EQ(ids(stored), QStringList({"A", "P", outcome.lineId}));
+    EXPECT_EQ(childIds(*stored[0]), QStringList({"A1", "A2"}));
+    EXPECT_EQ(ids(cart().lines()), ids(stored));
+}
+
+// Changes asked for one after the other, without waiting, all reach the
+// store: none writes back a list read before another one's change.
+TEST_F(CartTest, ChangesAskedTogetherRunInOrder)
+{
+    storeCart(fixtureCart());
+    auto first = cart().merge(line("N1", 4001, 0));
+    auto copies = cart().setCopies(QStringLiteral("A"), 9);
+    auto second = cart().merge(line("N2", 4002, 0));
+    auto removal = cart().deleteLine(QStringLiteral("A2"));
+    runTask(std::move(first));
+    runTask(std::move(copies));
+    runTask(std::move(second));
+    runTask(std::move(removal));
+    const auto stored = storedCart();
+    EXPECT_EQ(ids(stored), QStringList({"A", "P", "N1", "N2"}));
+    EXPECT_EQ(stored[0]->num_cpy_composer, 9);
+    EXPECT_EQ(childIds(*stored[0]), QStringList({"A1"}));
+}
+
+TEST_F(CartTest, CopiesBelowOneAreRefused)
+{
+    storeCart(fixtureCart());
+    for (qint64 copies : {0, -2}) {
+        EXPECT_FALSE(runTask(cart().setCopies(QStringLiteral("A"), copies)).stored);
+    }
+    EXPECT_EQ(storedCart()[0]->num_cpy_composer, 3);
+}
+
+// Unreadable stored lines are set aside whole, the readable ones stay, and
+// the incoming line is added; the customer is told.
+TEST_F(CartTest, UnreadableLinesAreSetAsideNotLost)
+{
+    const KvCartRules::Cart fixture = fixtureCart();
+    Json raw = Json::array();
+    raw.push_back(fixture[0]->toJson());
+    Json broken = fixture[1]->toJson();
+    broken["num_pages"] = 3.0;
+    raw.push_back(broken);
+    raw.push_back("not a line");
+    storeRaw(raw);
+
+    const auto outcome = runTask(cart().merge(line("N", 4001, 0)));
+    ASSERT_FALSE(outcome.messages.isEmpty());
+    EXPECT_TRUE(outcome.messages.join(' ').contains(QStringLiteral("2 prodotti")));
+    EXPECT_EQ(ids(storedCart()), QStringList({"A", "N"}));
+    const auto aside = runTask(AppLocalStorage::getLocalData(KvCartService::asideKey));
+    ASSERT_TRUE(aside && aside->is_array());
+    ASSERT_EQ(aside->size(), 1u);
+    EXPECT_EQ((*aside)[0], raw);
+
+    // A cart that is not a list at all is kept aside the same way.
+    storeRaw(Json("garbage"));
+    EXPECT_FALSE(runTask(cart().reload()).messages.isEmpty());
+    EXPECT_TRUE(cart().lines().empty());
+    EXPECT_EQ(runTask(AppLocalStorage::getLocalData(KvCartService::asideKey))->size(), 2u);
+}
+
+TEST_F(CartTest, AccessoryStoredAtTopLevelGoesUnderItsParentOrStays)
+{
+    KvCartRules::Cart cart0 = fixtureCart();
+    Json raw = Json::array();
+    for (const auto &l : cart0)
+        raw.push_back(l->toJson());
+    raw.push_back(line("C1", 3011, 0, "P")->toJson());
+    raw.push_back(line("C2", 3011, 0, "GONE")->toJson());
+    storeRaw(raw);
+    const auto outcome = runTask(cart().reload());
+    EXPECT_EQ(ids(cart().lines()), QStringList({"A", "P", "C2"}));
+    EXPECT_EQ(childIds(*cart().lines()[1]), QStringList({"C1"}));
+    EXPECT_TRUE(outcome.messages.contains(KvCartRules::orphanAccessoryText));
+}
+
+TEST_F(CartTest, UploadStateReachesEveryCopyOfThePhoto)
+{
+    KvCartRules::Cart fixture = fixtureCart();
+    auto &project = *fixture[0]->project_composer_model;
+    fixture[0]->kv_photos->push_back(photo("b1"));
+    project.kvPhotoList->push_back(photo("b1"));
+    auto element = std::make_shared<KvPhotoComposer>();
+    element->kvPhoto = *photo("b1");
+    project.listPhotoComposerInPage->push_back(element);
+    storeCart(fixture);
+
+    runTask(cart().setPhotoStates(QStringLiteral("A"), {{QStringLiteral("b1"), 4711, 0, QString()}}));
+    runTask(cart().setPhotoStates(QStringLiteral("P"), {{QStringLiteral("p2"), 0, 2, QStringLiteral("Errore")}}));
+    const auto stored = storedCart();
+    EXPECT_EQ(stored[0]->kv_photos->front()->photo_id, 4711);
+    EXPECT_EQ(stored[0]->project_composer_model->kvPhotoList->front()->photo_id, 4711);
+    EXPECT_EQ(stored[0]->project_composer_model->listPhotoComposerInPage->front()->kvPhoto.photo_id, 4711);
+    EXPECT_EQ((*stored[1]->kv_photos)[1]->in_Error, 2);
+    EXPECT_EQ((*stored[1]->kv_photos)[1]->info_LastError, "Errore");
+
+    EXPECT_TRUE(runTask(cart().clear()).stored);
+    EXPECT_TRUE(storedCart().empty());
+}
+
+class CartDeletionTest : public CartTest {
+protected:
+    QString root;
+
+    void SetUp() override
+    {
+        CartTest::SetUp();
+        root = runTask(AppLocalStorage::createFolderRoot());
+        ASSERT_FALSE(root.isEmpty());
+    }
+    void makeFolder(const QString &name)
+    {
+        ASSERT_TRUE(QDir().mkpath(root + name));
+        QFile f(root + name + QStringLiteral("/photo.jpg"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    bool exists(const QString &name) { return QDir(root + name).exists(); }
+    void saveProject(const QString &folder)
+    {
+        ProjectComposerModel project;
+        project.kvFolderProject = folder;
+        project.projectName = folder;
+        project.dataProject = QStringLiteral("1/1/2026");
+        runTask(StaticFunctionComposer::setProjectStorage({project.toJson()}));
+    }
+};
+
+TEST_F(CartDeletionTest, UnusedFoldersGoSavedAndSharedOnesStay)
+{
+    KvCartRules::Cart fixture = fixtureCart();
+    // folderA1 is also used by another line; folderA is a saved project's.
+    auto other = withProject(line("B", 1012, 3), "folderA1");
+    fixture.push_back(other);
+    addChild(fixture[0], withProject(line("A3", 1013, 3), "folderA3"));
+    storeCart(fixture);
+    for (const char *name : {"folderA", "folderA1", "folderA3"})
+        makeFolder(name);
+    saveProject(QStringLiteral("folderA"));
+
+    const auto outcome = runTask(cart().deleteLine(QStringLiteral("A")));
+    EXPECT_TRUE(outcome.stored);
+    EXPECT_EQ(ids(storedCart()), QStringList({"P", "B"}));
+    EXPECT_TRUE(exists("folderA"));
+    EXPECT_TRUE(exists("folderA1"));
+    EXPECT_FALSE(exists("folderA3"));
+
+    // An accessory line alone: its folder goes, its parent stays.
+    runTask(cart().merge(withProject(line("B1", 3011, 0, "B"), "folderB1")));
+    makeFolder("folderB1");
+    runTask(cart().deleteLine(QStringLiteral("B1")));
+    EXPECT_FALSE(exists("folderB1"));
+    EXPECT_EQ(childIds(*storedCart()[1]), QStringList());
+
+    // The last line: an empty stored list.
+    runTask(cart().deleteLine(QStringLiteral("P")));
+    runTask(cart().deleteLine(QStringLiteral("B")));
+    EXPECT_TRUE(storedRaw().is_array() && storedRaw().empty());
+    EXPECT_FALSE(exists("folderA1")); // its last user is gone
+}
+
+// The folder goes only after the cart without the line is stored: with the
+// store unwritable the line stays, and so does its folder.
+TEST_F(CartDeletionTest, FolderStaysWhenTheCartCannotBeStored)
+{
+    storeCart(fixtureCart());
+    makeFolder("folderA");
+    // A folder where the store's file goes: every write fails from now on.
+    ASSERT_TRUE(QFile::remove(docs.filePath(AppLocalStorage::storage)));
+    ASSERT_TRUE(QDir(docs.path()).mkdir(AppLocalStorage::storage));
+    const auto outcome = runTask(cart().deleteLine(QStringLiteral("A")));
+    EXPECT_FALSE(outcome.stored);
+    EXPECT_FALSE(outcome.messages.isEmpty());
+    EXPECT_TRUE(exists("folderA"));
+}
+
+TEST_F(CartDeletionTest, UnsafeFolderNamesAreNeverDeleted)
+{
+    makeFolder("victim");
+    KvCartRules::Cart fixture;
+    for (const char *name : {"../KelvoraSoftwareStorage/victim", "victim/..", "/etc", ".."})
+        fixture.push_back(withProject(line(QString::fromLatin1(name), 1011, 3), QString::fromLatin1(name)));
+    storeCart(fixture);
+    for (const char *name : {"../KelvoraSoftwareStorage/victim", "victim/..", "/etc", ".."})
+        runTask(cart().deleteLine(QString::fromLatin1(name)));
+    EXPECT_TRUE(storedCart().empty());
+    EXPECT_TRUE(exists("victim"));
+    EXPECT_TRUE(QDir(root).exists());
+}

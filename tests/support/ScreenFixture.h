@@ -1,0 +1,79 @@
+#pragma once
+
+// A fake lab plus a window holding a navigator, for tests of screens and of
+// the views screens are made of.
+
+#include "catalogs/KvStaticCatalogs.h"
+#include "composer/DragDropComposer.h"
+#include "platform/KvPlatform.h"
+#include "platform/KvPlatformFakes.h"
+#include "services/LabFixture.h"
+#include "support/KvScreenTestUtil.h"
+#include "widgets/BreadCrumpKv.h"
+#include "widgets/KvNavigate.h"
+#include "widgets/KvWindowMetrics.h"
+#include "widgets/Navigator.h"
+
+#include <QVBoxLayout>
+
+class ScreenTest : public LabTest {
+protected:
+    std::unique_ptr<QWidget> window;
+    Navigator *nav = nullptr;
+    FakeUrlLauncher *urls = nullptr;
+
+    // The routes of the test window; "/home" gives a plain marker screen
+    // unless a test sets another builder.
+    virtual QHash<QString, Navigator::RouteBuilder> routes()
+    {
+        return {{KvRoutes::home, [] {
+                     auto *w = new QWidget;
+                     w->setObjectName(QStringLiteral("homeMarker"));
+                     return w;
+                 }}};
+    }
+
+    void SetUp() override
+    {
+        LabTest::SetUp();
+        auto launcher = std::make_unique<FakeUrlLauncher>();
+        urls = launcher.get();
+        KvPlatform::install(std::move(launcher));
+        KvStaticCatalogs::resetForTests();
+        StaticBreadCrumpManager::resetForTests();
+        KvNavigate::resetForTests();
+        DragDropComposer::isProjectSaved = false;
+        ConstantsKv::isFirstStart = false;
+        window = std::make_unique<QWidget>();
+        window->resize(1280, 800);
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        nav = new Navigator(window.get());
+        Navigator::setRoot(nav);
+        nav->setRoutes(routes());
+        layout->addWidget(nav);
+        KvWindowMetrics::setMainWindow(window.get());
+        window->show();
+    }
+
+    void TearDown() override
+    {
+        kvscreen::closeDialogs(window.get());
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        KvWindowMetrics::resetForTests();
+        KvNavigate::resetForTests();
+        KvStaticCatalogs::resetForTests();
+        LabTest::TearDown();
+    }
+
+    // Puts `screen` on the navigator (as the first screen when it is empty).
+    template <class W>
+    W *show(W *screen)
+    {
+        nav->push(screen);
+        return screen;
+    }
+
+    QStringList dialogs() const { return kvscreen::dialogTitles(window.get()); }
+};
