@@ -10,7 +10,12 @@
 #include "composer/models/ProjectComposerModel.h"
 #include "composer/models/modelsDesign/GlobalKeyPreview.h"
 #include "composer/models/modelsDesign/SortOptions.h"
+#include "composer/widgets/KvPositioned.h"
 
+#include <QColor>
+#include <QFont>
+
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -90,6 +95,57 @@ public:
     // The lowest or highest z-index over every element of the project,
     // starting from 0.0.
     static double getZindexElementsInPage(ZIndexTypes which);
+
+    // --- the element stack of the current page --------------------------
+    // Receives the stack of free elements and whether to push an undo snapshot.
+    using StackCallback = std::function<void(const KvElementStack &stack, bool saveListUndoRedo)>;
+
+    static ComposerPagePtr currentPage();
+    // Marks the selected element on the current page and returns the free
+    // elements in drawing order: photos by ascending z-index, then designs,
+    // then texts; background photos and photos and texts in layout boxes are
+    // drawn by the page's lower layer. Also takes the saved flag away from
+    // every repaint after the first one of an editor.
+    static KvElementStack buildElementStack(const KvElementComposerPtr &selected);
+    // buildElementStack, then the callback on the next turn of the event loop
+    // (callers finish their own steps first).
+    static void repaintElementsInPage(const KvElementComposerPtr &selected, StackCallback callback,
+                                      bool saveListUndoRedo = true);
+    // Gives the element a page, a new identity and default sizes and inserts
+    // it at `position` (appends when negative).
+    static void addElementInPage(qint64 pageIndex, qint64 position, const KvElementComposerPtr &element,
+                                 StackCallback callback, bool invokeRepaintElementsInPage = true);
+    // Removes every element of the page and leaves it an empty layout.
+    static void removeAllElementsInPage(qint64 pageIndex, StackCallback callback);
+
+    static bool pageHasBackgound();
+    static bool hasBorderAllPhoto();
+    static bool hasShadowAllPhoto();
+    static KvTextComposerPtr getKvTextLayout(const QString &guid);
+    static KvPhotoComposerPtr getKvPhotoLayout(const QString &guid);
+
+    // --- element rendering rules ------------------------------------------
+    // The geometry an element is drawn with. A free cropped photo shows the
+    // aspect of its crop; a crop or thumbnail without size keeps the stored one.
+    static KvElementComposer _extract_data_KvElementComposer(const KvElementComposer &element);
+    // The low-resolution rule: stores 1 in checkQuality when the photo has
+    // fewer pixels than its printed size needs on the current page.
+    static void doNeedToshowWarning(KvPhotoComposer &photo);
+    // The pool key of a text element (a free entry is taken when it has none);
+    // empty when the pool is full.
+    static QString textPoolKey(const QString &guid);
+    static void resetTextPool();
+
+    struct TextStyle {
+        QFont font;
+        QColor color;
+        QColor background;
+        Qt::Alignment alignment = Qt::AlignHCenter;
+        double pixelSize = 16;
+    };
+    // The style of a text; an empty size is stored as "0" and an unknown
+    // family is replaced by the fallback family in `properties`.
+    static TextStyle getTextWithProperties(TextProperties &properties);
 
     // Back to the values at process start.
     static void resetForTests();

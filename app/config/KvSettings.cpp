@@ -80,6 +80,7 @@ const std::vector<Field> &fields()
         textField("crash_bundle_id", "KELVORA_CRASH_BUNDLE_ID", &KvSettings::crashBundleId),
         textField("reachability_probe_host", "KELVORA_PROBE_HOST", &KvSettings::reachabilityProbeHost),
         textField("documents_folder", "KELVORA_DOCUMENTS", &KvSettings::documentsFolder),
+        textField("pictures_folder", "KELVORA_PICTURES", &KvSettings::picturesFolder),
         {"wait_scale", "KELVORA_WAIT_SCALE",
          [](KvSettings &s, const JsonIn &in) { if (auto v = in.optNumber("wait_scale")) s.waitScale = *v; },
          [](KvSettings &s, const QString &v) {

@@ -34,6 +34,8 @@ struct KvSettings {
     QString reachabilityProbeHost;
     // Overrides the user's Documents folder (tests never touch the real one).
     QString documentsFolder;
+    // Where the photo picker opens (empty: the user's Pictures folder).
+    QString picturesFolder;
     // Scales every fixed wait of the application (0 in tests).
     double waitScale = 1.0;
     // Photo upload time-outs.

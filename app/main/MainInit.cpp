@@ -4,6 +4,7 @@
 #include "composer/StaticFunctionComposer.h"
 #include "config/ConstantsKv.h"
 #include "main/HomePlaceholder.h"
+#include "screens/CropFillScreen.h"
 #include "screens/ProductSheet.h"
 #include "screens/ProductsScreen.h"
 #include "platform/KvPlatform.h"
@@ -68,6 +69,7 @@ QHash<QString, Navigator::RouteBuilder> MainInit::routeTable()
         {QStringLiteral("/products-screen"), [] { return ProductsScreen::fromRoute(false); }},
         {QStringLiteral("/products-screend"), [] { return ProductsScreen::fromRoute(true); }},
         {QStringLiteral("/product-sheet"), [] { return ProductSheet::fromRoute(); }},
+        {QStringLiteral("/crop-fill"), [] { return CropFillScreen::fromRoute(); }},
     };
 }
 

@@ -1,51 +1,15 @@
 #include "platform/HeifConverter.h"
 
+#include "support/KvImageFixtures.h"
 #include "support/KvTestUtil.h"
 
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
-#include <libheif/heif.h>
-
 #include <gtest/gtest.h>
 
-namespace {
-
-// Writes a solid-colour HEIC of the given size; false when this libheif
-// cannot encode HEVC.
-bool writeHeic(const QString &path, int width, int height, QRgb colour)
-{
-    if (!heif_have_encoder_for_format(heif_compression_HEVC))
-        return false;
-    heif_image *image = nullptr;
-    if (heif_image_create(width, height, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image).code != heif_error_Ok)
-        return false;
-    heif_image_add_plane(image, heif_channel_interleaved, width, height, 8);
-    int stride = 0;
-    uint8_t *p = heif_image_get_plane(image, heif_channel_interleaved, &stride);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            uint8_t *px = p + y * stride + x * 3;
-            px[0] = qRed(colour);
-            px[1] = qGreen(colour);
-            px[2] = qBlue(colour);
-        }
-    heif_context *ctx = heif_context_alloc();
-    heif_encoder *encoder = nullptr;
-    bool ok = heif_context_get_encoder_for_format(ctx, heif_compression_HEVC, &encoder).code == heif_error_Ok;
-    if (ok) {
-        heif_encoder_set_lossy_quality(encoder, 90);
-        ok = heif_context_encode_image(ctx, image, encoder, nullptr, nullptr).code == heif_error_Ok
-            && heif_context_write_to_file(ctx, QFile::encodeName(path).constData()).code == heif_error_Ok;
-        heif_encoder_release(encoder);
-    }
-    heif_context_free(ctx);
-    heif_image_release(image);
-    return ok;
-}
-
-} // namespace
+using kvfixtures::writeHeic;
 
 TEST(HeifConverter, ConvertsHeicToJpegOffTheUiThread)
 {

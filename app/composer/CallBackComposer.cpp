@@ -1,0 +1,111 @@
+#include "composer/CallBackComposer.h"
+
+#include "composer/ComposerScreen.h"
+
+CallBackComposer::CallBackComposer(ComposerScreen *editor)
+    : m_editor(editor)
+{
+}
+
+// Operations that later work builds tell the customer they are not there yet.
+void CallBackComposer::callBackDeleteElementInPage() const
+{
+    if (m_editor)
+        m_editor->notAvailableYet();
+}
+
+void CallBackComposer::callBackOnTapElementInPage(const KvElementComposerPtr &element, bool deselect_multi_photo,
+                                                  bool invoke_repaintElementsInPage) const
+{
+    if (m_editor)
+        m_editor->callBackOnTapElementInPage(element, deselect_multi_photo, invoke_repaintElementsInPage);
+}
+
+void CallBackComposer::tapPanelManagement(qint64 code, const KvPhotoComposerPtr &photo) const
+{
+    if (m_editor)
+        m_editor->tapPanelManagement(code, photo);
+}
+
+void CallBackComposer::callBackClearPage() const
+{
+    if (m_editor)
+        m_editor->notAvailableYet();
+}
+
+void CallBackComposer::callBackDelBackGround() const
+{
+    if (m_editor)
+        m_editor->notAvailableYet();
+}
+
+void CallBackComposer::callBackAddPage() const
+{
+    if (m_editor)
+        m_editor->notAvailableYet();
+}
+
+void CallBackComposer::callBackDelPage() const
+{
+    if (m_editor)
+        m_editor->notAvailableYet();
+}
+
+void CallBackComposer::callBackSetBackGroundFromKvPhoto(const KvPhoto &) const
+{
+    if (m_editor)
+        m_editor->notAvailableYet();
+}
+
+void CallBackComposer::callBackUpdateElementInPage(const KvElementComposerPtr &element, int) const
+{
+    if (m_editor)
+        m_editor->callBackOnTapElementInPage(element, false, true);
+}
+
+QWidget *CallBackComposer::context() const
+{
+    return m_editor.data();
+}
+
+void CallBackComposer::callBackSetLayoutInPage(bool) const
+{
+    if (m_editor)
+        m_editor->callBackStackElementsPage();
+}
+
+void CallBackComposer::callBackStackElementsInPage(const KvElementStack &stack, bool saveListUndoRedo) const
+{
+    if (m_editor)
+        m_editor->callBackStackElementsInPage(stack, saveListUndoRedo);
+}
+
+void CallBackComposer::callBackCropPhotoInPage(const KvElementComposerPtr &element) const
+{
+    if (m_editor)
+        m_editor->callBackOnTapElementInPage(element, true, true);
+}
+
+void CallBackComposer::callBackDetachPhotoFromLayout(const KvPhotoComposerPtr &) const
+{
+    if (m_editor)
+        m_editor->notAvailableYet();
+}
+
+void CallBackComposer::addElementInPage(const KvElementComposerPtr &element, bool invoke) const
+{
+    if (m_editor)
+        m_editor->addElementInPage(element, invoke);
+}
+
+void CallBackComposer::callBackStackElementsPage() const
+{
+    if (m_editor)
+        m_editor->callBackStackElementsPage();
+}
+
+void CallBackComposer::onTapInPage(bool reload, bool save) const
+{
+    if (m_editor)
+        m_editor->onTapInPage(reload, save);
+}

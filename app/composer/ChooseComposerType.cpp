@@ -1,0 +1,269 @@
+#include "composer/ChooseComposerType.h"
+
+#include "composer/ComposerScreen.h"
+#include "composer/DragDropComposer.h"
+#include "screens/widgets/common/AppButton.h"
+#include "utils/KvAsync.h"
+#include "utils/KvDataLog.h"
+#include "utils/KvError.h"
+#include "utils/StaticClass.h"
+#include "widgets/Navigator.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kOrange = QColor::fromRgba(0xFFFF6600);
+
+QLabel *text(const QString &value, int size, bool bold, const QColor &color = QColor(0x21, 0x21, 0x21))
+{
+    auto *l = new QLabel(value);
+    QFont f = l->font();
+    f.setPixelSize(size);
+    f.setBold(bold);
+    l->setFont(f);
+    l->setWordWrap(true);
+    l->setAlignment(Qt::AlignCenter);
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+    return l;
+}
+
+// One of the two choices: orange while the pointer is over it.
+class ChoiceTile : public QFrame {
+public:
+    ChoiceTile(const QString &title, int titleSize, const QString &lead, const QString &body, bool accentLead,
+               std::function<void()> onPress)
+        : m_onPress(std::move(onPress))
+        , m_accentLead(accentLead)
+    {
+        setCursor(Qt::PointingHandCursor);
+        auto *col = new QVBoxLayout(this);
+        col->setContentsMargins(30, 30, 30, 30);
+        col->setSpacing(24);
+        col->addStretch();
+        m_title = text(title, titleSize, true);
+        m_lead = text(lead, 22, true);
+        m_body = text(body, 20, false);
+        col->addWidget(m_title);
+        col->addWidget(m_lead);
+        col->addWidget(m_body);
+        col->addStretch();
+        setHover(false);
+    }
+
+protected:
+    void enterEvent(QEnterEvent *) override { setHover(true); }
+    void leaveEvent(QEvent *) override { setHover(false); }
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onPress)
+            m_onPress();
+    }
+
+private:
+    void setHover(bool on)
+    {
+        const QString border = on || m_accentLead ? QStringLiteral("#ff6600") : QStringLiteral("#d6d6d6");
+        setStyleSheet(QStringLiteral("ChoiceTile, QFrame { background: %1; border: 2px solid %2; border-radius: 8px; }")
+                          .arg(on ? QStringLiteral("#ff6600") : QStringLiteral("white"), border));
+        const QString base = on ? QStringLiteral("white") : QStringLiteral("#212121");
+        const QString lead = on ? QStringLiteral("white") : (m_accentLead ? QStringLiteral("#ff6600") : QStringLiteral("#212121"));
+        for (auto [label, color] : {std::pair{m_title, base}, std::pair{m_lead, lead}, std::pair{m_body, base}})
+            label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(color));
+    }
+
+    std::function<void()> m_onPress;
+    bool m_accentLead;
+    QLabel *m_title = nullptr;
+    QLabel *m_lead = nullptr;
+    QLabel *m_body = nullptr;
+};
+
+} // namespace
+
+ChooseComposerType::ChooseComposerType(Args args, QWidget *parent)
+    : QWidget(parent)
+    , m_args(std::move(args))
+{
+    if (!m_args.photoList)
+        m_args.photoList = std::make_shared<KvPhotoList>();
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 50, 0, 0);
+    auto *panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("choicePanel"));
+    panel->setStyleSheet(QStringLiteral("#choicePanel { background: #f2f2f2; border: 1px solid #bdbdbd; }"));
+    root->addWidget(panel, 0, Qt::AlignHCenter | Qt::AlignTop);
+    root->addStretch();
+    QWidget *win = window();
+    const QSize size = win && win != this ? win->size() : QSize(1280, 800);
+    panel->setFixedSize(int(size.width() * 0.8), int(size.height() * 0.7));
+
+    auto *panelLayout = new QVBoxLayout(panel);
+    m_stack = new QStackedWidget(panel);
+    panelLayout->addWidget(m_stack);
+
+    auto *loading = new QWidget();
+    auto *lcol = new QVBoxLayout(loading);
+    lcol->addStretch();
+    auto *bar = new QProgressBar();
+    bar->setRange(0, 0);
+    bar->setFixedWidth(200);
+    lcol->addWidget(bar, 0, Qt::AlignHCenter);
+    lcol->addWidget(text(QStringLiteral("Caricamento in corso!!!"), 28, false));
+    lcol->addStretch();
+    m_stack->addWidget(loading);
+
+    auto *content = new QWidget();
+    auto *col = new QVBoxLayout(content);
+    col->setSpacing(12);
+    auto *top = new QHBoxLayout();
+    top->addStretch();
+    m_unused = new QLabel();
+    QFont f = m_unused->font();
+    f.setPixelSize(30);
+    m_unused->setFont(f);
+    top->addWidget(m_unused);
+    top->addSpacing(20);
+    AppButtonOptions o;
+    o.width = 100;
+    o.height = 40;
+    o.fontSize = 12;
+    top->addWidget(new AppButton([this] {
+        // The photo import comes with the intake work.
+        StaticClass::kvMessageDialog(this, QStringLiteral("Funzione non disponibile"), QStringLiteral("Questa funzione non è ancora disponibile."));
+    }, QStringLiteral("Aggiungi\r\naltre foto"), o));
+    top->addStretch();
+    col->addLayout(top);
+    auto *line = new QFrame();
+    line->setFrameShape(QFrame::HLine);
+    col->addWidget(line);
+    const QString description = m_args.product.description.value_or(QString()).isEmpty() ? QStringLiteral("prodotto") : *m_args.product.description;
+    auto *how = new QLabel(QStringLiteral("<span style='font-size:26px'>Come vuoi creare il tuo </span><span style='font-size:26px; color:#ff6600'>%1</span>")
+                               .arg(description.toHtmlEscaped()));
+    how->setAlignment(Qt::AlignCenter);
+    col->addWidget(how);
+    col->addSpacing(20);
+    auto *tiles = new QHBoxLayout();
+    tiles->setSpacing(30);
+    tiles->addStretch();
+    const QSize tile(int(panel->width() * 0.44), int(panel->height() * 0.6));
+    auto *automatic = new ChoiceTile(QStringLiteral("AUTOCOMPOSIZIONE"), 26, QStringLiteral("Le tue foto verranno automaticamente inserite nei layout"),
+                                     QStringLiteral("Potrai comunque apportare le modifiche che preferisci ed utilizzare tutte le funzionalità"), true,
+                                     [this] { chooseAutomatic(); });
+    automatic->setFixedSize(tile);
+    auto *manual = new ChoiceTile(QStringLiteral("CREA TU"), 24, QStringLiteral("Inserisci manualmente le tue foto in ciascun layout"),
+                                  QStringLiteral("Crea un prodotto unico grazie a tutte le funzionalità presenti nel nostro composer."), false,
+                                  [this] { chooseManual(); });
+    manual->setFixedSize(tile);
+    tiles->addWidget(automatic);
+    tiles->addWidget(manual);
+    tiles->addStretch();
+    col->addLayout(tiles);
+    m_minimum = text(QString(), 20, false);
+    m_minimum->setStyleSheet(QStringLiteral("background: #eeeeee; color: #212121;"));
+    col->addSpacing(8);
+    col->addWidget(m_minimum);
+    col->addStretch();
+    m_stack->addWidget(content);
+
+    refresh();
+    QPointer<ChooseComposerType> self(this);
+    kvLaunch(checkPageNoPhoto(), "ChooseComposerType::checkPageNoPhoto");
+}
+
+qint64 ChooseComposerType::pagesNeedingPhotos()
+{
+    qint64 count = 0;
+    for (const ComposerPagePtr &page : *DragDropComposer::listPagesComposer) {
+        if (!page)
+            continue;
+        const qint64 index = page->index.value_or(0);
+        const bool hasPhoto = std::any_of(DragDropComposer::listPhotoComposerInPage->begin(), DragDropComposer::listPhotoComposerInPage->end(),
+                                          [index](const KvPhotoComposerPtr &e) { return e && e->indexPageContained == index; });
+        bool emptyBox = false;
+        if (page->elements && page->elements->photos)
+            for (const ElmentDimensionPtr &box : *page->elements->photos)
+                emptyBox = emptyBox || (box && box->GuIdInComposer.isEmpty());
+        if (!hasPhoto || emptyBox)
+            ++count;
+    }
+    return count;
+}
+
+qint64 ChooseComposerType::unusedPhotos(const KvPhotoList &photos)
+{
+    QSet<QString> used;
+    for (const KvPhotoComposerPtr &e : *DragDropComposer::listPhotoComposerInPage)
+        if (e)
+            used.insert(e->kvPhoto.Photo_Guid);
+    return std::count_if(photos.begin(), photos.end(), [&](const KvPhotoPtr &p) { return p && !used.contains(p->Photo_Guid); });
+}
+
+QString ChooseComposerType::minimumMessage(qint64 minimum)
+{
+    return QStringLiteral("Per usare l'autocomposizione, devi selezionare un minimo di ") + QString::number(minimum) + QStringLiteral(" foto");
+}
+
+QCoro::Task<> ChooseComposerType::checkPageNoPhoto()
+{
+    try {
+        const qint64 minimum = m_args.productVariation.numMinPhotos.value_or(0);
+        m_minimumMessage = minimumMessage(minimum);
+        m_allowed = qint64(m_args.photoList->size()) >= minimum;
+        if (pagesNeedingPhotos() == 0 && !DragDropComposer::listPhotoComposerInPage->empty())
+            goToScreen(m_args.folderProject, 2);
+    } catch (...) {
+        KvDataLog::start(KvDataLog::CodeLogError_ChooseComposerType,
+                         QStringLiteral("Eccezione durante il check [") + m_args.folderProject + QStringLiteral("] - ecc: ") + kvCurrentErrorText()
+                             + QStringLiteral(" - stk: "),
+                         QStringLiteral("ChooseComposerType"), QStringLiteral("checkPageNoPhoto"));
+    }
+    m_loading = false;
+    refresh();
+    co_return;
+}
+
+void ChooseComposerType::refresh()
+{
+    m_stack->setCurrentIndex(m_loading ? 0 : 1);
+    m_unused->setText(QStringLiteral("Hai <b>%1</b> foto non utilizzate").arg(unusedPhotos(*m_args.photoList)));
+    m_minimum->setText(m_minimumMessage);
+    m_minimum->setVisible(!m_loading && !m_allowed);
+}
+
+void ChooseComposerType::chooseAutomatic()
+{
+    if (m_allowed)
+        goToScreen(m_args.folderProject, 1);
+    else
+        StaticClass::kvMessageDialog(this, QStringLiteral("info Autocomposizione"), m_minimumMessage);
+}
+
+void ChooseComposerType::chooseManual()
+{
+    goToScreen(m_args.folderProject, 2);
+}
+
+void ChooseComposerType::goToScreen(const QString &folder, qint64 compositionMode)
+{
+    ComposerScreen::Args args;
+    args.compositionMode = compositionMode;
+    args.product = m_args.product;
+    args.productVariation = m_args.productVariation;
+    args.folderProject = folder;
+    args.kvFullVersion = DragDropComposer::KvFullVersion;
+    args.photoList = m_args.photoList;
+    args.productOptionsModel = m_args.productOptionsModel;
+    args.selectedTheme = m_args.selectedTheme;
+    args.selectedSubThemes = m_args.selectedSubThemes;
+    Q_EMIT editorOpened(compositionMode);
+    if (Navigator *nav = Navigator::of(this))
+        nav->push(new ComposerScreen(std::move(args)));
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "composer/models/KvPhoto.h"
+#include "composer/models/modelsDesign/SubThemeDetails.h"
+#include "composer/models/modelsDesign/ThemeModel.h"
+#include "services/models/ProductDetailsModel.h"
+#include "services/models/ProductOptionsModel.h"
+#include "services/models/ProductVariationsModel.h"
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QStackedWidget;
+
+// Before the editor opens on a composed product: compose automatically or
+// by hand. Says how many photos are not placed yet, refuses automatic
+// composition below the variant's minimum of photos, and steps aside when
+// every page of the project already has its photos.
+class ChooseComposerType : public QWidget {
+    Q_OBJECT
+public:
+    struct Args {
+        QString folderProject;
+        ProductDetailsModel product;
+        ProductVariationsModel productVariation;
+        KvPhotoListPtr photoList = std::make_shared<KvPhotoList>();
+        std::optional<ProductOptionsModel> productOptionsModel;
+        std::optional<ThemeModel> selectedTheme;
+        std::optional<std::vector<SubThemeDetails>> selectedSubThemes;
+    };
+
+    explicit ChooseComposerType(Args args, QWidget *parent = nullptr);
+
+    // The rules of the screen, on the working document.
+    static qint64 pagesNeedingPhotos();
+    static qint64 unusedPhotos(const KvPhotoList &photos);
+    static QString minimumMessage(qint64 minimum);
+
+    bool isLoading() const { return m_loading; }
+    bool autoCompositionAllowed() const { return m_allowed; }
+    // Opens the editor with the composition mode (1 automatic, 2 by hand).
+    void goToScreen(const QString &folder, qint64 compositionMode);
+    void chooseAutomatic();
+    void chooseManual();
+
+Q_SIGNALS:
+    void editorOpened(qint64 compositionMode);
+
+private:
+    QCoro::Task<> checkPageNoPhoto();
+    void refresh();
+
+    Args m_args;
+    bool m_loading = true;
+    bool m_allowed = false;
+    QString m_minimumMessage;
+    QStackedWidget *m_stack = nullptr;
+    QLabel *m_unused = nullptr;
+    QLabel *m_minimum = nullptr;
+};

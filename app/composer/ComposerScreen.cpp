@@ -1,0 +1,1128 @@
+#include "composer/ComposerScreen.h"
+
+#include "composer/CallBackComposer.h"
+#include "composer/DragDropComposer.h"
+#include "composer/OptionsComposer.h"
+#include "composer/StaticFunctionComposer.h"
+#include "composer/canvas/ComposerCanvas.h"
+#include "composer/canvas/ComposerIcons.h"
+#include "composer/widgets/IconTextButton.h"
+#include "resources/TextStrings.h"
+#include "services/EndpointCall.h"
+#include "utils/KvError.h"
+#include "utils/NetworkCallUtils.h"
+#include "screens/widgets/common/AppButton.h"
+#include "screens/widgets/common/AppTypographyWidget.h"
+#include "utils/KvAsync.h"
+#include "utils/KvChanges.h"
+#include "utils/KvDataLog.h"
+#include "utils/SetStatApp.h"
+#include "utils/StaticClass.h"
+#include "widgets/Header/Header.h"
+#include "widgets/Navigator.h"
+#include "widgets/WaitingPanel.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QShowEvent>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kAccent = QColor::fromRgba(0xFFFF6600);
+const QColor kGreyText = QColor::fromRgba(0xFF797979);
+
+void actual(const char *operation)
+{
+    KvDataLog::SetKeyActualFunction(QStringLiteral("ComposerScreen - ") + QLatin1String(operation) + QStringLiteral("()"));
+}
+
+QLabel *label(const QString &text, int size, int weight, const QColor &color = QColor(0x21, 0x21, 0x21))
+{
+    auto *l = new QLabel(text);
+    QFont f = l->font();
+    f.setPixelSize(size);
+    f.setWeight(QFont::Weight(weight));
+    l->setFont(f);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, color);
+    l->setPalette(pal);
+    return l;
+}
+
+QWidget *divider(int height = 24)
+{
+    auto *line = new QWidget();
+    line->setFixedSize(1, height);
+    line->setAutoFillBackground(true);
+    QPalette pal = line->palette();
+    pal.setColor(QPalette::Window, QColor(0xD6, 0xD6, 0xD6));
+    line->setPalette(pal);
+    return line;
+}
+
+void fill(QWidget *w, const QColor &color)
+{
+    w->setAutoFillBackground(true);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, color);
+    w->setPalette(pal);
+}
+
+QString stringItem(const JsonIn &item)
+{
+    if (!item.json().is_string())
+        item.failHere(QStringLiteral("expected a string, found ") + kvjson::kindName(item.json()));
+    return kvjson::toQString(item.json());
+}
+
+const QString kMultiHint = QStringLiteral("\n\rPer selezionare più oggetti tieni premuto \n\ril tasto ctrl e fai click sull´oggetto da selezionare");
+
+} // namespace
+
+ComposerScreen::ComposerScreen(Args args, QWidget *parent)
+    : QWidget(parent)
+    , m_args(std::move(args))
+{
+    if (!m_args.photoList)
+        m_args.photoList = std::make_shared<KvPhotoList>();
+    fill(this, Qt::white);
+    for (LineItem &line : m_guideLines)
+        line = LineItem(0, 0, 0, 0, 0, 1, QColor::fromRgba(0xFF797979));
+    connect(&KvChanges::instance(), &KvChanges::changed, this, [this](KvChanges::Areas) { refresh(); });
+    initState();
+}
+
+ComposerScreen::~ComposerScreen() = default;
+
+void ComposerScreen::launch(QCoro::Task<> task, const char *what)
+{
+    ++m_running;
+    QPointer<ComposerScreen> self(this);
+    kvLaunch([](QCoro::Task<> task, QPointer<ComposerScreen> self) -> QCoro::Task<> {
+        try {
+            co_await std::move(task);
+        } catch (...) {
+            if (self)
+                --self->m_running;
+            throw;
+        }
+        if (self)
+            --self->m_running;
+    }(std::move(task), self), what);
+}
+
+void ComposerScreen::initState()
+{
+    KvDataLog::SendCrashlyticsLog(QStringLiteral("ComposerScreen"), QStringLiteral("initState()"), QStringLiteral("initState"));
+    DragDropComposer::currentFolderProject = m_args.folderProject;
+    DragDropComposer::KvFullVersion = m_args.kvFullVersion.isEmpty() ? TextStrings::versionString() : m_args.kvFullVersion;
+    DragDropComposer::isFirstRepaintDone = false;
+    // A new editor's saved flag is its own project's: nothing is saved until
+    // the stored project is found (loadProject), whatever the editor before
+    // it left there.
+    DragDropComposer::isProjectSaved = false;
+    // The first repaint of this editor comes before any loader can finish
+    // (a stored project may be read without waiting): it is the one that does
+    // not count as a change.
+    DragDropComposer::repaintElementsInPage({}, [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
+        if (self)
+            self->callBackStackElementsInPage(stack, save);
+    });
+    launch(loadProject(), "ComposerScreen::loadProject");
+    launch(getProductDesign(), "ComposerScreen::getProductDesign");
+    launch(getItemDesign(), "ComposerScreen::getItemDesign");
+    launch(checkPhotoInError(), "ComposerScreen::checkPhotoInError");
+    tapPanelManagement(1);
+    DragDropComposer::resetTextPool();
+}
+
+void ComposerScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_initScheduled)
+        return;
+    m_initScheduled = true;
+    // After the first frame has been drawn.
+    QTimer::singleShot(0, this, [this] { initComposer(); });
+}
+
+void ComposerScreen::initComposer()
+{
+    actual("initComposer");
+    QWidget *win = window();
+    const double windowWidth = win ? win->width() : width();
+    const double windowHeight = win ? win->height() : height();
+    m_headerHeight = StaticClass::getHeightHeaderKV(this);
+    m_areas = ComposerAreas::measure(windowWidth, windowHeight - m_headerHeight);
+    if (m_args.guidInPreOrder && !m_args.guidInPreOrder->isEmpty())
+        DragDropComposer::guidInPreOrder = *m_args.guidInPreOrder;
+    m_optionsComposer = std::make_shared<OptionsComposer>();
+    m_optionsComposer->productOptionsModel = m_args.productOptionsModel;
+    m_optionsComposer->selectedFashionOption = m_args.selectedFashionOption;
+    DragDropComposer::optionsComposer = m_optionsComposer;
+    DragDropComposer::listKvPhoto = m_args.photoList;
+    m_callBackComposer = std::make_shared<CallBackComposer>(this);
+    DragDropComposer::callBackComposer = m_callBackComposer;
+    m_variantCoverType = m_args.productVariation.coverType.value_or(0);
+    m_variantCover = m_args.productVariation.cover.value_or(0);
+    m_isInitialised = true;
+    if (DragDropComposer::indexCurrentPage >= qint64(DragDropComposer::listPagesComposer->size()))
+        DragDropComposer::indexCurrentPage = 0;
+    buildChrome();
+    m_lowerLayerStale = true;
+    refresh();
+    // The price quote comes with the cart work.
+}
+
+// --- layout ----------------------------------------------------------------
+
+QWidget *ComposerScreen::buildProductCaption()
+{
+    auto *box = new QWidget();
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 10, 0, 0);
+    row->setSpacing(10);
+    auto *product = new QVBoxLayout();
+    product->setSpacing(0);
+    product->addWidget(label(QStringLiteral("Prodotto"), 16, 600));
+    const QString description = m_args.product.typeProductSheet != 0 ? m_args.productVariation.description.value_or(QString())
+                                                                     : m_args.product.description.value_or(QString());
+    m_descriptionLabel = nullptr;
+    product->addWidget(label(description, 14, 400));
+    if (m_args.productOptionsModel && !m_args.productOptionsModel->name.value_or(QString()).isEmpty()) {
+        auto *optionRow = new QHBoxLayout();
+        optionRow->addWidget(label(QStringLiteral("(") + *m_args.productOptionsModel->name + QStringLiteral(")"), 12, 400));
+        AppButtonOptions o;
+        o.width = 65;
+        o.height = 20;
+        o.fontSize = 11;
+        optionRow->addWidget(new AppButton([this] { notAvailableYet(); }, QStringLiteral("cambia"), o));
+        optionRow->addStretch();
+        product->addLayout(optionRow);
+    }
+    product->addStretch();
+    row->addLayout(product);
+    auto *project = new QVBoxLayout();
+    project->setSpacing(0);
+    project->addWidget(label(QStringLiteral("Progetto"), 16, 600));
+    auto *name = label(QString(), 14, 400);
+    name->setWordWrap(true);
+    name->setFixedWidth(130);
+    name->setMaximumHeight(40);
+    m_projectNameLabel = nullptr;
+    project->addWidget(name);
+    project->addStretch();
+    row->addLayout(project);
+    name->setObjectName(QStringLiteral("projectName"));
+    return box;
+}
+
+void ComposerScreen::buildChrome()
+{
+    actual("build");
+    const ComposerAreas &a = m_areas;
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    // App header: the editor's mode (add to cart only), the product caption
+    // on the left and the price area on the right.
+    auto *price = new QWidget();
+    {
+        auto *col = new QVBoxLayout(price);
+        col->setContentsMargins(0, 0, 0, 10);
+        col->addStretch();
+        col->addWidget(label(QStringLiteral("Importo: "), 16, 600));
+    }
+    Header::Args headerArgs;
+    headerArgs.logoGoesHome = true;
+    headerArgs.showProjects = true;
+    headerArgs.showAccount = true;
+    headerArgs.mode = 2;
+    headerArgs.extraLeft = buildProductCaption();
+    headerArgs.extraRight = price;
+    auto *header = new Header(headerArgs, this);
+    connect(header, &Header::addToCartRequested, this, [this] { callBackAddCart(); });
+    m_header = header;
+    root->addWidget(m_header);
+    auto *headerLine = divider(1);
+    headerLine->setFixedSize(QSize(int(a.screenWidth), 1));
+    root->addWidget(headerLine);
+
+    // Toolbar.
+    m_toolbar = new QWidget(this);
+    m_toolbar->setFixedHeight(int(a.toolbarHeight));
+    fill(m_toolbar, QColor(0xFA, 0xFA, 0xFA));
+    {
+        auto *row = new QHBoxLayout(m_toolbar);
+        row->setContentsMargins(int(a.leftBarWidth / 2 - 22), 0, 16, 0);
+        row->setSpacing(4);
+        auto tool = [this](const QString &icon, const QString &tip, std::function<void()> action) {
+            IconTextButtonOptions p;
+            p.iconData = ComposerIcons::icon(icon);
+            p.fontColor = QColor(0x42, 0x42, 0x42);
+            p.icoWidth = 18;
+            p.minWidth = 28;
+            p.maxWidth = 28;
+            p.minHeight = 28;
+            p.maxHeight = 28;
+            p.toolTip = tip;
+            p.onTap = std::move(action);
+            return new IconTextButton(std::move(p), m_toolbar);
+        };
+        auto caption = [](const QString &text) { return label(text, 13, 400, QColor(0x42, 0x42, 0x42)); };
+        row->addWidget(tool(QStringLiteral("home"), QStringLiteral("Home"), [this] {
+            if (DragDropComposer::isProjectSaved) {
+                if (Navigator *nav = Navigator::of(this))
+                    nav->pushNamed(QStringLiteral("/home"));
+                return;
+            }
+            KvMessageDialogOptions o;
+            o.callBack = [self = QPointer<ComposerScreen>(this)] {
+                DragDropComposer::isProjectSaved = true;
+                if (self)
+                    if (Navigator *nav = Navigator::of(self))
+                        nav->pushNamed(QStringLiteral("/home"));
+            };
+            StaticClass::kvMessageDialog(this, QStringLiteral("Progetto non salvato."),
+                                         QStringLiteral("Stai per lasciare questa schermata, senza aver salvato il progetto.\r\nVuoi tornare nella Home?"), o);
+        }));
+        row->addWidget(divider());
+        row->addWidget(caption(QStringLiteral("Opzioni pagina")));
+        auto *pages = new QToolButton(m_toolbar);
+        pages->setText(QStringLiteral("Pagine"));
+        pages->setToolTip(QStringLiteral("Opzioni pagine"));
+        pages->setIcon(ComposerIcons::icon(QStringLiteral("arrow-down")));
+        pages->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        pages->setLayoutDirection(Qt::RightToLeft);
+        pages->setAutoRaise(true);
+        pages->setPopupMode(QToolButton::InstantPopup);
+        auto *menu = new QMenu(pages);
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+            menu->clear();
+            const bool optional = std::any_of(DragDropComposer::listFullPagesComposer->begin(), DragDropComposer::listFullPagesComposer->end(),
+                                              [](const ComposerPagePtr &p) { return p && p->optional.value_or(0) == 1; });
+            auto entry = [&](const QString &text, const QString &icon) {
+                QAction *act = menu->addAction(ComposerIcons::icon(icon), text);
+                connect(act, &QAction::triggered, this, [this] { notAvailableYet(); });
+            };
+            entry(QStringLiteral("Svuota Pagina"), QStringLiteral("trash"));
+            if (optional) {
+                entry(QStringLiteral("Aggiungi Pagina"), QStringLiteral("layout"));
+                entry(QStringLiteral("Elimina Pagina"), QStringLiteral("trash"));
+            }
+            entry(QStringLiteral("Elimina Sfondo"), QStringLiteral("backgrounds"));
+            entry(QStringLiteral("Elimina Layout"), QStringLiteral("layout"));
+        });
+        pages->setMenu(menu);
+        row->addWidget(pages);
+        row->addWidget(divider());
+        m_autoComposeGroup = new QWidget(m_toolbar);
+        {
+            auto *g = new QHBoxLayout(m_autoComposeGroup);
+            g->setContentsMargins(0, 0, 0, 0);
+            g->setSpacing(4);
+            g->addWidget(caption(QStringLiteral("Autocomposizione")));
+            g->addWidget(tool(QStringLiteral("blocks"), QStringLiteral("Usa sfondi e layout per autocomporre il tuo prodotto"),
+                              [this] { launch(callBackSelfComposition(), "ComposerScreen::callBackSelfComposition"); }));
+            g->addWidget(divider());
+        }
+        row->addWidget(m_autoComposeGroup);
+        row->addWidget(tool(QStringLiteral("undo"), QStringLiteral("Annulla"), [this] { notAvailableYet(); }));
+        row->addWidget(tool(QStringLiteral("redo"), QStringLiteral("Ripeti"), [this] { notAvailableYet(); }));
+        row->addWidget(divider());
+        row->addWidget(caption(QStringLiteral("Allinea  ")));
+        using composergeometry::AlignCommand;
+        const struct {
+            const char *icon;
+            const char *tip;
+            AlignCommand command;
+        } aligns[] = {
+            {"align-left", "Allinea tutti gli oggetti selezionati a sinistra.", AlignCommand::Left},
+            {"align-hcenter", "Allinea tutti gli oggetti selezionati al centro.", AlignCommand::Centres},
+            {"align-right", "Allinea tutti gli oggetti selezionati a destra.", AlignCommand::Right},
+            {"align-top", "Allinea tutti gli oggetti selezionati in alto.", AlignCommand::Top},
+            {"align-vcenter", "Allinea tutti gli oggetti selezionati al centro.", AlignCommand::Middles},
+            {"align-bottom", "Allinea tutti gli oggetti selezionati in basso.", AlignCommand::Bottom},
+        };
+        for (const auto &al : aligns) {
+            const AlignCommand command = al.command;
+            row->addWidget(tool(QLatin1String(al.icon), QString::fromUtf8(al.tip) + kMultiHint, [this, command] { alignSelected(command); }));
+        }
+        row->addWidget(divider());
+        row->addWidget(caption(QStringLiteral("Dimensiona  ")));
+        row->addWidget(tool(QStringLiteral("same-width"), QStringLiteral("Rendi tutti gli oggetti selezionati della stessa larhgezza.") + kMultiHint,
+                            [this] { alignSelected(AlignCommand::SameWidth); }));
+        row->addWidget(tool(QStringLiteral("same-height"), QStringLiteral("Rendi tutti gli oggetti selezionati della stessa altezza.") + kMultiHint,
+                            [this] { alignSelected(AlignCommand::SameHeight); }));
+        m_changeFormatGroup = new QWidget(m_toolbar);
+        {
+            auto *g = new QHBoxLayout(m_changeFormatGroup);
+            g->setContentsMargins(0, 0, 0, 0);
+            g->setSpacing(4);
+            g->addWidget(divider());
+            g->addWidget(caption(QStringLiteral("Cambia formato")));
+            g->addWidget(tool(QStringLiteral("layout"), QStringLiteral("Cambia formato del prodotto"), [this] { notAvailableYet(); }));
+        }
+        row->addWidget(m_changeFormatGroup);
+        row->addWidget(divider());
+        row->addWidget(caption(QStringLiteral("Anteprima")));
+        row->addWidget(tool(QStringLiteral("eye"), QStringLiteral("Visualizza lanteprima del prodotto"), [this] { notAvailableYet(); }));
+        row->addWidget(divider());
+        row->addStretch();
+        auto *saveBox = new QWidget(m_toolbar);
+        saveBox->setFixedSize(80, int(a.toolbarHeight));
+        AppButtonOptions so;
+        so.width = 70;
+        so.height = 28;
+        so.fontSize = 12;
+        so.bgColor = Qt::white;
+        so.borderColor = kAccent;
+        so.borderWidth = 1;
+        so.textColor = kAccent;
+        m_saveButton = new AppButton([this] { notAvailableYet(); }, QStringLiteral("Salva"), so, saveBox);
+        m_saveButton->setGeometry(5, (int(a.toolbarHeight) - 28) / 2, 70, 28);
+        m_unsavedDot = new QWidget(saveBox);
+        m_unsavedDot->setFixedSize(12, 12);
+        m_unsavedDot->setStyleSheet(QStringLiteral("background: rgba(255,0,0,204); border-radius: 6px;"));
+        m_unsavedDot->move(5 + 70 - 5 - 12 + 6, (int(a.toolbarHeight) - 28) / 2 + 5 - 8);
+        row->addWidget(saveBox);
+    }
+    root->addWidget(m_toolbar);
+
+    // Working area, or the waiting panel while loading.
+    auto *body = new QWidget(this);
+    auto *bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    m_waiting = new WaitingPanel(50, 0.9 * a.pageAreaWidth, 0.9 * a.pageAreaHeight,
+                                 QStringLiteral("Attendi un attimo,\nsto caricando la schermata"), 32, kGreyText, body);
+    bodyLayout->addWidget(m_waiting, 0, Qt::AlignHCenter | Qt::AlignTop);
+    m_work = new QWidget(body);
+    fill(m_work, Qt::white);
+    bodyLayout->addWidget(m_work);
+    root->addWidget(body, 1);
+    {
+        auto *row = new QHBoxLayout(m_work);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        m_leftBar = new QWidget(m_work);
+        m_leftBar->setFixedSize(int(a.leftBarWidth), int(a.workHeight));
+        fill(m_leftBar, QColor(0x3A, 0x3A, 0x3A));
+        m_leftBarLayout = new QVBoxLayout(m_leftBar);
+        m_leftBarLayout->setContentsMargins(0, 20, 0, 0);
+        m_leftBarLayout->setSpacing(20);
+        row->addWidget(m_leftBar, 0, Qt::AlignTop);
+
+        m_leftPanel = new QWidget(m_work);
+        m_leftPanel->setFixedSize(int(a.leftPanelWidth), int(a.workHeight));
+        fill(m_leftPanel, QColor(0xF5, 0xF5, 0xF5));
+        row->addWidget(m_leftPanel, 0, Qt::AlignTop);
+
+        auto *central = new QWidget(m_work);
+        central->setFixedWidth(int(a.centralWidth));
+        auto *col = new QVBoxLayout(central);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(0);
+        m_headerBar = new QWidget(central);
+        m_headerBar->setFixedSize(int(a.centralWidth), int(a.headerBarHeight));
+        fill(m_headerBar, QColor(0xFA, 0xFA, 0xFA));
+        col->addWidget(m_headerBar);
+        auto *pageRow = new QHBoxLayout();
+        pageRow->setSpacing(0);
+        m_pageArea = new QWidget(central);
+        m_pageArea->setFixedSize(int(a.pageAreaWidth), int(a.pageAreaHeight));
+        fill(m_pageArea, QColor(0xEE, 0xEE, 0xEE));
+        m_canvas = new ComposerCanvas(m_pageArea);
+        m_canvas->setBackgroundBrush(QColor(0xEE, 0xEE, 0xEE));
+        m_canvas->setGeometry(0, 0, int(a.pageAreaWidth), int(a.pageAreaHeight));
+        pageRow->addWidget(m_pageArea);
+        m_rightBar = new QWidget(central);
+        m_rightBar->setFixedSize(int(a.rightBarWidth), int(a.pageAreaHeight));
+        fill(m_rightBar, Qt::white);
+        pageRow->addWidget(m_rightBar);
+        col->addLayout(pageRow);
+        m_footer = new QWidget(central);
+        m_footer->setFixedSize(int(a.centralWidth), int(a.footerHeight));
+        fill(m_footer, Qt::white);
+        {
+            auto *f = new QHBoxLayout(m_footer);
+            f->setContentsMargins(0, 0, int(a.rightBarWidth), 0);
+            f->addStretch();
+            auto nav = [this](const QString &icon, const QString &tip, qint64 step) {
+                IconTextButtonOptions p;
+                p.iconData = ComposerIcons::icon(icon);
+                p.fontColor = QColor(0x42, 0x42, 0x42);
+                p.icoWidth = 20;
+                p.minWidth = 32;
+                p.minHeight = 32;
+                p.toolTip = tip;
+                p.onTap = [this, step] { goToPage(DragDropComposer::indexCurrentPage + step); };
+                return new IconTextButton(std::move(p), m_footer);
+            };
+            m_prevPage = nav(QStringLiteral("prev"), QStringLiteral("Pagina precedente"), -1);
+            f->addWidget(m_prevPage);
+            auto *pageLabel = label(QString(), 15, 600, QColor(0x42, 0x42, 0x42));
+            pageLabel->setObjectName(QStringLiteral("pageLabel"));
+            pageLabel->setMinimumWidth(160);
+            pageLabel->setAlignment(Qt::AlignCenter);
+            f->addWidget(pageLabel);
+            m_nextPage = nav(QStringLiteral("next"), QStringLiteral("Pagina successiva"), 1);
+            f->addWidget(m_nextPage);
+            f->addStretch();
+        }
+        col->addWidget(m_footer);
+        col->addStretch();
+        row->addWidget(central, 0, Qt::AlignTop);
+        row->addStretch();
+    }
+}
+
+std::vector<ComposerScreen::LeftBarEntry> ComposerScreen::leftBarEntries() const
+{
+    std::vector<LeftBarEntry> out;
+    const bool first = DragDropComposer::indexCurrentPage == 0;
+    const qint64 photoType = m_args.productVariation.photoType.value_or(0);
+    const bool coverLayoutPage = first && (m_variantCover == 1 || (photoType == 5 && !m_coverLayoutList.empty()));
+    const size_t subThemes = m_args.selectedSubThemes ? m_args.selectedSubThemes->size() : 0;
+    out.push_back({QStringLiteral("Foto"), 1, false});
+    if (coverLayoutPage)
+        out.push_back({QStringLiteral("Layout"), 2, false});
+    if (!m_pageLayoutList.empty() && !coverLayoutPage)
+        out.push_back({QStringLiteral("Layout"), 3, false});
+    if (first && m_variantCover == 1 && !m_coverBackgroundList.empty())
+        out.push_back({QStringLiteral("Sfondi"), 4, true});
+    const bool themeBackgrounds = !first ? subThemes > 0
+                                         : ((m_variantCover == 0 && subThemes > 0) || (m_variantCover == 1 && m_coverBackgroundList.empty() && subThemes > 0)
+                                            || (m_variantCover == 0 && !m_themeList.empty()));
+    if (themeBackgrounds)
+        out.push_back({QStringLiteral("Sfondi"), 5, true});
+    out.push_back({QStringLiteral("Testo"), 6, true});
+    if (!m_quoteCatalogue.empty())
+        out.push_back({QStringLiteral("Frasi Famose"), 7, true});
+    if (!m_designCatalogue.empty())
+        out.push_back({QStringLiteral("Design"), 8, true});
+    return out;
+}
+
+void ComposerScreen::refreshLeftBar()
+{
+    if (!m_leftBar)
+        return;
+    const std::vector<LeftBarEntry> entries = leftBarEntries();
+    QStringList wanted;
+    for (const LeftBarEntry &e : entries)
+        wanted << e.caption + QString::number(e.code) + QString::number(e.code == m_panelCode);
+    if (m_leftBar->property("entries").toStringList() == wanted)
+        return;
+    m_leftBar->setProperty("entries", wanted);
+    m_leftBarButtons.clear();
+    while (QLayoutItem *item = m_leftBarLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    static const QHash<qint64, QString> icons = {{1, QStringLiteral("photos")}, {2, QStringLiteral("layout")}, {3, QStringLiteral("layout")},
+                                                 {4, QStringLiteral("backgrounds")}, {5, QStringLiteral("backgrounds")}, {6, QStringLiteral("text")},
+                                                 {7, QStringLiteral("quote")}, {8, QStringLiteral("design")}};
+    for (const LeftBarEntry &e : entries) {
+        IconTextButtonOptions p;
+        p.text = e.caption;
+        p.iconData = ComposerIcons::icon(icons.value(e.code));
+        p.fontColor = e.code == m_panelCode ? kAccent : QColor(0xF0, 0xF0, 0xF0);
+        p.fontSize = 13;
+        p.icoWidth = 26;
+        p.spaceIconText = 4;
+        p.minWidth = 80;
+        const qint64 code = e.code;
+        const bool check = e.fixedLayoutCheck;
+        p.onTap = [this, code, check] {
+            if (check && fixedLayoutRefuses())
+                return;
+            onTapInPage(true, true);
+            tapPanelManagement(code);
+        };
+        auto *button = new IconTextButton(std::move(p), m_leftBar);
+        m_leftBarLayout->addWidget(button, 0, Qt::AlignHCenter);
+        m_leftBarButtons << button;
+    }
+    m_leftBarLayout->addStretch();
+}
+
+bool ComposerScreen::fixedLayoutRefuses()
+{
+    const ComposerPagePtr page = DragDropComposer::currentPage();
+    if (page && page->elements && page->elements->element_template_disabled.value_or(0) == 1) {
+        StaticClass::kvMessageDialog(this, QStringLiteral("Azione non possibile"),
+                                     QStringLiteral("Non è possibile inserire l'oggetto selezionato su questa grafica\n\rSe preferisci "
+                                                    "personalizzare la pagina, scegli uno dei layout presenti nella sezione: Classici"));
+        return true;
+    }
+    return false;
+}
+
+void ComposerScreen::refreshToolbar()
+{
+    if (!m_saveButton)
+        return;
+    const bool saved = DragDropComposer::isProjectSaved;
+    m_saveButton->labelView()->label()->setText(saved ? QStringLiteral("Salvato") : QStringLiteral("Salva"));
+    m_unsavedDot->setVisible(!saved);
+    m_autoComposeGroup->setVisible(m_args.productVariation.doShowAutocompose.value_or(0) != 0);
+    m_changeFormatGroup->setVisible(DragDropComposer::listPagesComposer->size() > 13);
+}
+
+void ComposerScreen::refresh()
+{
+    if (m_args.photoList->empty() && DragDropComposer::listKvPhoto)
+        m_args.photoList = DragDropComposer::listKvPhoto;
+    if (!m_isInitialised || !m_toolbar)
+        return;
+    const bool preview = m_previewMode != 0;
+    m_toolbar->setVisible(!m_isLoading);
+    m_waiting->setVisible(m_isLoading);
+    m_work->setVisible(!m_isLoading);
+    m_header->setVisible(!preview);
+    if (auto *name = findChild<QLabel *>(QStringLiteral("projectName")))
+        name->setText(composergeometry::projectNameCaption(m_projectName));
+    refreshToolbar();
+    refreshLeftBar();
+    const ComposerPagePtr page = DragDropComposer::currentPage();
+    if (auto *pageLabel = findChild<QLabel *>(QStringLiteral("pageLabel"))) {
+        const qint64 count = qint64(DragDropComposer::listPagesComposer->size());
+        pageLabel->setText(page ? page->pagingDesc().description + QStringLiteral("  (%1 / %2)").arg(DragDropComposer::indexCurrentPage + 1).arg(count)
+                                : QString());
+    }
+    refreshCanvas(m_lowerLayerStale);
+}
+
+void ComposerScreen::set_W_H_PageComposer()
+{
+    const ComposerPagePtr page = DragDropComposer::currentPage();
+    if (!page)
+        return;
+    m_fit = PageFit::compute(*page, m_areas.pageAreaWidth, m_areas.pageAreaHeight, DragDropComposer::marginCutPage,
+                             DragDropComposer::marginCutCover);
+    DragDropComposer::scalePageComposer = m_fit.scale;
+    DragDropComposer::scalePageQuality = m_fit.scale;
+    _checkLogCopPageValue();
+    m_fit.applyTo(*page);
+}
+
+void ComposerScreen::_checkLogCopPageValue()
+{
+    if (DragDropComposer::isSizeLogDone || !m_loadedProject)
+        return;
+    const qint64 index = DragDropComposer::indexCurrentPage;
+    const ComposerPageList &stored = *m_loadedProject->listPagesComposer;
+    if (index >= qint64(stored.size()))
+        return;
+    const ComposerPagePtr page = DragDropComposer::currentPage();
+    StoredSizes s;
+    s.wCop = m_loadedProject->wCopComposer;
+    s.hCop = m_loadedProject->hCopComposer;
+    s.wPage = m_loadedProject->wPageComposer;
+    s.hPage = m_loadedProject->hPageComposer;
+    s.storedPageWidth = stored[size_t(index)]->width.value_or(0);
+    s.storedPageHeight = stored[size_t(index)]->height.value_or(0);
+    ShownSizes n;
+    // The cover's on-screen size is kept while inner pages are shown.
+    static double lastCopW = 0, lastCopH = 0;
+    if (m_fit.isCover) {
+        lastCopW = m_fit.wPage;
+        lastCopH = m_fit.hPage;
+    }
+    n.wCop = lastCopW;
+    n.hCop = lastCopH;
+    n.wPage = m_fit.wPage;
+    n.hPage = m_fit.hPage;
+    n.pageWidth = page ? page->width.value_or(0) : 0;
+    n.pageHeight = page ? page->height.value_or(0) : 0;
+    const QString pieces = composerSizeCheckText(index, s, n);
+    if (pieces.isEmpty())
+        return;
+    const QString name = m_loadedProject->projectName.isEmpty() ? QStringLiteral("projectName") : m_loadedProject->projectName;
+    const QString folder = m_loadedProject->kvFolderProject.isEmpty() ? QStringLiteral("kvFolderProject") : m_loadedProject->kvFolderProject;
+    const QString message = QStringLiteral("Check Misure pagine. Progetto: ") + name + QStringLiteral(" - ") + folder + QStringLiteral(" - ") + pieces;
+    KvDataLog::start(KvDataLog::CodeLogError_CheckCopPageValue, QStringLiteral("Misure: ") + message, QStringLiteral("ComposerScreen"),
+                     QStringLiteral("_checkLogCopPageValue"));
+    DragDropComposer::isSizeLogDone = true;
+    qDebug().noquote() << message;
+}
+
+void ComposerScreen::refreshCanvas(bool rebuildLower)
+{
+    if (!m_canvas)
+        return;
+    actual("getPageComposer");
+    if (DragDropComposer::listPagesComposer->empty()) {
+        m_canvas->clearPage();
+        return;
+    }
+    if (DragDropComposer::indexCurrentPage >= qint64(DragDropComposer::listPagesComposer->size()))
+        DragDropComposer::indexCurrentPage = 0;
+    set_W_H_PageComposer();
+    ComposerCanvas::Context c;
+    c.fit = m_fit;
+    c.areaWidth = m_areas.pageAreaWidth;
+    c.areaHeight = m_areas.pageAreaHeight;
+    c.previewMode = m_previewMode;
+    c.valueSelected_BG = m_valueSelected_BG;
+    c.selectedSubThemes = m_args.selectedSubThemes;
+    c.doNotWizardTema = m_args.productVariation.doNotWizardTema.value_or(0);
+    c.guideLines = m_guideLines;
+    c.window = QSizeF(m_areas.screenWidth, m_areas.screenHeight + m_headerHeight);
+    c.showDeleteButtons = bool(DragDropComposer::callBackComposer);
+    m_canvas->setContext(c);
+    if (rebuildLower) {
+        m_canvas->rebuildLowerLayer();
+        m_lowerLayerStale = false;
+    }
+}
+
+// --- operations --------------------------------------------------------------
+
+void ComposerScreen::callBackStackElementsInPage(const KvElementStack &stack, bool)
+{
+    if (m_canvas) {
+        refreshCanvas(true);
+        m_canvas->rebuildFreeLayer(stack);
+    } else {
+        m_lowerLayerStale = true;
+    }
+    // Undo snapshots come with the saving work.
+}
+
+void ComposerScreen::callBackStackElementsPage()
+{
+    m_lowerLayerStale = true;
+    refreshCanvas(true);
+}
+
+void ComposerScreen::callBackOnTapElementInPage(const KvElementComposerPtr &element, bool, bool invokeRepaint)
+{
+    DragDropComposer::selectedElementComposer = element;
+    if (invokeRepaint)
+        DragDropComposer::repaintElementsInPage(element, [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
+            if (self)
+                self->callBackStackElementsInPage(stack, save);
+        });
+    KvChanges::markDirty(KvChanges::Selection);
+}
+
+void ComposerScreen::onTapInPage(bool reloadStackElementsPage, bool saveListUndoRedo)
+{
+    DragDropComposer::selectedElementComposer.reset();
+    if (reloadStackElementsPage)
+        DragDropComposer::repaintElementsInPage({}, [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
+            if (self)
+                self->callBackStackElementsInPage(stack, save);
+        }, saveListUndoRedo);
+    KvChanges::markDirty(KvChanges::Selection);
+}
+
+void ComposerScreen::addElementInPage(const KvElementComposerPtr &element, bool invokeRepaint)
+{
+    DragDropComposer::addElementInPage(DragDropComposer::indexCurrentPage, -1, element,
+                                       [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
+                                           if (self)
+                                               self->callBackStackElementsInPage(stack, save);
+                                       },
+                                       invokeRepaint);
+    KvChanges::markDirty(KvChanges::Document);
+}
+
+void ComposerScreen::alignSelected(composergeometry::AlignCommand command)
+{
+    const KvElementComposerPtr selected = DragDropComposer::selectedElementComposer;
+    if (!selected)
+        return;
+    auto list = std::make_shared<KvPhotoComposerList>(*DragDropComposer::listPhotoComposerInPage);
+    for (const KvPhotoComposerPtr &photo : *list)
+        if (photo && photo->isMultiSelected == 1)
+            composergeometry::applyAlign(command, *selected, *photo);
+    DragDropComposer::listPhotoComposerInPage = list;
+    DragDropComposer::repaintElementsInPage(selected, [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
+        if (self)
+            self->callBackStackElementsInPage(stack, save);
+    });
+    KvChanges::markDirty(KvChanges::Document);
+}
+
+void ComposerScreen::goToPage(qint64 index)
+{
+    const qint64 count = qint64(DragDropComposer::listPagesComposer->size());
+    if (index < 0 || index >= count || index == DragDropComposer::indexCurrentPage)
+        return;
+    DragDropComposer::indexCurrentPage = index;
+    DragDropComposer::selectedElementComposer.reset();
+    DragDropComposer::clearListUndoRedo();
+    DragDropComposer::resetTextPool();
+    if (m_panelCode == 2 || m_panelCode == 3)
+        m_panelCode = index == 0 ? 2 : 3;
+    m_lowerLayerStale = true;
+    DragDropComposer::repaintElementsInPage({}, [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
+        if (self)
+            self->callBackStackElementsInPage(stack, save);
+    }, false);
+    KvChanges::markDirty(KvChanges::Page);
+}
+
+void ComposerScreen::tapPanelManagement(qint64 code, const KvPhotoComposerPtr &kvTapPanelPhotoComposer)
+{
+    KvDataLog::SetKeyActualFunction(QStringLiteral("ComposerScreen - closePanelComposer()"));
+    static const QSet<qint64> needSelection = {9, 10, 11, 12, 13, 15};
+    if (!DragDropComposer::selectedElementComposer && !kvTapPanelPhotoComposer && needSelection.contains(code)) {
+        StaticClass::kvMessageDialog(this, QStringLiteral("Seleziona un elemento nella pagina"),
+                                     QStringLiteral("Per poter utilizzare questa funzione, devi selezionare un elemento nella pagina."));
+        return;
+    }
+    if (code == 10) {
+        // The filters dialog comes with the panels' work.
+        notAvailableYet();
+        return;
+    }
+    m_panelCode = code;
+    DragDropComposer::panelCodeComposer = code;
+    KvChanges::markDirty(KvChanges::Selection);
+}
+
+void ComposerScreen::callBackAddCart()
+{
+    if (m_isLoading)
+        return;
+    notAvailableYet();
+}
+
+void ComposerScreen::notAvailableYet()
+{
+    StaticClass::kvMessageDialog(this, QStringLiteral("Funzione non disponibile"),
+                                 QStringLiteral("Questa funzione non è ancora disponibile."));
+}
+
+void ComposerScreen::closeOnError()
+{
+    m_closed = true;
+    Q_EMIT closedOnError();
+    if (Navigator *nav = Navigator::of(this))
+        if (nav->top() == this)
+            nav->pop();
+}
+
+// --- loading -----------------------------------------------------------------
+
+QCoro::Task<> ComposerScreen::getProductDesign()
+{
+    actual("getProductDesign");
+    QPointer<ComposerScreen> self(this);
+    const std::optional<bool> connected = co_await NetworkCallUtils::isInternetConnected();
+    if (!self || self->m_closed)
+        co_return;
+    if (connected != true) {
+        StaticClass::kvMessageDialog(this, QStringLiteral("Connessione internet"),
+                                     QStringLiteral("Verifica che ci sia una connessione internet attiva. Grazie."));
+        co_return;
+    }
+    bool failed = false;
+    try {
+        const qint64 id = m_args.productVariation.idProduct.value_or(0);
+        const std::optional<std::vector<FashionItem>> fashion = m_args.selectedFashionOption;
+        const std::optional<Json> reply = co_await EndpointCall::doGetProductDesign(id, fashion);
+        if (!self || self->m_closed)
+            co_return;
+        if (!reply)
+            throw KvException(QStringLiteral("no reply"));
+        const JsonIn in(*reply);
+        const Json *pages = in.raw("pages");
+        if (pages && !pages->is_null()) {
+            auto layouts = [&](const char *key, std::vector<LayoutOfPage> &into) {
+                const Json *v = in.raw(key);
+                if (v && !v->is_null())
+                    into = in.list<LayoutOfPage>(key, [](const JsonIn &item) { return LayoutOfPage::fromJson(item); });
+            };
+            auto groups = [&](const char *key, std::vector<ListlayoutOfPage> *into) {
+                const Json *v = in.raw(key);
+                if (!v || v->is_null())
+                    return;
+                auto read = in.list<ListlayoutOfPage>(key, [](const JsonIn &item) { return ListlayoutOfPage::fromJson(item); });
+                if (into)
+                    *into = std::move(read);
+            };
+            std::vector<LayoutOfPage> coverLayouts = m_coverLayoutList, pageLayouts = m_pageLayoutList;
+            std::vector<ListlayoutOfPage> cc = m_coverClassicLayoutGroups, cg = m_coverGraphicLayoutGroups, pc = m_pageClassicLayoutGroups,
+                                          pg = m_pageGraphicLayoutGroups;
+            layouts("layouts_cover", coverLayouts);
+            layouts("layouts_pages", pageLayouts);
+            groups("list_layouts_cover_classic", &cc);
+            groups("list_layouts_cover_graphics", &cg);
+            groups("list_layouts_pages_classic", &pc);
+            groups("list_layouts_pages_graphics", &pg);
+            groups("list_layouts_pages", nullptr);
+            groups("list_layouts_cover", nullptr);
+            std::vector<ThemeBackground> coverBackgrounds = m_coverBackgroundList;
+            if (const Json *v = in.raw("cover_backgrounds"); v && !v->is_null())
+                coverBackgrounds = in.list<ThemeBackground>("cover_backgrounds", [](const JsonIn &item) {
+                    return ThemeBackground(std::nullopt, stringItem(item));
+                });
+            if (const Json *v = in.raw("covers_preview"); v && !v->is_null())
+                in.list<QString>("covers_preview", [](const JsonIn &item) { return stringItem(item); });
+            std::vector<ThemeModel> themes = m_themeList;
+            if (const Json *v = in.raw("themes_backgrounds"); v && !v->is_null())
+                themes = in.list<ThemeModel>("themes_backgrounds", [](const JsonIn &item) { return ThemeModel::fromJson(item); });
+            MarginCutPtr marginPage = DragDropComposer::marginCutPage, marginCover = DragDropComposer::marginCutCover;
+            if (const Json *v = in.raw("margin_cut"); v && !v->is_null())
+                marginPage = std::make_shared<MarginCut>(MarginCut::fromJson(*v));
+            if (const Json *v = in.raw("margin_cut_cover"); v && !v->is_null()) {
+                marginCover = std::make_shared<MarginCut>(MarginCut::fromJson(*v));
+                if (const std::optional<qint64> spine = in.optInt("spine_book"))
+                    marginCover->spine_book = *spine;
+            }
+            const qint64 firstPage = in.optInt("pos_first_page").value_or(m_firstPagePosition);
+            std::vector<ComposerPageModel> designPages =
+                in.list<ComposerPageModel>("pages", [](const JsonIn &item) { return ComposerPageModel::fromJson(item); });
+
+            // Everything read: one step changes the editor.
+            if (DragDropComposer::listPagesComposer->empty()) {
+                auto full = std::make_shared<ComposerPageList>();
+                auto used = std::make_shared<ComposerPageList>();
+                for (ComposerPageModel &p : designPages) {
+                    auto page = std::make_shared<ComposerPageModel>(std::move(p));
+                    full->push_back(page);
+                    if (page->optional && *page->optional == 0)
+                        used->push_back(std::make_shared<ComposerPageModel>(page->clone()));
+                }
+                DragDropComposer::listFullPagesComposer = full;
+                DragDropComposer::listPagesComposer = used;
+            }
+            m_coverLayoutList = std::move(coverLayouts);
+            m_pageLayoutList = std::move(pageLayouts);
+            m_coverClassicLayoutGroups = std::move(cc);
+            m_coverGraphicLayoutGroups = std::move(cg);
+            m_pageClassicLayoutGroups = std::move(pc);
+            m_pageGraphicLayoutGroups = std::move(pg);
+            m_coverBackgroundList = std::move(coverBackgrounds);
+            m_themeList = std::move(themes);
+            DragDropComposer::marginCutPage = marginPage;
+            DragDropComposer::marginCutCover = marginCover;
+            m_firstPagePosition = firstPage;
+            // A rebuild, not an element repaint: taking the design is no change
+            // of the customer's.
+            m_lowerLayerStale = true;
+            KvChanges::markDirty(KvChanges::Document);
+        }
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "getProductDesign:" << e.what();
+        failed = true;
+    }
+    if (failed) {
+        if (!self)
+            co_return;
+        StaticClass::kvMessageDialog(window(), QStringLiteral("Errore imprevisto"),
+                                     QStringLiteral("Si è verificato un errore imprevisto. Prova a selezionare nuovamente il prodotto da voler comporre. Grazie."));
+        // The editor closes; nothing more runs for it (no automatic composition).
+        closeOnError();
+        co_return;
+    }
+    if (!self || self->m_closed)
+        co_return;
+    if (m_args.compositionMode == 1 && !m_args.photoList->empty())
+        co_await callBackSelfComposition();
+}
+
+QCoro::Task<> ComposerScreen::getItemDesign()
+{
+    actual("getItemDesign");
+    QPointer<ComposerScreen> self(this);
+    ItemMasterList quotes = co_await EndpointCall::doGetItemsDesign(1);
+    if (!self || self->m_closed)
+        co_return;
+    ItemMasterList designs = co_await EndpointCall::doGetItemsDesign(2);
+    if (!self || self->m_closed)
+        co_return;
+    ItemMasterList shapes = co_await EndpointCall::doGetItemsDesign(4);
+    if (!self || self->m_closed)
+        co_return;
+    ItemMasterList frames = co_await EndpointCall::doGetItemsDesign(3);
+    if (!self || self->m_closed)
+        co_return;
+    m_quoteCatalogue = std::move(quotes);
+    m_designCatalogue = std::move(designs);
+    m_shapeCatalogue = std::move(shapes);
+    m_frameCatalogue = std::move(frames);
+    m_isLoading = false;
+    m_lowerLayerStale = true;
+    KvChanges::markDirty(KvChanges::Catalogue);
+    Q_EMIT loadingFinished();
+}
+
+QCoro::Task<> ComposerScreen::loadProject()
+{
+    actual("loadProject");
+    QPointer<ComposerScreen> self(this);
+    const QString folder = m_args.folderProject;
+    std::optional<ProjectComposerModel> project = co_await StaticFunctionComposer::LoadProject(folder, false);
+    if (!self || self->m_closed)
+        co_return;
+    m_loadedProject = project;
+    m_projectName = project ? project->projectName : QString();
+    m_autoSave = project ? project->autoSave.value_or(false) : false;
+    if (project) {
+        StaticFunctionComposer::changeRatioElements(*m_loadedProject, m_areas.pageAreaWidth, m_areas.pageAreaHeight);
+        onTapInPage();
+        // A project opened from the store starts saved.
+        DragDropComposer::isProjectSaved = true;
+    }
+    KvChanges::markDirty(KvChanges::Document);
+}
+
+QCoro::Task<> ComposerScreen::checkPhotoInError()
+{
+    actual("checkPhotoInError");
+    auto repaired = std::make_shared<KvPhotoComposerList>();
+    const ComposerPagePtr page = DragDropComposer::currentPage();
+    for (const KvPhotoComposerPtr &e : *DragDropComposer::listPhotoComposerInPage) {
+        if (!e)
+            continue;
+        if (std::isfinite(e->width) && std::isfinite(e->height) && e->width > 0 && e->height > 0) {
+            if (e->kvPhoto.AreaCrop) {
+                KvAreaCrop c = *e->kvPhoto.AreaCrop;
+                if (c.left < 0)
+                    c.left = 0;
+                if (c.top < 0)
+                    c.top = 0;
+                if (c.width < 0)
+                    c.width = 1;
+                if (c.height < 0)
+                    c.height = 1;
+                if (c.top + c.height > 1)
+                    c.height = 1 - c.top;
+                if (c.left + c.width > 1)
+                    c.width = 1 - c.left;
+                e->kvPhoto.AreaCrop = c;
+            }
+            repaired->push_back(e);
+            continue;
+        }
+        if (e->inLayout == 1) {
+            // The element's own page is searched, so no box names a removed element.
+            const qint64 index = e->indexPageContained;
+            for (const ComposerPagePtr &p : *DragDropComposer::listPagesComposer)
+                if (p && p->index.value_or(-1) == index && p->elements && p->elements->photos)
+                    for (const ElmentDimensionPtr &box : *p->elements->photos)
+                        if (box && box->GuIdInComposer == e->GuIdInComposer)
+                            box->GuIdInComposer.clear();
+            if (page && page->elements && page->elements->photos)
+                for (const ElmentDimensionPtr &box : *page->elements->photos)
+                    if (box && box->GuIdInComposer == e->GuIdInComposer)
+                        box->GuIdInComposer.clear();
+        }
+    }
+    DragDropComposer::listPhotoComposerInPage = repaired;
+
+    std::vector<KvPhotoComposerPtr> errors;
+    for (const KvPhotoPtr &photo : *m_args.photoList) {
+        if (!photo || photo->in_Error <= 0)
+            continue;
+        auto it = std::find_if(repaired->begin(), repaired->end(),
+                               [&](const KvPhotoComposerPtr &e) { return e->kvPhoto.Photo_Guid == photo->Photo_Guid; });
+        if (it == repaired->end())
+            photo->in_Error = 0;
+        else
+            errors.push_back(*it);
+    }
+    std::stable_sort(errors.begin(), errors.end(),
+                     [](const KvPhotoComposerPtr &a, const KvPhotoComposerPtr &b) { return a->indexPageContained < b->indexPageContained; });
+    QString pages;
+    for (const KvPhotoComposerPtr &e : errors) {
+        QString name = QStringLiteral("pag. ") + QString::number(e->indexPageContained);
+        const qint64 i = e->indexPageContained;
+        if (i >= 0 && i < qint64(DragDropComposer::listPagesComposer->size())) {
+            const ComposerPageModel &p = *DragDropComposer::listPagesComposer->at(size_t(i));
+            if (!p.page_info_desc.isEmpty())
+                name = p.page_info_desc;
+            else if (p.description && !p.description->isEmpty())
+                name = *p.description;
+        }
+        pages += QStringLiteral("\r\n") + name;
+    }
+    if (!pages.isEmpty()) {
+        const QString n = QString::number(errors.size());
+        KvDataLog::start(KvDataLog::CodeLogInfo_Composer,
+                         QStringLiteral("Nel Composer Apro il pannello - Hai ") + n + QStringLiteral(" foto in errore. Controlla le seguenti Pagine: ") + pages,
+                         QStringLiteral("ComposerScreen"), QStringLiteral("checkPhotoInError()"));
+        StaticClass::kvMessageDialog(this, QStringLiteral("Hai ") + n + QStringLiteral(" foto in errore."),
+                                     QStringLiteral("Controlla le seguenti Pagine: ") + pages);
+    }
+    co_return;
+}
+
+// --- automatic composition ------------------------------------------------------
+
+QCoro::Task<> ComposerScreen::callBackSelfComposition()
+{
+    QPointer<ComposerScreen> self(this);
+    if (m_closed)
+        co_return;
+    QSet<QString> used;
+    for (const KvPhotoComposerPtr &e : *DragDropComposer::listPhotoComposerInPage)
+        if (e)
+            used.insert(e->kvPhoto.Photo_Guid);
+    const bool anyFree = std::any_of(m_args.photoList->begin(), m_args.photoList->end(),
+                                     [&](const KvPhotoPtr &p) { return p && !used.contains(p->Photo_Guid); });
+    if (!anyFree) {
+        StaticClass::kvMessageDialog(this, QStringLiteral("Autocomposizione"),
+                                     QStringLiteral("Hai utilizzato tutte le foto.\r\n\r\nSe il prodotto non è completo, aggiungine altre."));
+        co_return;
+    }
+    KvMessageDialogOptions o;
+    o.callBack = [self] {
+        if (self && !self->m_closed)
+            self->launch(self->GoSelfComposition(), "ComposerScreen::GoSelfComposition");
+    };
+    StaticClass::kvMessageDialog(this, QStringLiteral("Autocomposizione"), QStringLiteral("Vuoi comporre in automatico questo prodotto?"), o);
+}
+
+QCoro::Task<> ComposerScreen::GoSelfComposition()
+{
+    QPointer<ComposerScreen> self(this);
+    std::vector<KvPhotoPtr> photos(m_args.photoList->begin(), m_args.photoList->end());
+    std::vector<LayoutOfPage> layouts = m_pageLayoutList;
+    co_await StaticFunctionComposer::selfComposition(photos, layouts);
+    if (!self || self->m_closed)
+        co_return;
+    kvLaunch([]() -> QCoro::Task<> { co_await SetStatApp::SendDataStat(); }(), "SetStatApp::SendDataStat");
+    m_lowerLayerStale = true;
+    m_isLoading = false;
+    DragDropComposer::repaintElementsInPage({}, [self](const KvElementStack &stack, bool save) {
+        if (self)
+            self->callBackStackElementsInPage(stack, save);
+    });
+    KvChanges::markDirty(KvChanges::Document | KvChanges::Page);
+}
+
+QCoro::Task<bool> ComposerScreen::openStoredProject(QWidget *from, QString folderProject)
+{
+    QPointer<QWidget> guard(from);
+    DragDropComposer::clearAllData();
+    const std::optional<ProjectComposerModel> project = co_await StaticFunctionComposer::LoadProject(folderProject, true);
+    if (!project || !guard)
+        co_return false;
+    Args args;
+    args.product = project->product;
+    args.productVariation = project->productVariation;
+    args.folderProject = project->kvFolderProject;
+    args.kvFullVersion = project->kvFullVersion;
+    args.photoList = project->kvPhotoList;
+    args.productOptionsModel = project->productOptionsModel;
+    args.selectedTheme = project->selectedTheme;
+    args.selectedSubThemes = project->selectedSubThemes;
+    args.selectedFashionOption = project->selectedFashionOption;
+    Navigator *nav = Navigator::of(guard);
+    if (!nav)
+        co_return false;
+    nav->push(new ComposerScreen(std::move(args)));
+    co_return true;
+}

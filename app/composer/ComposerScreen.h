@@ -1,0 +1,211 @@
+#pragma once
+
+#include "composer/ComposerGeometry.h"
+#include "composer/models/KvPhoto.h"
+#include "composer/models/LayoutOfPage.h"
+#include "composer/models/ListlayoutOfPage.h"
+#include "composer/models/ProjectComposerModel.h"
+#include "composer/models/modelsDesign/ItemsMasterDesign.h"
+#include "composer/models/modelsDesign/LineItem.h"
+#include "composer/models/modelsDesign/SubThemeDetails.h"
+#include "composer/models/modelsDesign/ThemeBackground.h"
+#include "composer/models/modelsDesign/ThemeModel.h"
+#include "composer/widgets/KvPositioned.h"
+#include "services/models/FashionItem.h"
+#include "services/models/ProductDetailsModel.h"
+#include "services/models/ProductOptionsModel.h"
+#include "services/models/ProductVariationsModel.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class CallBackComposer;
+class OptionsComposer;
+class ComposerCanvas;
+class AppTypographyWidget;
+class AppButton;
+class IconTextButton;
+class QBoxLayout;
+class QLabel;
+class QStackedWidget;
+class WaitingPanel;
+
+// The page editor of one project: loads the product design and the design
+// catalogues, restores a stored project, publishes its callback and options
+// records, measures its areas at the first frame and shows the current page.
+class ComposerScreen : public QWidget {
+    Q_OBJECT
+public:
+    struct Args {
+        // 1: compose automatically once the design is loaded (when there are
+        // photos); any other value opens the pages as they are.
+        qint64 compositionMode = 0;
+        ProductDetailsModel product;
+        ProductVariationsModel productVariation;
+        QString folderProject;
+        QString kvFullVersion; // empty: the running version
+        KvPhotoListPtr photoList = std::make_shared<KvPhotoList>();
+        std::optional<QString> guidInPreOrder;
+        std::optional<ProductOptionsModel> productOptionsModel;
+        std::optional<ThemeModel> selectedTheme;
+        std::optional<std::vector<SubThemeDetails>> selectedSubThemes;
+        std::optional<std::vector<FashionItem>> selectedFashionOption;
+    };
+
+    explicit ComposerScreen(Args args, QWidget *parent = nullptr);
+    ~ComposerScreen() override;
+
+    // Opens a stored project: resets the working state, makes the project's
+    // lists the working document and pushes the editor over `from`.
+    static QCoro::Task<bool> openStoredProject(QWidget *from, QString folderProject);
+
+    // --- state other parts read --------------------------------------------
+    const Args &args() const { return m_args; }
+    bool isLoading() const { return m_isLoading; }
+    bool isInitialised() const { return m_isInitialised; }
+    qint64 panelCode() const { return m_panelCode; }
+    const ComposerAreas &areas() const { return m_areas; }
+    const PageFit &pageFit() const { return m_fit; }
+    const QString &projectName() const { return m_projectName; }
+    bool autoSave() const { return m_autoSave; }
+    const std::optional<ProjectComposerModel> &loadedProject() const { return m_loadedProject; }
+    qint64 firstPagePosition() const { return m_firstPagePosition; }
+    const std::vector<LayoutOfPage> &pageLayoutList() const { return m_pageLayoutList; }
+    const std::vector<LayoutOfPage> &coverLayoutList() const { return m_coverLayoutList; }
+    const std::vector<ThemeBackground> &coverBackgroundList() const { return m_coverBackgroundList; }
+    const std::vector<ThemeModel> &themeList() const { return m_themeList; }
+    const ItemMasterList &designCatalogue() const { return m_designCatalogue; }
+    const ItemMasterList &quoteCatalogue() const { return m_quoteCatalogue; }
+    const ItemMasterList &shapeCatalogue() const { return m_shapeCatalogue; }
+    const ItemMasterList &frameCatalogue() const { return m_frameCatalogue; }
+    std::shared_ptr<CallBackComposer> callBackComposer() const { return m_callBackComposer; }
+    ComposerCanvas *canvas() const { return m_canvas; }
+    // Every pending loader and the automatic composition have finished.
+    bool isSettled() const { return m_running == 0; }
+
+    // Which tools the left bar offers now, in order (their captions and panel
+    // codes), for the current page.
+    struct LeftBarEntry {
+        QString caption;
+        qint64 code;
+        bool fixedLayoutCheck;
+    };
+    std::vector<LeftBarEntry> leftBarEntries() const;
+
+    // --- operations -----------------------------------------------------
+    void tapPanelManagement(qint64 code, const KvPhotoComposerPtr &kvTapPanelPhotoComposer = {});
+    void callBackStackElementsInPage(const KvElementStack &stack, bool saveListUndoRedo = true);
+    void callBackStackElementsPage();
+    void callBackOnTapElementInPage(const KvElementComposerPtr &element, bool deselectMultiPhoto = true,
+                                    bool invokeRepaint = true);
+    void onTapInPage(bool reloadStackElementsPage = true, bool saveListUndoRedo = true);
+    void addElementInPage(const KvElementComposerPtr &element, bool invokeRepaint = true);
+    // The alignment and sizing commands of the toolbar.
+    void alignSelected(composergeometry::AlignCommand command);
+    // Moves to another page (the paging strip's action).
+    void goToPage(qint64 index);
+    // Asks whether to compose automatically, then composes.
+    QCoro::Task<> callBackSelfComposition();
+    QCoro::Task<> GoSelfComposition();
+    // The app header's add-to-cart action; nothing while loading.
+    void callBackAddCart();
+    // Operations whose screens and dialogs come with later work: they tell
+    // the customer so instead of failing silently.
+    void notAvailableYet();
+
+    // Runs the page fit for the current page now (normally part of refresh).
+    void set_W_H_PageComposer();
+
+Q_SIGNALS:
+    void loadingFinished();
+    void closedOnError();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void initState();
+    void initComposer();
+    void buildChrome();
+    void refresh();
+    void refreshToolbar();
+    void refreshLeftBar();
+    void refreshCanvas(bool rebuildLower);
+    void _checkLogCopPageValue();
+    void closeOnError();
+    bool fixedLayoutRefuses();
+    QWidget *buildProductCaption();
+
+    QCoro::Task<> getProductDesign();
+    QCoro::Task<> getItemDesign();
+    QCoro::Task<> loadProject();
+    QCoro::Task<> checkPhotoInError();
+    void launch(QCoro::Task<> task, const char *what);
+
+    Args m_args;
+    bool m_isLoading = true;
+    bool m_autoSave = false;
+    int m_previewMode = 0;
+    bool m_isInitialised = false;
+    bool m_initScheduled = false;
+    bool m_closed = false;
+    int m_running = 0;
+    ComposerAreas m_areas;
+    double m_headerHeight = 0;
+    std::array<LineItem, 4> m_guideLines;
+    qint64 m_panelCode = 0;
+    std::vector<LayoutOfPage> m_pageLayoutList;
+    std::vector<LayoutOfPage> m_coverLayoutList;
+    std::vector<ListlayoutOfPage> m_pageClassicLayoutGroups;
+    std::vector<ListlayoutOfPage> m_coverClassicLayoutGroups;
+    std::vector<ListlayoutOfPage> m_pageGraphicLayoutGroups;
+    std::vector<ListlayoutOfPage> m_coverGraphicLayoutGroups;
+    std::vector<ThemeBackground> m_coverBackgroundList;
+    std::vector<ThemeModel> m_themeList;
+    ItemMasterList m_designCatalogue;
+    ItemMasterList m_quoteCatalogue;
+    ItemMasterList m_shapeCatalogue;
+    ItemMasterList m_frameCatalogue;
+    PageFit m_fit;
+    qint64 m_variantCoverType = 0;
+    qint64 m_variantCover = 0;
+    bool m_lowerLayerStale = true;
+    int m_valueSelected_BG = 0;
+    std::shared_ptr<CallBackComposer> m_callBackComposer;
+    std::shared_ptr<OptionsComposer> m_optionsComposer;
+    std::optional<ProjectComposerModel> m_loadedProject;
+    qint64 m_firstPagePosition = 0;
+    QString m_projectName;
+
+    // Persistent views.
+    QWidget *m_header = nullptr;
+    QWidget *m_toolbar = nullptr;
+    QWidget *m_work = nullptr;
+    WaitingPanel *m_waiting = nullptr;
+    QWidget *m_leftBar = nullptr;
+    QBoxLayout *m_leftBarLayout = nullptr;
+    QWidget *m_leftPanel = nullptr;
+    QWidget *m_headerBar = nullptr;
+    AppTypographyWidget *m_headerBarTitle = nullptr;
+    QWidget *m_pageArea = nullptr;
+    ComposerCanvas *m_canvas = nullptr;
+    QWidget *m_rightBar = nullptr;
+    QWidget *m_footer = nullptr;
+    AppTypographyWidget *m_pageLabel = nullptr;
+    IconTextButton *m_prevPage = nullptr;
+    IconTextButton *m_nextPage = nullptr;
+    AppTypographyWidget *m_projectNameLabel = nullptr;
+    AppTypographyWidget *m_descriptionLabel = nullptr;
+    AppTypographyWidget *m_priceLabel = nullptr;
+    AppButton *m_saveButton = nullptr;
+    QWidget *m_unsavedDot = nullptr;
+    QWidget *m_autoComposeGroup = nullptr;
+    QWidget *m_changeFormatGroup = nullptr;
+    QList<QWidget *> m_leftBarButtons;
+};

@@ -1,0 +1,699 @@
+#include "composer/canvas/ComposerCanvas.h"
+
+#include "composer/DragDropComposer.h"
+#include "composer/canvas/ComposerIcons.h"
+#include "composer/canvas/ComposerImageStore.h"
+#include "composer/canvas/ElementPainter.h"
+#include "composer/models/LayoutOfPage.h"
+#include "composer/widgets/ImageMask.h"
+#include "theme/KvAssets.h"
+#include "utils/KvDataLog.h"
+#include "utils/KvIds.h"
+
+#include <QGraphicsScene>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QStyleOptionGraphicsItem>
+
+#include <cmath>
+
+// ---------------------------------------------------------------------------
+
+ComposerCanvasItem::ComposerCanvasItem(QString key, QGraphicsItem *parent)
+    : QGraphicsObject(parent)
+    , m_key(std::move(key))
+{
+}
+
+void ComposerCanvasItem::setContent(const QSizeF &size, const QMarginsF &outside, const QByteArray &signature, Render render)
+{
+    m_render = std::move(render);
+    if (size == m_size && outside == m_outside && signature == m_signature && !m_cache.isNull())
+        return;
+    if (size != m_size || outside != m_outside)
+        prepareGeometryChange();
+    m_size = size;
+    m_outside = outside;
+    m_signature = signature;
+    m_cache = QPixmap();
+    update();
+}
+
+void ComposerCanvasItem::pictureArrived(const QString &address)
+{
+    if (!m_waits.contains(address))
+        return;
+    m_cache = QPixmap();
+    update();
+}
+
+QRectF ComposerCanvasItem::boundingRect() const
+{
+    return QRectF(QPointF(0, 0), m_size).marginsAdded(m_outside);
+}
+
+void ComposerCanvasItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    if (!m_render || m_size.isEmpty())
+        return;
+    const qreal dpr = painter->device() ? std::max<qreal>(1.0, painter->device()->devicePixelRatioF()) : 1.0;
+    if (m_cache.isNull() || m_cacheDpr != dpr) {
+        const QRectF bounds = boundingRect();
+        QPixmap pm((bounds.size() * dpr).toSize() + QSize(1, 1));
+        pm.setDevicePixelRatio(dpr);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.translate(-bounds.topLeft());
+        m_waits.clear();
+        m_render(p, m_waits);
+        p.end();
+        m_cache = pm;
+        m_cacheDpr = dpr;
+        ++m_renders;
+    }
+    painter->drawPixmap(boundingRect().topLeft(), m_cache);
+}
+
+// ---------------------------------------------------------------------------
+
+// The page container: white with a 1-pixel black border; its children are
+// clipped to it.
+class PageRectItem : public QGraphicsItem {
+public:
+    PageRectItem() { setFlag(ItemClipsChildrenToShape); }
+    void setSize(const QSizeF &size)
+    {
+        prepareGeometryChange();
+        m_size = size;
+    }
+    QRectF boundingRect() const override { return QRectF(QPointF(0, 0), m_size); }
+    QPainterPath shape() const override
+    {
+        QPainterPath path;
+        path.addRect(boundingRect());
+        return path;
+    }
+    void paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        p->fillRect(boundingRect(), Qt::white);
+    }
+
+private:
+    QSizeF m_size;
+};
+
+// The 1-pixel black border lies over everything the page holds.
+namespace {
+
+class PageBorderItem : public QGraphicsItem {
+public:
+    explicit PageBorderItem(QGraphicsItem *parent)
+        : QGraphicsItem(parent)
+    {
+        setZValue(1e6);
+        setAcceptedMouseButtons(Qt::NoButton);
+    }
+    void setSize(const QSizeF &size)
+    {
+        prepareGeometryChange();
+        m_size = size;
+    }
+    QRectF boundingRect() const override { return QRectF(QPointF(0, 0), m_size); }
+    void paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        p->setPen(QPen(Qt::black, 1));
+        p->setBrush(Qt::NoBrush);
+        p->drawRect(QRectF(0.5, 0.5, m_size.width() - 1, m_size.height() - 1));
+    }
+
+private:
+    QSizeF m_size;
+};
+
+PageBorderItem *s_unusedBorder = nullptr; // keeps the type's vtable emitted once
+
+QByteArray sigOf(std::initializer_list<double> numbers, std::initializer_list<QString> texts = {})
+{
+    QByteArray b;
+    for (double n : numbers)
+        b.append(reinterpret_cast<const char *>(&n), sizeof n);
+    for (const QString &t : texts) {
+        b.append(t.toUtf8());
+        b.append('\0');
+    }
+    return b;
+}
+
+bool isBlank(const std::optional<QString> &s)
+{
+    return !s || s->isEmpty();
+}
+
+} // namespace
+
+ComposerCanvas::ComposerCanvas(QWidget *parent)
+    : QGraphicsView(parent)
+{
+    (void)s_unusedBorder;
+    m_scene = new QGraphicsScene(this);
+    setScene(m_scene);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setBackgroundBrush(Qt::white);
+    setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+    setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
+    setCacheMode(QGraphicsView::CacheNone);
+    m_page = new PageRectItem();
+    m_scene->addItem(m_page);
+    auto *border = new PageBorderItem(m_page);
+    border->setData(0, QStringLiteral("border"));
+    connect(&ComposerImageStore::instance(), &ComposerImageStore::pictureReady, this, &ComposerCanvas::onPictureReady);
+}
+
+ComposerCanvas::~ComposerCanvas() = default;
+
+void ComposerCanvas::onPictureReady(const QString &address)
+{
+    for (auto *hash : {&m_lower, &m_free, &m_chrome})
+        for (ComposerCanvasItem *item : std::as_const(*hash))
+            item->pictureArrived(address);
+}
+
+ComposerCanvasItem *ComposerCanvas::ensureItem(QHash<QString, ComposerCanvasItem *> &items, const QString &key)
+{
+    ComposerCanvasItem *&item = items[key];
+    if (!item)
+        item = new ComposerCanvasItem(key, m_page);
+    return item;
+}
+
+void ComposerCanvas::dropStale(QHash<QString, ComposerCanvasItem *> &items, const QSet<QString> &keep)
+{
+    for (auto it = items.begin(); it != items.end();) {
+        if (keep.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        // An item the pointer is holding stays until its gesture ends.
+        if (it.value()->isUnderMouse() && m_scene->mouseGrabberItem() == it.value()) {
+            it.value()->hide();
+            ++it;
+            continue;
+        }
+        delete it.value();
+        it = items.erase(it);
+    }
+}
+
+ComposerCanvasItem *ComposerCanvas::itemFor(const QString &key) const
+{
+    if (auto *i = m_free.value(key))
+        return i;
+    if (auto *i = m_lower.value(key))
+        return i;
+    return m_chrome.value(key);
+}
+
+QList<ComposerCanvasItem *> ComposerCanvas::canvasItems() const
+{
+    QList<ComposerCanvasItem *> out;
+    for (auto *hash : {&m_lower, &m_free, &m_chrome})
+        for (ComposerCanvasItem *item : std::as_const(*hash))
+            out << item;
+    return out;
+}
+
+void ComposerCanvas::setContext(const Context &context)
+{
+    m_context = context;
+    const PageFit &f = context.fit;
+    const bool preview = context.previewMode != 0;
+    const double offX = preview ? 0 : f.pageOffsetX;
+    const double offY = preview ? 0 : f.pageOffsetY;
+    const double areaW = preview ? f.wPage : context.areaWidth;
+    const double areaH = preview ? f.hPage : context.areaHeight;
+    m_scene->setSceneRect(QRectF(-offX, -offY, areaW, areaH));
+    m_page->setSize(QSizeF(f.wPage, f.hPage));
+    for (QGraphicsItem *child : m_page->childItems())
+        if (child->data(0).toString() == QLatin1String("border"))
+            static_cast<PageBorderItem *>(child)->setSize(QSizeF(f.wPage, f.hPage));
+    m_page->show();
+    updatePageChrome();
+}
+
+void ComposerCanvas::clearPage()
+{
+    for (auto *hash : {&m_lower, &m_free, &m_chrome}) {
+        qDeleteAll(*hash);
+        hash->clear();
+    }
+}
+
+void ComposerCanvas::updatePageChrome()
+{
+    const PageFit f = m_context.fit;
+    const double w = f.wPage, h = f.hPage;
+    QSet<QString> keep;
+
+    if (m_context.previewMode == 0 && (f.marginBandWidth != 0 || f.marginBandHeight != 0)) {
+        keep << QStringLiteral("margin");
+        ComposerCanvasItem *item = ensureItem(m_chrome, QStringLiteral("margin"));
+        item->setZValue(MarginBand);
+        item->setAcceptedMouseButtons(Qt::NoButton);
+        item->setPos(1, 1);
+        const double bw = f.marginBandWidth, bh = f.marginBandHeight, op = f.marginBandOpacity;
+        const QSizeF size(std::max(0.0, w - 2), std::max(0.0, h - 2));
+        item->setContent(size, {}, sigOf({size.width(), size.height(), bw, bh, op}), [size, bw, bh, op](QPainter &p, QSet<QString> &) {
+            p.setRenderHint(QPainter::Antialiasing, false);
+            QColor white(Qt::white);
+            white.setAlphaF(std::clamp(op, 0.0, 1.0));
+            QPainterPath bands;
+            bands.addRect(QRectF(QPointF(0, 0), size));
+            const QRectF inner(bw, bh, size.width() - 2 * bw, size.height() - 2 * bh);
+            bands.addRect(inner);
+            bands.setFillRule(Qt::OddEvenFill);
+            p.fillPath(bands, white);
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(QColor(0xFF, 0, 0), 1));
+            p.drawRect(inner.adjusted(0.5, 0.5, -0.5, -0.5));
+            p.setPen(QPen(QColor(0x54, 0xD1, 0x99), 1));
+            p.drawRect(inner.adjusted(4.5, 4.5, -4.5, -4.5));
+        });
+    }
+    if (m_context.previewMode == 0 && f.spineWidth > 0) {
+        keep << QStringLiteral("spine");
+        ComposerCanvasItem *item = ensureItem(m_chrome, QStringLiteral("spine"));
+        item->setZValue(SpineBand);
+        item->setAcceptedMouseButtons(Qt::NoButton);
+        const double sw = f.spineWidth;
+        item->setPos((w - sw) / 2, 0);
+        item->setContent(QSizeF(sw, h), {}, sigOf({sw, h}), [sw, h](QPainter &p, QSet<QString> &) {
+            p.setRenderHint(QPainter::Antialiasing, false);
+            p.setPen(QPen(QColor(0x66, 0x66, 0x66), 1));
+            p.drawLine(QPointF(0.5, 0), QPointF(0.5, h));
+            p.drawLine(QPointF(sw - 0.5, 0), QPointF(sw - 0.5, h));
+        });
+    }
+    const int bg = m_context.valueSelected_BG;
+    if (bg >= 1 && bg <= 3) {
+        keep << QStringLiteral("highlight");
+        ComposerCanvasItem *item = ensureItem(m_chrome, QStringLiteral("highlight"));
+        item->setZValue(HighlightBand);
+        item->setAcceptedMouseButtons(Qt::NoButton);
+        const double left = bg == 3 ? w / 2 : 0;
+        const double width = bg == 2 ? w : w / 2;
+        item->setPos(left, 0);
+        item->setContent(QSizeF(width, h), {}, sigOf({width, h}), [width, h](QPainter &p, QSet<QString> &) {
+            QColor c(0xF0, 0xEF, 0xEF);
+            c.setAlphaF(0.8);
+            p.fillRect(QRectF(0, 0, width, h), c);
+        });
+    }
+    dropStale(m_chrome, keep);
+}
+
+void ComposerCanvas::rebuildLowerLayer()
+{
+    KvDataLog::SetKeyActualFunction(QStringLiteral("ComposerScreen - getElementsPage()"));
+    const ComposerPagePtr page = DragDropComposer::currentPage();
+    QSet<QString> keep;
+    if (!page || !page->elements) {
+        dropStale(m_lower, keep);
+        return;
+    }
+    page->elements = std::make_shared<LayoutOfPage>(page->elements->clone());
+    LayoutOfPage &layout = *page->elements;
+
+    const auto &subThemes = m_context.selectedSubThemes;
+    if (subThemes && !subThemes->empty()) {
+        const auto index = QRandomGenerator::securelySeeded().bounded(int(subThemes->size()));
+        if (isBlank(layout.element_background) && isBlank(layout.element_background_sx) && isBlank(layout.element_background_dx)
+            && m_context.doNotWizardTema == 0) {
+            const SubThemeDetails &chosen = subThemes->at(size_t(index));
+            layout.element_background =
+                chosen.themeBackground ? chosen.themeBackground->background.value_or(QString()) : QString();
+            layout.element_background_sx = QString();
+            layout.element_background_dx = QString();
+        }
+    }
+
+    const double w = m_context.fit.wPage, h = m_context.fit.hPage;
+    const double sx = w / double(std::max<qint64>(1, page->width.value_or(1)));
+    const double sy = h / double(std::max<qint64>(1, page->height.value_or(1)));
+
+    // Guides follow the selected element.
+    KvElementComposer sel;
+    if (DragDropComposer::selectedElementComposer)
+        sel = *DragDropComposer::selectedElementComposer;
+    auto &g = m_context.guideLines;
+    g[0].setLineItem(sel.left, 0, 1, h);
+    g[1].setLineItem(0, sel.top, w, 1);
+    g[2].setLineItem(sel.left + sel.width, 0, 1, h);
+    g[3].setLineItem(0, sel.top + sel.height, w, 1);
+
+    auto background = [&](const QString &key, const std::optional<QString> &path, double left, double width,
+                           std::optional<double> opacity, int z) {
+        const QString address = path.value_or(QString());
+        if (address.isEmpty() || address == QLatin1String("#no_background"))
+            return;
+        keep << key;
+        ComposerCanvasItem *item = ensureItem(m_lower, key);
+        item->setZValue(z);
+        const bool remote = address.startsWith(QLatin1String("http"), Qt::CaseInsensitive);
+        // A local file always covers the whole page, whatever half it was given for.
+        const double drawLeft = remote ? left : 0;
+        const QSizeF size(remote ? width : w, h);
+        const double op = opacity.value_or(1.0);
+        item->setPos(drawLeft, 0);
+        item->setContent(size, {}, sigOf({size.width(), size.height(), op}, {address}), [address, size, op, remote](QPainter &p, QSet<QString> &waits) {
+            const std::optional<QImage> image = ComposerImageStore::instance().picture(address);
+            if (!image) {
+                waits.insert(address);
+                return;
+            }
+            p.setOpacity(std::clamp(op, 0.0, 1.0));
+            if (remote)
+                p.drawImage(QRectF(QPointF(0, 0), size), *image);
+            else
+                ElementPainter::drawCover(p, *image, QRectF(QPointF(0, 0), size));
+        });
+    };
+    background(QStringLiteral("bg:sx"), layout.element_background_sx, 0, w / 2, layout.opacity_background_sx, BackgroundBand);
+    background(QStringLiteral("bg:full"), layout.element_background, 0, w, layout.opacity_background, BackgroundBand + 1);
+    background(QStringLiteral("bg:dx"), layout.element_background_dx, w / 2, w / 2, layout.opacity_background_dx, BackgroundBand + 2);
+
+    const bool graphic = layout.element_template_disabled.value_or(0) == 1;
+    auto boxRect = [&](const ElmentDimension &b) {
+        return QRectF(double(b.left.value_or(0)) * sx, double(b.top.value_or(0)) * sy, double(b.width.value_or(0)) * sx,
+                      double(b.height.value_or(0)) * sy);
+    };
+    auto complete = [](const ElmentDimensionPtr &b) { return b && b->top && b->left && b->width && b->height; };
+
+    // Photo boxes.
+    if (layout.photos) {
+        int i = 0;
+        for (const ElmentDimensionPtr &box : *layout.photos) {
+            const int index = i++;
+            if (!complete(box))
+                continue;
+            const QString key = QStringLiteral("photo:%1").arg(index);
+            keep << key;
+            ComposerCanvasItem *item = ensureItem(m_lower, key);
+            item->setZValue(double(PhotoBoxBand) + double(index) * 0.001);
+            const QRectF r = boxRect(*box);
+            item->setPos(r.topLeft());
+            const KvPhotoComposerPtr photo = box->GuIdInComposer.isEmpty() ? KvPhotoComposerPtr() : DragDropComposer::getKvPhotoLayout(box->GuIdInComposer);
+            item->setElement(photo);
+            const auto selected = std::dynamic_pointer_cast<KvPhotoComposer>(DragDropComposer::selectedElementComposer);
+            const bool isSel = photo && selected && selected->GuIdInComposer == box->GuIdInComposer;
+            if (photo)
+                DragDropComposer::doNeedToshowWarning(*photo);
+            const bool shaped = photo && photo->inLayout == 1 && photo->shapeID > 0;
+            const bool png = photo && photo->kvPhoto.FullPath_ORIG.toUpper().endsWith(QLatin1String(".PNG"));
+            const QSizeF size = r.size();
+            const bool showDelete = !photo && !graphic;
+            QByteArray sig = sigOf({size.width(), size.height(), double(isSel), double(showDelete), double(shaped), double(png)});
+            if (photo) {
+                KvElementComposer geometry = DragDropComposer::_extract_data_KvElementComposer(*photo);
+                geometry.width = size.width();
+                geometry.height = size.height();
+                sig += ElementPainter::signature(*photo, geometry, {true, false});
+            }
+            item->setContent(size, QMarginsF(16, 16, 16, 16), sig, [photo, size, isSel, shaped, png, showDelete](QPainter &p, QSet<QString> &waits) {
+                const QRectF rect(QPointF(0, 0), size);
+                if (!shaped && !png)
+                    p.fillRect(rect, QColor(0xF0, 0xF0, 0xF0));
+                if (!photo) {
+                    const QPixmap hint = KvAssets::pixmap(QStringLiteral("assets/images/trascina-foto.png"));
+                    const double side = std::min(size.width() * 0.8, size.height() * 0.8);
+                    if (!hint.isNull()) {
+                        ElementPainter::drawContain(p, hint.toImage(), QRectF(rect.center() - QPointF(side / 2, side / 2), QSizeF(side, side)));
+                    } else {
+                        const double icon = std::clamp(side * 0.35, 16.0, 64.0);
+                        p.drawPixmap(QRectF(rect.center() - QPointF(icon / 2, icon * 0.75), QSizeF(icon, icon)).toRect(),
+                                     ComposerIcons::pixmap(QStringLiteral("photos"), int(icon), QColor(0xB0, 0xB0, 0xB0), 2));
+                        QFont font = p.font();
+                        font.setPixelSize(int(std::clamp(side * 0.07, 10.0, 16.0)));
+                        p.setFont(font);
+                        p.setPen(QColor(0x9E, 0x9E, 0x9E));
+                        p.drawText(QRectF(0, rect.center().y() + icon * 0.35, size.width(), icon), Qt::AlignHCenter | Qt::AlignTop,
+                                   QStringLiteral("Trascina qui la foto"));
+                    }
+                } else {
+                    KvElementComposer geometry = DragDropComposer::_extract_data_KvElementComposer(*photo);
+                    geometry.width = size.width();
+                    geometry.height = size.height();
+                    ElementPainter::paintShadow(p, geometry);
+                    if (shaped) {
+                        const qreal dpr = p.device()->devicePixelRatioF();
+                        QImage body(QSize(int(std::ceil(size.width() * dpr)), int(std::ceil(size.height() * dpr))), QImage::Format_ARGB32_Premultiplied);
+                        body.setDevicePixelRatio(dpr);
+                        body.fill(Qt::transparent);
+                        {
+                            QPainter bp(&body);
+                            bp.setRenderHint(QPainter::SmoothPixmapTransform);
+                            const qint64 quality = photo->checkQuality.value_or(0);
+                            photo->checkQuality = 0; // the badge lies above the mask
+                            ElementPainter::paintPhotoBody(bp, *photo, size, {true, false}, waits);
+                            photo->checkQuality = quality;
+                        }
+                        const QString shapePath = photo->shapePath.value_or(QString());
+                        const std::optional<QImage> mask = ComposerImageStore::instance().picture(shapePath);
+                        if (!mask)
+                            waits.insert(shapePath);
+                        p.drawImage(rect, ImageMask::apply(body, mask.value_or(QImage()), size, dpr));
+                        if (photo->checkQuality.value_or(0) == 1)
+                            ElementPainter::paintQualityBadge(p);
+                    } else {
+                        ElementPainter::paintPhotoBody(p, *photo, size, {true, false}, waits);
+                    }
+                }
+                if (isSel) {
+                    p.setPen(QPen(QColor(0xFF, 0x66, 0x00), 2));
+                    p.setBrush(Qt::NoBrush);
+                    p.drawRect(rect.adjusted(1, 1, -1, -1));
+                    p.setPen(Qt::NoPen);
+                    p.setBrush(QColor(0xFF, 0x66, 0x00));
+                    const double bw = size.width(), bh = size.height();
+                    for (const QPointF &d : {QPointF(0, 0), QPointF(bw / 2, 0), QPointF(bw - 10, 0), QPointF(bw - 10, bh / 2),
+                                             QPointF(0, bh - 10), QPointF(bw / 2, bh - 10), QPointF(bw - 10, bh - 10), QPointF(0, bh / 2)})
+                        p.drawEllipse(QRectF(d, QSizeF(10, 10)));
+                } else if (shaped) {
+                    p.setPen(QPen(Qt::transparent, 1));
+                }
+                if (showDelete) {
+                    const QRectF icon(size.width() - 15 + 10, -10, 15, 15);
+                    p.setPen(Qt::NoPen);
+                    p.setBrush(QColor(0xFF, 0, 0));
+                    p.drawEllipse(icon);
+                    p.setPen(QPen(Qt::white, 1.6));
+                    p.drawLine(icon.center() + QPointF(-3, -3), icon.center() + QPointF(3, 3));
+                    p.drawLine(icon.center() + QPointF(3, -3), icon.center() + QPointF(-3, 3));
+                }
+            });
+        }
+    }
+
+    // Mask boxes: not interactive.
+    if (layout.masks) {
+        int i = 0;
+        for (const ElmentDimensionPtr &box : *layout.masks) {
+            const int index = i++;
+            if (!complete(box))
+                continue;
+            const QString key = QStringLiteral("mask:%1").arg(index);
+            keep << key;
+            ComposerCanvasItem *item = ensureItem(m_lower, key);
+            item->setZValue(double(MaskBoxBand) + double(index) * 0.001);
+            item->setAcceptedMouseButtons(Qt::NoButton);
+            const QRectF r = boxRect(*box);
+            item->setPos(r.topLeft());
+            QString thumb;
+            if (!box->GuIdInComposer.isEmpty())
+                if (const KvPhotoComposerPtr photo = DragDropComposer::getKvPhotoLayout(box->GuIdInComposer))
+                    thumb = photo->kvPhoto.FullPath_TMB;
+            const QString url = box->image_url.value_or(QString());
+            const QSizeF size = r.size();
+            const bool hasGuid = !box->GuIdInComposer.isEmpty();
+            item->setContent(size, {}, sigOf({size.width(), size.height(), double(hasGuid)}, {thumb, url}),
+                             [thumb, url, size, hasGuid](QPainter &p, QSet<QString> &waits) {
+                                 const QRectF rect(QPointF(0, 0), size);
+                                 if (hasGuid)
+                                     ElementPainter::drawContain(p, ComposerImageStore::instance().localImage(thumb), rect);
+                                 if (url.isEmpty())
+                                     return;
+                                 const std::optional<QImage> picture = ComposerImageStore::instance().picture(url);
+                                 if (!picture)
+                                     waits.insert(url);
+                                 else
+                                     p.drawImage(rect, *picture);
+                             });
+        }
+    }
+
+    // Text boxes.
+    if (layout.texts) {
+        int i = 0;
+        for (const ElmentDimensionPtr &box : *layout.texts) {
+            const int index = i++;
+            if (!complete(box))
+                continue;
+            KvTextComposerPtr text = box->GuIdInComposer.isEmpty() ? KvTextComposerPtr() : DragDropComposer::getKvTextLayout(box->GuIdInComposer);
+            if (!text) {
+                text = std::make_shared<KvTextComposer>(KvTextComposer::placeholder);
+                text->inLayout = 1;
+                text->indexPageContained = DragDropComposer::indexCurrentPage;
+                text->GuIdInComposer = KvIds::uuidV1();
+                text->width = double(box->width.value_or(0));
+                text->height = double(box->height.value_or(0));
+                text->top = double(box->top.value_or(0));
+                text->left = double(box->left.value_or(0));
+                if (box->textProperties)
+                    text->textProperties = box->textProperties;
+                box->GuIdInComposer = text->GuIdInComposer;
+                DragDropComposer::listTextComposerInPage->push_back(text);
+            }
+            DragDropComposer::textPoolKey(text->GuIdInComposer);
+            const QString key = QStringLiteral("text:%1").arg(index);
+            keep << key;
+            ComposerCanvasItem *item = ensureItem(m_lower, key);
+            item->setElement(text);
+            item->setZValue(double(TextBoxBand) + double(index) * 0.001);
+            const QRectF r = boxRect(*box);
+            item->setPos(r.topLeft());
+            const QSizeF size = r.size();
+            KvElementComposer geometry;
+            geometry.width = size.width();
+            geometry.height = size.height();
+            item->setContent(size, QMarginsF(16, 16, 16, 16), ElementPainter::signature(*text, geometry, {}),
+                             [text, size](QPainter &p, QSet<QString> &) {
+                                 const QRectF rect(QPointF(0, 0), size);
+                                 TextProperties &props = *text->textProperties;
+                                 const qint64 align = props.text_align.value_or(1);
+                                 const DragDropComposer::TextStyle style = DragDropComposer::getTextWithProperties(props);
+                                 p.save();
+                                 p.setFont(style.font);
+                                 p.setPen(style.color);
+                                 const Qt::Alignment a = (align == 0 ? Qt::AlignLeft : align == 2 ? Qt::AlignRight : Qt::AlignHCenter) | Qt::AlignVCenter;
+                                 QTextOption option(a);
+                                 option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+                                 if (style.background.alpha() > 0)
+                                     p.fillRect(p.boundingRect(rect, text->text, option), style.background);
+                                 p.drawText(rect, text->text, option);
+                                 p.restore();
+                                 p.setPen(QPen(QColor(0xF0, 0xEF, 0xEF), 1));
+                                 p.setBrush(Qt::NoBrush);
+                                 p.drawRect(rect.adjusted(0.5, 0.5, -0.5, -0.5));
+                                 const QRectF bin(size.width() - 15 + 10, -10, 15, 15);
+                                 p.drawPixmap(bin.toRect(), ComposerIcons::pixmap(QStringLiteral("trash"), 15, QColor(0x61, 0x61, 0x61), 2));
+                             });
+        }
+    }
+
+    // Guides.
+    for (int i = 0; i < 4; ++i) {
+        const LineItem &line = g[size_t(i)];
+        const QString key = QStringLiteral("guide:%1").arg(i);
+        keep << key;
+        ComposerCanvasItem *item = ensureItem(m_lower, key);
+        item->setZValue(GuideBand + i);
+        item->setAcceptedMouseButtons(Qt::NoButton);
+        item->setPos(line.left, line.top);
+        item->setVisible(line.opacity > 0);
+        const QColor color = line.color;
+        const double op = line.opacity, bw = line.borderWidth;
+        const QSizeF size(std::max(1.0, line.width), std::max(1.0, line.height));
+        item->setContent(size, {}, sigOf({size.width(), size.height(), op, bw, double(color.rgba())}), [size, color, op](QPainter &p, QSet<QString> &) {
+            p.setOpacity(std::clamp(op, 0.0, 1.0));
+            p.fillRect(QRectF(QPointF(0, 0), size), color);
+        });
+    }
+
+    // The page's fixed designs.
+    int d = 0;
+    for (const ElmentDimensionPtr &box : page->designs) {
+        const int index = d++;
+        if (!complete(box) || isBlank(box->image_url))
+            continue;
+        const QString key = QStringLiteral("design:%1").arg(index);
+        keep << key;
+        ComposerCanvasItem *item = ensureItem(m_lower, key);
+        item->setZValue(double(PageDesignBand) + double(index) * 0.001);
+        item->setAcceptedMouseButtons(Qt::NoButton);
+        const QRectF r = boxRect(*box);
+        item->setPos(r.topLeft());
+        const QString url = *box->image_url;
+        const QSizeF size = r.size();
+        item->setContent(size, {}, sigOf({size.width(), size.height()}, {url}), [url, size](QPainter &p, QSet<QString> &waits) {
+            const std::optional<QImage> picture = ComposerImageStore::instance().picture(url);
+            if (!picture)
+                waits.insert(url);
+            else
+                p.drawImage(QRectF(QPointF(0, 0), size), *picture);
+        });
+    }
+    dropStale(m_lower, keep);
+}
+
+void ComposerCanvas::rebuildFreeLayer(const KvElementStack &stack)
+{
+    KvDataLog::SetKeyActualFunction(QStringLiteral("ComposerScreen - callBackStackElementsInPage()"));
+    QSet<QString> keep;
+    int photoRank = 0, designRank = 0, textRank = 0;
+    const bool canDelete = m_context.showDeleteButtons;
+    for (const KvPositioned &entry : stack) {
+        if (!entry.element)
+            continue;
+        KvElementComposer &element = *entry.element;
+        const QString key = QStringLiteral("el:") + element.GuIdInComposer;
+        keep << key;
+        ComposerCanvasItem *item = ensureItem(m_free, key);
+        item->setElement(entry.element);
+        int z = 0;
+        if (auto photo = dynamic_cast<KvPhotoComposer *>(&element)) {
+            DragDropComposer::doNeedToshowWarning(*photo);
+            z = FreePhotoBand + photoRank++;
+        } else if (dynamic_cast<KvClipartComposer *>(&element)) {
+            z = FreeDesignBand + designRank++;
+        } else {
+            DragDropComposer::textPoolKey(element.GuIdInComposer);
+            z = FreeTextBand + textRank++;
+        }
+        // The selected element is drawn by the transformable box's band.
+        item->setZValue(entry.isEmpty ? TransformBand : z);
+        const KvElementComposer geometry = DragDropComposer::_extract_data_KvElementComposer(element);
+        const QSizeF size(std::max(0.0, geometry.width), std::max(0.0, geometry.height));
+        const ElementPainter::PhotoOptions options{false, canDelete && ElementPainter::deleteButtonVisible(element, m_context.window)};
+        item->setPos(geometry.left, geometry.top);
+        item->setTransformOriginPoint(size.width() / 2, size.height() / 2);
+        item->setRotation(composergeometry::finiteOr(geometry.angle * 57.29577951308232, 0));
+        const KvElementComposerPtr held = entry.element;
+        item->setContent(size, ElementPainter::outside(geometry), ElementPainter::signature(element, geometry, options),
+                         [held, geometry, options](QPainter &p, QSet<QString> &waits) {
+                             ElementPainter::paintElement(p, *held, geometry, options, waits);
+                         });
+    }
+    dropStale(m_free, keep);
+}
+
+QImage ComposerCanvas::renderPage(qreal dpr)
+{
+    const QRectF page(QPointF(0, 0), QSizeF(m_context.fit.wPage, m_context.fit.hPage));
+    QImage image((page.size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+    m_scene->render(&p, page, page);
+    return image;
+}
+
+QGraphicsItem *ComposerCanvas::pageItem() const
+{
+    return m_page;
+}

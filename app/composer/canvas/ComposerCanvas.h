@@ -1,0 +1,131 @@
+#pragma once
+
+#include "composer/ComposerGeometry.h"
+#include "composer/models/modelsDesign/LineItem.h"
+#include "composer/models/modelsDesign/SubThemeDetails.h"
+#include "composer/widgets/KvPositioned.h"
+
+#include <QGraphicsObject>
+#include <QGraphicsView>
+#include <QHash>
+#include <QPixmap>
+#include <QSet>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
+// One drawn piece of the page (an element, a layout box, a background, a
+// guide, the margins ...). Its picture is rendered once into a cached pixmap
+// and redrawn only when its signature changes or a picture it waited for
+// arrives, so a change to one element repaints one element.
+class ComposerCanvasItem : public QGraphicsObject {
+    Q_OBJECT
+public:
+    using Render = std::function<void(QPainter &painter, QSet<QString> &waits)>;
+
+    explicit ComposerCanvasItem(QString key, QGraphicsItem *parent = nullptr);
+
+    const QString &key() const { return m_key; }
+    KvElementComposerPtr element() const { return m_element; }
+    void setElement(KvElementComposerPtr element) { m_element = std::move(element); }
+
+    // Content of `size` drawn at the origin, with room `outside` it for
+    // shadows, handles and icons. The same signature keeps the cached picture.
+    void setContent(const QSizeF &size, const QMarginsF &outside, const QByteArray &signature, Render render);
+    void pictureArrived(const QString &address);
+    bool isWaiting() const { return !m_waits.isEmpty(); }
+    int renderCount() const { return m_renders; }
+
+    QRectF boundingRect() const override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+
+private:
+    QString m_key;
+    KvElementComposerPtr m_element;
+    QSizeF m_size;
+    QMarginsF m_outside;
+    QByteArray m_signature;
+    Render m_render;
+    QPixmap m_cache;
+    qreal m_cacheDpr = 0;
+    QSet<QString> m_waits;
+    int m_renders = 0;
+};
+
+// The page canvas: one view over one scene whose units are on-screen page
+// pixels, origin at the page's top-left corner. The page item holds the
+// layers as bands of z-values, bottom to top: backgrounds, layout photo,
+// mask and text boxes, guides (the lower layer); free photos by rank, then
+// designs, then texts (the free layer); the transform box; the page's fixed
+// designs; the margins; the spine; the drop highlight.
+class ComposerCanvas : public QGraphicsView {
+    Q_OBJECT
+public:
+    enum Band : int {
+        BackgroundBand = 100,
+        PhotoBoxBand = 200,
+        MaskBoxBand = 300,
+        TextBoxBand = 400,
+        GuideBand = 500,
+        FreePhotoBand = 1000,
+        FreeDesignBand = 20000,
+        FreeTextBand = 30000,
+        TransformBand = 40000,
+        PageDesignBand = 50000,
+        MarginBand = 60000,
+        SpineBand = 61000,
+        HighlightBand = 62000,
+    };
+
+    // What the canvas is drawn from, besides the working document.
+    struct Context {
+        PageFit fit;
+        double areaWidth = 0;
+        double areaHeight = 0;
+        int previewMode = 0;
+        int valueSelected_BG = 0;
+        std::optional<std::vector<SubThemeDetails>> selectedSubThemes;
+        qint64 doNotWizardTema = 0;
+        std::array<LineItem, 4> guideLines;
+        QSizeF window; // for the delete button's 30 % rule
+        bool showDeleteButtons = false; // the editor's callback record is set
+    };
+
+    explicit ComposerCanvas(QWidget *parent = nullptr);
+    ~ComposerCanvas() override;
+
+    void setContext(const Context &context);
+    const Context &context() const { return m_context; }
+
+    // The page's backgrounds, layout boxes and guides, updated in place.
+    // Keeps the side effects of building them: the page's layout becomes a
+    // copy of itself, a page without background draws a random chosen
+    // sub-theme once, an empty text box gets a placeholder text element.
+    void rebuildLowerLayer();
+    // The free elements: items are kept by element identifier and updated,
+    // added and removed in place.
+    void rebuildFreeLayer(const KvElementStack &stack);
+    // No page (a project without pages): nothing but the empty area.
+    void clearPage();
+
+    ComposerCanvasItem *itemFor(const QString &key) const;
+    QList<ComposerCanvasItem *> canvasItems() const;
+    QGraphicsItem *pageItem() const;
+    // The page alone, as page previews render it.
+    QImage renderPage(qreal dpr = 1.0);
+
+private:
+    ComposerCanvasItem *ensureItem(QHash<QString, ComposerCanvasItem *> &items, const QString &key);
+    void dropStale(QHash<QString, ComposerCanvasItem *> &items, const QSet<QString> &keep);
+    void updatePageChrome();
+    void onPictureReady(const QString &address);
+
+    Context m_context;
+    QGraphicsScene *m_scene = nullptr;
+    class PageRectItem *m_page = nullptr;
+    QHash<QString, ComposerCanvasItem *> m_lower;
+    QHash<QString, ComposerCanvasItem *> m_free;
+    QHash<QString, ComposerCanvasItem *> m_chrome;
+};

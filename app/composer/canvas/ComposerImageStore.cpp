@@ -1,0 +1,131 @@
+#include "composer/canvas/ComposerImageStore.h"
+
+#include "generik_widget/KvImageCache.h"
+#include "utils/KvAsync.h"
+#include "utils/KvFilter.h"
+
+#include <QImageReader>
+#include <QPixmap>
+#include <QPointer>
+
+namespace {
+
+using Matrix = KvFilter::Matrix;
+
+// Both matrices are 4 x 5 colour matrices with offsets in 0..255 units:
+// `outer` after `inner` as one matrix.
+Matrix compose(const Matrix &outer, const Matrix &inner)
+{
+    Matrix out{};
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 5; ++c) {
+            double v = 0;
+            for (int k = 0; k < 4; ++k)
+                v += outer[r * 5 + k] * inner[k * 5 + c];
+            if (c == 4)
+                v += outer[r * 5 + 4];
+            out[r * 5 + c] = v;
+        }
+    }
+    return out;
+}
+
+bool isIdentity(const Matrix &m)
+{
+    static const Matrix id = {1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0};
+    for (int i = 0; i < 20; ++i)
+        if (std::abs(m[i] - id[i]) > 1e-9)
+            return false;
+    return true;
+}
+
+int imageCost(const QImage &image)
+{
+    return int(std::max<qsizetype>(1, image.sizeInBytes()));
+}
+
+} // namespace
+
+ComposerImageStore &ComposerImageStore::instance()
+{
+    static ComposerImageStore *store = new ComposerImageStore();
+    return *store;
+}
+
+QImage ComposerImageStore::localImage(const QString &path)
+{
+    if (path.isEmpty())
+        return {};
+    if (QImage *hit = m_local.object(path))
+        return *hit;
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    QImage image = reader.read();
+    if (!image.isNull() && image.format() != QImage::Format_ARGB32_Premultiplied)
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    m_local.insert(path, new QImage(image), imageCost(image));
+    return image;
+}
+
+QImage ComposerImageStore::filtered(const QString &path, const QString &filterTag, double brightness, double contrast)
+{
+    const Matrix m = compose(KvFilter::toMatrix(KvFilter::GetBrightnessContrastMatrix(brightness, contrast)),
+                             KvFilter::toMatrix(KvFilter::GetFilterMatrix(filterTag)));
+    if (isIdentity(m))
+        return localImage(path);
+    const QString key = path + QChar(0x1F) + filterTag + QChar(0x1F) + QString::number(brightness, 'g', 17) + QChar(0x1F)
+        + QString::number(contrast, 'g', 17);
+    if (QImage *hit = m_filtered.object(key))
+        return *hit;
+    QImage image = localImage(path);
+    if (image.isNull())
+        return image;
+    image.detach();
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    KvFilter::applyColorMatrixFilter(image, m);
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    m_filtered.insert(key, new QImage(image), imageCost(image));
+    return image;
+}
+
+std::optional<QImage> ComposerImageStore::picture(const QString &address)
+{
+    if (address.isEmpty())
+        return QImage();
+    if (!address.startsWith(QLatin1String("http"), Qt::CaseInsensitive))
+        return localImage(address);
+    auto it = m_remote.constFind(address);
+    if (it != m_remote.constEnd())
+        return *it;
+    if (m_pending.contains(address))
+        return std::nullopt;
+    if (const std::optional<QPixmap> memory = KvImageCache::inMemory(address)) {
+        QImage image = memory->toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        m_remote.insert(address, image);
+        return image;
+    }
+    m_pending.insert(address);
+    const int generation = m_generation;
+    kvLaunch([](QString address, int generation) -> QCoro::Task<> {
+        const std::optional<QPixmap> pixmap = co_await KvImageCache::load(address);
+        ComposerImageStore &self = instance();
+        if (generation != self.m_generation)
+            co_return;
+        QImage image = pixmap ? pixmap->toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied) : QImage();
+        self.m_remote.insert(address, image);
+        self.m_pending.remove(address);
+        Q_EMIT self.pictureReady(address);
+        if (self.m_pending.isEmpty())
+            Q_EMIT self.allLoaded();
+    }(address, generation), "ComposerImageStore::picture");
+    return std::nullopt;
+}
+
+void ComposerImageStore::resetForTests()
+{
+    ++m_generation;
+    m_local.clear();
+    m_filtered.clear();
+    m_remote.clear();
+    m_pending.clear();
+}

@@ -1,0 +1,415 @@
+#include "composer/canvas/ElementPainter.h"
+
+#include "composer/ComposerGeometry.h"
+#include "composer/DragDropComposer.h"
+#include "composer/canvas/ComposerIcons.h"
+#include "composer/canvas/ComposerImageStore.h"
+#include "composer/widgets/ImageMask.h"
+
+#include <QCache>
+#include <QFontMetricsF>
+#include <QPainterPath>
+#include <QTextOption>
+
+#include <cmath>
+#include <cstring>
+
+namespace ElementPainter {
+
+namespace {
+
+constexpr double kOutside = 16;
+
+struct Sig {
+    QByteArray bytes;
+    void num(double v) { bytes.append(reinterpret_cast<const char *>(&v), sizeof v); }
+    void num(qint64 v) { bytes.append(reinterpret_cast<const char *>(&v), sizeof v); }
+    void text(const QString &s)
+    {
+        num(qint64(s.size()));
+        bytes.append(reinterpret_cast<const char *>(s.constData()), s.size() * 2);
+    }
+    void text(const std::optional<QString> &s) { text(s.value_or(QStringLiteral("\x01"))); }
+    template <class T>
+    void opt(const std::optional<T> &v)
+    {
+        num(qint64(v.has_value()));
+        if (v)
+            num(*v);
+    }
+};
+
+bool hasCrop(const KvPhoto &p)
+{
+    return p.AreaCrop && p.FullPathCrop_TMB && !p.FullPathCrop_TMB->isEmpty() && p.AreaCrop->width > 0 && p.AreaCrop->height > 0;
+}
+
+QImage boxBlurAlpha(const QImage &src, int radius)
+{
+    QImage img = src.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int w = img.width(), h = img.height();
+    std::vector<int> line(size_t(std::max(w, h)));
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int y = 0; y < h; ++y) {
+            auto *row = reinterpret_cast<QRgb *>(img.scanLine(y));
+            for (int x = 0; x < w; ++x)
+                line[size_t(x)] = qAlpha(row[x]);
+            for (int x = 0; x < w; ++x) {
+                int sum = 0, n = 0;
+                for (int k = -radius; k <= radius; ++k)
+                    if (x + k >= 0 && x + k < w) {
+                        sum += line[size_t(x + k)];
+                        ++n;
+                    }
+                row[x] = qRgba(0, 0, 0, sum / std::max(1, n));
+            }
+        }
+        for (int x = 0; x < w; ++x) {
+            for (int y = 0; y < h; ++y)
+                line[size_t(y)] = qAlpha(reinterpret_cast<const QRgb *>(img.constScanLine(y))[x]);
+            for (int y = 0; y < h; ++y) {
+                int sum = 0, n = 0;
+                for (int k = -radius; k <= radius; ++k)
+                    if (y + k >= 0 && y + k < h) {
+                        sum += line[size_t(y + k)];
+                        ++n;
+                    }
+                reinterpret_cast<QRgb *>(img.scanLine(y))[x] = qRgba(0, 0, 0, sum / std::max(1, n));
+            }
+        }
+    }
+    return img;
+}
+
+// The blurred box behind an element, as an alpha mask: cached per size,
+// coloured when drawn.
+QImage shadowMask(const QSize &box)
+{
+    static QCache<QString, QImage> cache(64 * 1024 * 1024);
+    const QString key = QString::number(box.width()) + QLatin1Char('x') + QString::number(box.height());
+    if (QImage *hit = cache.object(key))
+        return *hit;
+    const int pad = 8;
+    QImage img(box + QSize(2 * pad, 2 * pad), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+        QPainter p(&img);
+        p.fillRect(QRect(QPoint(pad, pad), box), Qt::black);
+    }
+    img = boxBlurAlpha(img, 1);
+    cache.insert(key, new QImage(img), int(img.sizeInBytes()));
+    return img;
+}
+
+void drawLoading(QPainter &p, const QRectF &r)
+{
+    p.fillRect(r, QColor(0xF0, 0xF0, 0xF0));
+}
+
+} // namespace
+
+QMarginsF outside(const KvElementComposer &)
+{
+    return QMarginsF(kOutside, kOutside, kOutside, kOutside);
+}
+
+QRectF qualityBadgeRect()
+{
+    return QRectF(5, 5, 32, 32);
+}
+
+QRectF deleteButtonRect(const QSizeF &size)
+{
+    return QRectF(size.width() - 5 - 22, 5, 22, 22);
+}
+
+bool deleteButtonVisible(const KvElementComposer &e, const QSizeF &window)
+{
+    return !(e.width < 0.3 * window.width() && e.height < 0.3 * window.height());
+}
+
+void drawCover(QPainter &p, const QImage &image, const QRectF &target)
+{
+    if (image.isNull() || target.isEmpty())
+        return;
+    const QSizeF src = image.deviceIndependentSize();
+    const double scale = std::max(target.width() / src.width(), target.height() / src.height());
+    const QSizeF part(target.width() / scale, target.height() / scale);
+    const QRectF from(QPointF((src.width() - part.width()) / 2, (src.height() - part.height()) / 2), part);
+    p.drawImage(target, image, QRectF(from.topLeft() * image.devicePixelRatio(), from.size() * image.devicePixelRatio()));
+}
+
+void drawContain(QPainter &p, const QImage &image, const QRectF &target)
+{
+    if (image.isNull() || target.isEmpty())
+        return;
+    const QSizeF src = image.deviceIndependentSize();
+    const double scale = std::min(target.width() / src.width(), target.height() / src.height());
+    const QSizeF size = src * scale;
+    p.drawImage(QRectF(target.center() - QPointF(size.width() / 2, size.height() / 2), size), image);
+}
+
+void paintShadow(QPainter &p, const KvElementComposer &g)
+{
+    if (!g.kvEffectProperties)
+        return;
+    const KvEffectProperties &fx = *g.kvEffectProperties;
+    qDebug().noquote() << "___angleInDegrees:" << composergeometry::angleInDegrees(g.angle);
+    if (fx.applyShadow.value_or(0) != 1 || !fx.boxShadowColor)
+        return;
+    QColor color = QColor::fromRgba(QRgb(quint32(*fx.boxShadowColor)));
+    color.setAlphaF(std::clamp(fx.boxShadowOpacity.value_or(1.0), 0.0, 1.0));
+    const QSize box(std::max(1, int(std::lround(g.width))), std::max(1, int(std::lround(g.height))));
+    QImage mask = shadowMask(box);
+    QImage tinted(mask.size(), QImage::Format_ARGB32_Premultiplied);
+    tinted.fill(color);
+    {
+        QPainter t(&tinted);
+        t.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        t.drawImage(0, 0, mask);
+    }
+    const QPointF offset = composergeometry::shadowOffset(g.angle);
+    p.drawImage(QRectF(offset - QPointF(8, 8), QSizeF(tinted.size())), tinted);
+}
+
+void paintQualityBadge(QPainter &p)
+{
+    const QRectF area = qualityBadgeRect();
+    const QRectF disc(area.center() - QPointF(8, 8), QSizeF(16, 16));
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgba(0xFFFF0000));
+    p.drawEllipse(disc);
+    p.drawPixmap(disc.adjusted(3, 3, -3, -3).toRect(), ComposerIcons::pixmap(QStringLiteral("thumb-down"), 10, Qt::white, 2));
+    p.restore();
+}
+
+void paintPhotoBody(QPainter &p, KvPhotoComposer &photo, const QSizeF &size, const PhotoOptions &options,
+                    QSet<QString> &waits)
+{
+    ComposerImageStore &store = ComposerImageStore::instance();
+    const KvPhoto &kp = photo.kvPhoto;
+    const QString tag = photo.filterModel ? photo.filterModel->filterTag : QString();
+    const QRectF box(QPointF(0, 0), size);
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+
+    QImage layer(QSize(std::max(1, int(std::ceil(size.width() * dpr))), std::max(1, int(std::ceil(size.height() * dpr)))),
+                 QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(dpr);
+    layer.fill(Qt::transparent);
+    {
+        QPainter lp(&layer);
+        lp.setRenderHint(QPainter::SmoothPixmapTransform);
+        bool drawn = false;
+        if (hasCrop(kp)) {
+            const QImage cropped = store.filtered(*kp.FullPathCrop_TMB, tag, kp.brightness, kp.contrast);
+            if (!cropped.isNull()) {
+                lp.drawImage(box, cropped);
+                drawn = true;
+            }
+        }
+        if (!drawn) {
+            const QImage thumb = store.filtered(kp.FullPath_TMB, tag, kp.brightness, kp.contrast);
+            if (thumb.isNull()) {
+                const QRectF square(0, 0, size.width(), size.width());
+                lp.fillRect(square, Qt::black);
+                const double s = std::min(48.0, size.width() / 2);
+                lp.drawPixmap(QRectF(square.center() - QPointF(s / 2, s / 2), QSizeF(s, s)).toRect(),
+                              ComposerIcons::pixmap(QStringLiteral("broken-image"), int(s), Qt::red, dpr));
+            } else if (kp.AreaCrop && kp.AreaCrop->width > 0 && kp.AreaCrop->height > 0) {
+                // The cropped thumbnail is missing: cut the crop from the thumbnail.
+                const QSizeF t = thumb.deviceIndependentSize();
+                const QRectF from(kp.AreaCrop->left * t.width(), kp.AreaCrop->top * t.height(), kp.AreaCrop->width * t.width(),
+                                  kp.AreaCrop->height * t.height());
+                lp.drawImage(box, thumb, from);
+            } else {
+                drawCover(lp, thumb, box);
+            }
+        }
+        const qint64 s = photo.shapeID, f = photo.frameID, l = photo.inLayout;
+        const bool plain = (s == 0 && f == 0) || (s >= 1 && l == 1) || options.inLayoutBox;
+        if (!plain && (s <= 0 || l != 0)) {
+            const QString framePath = photo.framePath.value_or(QString());
+            const std::optional<QImage> frame = store.picture(framePath);
+            if (!frame) {
+                waits.insert(framePath);
+            } else if (frame->isNull()) {
+                lp.drawPixmap(QRectF(box.center() - QPointF(12, 12), QSizeF(24, 24)).toRect(),
+                              ComposerIcons::pixmap(QStringLiteral("broken-image"), 24, Qt::red, dpr));
+            } else {
+                lp.drawImage(box, *frame);
+            }
+        } else if (!plain) {
+            const QString shapePath = photo.shapePath.value_or(QString());
+            const std::optional<QImage> shape = store.picture(shapePath);
+            if (!shape)
+                waits.insert(shapePath);
+            lp.end();
+            layer = ImageMask::apply(layer, shape.value_or(QImage()), size, dpr);
+        }
+    }
+    qDebug().noquote() << "getWidgetWithElement - SHAPE" << photo.shapeID << "- INLAYOUT" << photo.inLayout
+                       << "- _shapePath:" << photo.shapePath.value_or(QString()) << "->";
+
+    const bool multi = photo.isMultiSelected == 1 && photo.isSelected == 0;
+    p.save();
+    p.setOpacity(p.opacity() * std::clamp(photo.opacity, 0.0, 1.0) * (multi ? 0.4 : 1.0));
+    p.drawImage(box, layer);
+    p.restore();
+
+    qDebug().noquote() << "getQualityCheck:" << photo.checkQuality.value_or(0);
+    if (photo.checkQuality.value_or(0) == 1)
+        paintQualityBadge(p);
+
+    if (multi) {
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0x21, 0x96, 0xF3), 4));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(box.adjusted(2, 2, -2, -2));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x21, 0x96, 0xF3));
+        const double w = size.width(), h = size.height();
+        const QPointF dots[] = {{-9, -9}, {w / 2 - 8, -11}, {w - 10, -9}, {w - 8, h / 2 - 8},
+                                {-9, h - 10}, {w / 2 - 10, h - 6}, {w - 10, h - 10}, {-9, h / 2 - 8}};
+        for (const QPointF &d : dots)
+            p.drawEllipse(QRectF(d, QSizeF(10, 10)));
+        p.restore();
+    }
+
+    if (photo.kvEffectProperties && photo.kvEffectProperties->applyBorder.value_or(0) == 1 && photo.kvEffectProperties->borderColor) {
+        const double bw = photo.kvEffectProperties->borderWidth.value_or(0);
+        if (bw > 0) {
+            const QColor color = QColor::fromRgba(QRgb(quint32(*photo.kvEffectProperties->borderColor)));
+            p.save();
+            p.setPen(Qt::NoPen);
+            p.setBrush(color);
+            QPainterPath ring;
+            ring.addRect(box);
+            ring.addRect(box.adjusted(bw, bw, -bw, -bw));
+            ring.setFillRule(Qt::OddEvenFill);
+            p.drawPath(ring);
+            p.restore();
+        }
+    }
+
+    if (options.showDelete) {
+        const QRectF r = deleteButtonRect(size);
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xE0, 0xE0, 0xE0, 128));
+        p.drawEllipse(r);
+        p.drawPixmap(QRectF(r.center() - QPointF(7, 7), QSizeF(14, 14)).toRect(),
+                     ComposerIcons::pixmap(QStringLiteral("trash"), 14, QColor(0x75, 0x75, 0x75), dpr));
+        p.restore();
+    }
+}
+
+void paintText(QPainter &p, KvTextComposer &text, const QSizeF &size)
+{
+    if (!text.textProperties)
+        text.textProperties = std::make_shared<TextProperties>();
+    const DragDropComposer::TextStyle style = DragDropComposer::getTextWithProperties(*text.textProperties);
+    p.save();
+    p.setFont(style.font);
+    p.setPen(style.color);
+    QTextOption option(style.alignment);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const QRectF box(QPointF(0, 0), size);
+    if (style.background.alpha() > 0) {
+        const QRectF used = p.boundingRect(box, text.text, option);
+        p.fillRect(used, style.background);
+    }
+    p.drawText(box, text.text, option);
+    p.restore();
+}
+
+QByteArray signature(const KvElementComposer &e, const KvElementComposer &g, const PhotoOptions &options)
+{
+    Sig s;
+    s.num(g.width);
+    s.num(g.height);
+    s.num(g.angle);
+    s.num(e.opacity);
+    s.num(e.isSelected);
+    s.num(e.isMultiSelected);
+    s.num(qint64(options.showDelete) * 2 + qint64(options.inLayoutBox));
+    if (g.kvEffectProperties) {
+        const KvEffectProperties &fx = *g.kvEffectProperties;
+        s.opt(fx.borderWidth);
+        s.opt(fx.borderColor);
+        s.opt(fx.boxShadowColor);
+        s.opt(fx.boxShadowOpacity);
+        s.opt(fx.applyShadow);
+        s.opt(fx.applyBorder);
+    } else {
+        s.num(qint64(-1));
+    }
+    if (auto photo = dynamic_cast<const KvPhotoComposer *>(&e)) {
+        const KvPhoto &k = photo->kvPhoto;
+        s.num(qint64(1));
+        s.text(k.FullPath_TMB);
+        s.text(k.FullPathCrop_TMB);
+        s.num(k.brightness);
+        s.num(k.contrast);
+        if (k.AreaCrop) {
+            s.num(k.AreaCrop->left);
+            s.num(k.AreaCrop->top);
+            s.num(k.AreaCrop->width);
+            s.num(k.AreaCrop->height);
+        }
+        s.text(photo->filterModel ? photo->filterModel->filterTag : QString());
+        s.text(photo->shapePath);
+        s.num(photo->shapeID);
+        s.text(photo->framePath);
+        s.num(photo->frameID);
+        s.num(photo->inLayout);
+        s.num(photo->checkQuality.value_or(0));
+    } else if (auto text = dynamic_cast<const KvTextComposer *>(&e)) {
+        s.num(qint64(2));
+        s.text(text->text);
+        if (text->textProperties) {
+            const TextProperties &t = *text->textProperties;
+            s.text(t.font_size);
+            s.text(t.font_family);
+            s.text(t.font_color);
+            s.text(t.bg_color);
+            s.opt(t.font_weight);
+            s.opt(t.font_style);
+            s.opt(t.text_decoration);
+            s.opt(t.text_align);
+        }
+    } else if (auto design = dynamic_cast<const KvClipartComposer *>(&e)) {
+        s.num(qint64(3));
+        s.text(design->itemsDetailDesign.image_url);
+    }
+    return s.bytes;
+}
+
+void paintElement(QPainter &p, KvElementComposer &e, const KvElementComposer &g, const PhotoOptions &options,
+                  QSet<QString> &waits)
+{
+    const QSizeF size(std::max(0.0, g.width), std::max(0.0, g.height));
+    paintShadow(p, g);
+    if (auto photo = dynamic_cast<KvPhotoComposer *>(&e)) {
+        paintPhotoBody(p, *photo, size, options, waits);
+    } else if (auto text = dynamic_cast<KvTextComposer *>(&e)) {
+        paintText(p, *text, size);
+    } else if (auto design = dynamic_cast<KvClipartComposer *>(&e)) {
+        const QString url = design->itemsDetailDesign.image_url.value_or(QString());
+        const std::optional<QImage> picture = ComposerImageStore::instance().picture(url);
+        if (!picture) {
+            waits.insert(url);
+            drawLoading(p, QRectF(QPointF(0, 0), size));
+        } else {
+            p.save();
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            drawContain(p, *picture, QRectF(QPointF(0, 0), size));
+            p.restore();
+        }
+    }
+}
+
+} // namespace ElementPainter

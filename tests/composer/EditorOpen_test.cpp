@@ -1,0 +1,217 @@
+#include "EditorSupport.h"
+#include "composer/canvas/ComposerCanvas.h"
+#include "composer/canvas/ComposerImageStore.h"
+#include "generik_widget/KvImageCache.h"
+#include "composer/CallBackComposer.h"
+#include "composer/StaticFunctionComposer.h"
+#include "services/LabFixture.h"
+
+#include <QTemporaryDir>
+
+using namespace editortest;
+
+namespace {
+
+class EditorOpenTest : public LabTest {
+protected:
+    QTemporaryDir cache;
+
+    void SetUp() override
+    {
+        LabTest::SetUp();
+        storeAccessToken();
+        storeCustomer();
+        DragDropComposer::resetForTests();
+        KvImageCache::resetForTests();
+        KvImageCache::setCacheDirectory(cache.path());
+        ComposerImageStore::instance().resetForTests();
+    }
+    void TearDown() override
+    {
+        closeDialogs();
+        QTest::qWait(10);
+        DragDropComposer::resetForTests();
+        LabTest::TearDown();
+    }
+    KvPhotoListPtr photos(int count)
+    {
+        auto list = std::make_shared<KvPhotoList>();
+        const QColor colors[] = {QColor(0x2E, 0x86, 0xAB), QColor(0xF2, 0x8F, 0x3B), QColor(0x4C, 0xAF, 0x50), QColor(0xC0, 0x39, 0x2B),
+                                 QColor(0x8E, 0x44, 0xAD), QColor(0x16, 0xA0, 0x85)};
+        for (int i = 0; i < count; ++i)
+            list->push_back(makePhoto(docs.filePath(QStringLiteral("demo")), QStringLiteral("photo%1").arg(i), colors[i % 6]));
+        return list;
+    }
+    ComposerScreen::Args newBook(qint64 mode, KvPhotoListPtr list)
+    {
+        ComposerScreen::Args a;
+        a.compositionMode = mode;
+        a.product = photoBook();
+        a.productVariation = photoBookVariant();
+        a.folderProject = QStringLiteral("Project_1");
+        a.photoList = std::move(list);
+        return a;
+    }
+};
+
+// The main road: a new photo book from the design, composed automatically.
+TEST_F(EditorOpenTest, NewPhotoBookIsComposedAndShown)
+{
+    EditorWindow w;
+    ComposerScreen *editor = w.open(newBook(1, photos(14)));
+    ASSERT_TRUE(QTest::qWaitFor([] { return pressDialogButton(QStringLiteral("SI")); }, 5000)) << dialogTexts().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading() && editor->isSettled(); }, 8000));
+    EXPECT_EQ(DragDropComposer::listFullPagesComposer->size(), 13u);
+    EXPECT_EQ(DragDropComposer::listPagesComposer->size(), 12u) << "the optional page is left out";
+    EXPECT_EQ(DragDropComposer::listPhotoComposerInPage->size(), 14u);
+    editor->goToPage(0);
+    QTest::qWait(50);
+    (void)QTest::qWaitFor([] { return ComposerImageStore::instance().pendingLoads() == 0; }, 3000);
+    QTest::qWait(50);
+    const QString dir = qEnvironmentVariable("KV_EDITOR_SHOTS");
+    if (!dir.isEmpty())
+        w.window->grab().save(dir + QStringLiteral("/editor-cover.png"));
+    editor->goToPage(1);
+    QTest::qWait(50);
+    (void)QTest::qWaitFor([] { return ComposerImageStore::instance().pendingLoads() == 0; }, 3000);
+    QTest::qWait(50);
+    if (!dir.isEmpty())
+        w.window->grab().save(dir + QStringLiteral("/editor-page.png"));
+}
+
+// Only the design's pages that are not optional are in use.
+TEST_F(EditorOpenTest, NewProjectTakesTheDesignPagesWithoutOptionalOnes)
+{
+    Json reply = {{"code", 200}, {"pos_first_page", 2}, {"spine_book", 40},
+                  {"margin_cut_cover", {{"margin_color", "white"}, {"margin_width", 100}, {"margin_height", 100}, {"margin_border_width", 1}, {"margin_alfa", 128}}},
+                  {"cover_backgrounds", {"a.png", "b.png", "c.png"}},
+                  {"pages", Json::array()}};
+    for (int i = 0; i < 3; ++i)
+        reply["pages"].push_back({{"index", i}, {"optional", 1}, {"page_type", i ? 1 : 0}, {"width", 3600}, {"height", 2400}});
+    lab->scriptOnce("get_product_design", FakeLab::Script::reply(reply));
+    EditorWindow w;
+    ComposerScreen *editor = w.open(newBook(0, photos(0)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isSettled() && !editor->isLoading(); }, 8000));
+    EXPECT_EQ(DragDropComposer::listFullPagesComposer->size(), 3u);
+    EXPECT_TRUE(DragDropComposer::listPagesComposer->empty());
+    EXPECT_EQ(editor->firstPagePosition(), 2);
+    ASSERT_EQ(editor->coverBackgroundList().size(), 3u);
+    EXPECT_FALSE(editor->coverBackgroundList()[0].id);
+    ASSERT_TRUE(DragDropComposer::marginCutCover);
+    EXPECT_EQ(DragDropComposer::marginCutCover->spine_book, 40);
+    EXPECT_FALSE(editor->designCatalogue().empty());
+    EXPECT_TRUE(dialogTexts().isEmpty()) << dialogTexts().toStdString();
+}
+
+// A project opened from the store keeps its pages, name and autosave flag,
+// and starts saved whatever the editor before it left.
+TEST_F(EditorOpenTest, StoredProjectKeepsItsPagesNameAndFlags)
+{
+    ProjectComposerModel project;
+    project.kvFolderProject = QStringLiteral("Project_9");
+    project.projectName = QStringLiteral("Vacanze al mare");
+    project.autoSave = true;
+    project.dataProject = QStringLiteral("14/12/2026");
+    project.product = photoBook();
+    project.productVariation = photoBookVariant();
+    for (int i = 0; i < 2; ++i) {
+        auto page = std::make_shared<ComposerPageModel>();
+        page->index = i;
+        page->optional = 0;
+        page->page_type = i ? 1 : 0;
+        page->width = 3600;
+        page->height = 2400;
+        project.listPagesComposer->push_back(page);
+        project.listFullPagesComposer->push_back(page);
+    }
+    runTask(StaticFunctionComposer::setProjectStorage({project.toJson()}));
+
+    EditorWindow w;
+    ASSERT_TRUE(runTask(ComposerScreen::openStoredProject(w.navigator->top(), QStringLiteral("Project_9"))));
+    auto *editor = qobject_cast<ComposerScreen *>(w.navigator->top());
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isSettled() && !editor->isLoading(); }, 8000));
+    EXPECT_EQ(editor->projectName(), QStringLiteral("Vacanze al mare"));
+    EXPECT_TRUE(editor->autoSave());
+    EXPECT_EQ(DragDropComposer::listPagesComposer->size(), 2u) << "the design's pages are not taken";
+    EXPECT_EQ(DragDropComposer::currentFolderProject, QStringLiteral("Project_9"));
+    EXPECT_TRUE(DragDropComposer::isProjectSaved);
+
+    // The next, new editor starts from its own project: not saved.
+    DragDropComposer::clearAllData();
+    ComposerScreen *fresh = w.open(newBook(0, photos(1)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fresh->isSettled() && !fresh->isLoading(); }, 8000));
+    EXPECT_FALSE(DragDropComposer::isProjectSaved);
+    EXPECT_TRUE(fresh->projectName().isEmpty());
+}
+
+TEST_F(EditorOpenTest, PhotoElementsAreRepairedAtOpening)
+{
+    auto page = std::make_shared<ComposerPageModel>();
+    page->index = 0;
+    page->width = 3600;
+    page->height = 2400;
+    page->elements = std::make_shared<LayoutOfPage>();
+    page->elements->photos = std::make_shared<ElmentDimensionList>();
+    auto box = std::make_shared<ElmentDimension>();
+    box->GuIdInComposer = QStringLiteral("gone");
+    page->elements->photos->push_back(box);
+    DragDropComposer::listPagesComposer->push_back(page);
+    auto element = [](QString guid, double w, KvAreaCrop crop, qint64 inLayout = 0) {
+        auto e = std::make_shared<KvPhotoComposer>();
+        e->GuIdInComposer = guid;
+        e->width = w;
+        e->height = 50;
+        e->inLayout = inLayout;
+        e->kvPhoto.AreaCrop = crop;
+        return e;
+    };
+    *DragDropComposer::listPhotoComposerInPage = {
+        element(QStringLiteral("a"), 100, KvAreaCrop(0, 0.3, 0.9, 0.5)),
+        element(QStringLiteral("b"), 100, KvAreaCrop(-0.1, -0.2, -1, 1.05)),
+        element(QStringLiteral("gone"), 0, KvAreaCrop(0, 0, 1, 1), 1),
+        element(QStringLiteral("nan"), std::nan(""), KvAreaCrop(0, 0, 1, 1)),
+    };
+    EditorWindow w;
+    ComposerScreen *editor = w.open(newBook(0, photos(0)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isSettled(); }, 8000));
+    const auto &list = *DragDropComposer::listPhotoComposerInPage;
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(*list[0]->kvPhoto.AreaCrop, KvAreaCrop(0, 0.3, 0.7, 0.5));
+    EXPECT_EQ(*list[1]->kvPhoto.AreaCrop, KvAreaCrop(0, 0, 1, 1));
+    EXPECT_TRUE(box->GuIdInComposer.isEmpty()) << "the box shows empty";
+}
+
+TEST_F(EditorOpenTest, NoNetworkKeepsTheEditorOpen)
+{
+    reachability->hostResolves = false;
+    EditorWindow w;
+    QPointer<ComposerScreen> editor = w.open(newBook(1, photos(2)));
+    ASSERT_TRUE(QTest::qWaitFor([] { return dialogTexts().contains(QStringLiteral("Connessione internet")); }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(w.navigator->top(), editor.data());
+    EXPECT_FALSE(dialogTexts().contains(QStringLiteral("Autocomposizione")));
+}
+
+// A failed design load closes the editor; nothing runs on for it afterwards.
+TEST_F(EditorOpenTest, FailedDesignClosesTheEditorWithoutComposing)
+{
+    lab->scriptOnce("get_product_design", FakeLab::Script::malformedBody());
+    lab->script("get_elements_design", FakeLab::Script::delay(200));
+    EditorWindow w;
+    QPointer<ComposerScreen> editor = w.open(newBook(1, photos(3)));
+    ASSERT_TRUE(QTest::qWaitFor([] { return dialogTexts().contains(QStringLiteral("Errore imprevisto")); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.navigator->top() != editor.data(); }, 2000));
+    QTest::qWait(600);
+    EXPECT_FALSE(dialogTexts().contains(QStringLiteral("Autocomposizione")));
+    EXPECT_TRUE(DragDropComposer::listPhotoComposerInPage->empty());
+    EXPECT_TRUE(editor.isNull()) << "the closed editor is gone and its loaders stopped";
+    // Its callback record outlives it and does nothing.
+    ASSERT_TRUE(DragDropComposer::callBackComposer);
+    EXPECT_FALSE(DragDropComposer::callBackComposer->isAlive());
+    EXPECT_EQ(DragDropComposer::callBackComposer->context(), nullptr);
+    DragDropComposer::callBackComposer->tapPanelManagement(6);
+    DragDropComposer::callBackComposer->onTapInPage();
+}
+
+} // namespace

@@ -1,0 +1,132 @@
+#pragma once
+
+// Shared pieces of the editor tests: generated photos, the demo photo book
+// of the fake lab, and a window with a navigator to open the editor in.
+
+#include "composer/ComposerScreen.h"
+#include "composer/DragDropComposer.h"
+#include "composer/models/KvPhoto.h"
+#include "widgets/Navigator.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace editortest {
+
+// A photo file and its thumbnail, painted in the given colour with a band so
+// crops and filters show on pixels.
+inline KvPhotoPtr makePhoto(const QString &folder, const QString &name, QColor color, QSize full = QSize(1200, 800),
+                            QSize thumb = QSize(300, 200))
+{
+    QDir().mkpath(folder);
+    QImage image(full, QImage::Format_RGB32);
+    image.fill(color);
+    {
+        QPainter p(&image);
+        p.fillRect(QRect(0, 0, full.width() / 4, full.height()), color.darker(160));
+        p.setBrush(color.lighter(150));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QPoint(full.width() * 2 / 3, full.height() / 2), full.height() / 4, full.height() / 4);
+    }
+    const QString orig = folder + QLatin1Char('/') + name + QStringLiteral(".jpg");
+    const QString tmb = folder + QLatin1Char('/') + name + QStringLiteral("_tmb.jpg");
+    image.save(orig, "JPG", 92);
+    image.scaled(thumb, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(tmb, "JPG", 92);
+    return std::make_shared<KvPhoto>(name, orig, full.width(), full.height(), tmb, thumb.width(), thumb.height());
+}
+
+inline ProductVariationsModel photoBookVariant(qint64 id = 1011)
+{
+    ProductVariationsModel v;
+    v.idProduct = id;
+    v.description = QStringLiteral("Fotolibro 30x20");
+    v.photoType = 3;
+    v.cover = 1;
+    v.coverType = 1;
+    v.doShowAutocompose = 1;
+    v.minSheets = 12;
+    v.maxSheets = 40;
+    return v;
+}
+
+inline ProductDetailsModel photoBook()
+{
+    ProductDetailsModel p;
+    p.id = 101;
+    p.description = QStringLiteral("Fotolibro Classico");
+    return p;
+}
+
+// A 1440 x 900 window holding a navigator, as the main window does.
+struct EditorWindow {
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    Navigator *navigator = nullptr;
+
+    EditorWindow(QSize size = QSize(1440, 900))
+    {
+        window->resize(size);
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        navigator = new Navigator(window.get());
+        layout->addWidget(navigator);
+        navigator->push(new QLabel(QStringLiteral("below")));
+        window->show();
+    }
+    ComposerScreen *open(ComposerScreen::Args args)
+    {
+        auto *screen = new ComposerScreen(std::move(args));
+        navigator->push(screen);
+        return screen;
+    }
+};
+
+inline QList<QDialog *> messageDialogs()
+{
+    QList<QDialog *> out;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<QDialog *>(w); d && d->objectName() == QLatin1String("kvMessageDialog") && d->isVisible())
+            out << d;
+    for (QWidget *w : QApplication::allWidgets())
+        if (auto *d = qobject_cast<QDialog *>(w); d && d->objectName() == QLatin1String("kvMessageDialog") && d->isVisible() && !out.contains(d))
+            out << d;
+    return out;
+}
+
+inline QString dialogTexts()
+{
+    QString out;
+    for (QDialog *d : messageDialogs())
+        for (QLabel *l : d->findChildren<QLabel *>())
+            out += l->text() + QLatin1Char('|');
+    return out;
+}
+
+// Presses the dialog button with that text; false when there is none.
+inline bool pressDialogButton(const QString &text)
+{
+    for (QDialog *d : messageDialogs())
+        if (auto *b = d->findChild<QAbstractButton *>(QStringLiteral("kvDialogButton_") + text)) {
+            b->click();
+            return true;
+        }
+    return false;
+}
+
+inline void closeDialogs()
+{
+    for (QDialog *d : messageDialogs()) {
+        d->done(QDialog::Rejected);
+        d->deleteLater();
+    }
+}
+
+} // namespace editortest

@@ -1,0 +1,190 @@
+#include "LabFixture.h"
+
+#include "screens/ChooseSource.h"
+#include "services/ChoosePhotos.h"
+#include "support/KvImageFixtures.h"
+#include "support/KvOpenDialogs.h"
+#include "widgets/Navigator.h"
+
+#include <QAbstractButton>
+
+namespace {
+
+class ChoosePhotosTest : public LabTest {
+protected:
+    QTemporaryDir picked;
+    FakeFileDialogs *files = nullptr;
+    std::unique_ptr<Navigator> nav;
+
+    void SetUp() override
+    {
+        LabTest::SetUp();
+        auto f = std::make_unique<FakeFileDialogs>();
+        files = f.get();
+        KvPlatform::install(std::move(f));
+        IntakeHandOver::resetForTests();
+        nav = std::make_unique<Navigator>();
+        nav->resize(1280, 800);
+        nav->push(new QWidget);
+        nav->show();
+    }
+
+    void TearDown() override
+    {
+        kvdialogs::closeAll();
+        nav.reset();
+        LabTest::TearDown();
+    }
+
+    static PhotoIntakeArgs argsFor(qint64 photoType, std::optional<qint64> autocompose = std::nullopt)
+    {
+        PhotoIntakeArgs args;
+        args.variant.photoType = photoType;
+        args.variant.doShowAutocompose = autocompose;
+        args.option = ProductOptionsModel{};
+        args.fashion = std::vector<FashionItem>{};
+        return args;
+    }
+
+    // Opens the import through the photo source screen, as a customer does,
+    // and waits for its end.
+    ChoosePhotos *importThroughSource(const PhotoIntakeArgs &args)
+    {
+        auto *source = new ChooseSource(args);
+        nav->push(source);
+        source->getMyDeviceButton()->click();
+        auto *screen = qobject_cast<ChoosePhotos *>(nav->top());
+        EXPECT_NE(screen, nullptr);
+        if (!screen)
+            return nullptr;
+        QPointer<ChoosePhotos> guard(screen);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !guard || guard->isFinished(); }, 20000));
+        return guard;
+    }
+
+    QList<Json> importRecords()
+    {
+        QList<Json> out;
+        for (const auto &r : lab->requestsTo("send_data_log"))
+            if (r.json()["code"] == KvDataLog::CodeLogError_ChoosePhotos)
+                out << r.json();
+        return out;
+    }
+};
+
+TEST_F(ChoosePhotosTest, ImportsIntoTheCallersListAndGoesOnPastBadFiles)
+{
+    const QString good = picked.filePath("estate.jpg");
+    const QString other = picked.filePath("mare.png");
+    const QString corrupt = picked.filePath("rotta.jpg");
+    const QString tiny = picked.filePath("a.j");
+    ASSERT_TRUE(kvfixtures::writeJpeg(good, 640, 480, QStringLiteral("2022:08:15 09:00:00")));
+    ASSERT_TRUE(kvfixtures::writeImage(other, kvfixtures::twoTone(300, 400), "png"));
+    ASSERT_TRUE(kvfixtures::writeBytes(corrupt, "definitely not a picture"));
+    ASSERT_TRUE(kvfixtures::writeJpeg(tiny, 10, 10));
+    files->pickedImages = {good, corrupt, tiny, picked.filePath("vanished.jpg"), good, other};
+
+    PhotoIntakeArgs args = argsFor(1);
+    auto existing = std::make_shared<KvPhoto>();
+    existing->FullPath_ORIG = QStringLiteral("/x/old.jpg");
+    args.photos->push_back(existing);
+    const KvPhotoListPtr list = args.photos;
+
+    ChoosePhotos *screen = importThroughSource(args);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->startedCount(), 6);
+    EXPECT_EQ(screen->pickedCount(), 6);
+
+    // The very list the caller handed in: the old photo and three new ones
+    // (the same file picked twice is imported twice).
+    ASSERT_EQ(list->size(), 4u);
+    EXPECT_EQ(list->at(0), existing);
+    EXPECT_NE(list->at(1)->FullPath_ORIG, list->at(2)->FullPath_ORIG);
+    EXPECT_EQ(list->at(1)->dateByExif, QString("15/08/2022"));
+    for (const auto &photo : *list)
+        EXPECT_TRUE(photo->tagSortOption_Folder.has_value()) << "sort tags for every photo";
+    const QString folder = QFileInfo(list->at(1)->FullPath_ORIG).path() + "/";
+    EXPECT_TRUE(folder.startsWith(ConstantsKv::PathDocumentsStorage));
+
+    // Prints go on to the prints screen with the same list.
+    EXPECT_EQ(IntakeHandOver::lastTarget, IntakeHandOver::Target::Prints);
+    EXPECT_EQ(IntakeHandOver::lastArgs->photos, list);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return importRecords().size() >= 2; }, 3000));
+    const QList<Json> records = importRecords();
+    int undecodable = 0;
+    for (const Json &r : records) {
+        const QString text = QString::fromStdString(r.dump());
+        if (text.contains("Le seguenti foto non sono state caricate image=null:  [rotta_")) {
+            ++undecodable;
+            EXPECT_TRUE(text.contains("ChoosePhotos")) << text.toStdString();
+        }
+    }
+    EXPECT_EQ(undecodable, 1);
+}
+
+TEST_F(ChoosePhotosTest, NextScreenByPhotoType)
+{
+    const QString good = picked.filePath("estate.jpg");
+    ASSERT_TRUE(kvfixtures::writeJpeg(good, 64, 48));
+    struct Case {
+        qint64 type;
+        std::optional<qint64> autocompose;
+        IntakeHandOver::Target target;
+        int mode;
+    };
+    for (const Case &c : {Case{3, 1, IntakeHandOver::Target::ComposerType, -1},
+                          Case{3, 0, IntakeHandOver::Target::Composer, 0},
+                          Case{5, std::nullopt, IntakeHandOver::Target::Composer, 0},
+                          Case{0, 1, IntakeHandOver::Target::None, -1}}) {
+        IntakeHandOver::resetForTests();
+        files->pickedImages = {good};
+        PhotoIntakeArgs args = argsFor(c.type, c.autocompose);
+        args.folderProject = QStringLiteral("progetto") + QString::number(c.type);
+        ChoosePhotos *screen = importThroughSource(args);
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(IntakeHandOver::lastTarget, c.target) << c.type;
+        EXPECT_EQ(IntakeHandOver::lastComposerMode, c.mode) << c.type;
+        if (c.target != IntakeHandOver::Target::None) {
+            EXPECT_EQ(IntakeHandOver::lastFolder, args.folderProject);
+            // The composition choice takes no garment choices; the editor does.
+            EXPECT_EQ(IntakeHandOver::lastArgs->fashion.has_value(), c.target == IntakeHandOver::Target::Composer);
+        } else {
+            EXPECT_TRUE(kvdialogs::text().contains("Questo prodotto dovrebbe andare direttamente al carrello."));
+            EXPECT_EQ(nav->top(), screen) << "the import screen stays";
+        }
+        kvdialogs::closeAll();
+        nav->popUntil([](QWidget *, const QString &) { return false; });
+    }
+}
+
+TEST_F(ChoosePhotosTest, NothingPickedLeavesAndCancelStopsAfterThePhotoInProgress)
+{
+    files->pickedImages = {};
+    auto *source = new ChooseSource(argsFor(1));
+    nav->push(source);
+    source->getMyDeviceButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nav->top() == source; }, 3000));
+    EXPECT_TRUE(importRecords().isEmpty());
+
+    const QString good = picked.filePath("estate.jpg");
+    ASSERT_TRUE(kvfixtures::writeJpeg(good, 64, 48));
+    files->pickedImages = {good, good, good};
+    PhotoIntakeArgs args = argsFor(1);
+    const KvPhotoListPtr list = args.photos;
+    auto *screen = new ChoosePhotos(args);
+    QObject::connect(screen, &ChoosePhotos::photoStarted, screen, [screen, this](int started) {
+        if (started != 1)
+            return;
+        screen->cancel();
+        EXPECT_FALSE(screen->isRunning());
+        EXPECT_EQ(nav->top(), screen) << "the first tap only stops the import";
+    });
+    nav->push(screen);
+    QPointer<ChoosePhotos> guard(screen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !guard || nav->top() != screen; }, 10000));
+    EXPECT_EQ(list->size(), 1u) << "the photo in progress still reaches the list";
+    EXPECT_EQ(IntakeHandOver::lastTarget, IntakeHandOver::Target::None);
+}
+
+} // namespace
