@@ -3,6 +3,8 @@
 #include "catalogs/KvStaticCatalogs.h"
 #include "composer/StaticFunctionComposer.h"
 #include "config/ConstantsKv.h"
+#include "composer/optionScreens/OptionsProductScreen.h"
+#include "composer/optionScreens/OptionsProfessionalScreen.h"
 #include "main/HomePlaceholder.h"
 #include "screens/CropFillScreen.h"
 #include "screens/ProductSheet.h"
@@ -69,6 +71,8 @@ QHash<QString, Navigator::RouteBuilder> MainInit::routeTable()
         {QStringLiteral("/products-screen"), [] { return ProductsScreen::fromRoute(false); }},
         {QStringLiteral("/products-screend"), [] { return ProductsScreen::fromRoute(true); }},
         {QStringLiteral("/product-sheet"), [] { return ProductSheet::fromRoute(); }},
+        {QStringLiteral("/options-product-screen"), [] { return OptionsProductScreen::fromRoute(); }},
+        {QStringLiteral("/options-professional-screen"), [] { return OptionsProfessionalScreen::fromRoute(); }},
         {QStringLiteral("/crop-fill"), [] { return CropFillScreen::fromRoute(); }},
     };
 }

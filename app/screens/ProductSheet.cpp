@@ -2,11 +2,11 @@
 
 #include "composer/DragDropComposer.h"
 #include "generik_widget/ImagePlaceHolder.h"
-#include "screens/widgets/common/AppButton.h"
 #include "screens/widgets/common/AppInputDropDown.h"
 #include "screens/widgets/common/AppLoader.h"
 #include "screens/widgets/product/ProductFlow.h"
 #include "screens/widgets/product/ShopHandOver.h"
+#include "screens/widgets/product/ShopWidgets.h"
 #include "services/EndpointCall.h"
 #include "theme/AppColors.h"
 #include "theme/KvFonts.h"
@@ -35,15 +35,6 @@ const QString ProductSheet::chooseFormatText = QStringLiteral("Per proseguire, d
 namespace {
 
 const QColor kGrey(0xF0, 0xF0, 0xF0);
-
-QLabel *textLabel(const QString &text, double size, QFont::Weight weight, QWidget *parent, const QColor &color = Qt::black)
-{
-    auto *l = new QLabel(text, parent);
-    l->setFont(KvFonts::font(KvFonts::fallbackFamily(), size, weight));
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppColors::css(color)));
-    l->setWordWrap(true);
-    return l;
-}
 
 // A round orange badge with a white sign, in place of the panel icons.
 QLabel *badge(const QString &glyph, QWidget *parent)
@@ -138,12 +129,9 @@ ProductSheet *ProductSheet::fromRoute()
 ProductSheet::ProductSheet(Args args, QWidget *parent) : QWidget(parent), m_args(std::move(args))
 {
     setObjectName(QStringLiteral("ProductSheet"));
-    ShopHandOver::paintGround(this);
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto *column = ShopHandOver::screenColumn(this, 0);
     column->setSpacing(8);
-    column->addWidget(ShopHandOver::header(this, 0));
     column->addWidget(new BreadCrumpKv({QStringLiteral("Scheda prodotto"), QStringLiteral("/product-sheet")}, this));
     m_body = new QStackedWidget(this);
     m_loader = new AppLoader(m_body);
@@ -209,12 +197,12 @@ QWidget *ProductSheet::createLeftArea()
         carousel->setMinimumHeight(260);
         col->addWidget(carousel, 4);
     }
-    auto *name = textLabel(product.description.value_or(QString()), 24, QFont::Bold, area);
+    auto *name = ShopWidgets::label(product.description.value_or(QString()), 24, QFont::Bold, area);
     name->setObjectName(QStringLiteral("sheetName"));
     col->addWidget(name);
     auto *priceRow = new QHBoxLayout;
-    priceRow->addWidget(textLabel(QStringLiteral("a partire da "), 20, QFont::Light, area), 0, Qt::AlignBottom);
-    auto *price = textLabel(product.priceText.value_or(QString()), 26, QFont::Medium, area, AppColors::color(AppColors::accent));
+    priceRow->addWidget(ShopWidgets::label(QStringLiteral("a partire da "), 20, QFont::Light, area), 0, Qt::AlignBottom);
+    auto *price = ShopWidgets::label(product.priceText.value_or(QString()), 26, QFont::Medium, area, AppColors::color(AppColors::accent));
     price->setObjectName(QStringLiteral("sheetPrice"));
     priceRow->addWidget(price, 0, Qt::AlignBottom);
     priceRow->addStretch(1);
@@ -238,7 +226,7 @@ QWidget *ProductSheet::getGrayRow(const QString &title, const QString &html, con
     auto *head = new QHBoxLayout;
     head->setSpacing(10);
     head->addWidget(badge(glyph, panel));
-    head->addWidget(textLabel(title, 16, QFont::Bold, panel));
+    head->addWidget(ShopWidgets::label(title, 16, QFont::Bold, panel));
     head->addStretch(1);
     col->addLayout(head);
     // Tables of the backend's HTML get the panel's ground and thin borders.
@@ -284,15 +272,10 @@ QWidget *ProductSheet::getContainerVariations()
     row->addStretch(1);
     const auto &variants = m_state.product->variations;
     for (int i = 0; i < int(variants.size()); ++i) {
-        AppButtonOptions o;
-        o.width = 190;
-        o.height = 30;
-        o.borderRadius = 8;
-        o.fontSize = 14;
-        auto *button = new AppButton([this, i] { chooseVariant(i); }, variants[size_t(i)].description.value_or(QString()), o,
-                                     m_variations);
+        auto *button = new ShopPillButton(variants[size_t(i)].description.value_or(QString()), 190, 30, 14, false, m_variations);
+        button->setRadius(8);
         button->setObjectName(QStringLiteral("variantButton"));
-        button->setMinimumWidth(190);
+        connect(button, &QPushButton::clicked, this, [this, i] { chooseVariant(i); });
         row->addWidget(button);
     }
     return m_variations;
@@ -316,7 +299,7 @@ QWidget *ProductSheet::getContainerChildrens()
         product.childrens.insert(product.childrens.begin(), placeholder);
         m_state.chosenChild = placeholder;
     }
-    row->addWidget(textLabel(QStringLiteral("Formato"), 16, QFont::Bold, m_formatChooser), 0);
+    row->addWidget(ShopWidgets::label(QStringLiteral("Formato"), 16, QFont::Bold, m_formatChooser), 0);
     AppInputDropDownOptions o;
     o.menuWidth = 200;
     o.size = QStringLiteral("Md");
@@ -328,12 +311,9 @@ QWidget *ProductSheet::getContainerChildrens()
     drop->setObjectName(QStringLiteral("formatDropDown"));
     drop->setFixedWidth(200);
     row->addWidget(drop);
-    AppButtonOptions b;
-    b.width = 150;
-    b.fontSize = 16;
-    b.height = 36;
-    auto *go = new AppButton([this] { pressContinue(); }, QStringLiteral("PROSEGUI"), b, m_formatChooser);
+    auto *go = new ShopPillButton(QStringLiteral("PROSEGUI"), 150, 36, 16, false, m_formatChooser);
     go->setObjectName(QStringLiteral("formatContinue"));
+    connect(go, &QPushButton::clicked, this, &ProductSheet::pressContinue);
     row->addWidget(go);
     return m_formatChooser;
 }
@@ -357,11 +337,11 @@ QWidget *ProductSheet::createCaruselReview()
         card->setFixedWidth(300);
         auto *col = new QVBoxLayout(card);
         const int rating = qBound(0, int(jsonText(review, "rating").toDouble()), 5);
-        auto *stars = textLabel(QString(rating, QChar(0x2605)) + QString(5 - rating, QChar(0x2606)), 18, QFont::Normal, card,
+        auto *stars = ShopWidgets::label(QString(rating, QChar(0x2605)) + QString(5 - rating, QChar(0x2606)), 18, QFont::Normal, card,
                                 AppColors::color(AppColors::accent));
         col->addWidget(stars);
-        col->addWidget(textLabel(jsonText(review, "review"), 13, QFont::Normal, card), 1);
-        col->addWidget(textLabel(QStringLiteral("da ") + jsonText(review, "name") + QStringLiteral(" il ") + jsonText(review, "data"), 11,
+        col->addWidget(ShopWidgets::label(jsonText(review, "review"), 13, QFont::Normal, card), 1);
+        col->addWidget(ShopWidgets::label(QStringLiteral("da ") + jsonText(review, "name") + QStringLiteral(" il ") + jsonText(review, "data"), 11,
                                  QFont::Light, card, AppColors::color(AppColors::placeholder)));
         row->addWidget(card);
     }
@@ -375,7 +355,7 @@ QList<QAbstractButton *> ProductSheet::variantButtons() const
     QList<QAbstractButton *> out;
     if (!m_variations)
         return out;
-    for (AppButton *b : m_variations->findChildren<AppButton *>(QStringLiteral("variantButton"), Qt::FindDirectChildrenOnly))
+    for (QAbstractButton *b : m_variations->findChildren<QAbstractButton *>(QStringLiteral("variantButton"), Qt::FindDirectChildrenOnly))
         out << b;
     return out;
 }

@@ -55,12 +55,9 @@ KvTile ProductsScreen::tileOf(const CategoryModel &item)
 ProductsScreen::ProductsScreen(Args args, QWidget *parent) : QWidget(parent), m_args(std::move(args))
 {
     setObjectName(QStringLiteral("ProductsScreen"));
-    ShopHandOver::paintGround(this);
 
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column = ShopHandOver::screenColumn(this, 0);
     m_column->setSpacing(8);
-    m_column->addWidget(ShopHandOver::header(this, 0));
 
     // Set-up: the trail, the list shown first and the stored route values.
     m_crumbs = new BreadCrumpKv({kCategoria, kRouteList}, this);

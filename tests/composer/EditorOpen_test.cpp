@@ -57,21 +57,28 @@ protected:
 // The main road: a new photo book from the design, composed automatically.
 TEST_F(EditorOpenTest, NewPhotoBookIsComposedAndShown)
 {
+    ConstantsKv::isFirstStart = false;
+    ComposerScreen::Args args = newBook(1, photos(14));
+    args.product.description = QStringLiteral("Fotolibro Viaggi");
+    args.productVariation = photoBookVariant(1031);
     EditorWindow w;
-    ComposerScreen *editor = w.open(newBook(1, photos(14)));
+    ComposerScreen *editor = w.open(std::move(args));
     ASSERT_TRUE(QTest::qWaitFor([] { return pressDialogButton(QStringLiteral("SI")); }, 5000)) << dialogTexts().toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading() && editor->isSettled(); }, 8000));
     EXPECT_EQ(DragDropComposer::listFullPagesComposer->size(), 13u);
     EXPECT_EQ(DragDropComposer::listPagesComposer->size(), 12u) << "the optional page is left out";
     EXPECT_EQ(DragDropComposer::listPhotoComposerInPage->size(), 14u);
+    const ComposerPageModel &cover = *DragDropComposer::listPagesComposer->at(0);
+    ASSERT_TRUE(cover.elements);
     editor->goToPage(0);
     QTest::qWait(50);
+    EXPECT_GT(editor->pageFit().spineWidth, 0) << "the cover shows its spine";
     (void)QTest::qWaitFor([] { return ComposerImageStore::instance().pendingLoads() == 0; }, 3000);
     QTest::qWait(50);
     const QString dir = qEnvironmentVariable("KV_EDITOR_SHOTS");
     if (!dir.isEmpty())
         w.window->grab().save(dir + QStringLiteral("/editor-cover.png"));
-    editor->goToPage(1);
+    editor->goToPage(2);
     QTest::qWait(50);
     (void)QTest::qWaitFor([] { return ComposerImageStore::instance().pendingLoads() == 0; }, 3000);
     QTest::qWait(50);

@@ -15,6 +15,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -28,14 +31,28 @@ inline KvPhotoPtr makePhoto(const QString &folder, const QString &name, QColor c
                             QSize thumb = QSize(300, 200))
 {
     QDir().mkpath(folder);
+    // A small landscape: sky in the colour, a sun, two ranges of hills.
     QImage image(full, QImage::Format_RGB32);
-    image.fill(color);
     {
         QPainter p(&image);
-        p.fillRect(QRect(0, 0, full.width() / 4, full.height()), color.darker(160));
-        p.setBrush(color.lighter(150));
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient sky(0, 0, 0, full.height());
+        sky.setColorAt(0, color.lighter(170));
+        sky.setColorAt(1, color);
+        p.fillRect(image.rect(), sky);
         p.setPen(Qt::NoPen);
-        p.drawEllipse(QPoint(full.width() * 2 / 3, full.height() / 2), full.height() / 4, full.height() / 4);
+        p.setBrush(QColor(255, 244, 214));
+        p.drawEllipse(QPointF(full.width() * 0.7, full.height() * 0.3), full.height() * 0.1, full.height() * 0.1);
+        for (int layer = 0; layer < 2; ++layer) {
+            QPainterPath hills;
+            const double base = full.height() * (0.62 + 0.14 * layer);
+            hills.moveTo(0, full.height());
+            for (int x = 0; x <= full.width(); x += full.width() / 24)
+                hills.lineTo(x, base - std::sin(x * (0.006 + 0.004 * layer) + layer) * full.height() * 0.08);
+            hills.lineTo(full.width(), full.height());
+            p.setBrush(color.darker(170 + 60 * layer));
+            p.drawPath(hills);
+        }
     }
     const QString orig = folder + QLatin1Char('/') + name + QStringLiteral(".jpg");
     const QString tmb = folder + QLatin1Char('/') + name + QStringLiteral("_tmb.jpg");

@@ -9,15 +9,25 @@
 #include "composer/DragDropComposer.h"
 #include "generik_widget/KvImageCache.h"
 #include "main/MainInit.h"
+#include "screens/widgets/preorder/KvCartService.h"
 #include "screens/widgets/product/ShopHandOver.h"
 #include "widgets/BreadCrumpKv.h"
 #include "widgets/KvWindowMetrics.h"
 #include "widgets/Navigator.h"
 
 #include <QApplication>
+#include <QNetworkAccessManager>
 #include <QDialog>
 #include <QLabel>
 #include <QTest>
+
+// Pushes `screen` and keeps what it is popped with (parameters, not lambda
+// captures: the coroutine outlives the expression that starts it).
+inline QCoro::Task<> awaitResult(Navigator *nav, QWidget *screen, QVariant *result, bool *done)
+{
+    *result = co_await nav->pushForResult(screen);
+    *done = true;
+}
 
 class ShopTest : public LabTest {
 protected:
@@ -33,11 +43,16 @@ protected:
         StaticBreadCrumpManager::resetForTests();
         KvStaticCatalogs::resetForTests();
         ShopHandOver::resetForTests();
+        KvCartService::resetForTests();
         window = std::make_unique<QWidget>();
         window->resize(1400, 900);
         nav = new Navigator(window.get());
         nav->resize(1400, 900);
         nav->setRoutes(MainInit::routeTable());
+        // The first screen is never popped: a plain one stands beneath.
+        auto *base = new QWidget;
+        base->setObjectName(QStringLiteral("base"));
+        nav->push(base);
         window->show();
         KvWindowMetrics::setMainWindow(window.get());
     }
@@ -49,7 +64,10 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         KvWindowMetrics::resetForTests();
         Navigator::setRoot(nullptr);
+        // Image loads keep their connections open; the lab would wait for them.
+        KvImageCache::network().clearConnectionCache();
         LabTest::TearDown();
+        KvCartService::resetForTests();
     }
 
     template <class T>

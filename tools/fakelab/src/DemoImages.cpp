@@ -1,6 +1,8 @@
 #include "DemoImages.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -97,4 +99,128 @@ std::string DemoImages::pngFor(const std::string &name, int width, int height)
     chunk(png, "IDAT", zlibStored(raw));
     chunk(png, "IEND", std::string());
     return png;
+}
+
+namespace {
+
+std::string rgbaPng(int width, int height, const std::vector<uint8_t> &rgba)
+{
+    std::string raw;
+    raw.reserve(size_t(height) * (1 + size_t(width) * 4));
+    for (int y = 0; y < height; ++y) {
+        raw.push_back(0);
+        raw.append(reinterpret_cast<const char *>(rgba.data()) + size_t(y) * size_t(width) * 4, size_t(width) * 4);
+    }
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    std::string ihdr;
+    put32(ihdr, uint32_t(width));
+    put32(ihdr, uint32_t(height));
+    ihdr += std::string("\x08\x06\x00\x00\x00", 5);
+    chunk(png, "IHDR", ihdr);
+    chunk(png, "IDAT", zlibStored(raw));
+    chunk(png, "IEND", std::string());
+    return png;
+}
+
+double smooth(double edge0, double edge1, double x)
+{
+    const double t = std::clamp((x - edge0) / (edge1 - edge0), 0.0, 1.0);
+    return t * t * (3 - 2 * t);
+}
+
+// Coverage of an ornament at (x, y) in a unit square centred at 0.
+double ornament(const std::string &kind, double x, double y)
+{
+    const double r = std::sqrt(x * x + y * y);
+    const double a = std::atan2(y, x);
+    if (kind.find("heart") != std::string::npos) {
+        const double hx = x * 2.7, hy = -y * 2.7 + 0.2;
+        const double v = std::pow(hx * hx + hy * hy - 1, 3) - hx * hx * hy * hy * hy;
+        return 1 - smooth(-0.03, 0.03, v);
+    }
+    if (kind.find("star") != std::string::npos) {
+        const double k = std::cos(5 * (a + M_PI / 2)) * 0.5 + 0.5;
+        const double edge = 0.22 + 0.24 * std::pow(k, 3);
+        return 1 - smooth(edge - 0.01, edge + 0.01, r);
+    }
+    if (kind.find("leaf") != std::string::npos) {
+        // A branch of small leaves along an arc.
+        double cover = 1 - smooth(0.006, 0.014, std::abs(r - 0.36)) * 1.0;
+        cover *= (a > -2.6 && a < 0.5) ? 1 : 0;
+        for (int i = 0; i < 7; ++i) {
+            const double t = -2.4 + i * 0.45;
+            const double cx = std::cos(t) * 0.36, cy = std::sin(t) * 0.36;
+            const double dx = x - cx * 1.18, dy = y - cy * 1.18;
+            const double ex = dx * std::cos(t) + dy * std::sin(t), ey = -dx * std::sin(t) + dy * std::cos(t);
+            cover = std::max(cover, 1 - smooth(0.9, 1.05, (ex * ex) / 0.0036 + (ey * ey) / 0.0009));
+        }
+        return cover;
+    }
+    // A ring with dots.
+    double cover = 1 - smooth(0.008, 0.016, std::abs(r - 0.38));
+    for (int i = 0; i < 12; ++i) {
+        const double t = i * M_PI / 6;
+        const double dx = x - std::cos(t) * 0.46, dy = y - std::sin(t) * 0.46;
+        cover = std::max(cover, 1 - smooth(0.018, 0.026, std::sqrt(dx * dx + dy * dy)));
+    }
+    return cover;
+}
+
+} // namespace
+
+std::string DemoImages::editorPicture(const std::string &name)
+{
+    const bool cover = name.find("cover") != std::string::npos;
+    const bool paper = name.find("paper") != std::string::npos;
+    if (cover || paper) {
+        const int w = 600, h = 400;
+        std::vector<uint8_t> px(size_t(w) * h * 4);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const double fy = double(y) / h, fx = double(x) / w;
+                double r, g, b;
+                if (cover) {
+                    // Warm sand fading into a sea blue, with a soft sun.
+                    r = 243 - 120 * fy;
+                    g = 233 - 70 * fy;
+                    b = 220 - 10 * fy;
+                    const double sun = std::exp(-(std::pow(fx - 0.78, 2) + std::pow(fy - 0.28, 2)) / 0.02);
+                    r += (255 - r) * sun * 0.6;
+                    g += (236 - g) * sun * 0.6;
+                    b += (200 - b) * sun * 0.6;
+                } else {
+                    const double v = 1 - 0.05 * (std::pow(fx - 0.5, 2) + std::pow(fy - 0.5, 2)) * 4;
+                    r = 252 * v;
+                    g = 248 * v;
+                    b = 241 * v;
+                }
+                uint8_t *p = &px[(size_t(y) * w + x) * 4];
+                p[0] = uint8_t(std::clamp(r, 0.0, 255.0));
+                p[1] = uint8_t(std::clamp(g, 0.0, 255.0));
+                p[2] = uint8_t(std::clamp(b, 0.0, 255.0));
+                p[3] = 255;
+            }
+        return rgbaPng(w, h, px);
+    }
+    if (name.find("heart") == std::string::npos && name.find("star") == std::string::npos && name.find("ring") == std::string::npos
+        && name.find("leaf") == std::string::npos)
+        return pngFor(name);
+    const int s = 256;
+    std::vector<uint8_t> px(size_t(s) * s * 4);
+    const bool heart = name.find("heart") != std::string::npos;
+    for (int y = 0; y < s; ++y)
+        for (int x = 0; x < s; ++x) {
+            const double c = ornament(name, (x + 0.5) / s - 0.5, (y + 0.5) / s - 0.5);
+            uint8_t *p = &px[(size_t(y) * s + x) * 4];
+            p[0] = heart ? 214 : 201;
+            p[1] = heart ? 92 : 162;
+            p[2] = heart ? 92 : 39;
+            p[3] = uint8_t(std::clamp(c, 0.0, 1.0) * 255);
+        }
+    return rgbaPng(s, s, px);
+}
+
+std::string DemoImages::pictureFor(const std::string &name)
+{
+    return name.rfind("editor/", 0) == 0 ? editorPicture(name) : pngFor(name);
 }

@@ -9,4 +9,12 @@ namespace DemoImages {
 // A PNG of `width` x `height` whose colours are derived from `name`.
 std::string pngFor(const std::string &name, int width = 96, int height = 96);
 
+// Pictures of the demo photo book: names under "editor/" give soft
+// backgrounds ("cover", "paper") and ornaments with transparency ("heart",
+// "star", "ring", "leaf"); any other name falls back to pngFor.
+std::string editorPicture(const std::string &name);
+
+// The picture served for an /image/ path.
+std::string pictureFor(const std::string &name);
+
 } // namespace DemoImages

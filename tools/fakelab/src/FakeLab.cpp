@@ -768,7 +768,7 @@ struct FakeLab::Impl {
             record(req);
             if (auto s = takeScript("image"); s && applyScript(*s, res))
                 return;
-            res.set_content(DemoImages::pngFor(req.matches[1]), "image/png");
+            res.set_content(DemoImages::pictureFor(req.matches[1]), "image/png");
         });
         server.Get("/Services/google_auth/get_auth.aspx", [this](const httplib::Request &req, httplib::Response &res) {
             record(req);

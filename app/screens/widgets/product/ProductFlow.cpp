@@ -1,12 +1,24 @@
 #include "screens/widgets/product/ProductFlow.h"
 
 #include "composer/DragDropComposer.h"
+#include "composer/optionScreens/OptionsFashionScreen.h"
+#include "composer/optionScreens/OptionsProductScreen.h"
+#include "composer/optionScreens/OptionsProfessionalScreen.h"
+#include "composer/optionScreens/ThemesProductScreen.h"
 #include "screens/widgets/preorder/ModelItemPreOrder.h"
 #include "screens/widgets/product/ShopHandOver.h"
 #include "utils/StaticClass.h"
 #include "widgets/Navigator.h"
 
 namespace ProductFlow {
+
+static void push(QWidget *from, QWidget *screen)
+{
+    if (Navigator *nav = Navigator::of(from))
+        nav->push(screen);
+    else
+        delete screen;
+}
 
 Outcome decide(const Facts &f)
 {
@@ -61,13 +73,13 @@ ModelItemPreOrderPtr lineWithoutPhotos(const ProductDetailsModel &product, const
                                                std::make_shared<KvPhotoList>(), 1, nullptr, std::nullopt);
 }
 
-const QString &notAvailableTitle()
+const QString &unavailableTitle()
 {
     static const QString t = QStringLiteral("composerVintageColor");
     return t;
 }
 
-const QString &notAvailableText()
+const QString &unavailableText()
 {
     static const QString t = QStringLiteral("Non disponibile.");
     return t;
@@ -91,16 +103,24 @@ void goToScreen(QWidget *from, ProductDetailsModel product, std::optional<Produc
         return;
     }
     case Outcome::NotAvailableMessage:
-        StaticClass::kvMessageDialog(from, notAvailableTitle(), notAvailableText());
+        StaticClass::kvMessageDialog(from, unavailableTitle(), unavailableText());
         return;
     case Outcome::Nothing:
         return;
     case Outcome::OptionsProduct:
+        push(from, new OptionsProductScreen({chosen, product, std::nullopt}));
+        return;
     case Outcome::OptionsMandatory:
-    case Outcome::OptionsFashion:
-    case Outcome::OptionsProfessional:
+        push(from, new OptionsMandatoryScreen({chosen, product, std::nullopt}));
+        return;
     case Outcome::Themes:
-        ShopHandOver::showNotAvailableYet(from);
+        push(from, new ThemesProductScreen({std::make_shared<KvPhotoList>(), product, chosen}));
+        return;
+    case Outcome::OptionsFashion:
+        push(from, new OptionsFashionScreen({chosen, product, std::nullopt}));
+        return;
+    case Outcome::OptionsProfessional:
+        push(from, new OptionsProfessionalScreen({std::make_shared<KvPhotoList>(), child.value_or(CategoryModel()), product}));
         return;
     }
 }

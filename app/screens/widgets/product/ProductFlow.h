@@ -62,7 +62,8 @@ ModelItemPreOrderPtr lineWithoutPhotos(const ProductDetailsModel &product, const
 void goToScreen(QWidget *from, ProductDetailsModel product, std::optional<ProductVariationsModel> variant,
                 std::optional<CategoryModel> child, std::optional<QString> guidParentInPreOrder);
 
-const QString &notAvailableTitle();
-const QString &notAvailableText();
+// The message of a product that cannot be ordered (photo type 6).
+const QString &unavailableTitle();
+const QString &unavailableText();
 
 } // namespace ProductFlow

@@ -1,36 +1,47 @@
 #include "screens/widgets/product/ShopHandOver.h"
 
-#include "utils/StaticClass.h"
+#include "screens/ChooseSource.h"
+#include "screens/PreOrderScreen.h"
+#include "widgets/Navigator.h"
+#include "widgets/Header/Header.h"
+#include "widgets/KvNavigate.h"
 
-#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QWidget>
-
-const QString ShopHandOver::notAvailableTitle = QStringLiteral("Funzione non disponibile");
-const QString ShopHandOver::notAvailableText = QStringLiteral("Questa funzione non è ancora disponibile.");
 
 void ShopHandOver::openChooseSource(QWidget *from, ChooseSourceRequest request)
 {
     lastTarget = Target::ChooseSource;
-    lastChooseSource = std::move(request);
-    showNotAvailableYet(from);
+    lastChooseSource = request;
+    if (Navigator *nav = Navigator::of(from))
+        nav->push(new ChooseSource(std::move(request)));
 }
 
 void ShopHandOver::openCart(QWidget *from, ModelItemPreOrderPtr line)
 {
     lastTarget = Target::Cart;
-    lastCartLine = std::move(line);
-    showNotAvailableYet(from);
+    lastCartLine = line;
+    PreOrderScreen::open(from, std::move(line));
 }
 
 QWidget *ShopHandOver::header(QWidget *parent, int mode)
 {
-    Q_UNUSED(mode);
-    // Room for the application's top bar.
-    auto *bar = new QWidget(parent);
-    bar->setObjectName(QStringLiteral("shopHeader"));
-    bar->setFixedHeight(64);
-    paintGround(bar);
-    return bar;
+    Header::Args args;
+    args.logoGoesHome = true;
+    args.showProjects = true;
+    args.showAccount = true;
+    args.mode = mode;
+    return new Header(args, parent);
+}
+
+QVBoxLayout *ShopHandOver::screenColumn(QWidget *screen, int headerMode, const QColor &ground)
+{
+    paintGround(screen, ground);
+    auto *column = new QVBoxLayout(screen);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    column->addWidget(header(screen, headerMode));
+    return column;
 }
 
 void ShopHandOver::paintGround(QWidget *screen, const QColor &ground)
@@ -43,7 +54,7 @@ void ShopHandOver::paintGround(QWidget *screen, const QColor &ground)
 
 void ShopHandOver::showNotAvailableYet(QWidget *from)
 {
-    StaticClass::kvMessageDialog(from, notAvailableTitle, notAvailableText);
+    KvNavigate::showNotAvailable(from);
 }
 
 void ShopHandOver::resetForTests()

@@ -1,33 +1,17 @@
 #pragma once
 
-#include "composer/models/KvPhoto.h"
-#include "composer/models/modelsDesign/SubThemeDetails.h"
-#include "composer/models/modelsDesign/ThemeModel.h"
+#include "screens/IntakeHandOver.h"
 #include "screens/widgets/preorder/ModelItemPreOrder.h"
-#include "services/models/FashionItem.h"
-#include "services/models/ProductDetailsModel.h"
-#include "services/models/ProductOptionsModel.h"
-#include "services/models/ProductVariationsModel.h"
 
 #include <QColor>
 #include <QString>
 
 #include <optional>
-#include <vector>
 
 class QWidget;
 
 // Everything the photo source screen is opened with.
-struct ChooseSourceRequest {
-    QString folderProject;
-    ProductDetailsModel product;
-    ProductVariationsModel variant;
-    KvPhotoListPtr photos = std::make_shared<KvPhotoList>();
-    std::optional<ProductOptionsModel> option;
-    std::optional<ThemeModel> theme;
-    std::optional<std::vector<SubThemeDetails>> subThemes;
-    std::optional<std::vector<FashionItem>> fashion;
-};
+using ChooseSourceRequest = PhotoIntakeArgs;
 
 // Where the shop hands over to the screens after it: the photo source and
 // the cart, and the bar every shop screen puts at its top. Each is reached
@@ -43,13 +27,14 @@ public:
 
     // Paints a screen's ground (white unless told).
     static void paintGround(QWidget *screen, const QColor &ground = Qt::white);
+    // A shop screen's frame: its ground, and a column that starts with the
+    // top bar (mode as the header takes it).
+    static class QVBoxLayout *screenColumn(QWidget *screen, int headerMode, const QColor &ground = Qt::white);
     // The bar at the top of a shop screen (mode as the header takes it).
     static QWidget *header(QWidget *parent, int mode);
 
     // The message shown for a step that this build cannot open yet.
     static void showNotAvailableYet(QWidget *from);
-    static const QString notAvailableTitle;
-    static const QString notAvailableText;
 
     // The last hand-over of the run (diagnostics and tests read it).
     static inline Target lastTarget = Target::None;

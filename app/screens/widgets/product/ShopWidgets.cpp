@@ -1,0 +1,93 @@
+#include "screens/widgets/product/ShopWidgets.h"
+
+#include "theme/AppColors.h"
+#include "theme/KvFonts.h"
+
+#include "widgets/Navigator.h"
+
+#include <QEvent>
+#include <QPointer>
+#include <QLabel>
+#include <QStyle>
+#include <QToolButton>
+
+namespace ShopWidgets {
+
+QLabel *label(const QString &text, double size, QFont::Weight weight, QWidget *parent, const QColor &color)
+{
+    auto *l = new QLabel(text, parent);
+    l->setFont(KvFonts::font(KvFonts::fallbackFamily(), size, weight));
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppColors::css(color)));
+    l->setWordWrap(true);
+    return l;
+}
+
+QToolButton *backArrow(QWidget *parent, std::function<void()> onTap)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QStringLiteral("shopBack"));
+    b->setIcon(b->style()->standardIcon(QStyle::SP_ArrowLeft));
+    b->setIconSize(QSize(22, 22));
+    b->setFixedSize(36, 36);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("#shopBack { border: 1px solid #3D3D3D; border-radius: 18px; background: white; }"));
+    QObject::connect(b, &QToolButton::clicked, b, [onTap = std::move(onTap)] {
+        if (onTap)
+            onTap();
+    });
+    return b;
+}
+
+QToolButton *popArrow(QWidget *screen, QWidget *parent)
+{
+    QPointer<QWidget> guard(screen);
+    return backArrow(parent, [guard] {
+        if (guard)
+            if (Navigator *nav = Navigator::of(guard))
+                nav->pop();
+    });
+}
+
+} // namespace ShopWidgets
+
+ShopPillButton::ShopPillButton(const QString &text, int width, int height, double fontSize, bool arrow, QWidget *parent)
+    : QPushButton(arrow ? text + QStringLiteral("  ➜") : text, parent), m_ground(AppColors::color(AppColors::accent)),
+      m_radius(height / 2)
+{
+    setFixedSize(width, height);
+    setFont(KvFonts::font(KvFonts::fallbackFamily(), fontSize, QFont::DemiBold));
+    setCursor(Qt::PointingHandCursor);
+    applyStyle();
+}
+
+void ShopPillButton::setColours(const QColor &ground, const QColor &text, const QColor &border)
+{
+    m_ground = ground;
+    m_text = text;
+    m_border = border;
+    applyStyle();
+}
+
+void ShopPillButton::setRadius(int radius)
+{
+    m_radius = radius;
+    applyStyle();
+}
+
+void ShopPillButton::changeEvent(QEvent *event)
+{
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange)
+        applyStyle();
+}
+
+void ShopPillButton::applyStyle()
+{
+    const QColor ground = isEnabled() ? m_ground : QColor(0xD6, 0xD6, 0xD6);
+    setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: %4px; padding: 0 16px; }"
+                                 "QPushButton:hover { border: 2px solid %5; }")
+                      .arg(AppColors::css(ground), AppColors::css(m_text), AppColors::css(m_border))
+                      .arg(m_radius)
+                      .arg(isEnabled() ? AppColors::css(ground.darker(115)) : AppColors::css(ground)));
+    setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}

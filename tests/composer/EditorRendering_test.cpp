@@ -1,0 +1,283 @@
+#include "ComposerTestUtil.h"
+#include "composer/canvas/ComposerCanvas.h"
+#include "composer/canvas/ComposerImageStore.h"
+#include "composer/models/LayoutOfPage.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+// Pages of 950 x 950 units in a 1000 x 1000 area are drawn one unit to one
+// pixel, so the elements' numbers are the pixels checked.
+class EditorRenderingTest : public ComposerFixture {
+protected:
+    QTemporaryDir files;
+    std::unique_ptr<ComposerCanvas> canvas;
+
+    void SetUp() override
+    {
+        ComposerFixture::SetUp();
+        ComposerImageStore::instance().resetForTests();
+        auto page = std::make_shared<ComposerPageModel>();
+        page->index = 0;
+        page->page_type = 1;
+        page->width = 950;
+        page->height = 950;
+        DragDropComposer::listPagesComposer->push_back(page);
+        DragDropComposer::scalePageQuality = 1 / 0.95;
+        canvas = std::make_unique<ComposerCanvas>();
+        ComposerCanvas::Context c;
+        c.fit = PageFit::compute(*page, 1000, 1000, nullptr, nullptr);
+        c.areaWidth = 1000;
+        c.areaHeight = 1000;
+        c.window = QSizeF(1440, 900);
+        canvas->setContext(c);
+    }
+    void TearDown() override
+    {
+        canvas.reset();
+        ComposerImageStore::instance().resetForTests();
+        ComposerFixture::TearDown();
+    }
+
+    // Red left half, blue right half.
+    QString twoColourPhoto(const QString &name, QSize size = QSize(200, 200))
+    {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QPainter(&image).fillRect(QRect(0, 0, size.width() / 2, size.height()), Qt::red);
+        const QString path = files.filePath(name + QStringLiteral(".png"));
+        image.save(path);
+        return path;
+    }
+    QString picture(const QString &name, const std::function<void(QPainter &)> &draw, QSize size = QSize(100, 100))
+    {
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            draw(p);
+        }
+        const QString path = files.filePath(name + QStringLiteral(".png"));
+        image.save(path);
+        return path;
+    }
+    KvPhotoComposerPtr addPhoto(QRectF r, qint64 origSide = 4000)
+    {
+        auto e = std::make_shared<KvPhotoComposer>();
+        e->GuIdInComposer = QStringLiteral("photo%1").arg(DragDropComposer::listPhotoComposerInPage->size());
+        e->kvPhoto.FullPath_TMB = twoColourPhoto(e->GuIdInComposer);
+        e->kvPhoto.WidthPhoto_TMB = 200;
+        e->kvPhoto.HeightPhoto_TMB = 200;
+        e->kvPhoto.WidthPhoto_ORIG = origSide;
+        e->kvPhoto.HeightPhoto_ORIG = origSide;
+        e->left = r.left();
+        e->top = r.top();
+        e->width = r.width();
+        e->height = r.height();
+        DragDropComposer::listPhotoComposerInPage->push_back(e);
+        return e;
+    }
+    QImage render()
+    {
+        canvas->rebuildLowerLayer();
+        canvas->rebuildFreeLayer(DragDropComposer::buildElementStack({}));
+        return canvas->renderPage().convertToFormat(QImage::Format_RGB32);
+    }
+    static bool near(QRgb c, QColor want, int tolerance = 40)
+    {
+        return std::abs(qRed(c) - want.red()) <= tolerance && std::abs(qGreen(c) - want.green()) <= tolerance
+            && std::abs(qBlue(c) - want.blue()) <= tolerance;
+    }
+};
+
+#define EXPECT_PIXEL(image, x, y, colour)                                                                                     \
+    EXPECT_TRUE(near((image).pixel((x), (y)), (colour))) << "at " << (x) << "," << (y) << ": "                                 \
+                                                         << QColor((image).pixel((x), (y))).name().toStdString()
+
+TEST_F(EditorRenderingTest, PlainShapedAndFramedPhotos)
+{
+    addPhoto(QRectF(100, 100, 200, 100)); // covers: the middle 200 x 100 of the square thumbnail
+    auto shaped = addPhoto(QRectF(400, 100, 100, 100));
+    shaped->shapeID = 5;
+    shaped->shapePath = picture(QStringLiteral("circle"), [](QPainter &p) {
+        p.setBrush(Qt::black);
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QRect(0, 0, 100, 100));
+    });
+    auto framed = addPhoto(QRectF(600, 100, 100, 100));
+    framed->frameID = 7;
+    framed->framePath = picture(QStringLiteral("frame"), [](QPainter &p) {
+        p.setPen(QPen(Qt::green, 20));
+        p.drawRect(QRect(0, 0, 100, 100));
+    });
+
+    const QImage image = render();
+    EXPECT_PIXEL(image, 150, 150, Qt::red);
+    EXPECT_PIXEL(image, 250, 150, Qt::blue);
+    EXPECT_PIXEL(image, 50, 50, Qt::white);
+    EXPECT_PIXEL(image, 402, 102, Qt::white) << "outside the circle the page shows";
+    EXPECT_PIXEL(image, 420, 150, Qt::red);
+    EXPECT_PIXEL(image, 603, 150, Qt::green) << "the frame lies over the photo";
+    EXPECT_PIXEL(image, 630, 150, Qt::red);
+}
+
+TEST_F(EditorRenderingTest, BorderAndFilter)
+{
+    auto bordered = addPhoto(QRectF(100, 100, 200, 200));
+    bordered->kvEffectProperties = KvEffectProperties();
+    bordered->kvEffectProperties->applyBorder = 1;
+    bordered->kvEffectProperties->borderColor = 0xFF00FF00;
+    bordered->kvEffectProperties->borderWidth = 6;
+    auto grey = addPhoto(QRectF(400, 100, 200, 200));
+    grey->filterModel = FilterModel{QStringLiteral("Bianco e nero"), QStringLiteral("grays_cale"), std::nullopt};
+    auto bright = addPhoto(QRectF(700, 100, 200, 200));
+    bright->kvPhoto.brightness = 0.5;
+
+    const QImage image = render();
+    EXPECT_PIXEL(image, 103, 200, Qt::green);
+    EXPECT_PIXEL(image, 150, 200, Qt::red);
+    const QRgb g = image.pixel(450, 200);
+    EXPECT_LE(std::abs(qRed(g) - qGreen(g)), 3);
+    EXPECT_LE(std::abs(qGreen(g) - qBlue(g)), 3);
+    EXPECT_NEAR(qRed(g), 54, 6) << "red through the grey matrix: 0.2126 x 255";
+    const QRgb b = image.pixel(750, 200);
+    EXPECT_EQ(qRed(b), 255);
+    EXPECT_NEAR(qGreen(b), 128, 6) << "brightness 0.5 lifts every channel by half";
+}
+
+TEST_F(EditorRenderingTest, ShadowFallsTowardsTheLowerRightAtEveryAngle)
+{
+    const struct {
+        double angle;
+        bool right;
+    } cases[] = {{0, true}, {M_PI / 2, false}, {M_PI, true}, {M_PI * 1.5, true}};
+    for (const auto &c : cases) {
+        DragDropComposer::listPhotoComposerInPage = std::make_shared<KvPhotoComposerList>();
+        auto e = addPhoto(QRectF(300, 300, 100, 100));
+        e->angle = c.angle;
+        e->kvEffectProperties = KvEffectProperties();
+        e->kvEffectProperties->applyShadow = 1;
+        e->kvEffectProperties->boxShadowColor = 0xFF000000;
+        e->kvEffectProperties->boxShadowOpacity = 1.0;
+        const QImage image = render();
+        EXPECT_LT(qGray(image.pixel(350, 405)), 160) << "below, angle " << c.angle;
+        EXPECT_GT(qGray(image.pixel(350, 295)), 240) << "above, angle " << c.angle;
+        EXPECT_GT(qGray(image.pixel(295, 350)), 240) << "left, angle " << c.angle;
+        if (c.right)
+            EXPECT_LT(qGray(image.pixel(405, 350)), 160) << "right, angle " << c.angle;
+        else
+            EXPECT_GT(qGray(image.pixel(407, 350)), 200) << "right, angle " << c.angle;
+    }
+    // A design element never shows a shadow.
+    DragDropComposer::listPhotoComposerInPage = std::make_shared<KvPhotoComposerList>();
+    auto design = std::make_shared<KvClipartComposer>();
+    design->GuIdInComposer = QStringLiteral("design");
+    design->left = 300;
+    design->top = 300;
+    design->width = 100;
+    design->height = 100;
+    design->itemsDetailDesign.image_url = picture(QStringLiteral("square"), [](QPainter &p) { p.fillRect(QRect(0, 0, 100, 100), Qt::red); });
+    design->kvEffectProperties = KvEffectProperties();
+    design->kvEffectProperties->applyShadow = 1;
+    design->kvEffectProperties->boxShadowColor = 0xFF000000;
+    DragDropComposer::listKvClipartComposerInPage->push_back(design);
+    const QImage image = render();
+    EXPECT_PIXEL(image, 350, 350, Qt::red);
+    EXPECT_PIXEL(image, 350, 405, Qt::white);
+}
+
+TEST_F(EditorRenderingTest, TextWithItsStyle)
+{
+    auto text = std::make_shared<KvTextComposer>(QStringLiteral("MMMM"));
+    text->GuIdInComposer = QStringLiteral("t");
+    text->left = 100;
+    text->top = 100;
+    text->width = 400;
+    text->height = 100;
+    text->textProperties->font_size = QStringLiteral("60");
+    text->textProperties->font_color = QStringLiteral("FF0000FF");
+    text->textProperties->bg_color = QStringLiteral("FFFFFF00");
+    text->textProperties->font_weight = 1;
+    text->textProperties->text_align = 2;
+    DragDropComposer::listTextComposerInPage->push_back(text);
+    const QImage image = render();
+    int blue = 0, yellow = 0;
+    for (int x = 100; x < 500; ++x)
+        for (int y = 100; y < 200; ++y) {
+            blue += near(image.pixel(x, y), Qt::blue, 60);
+            yellow += near(image.pixel(x, y), Qt::yellow, 30);
+        }
+    EXPECT_GT(blue, 500);
+    EXPECT_GT(yellow, 200) << "the background colour behind the text";
+    EXPECT_PIXEL(image, 105, 120, Qt::white) << "right-aligned: the left of the box stays empty";
+}
+
+TEST_F(EditorRenderingTest, LowResolutionBadgeComesAndGoes)
+{
+    auto low = addPhoto(QRectF(100, 100, 300, 300), 50);
+    auto fine = addPhoto(QRectF(500, 100, 300, 300), 4000);
+    QImage image = render();
+    EXPECT_EQ(low->checkQuality, 1);
+    EXPECT_EQ(fine->checkQuality, 0);
+    EXPECT_PIXEL(image, 100 + 14, 100 + 21, QColor(0xFF, 0, 0));
+    auto whiteInDisc = [](const QImage &img, int left, int top) {
+        int n = 0;
+        for (int x = left + 13; x < left + 29; ++x)
+            for (int y = top + 13; y < top + 29; ++y)
+                n += qGray(img.pixel(x, y)) > 230;
+        return n;
+    };
+    EXPECT_GT(whiteInDisc(image, 100, 100), 10) << "the thumb in the disc";
+    EXPECT_PIXEL(image, 500 + 14, 100 + 21, Qt::red) << "no badge: the photo itself (its red half)";
+    EXPECT_PIXEL(image, 500 + 19, 100 + 21, Qt::red);
+    low->kvPhoto.WidthPhoto_ORIG = 4000;
+    low->kvPhoto.HeightPhoto_ORIG = 4000;
+    image = render();
+    EXPECT_EQ(low->checkQuality, 0);
+    EXPECT_PIXEL(image, 100 + 14, 100 + 21, Qt::red);
+    EXPECT_EQ(whiteInDisc(image, 100, 100), 0);
+}
+
+TEST_F(EditorRenderingTest, LayoutBoxesMarginsAndSpine)
+{
+    auto page = DragDropComposer::listPagesComposer->at(0);
+    page->page_type = 0;
+    page->margin_cut = std::make_shared<MarginCut>(QStringLiteral("white"), 850, 850, 1, 255, 100);
+    page->elements = std::make_shared<LayoutOfPage>();
+    page->elements->photos = std::make_shared<ElmentDimensionList>();
+    page->elements->texts = std::make_shared<ElmentDimensionList>();
+    auto box = [](int l, int t, int w, int h) {
+        auto b = std::make_shared<ElmentDimension>();
+        b->left = l;
+        b->top = t;
+        b->width = w;
+        b->height = h;
+        return b;
+    };
+    auto filled = box(100, 100, 200, 200);
+    auto empty = box(500, 100, 200, 200);
+    page->elements->photos->push_back(filled);
+    page->elements->photos->push_back(empty);
+    page->elements->texts->push_back(box(100, 600, 300, 100));
+    auto inBox = addPhoto(QRectF(100, 100, 200, 200));
+    inBox->inLayout = 1;
+    filled->GuIdInComposer = inBox->GuIdInComposer;
+    ComposerCanvas::Context c = canvas->context();
+    c.fit = PageFit::compute(*page, 1000, 1000, nullptr, nullptr);
+    canvas->setContext(c);
+
+    const QImage image = render();
+    EXPECT_PIXEL(image, 150, 200, Qt::red);
+    EXPECT_PIXEL(image, 600, 250, QColor(0xF0, 0xF0, 0xF0)) << "an empty box is light grey";
+    EXPECT_EQ(DragDropComposer::listTextComposerInPage->size(), 1u) << "an empty text box gets a placeholder text";
+    EXPECT_EQ(DragDropComposer::listTextComposerInPage->front()->text, KvTextComposer::placeholder);
+    EXPECT_PIXEL(image, 20, 475, Qt::white) << "margin band";
+    EXPECT_PIXEL(image, 51, 475, QColor(0xFF, 0, 0)) << "cut line";
+    EXPECT_PIXEL(image, 425, 475, QColor(0x66, 0x66, 0x66)) << "spine edge";
+    EXPECT_PIXEL(image, 524, 475, QColor(0x66, 0x66, 0x66)) << "spine edge";
+}
+
+} // namespace
