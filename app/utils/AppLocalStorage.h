@@ -80,6 +80,9 @@ public:
         QString shippingAddress = QStringLiteral("shippingAddress");
         QString voucherOBJ = QStringLiteral("voucherOBJ");
         QString listModelItemPreOrder = QStringLiteral("listModelItemPreOrder");
+        // Stored carts that could not be read whole, kept for recovery; the
+        // project folders they name are never cleaned up.
+        QString listModelItemPreOrderAside = QStringLiteral("listModelItemPreOrder_unreadable");
         QString googleAccessToken = QStringLiteral("googleAccessToken");
         QString googleRefreshToken = QStringLiteral("googleRefreshToken");
         QString userInfo = QStringLiteral("user_info");

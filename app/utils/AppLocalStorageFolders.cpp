@@ -233,6 +233,12 @@ QCoro::Task<QString> AppLocalStorage::RemoveFolderProjectNotUsed(std::vector<Pro
                     if (child && child->project_composer_model)
                         cartFolders << child->project_composer_model->kvFolderProject;
         }
+        // Lines of a cart that could not be read are kept aside whole; a
+        // folder they name stays until they are dealt with.
+        std::string aside;
+        const std::optional<Json> kept = co_await getLocalData(keys.listModelItemPreOrderAside);
+        if (kept && !kept->is_null())
+            aside = kvjson::dumpCompact(*kept);
         const auto entries =
             QDir(root).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
         for (const QFileInfo &entry : entries) {
@@ -247,6 +253,8 @@ QCoro::Task<QString> AppLocalStorage::RemoveFolderProjectNotUsed(std::vector<Pro
                     return p.kvFolderProject.compare(name, Qt::CaseInsensitive) == 0;
                 });
                 if (usedByProject || cartFolders.contains(name))
+                    continue;
+                if (!aside.empty() && aside.find("\"" + name.toStdString() + "\"") != std::string::npos)
                     continue;
                 const bool removed = entry.isDir() && !entry.isSymLink() ? KvFiles::removeFolderUnderRoot(root, name)
                                                                          : QFile::remove(entry.absoluteFilePath());

@@ -16,7 +16,6 @@
 #include <QHash>
 #include <QTimer>
 
-const QString KvCartService::asideKey = QStringLiteral("listModelItemPreOrder_unreadable");
 const QString KvCartService::unreadableTitle = QStringLiteral("Impossibile caricare il carrello.");
 
 namespace {
@@ -44,7 +43,7 @@ QString unreadableText(qint64 count)
 QCoro::Task<bool> setAside(Json raw)
 {
     try {
-        std::optional<Json> kept = co_await AppLocalStorage::getLocalData(KvCartService::asideKey);
+        std::optional<Json> kept = co_await AppLocalStorage::getLocalData(AppLocalStorage::keys.listModelItemPreOrderAside);
         Json list = kept && kept->is_array() ? *kept : Json::array();
         if (kept && !kept->is_null() && !kept->is_array())
             list.push_back(*kept);
@@ -52,7 +51,7 @@ QCoro::Task<bool> setAside(Json raw)
             if (item == raw)
                 co_return true;
         list.push_back(std::move(raw));
-        co_await AppLocalStorage::setLocalData(KvCartService::asideKey, list);
+        co_await AppLocalStorage::setLocalData(AppLocalStorage::keys.listModelItemPreOrderAside, list);
         co_return true;
     } catch (...) {
         qWarning().noquote() << "cart: cannot set the unreadable cart aside:" << kvCurrentErrorText();
@@ -65,11 +64,11 @@ QCoro::Task<bool> setAside(Json raw)
 QCoro::Task<bool> asideUses(QString folder)
 {
     try {
-        const std::optional<Json> kept = co_await AppLocalStorage::getLocalData(KvCartService::asideKey);
+        const std::optional<Json> kept = co_await AppLocalStorage::getLocalData(AppLocalStorage::keys.listModelItemPreOrderAside);
         if (!kept || kept->is_null())
             co_return false;
         const std::string text = kvjson::dumpCompact(*kept);
-        co_return text.find(folder.toStdString()) != std::string::npos;
+        co_return text.find("\"" + folder.toStdString() + "\"") != std::string::npos;
     } catch (...) {
         co_return true;
     }
@@ -323,6 +322,33 @@ QCoro::Task<KvCartService::Outcome> KvCartService::setPhotoStates(QString lineId
         }
     };
     QCoro::Task<Outcome> task = updateLine(lineId, std::move(change));
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<KvCartService::Outcome> KvCartService::removePrintsPhoto(qint64 idProduct, QString photoGuid)
+{
+    std::function<bool(Cart &, Outcome &)> change = [idProduct, photoGuid](Cart &cart, Outcome &outcome) {
+        for (auto it = cart.begin(); it != cart.end(); ++it) {
+            ModelItemPreOrder &line = **it;
+            if (!KvCartRules::isPrints(line) || line.product_variation.idProduct != idProduct)
+                continue;
+            if (!line.kv_photos)
+                return false;
+            auto &photos = *line.kv_photos;
+            const auto photo = std::find_if(photos.begin(), photos.end(), [&](const KvPhotoPtr &p) {
+                return p && p->Photo_Guid == photoGuid;
+            });
+            if (photo == photos.end())
+                return false;
+            photos.erase(photo);
+            outcome.lineId = KvCartRules::idOf(line);
+            if (photos.empty())
+                cart.erase(it);
+            return true;
+        }
+        return false;
+    };
+    QCoro::Task<Outcome> task = modify(std::move(change));
     co_return co_await std::move(task);
 }
 

@@ -26,8 +26,6 @@ public:
     // Forgets the lines held in memory and every waiting operation.
     static void resetForTests();
 
-    // Where a cart that could not be read whole is kept, under the main store.
-    static const QString asideKey;
     static const QString unreadableTitle;
 
     // What an operation did.
@@ -74,11 +72,15 @@ public:
         QString lastError;
     };
     QCoro::Task<Outcome> setPhotoStates(QString lineId, std::vector<PhotoState> states);
+    // A photo deleted on the prints screen leaves the cart's prints line of
+    // that format (`idProduct`), matched by its identifier (a rotated photo
+    // has a new file); a line left without photos leaves the cart.
+    QCoro::Task<Outcome> removePrintsPhoto(qint64 idProduct, QString photoGuid);
     // Empties the cart (after the hand-over to the web shop).
     QCoro::Task<Outcome> clear();
 
     // The stored cart read line by line: readable lines are kept, the raw
-    // value is set aside under asideKey when any line could not be read.
+    // value is set aside (AppLocalStorage::keys.listModelItemPreOrderAside) when any line could not be read.
     struct ReadResult {
         Cart lines;
         qint64 unreadable = 0;

@@ -66,7 +66,7 @@ TEST_F(CartTest, UnreadableLinesAreSetAsideNotLost)
     ASSERT_FALSE(outcome.messages.isEmpty());
     EXPECT_TRUE(outcome.messages.join(' ').contains(QStringLiteral("2 prodotti")));
     EXPECT_EQ(ids(storedCart()), QStringList({"A", "N"}));
-    const auto aside = runTask(AppLocalStorage::getLocalData(KvCartService::asideKey));
+    const auto aside = runTask(AppLocalStorage::getLocalData(AppLocalStorage::keys.listModelItemPreOrderAside));
     ASSERT_TRUE(aside && aside->is_array());
     ASSERT_EQ(aside->size(), 1u);
     EXPECT_EQ((*aside)[0], raw);
@@ -75,7 +75,7 @@ TEST_F(CartTest, UnreadableLinesAreSetAsideNotLost)
     storeRaw(Json("garbage"));
     EXPECT_FALSE(runTask(cart().reload()).messages.isEmpty());
     EXPECT_TRUE(cart().lines().empty());
-    EXPECT_EQ(runTask(AppLocalStorage::getLocalData(KvCartService::asideKey))->size(), 2u);
+    EXPECT_EQ(runTask(AppLocalStorage::getLocalData(AppLocalStorage::keys.listModelItemPreOrderAside))->size(), 2u);
 }
 
 TEST_F(CartTest, AccessoryStoredAtTopLevelGoesUnderItsParentOrStays)
@@ -112,6 +112,14 @@ TEST_F(CartTest, UploadStateReachesEveryCopyOfThePhoto)
     EXPECT_EQ(stored[0]->project_composer_model->listPhotoComposerInPage->front()->kvPhoto.photo_id, 4711);
     EXPECT_EQ((*stored[1]->kv_photos)[1]->in_Error, 2);
     EXPECT_EQ((*stored[1]->kv_photos)[1]->info_LastError, "Errore");
+
+    // A photo deleted on the prints screen after a rotation (new file, same
+    // identifier) leaves the line; the last one takes the line with it.
+    runTask(cart().removePrintsPhoto(2011, QStringLiteral("p2")));
+    EXPECT_EQ(photoIds(*storedCart()[1]), QStringList({"p1", "p3"}));
+    runTask(cart().removePrintsPhoto(2011, QStringLiteral("p1")));
+    runTask(cart().removePrintsPhoto(2011, QStringLiteral("p3")));
+    EXPECT_EQ(ids(storedCart()), QStringList({"A"}));
 
     EXPECT_TRUE(runTask(cart().clear()).stored);
     EXPECT_TRUE(storedCart().empty());
@@ -205,4 +213,30 @@ TEST_F(CartDeletionTest, UnsafeFolderNamesAreNeverDeleted)
     EXPECT_TRUE(storedCart().empty());
     EXPECT_TRUE(exists("victim"));
     EXPECT_TRUE(QDir(root).exists());
+}
+
+// The folders named by set-aside lines outlive both a deletion in the cart
+// and the start-up clean-up.
+TEST_F(CartDeletionTest, SetAsideLinesKeepTheirFolders)
+{
+    KvCartRules::Cart fixture = fixtureCart();
+    Json raw = Json::array();
+    raw.push_back(fixture[0]->toJson());
+    Json broken = withProject(line("X", 1011, 3), "folderA")->toJson();
+    broken["num_cpy_composer"] = "tre";
+    raw.push_back(broken);
+    storeRaw(raw);
+    for (const char *name : {"folderA", "stray"})
+        makeFolder(name);
+    saveProject(QStringLiteral("other"));
+
+    runTask(cart().deleteLine(QStringLiteral("A")));
+    EXPECT_TRUE(storedCart().empty());
+    EXPECT_TRUE(exists("folderA"));
+
+    ProjectComposerModel saved;
+    saved.kvFolderProject = QStringLiteral("other");
+    runTask(AppLocalStorage::RemoveFolderProjectNotUsed({saved}, {}, 1));
+    EXPECT_TRUE(exists("folderA"));
+    EXPECT_FALSE(exists("stray"));
 }

@@ -1,0 +1,172 @@
+#include "config/ConstantsKv.h"
+#include "config/KvSettings.h"
+#include "platform/KvPlatform.h"
+#include "screens/widgets/preorder/KvCartService.h"
+#include "utils/AppLocalStorage.h"
+#include "utils/KvAsync.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include "BenchUtil.h"
+
+// The cart store: one merge (read the stored cart, place the line, write the
+// cart) against a cart of 5 photo books of 100 pages with 400 photos each
+// and a prints line, and a prints order joined into a prints line of
+// growing size (the time per photo must stay flat).
+
+namespace {
+
+KvPhotoPtr benchPhoto(const QString &id, qint64 copies)
+{
+    auto p = std::make_shared<KvPhoto>(id, QStringLiteral("/docs/photos/IMG_") + id + QStringLiteral(".jpg"), 6000, 4000,
+                                       QStringLiteral("/docs/photos/IMG_") + id + QStringLiteral("_TMB.jpg"), 300, 200);
+    p->n_copy = copies;
+    p->AreaCrop = KvAreaCrop(0.1, 0.05, 0.8, 0.7);
+    return p;
+}
+
+ModelItemPreOrderPtr book(int n)
+{
+    ProductVariationsModel variant;
+    variant.idProduct = 1011;
+    variant.photoType = 3;
+    variant.cover = 1;
+    ProductDetailsModel product;
+    product.description = QStringLiteral("Fotolibro");
+    auto project = std::make_shared<ProjectComposerModel>();
+    project->kvFolderProject = QStringLiteral("2026121410%1").arg(n);
+    project->projectName = QStringLiteral("Libro %1").arg(n);
+    for (int page = 0; page < 100; ++page) {
+        auto p = std::make_shared<ComposerPageModel>();
+        p->index = page;
+        p->page_type = page == 0 ? 0 : 1;
+        p->width = 2480;
+        p->height = 3508;
+        project->listFullPagesComposer->push_back(p);
+        project->listPagesComposer->push_back(p);
+    }
+    auto line = std::make_shared<ModelItemPreOrder>(QStringLiteral("1.0"), product, variant, 99, 0, 0, nullptr, 1,
+                                                    project, QStringLiteral("book-%1").arg(n));
+    for (int i = 0; i < 400; ++i) {
+        const KvPhotoPtr photo = benchPhoto(QStringLiteral("b%1_%2").arg(n).arg(i), 1);
+        auto element = std::make_shared<KvPhotoComposer>(*photo);
+        element->indexPageContained = i / 4;
+        element->width = 800;
+        element->height = 600;
+        project->listPhotoComposerInPage->push_back(element);
+        project->kvPhotoList->push_back(photo);
+        line->kv_photos->push_back(photo);
+    }
+    return line;
+}
+
+ModelItemPreOrderPtr prints(int photos, int offset, const std::optional<QString> &id)
+{
+    ProductVariationsModel variant;
+    variant.idProduct = 2011;
+    variant.photoType = 1;
+    variant.pageWidth = 152;
+    variant.pageHeight = 102;
+    auto line = std::make_shared<ModelItemPreOrder>(QStringLiteral("1.0"), ProductDetailsModel(), variant, 0, 0, 0,
+                                                    nullptr, 0, nullptr, id);
+    for (int i = 0; i < photos; ++i)
+        line->kv_photos->push_back(benchPhoto(QStringLiteral("p%1").arg(offset + i), 2));
+    return line;
+}
+
+struct Docs {
+    QTemporaryDir dir;
+    Docs()
+    {
+        KvSettings::resetForTests();
+        KvSettings s = KvSettings::current();
+        s.documentsFolder = dir.path();
+        KvSettings::setCurrent(s);
+        ConstantsKv::resetForTests();
+        AppLocalStorage::resetForTests();
+        KvCartService::resetForTests();
+    }
+    double storeMb() const
+    {
+        return double(QFile(dir.filePath(AppLocalStorage::storage)).size()) / 1024.0 / 1024.0;
+    }
+};
+
+void storeCart(int printsPhotos)
+{
+    KvCartRules::Cart cart;
+    for (int n = 0; n < 5; ++n)
+        cart.push_back(book(n));
+    cart.push_back(prints(printsPhotos, 0, QStringLiteral("prints")));
+    benchRun(AppLocalStorage::setListPreOrders(cart));
+}
+
+// An edited photo book comes back from the editor and replaces itself.
+void BM_MergeEditedBook(benchmark::State &state)
+{
+    Docs docs;
+    storeCart(2000);
+    const ModelItemPreOrderPtr edited = book(3);
+    for (auto _ : state) {
+        const KvCartService::Outcome outcome = benchRun(KvCartService::instance().merge(edited));
+        if (!outcome.stored)
+            state.SkipWithError("not stored");
+    }
+    state.counters["bytes_written"] = docs.storeMb() * 1024.0 * 1024.0;
+    state.counters["VmHWM_MB"] = benchPeakMb();
+}
+BENCHMARK(BM_MergeEditedBook)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A prints order of the same format, half of its photos already in the
+// line, joined into a prints line of `range(0)` photos beside the books.
+void BM_MergePrintsOrder(benchmark::State &state)
+{
+    Docs docs;
+    const int size = int(state.range(0));
+    storeCart(size);
+    const ModelItemPreOrderPtr order = prints(size, size / 2, std::nullopt);
+    for (auto _ : state) {
+        state.PauseTiming();
+        storeCart(size); // each join starts from the same cart
+        state.ResumeTiming();
+        benchRun(KvCartService::instance().merge(order));
+    }
+    state.counters["photos_after"] = double(KvCartService::instance().lines().back()->kv_photos->size());
+    state.counters["bytes_written"] = docs.storeMb() * 1024.0 * 1024.0;
+    state.counters["VmHWM_MB"] = benchPeakMb();
+}
+BENCHMARK(BM_MergePrintsOrder)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
+
+// The join alone, without the store: the matching of photos by identifier.
+void BM_JoinPrintsOnly(benchmark::State &state)
+{
+    const int size = int(state.range(0));
+    const KvCartRules::Cart cart = {prints(size, 0, QStringLiteral("prints"))};
+    for (auto _ : state) {
+        state.PauseTiming();
+        KvCartRules::Cart copy = cart;
+        ModelItemPreOrderPtr order = prints(size, size / 2, std::nullopt);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(KvCartRules::merge(std::move(copy), order, [] { return QStringLiteral("x"); }));
+    }
+    // Flat across sizes when the matching is linear.
+    state.counters["ns_per_photo"] = benchmark::Counter(double(size), benchmark::Counter::kIsIterationInvariantRate |
+                                                                          benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_JoinPrintsOnly)->RangeMultiplier(4)->Range(2000, 128000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    KvDelay::setScale(0);
+    KvPlatform::resetForTests();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
