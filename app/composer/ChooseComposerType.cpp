@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -174,8 +175,8 @@ ChooseComposerType::ChooseComposerType(Args args, QWidget *parent)
     m_stack->addWidget(content);
 
     refresh();
-    QPointer<ChooseComposerType> self(this);
-    kvLaunch(checkPageNoPhoto(), "ChooseComposerType::checkPageNoPhoto");
+    // Once the screen is on the navigator, so that it can open the editor.
+    QTimer::singleShot(0, this, [this] { kvLaunch(checkPageNoPhoto(), "ChooseComposerType::checkPageNoPhoto"); });
 }
 
 qint64 ChooseComposerType::pagesNeedingPhotos()

@@ -23,6 +23,7 @@
 #include "widgets/WaitingPanel.h"
 
 #include <QDebug>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -436,10 +437,20 @@ void ComposerScreen::buildChrome()
         pageRow->setSpacing(0);
         m_pageArea = new QWidget(central);
         m_pageArea->setFixedSize(int(a.pageAreaWidth), int(a.pageAreaHeight));
-        fill(m_pageArea, QColor(0xEE, 0xEE, 0xEE));
+        fill(m_pageArea, Qt::white);
         m_canvas = new ComposerCanvas(m_pageArea);
-        m_canvas->setBackgroundBrush(QColor(0xEE, 0xEE, 0xEE));
+        m_canvas->setBackgroundBrush(Qt::white);
         m_canvas->setGeometry(0, 0, int(a.pageAreaWidth), int(a.pageAreaHeight));
+        connect(m_canvas, &ComposerCanvas::pageTapped, this, [this] { onTapInPage(true, true); });
+        connect(m_canvas, &ComposerCanvas::elementTapped, this,
+                [this](const KvElementComposerPtr &element) { callBackOnTapElementInPage(element, true, true); });
+        connect(m_canvas, &ComposerCanvas::boxDeleteTapped, this, [this](const QString &kind, int index) { askDeleteBox(kind, index); });
+        connect(m_canvas, &ComposerCanvas::textBoxTapped, this, [this](const KvElementComposerPtr &text) {
+            // The text panel's controller takes the text with the panels' work.
+            tapPanelManagement(6);
+            callBackOnTapElementInPage(text, true, true);
+        });
+        connect(m_canvas, &ComposerCanvas::qualityBadgeTapped, this, [this](const KvElementComposerPtr &) { showLowQualityDialog(); });
         pageRow->addWidget(m_pageArea);
         m_rightBar = new QWidget(central);
         m_rightBar->setFixedSize(int(a.rightBarWidth), int(a.pageAreaHeight));
@@ -795,6 +806,53 @@ void ComposerScreen::callBackAddCart()
     if (m_isLoading)
         return;
     notAvailableYet();
+}
+
+void ComposerScreen::askDeleteBox(const QString &kind, int index)
+{
+    const bool photo = kind == QLatin1String("photo");
+    KvMessageDialogOptions o;
+    o.callBack = [self = QPointer<ComposerScreen>(this), photo, index] {
+        if (self)
+            self->deleteBox(photo, index);
+    };
+    StaticClass::kvMessageDialog(this, photo ? QStringLiteral("Elimina box foto") : QStringLiteral("Elimina box testi"),
+                                 photo ? QStringLiteral("Vuoi eliminare questo box foto?") : QStringLiteral("Vuoi eliminare questo box per il testo?"), o);
+}
+
+void ComposerScreen::deleteBox(bool photo, int index)
+{
+    const ComposerPagePtr page = DragDropComposer::currentPage();
+    if (!page || !page->elements)
+        return;
+    const ElmentDimensionListPtr boxes = photo ? page->elements->photos : page->elements->texts;
+    if (!boxes || index < 0 || index >= int(boxes->size()))
+        return;
+    const QString guid = boxes->at(size_t(index)) ? boxes->at(size_t(index))->GuIdInComposer : QString();
+    if (!photo && !guid.isEmpty()) {
+        auto texts = std::make_shared<KvTextComposerList>();
+        for (const KvTextComposerPtr &t : *DragDropComposer::listTextComposerInPage)
+            if (!(t && t->indexPageContained == DragDropComposer::indexCurrentPage && t->GuIdInComposer == guid))
+                texts->push_back(t);
+        DragDropComposer::listTextComposerInPage = texts;
+    }
+    boxes->erase(boxes->begin() + index);
+    callBackStackElementsPage();
+    KvChanges::markDirty(KvChanges::Document);
+}
+
+void ComposerScreen::showLowQualityDialog()
+{
+    // The illustration comes from the lab's image host; the text says it all
+    // where that image cannot be had.
+    KvMessageDialogOptions o;
+    o.onlyOk = true;
+    QDialog *dialog = StaticClass::kvMessageDialog(this, QStringLiteral("La foto è di bassa qualità"),
+                                                   QStringLiteral("La risoluzione della foto non è sufficiente per la dimensione a cui è stampata: "
+                                                                  "riducila o scegli una foto con più pixel."),
+                                                   o);
+    if (dialog)
+        dialog->setProperty("lowQuality", true);
 }
 
 void ComposerScreen::notAvailableYet()

@@ -118,6 +118,12 @@ public:
     // Operations whose screens and dialogs come with later work: they tell
     // the customer so instead of failing silently.
     void notAvailableYet();
+    // Asks, then removes a layout box of the current page ("photo" or "text";
+    // a text box takes its text with it).
+    void askDeleteBox(const QString &kind, int index);
+    void deleteBox(bool photo, int index);
+    // The explanation behind a photo's low-quality badge.
+    void showLowQualityDialog();
 
     // Runs the page fit for the current page now (normally part of refresh).
     void set_W_H_PageComposer();

@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 const QString ProductSheet::chooseFormatTitle = QStringLiteral("Seleziona un formato.");
+const QString ProductSheet::failedText = QStringLiteral("Questo prodotto non è disponibile al momento.");
 const QString ProductSheet::chooseFormatText = QStringLiteral("Per proseguire, devi selezionare un formato.");
 
 namespace {
@@ -155,11 +156,20 @@ QCoro::Task<> ProductSheet::createProductSheet()
         buildContent();
     } catch (...) {
         const QString error = kvCurrentErrorText();
-        // No dialog: the sheet keeps its header, trail and progress
-        // indicator, from which the customer leaves.
         qWarning().noquote() << "ECCEZIONE createProductSheet" << error;
         KvDataLog::start(KvDataLog::CodeLogError_Product_Generic, QStringLiteral("Error: ") + error + QStringLiteral(" - "),
                          QStringLiteral("ProductSheet"), QStringLiteral("createProductSheet"));
+        if (!self)
+            co_return;
+        // The wait is over: no endless spinner; the header and the trail
+        // lead away.
+        m_state.loading = false;
+        auto *failed = ShopWidgets::label(failedText, 20, QFont::Normal, m_body, AppColors::color(AppColors::placeholder));
+        failed->setObjectName(QStringLiteral("sheetFailed"));
+        failed->setAlignment(Qt::AlignCenter);
+        m_body->addWidget(failed);
+        m_body->setCurrentWidget(failed);
+        ShopHandOver::showFailure(this, ShopHandOver::failureTitle, error);
     }
 }
 

@@ -32,6 +32,7 @@ public:
 
     static const QString chooseFormatTitle;
     static const QString chooseFormatText;
+    static const QString failedText;
 
     explicit ProductSheet(Args args, QWidget *parent = nullptr);
 
@@ -39,6 +40,8 @@ public:
     static ProductSheet *fromRoute();
 
     bool isLoading() const { return m_state.loading; }
+    // The product could not be had.
+    bool hasFailed() const { return !m_state.loading && !m_state.product; }
     const std::optional<ProductDetailsModel> &product() const { return m_state.product; }
     const std::optional<CategoryModel> &chosenChild() const { return m_state.chosenChild; }
     const Args &args() const { return m_args; }

@@ -190,7 +190,7 @@ QCoro::Task<> ProductsScreen::onTapItemProduct(CategoryModel item)
         const QString error = kvCurrentErrorText();
         if (!self)
             co_return;
-        StaticClass::kvMessageDialog(this, errorTitle, error);
+        ShopHandOver::showFailure(this, errorTitle, error);
         KvDataLog::start(KvDataLog::CodeLogError_Database, QStringLiteral("onTapItemProduct - Error: ") + error + QStringLiteral(" - stk: "),
                          QStringLiteral("ProductsScreen"), QStringLiteral("onTapItemProduct"));
         m_state.loading = false;

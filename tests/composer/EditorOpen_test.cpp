@@ -3,6 +3,7 @@
 #include "composer/canvas/ComposerImageStore.h"
 #include "generik_widget/KvImageCache.h"
 #include "composer/CallBackComposer.h"
+#include "composer/ChooseComposerType.h"
 #include "composer/StaticFunctionComposer.h"
 #include "services/LabFixture.h"
 
@@ -219,6 +220,51 @@ TEST_F(EditorOpenTest, FailedDesignClosesTheEditorWithoutComposing)
     EXPECT_EQ(DragDropComposer::callBackComposer->context(), nullptr);
     DragDropComposer::callBackComposer->tapPanelManagement(6);
     DragDropComposer::callBackComposer->onTapInPage();
+}
+
+TEST_F(EditorOpenTest, CompositionChoiceOpensTheEditorInItsMode)
+{
+    EditorWindow w;
+    ChooseComposerType::Args args;
+    args.folderProject = QStringLiteral("Project_2");
+    args.product = photoBook();
+    args.productVariation = photoBookVariant();
+    args.productVariation.numMinPhotos = 20;
+    args.photoList = photos(10);
+    auto *choice = new ChooseComposerType(args);
+    QList<qint64> modes;
+    QObject::connect(choice, &ChooseComposerType::editorOpened, [&](qint64 mode) { modes << mode; });
+    w.navigator->push(choice);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !choice->isLoading(); }, 2000));
+    EXPECT_FALSE(choice->autoCompositionAllowed());
+    choice->chooseAutomatic();
+    EXPECT_TRUE(dialogTexts().contains(QStringLiteral("info Autocomposizione")));
+    EXPECT_TRUE(dialogTexts().contains(QStringLiteral("minimo di 20 foto")));
+    EXPECT_TRUE(modes.isEmpty());
+    closeDialogs();
+    choice->chooseManual();
+    EXPECT_EQ(modes, QList<qint64>{2});
+    auto *editor = qobject_cast<ComposerScreen *>(w.navigator->top());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->args().compositionMode, 2);
+    EXPECT_EQ(editor->args().photoList->size(), 10u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isSettled(); }, 8000));
+    EXPECT_FALSE(dialogTexts().contains(QStringLiteral("Autocomposizione"))) << "composing by hand asks nothing";
+
+    // A project whose every page already has its photos skips the choice.
+    modes.clear();
+    for (const ComposerPagePtr &page : *DragDropComposer::listPagesComposer) {
+        auto e = std::make_shared<KvPhotoComposer>();
+        e->indexPageContained = page->index.value_or(0);
+        DragDropComposer::listPhotoComposerInPage->push_back(e);
+        page->elements.reset();
+    }
+    w.navigator->push(new ChooseComposerType(args));
+    auto *skipped = qobject_cast<ChooseComposerType *>(w.navigator->top());
+    ASSERT_TRUE(skipped);
+    QObject::connect(skipped, &ChooseComposerType::editorOpened, [&](qint64 mode) { modes << mode; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !modes.isEmpty(); }, 2000));
+    EXPECT_EQ(modes, QList<qint64>{2});
 }
 
 } // namespace

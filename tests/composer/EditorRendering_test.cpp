@@ -4,6 +4,7 @@
 #include "composer/models/LayoutOfPage.h"
 
 #include <QPainter>
+#include <QTest>
 
 #include <cmath>
 
@@ -278,6 +279,56 @@ TEST_F(EditorRenderingTest, LayoutBoxesMarginsAndSpine)
     EXPECT_PIXEL(image, 51, 475, QColor(0xFF, 0, 0)) << "cut line";
     EXPECT_PIXEL(image, 425, 475, QColor(0x66, 0x66, 0x66)) << "spine edge";
     EXPECT_PIXEL(image, 524, 475, QColor(0x66, 0x66, 0x66)) << "spine edge";
+}
+
+TEST_F(EditorRenderingTest, TapsReachTheEditor)
+{
+    auto low = addPhoto(QRectF(100, 100, 300, 300), 50);
+    render();
+    canvas->resize(1000, 1000);
+    canvas->show();
+    QList<QString> events;
+    QObject::connect(canvas.get(), &ComposerCanvas::pageTapped, [&] { events << QStringLiteral("page"); });
+    QObject::connect(canvas.get(), &ComposerCanvas::elementTapped, [&](const KvElementComposerPtr &e) { events << e->GuIdInComposer; });
+    QObject::connect(canvas.get(), &ComposerCanvas::qualityBadgeTapped, [&](const KvElementComposerPtr &) { events << QStringLiteral("badge"); });
+    const QPoint offset(25, 25); // the page is centred in the area
+    QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, offset + QPoint(250, 250));
+    QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, offset + QPoint(100 + 21, 100 + 21));
+    QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, offset + QPoint(600, 600));
+    QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, QPoint(5, 5)); // outside the page
+    EXPECT_EQ(events, (QList<QString>{low->GuIdInComposer, QStringLiteral("badge"), QStringLiteral("page")}));
+
+    // Layout boxes: the delete icon of an empty photo box (none on a graphic
+    // layout) and of a text box, and the text box itself.
+    auto page = DragDropComposer::listPagesComposer->at(0);
+    page->elements = std::make_shared<LayoutOfPage>();
+    page->elements->photos = std::make_shared<ElmentDimensionList>();
+    page->elements->texts = std::make_shared<ElmentDimensionList>();
+    auto box = [](int l, int t) {
+        auto b = std::make_shared<ElmentDimension>();
+        b->left = l;
+        b->top = t;
+        b->width = 200;
+        b->height = 100;
+        return b;
+    };
+    page->elements->photos->push_back(box(500, 100));
+    page->elements->texts->push_back(box(500, 400));
+    render();
+    QObject::connect(canvas.get(), &ComposerCanvas::boxDeleteTapped, [&](const QString &kind, int index) { events << kind + QString::number(index); });
+    QObject::connect(canvas.get(), &ComposerCanvas::textBoxTapped, [&](const KvElementComposerPtr &) { events << QStringLiteral("textBox"); });
+    events.clear();
+    const QPoint photoIcon = offset + QPoint(500 + 200 + 2, 100 - 2);
+    const QPoint textIcon = offset + QPoint(500 + 200 + 2, 400 - 2);
+    QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, photoIcon);
+    QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, textIcon);
+    QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, offset + QPoint(600, 450));
+    EXPECT_EQ(events, (QList<QString>{QStringLiteral("photo0"), QStringLiteral("text0"), QStringLiteral("textBox")}));
+    page->elements->element_template_disabled = 1;
+    render();
+    events.clear();
+    QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, photoIcon);
+    EXPECT_FALSE(events.contains(QStringLiteral("photo0"))) << "no delete icon on a graphic layout";
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "utils/KvIds.h"
 
 #include <QGraphicsScene>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QStyleOptionGraphicsItem>
@@ -417,6 +418,7 @@ void ComposerCanvas::rebuildLowerLayer()
             const bool png = photo && photo->kvPhoto.FullPath_ORIG.toUpper().endsWith(QLatin1String(".PNG"));
             const QSizeF size = r.size();
             const bool showDelete = !photo && !graphic;
+            item->setProperty("deleteIcon", showDelete);
             QByteArray sig = sigOf({size.width(), size.height(), double(isSel), double(showDelete), double(shaped), double(png)});
             if (photo) {
                 KvElementComposer geometry = DragDropComposer::_extract_data_KvElementComposer(*photo);
@@ -487,7 +489,7 @@ void ComposerCanvas::rebuildLowerLayer()
                     p.setPen(QPen(Qt::transparent, 1));
                 }
                 if (showDelete) {
-                    const QRectF icon(size.width() - 15 + 10, -10, 15, 15);
+                    const QRectF icon = ComposerCanvas::boxDeleteIconRect(size);
                     p.setPen(Qt::NoPen);
                     p.setBrush(QColor(0xFF, 0, 0));
                     p.drawEllipse(icon);
@@ -589,7 +591,7 @@ void ComposerCanvas::rebuildLowerLayer()
                                  p.setPen(QPen(QColor(0xF0, 0xEF, 0xEF), 1));
                                  p.setBrush(Qt::NoBrush);
                                  p.drawRect(rect.adjusted(0.5, 0.5, -0.5, -0.5));
-                                 const QRectF bin(size.width() - 15 + 10, -10, 15, 15);
+                                 const QRectF bin = ComposerCanvas::boxDeleteIconRect(size);
                                  p.drawPixmap(bin.toRect(), ComposerIcons::pixmap(QStringLiteral("trash"), 15, QColor(0x61, 0x61, 0x61), 2));
                              });
         }
@@ -696,4 +698,53 @@ QImage ComposerCanvas::renderPage(qreal dpr)
 QGraphicsItem *ComposerCanvas::pageItem() const
 {
     return m_page;
+}
+
+void ComposerCanvas::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QGraphicsView::mousePressEvent(event);
+        return;
+    }
+    const QPointF scenePos = mapToScene(event->position().toPoint());
+    for (QGraphicsItem *hit : items(event->position().toPoint())) {
+        auto *item = dynamic_cast<ComposerCanvasItem *>(hit);
+        if (!item || !(item->acceptedMouseButtons() & Qt::LeftButton))
+            continue;
+        const QPointF local = item->mapFromScene(scenePos);
+        const QSizeF size = item->boundingRect().marginsRemoved(QMarginsF(16, 16, 16, 16)).size();
+        const bool photoBox = item->key().startsWith(QLatin1String("photo:"));
+        const bool textBox = item->key().startsWith(QLatin1String("text:"));
+        if (photoBox || textBox) {
+            const int index = item->key().section(QLatin1Char(':'), 1).toInt();
+            const bool hasIcon = textBox || item->property("deleteIcon").toBool();
+            if (hasIcon && boxDeleteIconRect(size).contains(local)) {
+                Q_EMIT boxDeleteTapped(textBox ? QStringLiteral("text") : QStringLiteral("photo"), index);
+                return;
+            }
+            if (textBox && QRectF(QPointF(0, 0), size).contains(local) && item->element()) {
+                Q_EMIT textBoxTapped(item->element());
+                return;
+            }
+        }
+        if (!item->element())
+            continue;
+        // Only the box itself takes the press, not the room around it.
+        if (!QRectF(QPointF(0, 0), size).contains(local))
+            continue;
+        auto photo = std::dynamic_pointer_cast<KvPhotoComposer>(item->element());
+        if (photo && photo->checkQuality.value_or(0) == 1 && ElementPainter::qualityBadgeRect().contains(local)) {
+            Q_EMIT qualityBadgeTapped(item->element());
+            return;
+        }
+        Q_EMIT elementTapped(item->element());
+        return;
+    }
+    if (QRectF(QPointF(0, 0), QSizeF(m_context.fit.wPage, m_context.fit.hPage)).contains(scenePos))
+        Q_EMIT pageTapped();
+}
+
+QRectF ComposerCanvas::boxDeleteIconRect(const QSizeF &box)
+{
+    return QRectF(box.width() - 15 + 10, -10, 15, 15);
 }

@@ -113,8 +113,26 @@ public:
     ComposerCanvasItem *itemFor(const QString &key) const;
     QList<ComposerCanvasItem *> canvasItems() const;
     QGraphicsItem *pageItem() const;
+    // Where a layout box's delete icon lies, in the box's own coordinates.
+    static QRectF boxDeleteIconRect(const QSizeF &box);
     // The page alone, as page previews render it.
     QImage renderPage(qreal dpr = 1.0);
+
+Q_SIGNALS:
+    // A press on the page where no element, box or handle is.
+    void pageTapped();
+    // A press on an element (a free one, or the photo or text of a box).
+    void elementTapped(const KvElementComposerPtr &element);
+    // A press on the delete icon of a layout box ("photo" or "text") and its
+    // place in the layout's list of that kind.
+    void boxDeleteTapped(const QString &kind, int index);
+    // A press on a layout text box.
+    void textBoxTapped(const KvElementComposerPtr &text);
+    // A press on the low-quality badge of a photo.
+    void qualityBadgeTapped(const KvElementComposerPtr &element);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     ComposerCanvasItem *ensureItem(QHash<QString, ComposerCanvasItem *> &items, const QString &key);

@@ -8,6 +8,7 @@
 #include "services/EndpointCall.h"
 #include "theme/AppColors.h"
 #include "utils/KvAsync.h"
+#include "utils/KvError.h"
 #include "widgets/Navigator.h"
 
 #include <QFrame>
@@ -201,16 +202,30 @@ QString OptionsFashionScreen::footerText() const
 QCoro::Task<> OptionsFashionScreen::initScreen()
 {
     QPointer<OptionsFashionScreen> self(this);
-    // A failure leaves the waiting rows; the header still leads away.
-    const std::optional<Json> design = co_await EndpointCall::doGetProductDesign(m_args.variant.idProduct.value_or(0));
-    if (!self || !design)
-        co_return;
-    const std::vector<FashionItem> data =
-        JsonIn(*design).list<FashionItem>("fashion_data", [](const JsonIn &f) { return FashionItem::fromJson(f); });
-    m_choices.load(data, m_args.previousChoices);
-    m_loading = false;
-    rebuildPrints();
-    refresh();
+    try {
+        const std::optional<Json> design = co_await EndpointCall::doGetProductDesign(m_args.variant.idProduct.value_or(0));
+        if (!self)
+            co_return;
+        if (!design)
+            throw KvError(QString());
+        const std::vector<FashionItem> data =
+            JsonIn(*design).list<FashionItem>("fashion_data", [](const JsonIn &f) { return FashionItem::fromJson(f); });
+        m_choices.load(data, m_args.previousChoices);
+        m_loading = false;
+        rebuildPrints();
+        refresh();
+    } catch (...) {
+        const QString error = kvCurrentErrorText();
+        if (!self)
+            co_return;
+        // Nothing to choose from: the waiting rows give way to the message,
+        // the footer stays hidden and the header leads away.
+        m_failed = true;
+        m_sizeColourArea->hide();
+        m_printArea->hide();
+        m_footer->hide();
+        ShopHandOver::showFailure(this, ShopHandOver::failureTitle, error);
+    }
 }
 
 QString OptionsFashionScreen::previewAddress(bool front) const

@@ -36,7 +36,8 @@ public:
 
     explicit OptionsFashionScreen(Args args, QWidget *parent = nullptr);
 
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const { return m_loading && !m_failed; }
+    bool hasFailed() const { return m_failed; }
     const FashionChoices &choices() const { return m_choices; }
     QString footerText() const;
     QString previewAddress(bool front) const;
@@ -56,6 +57,7 @@ private:
 
     Args m_args;
     bool m_loading = true;
+    bool m_failed = false;
     FashionChoices m_choices;
     QStackedWidget *m_sizeColourArea = nullptr;
     QStackedWidget *m_printArea = nullptr;

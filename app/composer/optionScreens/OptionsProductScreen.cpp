@@ -6,6 +6,7 @@
 #include "services/EndpointCall.h"
 #include "theme/AppColors.h"
 #include "utils/KvAsync.h"
+#include "utils/KvError.h"
 #include "widgets/BreadCrumpKv.h"
 #include "widgets/Navigator.h"
 
@@ -105,20 +106,31 @@ OptionsProductScreen::OptionsProductScreen(Args args, Kind kind, QWidget *parent
 QCoro::Task<> OptionsProductScreen::getOptionsValue()
 {
     QPointer<OptionsProductScreen> self(this);
-    // A failure leaves the screen on its loading text; "Annulla" leads back.
-    const std::optional<Json> design = co_await EndpointCall::doGetProductDesign(m_args.variant.idProduct.value_or(0));
-    if (!self || !design)
+    std::optional<QString> failure;
+    try {
+        const std::optional<Json> design = co_await EndpointCall::doGetProductDesign(m_args.variant.idProduct.value_or(0));
+        if (!self)
+            co_return;
+        if (!design)
+            throw KvError(QString());
+        std::optional<std::vector<ProductOptionsModel>> list;
+        if (m_kind == Kind::Mandatory)
+            list = DesignReading::optionList(*design, "mandatory_products");
+        if (!list)
+            list = DesignReading::optionList(*design, "options");
+        // A design without a list shows an empty grid.
+        if (list)
+            m_choice.setList(std::move(*list));
+    } catch (...) {
+        failure = kvCurrentErrorText();
+    }
+    if (!self)
         co_return;
-    std::optional<std::vector<ProductOptionsModel>> list;
-    if (m_kind == Kind::Mandatory)
-        list = DesignReading::optionList(*design, "mandatory_products");
-    if (!list)
-        list = DesignReading::optionList(*design, "options");
-    if (!list)
-        co_return;
-    m_choice.setList(std::move(*list));
+    // The wait is over either way; "Annulla" still leads back.
     m_loading = false;
     refresh();
+    if (failure)
+        ShopHandOver::showFailure(this, ShopHandOver::failureTitle, *failure);
 }
 
 void OptionsProductScreen::refresh()

@@ -7,7 +7,9 @@
 #include "screens/widgets/product/ShopHandOver.h"
 #include "screens/widgets/product/ShopWidgets.h"
 #include "services/EndpointCall.h"
+#include "theme/AppColors.h"
 #include "utils/KvAsync.h"
+#include "utils/KvError.h"
 #include "utils/StaticClass.h"
 #include "widgets/BreadCrumpKv.h"
 #include "widgets/Navigator.h"
@@ -22,6 +24,7 @@
 #include <QVBoxLayout>
 
 const QString OptionsProfessionalScreen::noCoverTitle = QStringLiteral("Seleziona una copertina");
+const QString OptionsProfessionalScreen::emptyText = QStringLiteral("Nessun prodotto disponibile per questo formato.");
 const QString OptionsProfessionalScreen::noCoverText = QStringLiteral("Per proseguire, devi selezionare un tipo di copertina.");
 
 OptionsProfessionalScreen *OptionsProfessionalScreen::fromRoute()
@@ -42,6 +45,10 @@ OptionsProfessionalScreen::OptionsProfessionalScreen(Args args, QWidget *parent)
 
     m_body = new QStackedWidget(this);
     m_body->addWidget(new AppLoader(m_body));
+    m_empty = ShopWidgets::label(emptyText, 20, QFont::Normal, m_body, AppColors::color(AppColors::placeholder));
+    m_empty->setObjectName(QStringLiteral("professionalEmpty"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_body->addWidget(m_empty);
     auto *scroll = new QScrollArea(m_body);
     scroll->setObjectName(QStringLiteral("professionalCards"));
     scroll->setFrameShape(QFrame::NoFrame);
@@ -71,18 +78,30 @@ QCoro::Task<> OptionsProfessionalScreen::createProductProfessional()
                 self->m_done = true;
         }
     } finally{self};
-    // A failure stops where it is: the cards so far stay.
-    const std::vector<CategoryModel> nodes = co_await EndpointCall::doGetProductList(m_args.category.id);
-    if (!self)
-        co_return;
-    for (const CategoryModel &node : nodes) {
-        ProductDetailsModel details = co_await EndpointCall::doGetProductDetails(node.id, QStringLiteral("category"));
+    try {
+        const std::vector<CategoryModel> nodes = co_await EndpointCall::doGetProductList(m_args.category.id);
         if (!self)
             co_return;
-        m_cards.push_back({node, std::move(details), std::nullopt});
-        addCard(int(m_cards.size()) - 1);
-        refresh();
+        for (const CategoryModel &node : nodes) {
+            ProductDetailsModel details = co_await EndpointCall::doGetProductDetails(node.id, QStringLiteral("category"));
+            if (!self)
+                co_return;
+            m_cards.push_back({node, std::move(details), std::nullopt});
+            addCard(int(m_cards.size()) - 1);
+            refresh();
+        }
+    } catch (...) {
+        const QString error = kvCurrentErrorText();
+        if (!self)
+            co_return;
+        // Loading stops where it is: the cards so far stay.
+        ShopHandOver::showFailure(this, ShopHandOver::failureTitle, error);
     }
+    if (!self)
+        co_return;
+    // No endless spinner: a format without products says so.
+    if (m_cards.empty())
+        m_body->setCurrentWidget(m_empty);
 }
 
 void OptionsProfessionalScreen::addCard(int index)
@@ -149,6 +168,11 @@ void OptionsProfessionalScreen::addCard(int index)
     m_cardViews.push_back(view);
 }
 
+bool OptionsProfessionalScreen::showsEmptyText() const
+{
+    return m_body->currentWidget() == m_empty;
+}
+
 AppInputDropDown *OptionsProfessionalScreen::coverChooser(int card) const
 {
     if (card < 0 || card >= int(m_cardViews.size()))
@@ -158,7 +182,8 @@ AppInputDropDown *OptionsProfessionalScreen::coverChooser(int card) const
 
 void OptionsProfessionalScreen::refresh()
 {
-    m_body->setCurrentIndex(m_cards.empty() ? 0 : 1);
+    if (!m_cards.empty())
+        m_body->setCurrentIndex(2);
     for (size_t i = 0; i < m_cards.size(); ++i) {
         CategoryProductOptioned &card = m_cards[i];
         if (!card.selectedVariation && !card.product.variations.empty())

@@ -36,6 +36,7 @@ public:
 
     static const QString noCoverTitle;
     static const QString noCoverText;
+    static const QString emptyText;
 
     explicit OptionsProfessionalScreen(Args args, QWidget *parent = nullptr);
     // The named route "/options-professional-screen".
@@ -43,6 +44,7 @@ public:
 
     const std::vector<CategoryProductOptioned> &cards() const { return m_cards; }
     bool isDone() const { return m_done; }
+    bool showsEmptyText() const;
     AppInputDropDown *coverChooser(int card) const;
 
     void chooseCover(int card, int entry);
@@ -57,6 +59,7 @@ private:
     std::vector<CategoryProductOptioned> m_cards;
     bool m_done = false;
     QStackedWidget *m_body = nullptr;
+    class QLabel *m_empty = nullptr;
     QVBoxLayout *m_list = nullptr;
     std::vector<QWidget *> m_cardViews;
 };

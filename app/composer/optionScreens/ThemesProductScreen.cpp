@@ -93,7 +93,9 @@ QCoro::Task<> ThemesProductScreen::getProductDesign()
         if (!self)
             co_return;
         if (online.has_value() && !*online) {
-            // The screen keeps waiting; only the header leads away.
+            // Nothing was asked; the empty grid keeps the back arrow.
+            m_state.loading = false;
+            refresh();
             StaticClass::kvMessageDialog(this, QStringLiteral("Connessione internet"),
                                          QStringLiteral("Verifica che ci sia una connessione internet attiva. Grazie."));
             m_state.done = true;

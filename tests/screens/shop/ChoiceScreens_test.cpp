@@ -126,7 +126,7 @@ TEST_F(ChoiceScreensTest, ThemeFailuresAndTheMissingThemeList)
     EXPECT_NE(lab->requestsTo("send_data_log").back().body.find("-5666"), std::string::npos);
 }
 
-TEST_F(ChoiceScreensTest, ThemesOfflineKeepWaitingAndAskNothing)
+TEST_F(ChoiceScreensTest, ThemesOfflineAskNothingAndStopWaiting)
 {
     ThemesProductScreen::Args args{std::make_shared<KvPhotoList>(), product(102), variant(102, 1023)};
     lab->clearRequests();
@@ -134,7 +134,8 @@ TEST_F(ChoiceScreensTest, ThemesOfflineKeepWaitingAndAskNothing)
     auto *screen = new ThemesProductScreen(args);
     nav->push(screen);
     ASSERT_TRUE(waitFor([&] { return screen->isDone(); }));
-    EXPECT_TRUE(screen->isLoading());
+    EXPECT_FALSE(screen->isLoading());
+    EXPECT_EQ(screen->grid()->model()->rowCount(), 0);
     EXPECT_TRUE(dialogText().contains(QStringLiteral("Connessione internet")));
     EXPECT_TRUE(lab->requestsTo("get_product_design").empty());
 }
@@ -256,13 +257,22 @@ TEST_F(ChoiceScreensTest, MandatoryProductsComeFirstAndShowTheirPrices)
     EXPECT_EQ(empty->grid()->model()->rowCount(), 0);
     EXPECT_FALSE(empty->createButton()->isEnabled());
 
+    // Neither list: an empty grid; a failed design: the message too.
     serveDesign({{"pages", Json::array()}});
     auto *none = new OptionsMandatoryScreen({variant(102, 1021), product(102), std::nullopt});
     nav->push(none);
-    ASSERT_TRUE(waitForRequests("get_product_design", 3));
-    QTest::qWait(50);
-    EXPECT_TRUE(none->isLoading());
-    EXPECT_TRUE(none->findChild<QLabel *>("optionsLoading")->isVisible());
+    ASSERT_TRUE(waitFor([&] { return !none->isLoading(); }));
+    EXPECT_EQ(none->grid()->model()->rowCount(), 0);
+    EXPECT_TRUE(dialogText().isEmpty());
+
+    lab->scriptOnce("get_product_design", FakeLab::Script::reply({{"code", -101}, {"message", "Design assente"}}));
+    auto *failing = new OptionsMandatoryScreen({variant(102, 1021), product(102), std::nullopt});
+    nav->push(failing);
+    ASSERT_TRUE(waitFor([&] { return !failing->isLoading(); }));
+    EXPECT_TRUE(dialogText().contains(QStringLiteral("Design assente")));
+    EXPECT_FALSE(failing->createButton()->isEnabled());
+    failing->cancelButton()->click();
+    EXPECT_EQ(nav->top(), none);
 }
 
 } // namespace

@@ -105,7 +105,7 @@ TEST_F(FashionProfessionalTest, GarmentReopenedReturnsTheNewSizeAndColourWithThe
     EXPECT_EQ(ShopHandOver::lastTarget, ShopHandOver::Target::None);
 }
 
-TEST_F(FashionProfessionalTest, GarmentWithOneSizeSaysSoAndAFailedDesignKeepsWaiting)
+TEST_F(FashionProfessionalTest, GarmentWithOneSizeSaysSoAndAFailedDesignSaysWhy)
 {
     Json design = {{"code", 200}, {"message", "OK"}, {"fashion_data", {{{"id", 1}, {"key", "TAGLIA"}, {"value", "Unica"}}}}};
     lab->scriptOnce("get_product_design", FakeLab::Script::reply(design));
@@ -119,10 +119,10 @@ TEST_F(FashionProfessionalTest, GarmentWithOneSizeSaysSoAndAFailedDesignKeepsWai
     lab->scriptOnce("get_product_design", FakeLab::Script::reply({{"code", 200}, {"fashion_data", "broken"}}));
     OptionsFashionScreen *broken = garment();
     nav->push(broken);
-    ASSERT_TRUE(waitForRequests("get_product_design", 2));
-    QTest::qWait(50);
-    EXPECT_TRUE(broken->isLoading());
-    EXPECT_TRUE(dialogText().isEmpty());
+    ASSERT_TRUE(waitFor([&] { return broken->hasFailed(); }));
+    EXPECT_FALSE(broken->isLoading());
+    EXPECT_TRUE(dialogText().contains(QStringLiteral("fashion_data")));
+    EXPECT_FALSE(broken->findChild<QPushButton *>("fashionButton")->isVisible());
 }
 
 TEST_F(FashionProfessionalTest, ProfessionalCardsOneCoverAtATime)
@@ -167,6 +167,24 @@ TEST_F(FashionProfessionalTest, ProfessionalCardsOneCoverAtATime)
     EXPECT_EQ(again->cards().size(), 2u);
 }
 
+TEST_F(FashionProfessionalTest, ProfessionalCardsShowAsTheyArrive)
+{
+    const ProductDetailsModel album = product(501);
+    lab->scriptOnce("get_product", FakeLab::Script());
+    lab->scriptOnce("get_product", FakeLab::Script::delay(1500));
+    auto *s = new OptionsProfessionalScreen({std::make_shared<KvPhotoList>(), album.childrens[0], album});
+    nav->push(s);
+    ASSERT_TRUE(waitFor([&] { return s->cards().size() == 1; }));
+    EXPECT_FALSE(s->isDone());
+    EXPECT_TRUE(s->findChild<QWidget *>("professionalCards")->isVisible()) << "the first card shows at once";
+    // The first card can be worked with while the second loads.
+    s->chooseCover(0, 1);
+    EXPECT_EQ(s->cards()[0].selectedVariation->idProduct, 5111);
+    ASSERT_TRUE(waitFor([&] { return s->isDone(); }));
+    EXPECT_EQ(s->cards().size(), 2u);
+    EXPECT_EQ(s->cards()[0].selectedVariation->idProduct, 5111);
+}
+
 TEST_F(FashionProfessionalTest, ProfessionalWithoutCoversOrProducts)
 {
     const ProductDetailsModel album = product(501);
@@ -185,6 +203,14 @@ TEST_F(FashionProfessionalTest, ProfessionalWithoutCoversOrProducts)
     nav->push(none);
     ASSERT_TRUE(waitFor([&] { return none->isDone(); }));
     EXPECT_TRUE(none->cards().empty());
+    EXPECT_TRUE(none->showsEmptyText());
+
+    lab->scriptOnce("get_categories", FakeLab::Script::reply({{"code", -101}, {"message", "Formato sconosciuto"}}));
+    auto *failing = new OptionsProfessionalScreen({std::make_shared<KvPhotoList>(), empty, album});
+    nav->push(failing);
+    ASSERT_TRUE(waitFor([&] { return failing->isDone(); }));
+    EXPECT_TRUE(failing->showsEmptyText());
+    EXPECT_TRUE(dialogText().contains(QStringLiteral("Formato sconosciuto")));
 }
 
 } // namespace

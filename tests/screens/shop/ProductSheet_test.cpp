@@ -104,15 +104,17 @@ TEST_F(ProductSheetTest, EmptyFormatListStillRefuses)
     EXPECT_TRUE(dialogText().contains(ProductSheet::chooseFormatTitle));
 }
 
-TEST_F(ProductSheetTest, FailedProductKeepsTheProgressAndLogs)
+TEST_F(ProductSheetTest, FailedProductEndsTheWaitSaysWhyAndLogs)
 {
     ProductSheet::Args a;
     a.productId = 123456;
     auto *sheet = new ProductSheet(a);
     nav->push(sheet);
+    ASSERT_TRUE(waitFor([&] { return sheet->hasFailed(); }));
+    EXPECT_FALSE(sheet->isLoading());
+    EXPECT_TRUE(sheet->findChild<QLabel *>("sheetFailed")->isVisible());
+    EXPECT_TRUE(dialogText().contains(QStringLiteral("Prodotto non disponibile")));
     ASSERT_TRUE(waitForRequests("send_data_log", 1));
-    EXPECT_TRUE(sheet->isLoading());
-    EXPECT_TRUE(dialogText().isEmpty());
     EXPECT_NE(lab->requestsTo("send_data_log").back().body.find("-5053"), std::string::npos);
 }
 

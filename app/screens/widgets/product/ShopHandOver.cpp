@@ -4,6 +4,7 @@
 #include "screens/PreOrderScreen.h"
 #include "widgets/Navigator.h"
 #include "widgets/Header/Header.h"
+#include "utils/StaticClass.h"
 #include "widgets/KvNavigate.h"
 
 #include <QVBoxLayout>
@@ -50,6 +51,13 @@ void ShopHandOver::paintGround(QWidget *screen, const QColor &ground)
     QPalette pal = screen->palette();
     pal.setColor(QPalette::Window, ground);
     screen->setPalette(pal);
+}
+
+const QString ShopHandOver::failureTitle = QStringLiteral("Errore Prodotto");
+
+void ShopHandOver::showFailure(QWidget *from, const QString &title, const QString &text)
+{
+    StaticClass::kvMessageDialog(from, title, text.isEmpty() ? QStringLiteral("Server Error") : text);
 }
 
 void ShopHandOver::showNotAvailableYet(QWidget *from)

@@ -33,6 +33,10 @@ public:
     // The bar at the top of a shop screen (mode as the header takes it).
     static QWidget *header(QWidget *parent, int mode);
 
+    // A failed wait on the backend: its text ("Server Error" when empty).
+    static void showFailure(QWidget *from, const QString &title, const QString &text);
+    static const QString failureTitle;
+
     // The message shown for a step that this build cannot open yet.
     static void showNotAvailableYet(QWidget *from);
 

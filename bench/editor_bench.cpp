@@ -1,0 +1,319 @@
+// The page editor's canvas: building and painting a page with 50 filtered
+// photos and 20 texts (the first paint, then a repaint after one element
+// changed), and opening a stored 100-page project against the local fake lab
+// (time until its first page is shown, peak resident memory).
+
+#include "composer/ComposerScreen.h"
+#include "composer/DragDropComposer.h"
+#include "composer/StaticFunctionComposer.h"
+#include "composer/canvas/ComposerCanvas.h"
+#include "composer/canvas/ComposerImageStore.h"
+#include "composer/models/LayoutOfPage.h"
+#include "config/ConstantsKv.h"
+#include "config/KvSettings.h"
+#include "generik_widget/KvImageCache.h"
+#include "platform/KvPlatform.h"
+#include "platform/KvPlatformFakes.h"
+#include "services/RestEndpoint.h"
+#include "utils/AppLocalStorage.h"
+#include "utils/FilterModel.h"
+#include "utils/KvFilter.h"
+#include "widgets/Navigator.h"
+#include "FakeLab.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QVBoxLayout>
+#include <benchmark/benchmark.h>
+
+#include "BenchUtil.h"
+
+namespace {
+
+// Runs the event loop until `done` holds or the time is up.
+template <class F>
+bool waitFor(F done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::usleep(200);
+    }
+    return true;
+}
+
+QTemporaryDir &files()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// Thumbnails as the photo import makes them (about 600 pixels on the long side).
+QString thumbnail(int i)
+{
+    const QString path = files().filePath(QStringLiteral("tmb%1.jpg").arg(i));
+    if (QFile::exists(path))
+        return path;
+    QImage image(600, 400, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient g(0, 0, 600, 400);
+    g.setColorAt(0, QColor::fromHsv((i * 37) % 360, 160, 230));
+    g.setColorAt(1, QColor::fromHsv((i * 37 + 90) % 360, 200, 120));
+    p.fillRect(image.rect(), g);
+    p.end();
+    image.save(path, "JPG", 90);
+    return path;
+}
+
+void fiftyPhotosTwentyTexts()
+{
+    DragDropComposer::resetForTests();
+    auto page = std::make_shared<ComposerPageModel>();
+    page->index = 0;
+    page->page_type = 1;
+    page->width = 3600;
+    page->height = 2400;
+    DragDropComposer::listPagesComposer->push_back(page);
+    const QList<FilterModel> filters = KvFilter::GetFilterList();
+    for (int i = 0; i < 50; ++i) {
+        auto e = std::make_shared<KvPhotoComposer>();
+        e->GuIdInComposer = QStringLiteral("photo-%1").arg(i);
+        e->kvPhoto.FullPath_TMB = thumbnail(i);
+        e->kvPhoto.WidthPhoto_TMB = 600;
+        e->kvPhoto.HeightPhoto_TMB = 400;
+        e->kvPhoto.WidthPhoto_ORIG = 6000;
+        e->kvPhoto.HeightPhoto_ORIG = 4000;
+        e->kvPhoto.brightness = 0.05;
+        e->filterModel = filters.at(1 + i % (filters.size() - 1));
+        e->left = 20 + (i % 10) * 95;
+        e->top = 20 + (i / 10) * 110;
+        e->width = 150;
+        e->height = 100;
+        e->angle = (i % 7) * 0.1;
+        e->zindex = i;
+        e->kvEffectProperties = KvEffectProperties();
+        e->kvEffectProperties->applyShadow = 1;
+        e->kvEffectProperties->boxShadowColor = 0xFF000000;
+        e->kvEffectProperties->boxShadowOpacity = 0.4;
+        DragDropComposer::listPhotoComposerInPage->push_back(e);
+    }
+    for (int i = 0; i < 20; ++i) {
+        auto t = std::make_shared<KvTextComposer>(QStringLiteral("Didascalia numero %1").arg(i));
+        t->GuIdInComposer = QStringLiteral("text-%1").arg(i);
+        t->left = 30 + (i % 4) * 240;
+        t->top = 580 + (i / 4) * 22;
+        t->width = 220;
+        t->height = 22;
+        t->textProperties->font_size = QStringLiteral("16");
+        DragDropComposer::listTextComposerInPage->push_back(t);
+    }
+    DragDropComposer::resetTextPool();
+}
+
+ComposerCanvas::Context contextFor(const ComposerPageModel &page)
+{
+    ComposerCanvas::Context c;
+    c.areaWidth = 1080;
+    c.areaHeight = 690;
+    c.fit = PageFit::compute(page, c.areaWidth, c.areaHeight, nullptr, nullptr);
+    c.window = QSizeF(1440, 900);
+    return c;
+}
+
+// What the view paints: the whole page area.
+void paint(ComposerCanvas &canvas, QImage &target)
+{
+    QPainter p(&target);
+    canvas.scene()->render(&p, QRectF(0, 0, target.width(), target.height()), canvas.sceneRect());
+}
+
+void BM_FirstPaint(benchmark::State &state)
+{
+    fiftyPhotosTwentyTexts();
+    const bool cold = state.range(0) != 0;
+    QImage target(1080, 690, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (cold)
+            ComposerImageStore::instance().resetForTests();
+        state.ResumeTiming();
+        ComposerCanvas canvas;
+        canvas.setContext(contextFor(*DragDropComposer::listPagesComposer->at(0)));
+        canvas.rebuildLowerLayer();
+        canvas.rebuildFreeLayer(DragDropComposer::buildElementStack({}));
+        paint(canvas, target);
+    }
+    state.SetLabel(cold ? "cold image store (decode + filter)" : "filtered thumbnails cached");
+}
+
+void BM_RepaintAfterOneChange(benchmark::State &state)
+{
+    fiftyPhotosTwentyTexts();
+    ComposerImageStore::instance().resetForTests();
+    QImage target(1080, 690, QImage::Format_ARGB32_Premultiplied);
+    ComposerCanvas canvas;
+    canvas.setContext(contextFor(*DragDropComposer::listPagesComposer->at(0)));
+    canvas.rebuildLowerLayer();
+    canvas.rebuildFreeLayer(DragDropComposer::buildElementStack({}));
+    paint(canvas, target);
+    const KvPhotoComposerPtr moved = DragDropComposer::listPhotoComposerInPage->at(17);
+    int step = 0;
+    for (auto _ : state) {
+        // One element changes: moved, resized and re-filtered, as a panel does.
+        ++step;
+        moved->left += (step % 2) ? 3 : -3;
+        moved->width = 150 + (step % 2) * 4;
+        moved->kvPhoto.brightness = (step % 2) ? 0.1 : 0.05;
+        canvas.rebuildFreeLayer(DragDropComposer::buildElementStack({}));
+        paint(canvas, target);
+    }
+}
+
+// A stored project of 100 pages, three filled photo boxes and a caption each.
+struct StoredProjectLab {
+    QTemporaryDir docs;
+    std::unique_ptr<FakeLab> lab;
+    bool ok = false;
+
+    StoredProjectLab()
+    {
+        FakeLab::Options options;
+        options.checkTokens = false;
+        lab = std::make_unique<FakeLab>(options);
+        if (!lab->start())
+            return;
+        KvSettings::resetForTests();
+        KvSettings s = KvSettings::current();
+        s.backendRoot = QString::fromStdString(lab->baseUrl());
+        s.imageHost = s.backendRoot;
+        s.documentsFolder = docs.path();
+        s.waitScale = 0;
+        KvSettings::setCurrent(s);
+        KvPlatform::resetForTests();
+        KvPlatform::install(std::make_unique<FakeReachability>());
+        KvPlatform::install(std::make_unique<FakeCredentialStore>());
+        RestEndpoint::resetForTests();
+        KvKeyValueStore::resetForTests();
+        ConstantsKv::resetForTests();
+        KvImageCache::setCacheDirectory(docs.filePath(QStringLiteral("cache")));
+        benchRun(AppLocalStorage::setLocalData(AppLocalStorage::keys.accessToken, Json("bench-access-token")));
+
+        ProjectComposerModel project;
+        project.kvFolderProject = QStringLiteral("Project_100");
+        project.projectName = QStringLiteral("Cento pagine");
+        project.dataProject = QStringLiteral("14/12/2026");
+        project.productVariation.idProduct = 1011;
+        project.productVariation.cover = 1;
+        project.productVariation.photoType = 3;
+        project.product.description = QStringLiteral("Fotolibro Classico");
+        for (int i = 0; i < 100; ++i) {
+            auto page = std::make_shared<ComposerPageModel>();
+            page->index = i;
+            page->optional = 0;
+            page->page_type = i ? 1 : 0;
+            page->width = 3600;
+            page->height = 2400;
+            page->elements = std::make_shared<LayoutOfPage>();
+            page->elements->photos = std::make_shared<ElmentDimensionList>();
+            page->elements->texts = std::make_shared<ElmentDimensionList>();
+            for (int b = 0; b < 3; ++b) {
+                auto box = std::make_shared<ElmentDimension>();
+                box->left = 100 + b * 1150;
+                box->top = 100;
+                box->width = 1100;
+                box->height = 2000;
+                box->GuIdInComposer = QStringLiteral("p%1-%2").arg(i).arg(b);
+                page->elements->photos->push_back(box);
+                auto e = std::make_shared<KvPhotoComposer>();
+                e->GuIdInComposer = box->GuIdInComposer;
+                e->inLayout = 1;
+                e->indexPageContained = i;
+                e->width = 1100;
+                e->height = 2000;
+                e->kvPhoto.Photo_Guid = box->GuIdInComposer;
+                e->kvPhoto.FullPath_TMB = thumbnail((i * 3 + b) % 60);
+                e->kvPhoto.WidthPhoto_TMB = 600;
+                e->kvPhoto.HeightPhoto_TMB = 400;
+                e->kvPhoto.WidthPhoto_ORIG = 6000;
+                e->kvPhoto.HeightPhoto_ORIG = 4000;
+                project.listPhotoComposerInPage->push_back(e);
+            }
+            auto caption = std::make_shared<ElmentDimension>();
+            caption->left = 100;
+            caption->top = 2150;
+            caption->width = 3400;
+            caption->height = 200;
+            caption->GuIdInComposer = QStringLiteral("t%1").arg(i);
+            page->elements->texts->push_back(caption);
+            auto t = std::make_shared<KvTextComposer>(QStringLiteral("Pagina %1").arg(i));
+            t->GuIdInComposer = caption->GuIdInComposer;
+            t->inLayout = 1;
+            t->indexPageContained = i;
+            project.listTextComposerInPage->push_back(t);
+            project.listPagesComposer->push_back(page);
+            project.listFullPagesComposer->push_back(page);
+        }
+        benchRun(StaticFunctionComposer::setProjectStorage({project.toJson()}));
+        ok = true;
+    }
+};
+
+void BM_Open100PageProject(benchmark::State &state)
+{
+    StoredProjectLab lab;
+    if (!lab.ok) {
+        state.SkipWithError("the fake lab did not start");
+        return;
+    }
+    QWidget window;
+    window.resize(1440, 900);
+    auto *layout = new QVBoxLayout(&window);
+    auto *navigator = new Navigator(&window);
+    layout->addWidget(navigator);
+    navigator->push(new QWidget());
+    window.show();
+    for (auto _ : state) {
+        ComposerImageStore::instance().resetForTests();
+        const bool opened = benchRun(ComposerScreen::openStoredProject(navigator->top(), QStringLiteral("Project_100")));
+        auto *editor = qobject_cast<ComposerScreen *>(navigator->top());
+        if (!opened || !editor) {
+            state.SkipWithError("the project did not open");
+            break;
+        }
+        const bool shown = waitFor(
+            [&] { return editor->isInitialised() && !editor->isLoading() && editor->canvas() && !editor->canvas()->canvasItems().isEmpty(); },
+            20000);
+        if (!shown) {
+            state.SkipWithError("the first page was not shown");
+            break;
+        }
+        editor->canvas()->viewport()->repaint();
+        state.PauseTiming();
+        navigator->pop();
+        waitFor([] { return false; }, 5);
+        state.ResumeTiming();
+    }
+    state.counters["VmHWM_MB"] = benchPeakMb();
+}
+
+} // namespace
+
+BENCHMARK(BM_FirstPaint)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintAfterOneChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Open100PageProject)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
