@@ -1,5 +1,8 @@
 #include "screens/IntakeHandOver.h"
 
+#include "composer/ChooseComposerType.h"
+#include "composer/ComposerScreen.h"
+#include "composer/DragDropComposer.h"
 #include "screens/CropFillScreen.h"
 #include "screens/PreOrderScreen.h"
 #include "widgets/Header/Header.h"
@@ -20,7 +23,19 @@ void IntakeHandOver::openComposer(QWidget *from, int mode, const PhotoIntakeArgs
     lastComposerMode = mode;
     lastFolder = folder;
     lastArgs = args;
-    showNotAvailableYet(from);
+    ComposerScreen::Args editor;
+    editor.compositionMode = mode;
+    editor.product = args.product;
+    editor.productVariation = args.variant;
+    editor.folderProject = folder;
+    editor.kvFullVersion = DragDropComposer::KvFullVersion;
+    editor.photoList = args.photos;
+    editor.productOptionsModel = args.option;
+    editor.selectedTheme = args.theme;
+    editor.selectedSubThemes = args.subThemes;
+    editor.selectedFashionOption = args.fashion;
+    if (Navigator *nav = Navigator::of(from))
+        nav->push(new ComposerScreen(std::move(editor)));
 }
 
 void IntakeHandOver::openComposerType(QWidget *from, const PhotoIntakeArgs &args, const QString &folder)
@@ -28,7 +43,16 @@ void IntakeHandOver::openComposerType(QWidget *from, const PhotoIntakeArgs &args
     lastTarget = Target::ComposerType;
     lastFolder = folder;
     lastArgs = args;
-    showNotAvailableYet(from);
+    ChooseComposerType::Args choice;
+    choice.folderProject = folder;
+    choice.product = args.product;
+    choice.productVariation = args.variant;
+    choice.photoList = args.photos;
+    choice.productOptionsModel = args.option;
+    choice.selectedTheme = args.theme;
+    choice.selectedSubThemes = args.subThemes;
+    if (Navigator *nav = Navigator::of(from))
+        nav->push(new ChooseComposerType(std::move(choice)));
 }
 
 void IntakeHandOver::openPrints(QWidget *from, const PhotoIntakeArgs &args)
@@ -106,11 +130,6 @@ AppButtonOptions IntakeHandOver::pill(QRgb background, QRgb text, QRgb border, d
     o.height = 40;
     o.width = width;
     return o;
-}
-
-void IntakeHandOver::showNotAvailableYet(QWidget *from)
-{
-    KvNavigate::showNotAvailable(from);
 }
 
 void IntakeHandOver::resetForTests()

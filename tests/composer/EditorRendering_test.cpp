@@ -115,7 +115,12 @@ TEST_F(EditorRenderingTest, PlainShapedAndFramedPhotos)
         p.drawRect(QRect(0, 0, 100, 100));
     });
 
+    auto lostShape = addPhoto(QRectF(800, 100, 100, 100));
+    lostShape->shapeID = 6;
+    lostShape->shapePath = files.filePath(QStringLiteral("missing.png"));
+
     const QImage image = render();
+    EXPECT_PIXEL(image, 850, 150, Qt::white) << "a mask that cannot be had shows nothing of the photo";
     EXPECT_PIXEL(image, 150, 150, Qt::red);
     EXPECT_PIXEL(image, 250, 150, Qt::blue);
     EXPECT_PIXEL(image, 50, 50, Qt::white);

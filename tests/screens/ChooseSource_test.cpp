@@ -1,3 +1,4 @@
+#include "composer/ComposerScreen.h"
 #include "platform/KvPlatformFakes.h"
 #include "screens/ChooseSource.h"
 #include "screens/widgets/common/AppButton.h"
@@ -71,11 +72,16 @@ TEST_F(ChooseSourceTest, ButtonsAndWayOnWithoutPhotosByPhotoType)
         EXPECT_EQ(IntakeHandOver::lastTarget, c.target);
         EXPECT_EQ(IntakeHandOver::lastComposerMode, c.mode);
         if (c.target == IntakeHandOver::Target::Composer) {
-            EXPECT_EQ(IntakeHandOver::lastFolder, QString("cartella"));
-            EXPECT_FALSE(IntakeHandOver::lastArgs->option.has_value());
-            EXPECT_TRUE(IntakeHandOver::lastArgs->fashion.has_value());
+            auto *editor = qobject_cast<ComposerScreen *>(nav->top());
+            ASSERT_NE(editor, nullptr);
+            EXPECT_EQ(editor->args().compositionMode, c.mode);
+            EXPECT_EQ(editor->args().folderProject, QString("cartella"));
+            EXPECT_FALSE(editor->args().productOptionsModel.has_value());
+            EXPECT_TRUE(editor->args().selectedFashionOption.has_value());
             // Garments take only their choices; mode 1 takes theme and sub-themes too.
-            EXPECT_EQ(IntakeHandOver::lastArgs->theme.has_value(), c.mode == 1);
+            EXPECT_EQ(editor->args().selectedTheme.has_value(), c.mode == 1);
+            kvdialogs::closeAll();
+            nav->pop();
         } else {
             EXPECT_TRUE(kvdialogs::text().contains("composerVintageColor|Non disponibile."));
         }

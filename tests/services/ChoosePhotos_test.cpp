@@ -1,5 +1,7 @@
 #include "LabFixture.h"
 
+#include "composer/ChooseComposerType.h"
+#include "composer/ComposerScreen.h"
 #include "screens/ChooseSource.h"
 #include "services/ChoosePhotos.h"
 #include "support/KvImageFixtures.h"
@@ -145,10 +147,18 @@ TEST_F(ChoosePhotosTest, NextScreenByPhotoType)
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(IntakeHandOver::lastTarget, c.target) << c.type;
         EXPECT_EQ(IntakeHandOver::lastComposerMode, c.mode) << c.type;
-        if (c.target != IntakeHandOver::Target::None) {
+        if (c.target == IntakeHandOver::Target::Composer) {
+            auto *editor = qobject_cast<ComposerScreen *>(nav->top());
+            ASSERT_NE(editor, nullptr);
+            EXPECT_EQ(editor->args().compositionMode, 0);
+            EXPECT_EQ(editor->args().folderProject, args.folderProject);
+            EXPECT_EQ(editor->args().photoList, args.photos);
+            EXPECT_TRUE(editor->args().selectedFashionOption.has_value());
+        } else if (c.target == IntakeHandOver::Target::ComposerType) {
+            ASSERT_NE(qobject_cast<ChooseComposerType *>(nav->top()), nullptr);
             EXPECT_EQ(IntakeHandOver::lastFolder, args.folderProject);
-            // The composition choice takes no garment choices; the editor does.
-            EXPECT_EQ(IntakeHandOver::lastArgs->fashion.has_value(), c.target == IntakeHandOver::Target::Composer);
+            // The composition choice takes no garment choices.
+            EXPECT_FALSE(IntakeHandOver::lastArgs->fashion.has_value());
         } else {
             EXPECT_TRUE(kvdialogs::text().contains("Questo prodotto dovrebbe andare direttamente al carrello."));
             EXPECT_EQ(nav->top(), screen) << "the import screen stays";
