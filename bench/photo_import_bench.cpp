@@ -27,6 +27,8 @@
 
 #include "BenchUtil.h"
 
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -89,6 +91,15 @@ void prepare()
     }
 }
 
+// CPU seconds (user and system) of this process or of its finished children.
+double cpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // Peak resident memory restarts from what the process holds now.
 void resetPeak()
 {
@@ -103,10 +114,12 @@ void importAll(benchmark::State &state, const QStringList &files)
         return;
     }
     double totalMs = 0;
+    double cpu = 0;
     double peak = 0;
     for (auto _ : state) {
         const QString folder = runTask(AppLocalStorage::createFolderProject());
         resetPeak();
+        const double cpuBefore = cpuSeconds(RUSAGE_SELF);
         QElapsedTimer timer;
         timer.start();
         for (const QString &file : files) {
@@ -115,10 +128,12 @@ void importAll(benchmark::State &state, const QStringList &files)
                 state.SkipWithError("a photo was not imported");
         }
         totalMs += double(timer.elapsed());
+        cpu += cpuSeconds(RUSAGE_SELF) - cpuBefore;
         peak = std::max(peak, benchPeakMb());
         QDir(folder).removeRecursively();
     }
     state.counters["ms_per_photo"] = totalMs / double(state.iterations()) / double(files.size());
+    state.counters["cpu_ms_per_photo"] = cpu * 1000 / double(state.iterations()) / double(files.size());
     state.counters["peak_mb"] = peak;
 }
 
@@ -142,6 +157,7 @@ void BM_DjpegCjpegAnchor(benchmark::State &state)
     }
     const QString out = g_dir->filePath("anchor.jpg");
     double totalMs = 0;
+    const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
@@ -155,6 +171,8 @@ void BM_DjpegCjpegAnchor(benchmark::State &state)
         totalMs += double(timer.elapsed());
     }
     state.counters["ms_per_photo"] = totalMs / double(state.iterations()) / double(g_jpegs.size());
+    state.counters["cpu_ms_per_photo"] =
+        (cpuSeconds(RUSAGE_CHILDREN) - cpuBefore) * 1000 / double(state.iterations()) / double(g_jpegs.size());
 }
 
 BENCHMARK(BM_DjpegCjpegAnchor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);

@@ -396,6 +396,31 @@ void ComposerScreen::buildChrome()
     }
     root->addWidget(m_toolbar);
 
+    // While page previews are rendered: the progress and the stop button in
+    // place of the toolbar.
+    m_previewBar = new QWidget(this);
+    m_previewBar->setFixedHeight(int(a.toolbarHeight));
+    fill(m_previewBar, QColor(0xEE, 0xEE, 0xEE));
+    {
+        auto *row = new QHBoxLayout(m_previewBar);
+        row->setContentsMargins(20, 0, 50, 0);
+        m_previewText = label(QString(), 14, 500, kGreyText);
+        m_previewText->setObjectName(QStringLiteral("previewProgress"));
+        row->addWidget(m_previewText);
+        row->addStretch();
+        AppButtonOptions so;
+        so.width = 200;
+        so.height = 30;
+        so.fontSize = 12;
+        so.bgColor = QColor(0x42, 0x42, 0x42);
+        so.textColor = Qt::white;
+        m_stopPreview = new AppButton([this] { stopPreview(); }, QString(), so, m_previewBar);
+        m_stopPreview->setObjectName(QStringLiteral("stopPreview"));
+        row->addWidget(m_stopPreview);
+    }
+    m_previewBar->hide();
+    root->addWidget(m_previewBar);
+
     // Working area, or the waiting panel while loading.
     auto *body = new QWidget(this);
     auto *bodyLayout = new QVBoxLayout(body);
@@ -472,7 +497,7 @@ void ComposerScreen::buildChrome()
                 p.minWidth = 32;
                 p.minHeight = 32;
                 p.toolTip = tip;
-                p.onTap = [this, step] { goToPage(DragDropComposer::indexCurrentPage + step); };
+                p.onTap = [this, step] { launch(changePage(DragDropComposer::indexCurrentPage + step), "ComposerScreen::changePage"); };
                 return new IconTextButton(std::move(p), m_footer);
             };
             m_prevPage = nav(QStringLiteral("prev"), QStringLiteral("Pagina precedente"), -1);
@@ -593,7 +618,15 @@ void ComposerScreen::refresh()
     if (!m_isInitialised || !m_toolbar)
         return;
     const bool preview = m_previewMode != 0;
-    m_toolbar->setVisible(!m_isLoading);
+    m_toolbar->setVisible(!m_isLoading && !preview);
+    m_previewBar->setVisible(preview);
+    if (preview) {
+        m_previewText->setText(getTextWaitForRenderPage());
+        m_stopPreview->labelView()->label()->setText(m_previewMode == 1 ? QStringLiteral("Annulla Anteprima") : QStringLiteral("Torna al composer"));
+    }
+    for (QWidget *button : std::as_const(m_leftBarButtons))
+        button->setVisible(!preview);
+    m_footer->setVisible(!preview);
     m_waiting->setVisible(m_isLoading);
     m_work->setVisible(!m_isLoading);
     m_header->setVisible(!preview);
@@ -619,6 +652,13 @@ void ComposerScreen::set_W_H_PageComposer()
                              DragDropComposer::marginCutCover);
     DragDropComposer::scalePageComposer = m_fit.scale;
     DragDropComposer::scalePageQuality = m_fit.scale;
+    if (m_fit.isCover) {
+        m_wCopComposer = m_fit.wPage;
+        m_hCopComposer = m_fit.hPage;
+    } else {
+        m_wPageComposer = m_fit.wPage;
+        m_hPageComposer = m_fit.hPage;
+    }
     _checkLogCopPageValue();
     m_fit.applyTo(*page);
 }
@@ -799,13 +839,6 @@ void ComposerScreen::tapPanelManagement(qint64 code, const KvPhotoComposerPtr &k
     m_panelCode = code;
     DragDropComposer::panelCodeComposer = code;
     KvChanges::markDirty(KvChanges::Selection);
-}
-
-void ComposerScreen::callBackAddCart()
-{
-    if (m_isLoading)
-        return;
-    notAvailableYet();
 }
 
 void ComposerScreen::askDeleteBox(const QString &kind, int index)

@@ -26,6 +26,7 @@
 #include <vector>
 
 class CallBackComposer;
+class ModelItemPreOrder;
 class OptionsComposer;
 class ComposerCanvas;
 class AppTypographyWidget;
@@ -113,8 +114,33 @@ public:
     // Asks whether to compose automatically, then composes.
     QCoro::Task<> callBackSelfComposition();
     QCoro::Task<> GoSelfComposition();
-    // The app header's add-to-cart action; nothing while loading.
+    // The app header's add-to-cart action; nothing while loading or while a
+    // preview run is going on.
     void callBackAddCart();
+    QCoro::Task<> addCartFlow();
+    // Renders every visible page to a PNG preview, then either packs them
+    // and hands the project to the cart, or opens the page overview.
+    QCoro::Task<> goToMultipleView(bool goToCart);
+    // The page change, completed: the texts of the page being left are
+    // rendered first, then the new page is shown.
+    QCoro::Task<> changePage(qint64 index);
+    // Writes one preview of the current page; false when none was written.
+    QCoro::Task<bool> renderPage();
+    // Renders the texts of the current page to their PNG files.
+    QCoro::Task<> renderText();
+    QCoro::Task<QString> createXpsPreview();
+    QCoro::Task<> callBackAddCartGo(QString archive);
+    // The pre-order line of the open project as it stands.
+    QCoro::Task<std::shared_ptr<ModelItemPreOrder>> buildCartLine(QString archive);
+    bool _checkComposerData(const ModelItemPreOrder &line);
+    // True when every text with content has its rendering; otherwise names
+    // the first one that has none and offers to go to its page.
+    bool checkText();
+    // Stops a preview run before its next page.
+    void stopPreview();
+    int previewMode() const { return m_previewMode; }
+    // The progress text of a preview run.
+    QString getTextWaitForRenderPage() const;
     // Operations whose screens and dialogs come with later work: they tell
     // the customer so instead of failing silently.
     void notAvailableYet();
@@ -158,6 +184,7 @@ private:
     bool m_isLoading = true;
     bool m_autoSave = false;
     int m_previewMode = 0;
+    bool m_goOn = false;
     bool m_isInitialised = false;
     bool m_initScheduled = false;
     bool m_closed = false;
@@ -179,6 +206,12 @@ private:
     ItemMasterList m_shapeCatalogue;
     ItemMasterList m_frameCatalogue;
     PageFit m_fit;
+    // The cover and inner page sizes on screen as last fitted; saved with
+    // the project and handed to the cart.
+    double m_wCopComposer = 0;
+    double m_hCopComposer = 0;
+    double m_wPageComposer = 0;
+    double m_hPageComposer = 0;
     qint64 m_variantCoverType = 0;
     qint64 m_variantCover = 0;
     bool m_lowerLayerStale = true;
@@ -203,6 +236,9 @@ private:
     ComposerCanvas *m_canvas = nullptr;
     QWidget *m_rightBar = nullptr;
     QWidget *m_footer = nullptr;
+    QWidget *m_previewBar = nullptr;
+    QLabel *m_previewText = nullptr;
+    AppButton *m_stopPreview = nullptr;
     AppTypographyWidget *m_pageLabel = nullptr;
     IconTextButton *m_prevPage = nullptr;
     IconTextButton *m_nextPage = nullptr;

@@ -7,8 +7,10 @@
 #include "screens/widgets/common/AppTypographyWidget.h"
 #include "screens/widgets/crop_fill/IntakeIcons.h"
 #include "screens/widgets/crop_fill/ItemCropFill.h"
+#include "screens/widgets/preorder/KvCartService.h"
 #include "utils/AppLocalStorage.h"
 #include "utils/KvAsync.h"
+#include "utils/KvChanges.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvError.h"
 #include "utils/StaticClass.h"
@@ -64,6 +66,12 @@ CropFillScreen::CropFillScreen(Args args, QWidget *parent) : QWidget(parent), m_
     StaticBreadCrumpManager::product = m_args.product;
     build();
     countPhotosNotRatio();
+    // The format dialog can change these very photos (their crops) while
+    // this screen waits beneath the next one.
+    connect(&KvChanges::instance(), &KvChanges::changed, this, [this](KvChanges::Areas areas) {
+        if (areas & KvChanges::Cart)
+            countPhotosNotRatio();
+    });
     KvDataLog::SendCrashlyticsLog(QStringLiteral("CropFillCreen"), QStringLiteral("initState()"),
                                   QStringLiteral("initState"));
 }
@@ -375,32 +383,11 @@ void CropFillScreen::onTapDelete(int index)
 
 QCoro::Task<> CropFillScreen::deletePhotoFromModelItemPreOrder(qint64 variantId, KvPhotoPtr photo)
 {
-    try {
-        std::vector<ModelItemPreOrderPtr> lines = co_await AppLocalStorage::getListPreOrders();
-        if (lines.empty())
-            co_return;
-        auto line = std::find_if(lines.begin(), lines.end(), [variantId](const ModelItemPreOrderPtr &l) {
-            return l && l->product_variation.idProduct.value_or(0) == variantId;
-        });
-        if (line != lines.end() && (*line)->kv_photos && !(*line)->kv_photos->empty()) {
-            const ModelItemPreOrderPtr found = *line;
-            KvPhotoList &photos = *found->kv_photos;
-            auto it = std::find_if(photos.begin(), photos.end(),
-                                   [&](const KvPhotoPtr &p) { return p && p->FullPath_ORIG == photo->FullPath_ORIG; });
-            if (it != photos.end())
-                photos.erase(it);
-            if (photos.empty()) {
-                auto same = std::find_if(lines.begin(), lines.end(), [&](const ModelItemPreOrderPtr &l) {
-                    return l && l->guidInPreOrder == found->guidInPreOrder;
-                });
-                if (same != lines.end())
-                    lines.erase(same);
-            }
-        }
-        kvLaunch(AppLocalStorage::setListPreOrders(lines), "CropFillScreen::deletePhotoFromModelItemPreOrder");
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "deletePhotoFromModelItemPreOrder:" << kvErrorText(e);
-    }
+    // By identifier: a rotated photo has a new file but is the same photo.
+    if (!photo)
+        co_return;
+    QCoro::Task<KvCartService::Outcome> removal = KvCartService::instance().removePrintsPhoto(variantId, photo->Photo_Guid);
+    co_await std::move(removal);
 }
 
 void CropFillScreen::goBack()

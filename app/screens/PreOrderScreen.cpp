@@ -1,6 +1,11 @@
 #include "screens/PreOrderScreen.h"
 
+#include "composer/ComposerScreen.h"
+#include "composer/DragDropComposer.h"
 #include "config/ConstantsKv.h"
+#include "screens/CropFillScreen.h"
+#include "screens/RelatedProductsScreen.h"
+#include "screens/SendPhotosScreen.h"
 #include "screens/widgets/common/AppButton.h"
 #include "screens/widgets/common/AppLoader.h"
 #include "screens/widgets/preorder/ItemPreOrder.h"
@@ -364,8 +369,9 @@ void PreOrderScreen::proceed()
 
 void PreOrderScreen::leaveForUpload(std::vector<ModelItemPreOrderPtr> flatLines)
 {
-    Q_UNUSED(flatLines);
-    showNotAvailable();
+    // The upload screen takes the cart's place.
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->replace(new SendPhotosScreen(SendPhotosScreen::Args{std::move(flatLines)}), SendPhotosScreen::route);
 }
 
 void PreOrderScreen::leaveForLogin()
@@ -435,13 +441,55 @@ void PreOrderScreen::editLine(const QString &lineId)
         return;
     KvDataLog::start(KvDataLog::CodeLogInfo_PreOrder, editLogText(*line), QStringLiteral("ItemPreOrder"),
                      QStringLiteral("editProduct"));
-    // The page editor (lines with a project) and the prints screen join here.
-    showNotAvailable();
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator)
+        return;
+    if (!line->project_composer_model) {
+        // The prints screen changes its photos in place: it gets its own
+        // copies, and its new line joins this one by format.
+        auto photos = std::make_shared<KvPhotoList>();
+        if (line->kv_photos)
+            for (const auto &photo : *line->kv_photos)
+                if (photo)
+                    photos->push_back(std::make_shared<KvPhoto>(*photo));
+        navigator->push(new CropFillScreen({photos, line->product_variation, line->product}));
+        return;
+    }
+    navigator->push(new ComposerScreen(editorArgs(*line)));
+}
+
+ComposerScreen::Args PreOrderScreen::editorArgs(const ModelItemPreOrder &line)
+{
+    // The editor works on its own copy of the project, from an empty
+    // working state, and gets every choice the project was made with
+    // (options, themes, garment), so the edited line keeps them all.
+    const ProjectComposerModel project = line.project_composer_model->clone();
+    DragDropComposer::clearAllData();
+    DragDropComposer::listFullPagesComposer = project.listFullPagesComposer;
+    DragDropComposer::listPagesComposer = project.listPagesComposer;
+    DragDropComposer::listPhotoComposerInPage = project.listPhotoComposerInPage;
+    DragDropComposer::listTextComposerInPage = project.listTextComposerInPage;
+    DragDropComposer::listKvClipartComposerInPage = project.listKvClipartComposerInPage;
+    ComposerScreen::Args args;
+    args.compositionMode = 0;
+    args.product = project.product;
+    args.productVariation = project.productVariation;
+    args.folderProject = project.kvFolderProject;
+    args.kvFullVersion = project.kvFullVersion;
+    args.photoList = project.kvPhotoList;
+    args.guidInPreOrder = KvCartRules::idOf(line);
+    args.productOptionsModel = project.productOptionsModel;
+    args.selectedTheme = project.selectedTheme;
+    args.selectedSubThemes = project.selectedSubThemes;
+    args.selectedFashionOption = project.selectedFashionOption;
+    return args;
 }
 
 void PreOrderScreen::openRelated(const QString &lineId)
 {
-    if (!findLine(lineId))
+    const ModelItemPreOrderPtr line = findLine(lineId);
+    if (!line)
         return;
-    showNotAvailable();
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->push(new RelatedProductsScreen({KvCartRules::copyOf(*line)}));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "composer/ComposerScreen.h"
 #include "screens/widgets/preorder/ModelItemPreOrder.h"
 
 #include <QCoro/QCoroTask>
@@ -64,6 +65,9 @@ public:
     void requote();
     void editLine(const QString &lineId);
     void openRelated(const QString &lineId);
+    // What "Modifica" opens the editor with for a line with a project; it
+    // also makes the line's project the editor's working document.
+    static ComposerScreen::Args editorArgs(const ModelItemPreOrder &line);
 
     // For tests and screenshots.
     QLabel *countLabel() const { return m_count; }

@@ -25,7 +25,15 @@
 #include <exiv2/exiv2.hpp>
 #pragma GCC diagnostic pop
 
+#include <csetjmp>
+#include <cstdio>
+#include <array>
+#include <condition_variable>
+#include <future>
 #include <mutex>
+#include <vector>
+
+#include <jpeglib.h>
 
 namespace KvPhotoImport {
 
@@ -109,10 +117,273 @@ bool writeImage(const QImage &image, const QString &path, const char *format, in
     return false;
 }
 
+struct JpegFailure {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void jpegFailed(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<JpegFailure *>(info->err)->jump, 1);
+}
+
+void jpegQuiet(j_common_ptr) {}
+
+// Errors jump back to the caller's setjmp; warnings are not printed.
+jpeg_error_mgr *quietFailure(JpegFailure *failure)
+{
+    jpeg_std_error(&failure->manager);
+    failure->manager.error_exit = jpegFailed;
+    failure->manager.output_message = jpegQuiet;
+    return &failure->manager;
+}
+
+bool startsLikeJpeg(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.read(3) == QByteArray("\xFF\xD8\xFF", 3);
+}
+
+// Bands of decoded lines handed from the decoder to the encoder, which run
+// on two threads as a pipe does. A few bands at most are in flight, so the
+// picture is never held whole.
+class BandQueue {
+public:
+    static constexpr int kBands = 6;
+    static constexpr JDIMENSION kLines = 16;
+
+    BandQueue(size_t stride) : m_stride(stride)
+    {
+        for (auto &band : m_bands)
+            band.assign(stride * kLines, 0);
+    }
+    size_t stride() const { return m_stride; }
+    JSAMPLE *band(int index) { return m_bands[size_t(index)].data(); }
+
+    // The decoder's side: a free band to fill (-1 once the encoder gave up).
+    int takeFree()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_aborted || m_used < kBands; });
+        if (m_aborted)
+            return -1;
+        return (m_first + m_used) % kBands;
+    }
+    void push(JDIMENSION lines)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_lines[size_t((m_first + m_used) % kBands)] = lines;
+            ++m_used;
+        }
+        m_changed.notify_all();
+    }
+    // The encoder's side: the next full band and its lines; -1 at the end.
+    int takeFull(JDIMENSION *lines)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_aborted || m_finished || m_used > 0; });
+        if (m_used == 0 || m_aborted)
+            return -1;
+        *lines = m_lines[size_t(m_first)];
+        return m_first;
+    }
+    void release()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_first = (m_first + 1) % kBands;
+            --m_used;
+        }
+        m_changed.notify_all();
+    }
+    void finish()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_changed.notify_all();
+    }
+    void abort()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_aborted = true;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    size_t m_stride;
+    std::array<std::vector<JSAMPLE>, kBands> m_bands;
+    std::array<JDIMENSION, kBands> m_lines{};
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_first = 0;
+    int m_used = 0;
+    bool m_finished = false;
+    bool m_aborted = false;
+};
+
+// The encoder's thread: writes every band the queue hands it. Only C
+// objects live between setjmp and the encoder's jumps.
+bool encodeBands(BandQueue *queue, std::FILE *output, JDIMENSION width, JDIMENSION height, int components,
+                 J_COLOR_SPACE space, int quality)
+{
+    jpeg_compress_struct encoder{};
+    JpegFailure failure{};
+    encoder.err = quietFailure(&failure);
+    jpeg_create_compress(&encoder);
+    volatile bool ok = false;
+    if (setjmp(failure.jump) == 0) {
+        jpeg_stdio_dest(&encoder, output);
+        encoder.image_width = width;
+        encoder.image_height = height;
+        encoder.input_components = components;
+        encoder.in_color_space = space;
+        jpeg_set_defaults(&encoder);
+        jpeg_set_quality(&encoder, quality, TRUE);
+        jpeg_start_compress(&encoder, TRUE);
+        JSAMPROW rows[BandQueue::kLines];
+        JDIMENSION lines = 0;
+        for (int band = queue->takeFull(&lines); band >= 0; band = queue->takeFull(&lines)) {
+            for (JDIMENSION i = 0; i < lines; ++i)
+                rows[i] = queue->band(band) + i * queue->stride();
+            jpeg_write_scanlines(&encoder, rows, lines);
+            queue->release();
+        }
+        if (encoder.next_scanline == height) {
+            jpeg_finish_compress(&encoder);
+            ok = true;
+        }
+    }
+    jpeg_destroy_compress(&encoder);
+    if (!ok)
+        queue->abort();
+    return ok;
+}
+
+// The largest of 8, 4 and 2 by which a picture can shrink and still cover
+// its thumbnail; 1 when none can.
+unsigned reductionFactor(JDIMENSION width, JDIMENSION height)
+{
+    const auto [tw, th] = thumbnailSize(width, height);
+    for (unsigned f : {8u, 4u, 2u})
+        if (width / f >= tw && height / f >= th)
+            return f;
+    return 1;
+}
+
+// An upright RGB or grey JPEG goes from decoder to encoder a few lines at a
+// time, on two threads: nothing is converted on the way and the picture is
+// never held whole. On the way the decoded lines are also averaged into
+// `reduced`, the picture at 1/2, 1/4 or 1/8 of its size but no smaller than
+// its thumbnail, so that the thumbnail needs no decode of its own. False
+// when the file is not such a JPEG or cannot be read or written; `target` is
+// then removed. Only C objects and storage made before the second setjmp
+// live between setjmp and the decoder's jumps.
+bool streamJpeg(const QString &source, const QString &target, int quality, QImage *reduced)
+{
+    const QByteArray in = QFile::encodeName(source);
+    const QByteArray out = QFile::encodeName(target);
+    const qint64 limitMb = QImageReader::allocationLimit();
+    std::FILE *input = std::fopen(in.constData(), "rb");
+    if (!input)
+        return false;
+    std::FILE *output = std::fopen(out.constData(), "wb");
+    if (!output) {
+        std::fclose(input);
+        return false;
+    }
+    jpeg_decompress_struct decoder{};
+    JpegFailure failure{};
+    decoder.err = quietFailure(&failure);
+    jpeg_create_decompress(&decoder);
+    volatile bool started = false;
+    if (setjmp(failure.jump) == 0) {
+        jpeg_stdio_src(&decoder, input);
+        jpeg_read_header(&decoder, TRUE);
+        const bool grey = decoder.jpeg_color_space == JCS_GRAYSCALE;
+        const bool colour = decoder.jpeg_color_space == JCS_YCbCr || decoder.jpeg_color_space == JCS_RGB;
+        const qint64 bytes = qint64(decoder.image_width) * qint64(decoder.image_height) * 4;
+        if ((grey || colour) && (limitMb <= 0 || bytes <= limitMb * 1024 * 1024)) {
+            decoder.out_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+            jpeg_start_decompress(&decoder);
+            started = true;
+        }
+    }
+    bool ok = false;
+    if (started) {
+        const int components = decoder.output_components;
+        const unsigned reduceBy = reductionFactor(decoder.output_width, decoder.output_height);
+        const int reducedWidth = int(decoder.output_width / reduceBy);
+        const int reducedHeight = int(decoder.output_height / reduceBy);
+        *reduced = QImage(reducedWidth, reducedHeight, components == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+        std::vector<quint32> sums(size_t(reducedWidth) * size_t(components), 0);
+        BandQueue queue(size_t(decoder.output_width) * size_t(components));
+        std::future<bool> encoded =
+            std::async(std::launch::async, encodeBands, &queue, output, decoder.output_width, decoder.output_height,
+                       decoder.output_components, decoder.out_color_space, quality);
+        volatile bool decoded = false;
+        if (setjmp(failure.jump) == 0) {
+            const unsigned factor = reductionFactor(decoder.output_width, decoder.output_height);
+            const quint32 area = factor * factor;
+            JSAMPROW rows[BandQueue::kLines];
+            while (decoder.output_scanline < decoder.output_height) {
+                const int band = queue.takeFree();
+                if (band < 0)
+                    break;
+                for (JDIMENSION i = 0; i < BandQueue::kLines; ++i)
+                    rows[i] = queue.band(band) + i * queue.stride();
+                const JDIMENSION first = decoder.output_scanline;
+                const JDIMENSION read = jpeg_read_scanlines(&decoder, rows, BandQueue::kLines);
+                for (JDIMENSION i = 0; i < read && !reduced->isNull(); ++i) {
+                    const int y = int((first + i) / factor);
+                    if (y >= reducedHeight)
+                        break;
+                    const JSAMPLE *pixel = rows[i];
+                    quint32 *sum = sums.data();
+                    for (int x = 0; x < reducedWidth; ++x, sum += components)
+                        for (unsigned d = 0; d < factor; ++d, pixel += components)
+                            for (int k = 0; k < components; ++k)
+                                sum[k] += pixel[k];
+                    if ((first + i) % factor == factor - 1) {
+                        uchar *line = reduced->scanLine(y);
+                        for (size_t k = 0; k < sums.size(); ++k)
+                            line[k] = uchar(sums[k] / area);
+                        std::fill(sums.begin(), sums.end(), 0);
+                    }
+                }
+                queue.push(read);
+            }
+            if (decoder.output_scanline == decoder.output_height) {
+                jpeg_finish_decompress(&decoder);
+                decoded = true;
+            }
+        }
+        if (decoded)
+            queue.finish();
+        else
+            queue.abort();
+        ok = encoded.get() && decoded;
+    }
+    jpeg_destroy_decompress(&decoder);
+    std::fclose(input);
+    const bool written = std::fclose(output) == 0 && ok;
+    if (!written) {
+        std::remove(out.constData());
+        *reduced = QImage();
+    }
+    return written;
+}
+
 struct Reencoded {
     bool decoded = false;
     std::optional<QString> exifDate;
     QString error;
+    // Set when the lines were streamed: the picture made smaller on the way.
+    QImage reduced;
 };
 
 // One decode of the picked file, turned upright and written to `temp`
@@ -121,6 +392,12 @@ Reencoded reencode(const QString &picked, const QString &temp, bool png)
 {
     Reencoded out;
     const ExifFacts exif = readExif(picked);
+    if (!png && exif.orientation == 1 && startsLikeJpeg(picked)
+        && streamJpeg(picked, temp, kReencodeQuality, &out.reduced)) {
+        out.decoded = true;
+        out.exifDate = exif.dateTime;
+        return out;
+    }
     QImage image = decode(picked);
     if (image.isNull())
         return out;
@@ -132,6 +409,56 @@ Reencoded reencode(const QString &picked, const QString &temp, bool png)
     return out;
 }
 
+// A JPEG decoded at the smallest of 1/1, 1/2, 1/4 and 1/8 of its size that
+// still covers `target` (the decoder skips the rest of the work), as RGB or
+// grey. Null when it cannot be read. Only C objects and the image's pixels
+// live between setjmp and the decoder's jumps.
+QImage decodeJpegReduced(const QString &path, const QSize &target)
+{
+    const QByteArray name = QFile::encodeName(path);
+    std::FILE *input = std::fopen(name.constData(), "rb");
+    if (!input)
+        return {};
+    jpeg_decompress_struct decoder{};
+    JpegFailure failure{};
+    decoder.err = quietFailure(&failure);
+    jpeg_create_decompress(&decoder);
+    QImage image;
+    volatile bool ok = false;
+    if (setjmp(failure.jump) == 0) {
+        jpeg_stdio_src(&decoder, input);
+        jpeg_read_header(&decoder, TRUE);
+        const bool grey = decoder.jpeg_color_space == JCS_GRAYSCALE;
+        const bool colour = decoder.jpeg_color_space == JCS_YCbCr || decoder.jpeg_color_space == JCS_RGB;
+        if (grey || colour) {
+            decoder.out_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+            decoder.scale_num = 1;
+            decoder.scale_denom = 1;
+            for (unsigned denom : {8u, 4u, 2u}) {
+                if (decoder.image_width / denom >= unsigned(target.width())
+                    && decoder.image_height / denom >= unsigned(target.height())) {
+                    decoder.scale_denom = denom;
+                    break;
+                }
+            }
+            jpeg_start_decompress(&decoder);
+            image = QImage(int(decoder.output_width), int(decoder.output_height),
+                           grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+            if (!image.isNull()) {
+                while (decoder.output_scanline < decoder.output_height) {
+                    JSAMPROW row = image.scanLine(int(decoder.output_scanline));
+                    jpeg_read_scanlines(&decoder, &row, 1);
+                }
+                jpeg_finish_decompress(&decoder);
+                ok = true;
+            }
+        }
+    }
+    jpeg_destroy_decompress(&decoder);
+    std::fclose(input);
+    return ok ? image : QImage();
+}
+
 struct Thumbnail {
     bool decoded = false;
     qint64 width = 0;
@@ -141,9 +468,10 @@ struct Thumbnail {
     QString error;
 };
 
-// The stored copy decoded once, at the thumbnail's size where the format can
-// decode reduced (JPEG), and the thumbnail written beside it.
-Thumbnail makeThumbnail(const QString &stored, const QString &thumbPath, bool png)
+// The thumbnail written beside the stored copy: from the picture made
+// smaller while it was streamed, else from one decode of the stored copy, at
+// the thumbnail's size where the format can decode reduced (JPEG).
+Thumbnail makeThumbnail(const QString &stored, const QString &thumbPath, bool png, const QImage &reduced)
 {
     Thumbnail out;
     QImageReader reader(stored);
@@ -151,6 +479,19 @@ Thumbnail makeThumbnail(const QString &stored, const QString &thumbPath, bool pn
     reader.setDecideFormatFromContent(true);
     QSize size = reader.size();
     QImage full;
+    if (!reduced.isNull() && size.isValid() && !size.isEmpty()) {
+        out.width = size.width();
+        out.height = size.height();
+        const auto [tw, th] = thumbnailSize(out.width, out.height);
+        out.thumbWidth = tw;
+        out.thumbHeight = th;
+        const QImage thumb = reduced.scaled(QSize(int(qMax<qint64>(1, tw)), int(qMax<qint64>(1, th))),
+                                            Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        out.decoded = !thumb.isNull();
+        if (out.decoded)
+            writeImage(thumb, thumbPath, png ? "png" : "jpeg", kThumbnailQuality, &out.error);
+        return out;
+    }
     if (!size.isValid() || size.isEmpty()) {
         // No size in the header: decode it all and scale from that.
         full = reader.read();
@@ -165,7 +506,11 @@ Thumbnail makeThumbnail(const QString &stored, const QString &thumbPath, bool pn
     out.thumbHeight = th;
     const QSize target(int(qMax<qint64>(1, tw)), int(qMax<qint64>(1, th)));
     QImage thumb;
-    if (full.isNull()) {
+    if (full.isNull() && startsLikeJpeg(stored))
+        thumb = decodeJpegReduced(stored, target);
+    if (!thumb.isNull()) {
+        // Reduced by the decoder; the last step to the exact size below.
+    } else if (full.isNull()) {
         reader.setScaledSize(target);
         thumb = reader.read();
     } else {
@@ -325,6 +670,7 @@ QCoro::Task<FileResult> importFile(QString pickedPath, QString folder)
     const QString temp = co_await AppLocalStorage::getFullPathTemp();
 
     std::optional<QString> exifDate;
+    QImage reduced;
     if (heic) {
         const std::optional<QString> written = co_await KvPlatform::heicConverter().toJpeg(pickedPath, temp, kHeicQuality);
         if (!written || !QFileInfo::exists(temp))
@@ -343,13 +689,14 @@ QCoro::Task<FileResult> importFile(QString pickedPath, QString folder)
         if (!encoded.error.isEmpty())
             throw KvException(QStringLiteral("cannot write ") + temp + QStringLiteral(": ") + encoded.error);
         exifDate = StaticClass::convertPhotoDateToDate(encoded.exifDate);
+        reduced = encoded.reduced;
         moveInto(temp, target);
     }
     extension = finalExtension;
 
     const QString thumbPath = folder + thumbnailName(nameAsPicked, extension);
     const Thumbnail thumb =
-        co_await QtConcurrent::run(makeThumbnail, target, thumbPath, extension == QStringLiteral(".png"));
+        co_await QtConcurrent::run(makeThumbnail, target, thumbPath, extension == QStringLiteral(".png"), reduced);
     if (!thumb.decoded)
         co_return undecodable(storedName);
     if (!thumb.error.isEmpty())

@@ -89,12 +89,8 @@ struct Cleanup {
     }
 };
 
-} // namespace
-
-void zipFolder(const QString &folder, const QString &zipPath)
+zip_t *openForWriting(const QString &zipPath)
 {
-    if (!QFileInfo(folder).isDir())
-        throw KvException(QStringLiteral("zip: folder not found: ") + folder);
     int err = 0;
     const QByteArray target = QFile::encodeName(zipPath);
     zip_t *za = zip_open(target.constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
@@ -105,6 +101,25 @@ void zipFolder(const QString &folder, const QString &zipPath)
         zip_error_fini(&ze);
         throw KvException(QStringLiteral("zip: cannot create ") + zipPath + QStringLiteral(": ") + text);
     }
+    return za;
+}
+
+void closeOrThrow(zip_t *za, const QString &zipPath)
+{
+    if (zip_close(za) != 0) {
+        const QString text = zipErrorText(za);
+        zip_discard(za);
+        throw KvException(QStringLiteral("zip: cannot write ") + zipPath + QStringLiteral(": ") + text);
+    }
+}
+
+} // namespace
+
+void zipFolder(const QString &folder, const QString &zipPath)
+{
+    if (!QFileInfo(folder).isDir())
+        throw KvException(QStringLiteral("zip: folder not found: ") + folder);
+    zip_t *za = openForWriting(zipPath);
     try {
         addFolderEntries(za, QFileInfo(folder).absoluteFilePath(), QFileInfo(folder).absoluteFilePath());
     } catch (...) {
@@ -113,11 +128,33 @@ void zipFolder(const QString &folder, const QString &zipPath)
     }
     // libzip writes into a temporary file next to the target and renames it
     // only when everything was written.
-    if (zip_close(za) != 0) {
-        const QString text = zipErrorText(za);
+    closeOrThrow(za, zipPath);
+}
+
+void zipFiles(const std::vector<FileEntry> &entries, const QString &zipPath)
+{
+    zip_t *za = openForWriting(zipPath);
+    try {
+        for (const FileEntry &entry : entries) {
+            const QByteArray path = QFile::encodeName(entry.path);
+            const QByteArray name = entry.name.toUtf8();
+            zip_source_t *src = zip_source_file(za, path.constData(), 0, -1);
+            if (!src)
+                throw KvException(QStringLiteral("zip: ") + zipErrorText(za));
+            const zip_int64_t index = zip_file_add(za, name.constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+            if (index < 0) {
+                zip_source_free(src);
+                throw KvException(QStringLiteral("zip: ") + zipErrorText(za));
+            }
+            const QString suffix = QFileInfo(entry.name).suffix().toLower();
+            if (suffix == QLatin1String("png") || suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
+                zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_STORE, 0);
+        }
+    } catch (...) {
         zip_discard(za);
-        throw KvException(QStringLiteral("zip: cannot write ") + zipPath + QStringLiteral(": ") + text);
+        throw;
     }
+    closeOrThrow(za, zipPath);
 }
 
 void extractSafely(const QString &zipPath, const QString &targetFolder, const ExtractLimits &limits)

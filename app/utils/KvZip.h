@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <vector>
+
 // ZIP archives of whole folders, and an extractor that treats every archive as
 // untrusted input.
 namespace KvZip {
@@ -12,6 +14,18 @@ namespace KvZip {
 // are left out. The archive appears at `zipPath` only when it is complete.
 // Throws KvException on failure.
 void zipFolder(const QString &folder, const QString &zipPath);
+
+// One file to pack and the name it gets inside the archive.
+struct FileEntry {
+    QString path;
+    QString name;
+};
+
+// Packs exactly these files, in this order, streamed from disk. Files that
+// are already compressed (PNG, JPEG) are stored, not deflated again. The
+// archive appears at `zipPath` only when it is complete; with no entries it
+// is not written at all (libzip writes no empty archive). Throws KvException.
+void zipFiles(const std::vector<FileEntry> &entries, const QString &zipPath);
 
 struct ExtractLimits {
     qint64 maxEntries = 20000;

@@ -203,6 +203,9 @@ QString runCrop(const CropJob &job)
             const QImage scaled = back.scaled(int(tw), int(th), Qt::IgnoreAspectRatio, Qt::FastTransformation);
             if (!writeImage(scaled, job.secondPath, job.pngMode, 95))
                 throw KvException(QStringLiteral("cannot write ") + job.secondPath);
+            // Only the scaled copy is handed back: the full cut would stay
+            // behind in TEMP.
+            QFile::remove(job.firstPath);
             return job.secondPath;
         } catch (...) {
             qWarning().noquote() << "KvCropPhoto resize:" << kvCurrentErrorText();

@@ -7,6 +7,7 @@
 #include "theme/AppColors.h"
 #include "utils/AppLocalStorage.h"
 #include "utils/KvAsync.h"
+#include "utils/KvChanges.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvError.h"
 #include "widgets/KvModalDialog.h"
@@ -231,6 +232,7 @@ QCoro::Task<bool> CompatibleProducts::replaceStoredLine(qint64 currentId, Produc
     *it = std::make_shared<ModelItemPreOrder>(DragDropComposer::KvFullVersion, std::move(product), std::move(variant), 0,
                                               old->qta_photos_white_bands, old->qta_photos_low_quality, photos, 0);
     kvLaunch(AppLocalStorage::setListPreOrders(lines), "CompatibleProducts::replaceStoredLine");
+    KvChanges::markDirty(KvChanges::Cart);
     co_return true;
 }
 

@@ -224,3 +224,27 @@ TEST_F(PhotoImportTest, TheSamePictureTwiceGivesTwoFiles)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PhotoImportTest, UprightJpegThumbnailShowsThePicture)
+{
+    // No orientation: the lines go straight from decoder to encoder, and the
+    // thumbnail comes from the same pass.
+    const QString source = pick("panorama.jpg");
+    ASSERT_TRUE(kvfixtures::writeJpeg(source, 2500, 1000, QStringLiteral("2021:12:24 18:00:00")));
+    const auto result = import(source);
+    ASSERT_EQ(result.kind, Kind::Imported);
+    EXPECT_EQ(result.photo->dateByExif, QString("24/12/2021"));
+    EXPECT_FALSE(hasExif(result.photo->FullPath_ORIG));
+    EXPECT_EQ(QImageReader(result.photo->FullPath_ORIG).size(), QSize(2500, 1000));
+    EXPECT_EQ(result.photo->WidthPhoto_TMB, 1200);
+    EXPECT_EQ(result.photo->HeightPhoto_TMB, 480);
+    const QImage thumb(result.photo->FullPath_TMB);
+    ASSERT_EQ(thumb.size(), QSize(1200, 480));
+    EXPECT_GT(qRed(thumb.pixel(300, 240)), 200);
+    EXPECT_GT(qBlue(thumb.pixel(900, 240)), 200);
+    EXPECT_LT(qRed(thumb.pixel(900, 240)), 60);
+}
+
+} // namespace

@@ -11,6 +11,7 @@
 #include "utils/KvIds.h"
 
 #include <QCoro/QCoroSignal>
+#include <algorithm>
 #include <QDebug>
 #include <QFileInfo>
 #include <QHash>
@@ -71,6 +72,29 @@ QCoro::Task<bool> asideUses(QString folder)
         co_return text.find("\"" + folder.toStdString() + "\"") != std::string::npos;
     } catch (...) {
         co_return true;
+    }
+}
+
+enum class PhotoPlace { List, Tray, Element };
+
+// Every copy of a photo a line holds: its photo list, its project's tray and
+// its project's photo elements.
+template <class Visit>
+void visitPhotos(ModelItemPreOrder &line, Visit visit)
+{
+    if (line.kv_photos)
+        for (const auto &photo : *line.kv_photos)
+            if (photo)
+                visit(PhotoPlace::List, *photo);
+    if (const auto &project = line.project_composer_model) {
+        if (project->kvPhotoList)
+            for (const auto &photo : *project->kvPhotoList)
+                if (photo)
+                    visit(PhotoPlace::Tray, *photo);
+        if (project->listPhotoComposerInPage)
+            for (const auto &element : *project->listPhotoComposerInPage)
+                if (element)
+                    visit(PhotoPlace::Element, element->kvPhoto);
     }
 }
 
@@ -306,19 +330,45 @@ QCoro::Task<KvCartService::Outcome> KvCartService::setPhotoStates(QString lineId
             photo.in_Error = it->inError;
             photo.info_LastError = it->lastError;
         };
-        if (line.kv_photos)
-            for (const auto &photo : *line.kv_photos)
-                if (photo)
-                    apply(*photo);
-        if (const auto &project = line.project_composer_model) {
-            if (project->kvPhotoList)
-                for (const auto &photo : *project->kvPhotoList)
-                    if (photo)
-                        apply(*photo);
-            if (project->listPhotoComposerInPage)
-                for (const auto &element : *project->listPhotoComposerInPage)
-                    if (element)
-                        apply(element->kvPhoto);
+        visitPhotos(line, [&apply](PhotoPlace, KvPhoto &photo) { apply(photo); });
+    };
+    QCoro::Task<Outcome> task = updateLine(lineId, std::move(change));
+    co_return co_await std::move(task);
+}
+
+QString KvCartService::uploadKey(const KvPhoto &photo)
+{
+    return photo.Photo_Guid + QChar(0x1f) + photo.guidInComposer.value_or(QString()) + QChar(0x1f) + photo.FullPath_ORIG;
+}
+
+bool KvCartService::isConvertedPhoto(const KvPhoto &photo)
+{
+    return photo.FullPath_ORIG.toLower().contains(QLatin1String(".wxml"));
+}
+
+QCoro::Task<KvCartService::Outcome> KvCartService::setUploadState(QString lineId, UploadState state)
+{
+    std::function<void(ModelItemPreOrder &)> change = [state](ModelItemPreOrder &line) {
+        const auto apply = [](const QHash<QString, UploadMark> &marks, KvPhoto &photo) {
+            const auto it = marks.constFind(uploadKey(photo));
+            if (it == marks.constEnd())
+                return;
+            photo.photo_id = it->photoId;
+            photo.in_Error = it->inError;
+            photo.info_LastError = it->lastError;
+        };
+        visitPhotos(line, [&](PhotoPlace place, KvPhoto &photo) {
+            apply(place == PhotoPlace::List ? state.photos : place == PhotoPlace::Tray ? state.tray : state.elements,
+                  photo);
+        });
+        if (state.converted) {
+            if (!line.kv_photos)
+                line.kv_photos = std::make_shared<KvPhotoList>();
+            auto &photos = *line.kv_photos;
+            photos.erase(std::remove_if(photos.begin(), photos.end(),
+                                        [](const KvPhotoPtr &p) { return p && isConvertedPhoto(*p); }),
+                         photos.end());
+            photos.push_back(std::make_shared<KvPhoto>(state.converted->clone()));
         }
     };
     QCoro::Task<Outcome> task = updateLine(lineId, std::move(change));
@@ -330,7 +380,7 @@ QCoro::Task<KvCartService::Outcome> KvCartService::removePrintsPhoto(qint64 idPr
     std::function<bool(Cart &, Outcome &)> change = [idProduct, photoGuid](Cart &cart, Outcome &outcome) {
         for (auto it = cart.begin(); it != cart.end(); ++it) {
             ModelItemPreOrder &line = **it;
-            if (!KvCartRules::isPrints(line) || line.product_variation.idProduct != idProduct)
+            if (line.product_variation.idProduct.value_or(0) != idProduct)
                 continue;
             if (!line.kv_photos)
                 return false;

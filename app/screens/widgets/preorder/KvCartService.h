@@ -3,6 +3,7 @@
 #include "screens/widgets/preorder/KvCartRules.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 
@@ -72,7 +73,28 @@ public:
         QString lastError;
     };
     QCoro::Task<Outcome> setPhotoStates(QString lineId, std::vector<PhotoState> states);
-    // A photo deleted on the prints screen leaves the cart's prints line of
+    // The upload's results for a whole line, by where each photo sits: a
+    // photo of the stored line takes the server identifier and failure
+    // state of the uploaded record that stands at the same place for the
+    // same picture (identifier, element and file), so a line edited
+    // meanwhile keeps its other photos. A converted project replaces the
+    // line's earlier converted one.
+    struct UploadMark {
+        qint64 photoId = 0;
+        qint64 inError = 0;
+        QString lastError;
+    };
+    struct UploadState {
+        QHash<QString, UploadMark> photos;   // the line's photo list
+        QHash<QString, UploadMark> tray;     // its project's tray
+        QHash<QString, UploadMark> elements; // its project's photo elements
+        std::optional<KvPhoto> converted;
+    };
+    static QString uploadKey(const KvPhoto &photo);
+    // A converted project file is the server's, never a local file.
+    static bool isConvertedPhoto(const KvPhoto &photo);
+    QCoro::Task<Outcome> setUploadState(QString lineId, UploadState state);
+    // A photo deleted on the prints screen leaves the cart's first line of
     // that format (`idProduct`), matched by its identifier (a rotated photo
     // has a new file); a line left without photos leaves the cart.
     QCoro::Task<Outcome> removePrintsPhoto(qint64 idProduct, QString photoGuid);

@@ -1,6 +1,8 @@
 #include "screens/widgets/preorder/CartTestBase.h"
 
+#include "composer/DragDropComposer.h"
 #include "config/ConstantsKv.h"
+#include "screens/CropFillScreen.h"
 #include "screens/PreOrderScreen.h"
 #include "screens/widgets/common/AppButton.h"
 #include "screens/widgets/preorder/ItemPreOrder.h"
@@ -16,6 +18,8 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
+
+#include "widgets/Navigator.h"
 
 using namespace cartfx;
 
@@ -340,4 +344,62 @@ TEST_F(PreOrderScreenTest, ProceedWithoutLoginAsksNothing)
         for (QLabel *l : d->findChildren<QLabel *>())
             asked |= l->text() == PreOrderScreen::uploadText;
     EXPECT_TRUE(asked);
+}
+
+// "Modifica" of a composed line: the editor starts from an empty working
+// state with a copy of the project and every choice it was made with.
+TEST(PreOrderEdit, EditorGetsTheProjectAndItsChoices)
+{
+    DragDropComposer::resetForTests();
+    DragDropComposer::guidInPreOrder = QStringLiteral("left over");
+    DragDropComposer::listTextComposerInPage->push_back(std::make_shared<KvTextComposer>());
+
+    auto l = withProject(line("A", 1011, 3), "folderA", 3);
+    ProjectComposerModel &project = *l->project_composer_model;
+    ProductOptionsModel option;
+    option.idproduct = 77;
+    project.productOptionsModel = option;
+    ThemeModel theme;
+    theme.name = QStringLiteral("Mare");
+    project.selectedTheme = theme;
+    project.selectedSubThemes = std::vector<SubThemeDetails>{SubThemeDetails{}};
+    FashionItem size;
+    size.key = QStringLiteral("TAGLIA");
+    size.value = QStringLiteral("M");
+    project.selectedFashionOption = std::vector<FashionItem>{size};
+
+    const ComposerScreen::Args args = PreOrderScreen::editorArgs(*l);
+    EXPECT_EQ(args.compositionMode, 0);
+    EXPECT_EQ(args.guidInPreOrder, "A");
+    EXPECT_EQ(args.folderProject, "folderA");
+    EXPECT_EQ(args.productOptionsModel->idproduct, 77);
+    EXPECT_EQ(args.selectedTheme->name, "Mare");
+    EXPECT_EQ(args.selectedSubThemes->size(), 1u);
+    ASSERT_TRUE(args.selectedFashionOption);
+    EXPECT_EQ(args.selectedFashionOption->front().value, "M");
+    EXPECT_TRUE(DragDropComposer::guidInPreOrder.isEmpty());
+    EXPECT_TRUE(DragDropComposer::listTextComposerInPage->empty());
+    ASSERT_EQ(DragDropComposer::listPagesComposer->size(), 3u);
+    // The editor's changes stay out of the cart's line until it hands one back.
+    DragDropComposer::listPagesComposer->clear();
+    EXPECT_EQ(project.listPagesComposer->size(), 3u);
+    DragDropComposer::resetForTests();
+}
+
+// "Modifica" of a prints line opens the prints screen on copies of its photos.
+TEST_F(PreOrderScreenTest, PrintsLineOpensThePrintsScreen)
+{
+    storeCart(fixtureCart());
+    Navigator navigator;
+    navigator.resize(1280, 900);
+    openScreen();
+    navigator.push(screen.release());
+    auto *cart = qobject_cast<PreOrderScreen *>(navigator.top());
+    cart->editLine(QStringLiteral("P"));
+    auto *prints = qobject_cast<CropFillScreen *>(navigator.top());
+    ASSERT_TRUE(prints);
+    ASSERT_EQ(prints->args().photos->size(), 3u);
+    EXPECT_EQ(prints->args().photos->at(1)->Photo_Guid, "p2");
+    EXPECT_NE(prints->args().photos->at(1).get(), KvCartService::instance().lines()[1]->kv_photos->at(1).get());
+    EXPECT_EQ(prints->args().variant.idProduct, 2011);
 }

@@ -1,0 +1,180 @@
+#include "composer/ComposerPreviews.h"
+
+#include "utils/KvError.h"
+#include "utils/KvFiles.h"
+#include "utils/KvZip.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageWriter>
+
+#include <algorithm>
+
+namespace composerpreviews {
+
+bool isPagePreview(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.suffix().toUpper() == QLatin1String("PNG") && info.fileName().toLower().contains(QLatin1String("pag_"));
+}
+
+bool isPreviewArchive(const QString &path)
+{
+    return QFileInfo(path).suffix().toUpper() == QLatin1String("XPS");
+}
+
+QString previewFolder(const QString &root, const QString &folderProject)
+{
+    if (root.isEmpty() || !KvFiles::isPlainName(folderProject))
+        return {};
+    QString base = root;
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    return base + folderProject + QStringLiteral("/preview/");
+}
+
+QString archivePath(const QString &root, const QString &folderProject)
+{
+    const QString folder = previewFolder(root, folderProject);
+    return folder.isEmpty() ? QString() : folder + folderProject + QStringLiteral(".xps");
+}
+
+QStringList cleanPreviewFolder(const QString &folder)
+{
+    QStringList errors;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return errors;
+    const auto entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QFileInfo &info : entries) {
+        const QString path = info.absoluteFilePath();
+        if (!isPagePreview(path) && !isPreviewArchive(path))
+            continue;
+        if (info.isSymLink() || !KvFiles::isInside(folder, path)) {
+            errors << path + QStringLiteral(" - not inside the preview folder");
+            continue;
+        }
+        QFile file(path);
+        if (!file.remove())
+            errors << path + QStringLiteral(" - ") + file.errorString();
+    }
+    return errors;
+}
+
+bool writePng(const QString &path, const QImage &image, QString *error)
+{
+    if (image.isNull()) {
+        if (error)
+            *error = QStringLiteral("empty image");
+        return false;
+    }
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "png");
+        if (!writer.write(image)) {
+            if (error)
+                *error = writer.errorString();
+            return false;
+        }
+    }
+    return KvFiles::writeAtomic(path, bytes, error);
+}
+
+QStringList pagePreviews(const QString &folder)
+{
+    QStringList out;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return out;
+    const auto entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &info : entries)
+        if (isPagePreview(info.absoluteFilePath()) && info.isFile() && !info.isSymLink())
+            out << info.absoluteFilePath();
+    std::sort(out.begin(), out.end(), [](const QString &a, const QString &b) { return a.toLower() < b.toLower(); });
+    return out;
+}
+
+QString packArchive(const QString &folder, const QString &archive)
+{
+    if (archive.isEmpty())
+        return {};
+    if (QFileInfo::exists(archive))
+        QFile::remove(archive);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return {};
+    std::vector<KvZip::FileEntry> entries;
+    for (const QString &path : pagePreviews(folder))
+        entries.push_back({path, QFileInfo(path).fileName()});
+    if (entries.empty())
+        return {};
+    KvZip::zipFiles(entries, archive);
+    return QFileInfo::exists(archive) ? archive : QString();
+}
+
+qint64 cartPageCount(const ComposerPageList &pages)
+{
+    const qint64 count = qint64(pages.size());
+    const bool cover = std::any_of(pages.begin(), pages.end(), [](const ComposerPagePtr &p) { return p && p->page_type == 0; });
+    return cover ? count - 1 : count;
+}
+
+KvPhotoListPtr cartPhotos(const KvPhotoComposerList &elements, const QString &archive)
+{
+    auto out = std::make_shared<KvPhotoList>();
+    for (const KvPhotoComposerPtr &e : elements) {
+        if (!e)
+            continue;
+        e->kvPhoto.filterModel = e->filterModel;
+        e->kvPhoto.guidInComposer = e->GuIdInComposer;
+        out->push_back(std::make_shared<KvPhoto>(e->kvPhoto));
+    }
+    if (!archive.isEmpty()) {
+        auto photo = std::make_shared<KvPhoto>();
+        photo->FullPath_ORIG = archive;
+        out->push_back(photo);
+    }
+    return out;
+}
+
+bool isBackgroundKnown(const KvPhotoComposerList &elements, const QString &backgroundLower)
+{
+    if (backgroundLower.contains(QLatin1String("https://www")) || backgroundLower.contains(QLatin1String("#no_background")))
+        return true;
+    return std::any_of(elements.begin(), elements.end(), [&](const KvPhotoComposerPtr &e) {
+        return e && e->kvPhoto.FullPath_TMB.toLower() == backgroundLower && e->isBackground == 1;
+    });
+}
+
+std::optional<BackgroundFault> checkBackgrounds(const ComposerPageList &pages, const KvPhotoComposerList &elements)
+{
+    std::optional<BackgroundFault> fault;
+    for (const ComposerPagePtr &page : pages) {
+        if (!page || !page->elements)
+            continue;
+        const QString background = page->elements->element_background.value_or(QString());
+        if (background.isEmpty() || isBackgroundKnown(elements, background.toLower()))
+            continue;
+        QString label = page->page_info_desc;
+        if (label.isEmpty())
+            label = page->page_type == 0 ? QStringLiteral("Copertina") : QString::number(page->index.value_or(0));
+        fault = BackgroundFault{page->index.value_or(0),
+                                QStringLiteral("Controllare la foto usata come sfondo che si trova in:\r\n") + label
+                                    + QStringLiteral("\r\n\r\nProva a rimuoverla ed a inserirla nuovamente.\r\nGrazie")};
+    }
+    return fault;
+}
+
+KvTextComposerPtr firstTextWithoutRendering(const KvTextComposerList &texts)
+{
+    for (const KvTextComposerPtr &t : texts) {
+        if (!t || t->text.isEmpty() || t->text == KvTextComposer::placeholder)
+            continue;
+        if (!t->fullPathPng || t->fullPathPng->isEmpty() || !QFileInfo::exists(*t->fullPathPng))
+            return t;
+    }
+    return nullptr;
+}
+
+} // namespace composerpreviews

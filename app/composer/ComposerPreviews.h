@@ -1,0 +1,69 @@
+#pragma once
+
+#include "composer/models/ComposerPageModel.h"
+#include "composer/models/KvPhoto.h"
+#include "composer/models/KvPhotoComposer.h"
+#include "composer/models/KvTextComposer.h"
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The file and record work behind page previews and the hand-over of a
+// composed project to the cart, kept apart from the editor screen so each
+// rule can be tried on its own.
+namespace composerpreviews {
+
+// A page preview: a ".png" whose own file name holds "pag_" (a folder name
+// that happens to hold it does not count). Text renderings ("text_") are not.
+bool isPagePreview(const QString &path);
+bool isPreviewArchive(const QString &path);
+
+// "<root><folder>/preview/", or the empty text when the root is unset or the
+// folder name is not one plain name: nothing is ever deleted or written
+// through a name that could reach outside the documents root.
+QString previewFolder(const QString &root, const QString &folderProject);
+// "<preview folder><folder>.xps", or the empty text as above.
+QString archivePath(const QString &root, const QString &folderProject);
+
+// Deletes the page previews and archives of the preview folder (files that
+// really lie inside it); text renderings and anything else stay. Each
+// failure is one line in the returned list; the cleaning goes on.
+QStringList cleanPreviewFolder(const QString &folder);
+
+// Encodes the image as PNG in memory and commits it atomically. On failure
+// nothing is left at `path` and false is returned.
+bool writePng(const QString &path, const QImage &image, QString *error = nullptr);
+
+// The page previews of the folder, sorted by their lower-cased full paths.
+QStringList pagePreviews(const QString &folder);
+// Packs the page previews of the folder under their base names into
+// `archive`, replacing an older one. The archive's path when it exists
+// afterwards, else the empty text (also when there was nothing to pack).
+QString packArchive(const QString &folder, const QString &archive);
+
+// Pages the cart counts: all pages in use, one less when a cover is among them.
+qint64 cartPageCount(const ComposerPageList &pages);
+// The photos of a cart line: one record per photo element (a photo placed
+// twice is listed twice), carrying the element's filter and identifier, then
+// the archive as one more photo when there is one. The elements' own records
+// take the filter and identifier too, as the stored project keeps them.
+KvPhotoListPtr cartPhotos(const KvPhotoComposerList &elements, const QString &archive);
+
+// The background of every page must be a catalogue background, none, or a
+// photo of the project still marked as background. The last failing page
+// wins: its index and the message naming it.
+struct BackgroundFault {
+    qint64 pageIndex = 0;
+    QString message;
+};
+bool isBackgroundKnown(const KvPhotoComposerList &elements, const QString &backgroundLower);
+std::optional<BackgroundFault> checkBackgrounds(const ComposerPageList &pages, const KvPhotoComposerList &elements);
+
+// The first text with content whose rendering is missing; null when all are
+// there.
+KvTextComposerPtr firstTextWithoutRendering(const KvTextComposerList &texts);
+
+} // namespace composerpreviews

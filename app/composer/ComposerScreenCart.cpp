@@ -1,0 +1,389 @@
+// Page previews, the preview archive and the hand-over to the cart.
+
+#include "composer/ComposerScreen.h"
+
+#include "composer/ComposerPreviews.h"
+#include "composer/DragDropComposer.h"
+#include "composer/StaticFunctionComposer.h"
+#include "composer/canvas/ComposerCanvas.h"
+#include "composer/canvas/ComposerImageStore.h"
+#include "composer/canvas/ElementPainter.h"
+#include "config/ConstantsKv.h"
+#include "screens/PreOrderScreen.h"
+#include "screens/widgets/common/AppButton.h"
+#include "screens/widgets/preorder/ModelItemPreOrder.h"
+#include "utils/AppLocalStorage.h"
+#include "utils/KvAsync.h"
+#include "utils/KvChanges.h"
+#include "utils/KvDataLog.h"
+#include "utils/KvError.h"
+#include "utils/StaticClass.h"
+
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
+#include <QDebug>
+#include <QDialog>
+#include <QFileInfo>
+#include <QPainter>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+const QString kFile = QStringLiteral("ComposerScreen");
+
+// One turn of the event loop: queued refreshes and paints run before the
+// caller goes on.
+QCoro::Task<> nextFrame()
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(0);
+    co_await timer;
+}
+
+// Pictures still loading are drawn when they arrive; a preview taken before
+// that would miss them. A load that never ends must not hold the run
+// forever, so the wait has a bound.
+QCoro::Task<> picturesLoaded()
+{
+    for (int i = 0; i < 500 && ComposerImageStore::instance().pendingLoads() > 0; ++i) {
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(20);
+        co_await timer;
+    }
+}
+
+QString flag(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+} // namespace
+
+void ComposerScreen::callBackAddCart()
+{
+    if (m_isLoading || m_previewMode != 0)
+        return;
+    launch(addCartFlow(), "ComposerScreen::addCartFlow");
+}
+
+QCoro::Task<> ComposerScreen::addCartFlow()
+{
+    QPointer<ComposerScreen> self(this);
+    // What was typed on the page shown is rendered now, as leaving the page
+    // would do, so the text check judges the texts as they stand.
+    co_await renderText();
+    if (!self || self->m_closed)
+        co_return;
+    if (!checkText())
+        co_return;
+    if (!DragDropComposer::isProjectSaved) {
+        QPointer<QDialog> dialog = StaticClass::kvMessageDialog(
+            this, QStringLiteral("Salvataggio progetto"),
+            QStringLiteral("Stai per andare al carrello, senza aver salvato il progetto.\r\nVuoi proseguire?"),
+            KvMessageDialogOptions{[] {}, false, false});
+        if (!dialog)
+            co_return;
+        const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+        if (!self || self->m_closed || result != QDialog::Accepted)
+            co_return;
+    }
+    // Named first: a temporary inside a co_await expression may be
+    // destroyed twice with this compiler.
+    std::function<QCoro::Task<>(bool)> goOn = [self](bool) -> QCoro::Task<> {
+        if (self && !self->m_closed)
+            co_await self->goToMultipleView(true);
+    };
+    co_await StaticFunctionComposer::checkComposerAlert(this, goOn);
+}
+
+QString ComposerScreen::getTextWaitForRenderPage() const
+{
+    const QString progress = QStringLiteral("[Pagina %1/%2 ]")
+                                 .arg(DragDropComposer::indexCurrentPage + 1)
+                                 .arg(DragDropComposer::listPagesComposer->size());
+    if (m_previewMode == 0)
+        return {};
+    if (m_previewMode == 1)
+        return QStringLiteral("Attendi un attimo, sto generando le anteprime ") + progress;
+    return QStringLiteral("Preparazione carrello e controllo pagine in corso ") + progress;
+}
+
+void ComposerScreen::stopPreview()
+{
+    m_previewMode = 0;
+    m_lowerLayerStale = true;
+    refresh();
+}
+
+QCoro::Task<> ComposerScreen::changePage(qint64 index)
+{
+    QPointer<ComposerScreen> self(this);
+    co_await renderText();
+    if (!self || self->m_closed)
+        co_return;
+    goToPage(index);
+}
+
+QCoro::Task<> ComposerScreen::goToMultipleView(bool goToCart)
+{
+    QPointer<ComposerScreen> self(this);
+    if (m_previewMode != 0)
+        co_return;
+    m_previewMode = goToCart ? 2 : 1;
+    m_goOn = true;
+    m_lowerLayerStale = true;
+    refresh();
+
+    ConstantsKv::PathDocumentsStorage.clear();
+    co_await AppLocalStorage::createFolderRoot();
+    if (!self || self->m_closed)
+        co_return;
+    const QString folderProject = m_args.folderProject;
+    const QString previews = composerpreviews::previewFolder(ConstantsKv::PathDocumentsStorage, folderProject);
+    for (const QString &error : composerpreviews::cleanPreviewFolder(previews))
+        KvDataLog::start(KvDataLog::CodeLogError_RenderPagePreview,
+                         QStringLiteral("Eccezione durante delete file il il render [goToCart: ") + flag(goToCart) + QStringLiteral("] [") + error
+                             + QStringLiteral("] - ecc:  - stk: "),
+                         kFile, QStringLiteral("goToMultipleView"));
+
+    // The pages as they stand when the run starts; the walk holds them.
+    const ComposerPageList pages = *DragDropComposer::listPagesComposer;
+    for (const ComposerPagePtr &page : pages) {
+        if (!self || self->m_closed)
+            co_return;
+        if (m_previewMode < 1) {
+            m_goOn = false;
+            continue;
+        }
+        if (!page || page->hidden_in_preview != 0)
+            continue;
+        const qint64 index = page->index.value_or(0);
+        QString failure;
+        try {
+            co_await changePage(index);
+            if (!self || self->m_closed)
+                co_return;
+            co_await nextFrame();
+            co_await KvDelay::wait(800);
+            co_await picturesLoaded();
+            if (!self || self->m_closed)
+                co_return;
+            // The preview is named after the page it shows: a page change
+            // that did not land (a stop, a refused page) gives no preview.
+            if (m_previewMode >= 1 && DragDropComposer::indexCurrentPage == index)
+                co_await renderPage();
+            else if (m_previewMode >= 1)
+                failure = QStringLiteral("page %1 not shown").arg(index);
+        } catch (const std::exception &e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        if (!self || self->m_closed)
+            co_return;
+        if (!failure.isEmpty())
+            KvDataLog::start(KvDataLog::CodeLogError_RenderPagePreview,
+                             QStringLiteral("Eccezione durante il render [goToCart: ") + flag(goToCart) + QStringLiteral("] - ecc: ") + failure
+                                 + QStringLiteral(" - stk: "),
+                             kFile, QStringLiteral("goToMultipleView"));
+    }
+    if (m_previewMode < 1)
+        m_goOn = false;
+    m_previewMode = 0;
+    m_lowerLayerStale = true;
+    refresh();
+    if (!m_goOn)
+        co_return;
+    if (goToCart) {
+        const QString archive = co_await createXpsPreview();
+        if (!self || self->m_closed)
+            co_return;
+        co_await callBackAddCartGo(archive);
+        co_return;
+    }
+    // The page overview comes with its own screen.
+    notAvailableYet();
+}
+
+QCoro::Task<bool> ComposerScreen::renderPage()
+{
+    QPointer<ComposerScreen> self(this);
+    co_await nextFrame();
+    if (!self || self->m_closed || !m_canvas)
+        co_return false;
+    KvDataLog::SetKeyActualFunction(QStringLiteral("ComposerScreen - renderPage()"));
+    const QString folder = m_args.folderProject;
+    const qint64 pageIndex = DragDropComposer::indexCurrentPage;
+    const std::optional<QString> noText;
+    const QString path = co_await AppLocalStorage::getFullPathPreview(pageIndex, folder, noText);
+    if (!self || self->m_closed)
+        co_return false;
+    if (path.isEmpty()) {
+        KvDataLog::SendCrashlyticsLog(kFile, QStringLiteral("renderPage()"), QStringLiteral("AppLocalStorage.getFullPathPreview() torna path VUOTO"));
+        co_return false;
+    }
+    refresh();
+    const QImage image = m_canvas->renderPage(m_canvas->devicePixelRatioF());
+    QString error;
+    if (!composerpreviews::writePng(path, image, &error))
+        throw KvException(QStringLiteral("preview not written: ") + path + QStringLiteral(" - ") + error);
+    co_return true;
+}
+
+QCoro::Task<> ComposerScreen::renderText()
+{
+    QPointer<ComposerScreen> self(this);
+    KvDataLog::SetKeyActualFunction(QStringLiteral("ComposerScreen - renderText()"));
+    const qint64 pageIndex = DragDropComposer::indexCurrentPage;
+    const QString folder = m_args.folderProject;
+    std::vector<KvTextComposerPtr> texts;
+    for (const KvTextComposerPtr &t : *DragDropComposer::listTextComposerInPage)
+        if (t && t->indexPageContained == pageIndex && !t->text.isEmpty() && t->text != KvTextComposer::placeholder
+            && t->width > 0 && t->height > 0)
+            texts.push_back(t);
+    for (const KvTextComposerPtr &text : texts) {
+        QString path;
+        const std::optional<QString> textId = text->GuIdInComposer;
+        try {
+            path = co_await AppLocalStorage::getFullPathPreview(pageIndex, folder, textId);
+        } catch (const std::exception &e) {
+            KvDataLog::SendCrashlyticsLog(kFile, QStringLiteral("renderText()"), QString::fromUtf8(e.what()));
+            continue;
+        }
+        if (!self || self->m_closed)
+            co_return;
+        if (path.isEmpty()) {
+            KvDataLog::SendCrashlyticsLog(kFile, QStringLiteral("renderText()"), QStringLiteral("AppLocalStorage.getFullPathPreview() torna path VUOTO"));
+            continue;
+        }
+        // Texts are painted from the model at eight times their size on the
+        // page, sharp enough for print.
+        const qreal ratio = 8.0;
+        const QSizeF size(text->width, text->height);
+        QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+            ElementPainter::paintText(p, *text, size);
+        }
+        if (composerpreviews::writePng(path, image))
+            text->fullPathPng = path;
+        co_await KvDelay::wait(100);
+        if (!self || self->m_closed)
+            co_return;
+    }
+}
+
+QCoro::Task<QString> ComposerScreen::createXpsPreview()
+{
+    const QString root = ConstantsKv::PathDocumentsStorage;
+    const QString folder = composerpreviews::previewFolder(root, m_args.folderProject);
+    const QString archive = composerpreviews::archivePath(root, m_args.folderProject);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        co_return QString();
+    QString made;
+    try {
+        made = composerpreviews::packArchive(folder, archive);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "createXpsPreview:" << e.what();
+    }
+    co_await KvDelay::wait(0);
+    if (!made.isEmpty()) {
+        KvDataLog::start(KvDataLog::CodeLogInfo_FileXpsExists, QStringLiteral("Creazione file XPS Exists - ") + archive, kFile,
+                         QStringLiteral("createXpsPreview"));
+        co_return made;
+    }
+    KvDataLog::start(KvDataLog::CodeLogError_NotFileXpsExists, QStringLiteral("Creazione file XPS NOT Exists - ") + archive, kFile,
+                     QStringLiteral("createXpsPreview"));
+    co_return QString();
+}
+
+QCoro::Task<std::shared_ptr<ModelItemPreOrder>> ComposerScreen::buildCartLine(QString archive)
+{
+    const QString completion = co_await StaticFunctionComposer::checkProjectIsCompleted();
+    auto project = std::make_shared<ProjectComposerModel>();
+    project->kvFullVersion = DragDropComposer::KvFullVersion;
+    project->wCopComposer = m_wCopComposer;
+    project->hCopComposer = m_hCopComposer;
+    project->wPageComposer = m_wPageComposer;
+    project->hPageComposer = m_hPageComposer;
+    project->projectName = m_projectName;
+    project->kvFolderProject = m_args.folderProject;
+    project->dataProject = QString();
+    project->isCompleted = completion.isEmpty() ? 1 : 0;
+    project->orderedCount = 0;
+    project->listFullPagesComposer = DragDropComposer::listFullPagesComposer;
+    project->listPagesComposer = DragDropComposer::listPagesComposer;
+    project->listPhotoComposerInPage = DragDropComposer::listPhotoComposerInPage;
+    project->listTextComposerInPage = DragDropComposer::listTextComposerInPage;
+    project->listKvClipartComposerInPage = DragDropComposer::listKvClipartComposerInPage;
+    project->kvPhotoList = m_args.photoList;
+    project->productVariation = m_args.productVariation;
+    project->product = m_args.product;
+    project->productOptionsModel = m_args.productOptionsModel;
+    project->selectedTheme = m_args.selectedTheme;
+    project->selectedSubThemes = m_args.selectedSubThemes;
+    project->selectedFashionOption = m_args.selectedFashionOption;
+
+    KvPhotoListPtr photos = composerpreviews::cartPhotos(*DragDropComposer::listPhotoComposerInPage, archive);
+    auto line = std::make_shared<ModelItemPreOrder>(DragDropComposer::KvFullVersion, m_args.product, m_args.productVariation,
+                                                    composerpreviews::cartPageCount(*DragDropComposer::listPagesComposer), 0, 0,
+                                                    photos, 1, project, DragDropComposer::guidInPreOrder);
+    co_return line;
+}
+
+QCoro::Task<> ComposerScreen::callBackAddCartGo(QString archive)
+{
+    QPointer<ComposerScreen> self(this);
+    co_await renderText();
+    if (!self || self->m_closed)
+        co_return;
+    std::shared_ptr<ModelItemPreOrder> line = co_await buildCartLine(archive);
+    if (!self || self->m_closed)
+        co_return;
+    if (!_checkComposerData(*line))
+        co_return;
+    DragDropComposer::clearAllData();
+    PreOrderScreen::open(this, line);
+}
+
+bool ComposerScreen::_checkComposerData(const ModelItemPreOrder &line)
+{
+    const std::shared_ptr<ProjectComposerModel> project = line.project_composer_model;
+    const ComposerPageList pages = project && project->listPagesComposer ? *project->listPagesComposer : ComposerPageList{};
+    const KvPhotoComposerList elements = project && project->listPhotoComposerInPage ? *project->listPhotoComposerInPage : KvPhotoComposerList{};
+    const std::optional<composerpreviews::BackgroundFault> fault = composerpreviews::checkBackgrounds(pages, elements);
+    if (!fault)
+        return true;
+    // The editor shows the page to mend.
+    DragDropComposer::indexCurrentPage = fault->pageIndex;
+    m_lowerLayerStale = true;
+    KvChanges::markDirty(KvChanges::Page);
+    KvDataLog::start(KvDataLog::CodeLogError_CheckComposerData, fault->message, kFile, QStringLiteral("_checkComposerData"));
+    StaticClass::kvMessageDialog(this, QStringLiteral("Controlla la foto di sfondo"), fault->message);
+    return false;
+}
+
+bool ComposerScreen::checkText()
+{
+    const KvTextComposerPtr text = composerpreviews::firstTextWithoutRendering(*DragDropComposer::listTextComposerInPage);
+    if (!text)
+        return true;
+    KvMessageDialogOptions o;
+    o.onlyOk = true;
+    const qint64 page = text->indexPageContained;
+    o.callBack = [self = QPointer<ComposerScreen>(this), page] {
+        if (self)
+            self->goToPage(page);
+    };
+    StaticClass::kvMessageDialog(this, QStringLiteral("Attenzione!!!"),
+                                 QStringLiteral("La scritta: ") + text->text
+                                     + QStringLiteral("\npotrebbe non essere corretta.\n\nCliccando sul tasto [OK] verrai reindirizzato alla pagina che "
+                                                      "la contiene.\nVerificala e prosegui\nGrazie."),
+                                 o);
+    return false;
+}

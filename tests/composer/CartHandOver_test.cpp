@@ -1,0 +1,427 @@
+#include "EditorSupport.h"
+#include "composer/ComposerPreviews.h"
+#include "composer/StaticFunctionComposer.h"
+#include "composer/canvas/ComposerImageStore.h"
+#include "config/ConstantsKv.h"
+#include "generik_widget/KvImageCache.h"
+#include "screens/PreOrderScreen.h"
+#include "screens/widgets/preorder/KvCartService.h"
+#include "screens/widgets/preorder/KvCartQuotation.h"
+#include "services/LabFixture.h"
+#include "screens/widgets/common/AppButton.h"
+#include "screens/widgets/common/AppTypographyWidget.h"
+#include "utils/AppLocalStorage.h"
+#include "utils/KvAsync.h"
+#include "support/KvTestUtil.h"
+#include "utils/KvZip.h"
+
+#include <QDirIterator>
+#include <QTemporaryDir>
+
+using namespace editortest;
+using namespace composerpreviews;
+
+namespace {
+
+ComposerPagePtr page(qint64 index, qint64 type = 1, QString background = {}, QString label = {})
+{
+    auto p = std::make_shared<ComposerPageModel>();
+    p->index = index;
+    p->page_type = type;
+    p->page_info_desc = label;
+    p->elements = std::make_shared<LayoutOfPage>();
+    p->elements->element_background = background;
+    return p;
+}
+
+KvPhotoComposerPtr photoElement(QString guid, QString thumb, qint64 isBackground = 0)
+{
+    auto e = std::make_shared<KvPhotoComposer>();
+    e->GuIdInComposer = guid;
+    e->kvPhoto.Photo_Guid = QStringLiteral("P-") + thumb;
+    e->kvPhoto.FullPath_TMB = thumb;
+    e->isBackground = isBackground;
+    return e;
+}
+
+void touch(const QString &path, const QByteArray &data = "x")
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+QStringList filesIn(const QString &folder)
+{
+    QStringList out = QDir(folder).entryList(QDir::Files, QDir::Name);
+    return out;
+}
+
+TEST(CartLineRules, PageCountLeavesOutTheCover)
+{
+    const struct {
+        std::vector<qint64> types;
+        qint64 expected;
+    } cases[] = {{{0, 1, 1, 1}, 3}, {{1, 1, 1}, 3}, {{}, 0}, {{1, 0}, 1}};
+    for (const auto &c : cases) {
+        ComposerPageList pages;
+        for (size_t i = 0; i < c.types.size(); ++i)
+            pages.push_back(page(qint64(i), c.types[i]));
+        EXPECT_EQ(cartPageCount(pages), c.expected);
+    }
+}
+
+TEST(CartLineRules, EveryPlacedPhotoIsListedWithItsElementThenTheArchive)
+{
+    auto a = photoElement(QStringLiteral("g1"), QStringLiteral("/p/one.jpg"));
+    auto b = photoElement(QStringLiteral("g2"), QStringLiteral("/p/one.jpg")); // the same photo placed twice
+    FilterModel sepia;
+    sepia.filterTag = QStringLiteral("sepia");
+    b->filterModel = sepia;
+    const KvPhotoListPtr list = cartPhotos({a, b}, QStringLiteral("/docs/P/preview/P.xps"));
+    ASSERT_EQ(list->size(), 3u);
+    EXPECT_EQ(list->at(0)->guidInComposer, QStringLiteral("g1"));
+    EXPECT_FALSE(list->at(0)->filterModel);
+    EXPECT_EQ(list->at(1)->guidInComposer, QStringLiteral("g2"));
+    ASSERT_TRUE(list->at(1)->filterModel);
+    EXPECT_EQ(list->at(1)->filterModel->filterTag, QStringLiteral("sepia"));
+    EXPECT_NE(list->at(0).get(), list->at(1).get());
+    const KvPhoto &archive = *list->at(2);
+    EXPECT_EQ(archive.FullPath_ORIG, QStringLiteral("/docs/P/preview/P.xps"));
+    EXPECT_TRUE(archive.Photo_Guid.isEmpty());
+    EXPECT_TRUE(archive.FullPath_TMB.isEmpty());
+    EXPECT_EQ(archive.WidthPhoto_ORIG, 0);
+    EXPECT_EQ(archive.contrast, 1.0);
+    EXPECT_EQ(cartPhotos({a}, QString())->size(), 1u) << "no archive, no archive photo";
+}
+
+TEST(CartLineRules, BackgroundCheckNamesTheLastFaultyPage)
+{
+    const KvPhotoComposerList elements = {photoElement(QStringLiteral("bg"), QStringLiteral("/p/Back.jpg"), 1),
+                                          photoElement(QStringLiteral("x"), QStringLiteral("/p/loose.jpg"), 0)};
+    ComposerPageList pages = {page(0, 0, QStringLiteral("/p/gone.jpg")),
+                              page(1, 1, QStringLiteral("https://www.lab.example/bg/1.jpg")),
+                              page(2, 1, QStringLiteral("#no_background")),
+                              page(3, 1, QStringLiteral("/P/back.jpg")), // case does not matter
+                              page(4, 1, QString()),
+                              page(5, 1, QStringLiteral("/p/loose.jpg"), QStringLiteral("Pagina dei saluti"))};
+    std::optional<BackgroundFault> fault = checkBackgrounds(pages, elements);
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->pageIndex, 5);
+    EXPECT_EQ(fault->message, QStringLiteral("Controllare la foto usata come sfondo che si trova in:\r\nPagina dei saluti\r\n\r\n"
+                                             "Prova a rimuoverla ed a inserirla nuovamente.\r\nGrazie"));
+    pages.pop_back();
+    fault = checkBackgrounds(pages, elements);
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->pageIndex, 0);
+    EXPECT_TRUE(fault->message.contains(QStringLiteral("\r\nCopertina\r\n")));
+    pages.erase(pages.begin());
+    EXPECT_FALSE(checkBackgrounds(pages, elements));
+}
+
+TEST(CartLineRules, TextCheckSkipsPlaceholdersAndFindsTheFirstMissingRendering)
+{
+    QTemporaryDir dir;
+    const QString rendered = dir.filePath(QStringLiteral("text_0001_a.png"));
+    touch(rendered);
+    auto text = [](QString content, std::optional<QString> png) {
+        auto t = std::make_shared<KvTextComposer>(content);
+        t->fullPathPng = png;
+        return t;
+    };
+    KvTextComposerList texts = {text(QString(), std::nullopt), text(KvTextComposer::placeholder, std::nullopt),
+                                text(QStringLiteral("ok"), rendered)};
+    EXPECT_FALSE(firstTextWithoutRendering(texts));
+    texts.push_back(text(QStringLiteral("gone"), dir.filePath(QStringLiteral("text_0002_b.png"))));
+    texts.push_back(text(QStringLiteral("never"), std::nullopt));
+    const KvTextComposerPtr found = firstTextWithoutRendering(texts);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->text, QStringLiteral("gone"));
+}
+
+TEST(PreviewFiles, CleaningAndPackingTouchOnlyPagePreviews)
+{
+    QTemporaryDir docs;
+    // A project folder whose name holds "pag_" must not make its text
+    // renderings look like page previews.
+    const QString folder = previewFolder(docs.path(), QStringLiteral("pag_project"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    touch(folder + QStringLiteral("pag_0002_b.png"), "two");
+    touch(folder + QStringLiteral("PAG_0000_a.PNG"), "zero");
+    touch(folder + QStringLiteral("pag_0001_c.png"), "one");
+    touch(folder + QStringLiteral("text_0001_t.png"), "text");
+    touch(folder + QStringLiteral("notes.txt"), "keep");
+
+    const QString archive = archivePath(docs.path(), QStringLiteral("pag_project"));
+    EXPECT_EQ(packArchive(folder, archive), archive);
+    QTemporaryDir out;
+    KvZip::extractSafely(archive, out.filePath(QStringLiteral("x")));
+    EXPECT_EQ(filesIn(out.filePath(QStringLiteral("x"))), QStringList({"PAG_0000_a.PNG", "pag_0001_c.png", "pag_0002_b.png"}));
+    EXPECT_EQ(pagePreviews(folder).size(), 3);
+    EXPECT_TRUE(pagePreviews(folder).first().endsWith(QStringLiteral("PAG_0000_a.PNG"))) << "sorted by lower-cased path";
+
+    EXPECT_TRUE(cleanPreviewFolder(folder).isEmpty());
+    EXPECT_EQ(filesIn(folder), QStringList({"notes.txt", "text_0001_t.png"}));
+    // Nothing to pack: no archive, and the old one is gone.
+    touch(archive);
+    EXPECT_TRUE(packArchive(folder, archive).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(archive));
+}
+
+TEST(PreviewFiles, NamesThatLeaveTheRootAreRefused)
+{
+    for (const char *name : {"..", "a/b", "", "."})
+        EXPECT_TRUE(previewFolder(QStringLiteral("/docs/root/"), QString::fromUtf8(name)).isEmpty()) << name;
+    EXPECT_TRUE(previewFolder(QString(), QStringLiteral("P")).isEmpty());
+    EXPECT_EQ(previewFolder(QStringLiteral("/docs/root"), QStringLiteral("P")), QStringLiteral("/docs/root/P/preview/"));
+}
+
+TEST(PreviewFiles, AFailedWriteLeavesNoFile)
+{
+    QTemporaryDir dir;
+    QImage image(4, 4, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    const QString missingFolder = dir.filePath(QStringLiteral("none/pag_0001_x.png"));
+    EXPECT_FALSE(writePng(missingFolder, image));
+    EXPECT_FALSE(QFileInfo::exists(missingFolder));
+    const QString empty = dir.filePath(QStringLiteral("pag_0002_x.png"));
+    EXPECT_FALSE(writePng(empty, QImage()));
+    EXPECT_FALSE(QFileInfo::exists(empty));
+    const QString good = dir.filePath(QStringLiteral("pag_0003_x.png"));
+    ASSERT_TRUE(writePng(good, image));
+    EXPECT_EQ(QImage(good).pixelColor(1, 1), QColor(Qt::red));
+}
+
+class CartHandOverTest : public LabTest {
+protected:
+    QTemporaryDir cache;
+
+    void SetUp() override
+    {
+        LabTest::SetUp();
+        storeAccessToken();
+        storeCustomer();
+        DragDropComposer::resetForTests();
+        KvCartService::resetForTests();
+        KvImageCache::resetForTests();
+        KvImageCache::setCacheDirectory(cache.path());
+        ComposerImageStore::instance().resetForTests();
+        ConstantsKv::isFirstStart = false;
+    }
+    void TearDown() override
+    {
+        closeDialogs();
+        QTest::qWait(10);
+        DragDropComposer::resetForTests();
+        KvCartService::resetForTests();
+        LabTest::TearDown();
+    }
+
+    // A new project folder under the documents root, as the photo intake
+    // makes it.
+    QString newFolder()
+    {
+        const QString folder = runTask(AppLocalStorage::createFolderProject());
+        return AppLocalStorage::getFolderProjectName(folder);
+    }
+
+    ComposerScreen *openComposed(EditorWindow &w, const QString &folder, int photoCount = 14)
+    {
+        auto list = std::make_shared<KvPhotoList>();
+        const QColor colors[] = {QColor(0x2E, 0x86, 0xAB), QColor(0xF2, 0x8F, 0x3B), QColor(0x4C, 0xAF, 0x50), QColor(0xC0, 0x39, 0x2B)};
+        for (int i = 0; i < photoCount; ++i)
+            list->push_back(makePhoto(ConstantsKv::PathDocumentsStorage + folder, QStringLiteral("photo%1").arg(i), colors[i % 4],
+                                      QSize(600, 400), QSize(300, 200)));
+        ComposerScreen::Args a;
+        a.compositionMode = 1;
+        a.product = photoBook();
+        a.productVariation = photoBookVariant();
+        a.folderProject = folder;
+        a.photoList = list;
+        ComposerScreen *editor = w.open(std::move(a));
+        EXPECT_TRUE(QTest::qWaitFor([] { return pressDialogButton(QStringLiteral("SI")); }, 5000)) << dialogTexts().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading() && editor->isSettled(); }, 8000));
+        return editor;
+    }
+
+    KvTextComposerPtr addText(ComposerScreen *editor, qint64 pageIndex, const QString &content, double top = 40)
+    {
+        runTask(editor->changePage(pageIndex));
+        auto text = std::make_shared<KvTextComposer>(content);
+        text->GuIdInComposer = QStringLiteral("text-%1-%2").arg(pageIndex).arg(top);
+        text->indexPageContained = pageIndex;
+        text->left = 30;
+        text->top = top;
+        text->width = 200;
+        text->height = 30;
+        editor->addElementInPage(text);
+        return text;
+    }
+
+    static QStringList visiblePageNames()
+    {
+        QStringList names;
+        for (const ComposerPagePtr &p : *DragDropComposer::listPagesComposer)
+            if (p->hidden_in_preview == 0)
+                names << QStringLiteral("pag_%1_").arg(p->index.value_or(0), 4, 10, QLatin1Char('0'));
+        return names;
+    }
+
+    static QStringList prefixes(const QStringList &files)
+    {
+        QStringList out;
+        for (const QString &f : files)
+            out << f.left(9);
+        return out;
+    }
+};
+
+// The customer's road: a composed book, one text written, the cart button.
+TEST_F(CartHandOverTest, ComposedBookGoesToTheCartWithItsPreviewArchive)
+{
+    const QString folder = newFolder();
+    EditorWindow w;
+    ComposerScreen *editor = openComposed(w, folder);
+    const KvTextComposerPtr text = addText(editor, 1, QStringLiteral("Estate al mare"));
+    const QStringList expected = visiblePageNames();
+    const size_t photoElements = DragDropComposer::listPhotoComposerInPage->size();
+    ASSERT_GT(expected.size(), 2);
+    lab->clearRequests();
+
+    editor->callBackAddCart();
+    // Not saved: the reminder; then the list of incomplete pages, if any.
+    ASSERT_TRUE(QTest::qWaitFor([] { return pressDialogButton(QStringLiteral("SI")); }, 3000)) << dialogTexts().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            pressDialogButton(QStringLiteral("SI"));
+            return qobject_cast<PreOrderScreen *>(w.navigator->top()) != nullptr;
+        },
+        20000))
+        << dialogTexts().toStdString();
+    auto *cart = qobject_cast<PreOrderScreen *>(w.navigator->top());
+    ASSERT_TRUE(cart);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cart->isMerged() && !cart->quotation()->isQuoting(); }, 5000));
+
+    // The archive: one preview per visible page, under its own name only.
+    const QString previews = previewFolder(ConstantsKv::PathDocumentsStorage, folder);
+    const QString archive = archivePath(ConstantsKv::PathDocumentsStorage, folder);
+    ASSERT_TRUE(QFileInfo::exists(archive));
+    QTemporaryDir out;
+    KvZip::extractSafely(archive, out.filePath(QStringLiteral("x")));
+    const QStringList entries = filesIn(out.filePath(QStringLiteral("x")));
+    EXPECT_EQ(prefixes(entries), expected);
+    for (const QString &entry : entries) {
+        QImage image(out.filePath(QStringLiteral("x/") + entry));
+        EXPECT_FALSE(image.isNull()) << entry.toStdString();
+        EXPECT_GT(image.width(), 100);
+    }
+    EXPECT_EQ(prefixes(pagePreviews(previews).replaceInStrings(previews, QString())), expected);
+    ASSERT_TRUE(text->fullPathPng);
+    EXPECT_TRUE(QFileInfo(*text->fullPathPng).fileName().startsWith(QStringLiteral("text_0001_")));
+    EXPECT_TRUE(QFileInfo::exists(*text->fullPathPng));
+
+    // The line in the stored cart.
+    const KvCartService::Cart &lines = KvCartService::instance().lines();
+    ASSERT_EQ(lines.size(), 1u);
+    const ModelItemPreOrder &line = *lines.front();
+    EXPECT_EQ(line.num_pages, qint64(expected.size()) - 1) << "the cover is not counted";
+    EXPECT_EQ(line.num_cpy_composer, 1);
+    EXPECT_EQ(line.product.id, photoBook().id);
+    EXPECT_EQ(line.product_variation.idProduct, photoBookVariant().idProduct);
+    ASSERT_EQ(line.kv_photos->size(), photoElements + 1);
+    EXPECT_EQ(line.kv_photos->back()->FullPath_ORIG, archive);
+    ASSERT_TRUE(line.project_composer_model);
+    const ProjectComposerModel &project = *line.project_composer_model;
+    EXPECT_EQ(project.kvFolderProject, folder);
+    EXPECT_GT(project.wPageComposer, 0);
+    EXPECT_GT(project.wCopComposer, 0);
+    EXPECT_TRUE(std::any_of(project.listTextComposerInPage->begin(), project.listTextComposerInPage->end(),
+                            [](const KvTextComposerPtr &t) { return t->text == QStringLiteral("Estate al mare"); }));
+    // The editor let go of its lists.
+    EXPECT_TRUE(DragDropComposer::listPagesComposer->empty());
+
+    // The cart asked the lab for its price.
+    ASSERT_FALSE(lab->requestsTo("get_quote").empty());
+    const Json details = lab->requestsTo("get_quote").back().json()["quote_details"];
+    ASSERT_EQ(details.size(), 1u);
+    EXPECT_FALSE(cart->totalLabel()->text().isEmpty());
+
+    const QString dir = qEnvironmentVariable("KV_EDITOR_SHOTS");
+    if (!dir.isEmpty()) {
+        w.window->grab().save(dir + QStringLiteral("/cart-from-editor.png"));
+        QFile::copy(out.filePath(QStringLiteral("x/") + entries[1]), dir + QStringLiteral("/page-preview-1.png"));
+    }
+}
+
+// "Torna al composer" stops before the next page: no archive, no line.
+TEST_F(CartHandOverTest, StopInTheMiddleBuildsNoArchive)
+{
+    const QString folder = newFolder();
+    EditorWindow w;
+    ComposerScreen *editor = openComposed(w, folder);
+    const QString previews = previewFolder(ConstantsKv::PathDocumentsStorage, folder);
+    KvDelay::setScale(0.05); // 40 ms per page
+    bool done = false;
+    kvLaunch([](ComposerScreen *e, bool &finished) -> QCoro::Task<> {
+        co_await e->goToMultipleView(true);
+        finished = true;
+    }(editor, done));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pagePreviews(previews).size() >= 2; }, 10000));
+    EXPECT_EQ(editor->previewMode(), 2);
+    auto *stop = editor->findChild<AppButton *>(QStringLiteral("stopPreview"));
+    ASSERT_TRUE(stop && stop->isVisible());
+    EXPECT_EQ(stop->labelView()->label()->text(), QStringLiteral("Torna al composer"));
+    editor->stopPreview();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+    KvDelay::setScale(0);
+    EXPECT_EQ(editor->previewMode(), 0);
+    EXPECT_LT(pagePreviews(previews).size(), visiblePageNames().size());
+    EXPECT_FALSE(QFileInfo::exists(archivePath(ConstantsKv::PathDocumentsStorage, folder)));
+    EXPECT_EQ(w.navigator->top(), editor);
+    EXPECT_TRUE(KvCartService::instance().lines().empty());
+    EXPECT_FALSE(DragDropComposer::listPagesComposer->empty());
+}
+
+// A page with many texts takes longer to leave than the fixed wait; its
+// preview still shows that page and carries its number.
+TEST_F(CartHandOverTest, PageWithManyTextsGetsItsOwnPreview)
+{
+    const QString folder = newFolder();
+    EditorWindow w;
+    ComposerScreen *editor = openComposed(w, folder);
+    for (int i = 0; i < 8; ++i)
+        addText(editor, 2, QStringLiteral("riga %1").arg(i), 20 + 30 * i);
+    runTask(editor->changePage(0));
+    const QStringList expected = visiblePageNames();
+    KvDelay::setScale(0.01);
+    runTask(editor->goToMultipleView(true) /* ends in the cart */);
+    KvDelay::setScale(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<PreOrderScreen *>(w.navigator->top()) != nullptr; }, 5000));
+    const QString previews = previewFolder(ConstantsKv::PathDocumentsStorage, folder);
+    const QStringList files = pagePreviews(previews);
+    EXPECT_EQ(prefixes(QStringList(files).replaceInStrings(previews, QString())), expected);
+    // Page 2's preview differs from page 1's: it shows its own texts.
+    ASSERT_GT(files.size(), 2);
+    EXPECT_NE(QImage(files[1]), QImage(files[2]));
+    int textFiles = 0;
+    for (const QString &f : filesIn(previews))
+        textFiles += f.startsWith(QStringLiteral("text_0002_"));
+    EXPECT_EQ(textFiles, 8);
+}
+
+// The background check stops the hand-over and shows the faulty page.
+TEST_F(CartHandOverTest, MissingBackgroundPhotoKeepsTheEditor)
+{
+    const QString folder = newFolder();
+    EditorWindow w;
+    ComposerScreen *editor = openComposed(w, folder);
+    DragDropComposer::listPagesComposer->at(3)->elements->element_background = QStringLiteral("/nowhere/gone.jpg");
+    runTask(editor->goToMultipleView(true));
+    EXPECT_EQ(w.navigator->top(), editor);
+    EXPECT_EQ(DragDropComposer::indexCurrentPage, 3);
+    EXPECT_TRUE(dialogTexts().contains(QStringLiteral("Controllare la foto usata come sfondo")));
+    EXPECT_TRUE(KvCartService::instance().lines().empty());
+    EXPECT_FALSE(DragDropComposer::listPagesComposer->empty());
+}
+
+} // namespace

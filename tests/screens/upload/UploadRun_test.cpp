@@ -1,0 +1,376 @@
+#include "screens/upload/UploadFixture.h"
+
+#include <QFileInfo>
+#include <QSignalSpy>
+
+namespace {
+
+using Failure = KvUploadRun::Failure;
+
+Json codeReply(qint64 code)
+{
+    Json j = Json::object();
+    j["code"] = code;
+    return j;
+}
+
+} // namespace
+
+class UploadRunTest : public UploadFixture {
+protected:
+    std::unique_ptr<KvUploadRun> run;
+    std::vector<Failure> failures;
+
+    KvUploadRun &start(const KvCartRules::Cart &cart)
+    {
+        run = std::make_unique<KvUploadRun>(storeAndFlatten(cart));
+        QObject::connect(run.get(), &KvUploadRun::failed, [this](const Failure &f) { failures.push_back(f); });
+        run->initProgressBar();
+        return *run;
+    }
+    void sendAll() { runTask(run->sendPhoto()); }
+    // The shop answers without a link: the hand-over fails and the stored
+    // cart keeps what the run wrote into it.
+    void keepCart() { lab->script("insert_into_cart", FakeLab::Script::reply(codeReply(200))); }
+    bool waitEnded() { return QTest::qWaitFor([&] { return !run->active(); }, 10000); }
+
+    Json sentOrder()
+    {
+        const auto requests = lab->requestsTo("insert_into_cart");
+        return requests.empty() ? Json() : requests.back().json()["preorder_list"];
+    }
+    void TearDown() override
+    {
+        run.reset();
+        UploadFixture::TearDown();
+    }
+};
+
+TEST_F(UploadRunTest, PrintsGoCroppedToTheirSizeThenTheShopGetsTheCartAndTheLocalCartEmpties)
+{
+    auto whole = photoFile(QStringLiteral("whole.jpg"), 600, 400, 1);
+    auto cropped = photoFile(QStringLiteral("cropped.jpg"), 600, 400, 2);
+    cropped->AreaCrop = KvAreaCrop(0, 0, 0.5, 1);
+    start({printsLine(QStringLiteral("P"), {whole, cropped})});
+    EXPECT_EQ(run->total(), 2);
+    sendAll();
+
+    EXPECT_TRUE(failures.empty());
+    EXPECT_EQ(md5Checks(), 2u);
+    const auto sent = uploadsWithFile();
+    ASSERT_EQ(sent.size(), 2u);
+    // Send type by the crop; the print reduced to its print size.
+    EXPECT_EQ(sent[0].part("type_send")->content, "40");
+    EXPECT_EQ(sent[1].part("type_send")->content, "41");
+    const QSize wholeSize = QImageReader(QString::fromStdString(lab->uploadedFile(sent[0].part("file")->md5))).size();
+    const QSize cropSize = QImageReader(QString::fromStdString(lab->uploadedFile(sent[1].part("file")->md5))).size();
+    EXPECT_NEAR(wholeSize.width(), 295, 1);
+    EXPECT_NEAR(wholeSize.height(), 196, 1);
+    EXPECT_NEAR(cropSize.width(), 147, 1);
+    EXPECT_NEAR(cropSize.height(), 196, 1);
+    EXPECT_EQ(run->handledCount(), 2);
+
+    // The hand-over: photos with their ids, the link opened, the cart emptied.
+    const Json order = sentOrder();
+    ASSERT_EQ(order.size(), 1u);
+    ASSERT_EQ(order[0]["kv_photos"].size(), 2u);
+    EXPECT_GT(order[0]["kv_photos"][0]["photo_id"].get<qint64>(), 0);
+    ASSERT_EQ(urls->opened.size(), 1);
+    EXPECT_TRUE(urls->opened[0].toString().startsWith(QString::fromStdString(lab->baseUrl()) + "/shop/cart/"));
+    EXPECT_TRUE(run->cartDone());
+    EXPECT_EQ(run->cartMessage(), KvUploadRun::cartDoneText);
+    EXPECT_TRUE(storedCart().empty());
+    EXPECT_TRUE(run->lines().empty());
+    // The prepared copies and the crops are gone.
+    EXPECT_EQ(temporaryFiles(), QStringList());
+}
+
+TEST_F(UploadRunTest, IdsReachEveryRecordOfThePictureAndAConvertedProjectIsNotSentOrAddedTwice)
+{
+    auto x = photoFile(QStringLiteral("x.jpg"));
+    auto y = std::make_shared<KvPhoto>(x->clone());
+    y->Photo_Guid = QStringLiteral("y");
+    auto filtered = std::make_shared<KvPhoto>(x->clone());
+    filtered->Photo_Guid = QStringLiteral("z");
+    filtered->filterModel = KvFilter::GetFilterList().at(1);
+    auto book = bookLine(QStringLiteral("B"), {x, y, filtered});
+    auto &project = *book->project_composer_model;
+    project.kvPhotoList->push_back(std::make_shared<KvPhoto>(x->clone()));
+    for (const QString &guid : {QStringLiteral("e1"), QStringLiteral("e2")}) {
+        auto element = std::make_shared<KvPhotoComposer>(x->clone());
+        element->kvPhoto.guidInComposer = guid;
+        project.listPhotoComposerInPage->push_back(element);
+    }
+    keepCart();
+    start({book});
+    QSignalSpy cartFailed(run.get(), &KvUploadRun::cartFailed);
+    sendAll();
+
+    EXPECT_TRUE(failures.empty());
+    EXPECT_EQ(cartFailed.size(), 1);
+    EXPECT_TRUE(urls->opened.isEmpty());
+    ASSERT_EQ(uploadsWithFile().size(), 2u); // the shared file once, the filtered copy once
+    const auto stored = storedCart();
+    ASSERT_EQ(stored.size(), 1u);
+    const auto &photos = *stored[0]->kv_photos;
+    ASSERT_EQ(photos.size(), 4u);
+    const qint64 id = photos[0]->photo_id;
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(photos[1]->photo_id, id);
+    EXPECT_GT(photos[2]->photo_id, 0);
+    EXPECT_NE(photos[2]->photo_id, id);
+    EXPECT_TRUE(KvCartService::isConvertedPhoto(*photos[3]));
+    EXPECT_GT(photos[3]->photo_id, 0);
+    for (const auto &element : *stored[0]->project_composer_model->listPhotoComposerInPage)
+        EXPECT_EQ(element->kvPhoto.photo_id, id);
+    EXPECT_EQ(stored[0]->project_composer_model->kvPhotoList->at(0)->photo_id, 0); // tray keeps no id
+    EXPECT_EQ(lab->requestsTo("convert_json_to_wxml").size(), 1u);
+
+    // A second run meets the converted file: no local-file check, no upload,
+    // one converted photo afterwards.
+    run->play();
+    ASSERT_TRUE(waitEnded());
+    EXPECT_TRUE(failures.empty());
+    EXPECT_EQ(uploadsWithFile().size(), 2u);
+    const auto again = storedCart();
+    int converted = 0;
+    for (const auto &p : *again[0]->kv_photos)
+        converted += KvCartService::isConvertedPhoto(*p);
+    EXPECT_EQ(converted, 1);
+    EXPECT_EQ(run->lines()[0]->kv_photos->size(), 4u);
+}
+
+TEST_F(UploadRunTest, AnUploadIsTriedThreeTimesAndAFailureOffersTheChoices)
+{
+    auto a = photoFile(QStringLiteral("a.jpg"));
+    keepCart();
+    start({printsLine(QStringLiteral("P"), {a})});
+    // Check by MD5, two dropped attempts, the third goes through.
+    lab->scriptOnce("uploads", FakeLab::Script{});
+    lab->scriptOnce("uploads", FakeLab::Script::drop());
+    lab->scriptOnce("uploads", FakeLab::Script::drop());
+    sendAll();
+    EXPECT_TRUE(failures.empty());
+    EXPECT_EQ(uploadsWithFile().size(), 3u);
+    EXPECT_GT(storedCart()[0]->kv_photos->at(0)->photo_id, 0);
+}
+
+TEST_F(UploadRunTest, ThreeFailedAttemptsAreCountedAndRetryIsOfferedOnlyOnce)
+{
+    auto a = photoFile(QStringLiteral("a.jpg"));
+    start({printsLine(QStringLiteral("P"), {a})});
+    for (int round = 1; round <= 2; ++round) {
+        lab->scriptOnce("uploads", FakeLab::Script{});
+        for (int i = 0; i < 3; ++i)
+            lab->scriptOnce("uploads", FakeLab::Script::drop());
+        if (round == 1)
+            sendAll();
+        else
+            run->play(); // "Riprova"
+        ASSERT_TRUE(waitEnded());
+        ASSERT_EQ(failures.size(), size_t(round));
+        const Failure &f = failures.back();
+        EXPECT_EQ(f.kind, Failure::Kind::Choices);
+        EXPECT_TRUE(f.canIgnore);
+        EXPECT_EQ(f.canRetry, round == 1);
+        EXPECT_FALSE(run->running());
+        const auto stored = storedCart()[0]->kv_photos->at(0);
+        EXPECT_EQ(stored->in_Error, round);
+        EXPECT_EQ(stored->photo_id, 0);
+        EXPECT_EQ(stored->info_LastError, KvUploadRun::lastErrorFor(QStringLiteral("connection closed")));
+        EXPECT_TRUE(lab->requestsTo("insert_into_cart").empty());
+    }
+    EXPECT_EQ(uploadsWithFile().size(), 6u);
+}
+
+TEST_F(UploadRunTest, APreviewArchiveIsGivenUpAfterTwoFailures)
+{
+    const QString archive = docs.filePath(QStringLiteral("preview.xps"));
+    ASSERT_TRUE(kvfixtures::writeBytes(archive, QByteArray(4096, 'x')));
+    auto preview = std::make_shared<KvPhoto>(QStringLiteral("xps"), archive, 0, 0, archive, 0, 0);
+    auto book = cartfx::line(QStringLiteral("B"), 1011, 3);
+    book->kv_photos->push_back(preview);
+    start({book});
+    lab->scriptOnce("uploads", FakeLab::Script{});
+    lab->scriptOnce("uploads", FakeLab::Script::drop());
+    lab->scriptOnce("uploads", FakeLab::Script::drop());
+    sendAll();
+    EXPECT_TRUE(failures.empty());
+    EXPECT_EQ(uploadsWithFile().size(), 2u);
+    EXPECT_TRUE(run->cartDone());
+    const Json order = sentOrder();
+    ASSERT_EQ(order.size(), 1u);
+    EXPECT_TRUE(order[0]["kv_photos"].empty());
+    EXPECT_EQ(run->handledCount(), 0);
+}
+
+TEST_F(UploadRunTest, PhotosTheLabHoldsAreSkippedAndOthersSent)
+{
+    auto a = photoFile(QStringLiteral("a.jpg"), 600, 400, 1);
+    auto b = photoFile(QStringLiteral("b.jpg"), 600, 400, 2);
+    auto line = cartfx::line(QStringLiteral("L"), 1011, 2);
+    line->kv_photos->push_back(a);
+    line->kv_photos->push_back(b);
+    keepCart();
+    start({line});
+    sendAll();
+    ASSERT_EQ(uploadsWithFile().size(), 2u);
+
+    // Again from the stored cart: "a" holds the lab's id, "b" a stale one,
+    // "c" is new.
+    auto stored = storedCart();
+    stored[0]->kv_photos->at(1)->photo_id = 999;
+    stored[0]->kv_photos->push_back(photoFile(QStringLiteral("c.jpg"), 600, 400, 3));
+    const qint64 idOfA = stored[0]->kv_photos->at(0)->photo_id;
+    start(stored);
+    sendAll();
+    const auto sent = uploadsWithFile();
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(sent[2].part("file")->md5, md5(b->FullPath_ORIG).toStdString());
+    EXPECT_EQ(sent[3].part("file")->md5, md5(docs.filePath("c.jpg")).toStdString());
+    EXPECT_EQ(run->lines()[0]->kv_photos->at(0)->photo_id, idOfA);
+    EXPECT_EQ(run->handledCount(), 3);
+}
+
+TEST_F(UploadRunTest, StopLetsThePhotoFinishAndPlayStartsAgainWithoutSendingTwice)
+{
+    std::vector<KvPhotoPtr> photos;
+    for (int i = 0; i < 4; ++i)
+        photos.push_back(photoFile(QStringLiteral("s%1.jpg").arg(i), 600, 400, i + 1));
+    auto line = cartfx::line(QStringLiteral("L"), 1011, 2);
+    for (auto &p : photos)
+        line->kv_photos->push_back(p);
+    start({line});
+    lab->script("uploads", FakeLab::Script::delay(60));
+    run->play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run->handledCount() >= 1; }, 10000));
+    run->stop();
+    EXPECT_EQ(run->skipPauseMs(), 0);
+    ASSERT_TRUE(waitEnded());
+    const qint64 beforePlay = run->handledCount();
+    EXPECT_LT(beforePlay, 4);
+    EXPECT_TRUE(lab->requestsTo("insert_into_cart").empty());
+    EXPECT_FALSE(run->cartPhase());
+
+    run->play();
+    ASSERT_TRUE(waitEnded());
+    EXPECT_TRUE(run->cartDone());
+    EXPECT_EQ(run->handledCount(), 4); // counted again from the first line
+    std::set<std::string> files;
+    for (const auto &r : uploadsWithFile())
+        files.insert(r.part("file")->md5);
+    EXPECT_EQ(files.size(), 4u);
+    EXPECT_EQ(uploadsWithFile().size(), 4u);
+    EXPECT_EQ(run->skipPauseMs(), 100);
+}
+
+TEST_F(UploadRunTest, AnIgnoredPrintIsLeftOutOfTheOrder)
+{
+    auto a = photoFile(QStringLiteral("a.jpg"), 600, 400, 1);
+    auto b = photoFile(QStringLiteral("b.jpg"), 600, 400, 2);
+    start({printsLine(QStringLiteral("P"), {a, b})});
+    lab->scriptOnce("uploads", FakeLab::Script{});
+    lab->scriptOnce("uploads", FakeLab::Script::reply(codeReply(-7)));
+    sendAll();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(storedCart()[0]->kv_photos->at(0)->info_LastError, "Errore invio foto #-7");
+    EXPECT_TRUE(failures[0].canIgnore);
+    run->ignorePhoto(failures[0].photo);
+    ASSERT_TRUE(waitEnded());
+    EXPECT_EQ(failures.size(), 1u);
+    const Json order = sentOrder();
+    ASSERT_EQ(order.size(), 1u);
+    ASSERT_EQ(order[0]["kv_photos"].size(), 1u);
+    EXPECT_EQ(order[0]["kv_photos"][0]["Photo_Guid"], "b");
+}
+
+TEST_F(UploadRunTest, TheLabNotKnowingTheUserLogsOut)
+{
+    start({printsLine(QStringLiteral("P"), {photoFile(QStringLiteral("a.jpg"))})});
+    lab->scriptOnce("uploads", FakeLab::Script{});
+    lab->scriptOnce("uploads", FakeLab::Script::reply(codeReply(-202)));
+    sendAll();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].kind, Failure::Kind::LoggedOut);
+    EXPECT_FALSE(ConstantsKv::userIsLogged);
+    run->logOut();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !runTask(AppLocalStorage::getUserModel()).id.has_value(); }, 3000));
+}
+
+TEST_F(UploadRunTest, AFailedCheckOrAMissingFileStopsTheRunWithTheFailureShown)
+{
+    // The check by MD5 cannot reach the lab.
+    start({printsLine(QStringLiteral("P"), {photoFile(QStringLiteral("a.jpg"))})});
+    lab->scriptOnce("uploads", FakeLab::Script::drop());
+    sendAll();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].kind, Failure::Kind::Choices);
+    EXPECT_FALSE(run->running());
+    EXPECT_FALSE(run->active());
+    EXPECT_EQ(storedCart()[0]->kv_photos->at(0)->in_Error, 1);
+    EXPECT_TRUE(uploadsWithFile().empty());
+
+    // A photo whose file is gone (its thumbnail is still there).
+    failures.clear();
+    auto gone = photoFile(QStringLiteral("gone.jpg"));
+    gone->FullPath_TMB = photoFile(QStringLiteral("gone_tmb.jpg"))->FullPath_ORIG;
+    QFile::remove(gone->FullPath_ORIG);
+    start({printsLine(QStringLiteral("Q"), {gone})});
+    sendAll();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].kind, Failure::Kind::MissingFile);
+    EXPECT_TRUE(failures[0].text.contains("gone.jpg"));
+    const auto stored = storedCart();
+    ASSERT_EQ(stored.size(), 1u);
+    ASSERT_EQ(stored[0]->kv_photos->size(), 1u);
+    EXPECT_EQ(stored[0]->kv_photos->at(0)->info_LastError, "Foto non trovata nel sistema");
+    EXPECT_EQ(run->handledCount(), 0);
+}
+
+TEST_F(UploadRunTest, AHeicPhotoIsSentAsAJpegCopyOfTheSameBytes)
+{
+    const QString heic = docs.filePath(QStringLiteral("IMG_1.HEIC"));
+    ASSERT_TRUE(kvfixtures::writeJpeg(heic, 300, 200));
+    auto photo = std::make_shared<KvPhoto>(QStringLiteral("h"), heic, 300, 200, heic, 300, 200);
+    auto line = cartfx::line(QStringLiteral("L"), 1011, 2);
+    line->kv_photos->push_back(photo);
+    start({line});
+    sendAll();
+    const auto sent = uploadsWithFile();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(QString::fromStdString(sent[0].part("file")->filename).endsWith(".jpg"));
+    EXPECT_EQ(sent[0].part("file")->md5, md5(heic).toStdString());
+    // Nothing written next to the user's photo, nothing left in TEMP.
+    EXPECT_EQ(QDir(docs.path()).entryList({QStringLiteral("*.jpg")}, QDir::Files), QStringList());
+    EXPECT_EQ(temporaryFiles(), QStringList());
+}
+
+TEST_F(UploadRunTest, TheShopsLinkOpensOnlyWhenItPassesTheCheck)
+{
+    struct Case {
+        std::optional<std::string> link;
+        bool opens;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, false},
+        {"", false},
+        {"http://shop.example.test/cart/1", false},
+        {"javascript:alert(1)", false},
+        {"https://shop.example.test/cart/1", true},
+        {lab->baseUrl() + "/shop/cart/9", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.link.value_or("(none)"));
+        urls->opened.clear();
+        Json reply = codeReply(200);
+        if (c.link)
+            reply["browser_link"] = *c.link;
+        lab->script("insert_into_cart", FakeLab::Script::reply(reply));
+        start({cartfx::line(QStringLiteral("L"), 3011, 0)});
+        const KvUploadRun::HandOver outcome = runTask(run->createCart());
+        EXPECT_EQ(outcome, c.opens ? KvUploadRun::HandOver::Done : KvUploadRun::HandOver::Failed);
+        EXPECT_EQ(urls->opened.size(), c.opens ? 1 : 0);
+        EXPECT_EQ(storedCart().size(), c.opens ? 0u : 1u);
+        EXPECT_EQ(run->cartDone(), c.opens);
+    }
+}
