@@ -334,8 +334,12 @@ void ComposerScreen::buildChrome()
             g->addWidget(divider());
         }
         row->addWidget(m_autoComposeGroup);
-        row->addWidget(tool(QStringLiteral("undo"), QStringLiteral("Annulla"), [this] { notAvailableYet(); }));
-        row->addWidget(tool(QStringLiteral("redo"), QStringLiteral("Ripeti"), [this] { notAvailableYet(); }));
+        m_undoButton = tool(QStringLiteral("undo"), QStringLiteral("Annulla"), [this] { undoRedo(-1); });
+        m_undoButton->setObjectName(QStringLiteral("undoButton"));
+        row->addWidget(m_undoButton);
+        m_redoButton = tool(QStringLiteral("redo"), QStringLiteral("Ripeti"), [this] { undoRedo(1); });
+        m_redoButton->setObjectName(QStringLiteral("redoButton"));
+        row->addWidget(m_redoButton);
         row->addWidget(divider());
         row->addWidget(caption(QStringLiteral("Allinea  ")));
         using composergeometry::AlignCommand;
@@ -386,7 +390,8 @@ void ComposerScreen::buildChrome()
         so.borderColor = kAccent;
         so.borderWidth = 1;
         so.textColor = kAccent;
-        m_saveButton = new AppButton([this] { notAvailableYet(); }, QStringLiteral("Salva"), so, saveBox);
+        m_saveButton = new AppButton([this] { openSaveDialog(); }, QStringLiteral("Salva"), so, saveBox);
+        m_saveButton->setObjectName(QStringLiteral("saveButton"));
         m_saveButton->setGeometry(5, (int(a.toolbarHeight) - 28) / 2, 70, 28);
         m_unsavedDot = new QWidget(saveBox);
         m_unsavedDot->setFixedSize(12, 12);
@@ -607,6 +612,8 @@ void ComposerScreen::refreshToolbar()
     const bool saved = DragDropComposer::isProjectSaved;
     m_saveButton->labelView()->label()->setText(saved ? QStringLiteral("Salvato") : QStringLiteral("Salva"));
     m_unsavedDot->setVisible(!saved);
+    m_undoButton->setEnabled(canUndo());
+    m_redoButton->setEnabled(canRedo());
     m_autoComposeGroup->setVisible(m_args.productVariation.doShowAutocompose.value_or(0) != 0);
     m_changeFormatGroup->setVisible(DragDropComposer::listPagesComposer->size() > 13);
 }
@@ -736,7 +743,7 @@ void ComposerScreen::refreshCanvas(bool rebuildLower)
 
 // --- operations --------------------------------------------------------------
 
-void ComposerScreen::callBackStackElementsInPage(const KvElementStack &stack, bool)
+void ComposerScreen::callBackStackElementsInPage(const KvElementStack &stack, bool saveUndo)
 {
     if (m_canvas) {
         refreshCanvas(true);
@@ -744,7 +751,8 @@ void ComposerScreen::callBackStackElementsInPage(const KvElementStack &stack, bo
     } else {
         m_lowerLayerStale = true;
     }
-    // Undo snapshots come with the saving work.
+    if (saveUndo && m_isInitialised)
+        saveProjectUndoRedo();
 }
 
 void ComposerScreen::callBackStackElementsPage()
@@ -815,11 +823,14 @@ void ComposerScreen::goToPage(qint64 index)
     if (m_panelCode == 2 || m_panelCode == 3)
         m_panelCode = index == 0 ? 2 : 3;
     m_lowerLayerStale = true;
+    // The history of the new page starts with the page as it arrives.
     DragDropComposer::repaintElementsInPage({}, [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
         if (self)
             self->callBackStackElementsInPage(stack, save);
-    }, false);
-    KvChanges::markDirty(KvChanges::Page);
+    }, true);
+    KvChanges::markDirty(KvChanges::Page | KvChanges::Undo);
+    if (m_autoSave)
+        launch(autoSaveProject(), "ComposerScreen::autoSaveProject");
 }
 
 void ComposerScreen::tapPanelManagement(qint64 code, const KvPhotoComposerPtr &kvTapPanelPhotoComposer)

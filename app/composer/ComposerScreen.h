@@ -33,6 +33,7 @@ class AppTypographyWidget;
 class AppButton;
 class IconTextButton;
 class QBoxLayout;
+class QDialog;
 class QLabel;
 class QStackedWidget;
 class WaitingPanel;
@@ -136,6 +137,16 @@ public:
     // True when every text with content has its rendering; otherwise names
     // the first one that has none and offers to go to its page.
     bool checkText();
+    // Saving: the save dialog (name and autosave switch), the save itself,
+    // the undo snapshot many edits push, and the steps through it.
+    void openSaveDialog();
+    QCoro::Task<> onTapSaveProject();
+    QCoro::Task<bool> saveProject(bool undo);
+    QCoro::Task<> autoSaveProject();
+    void saveProjectUndoRedo();
+    bool canUndo() const;
+    bool canRedo() const;
+    void undoRedo(qint64 step);
     // Stops a preview run before its next page.
     void stopPreview();
     int previewMode() const { return m_previewMode; }
@@ -185,6 +196,8 @@ private:
     bool m_autoSave = false;
     int m_previewMode = 0;
     bool m_goOn = false;
+    bool m_saving = false;
+    QPointer<QDialog> m_saveDialog;
     bool m_isInitialised = false;
     bool m_initScheduled = false;
     bool m_closed = false;
@@ -246,6 +259,8 @@ private:
     AppTypographyWidget *m_descriptionLabel = nullptr;
     AppTypographyWidget *m_priceLabel = nullptr;
     AppButton *m_saveButton = nullptr;
+    IconTextButton *m_undoButton = nullptr;
+    IconTextButton *m_redoButton = nullptr;
     QWidget *m_unsavedDot = nullptr;
     QWidget *m_autoComposeGroup = nullptr;
     QWidget *m_changeFormatGroup = nullptr;

@@ -7,6 +7,7 @@
 #include "composer/optionScreens/OptionsProfessionalScreen.h"
 #include "main/HomePlaceholder.h"
 #include "screens/CropFillScreen.h"
+#include "screens/LoginScreen.h"
 #include "screens/ProductSheet.h"
 #include "screens/ProductsScreen.h"
 #include "platform/KvPlatform.h"
@@ -74,6 +75,7 @@ QHash<QString, Navigator::RouteBuilder> MainInit::routeTable()
         {QStringLiteral("/options-product-screen"), [] { return OptionsProductScreen::fromRoute(); }},
         {QStringLiteral("/options-professional-screen"), [] { return OptionsProfessionalScreen::fromRoute(); }},
         {QStringLiteral("/crop-fill"), [] { return CropFillScreen::fromRoute(); }},
+        {LoginScreen::route, [] { return new LoginScreen(LoginScreen::Args{}); }},
     };
 }
 

@@ -5,6 +5,7 @@
 #include "config/ConstantsKv.h"
 #include "screens/CropFillScreen.h"
 #include "screens/RelatedProductsScreen.h"
+#include "screens/LoginScreen.h"
 #include "screens/SendPhotosScreen.h"
 #include "screens/widgets/common/AppButton.h"
 #include "screens/widgets/common/AppLoader.h"
@@ -376,7 +377,9 @@ void PreOrderScreen::leaveForUpload(std::vector<ModelItemPreOrderPtr> flatLines)
 
 void PreOrderScreen::leaveForLogin()
 {
-    showNotAvailable();
+    // The login takes the cart's place and comes back to a fresh cart screen.
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->replace(new LoginScreen(LoginScreen::Args{route}), LoginScreen::route);
 }
 
 void PreOrderScreen::showNotAvailable()

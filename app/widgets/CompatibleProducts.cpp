@@ -3,6 +3,7 @@
 #include "composer/DragDropComposer.h"
 #include "screens/widgets/common/AppLoader.h"
 #include "screens/IntakeHandOver.h"
+#include "screens/widgets/preorder/KvCartService.h"
 #include "services/EndpointCall.h"
 #include "theme/AppColors.h"
 #include "utils/AppLocalStorage.h"
@@ -218,22 +219,28 @@ QCoro::Task<> CompatibleProducts::getButtonProduct(CompatibleProductsModel recor
 QCoro::Task<bool> CompatibleProducts::replaceStoredLine(qint64 currentId, ProductDetailsModel product,
                                                         ProductVariationsModel variant, KvPhotoListPtr photos)
 {
-    std::vector<ModelItemPreOrderPtr> lines = co_await AppLocalStorage::getListPreOrders();
-    auto it = std::find_if(lines.begin(), lines.end(), [currentId](const ModelItemPreOrderPtr &line) {
-        return line && line->product_variation.idProduct.value_or(0) == currentId;
-    });
-    if (it == lines.end())
-        co_return false;
-    const ModelItemPreOrderPtr old = *it;
-    for (const auto &photo : *photos) {
-        photo->AreaCrop.reset();
-        photo->photo_id = 0;
-    }
-    *it = std::make_shared<ModelItemPreOrder>(DragDropComposer::KvFullVersion, std::move(product), std::move(variant), 0,
-                                              old->qta_photos_white_bands, old->qta_photos_low_quality, photos, 0);
-    kvLaunch(AppLocalStorage::setListPreOrders(lines), "CompatibleProducts::replaceStoredLine");
-    KvChanges::markDirty(KvChanges::Cart);
-    co_return true;
+    // The new format takes the old line's place, identifier and accessory
+    // lines, in one turn of the cart.
+    std::function<bool(KvCartRules::Cart &)> change = [currentId, product, variant, photos](KvCartRules::Cart &lines) {
+        auto it = std::find_if(lines.begin(), lines.end(), [currentId](const ModelItemPreOrderPtr &line) {
+            return line && line->product_variation.idProduct.value_or(0) == currentId;
+        });
+        if (it == lines.end())
+            return false;
+        for (const auto &photo : *photos) {
+            photo->AreaCrop.reset();
+            photo->photo_id = 0;
+        }
+        const ModelItemPreOrderPtr old = *it;
+        *it = KvCartRules::copyOf(ModelItemPreOrder(DragDropComposer::KvFullVersion, product, variant, 0,
+                                                    old->qta_photos_white_bands, old->qta_photos_low_quality, photos,
+                                                    0, nullptr, old->guidInPreOrder));
+        (*it)->items_child_order = old->items_child_order;
+        return true;
+    };
+    QCoro::Task<KvCartService::Outcome> task = KvCartService::instance().change(std::move(change));
+    const KvCartService::Outcome outcome = co_await std::move(task);
+    co_return outcome.stored;
 }
 
 QDialog *CompatibleProducts::openDialog(QWidget *context, Args args)

@@ -1,4 +1,4 @@
-#include "EditorSupport.h"
+#include "EditorLabFixture.h"
 #include "composer/ComposerPreviews.h"
 #include "composer/StaticFunctionComposer.h"
 #include "composer/canvas/ComposerImageStore.h"
@@ -16,6 +16,7 @@
 #include "utils/KvZip.h"
 
 #include <QDirIterator>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 using namespace editortest;
@@ -192,89 +193,7 @@ TEST(PreviewFiles, AFailedWriteLeavesNoFile)
     EXPECT_EQ(QImage(good).pixelColor(1, 1), QColor(Qt::red));
 }
 
-class CartHandOverTest : public LabTest {
-protected:
-    QTemporaryDir cache;
-
-    void SetUp() override
-    {
-        LabTest::SetUp();
-        storeAccessToken();
-        storeCustomer();
-        DragDropComposer::resetForTests();
-        KvCartService::resetForTests();
-        KvImageCache::resetForTests();
-        KvImageCache::setCacheDirectory(cache.path());
-        ComposerImageStore::instance().resetForTests();
-        ConstantsKv::isFirstStart = false;
-    }
-    void TearDown() override
-    {
-        closeDialogs();
-        QTest::qWait(10);
-        DragDropComposer::resetForTests();
-        KvCartService::resetForTests();
-        LabTest::TearDown();
-    }
-
-    // A new project folder under the documents root, as the photo intake
-    // makes it.
-    QString newFolder()
-    {
-        const QString folder = runTask(AppLocalStorage::createFolderProject());
-        return AppLocalStorage::getFolderProjectName(folder);
-    }
-
-    ComposerScreen *openComposed(EditorWindow &w, const QString &folder, int photoCount = 14)
-    {
-        auto list = std::make_shared<KvPhotoList>();
-        const QColor colors[] = {QColor(0x2E, 0x86, 0xAB), QColor(0xF2, 0x8F, 0x3B), QColor(0x4C, 0xAF, 0x50), QColor(0xC0, 0x39, 0x2B)};
-        for (int i = 0; i < photoCount; ++i)
-            list->push_back(makePhoto(ConstantsKv::PathDocumentsStorage + folder, QStringLiteral("photo%1").arg(i), colors[i % 4],
-                                      QSize(600, 400), QSize(300, 200)));
-        ComposerScreen::Args a;
-        a.compositionMode = 1;
-        a.product = photoBook();
-        a.productVariation = photoBookVariant();
-        a.folderProject = folder;
-        a.photoList = list;
-        ComposerScreen *editor = w.open(std::move(a));
-        EXPECT_TRUE(QTest::qWaitFor([] { return pressDialogButton(QStringLiteral("SI")); }, 5000)) << dialogTexts().toStdString();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading() && editor->isSettled(); }, 8000));
-        return editor;
-    }
-
-    KvTextComposerPtr addText(ComposerScreen *editor, qint64 pageIndex, const QString &content, double top = 40)
-    {
-        runTask(editor->changePage(pageIndex));
-        auto text = std::make_shared<KvTextComposer>(content);
-        text->GuIdInComposer = QStringLiteral("text-%1-%2").arg(pageIndex).arg(top);
-        text->indexPageContained = pageIndex;
-        text->left = 30;
-        text->top = top;
-        text->width = 200;
-        text->height = 30;
-        editor->addElementInPage(text);
-        return text;
-    }
-
-    static QStringList visiblePageNames()
-    {
-        QStringList names;
-        for (const ComposerPagePtr &p : *DragDropComposer::listPagesComposer)
-            if (p->hidden_in_preview == 0)
-                names << QStringLiteral("pag_%1_").arg(p->index.value_or(0), 4, 10, QLatin1Char('0'));
-        return names;
-    }
-
-    static QStringList prefixes(const QStringList &files)
-    {
-        QStringList out;
-        for (const QString &f : files)
-            out << f.left(9);
-        return out;
-    }
-};
+using CartHandOverTest = EditorLabTest;
 
 // The customer's road: a composed book, one text written, the cart button.
 TEST_F(CartHandOverTest, ComposedBookGoesToTheCartWithItsPreviewArchive)
@@ -288,9 +207,24 @@ TEST_F(CartHandOverTest, ComposedBookGoesToTheCartWithItsPreviewArchive)
     ASSERT_GT(expected.size(), 2);
     lab->clearRequests();
 
+    // Saved under a name, as the customer does before ordering.
+    editor->openSaveDialog();
+    QLineEdit *name = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->objectName() == QLatin1String("saveProjectDialog"))
+            name = top->findChild<QLineEdit *>(QStringLiteral("saveProjectName"));
+    ASSERT_TRUE(name);
+    QTest::keyClicks(name, QStringLiteral("Mare 2026"));
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([] { return DragDropComposer::isProjectSaved; }, 5000));
+    const std::optional<ProjectComposerModel> stored = runTask(StaticFunctionComposer::LoadProject(folder, false));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->projectName, QStringLiteral("Mare 2026"));
+    EXPECT_EQ(stored->listPagesComposer->size(), size_t(expected.size()));
+    EXPECT_EQ(runTask(StaticFunctionComposer::LoadAllProject()).size(), 1u);
+
     editor->callBackAddCart();
-    // Not saved: the reminder; then the list of incomplete pages, if any.
-    ASSERT_TRUE(QTest::qWaitFor([] { return pressDialogButton(QStringLiteral("SI")); }, 3000)) << dialogTexts().toStdString();
+    // Saved: no reminder; the list of incomplete pages, if any, is accepted.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             pressDialogButton(QStringLiteral("SI"));
@@ -333,6 +267,7 @@ TEST_F(CartHandOverTest, ComposedBookGoesToTheCartWithItsPreviewArchive)
     ASSERT_TRUE(line.project_composer_model);
     const ProjectComposerModel &project = *line.project_composer_model;
     EXPECT_EQ(project.kvFolderProject, folder);
+    EXPECT_EQ(project.projectName, QStringLiteral("Mare 2026"));
     EXPECT_GT(project.wPageComposer, 0);
     EXPECT_GT(project.wCopComposer, 0);
     EXPECT_TRUE(std::any_of(project.listTextComposerInPage->begin(), project.listTextComposerInPage->end(),

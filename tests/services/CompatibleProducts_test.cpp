@@ -138,7 +138,7 @@ TEST_F(CompatibleProductsTest, PrintsModeMovesTheStoredLineToTheChosenFormat)
     EXPECT_EQ(lines[0]->product_variation.idProduct, 7);
     EXPECT_EQ(lines[1]->qta_photos_white_bands, 3);
     EXPECT_EQ(lines[1]->qta_photos_low_quality, 2);
-    EXPECT_TRUE(lines[1]->guidInPreOrder.value_or(QString()).isEmpty());
+    EXPECT_EQ(lines[1]->guidInPreOrder, QStringLiteral("guid-1")); // still the same cart line
     EXPECT_FALSE((*photos)[0]->AreaCrop.has_value());
     EXPECT_EQ((*photos)[0]->photo_id, 0);
     EXPECT_EQ((*photos)[0]->type_send, 41);

@@ -204,6 +204,21 @@ QCoro::Task<KvCartService::ReadResult> KvCartService::readStored()
         }
         // An accessory line stored at the top level goes under its parent;
         // without the parent it stays a line of its own, never dropped.
+        // Every line needs an identifier to be changed or deleted; one stored
+        // without gets one now (kept at the next write).
+        const auto identify = [&result](ModelItemPreOrder &l) {
+            if (KvCartRules::idOf(l).isEmpty()) {
+                l.guidInPreOrder = KvIds::uuidV1();
+                result.repaired = true;
+            }
+        };
+        for (auto &line : readable) {
+            identify(*line);
+            if (line->items_child_order)
+                for (auto &child : *line->items_child_order)
+                    if (child)
+                        identify(*child);
+        }
         for (auto &line : readable)
             if (!KvCartRules::isAccessory(*line))
                 result.lines.push_back(line);
@@ -258,7 +273,7 @@ QCoro::Task<KvCartService::Outcome> KvCartService::modify(std::function<bool(Car
     if (changed && !read.writable)
         outcome.messages << QStringLiteral("Il carrello non è stato salvato per non perdere i prodotti che non si "
                                            "possono leggere.");
-    else if (changed)
+    else if (changed || (read.repaired && read.writable))
         outcome.stored = co_await write(cart, outcome);
     publish(cart);
     if (outcome.stored && afterStored) {
@@ -399,6 +414,13 @@ QCoro::Task<KvCartService::Outcome> KvCartService::removePrintsPhoto(qint64 idPr
         return false;
     };
     QCoro::Task<Outcome> task = modify(std::move(change));
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<KvCartService::Outcome> KvCartService::change(std::function<bool(Cart &)> change)
+{
+    std::function<bool(Cart &, Outcome &)> modification = [change](Cart &cart, Outcome &) { return change(cart); };
+    QCoro::Task<Outcome> task = modify(std::move(modification));
     co_return co_await std::move(task);
 }
 

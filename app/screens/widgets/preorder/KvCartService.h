@@ -98,6 +98,9 @@ public:
     // that format (`idProduct`), matched by its identifier (a rotated photo
     // has a new file); a line left without photos leaves the cart.
     QCoro::Task<Outcome> removePrintsPhoto(qint64 idProduct, QString photoGuid);
+    // Any other change of the list as one turn; `change` returns false when
+    // it changed nothing.
+    QCoro::Task<Outcome> change(std::function<bool(Cart &)> change);
     // Empties the cart (after the hand-over to the web shop).
     QCoro::Task<Outcome> clear();
 
@@ -109,6 +112,8 @@ public:
         QStringList messages;
         // False when writing would lose stored lines that were not set aside.
         bool writable = true;
+        // Lines were given what they lacked (an identifier): worth storing.
+        bool repaired = false;
     };
     static QCoro::Task<ReadResult> readStored();
 

@@ -240,3 +240,15 @@ TEST_F(CartDeletionTest, SetAsideLinesKeepTheirFolders)
     EXPECT_TRUE(exists("folderA"));
     EXPECT_FALSE(exists("stray"));
 }
+
+// A line stored without identifier (older carts, other writers) gets one, so
+// it can be changed and deleted like any other.
+TEST_F(CartTest, LineStoredWithoutIdentifierCanBeDeleted)
+{
+    storeCart({line({}, 4001, 0)});
+    runTask(cart().reload());
+    const QString id = KvCartRules::idOf(*cart().lines().at(0));
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_TRUE(runTask(cart().deleteLine(id)).stored);
+    EXPECT_TRUE(storedCart().empty());
+}

@@ -329,12 +329,12 @@ TEST_F(PreOrderScreenTest, ProceedWithoutLoginAsksNothing)
     openScreen();
     ConstantsKv::userIsLogged = false;
     screen->proceed();
-    const auto dialogs = openDialogs();
-    ASSERT_EQ(dialogs.size(), 1);
-    EXPECT_FALSE(dialogs[0]->findChildren<QLabel *>().isEmpty());
+    // Without a customer the cart leaves for the login (tested with a
+    // navigator beside the login screen); no upload question shows.
     bool asksUpload = false;
-    for (QLabel *l : dialogs[0]->findChildren<QLabel *>())
-        asksUpload |= l->text() == PreOrderScreen::uploadText;
+    for (QDialog *d : openDialogs())
+        for (QLabel *l : d->findChildren<QLabel *>())
+            asksUpload |= l->text() == PreOrderScreen::uploadText;
     EXPECT_FALSE(asksUpload);
     closeDialogs();
     ConstantsKv::userIsLogged = true;

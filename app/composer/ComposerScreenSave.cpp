@@ -1,0 +1,206 @@
+// Saving under a name, autosave on page changes, and undo and redo.
+
+#include "composer/ComposerScreen.h"
+
+#include "composer/DragDropComposer.h"
+#include "composer/StaticFunctionComposer.h"
+#include "screens/widgets/common/AppButton.h"
+#include "utils/KvAsync.h"
+#include "utils/KvChanges.h"
+#include "utils/KvDataLog.h"
+#include "utils/StaticClass.h"
+
+#include <QCheckBox>
+#include <QDebug>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+QCoro::Task<bool> ComposerScreen::saveProject(bool undo)
+{
+    // Everything is copied before the first suspension: the editor may close
+    // while the store is written.
+    const QString name = m_projectName;
+    const QString folder = m_args.folderProject;
+    const KvPhotoListPtr photos = m_args.photoList;
+    const ProductVariationsModel variant = m_args.productVariation;
+    const ProductDetailsModel product = m_args.product;
+    const std::optional<ProductOptionsModel> options = m_args.productOptionsModel;
+    const std::optional<ThemeModel> theme = m_args.selectedTheme;
+    const std::optional<std::vector<SubThemeDetails>> subThemes = m_args.selectedSubThemes;
+    const std::optional<std::vector<FashionItem>> fashion = m_args.selectedFashionOption;
+    const std::optional<bool> autoSave = m_autoSave;
+    const bool ok = co_await StaticFunctionComposer::SaveProject(undo, name, folder, photos, variant, product, m_wCopComposer,
+                                                                 m_hCopComposer, m_wPageComposer, m_hPageComposer, options, theme,
+                                                                 subThemes, fashion, autoSave);
+    co_return ok;
+}
+
+void ComposerScreen::saveProjectUndoRedo()
+{
+    launch([](QPointer<ComposerScreen> self) -> QCoro::Task<> {
+        if (!self)
+            co_return;
+        co_await self->saveProject(true);
+        if (self)
+            KvChanges::markDirty(KvChanges::Undo);
+    }(QPointer<ComposerScreen>(this)), "ComposerScreen::saveProjectUndoRedo");
+}
+
+bool ComposerScreen::canUndo() const
+{
+    return !DragDropComposer::listUndoRedo.empty() && DragDropComposer::indexUndoRedo >= 1;
+}
+
+bool ComposerScreen::canRedo() const
+{
+    return DragDropComposer::indexUndoRedo < qint64(DragDropComposer::listUndoRedo.size()) - 1;
+}
+
+void ComposerScreen::undoRedo(qint64 step)
+{
+    KvDataLog::SetKeyActualFunction(QStringLiteral("ComposerScreen - getButtonUndoredo()"));
+    if ((step < 0 && !canUndo()) || (step > 0 && !canRedo()))
+        return;
+    if (!StaticFunctionComposer::moveUndoRedo(step))
+        return;
+    ProjectComposerModel restored = m_loadedProject ? *m_loadedProject : ProjectComposerModel();
+    restored.listFullPagesComposer = DragDropComposer::listFullPagesComposer;
+    restored.listPagesComposer = DragDropComposer::listPagesComposer;
+    restored.listPhotoComposerInPage = DragDropComposer::listPhotoComposerInPage;
+    restored.listTextComposerInPage = DragDropComposer::listTextComposerInPage;
+    restored.listKvClipartComposerInPage = DragDropComposer::listKvClipartComposerInPage;
+    m_loadedProject = restored;
+    m_lowerLayerStale = true;
+    onTapInPage(true, false);
+    KvChanges::markDirty(KvChanges::Undo | KvChanges::Document);
+}
+
+void ComposerScreen::openSaveDialog()
+{
+    KvDataLog::SetKeyActualFunction(QStringLiteral("ComposerScreen - openSaveDialog()"));
+    if (m_saveDialog) {
+        m_saveDialog->raise();
+        return;
+    }
+    auto *dialog = new QDialog(window());
+    dialog->setObjectName(QStringLiteral("saveProjectDialog"));
+    dialog->setModal(true);
+    dialog->setAutoFillBackground(true);
+    QPalette pal = dialog->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    dialog->setPalette(pal);
+    auto *col = new QVBoxLayout(dialog);
+    col->setContentsMargins(30, 24, 30, 24);
+    col->setSpacing(16);
+    auto *title = new QLabel(QStringLiteral("Salvataggio progetto"), dialog);
+    QFont tf = title->font();
+    tf.setPixelSize(24);
+    tf.setBold(true);
+    title->setFont(tf);
+    title->setStyleSheet(QStringLiteral("color: #FF6600;"));
+    col->addWidget(title);
+    auto *caption = new QLabel(QStringLiteral("Scrivi il nome del progetto"), dialog);
+    col->addWidget(caption);
+    auto *name = new QLineEdit(dialog);
+    name->setObjectName(QStringLiteral("saveProjectName"));
+    name->setFixedWidth(300);
+    name->setMaxLength(50);
+    name->setPlaceholderText(m_projectName);
+    col->addWidget(name);
+    auto *autoSave = new QCheckBox(dialog);
+    autoSave->setObjectName(QStringLiteral("saveProjectAutoSave"));
+    auto showAutoSave = [autoSave](bool on) {
+        autoSave->setText(on ? QStringLiteral("Autosalvataggio progetto, attivo") : QStringLiteral("Attiva Autosalvataggio progetto"));
+        autoSave->setStyleSheet(on ? QStringLiteral("color: #2E7D32;") : QStringLiteral("color: black;"));
+    };
+    autoSave->setChecked(m_autoSave);
+    showAutoSave(m_autoSave);
+    col->addWidget(autoSave);
+    auto *buttons = new QHBoxLayout();
+    buttons->addStretch();
+    AppButtonOptions bo;
+    bo.width = 100;
+    bo.height = 34;
+    bo.fontSize = 14;
+    bo.bgColor = QColor(0x75, 0x75, 0x75);
+    bo.textColor = Qt::white;
+    auto *cancel = new AppButton([dialog] { dialog->reject(); }, QStringLiteral("Annulla"), bo, dialog);
+    cancel->setObjectName(QStringLiteral("saveProjectCancel"));
+    auto *save = new AppButton([this] { launch(onTapSaveProject(), "ComposerScreen::onTapSaveProject"); }, QStringLiteral("Salva"), bo, dialog);
+    save->setObjectName(QStringLiteral("saveProjectSave"));
+    buttons->addWidget(cancel);
+    buttons->addWidget(save);
+    col->addLayout(buttons);
+
+    // The name and the switch take effect at once, also when the dialog is
+    // then cancelled.
+    connect(name, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_projectName = text;
+        KvChanges::markDirty(KvChanges::Document);
+    });
+    connect(name, &QLineEdit::returnPressed, this, [this] { launch(onTapSaveProject(), "ComposerScreen::onTapSaveProject"); });
+    connect(autoSave, &QCheckBox::toggled, this, [this, showAutoSave, name](bool on) {
+        m_autoSave = on;
+        if (m_loadedProject)
+            m_loadedProject->autoSave = on;
+        showAutoSave(on);
+        name->setFocus();
+    });
+    connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
+    m_saveDialog = dialog;
+    dialog->open();
+    name->setFocus();
+}
+
+QCoro::Task<> ComposerScreen::onTapSaveProject()
+{
+    KvDataLog::SetKeyActualFunction(QStringLiteral("ComposerScreen - onTapSaveProject()"));
+    QPointer<ComposerScreen> self(this);
+    if (m_saving)
+        co_return;
+    m_saving = true;
+    co_await renderText();
+    if (!self)
+        co_return;
+    bool ok = false;
+    try {
+        ok = co_await saveProject(false);
+    } catch (const std::exception &e) {
+        // The list could not be read: nothing was written, and the project
+        // stays unsaved.
+        qWarning().noquote() << "onTapSaveProject:" << e.what();
+    }
+    if (!self)
+        co_return;
+    m_saving = false;
+    if (ok) {
+        DragDropComposer::isProjectSaved = true;
+        KvChanges::markDirty(KvChanges::Document);
+        if (m_saveDialog)
+            m_saveDialog->accept();
+    }
+    co_await KvDelay::wait(0);
+    if (!self)
+        co_return;
+    checkText();
+}
+
+QCoro::Task<> ComposerScreen::autoSaveProject()
+{
+    QPointer<ComposerScreen> self(this);
+    bool ok = false;
+    try {
+        ok = co_await saveProject(false);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "autoSave:" << e.what();
+    }
+    co_await KvDelay::wait(1000);
+    if (!self || !ok)
+        co_return;
+    DragDropComposer::isProjectSaved = true;
+    KvChanges::markDirty(KvChanges::Document);
+}

@@ -1,0 +1,168 @@
+#include "EditorLabFixture.h"
+#include "composer/StaticFunctionComposer.h"
+#include "composer/widgets/IconTextButton.h"
+#include "config/KvSettings.h"
+#include "screens/widgets/common/AppButton.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+using namespace editortest;
+
+namespace {
+
+class EditorSaveUndoTest : public EditorLabTest {
+protected:
+    QAbstractButton *button(ComposerScreen *editor, const char *name)
+    {
+        return editor->findChild<QAbstractButton *>(QString::fromLatin1(name));
+    }
+    void settle() { QTest::qWait(20); }
+    qint64 textsOn(qint64 page)
+    {
+        return std::count_if(DragDropComposer::listTextComposerInPage->begin(), DragDropComposer::listTextComposerInPage->end(),
+                             [page](const KvTextComposerPtr &t) { return t->indexPageContained == page; });
+    }
+    QDialog *saveDialog()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("saveProjectDialog") && w->isVisible())
+                return qobject_cast<QDialog *>(w);
+        return nullptr;
+    }
+    std::optional<ProjectComposerModel> stored(const QString &folder)
+    {
+        return runTask(StaticFunctionComposer::LoadProject(folder, false));
+    }
+};
+
+TEST_F(EditorSaveUndoTest, UndoAndRedoFollowTheHistoryOfThePage)
+{
+    const QString folder = newFolder();
+    EditorWindow w;
+    ComposerScreen *editor = openComposed(w, folder);
+    runTask(editor->changePage(2));
+    settle();
+    QAbstractButton *undo = button(editor, "undoButton");
+    QAbstractButton *redo = button(editor, "redoButton");
+    ASSERT_TRUE(undo && redo);
+    // Arrival on a page: one snapshot, nothing to step to.
+    EXPECT_EQ(DragDropComposer::listUndoRedo.size(), 1u);
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+    const qint64 before = textsOn(2);
+
+    addText(editor, 2, QStringLiteral("uno"), 20);
+    settle();
+    addText(editor, 2, QStringLiteral("due"), 60);
+    settle();
+    ASSERT_EQ(DragDropComposer::listUndoRedo.size(), 3u);
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+
+    undo->click();
+    undo->click();
+    settle();
+    EXPECT_EQ(textsOn(2), before);
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_TRUE(redo->isEnabled());
+    // The restored page is a copy: editing it leaves the history alone.
+    ASSERT_FALSE(DragDropComposer::listPhotoComposerInPage->empty());
+    const KvPhotoComposerPtr working = DragDropComposer::listPhotoComposerInPage->front();
+    const double recordedLeft = DragDropComposer::listUndoRedo[0].listPhotoComposerInPage->front()->left;
+    working->left += 77;
+    EXPECT_EQ(DragDropComposer::listUndoRedo[0].listPhotoComposerInPage->front()->left, recordedLeft);
+    working->left -= 77;
+
+    redo->click();
+    settle();
+    EXPECT_EQ(textsOn(2), before + 1);
+    // An edit after an undo drops the redo tail.
+    addText(editor, 2, QStringLiteral("tre"), 100);
+    settle();
+    EXPECT_EQ(DragDropComposer::listUndoRedo.size(), 3u);
+    EXPECT_EQ(DragDropComposer::indexUndoRedo, 2);
+    EXPECT_FALSE(redo->isEnabled());
+    EXPECT_TRUE(std::any_of(DragDropComposer::listUndoRedo.back().listTextComposerInPage->begin(),
+                            DragDropComposer::listUndoRedo.back().listTextComposerInPage->end(),
+                            [](const KvTextComposerPtr &t) { return t->text == QStringLiteral("tre"); }));
+
+    // A page change starts a new history.
+    runTask(editor->changePage(3));
+    settle();
+    EXPECT_EQ(DragDropComposer::listUndoRedo.size(), 1u);
+}
+
+TEST_F(EditorSaveUndoTest, SavingUnderANameStoresTheProjectAndMarksItSaved)
+{
+    const QString folder = newFolder();
+    EditorWindow w;
+    ComposerScreen *editor = openComposed(w, folder);
+    addText(editor, 1, QStringLiteral("Estate al mare"));
+    settle();
+    EXPECT_FALSE(DragDropComposer::isProjectSaved);
+
+    button(editor, "saveButton")->click();
+    QDialog *dialog = saveDialog();
+    ASSERT_TRUE(dialog);
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("saveProjectName"));
+    ASSERT_TRUE(name);
+    QTest::keyClicks(name, QString(60, QLatin1Char('a')));
+    EXPECT_EQ(name->text().size(), 50) << "at most 50 characters";
+    name->clear();
+    QTest::keyClicks(name, QStringLiteral("Vacanze 2026"));
+    EXPECT_EQ(editor->projectName(), QStringLiteral("Vacanze 2026"));
+    dialog->findChild<QCheckBox *>(QStringLiteral("saveProjectAutoSave"))->click();
+    EXPECT_TRUE(editor->autoSave());
+    dialog->findChild<QAbstractButton *>(QStringLiteral("saveProjectSave"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return DragDropComposer::isProjectSaved; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return saveDialog() == nullptr; }, 2000));
+    settle();
+    EXPECT_EQ(button(editor, "saveButton")->findChild<QLabel *>()->text(), QStringLiteral("Salvato"));
+
+    const std::optional<ProjectComposerModel> project = stored(folder);
+    ASSERT_TRUE(project);
+    EXPECT_EQ(project->projectName, QStringLiteral("Vacanze 2026"));
+    EXPECT_EQ(project->autoSave, true);
+    EXPECT_GT(project->wPageComposer, 0);
+    EXPECT_TRUE(std::any_of(project->listTextComposerInPage->begin(), project->listTextComposerInPage->end(),
+                            [](const KvTextComposerPtr &t) { return t->text == QStringLiteral("Estate al mare") && t->fullPathPng; }));
+    EXPECT_EQ(project->listPagesComposer->size(), DragDropComposer::listPagesComposer->size());
+
+    // An edit clears the mark; with autosave on, a page change saves again.
+    addText(editor, 1, QStringLiteral("seconda riga"), 80);
+    settle();
+    EXPECT_FALSE(DragDropComposer::isProjectSaved);
+    runTask(editor->changePage(2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return DragDropComposer::isProjectSaved; }, 5000));
+    const std::optional<ProjectComposerModel> again = stored(folder);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(std::any_of(again->listTextComposerInPage->begin(), again->listTextComposerInPage->end(),
+                            [](const KvTextComposerPtr &t) { return t->text == QStringLiteral("seconda riga"); }));
+}
+
+// A save that cannot reach the store leaves the project unsaved and the
+// dialog open.
+TEST_F(EditorSaveUndoTest, FailedSaveIsNotMarkedSaved)
+{
+    const QString folder = newFolder();
+    EditorWindow w;
+    ComposerScreen *editor = openComposed(w, folder);
+    const QString store = KvSettings::current().documentsPath() + QStringLiteral("/kelvora_project_list");
+    // A folder where the store file should be: the write cannot happen.
+    QFile::remove(store);
+    ASSERT_TRUE(QDir().mkpath(store));
+    button(editor, "saveButton")->click();
+    QDialog *dialog = saveDialog();
+    ASSERT_TRUE(dialog);
+    QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("saveProjectName")), QStringLiteral("Nome"));
+    dialog->findChild<QAbstractButton *>(QStringLiteral("saveProjectSave"))->click();
+    QTest::qWait(300);
+    EXPECT_FALSE(DragDropComposer::isProjectSaved);
+    EXPECT_EQ(saveDialog(), dialog);
+    EXPECT_TRUE(QFileInfo(store).isDir());
+    dialog->findChild<QAbstractButton *>(QStringLiteral("saveProjectCancel"))->click();
+    EXPECT_EQ(editor->projectName(), QStringLiteral("Nome")) << "the name typed stays in the editor";
+}
+
+} // namespace
