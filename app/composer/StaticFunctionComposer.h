@@ -84,8 +84,9 @@ public:
     using RandomSource = std::function<qint64(qint64 bound)>;
     static void setRandomSource(RandomSource source);
     // Moves the project's layouts and in-layout photos onto the pages of
-    // another product; false after a failure (logged).
-    static QCoro::Task<bool> chageProductComposer(ComposerPageList &newPages, const ComposerPageList &oldPages);
+    // another product; false after a failure (logged). `newPages` is written
+    // in place before the first suspension (the task never awaits).
+    static QCoro::Task<bool> chageProductComposer(ComposerPageList &newPages, ComposerPageList oldPages);
     static void _recalculateElement(ElmentDimension &box, double factor);
     static void _recalculateElement(KvElementComposer &element, double factor);
     // Fits the elements of an imported project to this editor's page area.
@@ -120,5 +121,5 @@ public:
     };
     static QCoro::Task<std::vector<StoredItem>> loadStoredItems();
     static bool _checkListUndoRedo(const ProjectComposerModel &snapshot);
-    static QCoro::Task<> writeStoredItems(const std::vector<StoredItem> &items);
+    static QCoro::Task<> writeStoredItems(std::vector<StoredItem> items);
 };

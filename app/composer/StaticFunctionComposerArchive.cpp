@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QUrl>
 
 // Inside coroutines, texts with accents go through QString::fromUtf8 and
 // arguments of awaited calls are built beforehand: GCC refuses some literal
@@ -54,7 +55,7 @@ QString downloadsFolder()
 }
 
 // A working folder of its own under TEMP, removed by its owner.
-QCoro::Task<QString> newWorkFolder(const QString &prefix)
+QCoro::Task<QString> newWorkFolder(QString prefix)
 {
     const QString temp = QFileInfo(co_await AppLocalStorage::getFullPathTemp()).absolutePath() + QLatin1Char('/');
     const QString path = temp + KvFiles::uniqueName(temp, prefix + KvIds::uuidV1()) + QLatin1Char('/');
@@ -99,9 +100,18 @@ QString folderOf(const QString &path)
     return QFileInfo(path).path();
 }
 
+// Only a real web address (http or https, with a host) is left to the
+// network; every other text is a path on this machine, "http" in front or not.
+bool isRemoteAddress(const QString &value)
+{
+    const QUrl url(value, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+}
+
 bool isLocalPath(const QString &value)
 {
-    return !value.isEmpty() && !value.startsWith(QLatin1String("http"), Qt::CaseInsensitive)
+    return !value.isEmpty() && !isRemoteAddress(value)
         && value.compare(QLatin1String("#no_background"), Qt::CaseInsensitive) != 0;
 }
 
@@ -166,12 +176,13 @@ void repath(ProjectComposerModel &project, const QString &target)
 }
 
 // Whatever the archive said, the imported project may only name files inside
-// its own folder: anything else is cleared.
+// its own folder: every path it carries (photos, renderings, shapes, frames,
+// backgrounds, design pictures, theme pictures, product pictures) that is not
+// a web address and lies elsewhere is cleared before anything reads it.
 void confine(ProjectComposerModel &project, const QString &folder)
 {
-    auto keep = [&](const QString &path) { return !isLocalPath(path) || KvFiles::isInside(folder, path); };
     auto check = [&](QString &path) {
-        if (!keep(path))
+        if (isLocalPath(path) && !KvFiles::isInside(folder, path))
             path.clear();
     };
     auto checkOpt = [&](std::optional<QString> &path) {
@@ -188,22 +199,55 @@ void confine(ProjectComposerModel &project, const QString &folder)
         checkOpt(photo.FullPathCrop_TMB);
         checkFilter(photo.filterModel);
     };
+    auto checkBoxes = [&](const ElmentDimensionListPtr &boxes) {
+        if (boxes)
+            for (const ElmentDimensionPtr &box : *boxes)
+                if (box)
+                    checkOpt(box->image_url);
+    };
+    auto checkBackground = [&](std::optional<ThemeBackground> &background) {
+        if (background)
+            checkOpt(background->background);
+    };
     for (const KvPhotoPtr &photo : *project.kvPhotoList)
         checkPhoto(*photo);
     for (const KvPhotoComposerPtr &element : *project.listPhotoComposerInPage) {
         checkPhoto(element->kvPhoto);
         checkOpt(element->fullPathNoFilter_TMB);
         checkOpt(element->fullPathNoFilter_TMB_CROPPED);
+        checkOpt(element->shapePath);
+        checkOpt(element->framePath);
         checkFilter(element->filterModel);
     }
     for (const KvTextComposerPtr &text : *project.listTextComposerInPage)
         checkOpt(text->fullPathPng);
+    for (const KvClipartComposerPtr &clipart : *project.listKvClipartComposerInPage)
+        checkOpt(clipart->itemsDetailDesign.image_url);
     for (const ComposerPageListPtr &pages : {project.listPagesComposer, project.listFullPagesComposer})
         for (const ComposerPagePtr &page : *pages)
             if (page && page->elements) {
-                checkOpt(page->elements->element_background);
-                checkOpt(page->elements->element_background_sx);
-                checkOpt(page->elements->element_background_dx);
+                LayoutOfPage &layout = *page->elements;
+                checkOpt(layout.element_background);
+                checkOpt(layout.element_background_sx);
+                checkOpt(layout.element_background_dx);
+                checkOpt(layout.icon_url);
+                for (const ElmentDimensionListPtr &boxes : {layout.photos, layout.texts, layout.masks, layout.designs})
+                    checkBoxes(boxes);
+            }
+    if (project.selectedTheme) {
+        checkOpt(project.selectedTheme->icon);
+        for (ThemeBackground &background : project.selectedTheme->backgrounds)
+            checkOpt(background.background);
+    }
+    if (project.selectedSubThemes)
+        for (SubThemeDetails &sub : *project.selectedSubThemes)
+            checkBackground(sub.themeBackground);
+    if (project.product.images && project.product.images->is_array())
+        for (Json &image : *project.product.images)
+            if (image.is_string()) {
+                QString address = kvjson::toQString(image);
+                check(address);
+                image = address.toStdString();
             }
 }
 

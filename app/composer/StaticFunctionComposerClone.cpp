@@ -7,6 +7,7 @@
 #include "utils/KvError.h"
 #include "utils/KvFiles.h"
 
+#include <algorithm>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -74,6 +75,12 @@ private:
 
 bool namesFolder(const Json &raw, const QString &folder)
 {
+    // An item kept as its bytes may well name the folder: assume it does.
+    if (raw.is_binary()) {
+        const auto &bytes = raw.get_binary();
+        const QByteArray needle = folder.toUtf8();
+        return std::search(bytes.begin(), bytes.end(), needle.begin(), needle.end()) != bytes.end();
+    }
     if (!raw.is_object())
         return false;
     auto it = raw.find("kvFolderProject");
@@ -187,7 +194,7 @@ QCoro::Task<bool> StaticFunctionComposer::DeleteProject(ProjectComposerModel pro
     inUse = inUse || std::any_of(items.begin(), items.end(), [&](const StoredItem &item) {
                 return item.project ? item.project->kvFolderProject == folder : namesFolder(item.raw, folder);
             });
-    if (!inUse && !folder.isEmpty()) {
+    if (!inUse && !folder.isEmpty() && AppLocalStorage::folderDeletionAllowed()) {
         const QString root = co_await AppLocalStorage::createFolderRoot();
         if (!root.isEmpty() && QFileInfo(root + folder).isDir() && !KvFiles::removeFolderUnderRoot(root, folder))
             qWarning().noquote() << "DeleteProject: folder not removed:" << folder;

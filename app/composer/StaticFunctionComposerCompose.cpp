@@ -213,7 +213,7 @@ void StaticFunctionComposer::_recalculateElement(KvElementComposer &element, dou
     element.height *= factor;
 }
 
-QCoro::Task<bool> StaticFunctionComposer::chageProductComposer(ComposerPageList &newPages, const ComposerPageList &oldPages)
+QCoro::Task<bool> StaticFunctionComposer::chageProductComposer(ComposerPageList &newPages, ComposerPageList oldPages)
 {
     try {
         double factor = 0.0;

@@ -123,7 +123,7 @@ QCoro::Task<std::vector<StaticFunctionComposer::StoredItem>> StaticFunctionCompo
     co_return items;
 }
 
-QCoro::Task<> StaticFunctionComposer::writeStoredItems(const std::vector<StoredItem> &items)
+QCoro::Task<> StaticFunctionComposer::writeStoredItems(std::vector<StoredItem> items)
 {
     std::vector<Json> out;
     out.reserve(items.size());

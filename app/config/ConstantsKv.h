@@ -14,6 +14,11 @@ public:
     // Set at launch until the start sequence ends.
     static inline bool isFirstStart = true;
     static inline bool userIsLogged = false;
+    // The update offer was checked in this launch (cleared again after a
+    // mandatory offer, so that every home screen offers it).
+    static inline bool updateChecked = false;
+    // Confirmations of the main menu's offline message in this run.
+    static inline int offlineRetryCount = 0;
     // Set once the application token has been renewed in this run.
     static inline bool tokenRefreshed = false;
 
@@ -40,6 +45,8 @@ public:
         isFirstStart = true;
         userIsLogged = false;
         tokenRefreshed = false;
+        updateChecked = false;
+        offlineRetryCount = 0;
         APPSetupModel = AppSetupModel{};
     }
 };

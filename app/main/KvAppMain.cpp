@@ -6,15 +6,20 @@
 #include "config/KvSettings.h"
 #include "main/KvTopLevelView.h"
 #include "platform/KvPlatform.h"
+#include "utils/AppLocalStorage.h"
 #include "utils/KvError.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QImageReader>
 #include <QtGlobal>
 
 #include <exception>
 
 namespace {
+
+// When this run began: files our stores left behind before it are stale.
+const QDateTime g_runStart = QDateTime::currentDateTime();
 
 QtMessageHandler g_previousHandler = nullptr;
 std::terminate_handler g_previousTerminate = nullptr;
@@ -95,6 +100,10 @@ QCoro::Task<> KvAppMain::main(KvHostContext context)
     // The user's choice in the settings decides whether anything is kept.
     KvPlatform::crashReporter().setCollectionEnabled(settings.crashReportingEnabled);
     KvPlatform::analytics().setCollectionEnabled(settings.crashReportingEnabled);
+
+    // Before any store is opened: a write killed in an earlier run may have
+    // left its temporary file beside the store.
+    AppLocalStorage::removeStaleStoreTemporaries(g_runStart);
 
     co_await kvTagCrashReporterUser();
 

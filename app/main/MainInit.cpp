@@ -5,8 +5,8 @@
 #include "config/ConstantsKv.h"
 #include "composer/optionScreens/OptionsProductScreen.h"
 #include "composer/optionScreens/OptionsProfessionalScreen.h"
-#include "main/HomePlaceholder.h"
 #include "screens/CropFillScreen.h"
+#include "screens/Home/Home.h"
 #include "screens/LoginScreen.h"
 #include "screens/ProductSheet.h"
 #include "screens/ProductsScreen.h"
@@ -22,6 +22,7 @@
 #include "utils/KvDataLog.h"
 #include "utils/KvError.h"
 #include "utils/KvSession.h"
+#include "utils/StaticClass.h"
 #include "widgets/KvWindowMetrics.h"
 
 #include <QApplication>
@@ -40,10 +41,12 @@ constexpr int kMaxRemaximizePerSecond = 3;
 
 } // namespace
 
-MainInit::MainInit(QWidget *parent) : QWidget(parent)
+MainInit::MainInit(QWidget *parent) : MainInit(routeTable(), parent) {}
+
+MainInit::MainInit(QHash<QString, Navigator::RouteBuilder> routes, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("kvMainInit"));
-    build();
+    build(std::move(routes));
 }
 
 void MainInit::applyTheme()
@@ -67,7 +70,7 @@ void MainInit::applyTheme()
 QHash<QString, Navigator::RouteBuilder> MainInit::routeTable()
 {
     return {
-        {QStringLiteral("/home"), [] { return new HomePlaceholder(); }},
+        {QStringLiteral("/home"), [] { return new Home(); }},
         {PreOrderScreen::route, [] { return new PreOrderScreen({}); }},
         {QStringLiteral("/products-screen"), [] { return ProductsScreen::fromRoute(false); }},
         {QStringLiteral("/products-screend"), [] { return ProductsScreen::fromRoute(true); }},
@@ -79,14 +82,14 @@ QHash<QString, Navigator::RouteBuilder> MainInit::routeTable()
     };
 }
 
-void MainInit::build()
+void MainInit::build(QHash<QString, Navigator::RouteBuilder> routes)
 {
     applyTheme();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_navigator = new Navigator(this);
     Navigator::setRoot(m_navigator);
-    m_navigator->setRoutes(routeTable());
+    m_navigator->setRoutes(std::move(routes));
     m_navigator->pushNamed(initialRoute);
     layout->addWidget(m_navigator);
 }
@@ -305,6 +308,12 @@ QCoro::Task<> MainInit::initMain()
     // stay in its first-start form for the whole session.
     ConstantsKv::isFirstStart = false;
     KvChanges::markDirty(KvChanges::User);
-    if (self)
+    if (self) {
+        // Told once: a list that could not be read was kept aside, and the
+        // start-up deleted no folder because of it.
+        const QString notice = AppLocalStorage::takeDamagedStoreNotice();
+        if (!notice.isEmpty())
+            StaticClass::kvMessageDialog(self, QStringLiteral("Attenzione"), notice);
         Q_EMIT self->startSequenceFinished(completed);
+    }
 }

@@ -17,6 +17,9 @@ public:
     static constexpr double kScreenShare = 0.93;
 
     explicit MainInit(QWidget *parent = nullptr);
+    // With another route table (tests of the start sequence use a quiet
+    // "/home" so that only the sequence talks to the lab).
+    explicit MainInit(QHash<QString, Navigator::RouteBuilder> routes, QWidget *parent = nullptr);
 
     // Registers for the window's events and starts the start sequence
     // without waiting for it. Called once, when the view is first shown.
@@ -47,7 +50,7 @@ Q_SIGNALS:
     void startSequenceFinished(bool completed);
 
 private:
-    void build();
+    void build(QHash<QString, Navigator::RouteBuilder> routes);
     static void applyTheme();
     static QCoro::Task<> ensureAccessToken();
     static QCoro::Task<> fetchAppSetup();

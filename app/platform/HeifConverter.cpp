@@ -88,7 +88,7 @@ QString HeifConverter::convert(const QString &source, const QString &target, int
     return QString();
 }
 
-QCoro::Task<std::optional<QString>> HeifConverter::toJpeg(const QString &source, const QString &target, int quality)
+QCoro::Task<std::optional<QString>> HeifConverter::toJpeg(QString source, QString target, int quality)
 {
     const QString error = co_await QtConcurrent::run(&HeifConverter::convert, source, target, quality);
     if (!error.isEmpty()) {

@@ -7,7 +7,7 @@
 // no half-written file.
 class HeifConverter : public IHeicConverter {
 public:
-    QCoro::Task<std::optional<QString>> toJpeg(const QString &source, const QString &target, int quality) override;
+    QCoro::Task<std::optional<QString>> toJpeg(QString source, QString target, int quality) override;
 
     // The conversion itself, blocking; an empty text on success, otherwise
     // why it failed.

@@ -61,7 +61,7 @@ KeychainCredentialStore::KeychainCredentialStore(QString service)
 {
 }
 
-QCoro::Task<std::optional<QString>> KeychainCredentialStore::read(const QString &key)
+QCoro::Task<std::optional<QString>> KeychainCredentialStore::read(QString key)
 {
     if (m_session.contains(key))
         co_return m_session.value(key);
@@ -81,7 +81,7 @@ QCoro::Task<std::optional<QString>> KeychainCredentialStore::read(const QString 
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> KeychainCredentialStore::write(const QString &key, const QString &value)
+QCoro::Task<bool> KeychainCredentialStore::write(QString key, QString value)
 {
     // The session copy is what later reads see, whatever the keyring does.
     m_session.insert(key, value);
@@ -101,7 +101,7 @@ QCoro::Task<bool> KeychainCredentialStore::write(const QString &key, const QStri
     co_return false;
 }
 
-QCoro::Task<bool> KeychainCredentialStore::remove(const QString &key)
+QCoro::Task<bool> KeychainCredentialStore::remove(QString key)
 {
     m_session.insert(key, std::nullopt);
     // Without a keyring nothing this process can reach holds the secret.

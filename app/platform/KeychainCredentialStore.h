@@ -12,9 +12,9 @@ class KeychainCredentialStore : public ICredentialStore {
 public:
     explicit KeychainCredentialStore(QString service = QStringLiteral("Kelvora Studio"));
 
-    QCoro::Task<std::optional<QString>> read(const QString &key) override;
-    QCoro::Task<bool> write(const QString &key, const QString &value) override;
-    QCoro::Task<bool> remove(const QString &key) override;
+    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<bool> write(QString key, QString value) override;
+    QCoro::Task<bool> remove(QString key) override;
 
     // A keyring that hangs (a locked wallet waiting for a prompt nobody sees)
     // counts as absent after this long.

@@ -26,11 +26,11 @@ class QWidget;
 class ICredentialStore {
 public:
     virtual ~ICredentialStore() = default;
-    virtual QCoro::Task<std::optional<QString>> read(const QString &key) = 0;
+    virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
     // False when the secret could not be stored (it may still be kept in
     // memory for the run; it is never written in clear).
-    virtual QCoro::Task<bool> write(const QString &key, const QString &value) = 0;
-    virtual QCoro::Task<bool> remove(const QString &key) = 0;
+    virtual QCoro::Task<bool> write(QString key, QString value) = 0;
+    virtual QCoro::Task<bool> remove(QString key) = 0;
 };
 
 // Opens addresses in the system browser. Callers check links with KvLinks
@@ -46,11 +46,11 @@ class IFileDialogs {
 public:
     virtual ~IFileDialogs() = default;
     // `extensions` without dots ("kvs"); none when the user cancels.
-    virtual QCoro::Task<std::optional<QString>> openFile(const QString &title, const QStringList &extensions,
-                                                         const QString &initialFolder) = 0;
-    virtual QCoro::Task<std::optional<QString>> saveFile(const QString &title, const QString &proposedName,
-                                                         const QStringList &extensions, const QString &initialFolder) = 0;
-    virtual QCoro::Task<QStringList> pickImages(const QString &initialFolder) = 0;
+    virtual QCoro::Task<std::optional<QString>> openFile(QString title, QStringList extensions,
+                                                         QString initialFolder) = 0;
+    virtual QCoro::Task<std::optional<QString>> saveFile(QString title, QString proposedName,
+                                                         QStringList extensions, QString initialFolder) = 0;
+    virtual QCoro::Task<QStringList> pickImages(QString initialFolder) = 0;
 };
 
 // Network reachability: kinds of active interfaces, and a look-up of the
@@ -60,7 +60,7 @@ public:
     enum class Kind { None, Wifi, Ethernet, Mobile, Vpn, Other };
     virtual ~IReachability() = default;
     virtual QList<Kind> activeInterfaces() = 0;
-    virtual QCoro::Task<bool> resolves(const QString &host) = 0;
+    virtual QCoro::Task<bool> resolves(QString host) = 0;
 };
 
 // Host name and locale of the machine.
@@ -91,7 +91,7 @@ class IHeicConverter {
 public:
     virtual ~IHeicConverter() = default;
     // Writes `target` as JPEG of the given quality (0-100); none on failure.
-    virtual QCoro::Task<std::optional<QString>> toJpeg(const QString &source, const QString &target, int quality) = 0;
+    virtual QCoro::Task<std::optional<QString>> toJpeg(QString source, QString target, int quality) = 0;
 };
 
 // Crash-report service. No remote service exists here: the real one writes
@@ -113,7 +113,7 @@ public:
     virtual ~IAnalytics() = default;
     virtual void initialize(const QMap<QString, QString> &options) = 0;
     virtual void setCollectionEnabled(bool enabled) = 0;
-    virtual QCoro::Task<> logEvent(const QString &name, const QMap<QString, QVariant> &parameters) = 0;
+    virtual QCoro::Task<> logEvent(QString name, QMap<QString, QVariant> parameters) = 0;
     virtual void setUserId(const QString &id) = 0;
 };
 
@@ -135,7 +135,7 @@ public:
     virtual QCoro::Task<> waitUntilReadyToShow(QSizeF size, bool center) = 0;
     virtual QCoro::Task<> show() = 0;
     virtual QCoro::Task<> focus() = 0;
-    virtual QCoro::Task<> setTitle(const QString &title) = 0;
+    virtual QCoro::Task<> setTitle(QString title) = 0;
     virtual QCoro::Task<> setMinimumSize(QSizeF size) = 0;
     virtual QCoro::Task<> setResizable(bool on) = 0;
     virtual QCoro::Task<> setMinimizable(bool on) = 0;

@@ -3,14 +3,14 @@
 #include <QFile>
 #include <QWidget>
 
-QCoro::Task<std::optional<QString>> FakeCredentialStore::read(const QString &key)
+QCoro::Task<std::optional<QString>> FakeCredentialStore::read(QString key)
 {
     if (!secrets.contains(key))
         co_return std::nullopt;
     co_return secrets.value(key);
 }
 
-QCoro::Task<bool> FakeCredentialStore::write(const QString &key, const QString &value)
+QCoro::Task<bool> FakeCredentialStore::write(QString key, QString value)
 {
     if (failWrites)
         co_return false;
@@ -18,21 +18,21 @@ QCoro::Task<bool> FakeCredentialStore::write(const QString &key, const QString &
     co_return true;
 }
 
-QCoro::Task<bool> FakeCredentialStore::remove(const QString &key)
+QCoro::Task<bool> FakeCredentialStore::remove(QString key)
 {
     secrets.remove(key);
     co_return true;
 }
 
-QCoro::Task<std::optional<QString>> FakeFileDialogs::openFile(const QString &, const QStringList &, const QString &)
+QCoro::Task<std::optional<QString>> FakeFileDialogs::openFile(QString , QStringList , QString )
 {
     if (openAnswers.isEmpty())
         co_return std::nullopt;
     co_return openAnswers.takeFirst();
 }
 
-QCoro::Task<std::optional<QString>> FakeFileDialogs::saveFile(const QString &, const QString &proposedName,
-                                                              const QStringList &, const QString &)
+QCoro::Task<std::optional<QString>> FakeFileDialogs::saveFile(QString , QString proposedName,
+                                                              QStringList , QString )
 {
     proposedNames << proposedName;
     if (saveAnswers.isEmpty())
@@ -40,17 +40,17 @@ QCoro::Task<std::optional<QString>> FakeFileDialogs::saveFile(const QString &, c
     co_return saveAnswers.takeFirst();
 }
 
-QCoro::Task<QStringList> FakeFileDialogs::pickImages(const QString &)
+QCoro::Task<QStringList> FakeFileDialogs::pickImages(QString )
 {
     co_return pickedImages;
 }
 
-QCoro::Task<bool> FakeReachability::resolves(const QString &)
+QCoro::Task<bool> FakeReachability::resolves(QString )
 {
     co_return hostResolves;
 }
 
-QCoro::Task<std::optional<QString>> FakeHeicConverter::toJpeg(const QString &source, const QString &target, int)
+QCoro::Task<std::optional<QString>> FakeHeicConverter::toJpeg(QString source, QString target, int)
 {
     converted << source;
     // Stand-in behaviour: a copy, so callers find a file where they expect it.
@@ -60,7 +60,7 @@ QCoro::Task<std::optional<QString>> FakeHeicConverter::toJpeg(const QString &sou
     co_return target;
 }
 
-QCoro::Task<> FakeAnalytics::logEvent(const QString &name, const QMap<QString, QVariant> &parameters)
+QCoro::Task<> FakeAnalytics::logEvent(QString name, QMap<QString, QVariant> parameters)
 {
     events.append({name, parameters});
     co_return;
@@ -81,7 +81,7 @@ QCoro::Task<> FakeWindowManager::waitUntilReadyToShow(QSizeF size, bool center)
 }
 QCoro::Task<> FakeWindowManager::show() { calls << QStringLiteral("show"); co_return; }
 QCoro::Task<> FakeWindowManager::focus() { calls << QStringLiteral("focus"); co_return; }
-QCoro::Task<> FakeWindowManager::setTitle(const QString &title) { calls << QStringLiteral("setTitle ") + title; co_return; }
+QCoro::Task<> FakeWindowManager::setTitle(QString title) { calls << QStringLiteral("setTitle ") + title; co_return; }
 QCoro::Task<> FakeWindowManager::setMinimumSize(QSizeF size)
 {
     calls << QStringLiteral("setMinimumSize %1x%2").arg(size.width()).arg(size.height());

@@ -13,9 +13,9 @@ class FakeCredentialStore : public ICredentialStore {
 public:
     QHash<QString, QString> secrets;
     bool failWrites = false;
-    QCoro::Task<std::optional<QString>> read(const QString &key) override;
-    QCoro::Task<bool> write(const QString &key, const QString &value) override;
-    QCoro::Task<bool> remove(const QString &key) override;
+    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<bool> write(QString key, QString value) override;
+    QCoro::Task<bool> remove(QString key) override;
 };
 
 class FakeUrlLauncher : public IUrlLauncher {
@@ -31,10 +31,10 @@ public:
     QList<std::optional<QString>> saveAnswers;
     QStringList pickedImages;
     QStringList proposedNames;
-    QCoro::Task<std::optional<QString>> openFile(const QString &, const QStringList &, const QString &) override;
-    QCoro::Task<std::optional<QString>> saveFile(const QString &, const QString &proposedName, const QStringList &,
-                                                 const QString &) override;
-    QCoro::Task<QStringList> pickImages(const QString &) override;
+    QCoro::Task<std::optional<QString>> openFile(QString , QStringList , QString ) override;
+    QCoro::Task<std::optional<QString>> saveFile(QString , QString proposedName, QStringList ,
+                                                 QString ) override;
+    QCoro::Task<QStringList> pickImages(QString ) override;
 };
 
 class FakeReachability : public IReachability {
@@ -42,7 +42,7 @@ public:
     QList<Kind> interfaces{Kind::Ethernet};
     bool hostResolves = true;
     QList<Kind> activeInterfaces() override { return interfaces; }
-    QCoro::Task<bool> resolves(const QString &) override;
+    QCoro::Task<bool> resolves(QString ) override;
 };
 
 class FakeDeviceInfo : public IDeviceInfo {
@@ -71,7 +71,7 @@ public:
 class FakeHeicConverter : public IHeicConverter {
 public:
     QStringList converted;
-    QCoro::Task<std::optional<QString>> toJpeg(const QString &source, const QString &target, int quality) override;
+    QCoro::Task<std::optional<QString>> toJpeg(QString source, QString target, int quality) override;
 };
 
 class FakeCrashReporter : public ICrashReporter {
@@ -103,7 +103,7 @@ public:
     QString userId;
     void initialize(const QMap<QString, QString> &o) override { options = o; }
     void setCollectionEnabled(bool on) override { enabled = on; }
-    QCoro::Task<> logEvent(const QString &name, const QMap<QString, QVariant> &parameters) override;
+    QCoro::Task<> logEvent(QString name, QMap<QString, QVariant> parameters) override;
     void setUserId(const QString &id) override { userId = id; }
 };
 
@@ -123,7 +123,7 @@ public:
     QCoro::Task<> waitUntilReadyToShow(QSizeF size, bool center) override;
     QCoro::Task<> show() override;
     QCoro::Task<> focus() override;
-    QCoro::Task<> setTitle(const QString &title) override;
+    QCoro::Task<> setTitle(QString title) override;
     QCoro::Task<> setMinimumSize(QSizeF size) override;
     QCoro::Task<> setResizable(bool on) override;
     QCoro::Task<> setMinimizable(bool on) override;

@@ -51,7 +51,7 @@ void LocalAnalytics::setCollectionEnabled(bool enabled)
     m_enabled = enabled;
 }
 
-QCoro::Task<> LocalAnalytics::logEvent(const QString &name, const QMap<QString, QVariant> &parameters)
+QCoro::Task<> LocalAnalytics::logEvent(QString name, QMap<QString, QVariant> parameters)
 {
     if (!active())
         co_return;

@@ -13,7 +13,7 @@ public:
 
     void initialize(const QMap<QString, QString> &options) override;
     void setCollectionEnabled(bool enabled) override;
-    QCoro::Task<> logEvent(const QString &name, const QMap<QString, QVariant> &parameters) override;
+    QCoro::Task<> logEvent(QString name, QMap<QString, QVariant> parameters) override;
     void setUserId(const QString &id) override;
 
     QString filePath() const { return m_log.filePath(); }

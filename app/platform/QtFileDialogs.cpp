@@ -64,8 +64,8 @@ QCoro::Task<QStringList> QtFileDialogs::run(QFileDialog *dialog)
     co_return files;
 }
 
-QCoro::Task<std::optional<QString>> QtFileDialogs::openFile(const QString &title, const QStringList &extensions,
-                                                            const QString &initialFolder)
+QCoro::Task<std::optional<QString>> QtFileDialogs::openFile(QString title, QStringList extensions,
+                                                            QString initialFolder)
 {
     auto *dialog = new QFileDialog(dialogParent(), title, folderOr(initialFolder, QStandardPaths::DocumentsLocation));
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
@@ -78,8 +78,8 @@ QCoro::Task<std::optional<QString>> QtFileDialogs::openFile(const QString &title
     co_return files.first();
 }
 
-QCoro::Task<std::optional<QString>> QtFileDialogs::saveFile(const QString &title, const QString &proposedName,
-                                                            const QStringList &extensions, const QString &initialFolder)
+QCoro::Task<std::optional<QString>> QtFileDialogs::saveFile(QString title, QString proposedName,
+                                                            QStringList extensions, QString initialFolder)
 {
     auto *dialog = new QFileDialog(dialogParent(), title, folderOr(initialFolder, QStandardPaths::DocumentsLocation));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
@@ -96,7 +96,7 @@ QCoro::Task<std::optional<QString>> QtFileDialogs::saveFile(const QString &title
     co_return files.first();
 }
 
-QCoro::Task<QStringList> QtFileDialogs::pickImages(const QString &initialFolder)
+QCoro::Task<QStringList> QtFileDialogs::pickImages(QString initialFolder)
 {
     auto *dialog = new QFileDialog(dialogParent(), QStringLiteral("Scegli le foto"),
                                    folderOr(initialFolder, QStandardPaths::PicturesLocation));

@@ -10,11 +10,11 @@ class QFileDialog;
 // with open() and awaited; nothing here runs a nested event loop.
 class QtFileDialogs : public IFileDialogs {
 public:
-    QCoro::Task<std::optional<QString>> openFile(const QString &title, const QStringList &extensions,
-                                                 const QString &initialFolder) override;
-    QCoro::Task<std::optional<QString>> saveFile(const QString &title, const QString &proposedName,
-                                                 const QStringList &extensions, const QString &initialFolder) override;
-    QCoro::Task<QStringList> pickImages(const QString &initialFolder) override;
+    QCoro::Task<std::optional<QString>> openFile(QString title, QStringList extensions,
+                                                 QString initialFolder) override;
+    QCoro::Task<std::optional<QString>> saveFile(QString title, QString proposedName,
+                                                 QStringList extensions, QString initialFolder) override;
+    QCoro::Task<QStringList> pickImages(QString initialFolder) override;
 
     // The file types the image picker offers.
     static QStringList imageExtensions();

@@ -52,7 +52,7 @@ QList<IReachability::Kind> QtReachability::activeInterfaces()
     return kinds;
 }
 
-QCoro::Task<bool> QtReachability::resolves(const QString &host)
+QCoro::Task<bool> QtReachability::resolves(QString host)
 {
     if (host.trimmed().isEmpty())
         co_return false;

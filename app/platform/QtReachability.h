@@ -10,7 +10,7 @@ public:
     QList<Kind> activeInterfaces() override;
     // False for an empty name, a failed look-up, or no answer within
     // `lookupTimeoutMs`.
-    QCoro::Task<bool> resolves(const QString &host) override;
+    QCoro::Task<bool> resolves(QString host) override;
 
     int lookupTimeoutMs = 10000;
 };

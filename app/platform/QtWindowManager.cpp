@@ -76,7 +76,7 @@ QCoro::Task<> QtWindowManager::focus()
     co_return;
 }
 
-QCoro::Task<> QtWindowManager::setTitle(const QString &title)
+QCoro::Task<> QtWindowManager::setTitle(QString title)
 {
     if (m_window)
         m_window->setWindowTitle(title);

@@ -20,7 +20,7 @@ public:
     QCoro::Task<> waitUntilReadyToShow(QSizeF size, bool center) override;
     QCoro::Task<> show() override;
     QCoro::Task<> focus() override;
-    QCoro::Task<> setTitle(const QString &title) override;
+    QCoro::Task<> setTitle(QString title) override;
     QCoro::Task<> setMinimumSize(QSizeF size) override;
     QCoro::Task<> setResizable(bool on) override;
     QCoro::Task<> setMinimizable(bool on) override;

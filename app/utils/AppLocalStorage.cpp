@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <map>
@@ -43,6 +44,12 @@ std::vector<std::shared_ptr<KvKeyValueStore>> &keepAlive()
 {
     static std::vector<std::shared_ptr<KvKeyValueStore>> all;
     return all;
+}
+
+QStringList &damagedThisRun()
+{
+    static QStringList files;
+    return files;
 }
 
 // Secrets that the keyring could not take: kept for this run only.
@@ -89,6 +96,119 @@ void KvKeyValueStore::resetForTests()
 {
     registry().clear();
     keepAlive().clear();
+    damagedThisRun().clear();
+}
+
+namespace {
+
+// A value the strict parser refused is kept as its exact bytes (a JSON
+// "binary" value, which no record reader accepts) and written back unchanged.
+Json rawValue(std::string_view text)
+{
+    return Json::binary(Json::binary_t::container_type(text.begin(), text.end()));
+}
+
+// One member value of a store file. A list whose items can still be told
+// apart keeps every item that parses; only the others are kept raw.
+Json readMemberValue(std::string_view text, int &rawItems)
+{
+    try {
+        return kvjson::parse(text);
+    } catch (const KvJsonError &) {
+    }
+    if (const auto items = kvjson::scanArray(text)) {
+        Json list = Json::array();
+        for (const kvjson::Span &item : *items) {
+            const std::string_view itemText = text.substr(item.begin, item.end - item.begin);
+            try {
+                list.push_back(kvjson::parse(itemText));
+            } catch (const KvJsonError &) {
+                list.push_back(rawValue(itemText));
+                ++rawItems;
+            }
+        }
+        return list;
+    }
+    ++rawItems;
+    return rawValue(text);
+}
+
+void appendStoreValue(std::string &out, const Json &value)
+{
+    if (value.is_binary()) {
+        const auto &bytes = value.get_binary();
+        out.append(reinterpret_cast<const char *>(bytes.data()), bytes.size());
+        return;
+    }
+    if (value.is_array()) {
+        const bool holdsRaw = std::any_of(value.begin(), value.end(), [](const Json &v) { return v.is_binary(); });
+        if (holdsRaw) {
+            out += '[';
+            for (size_t i = 0; i < value.size(); ++i) {
+                if (i > 0)
+                    out += ',';
+                appendStoreValue(out, value[i]);
+            }
+            out += ']';
+            return;
+        }
+    }
+    out += kvjson::dumpCompact(value);
+}
+
+} // namespace
+
+QByteArray KvKeyValueStore::serialize(const Json &data)
+{
+    std::string out = "{";
+    bool first = true;
+    for (auto it = data.begin(); it != data.end(); ++it) {
+        if (!first)
+            out += ',';
+        first = false;
+        out += kvjson::dumpCompact(Json(it.key()));
+        out += ':';
+        appendStoreValue(out, it.value());
+    }
+    out += '}';
+    return QByteArray::fromStdString(out);
+}
+
+std::optional<Json> KvKeyValueStore::readStoreText(const QByteArray &bytes, QString &problem, int &rawItems)
+{
+    const std::string_view text(bytes.constData(), size_t(bytes.size()));
+    if (kvjson::nestingDepth(text) > kvjson::kMaxDepth) {
+        problem = QStringLiteral("nested more than %1 levels deep").arg(kvjson::kMaxDepth);
+        return std::nullopt;
+    }
+    const auto members = kvjson::scanObject(text);
+    if (!members) {
+        try {
+            const Json parsed = kvjson::parse(text);
+            problem = QStringLiteral("the file holds %1, not an object").arg(kvjson::kindName(parsed));
+        } catch (const KvJsonError &e) {
+            problem = e.message();
+        }
+        return std::nullopt;
+    }
+    Json data = Json::object();
+    for (const kvjson::MemberSpan &m : *members) {
+        std::string key;
+        try {
+            const Json keyJson = kvjson::parse(text.substr(m.key.begin, m.key.end - m.key.begin));
+            key = keyJson.get<std::string>();
+        } catch (const std::exception &) {
+            problem = QStringLiteral("a key cannot be read");
+            return std::nullopt;
+        }
+        // Keeping either value would silently lose the other at the next write.
+        if (data.contains(key)) {
+            problem = QStringLiteral("the key \"%1\" appears twice").arg(QString::fromStdString(key));
+            return std::nullopt;
+        }
+        data[key] = readMemberValue(text.substr(m.value.begin, m.value.end - m.value.begin), rawItems);
+    }
+    return data;
 }
 
 void KvKeyValueStore::load()
@@ -110,23 +230,21 @@ void KvKeyValueStore::load()
         return;
     }
     QString problem;
-    try {
-        Json parsed = kvjson::parse(bytes);
-        if (parsed.is_object()) {
-            m_data = std::move(parsed);
-            return;
-        }
-        problem = QStringLiteral("the file holds %1, not an object").arg(kvjson::kindName(parsed));
-    } catch (const KvJsonError &e) {
-        problem = e.message();
+    int rawItems = 0;
+    if (std::optional<Json> data = readStoreText(bytes, problem, rawItems)) {
+        m_data = std::move(*data);
+        if (rawItems > 0)
+            qWarning().noquote() << QStringLiteral("Store %1: %2 unreadable values kept as they are").arg(m_name).arg(rawItems);
+        return;
     }
     // Keep the damaged file under a new name so nothing in it is lost, and go
     // on with an empty store.
     const QString dir = QFileInfo(m_path).absolutePath();
-    const QString aside = QDir(dir).filePath(KvFiles::uniqueName(dir, m_name + QStringLiteral(".damaged")));
+    const QString aside = QDir(dir).filePath(KvFiles::uniqueName(dir, m_name + damagedSuffix()));
     if (!QFile::rename(m_path, aside) && !QFile::copy(m_path, aside))
         throw KvError(QStringLiteral("Lo store %1 non è leggibile e non può essere messo da parte").arg(m_name));
     m_movedAside = aside;
+    damagedThisRun() << aside;
     KvFiles::writeAtomic(m_path, QByteArrayLiteral("{}"));
     const QString message = QStringLiteral("Store %1 non leggibile (%2): spostato in %3").arg(m_name, problem, QFileInfo(aside).fileName());
     qWarning().noquote() << message;
@@ -136,10 +254,30 @@ void KvKeyValueStore::load()
     });
 }
 
+QStringList KvKeyValueStore::movedAsideThisRun()
+{
+    return damagedThisRun();
+}
+
+QStringList KvKeyValueStore::keptAsideCopies(const QString &name)
+{
+    const QDir dir(KvSettings::current().documentsPath());
+    QStringList out;
+    const auto files = dir.entryList({name + QStringLiteral("*") + damagedSuffix()}, QDir::Files | QDir::Hidden);
+    static const QRegularExpression numbered(QStringLiteral("^(_[0-9]+)?$"));
+    for (const QString &file : files) {
+        // Only copies of this store: its name, possibly with a "_N" suffix.
+        const QString middle = file.mid(name.size(), file.size() - name.size() - damagedSuffix().size());
+        if (numbered.match(middle).hasMatch())
+            out << dir.filePath(file);
+    }
+    return out;
+}
+
 void KvKeyValueStore::write()
 {
     QString error;
-    if (!KvFiles::writeAtomic(m_path, kvjson::dumpBytes(m_data), &error))
+    if (!KvFiles::writeAtomic(m_path, serialize(m_data), &error))
         throw KvError(QStringLiteral("Impossibile scrivere %1: %2").arg(m_name, error));
 }
 
@@ -466,5 +604,6 @@ QCoro::Task<> AppLocalStorage::setUserID_AccessToken_InCrashLytics()
 void AppLocalStorage::resetForTests()
 {
     memorySecrets().clear();
+    s_damageNoticeTaken = false;
     KvKeyValueStore::resetForTests();
 }

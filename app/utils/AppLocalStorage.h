@@ -26,9 +26,13 @@ using ModelItemPreOrderPtr = std::shared_ptr<ModelItemPreOrder>;
 // after the first read; every change rewrites the whole file atomically
 // (temporary file, then rename), so a crash never leaves half a file.
 //
-// A file that cannot be read as a JSON object is moved aside under a new name
-// (never emptied in place, so what it held can still be recovered), reported
-// with one remote log record, and the store starts empty.
+// A file whose structure can still be told apart keeps every value that
+// parses; a value (or a list item) the strict parser refuses is kept as its
+// exact bytes (a JSON binary value that no reader accepts) and written back
+// unchanged. A file that cannot be split at all (cut short, not an object,
+// nested too deeply, a key twice) is moved aside under a new name (never
+// emptied in place, so what it held can still be recovered), reported with
+// one remote log record, and the store starts empty.
 class KvKeyValueStore {
 public:
     // The one store object of this name for the process (per documents folder).
@@ -40,6 +44,19 @@ public:
     QString filePath() const { return m_path; }
     // Where a damaged file was moved, empty when none was.
     QString movedAsidePath() const { return m_movedAside; }
+    // The files every store moved aside in this run, in order.
+    static QStringList movedAsideThisRun();
+    // Kept-aside copies of the store `name` in the documents folder, from
+    // this run or an earlier one.
+    static QStringList keptAsideCopies(const QString &name);
+    static QString damagedSuffix() { return QStringLiteral(".damaged"); }
+
+    // The store's file text for `data`: compact JSON, with values kept raw
+    // written back byte for byte.
+    static QByteArray serialize(const Json &data);
+    // The store's contents from its file text, or none (with the reason) when
+    // the file has to be moved aside. `rawItems` counts the values kept raw.
+    static std::optional<Json> readStoreText(const QByteArray &bytes, QString &problem, int &rawItems);
 
     bool contains(const QString &key) const;
     std::optional<Json> value(const QString &key) const;
@@ -158,6 +175,20 @@ public:
                                                            std::vector<ModelItemPreOrderPtr> cartLines,
                                                            std::optional<qint64> storedProjectItems = std::nullopt);
 
+    // False while the main store or the project list store had to be moved
+    // aside (in this run, or a kept-aside copy of an earlier run is still
+    // there): what they named is unknown, so no project folder may be
+    // deleted on their word, not by the start-up clean-up, nor by deleting a
+    // project or a cart line.
+    static bool folderDeletionAllowed();
+    // The text that tells the user, once per run, which damaged lists were
+    // kept aside; empty when there is none or it was already taken.
+    static QString takeDamagedStoreNotice();
+    // Removes temporary files that interrupted writes of the stores left in
+    // the documents folder, when they are older than `runStart`.
+    static void removeStaleStoreTemporaries(const QDateTime &runStart);
+    static inline const QString projectListStore = QStringLiteral("kelvora_project_list");
+
     // Folder name made of year, month, day, hour, minute, second without
     // leading zeros (different times may give the same name).
     static QString folderNameFor(const QDateTime &localTime);
@@ -166,6 +197,7 @@ public:
     static void resetForTests();
 
 private:
+    static inline bool s_damageNoticeTaken = false;
     static QCoro::Task<std::optional<QString>> readCredential(QString key);
     static QCoro::Task<> writeCredential(QString key, std::optional<QString> value);
     static QCoro::Task<> migrateCustomerTokens(std::shared_ptr<KvKeyValueStore> store);

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 namespace {
 
@@ -32,6 +33,52 @@ QString freshRootPath()
 }
 
 } // namespace
+
+bool AppLocalStorage::folderDeletionAllowed()
+{
+    for (const QString &name : {storage, kProjectListStore}) {
+        const QString path = QDir(KvSettings::current().documentsPath()).filePath(name);
+        for (const QString &aside : KvKeyValueStore::movedAsideThisRun())
+            if (QFileInfo(aside).absolutePath() == QFileInfo(path).absolutePath()
+                && QFileInfo(aside).fileName().startsWith(name))
+                return false;
+        if (!KvKeyValueStore::keptAsideCopies(name).isEmpty())
+            return false;
+    }
+    return true;
+}
+
+QString AppLocalStorage::takeDamagedStoreNotice()
+{
+    const QStringList moved = KvKeyValueStore::movedAsideThisRun();
+    if (moved.isEmpty() || s_damageNoticeTaken)
+        return QString();
+    s_damageNoticeTaken = true;
+    QStringList names;
+    for (const QString &path : moved)
+        names << QDir::toNativeSeparators(path);
+    return QString::fromUtf8("Non è stato possibile leggere un elenco salvato. Il file è stato conservato com'era in:\n")
+        + names.join(QLatin1Char('\n'))
+        + QString::fromUtf8("\nNessuna cartella di progetto è stata eliminata.");
+}
+
+void AppLocalStorage::removeStaleStoreTemporaries(const QDateTime &runStart)
+{
+    // An atomic write goes through "<file>.XXXXXX" beside its target; a write
+    // killed in the middle leaves that file behind.
+    const QDir dir(KvSettings::current().documentsPath());
+    static const QRegularExpression temporary(QStringLiteral("^(.+)\\.[A-Za-z0-9]{6}$"));
+    const QStringList ours = {storage, kProjectListStore, kProjectListStore + QStringLiteral("_BKP"),
+                              QStringLiteral("kelvora_catalog_list")};
+    const auto files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &file : files) {
+        const QRegularExpressionMatch m = temporary.match(file.fileName());
+        if (!m.hasMatch() || !ours.contains(m.captured(1)) || file.isSymLink())
+            continue;
+        if (file.lastModified() < runStart && QFile::remove(file.absoluteFilePath()))
+            qDebug().noquote() << "Removed a temporary file left by an interrupted write:" << file.fileName();
+    }
+}
 
 QString AppLocalStorage::folderNameFor(const QDateTime &t)
 {
@@ -196,7 +243,7 @@ QCoro::Task<QString> AppLocalStorage::InfoFolderKelvoraSoftwareStorage(qint64 ca
         }
         report += QStringLiteral("[num.Folder: ") + QString::number(count) + QStringLiteral("] (")
             + QString::number(double(total) / 1024.0 / 1024.0, 'f', 2) + QStringLiteral(" MB)] ");
-        if (cartLines == 0 && savedProjects == 0 && count > 0) {
+        if (cartLines == 0 && savedProjects == 0 && count > 0 && folderDeletionAllowed()) {
             co_await DeleteDirectory();
             report += QStringLiteral(" (Elimino ") + QString::number(count) + QStringLiteral(" CARTELLE)");
             ConstantsKv::PathDocumentsStorage.clear();
@@ -212,7 +259,7 @@ QCoro::Task<QString> AppLocalStorage::RemoveFolderProjectNotUsed(std::vector<Pro
                                                                  std::optional<qint64> storedProjectItems)
 {
     QString report;
-    if (projects.empty())
+    if (projects.empty() || !folderDeletionAllowed())
         co_return report;
     // A project that could not be read still owns its folder: with any such
     // item, deleting on the readable ones alone would lose its photos.

@@ -4,29 +4,32 @@
 #include <exception>
 #include <string>
 
-// A failure that carries a text meant for the user: screens show it as it is
-// (an empty text shows as "Server Error").
-class KvError : public std::exception {
+// What the application's own failures share: a message, kept both as text
+// and as UTF-8 for what().
+class KvFailure : public std::exception {
 public:
-    explicit KvError(QString message) : m_message(std::move(message)), m_utf8(m_message.toStdString()) {}
     const QString &message() const noexcept { return m_message; }
     const char *what() const noexcept override { return m_utf8.c_str(); }
+
+protected:
+    explicit KvFailure(QString message) : m_message(std::move(message)), m_utf8(m_message.toStdString()) {}
 
 private:
     QString m_message;
     std::string m_utf8;
 };
 
-// A general failure: screens show it as "Exception: " followed by the message.
-class KvException : public std::exception {
+// A failure that carries a text meant for the user: screens show it as it is
+// (an empty text shows as "Server Error").
+class KvError : public KvFailure {
 public:
-    explicit KvException(QString message) : m_message(std::move(message)), m_utf8(m_message.toStdString()) {}
-    const QString &message() const noexcept { return m_message; }
-    const char *what() const noexcept override { return m_utf8.c_str(); }
+    explicit KvError(QString message) : KvFailure(std::move(message)) {}
+};
 
-private:
-    QString m_message;
-    std::string m_utf8;
+// A general failure: screens show it as "Exception: " followed by the message.
+class KvException : public KvFailure {
+public:
+    explicit KvException(QString message) : KvFailure(std::move(message)) {}
 };
 
 // The text a screen shows for a caught failure.

@@ -28,18 +28,185 @@ QString kindName(const Json &value)
     return QStringLiteral("invalid");
 }
 
-Json parse(const std::string &utf8)
+int nestingDepth(std::string_view text, int limit)
 {
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+        case '"': inString = true; break;
+        case '[':
+        case '{':
+            if (++depth > deepest) {
+                deepest = depth;
+                if (deepest > limit)
+                    return deepest;
+            }
+            break;
+        case ']':
+        case '}':
+            if (depth > 0)
+                --depth;
+            break;
+        default: break;
+        }
+    }
+    return deepest;
+}
+
+Json parse(std::string_view utf8)
+{
+    if (nestingDepth(utf8) > kMaxDepth)
+        throw KvJsonError(QStringLiteral("$"), QStringLiteral("not valid JSON (nested more than %1 levels deep)").arg(kMaxDepth));
     try {
-        return Json::parse(utf8);
+        return Json::parse(utf8.begin(), utf8.end());
     } catch (const Json::exception &e) {
         throw KvJsonError(QStringLiteral("$"), QStringLiteral("not valid JSON (") + QString::fromUtf8(e.what()) + QLatin1Char(')'));
     }
 }
 
+Json parse(const std::string &utf8)
+{
+    return parse(std::string_view(utf8));
+}
+
 Json parse(const QByteArray &utf8)
 {
-    return parse(utf8.toStdString());
+    return parse(std::string_view(utf8.constData(), size_t(utf8.size())));
+}
+
+namespace {
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+size_t skipBlanks(std::string_view t, size_t i)
+{
+    while (i < t.size() && isBlank(t[i]))
+        ++i;
+    return i;
+}
+
+// End (one past) of the string that starts at `i`, or npos when it is cut.
+size_t stringEnd(std::string_view t, size_t i)
+{
+    for (++i; i < t.size(); ++i) {
+        if (t[i] == '\\')
+            ++i;
+        else if (t[i] == '"')
+            return i + 1;
+    }
+    return std::string_view::npos;
+}
+
+// End (one past) of the value that starts at `i`, or npos when the text ends
+// before it does. Containers are matched by counting brackets outside strings.
+size_t valueEnd(std::string_view t, size_t i)
+{
+    if (i >= t.size())
+        return std::string_view::npos;
+    const char first = t[i];
+    if (first == '"')
+        return stringEnd(t, i);
+    if (first == '{' || first == '[') {
+        size_t depth = 0;
+        for (; i < t.size(); ++i) {
+            const char c = t[i];
+            if (c == '"') {
+                i = stringEnd(t, i);
+                if (i == std::string_view::npos)
+                    return i;
+                --i;
+            } else if (c == '{' || c == '[') {
+                ++depth;
+            } else if (c == '}' || c == ']') {
+                if (--depth == 0)
+                    return i + 1;
+            }
+        }
+        return std::string_view::npos;
+    }
+    if (first == ',' || first == '}' || first == ']' || first == ':')
+        return std::string_view::npos;
+    while (i < t.size() && !isBlank(t[i]) && t[i] != ',' && t[i] != '}' && t[i] != ']')
+        ++i;
+    return i;
+}
+
+// The items of a bracketed sequence ("{...}" or "[...]") that spans the whole
+// text; `readItem` delimits one item from its first byte and returns its end
+// (npos when it is broken).
+template <class ReadItem>
+bool scanSequence(std::string_view t, char open, char close, ReadItem readItem)
+{
+    size_t i = skipBlanks(t, 0);
+    if (i >= t.size() || t[i] != open)
+        return false;
+    i = skipBlanks(t, i + 1);
+    if (i >= t.size() || t[i] != close) {
+        for (;;) {
+            const size_t end = readItem(i);
+            if (end == std::string_view::npos)
+                return false;
+            i = skipBlanks(t, end);
+            if (i >= t.size())
+                return false;
+            if (t[i] == close)
+                break;
+            if (t[i] != ',')
+                return false;
+            i = skipBlanks(t, i + 1);
+        }
+    }
+    return skipBlanks(t, i + 1) == t.size();
+}
+
+} // namespace
+
+std::optional<std::vector<MemberSpan>> scanObject(std::string_view t)
+{
+    std::vector<MemberSpan> members;
+    const bool whole = scanSequence(t, '{', '}', [&](size_t i) {
+        if (t[i] != '"')
+            return std::string_view::npos;
+        MemberSpan m;
+        m.key = {i, stringEnd(t, i)};
+        if (m.key.end == std::string_view::npos)
+            return std::string_view::npos;
+        i = skipBlanks(t, m.key.end);
+        if (i >= t.size() || t[i] != ':')
+            return std::string_view::npos;
+        i = skipBlanks(t, i + 1);
+        m.value = {i, valueEnd(t, i)};
+        members.push_back(m);
+        return m.value.end;
+    });
+    if (!whole)
+        return std::nullopt;
+    return members;
+}
+
+std::optional<std::vector<Span>> scanArray(std::string_view t)
+{
+    std::vector<Span> items;
+    const bool whole = scanSequence(t, '[', ']', [&](size_t i) {
+        items.push_back({i, valueEnd(t, i)});
+        return items.back().end;
+    });
+    if (!whole)
+        return std::nullopt;
+    return items;
 }
 
 std::string dumpCompact(const Json &value)

@@ -16,6 +16,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using Json = nlohmann::ordered_json;
@@ -37,9 +38,39 @@ namespace kvjson {
 // Name of a JSON value's kind, as used in error texts.
 QString kindName(const Json &value);
 
-// Parse a whole document; a syntax error becomes KvJsonError at path "$".
+// Deepest nesting of arrays and objects any parsed document may have. Real
+// documents are a few dozen levels deep; a hostile one nested tens of
+// thousands of levels would exhaust the stack when it is copied or written.
+constexpr int kMaxDepth = 400;
+
+// Parse a whole document; a syntax error, or nesting deeper than kMaxDepth
+// (judged on the text, before anything is built), becomes KvJsonError at "$".
 Json parse(const QByteArray &utf8);
 Json parse(const std::string &utf8);
+Json parse(std::string_view utf8);
+
+// Deepest nesting of arrays and objects in a JSON text, counted outside
+// strings; stops counting (and returns a value above `limit`) as soon as it
+// passes `limit`.
+int nestingDepth(std::string_view text, int limit = kMaxDepth);
+
+// The bare structure of a JSON text, found without building anything and
+// without recursion, so that one damaged value does not hide its neighbours.
+// Spans are [begin, end) offsets into the text.
+struct Span {
+    size_t begin = 0;
+    size_t end = 0;
+};
+struct MemberSpan {
+    Span key; // the key with its quotes
+    Span value;
+};
+// The members of a top-level object, or none when the text is not one whole
+// object (cut short, unbalanced, trailing bytes). Values are only delimited:
+// what lies inside them is not checked.
+std::optional<std::vector<MemberSpan>> scanObject(std::string_view text);
+// The items of an array text, or none when it is not one whole array.
+std::optional<std::vector<Span>> scanArray(std::string_view text);
 // Serialise compactly (what the stores and the backend get).
 std::string dumpCompact(const Json &value);
 QByteArray dumpBytes(const Json &value);
@@ -50,6 +81,8 @@ Json real(double value, const char *what = "value");
 Json optReal(const std::optional<double> &value, const char *what = "value");
 inline Json text(const QString &value) { return value.toStdString(); }
 inline Json optText(const std::optional<QString> &value) { return value ? Json(value->toStdString()) : Json(nullptr); }
+inline Json optInt(const std::optional<qint64> &value) { return value ? Json(*value) : Json(nullptr); }
+inline Json optFlag(const std::optional<bool> &value) { return value ? Json(*value) : Json(nullptr); }
 
 QString toQString(const Json &stringValue);
 
@@ -60,6 +93,9 @@ QString toQString(const Json &stringValue);
 class JsonIn {
 public:
     explicit JsonIn(const Json &value, QString path = QStringLiteral("$"));
+    // The cursor keeps a reference: a temporary would be gone before the
+    // first read.
+    explicit JsonIn(Json &&value, QString path = QStringLiteral("$")) = delete;
 
     const Json &json() const { return *m_value; }
     const QString &path() const { return m_path; }

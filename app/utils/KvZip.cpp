@@ -8,10 +8,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStorageInfo>
 
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace KvZip {
@@ -205,14 +207,20 @@ void extractSafely(const QString &zipPath, const QString &targetFolder, const Ex
             if (mode != 0 && mode != S_IFREG && mode != S_IFDIR)
                 throw KvException(QStringLiteral("unzip: refused special entry ") + name);
         }
-        if (st.valid & ZIP_STAT_SIZE) {
-            if (st.size > zip_uint64_t(limits.maxTotalBytes))
-                throw KvException(QStringLiteral("unzip: archive too large"));
-            declared += qint64(st.size);
-            if (declared > limits.maxTotalBytes)
-                throw KvException(QStringLiteral("unzip: archive too large"));
-        }
+        // Every size is checked against what the entry really yields, so an
+        // entry that does not declare one is not ours.
+        if (!(st.valid & ZIP_STAT_SIZE))
+            throw KvException(QStringLiteral("unzip: damaged entry ") + name);
+        if (st.size > zip_uint64_t(limits.maxTotalBytes))
+            throw KvException(QStringLiteral("unzip: archive too large"));
+        declared += qint64(st.size);
+        if (declared > limits.maxTotalBytes)
+            throw KvException(QStringLiteral("unzip: archive too large"));
     }
+    const qint64 available =
+        limits.availableBytes >= 0 ? limits.availableBytes : QStorageInfo(cleanup.target).bytesAvailable();
+    if (available >= 0 && declared > available)
+        throw KvException(QStringLiteral("unzip: not enough free space for the archive"));
 
     qint64 written = 0;
     QByteArray buffer(256 * 1024, Qt::Uninitialized);
@@ -233,15 +241,27 @@ void extractSafely(const QString &zipPath, const QString &targetFolder, const Ex
         QFile out(dest);
         if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             throw KvException(QStringLiteral("unzip: cannot write ") + name);
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(za.get(), zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+            throw KvException(QStringLiteral("unzip: damaged entry ") + name);
         std::unique_ptr<zip_file_t, decltype(&zip_fclose)> in(zip_fopen_index(za.get(), zip_uint64_t(i), 0), zip_fclose);
         if (!in)
             throw KvException(QStringLiteral("unzip: cannot read ") + name + QStringLiteral(": ") + zipErrorText(za.get()));
+        qint64 entryWritten = 0;
         for (;;) {
-            const zip_int64_t n = zip_fread(in.get(), buffer.data(), zip_uint64_t(buffer.size()));
+            // Never more than one byte past the declared size: enough to
+            // catch an entry that lies, without writing what it adds.
+            const qint64 room = qint64(st.size) - entryWritten + 1;
+            const zip_int64_t n =
+                zip_fread(in.get(), buffer.data(), zip_uint64_t(std::min<qint64>(buffer.size(), room)));
             if (n < 0)
                 throw KvException(QStringLiteral("unzip: damaged entry ") + name);
             if (n == 0)
                 break;
+            entryWritten += n;
+            if (entryWritten > qint64(st.size))
+                throw KvException(QStringLiteral("unzip: entry larger than it declares: ") + name);
             written += n;
             if (written > limits.maxTotalBytes)
                 throw KvException(QStringLiteral("unzip: archive too large"));

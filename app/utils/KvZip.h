@@ -30,13 +30,18 @@ void zipFiles(const std::vector<FileEntry> &entries, const QString &zipPath);
 struct ExtractLimits {
     qint64 maxEntries = 20000;
     qint64 maxTotalBytes = qint64(8) * 1024 * 1024 * 1024;
+    // Free space the target's disk must have for the declared total; below
+    // zero, asked of the file system.
+    qint64 availableBytes = -1;
 };
 
 // Extracts `zipPath` into `targetFolder`, entry by entry, streaming each one.
 // The target must be missing or empty. Refused: absolute names, drive letters,
 // ".." steps, symbolic links and other special entries, names that would land
-// outside the target, duplicate names, more entries or more bytes than the
-// limits allow (declared or actually read). On any failure everything written
+// outside the target, duplicate names, entries without a declared size, more
+// entries or more bytes than the limits allow (declared or actually read), a
+// declared total beyond the free space of the target's disk, and an entry
+// that yields more bytes than it declared. On any failure everything written
 // is removed again (the target too, when this call created it) and KvException
 // is thrown.
 void extractSafely(const QString &zipPath, const QString &targetFolder, const ExtractLimits &limits = {});

@@ -1,5 +1,6 @@
 #include "widgets/KvNavigate.h"
 
+#include "composer/ComposerScreen.h"
 #include "composer/models/ProjectComposerModel.h"
 #include "screens/ProductsScreen.h"
 #include "utils/StaticClass.h"
@@ -72,10 +73,25 @@ void KvNavigate::openProductsScreen(QWidget *from, const ProductsScreenArgs &arg
 
 void KvNavigate::openComposer(QWidget *from, const ProjectComposerModel &project)
 {
-    if (g_composer)
+    if (g_composer) {
         g_composer(from, project);
-    else
-        showNotAvailable(from);
+        return;
+    }
+    Navigator *nav = Navigator::of(from);
+    if (!nav)
+        return;
+    // The project was made the working document when it was loaded.
+    ComposerScreen::Args args;
+    args.compositionMode = 0;
+    args.product = project.product;
+    args.productVariation = project.productVariation;
+    args.folderProject = project.kvFolderProject;
+    args.kvFullVersion = project.kvFullVersion;
+    args.photoList = project.kvPhotoList;
+    args.productOptionsModel = project.productOptionsModel;
+    args.selectedTheme = project.selectedTheme;
+    args.selectedSubThemes = project.selectedSubThemes;
+    nav->push(new ComposerScreen(std::move(args)));
 }
 
 void KvNavigate::setProductsOpener(ProductsOpener opener)

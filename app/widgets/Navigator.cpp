@@ -31,12 +31,11 @@ Navigator::Navigator(QWidget *parent) : QStackedWidget(parent)
 Navigator::~Navigator()
 {
     // Awaiters of screens still on the stack get no result.
-    for (Entry *e : std::as_const(m_entries)) {
-        if (e->result)
-            Q_EMIT e->result->done(QVariant());
-        delete e;
-    }
-    m_entries.clear();
+    std::vector<Entry> entries;
+    entries.swap(m_entries);
+    for (const Entry &e : entries)
+        if (e.result)
+            Q_EMIT e.result->done(QVariant());
 }
 
 Navigator *Navigator::root()
@@ -79,13 +78,12 @@ void Navigator::push(QWidget *screen, const QString &routeName)
 {
     if (!screen)
         return;
-    auto *entry = new Entry{screen, routeName, nullptr};
-    m_entries.append(entry);
+    m_entries.push_back(Entry{screen, routeName, nullptr});
     addWidget(screen);
     setCurrentWidget(screen);
 }
 
-QCoro::Task<QVariant> Navigator::pushForResult(QWidget *screen, const QString &routeName)
+QCoro::Task<QVariant> Navigator::pushForResult(QWidget *screen, QString routeName)
 {
     if (!screen)
         co_return QVariant();
@@ -93,7 +91,7 @@ QCoro::Task<QVariant> Navigator::pushForResult(QWidget *screen, const QString &r
     // must still outlive the queued resumption of the awaiter.
     auto *result = new NavigatorResult();
     push(screen, routeName);
-    m_entries.last()->result = result;
+    m_entries.back().result = result;
     QVariant out = co_await qCoro(result, &NavigatorResult::done);
     if (result)
         result->deleteLater();
@@ -112,7 +110,7 @@ QWidget *Navigator::pushNamed(const QString &routeName)
     return screen;
 }
 
-QCoro::Task<QVariant> Navigator::pushNamedForResult(const QString &routeName)
+QCoro::Task<QVariant> Navigator::pushNamedForResult(QString routeName)
 {
     const auto it = m_routes.constFind(routeName);
     if (it == m_routes.constEnd() || !*it) {
@@ -124,20 +122,20 @@ QCoro::Task<QVariant> Navigator::pushNamedForResult(const QString &routeName)
 
 void Navigator::removeTop(const QVariant &result)
 {
-    Entry *entry = m_entries.takeLast();
-    QWidget *screen = entry->screen.data();
+    const Entry entry = m_entries.back();
+    m_entries.pop_back();
+    QWidget *screen = entry.screen.data();
     if (screen) {
         removeWidget(screen);
         screen->hide();
         // Later: the pop may come from inside the screen's own handler.
         screen->deleteLater();
     }
-    if (!m_entries.isEmpty() && m_entries.last()->screen)
-        setCurrentWidget(m_entries.last()->screen);
-    if (entry->result)
-        Q_EMIT entry->result->done(result);
+    if (!m_entries.empty() && m_entries.back().screen)
+        setCurrentWidget(m_entries.back().screen);
+    if (entry.result)
+        Q_EMIT entry.result->done(result);
     Q_EMIT screenPopped(screen, result);
-    delete entry;
 }
 
 bool Navigator::pop(const QVariant &result)
@@ -152,27 +150,28 @@ void Navigator::replace(QWidget *screen, const QString &routeName)
 {
     if (!screen)
         return;
-    if (m_entries.isEmpty()) {
+    if (m_entries.empty()) {
         push(screen, routeName);
         return;
     }
     push(screen, routeName);
     // The replaced screen sits just below the new one now.
-    Entry *old = m_entries.takeAt(m_entries.size() - 2);
-    if (old->screen) {
-        removeWidget(old->screen);
-        old->screen->deleteLater();
+    const auto below = m_entries.end() - 2;
+    const Entry old = *below;
+    m_entries.erase(below);
+    if (old.screen) {
+        removeWidget(old.screen);
+        old.screen->deleteLater();
     }
-    if (old->result)
-        Q_EMIT old->result->done(QVariant());
-    delete old;
+    if (old.result)
+        Q_EMIT old.result->done(QVariant());
 }
 
 void Navigator::popUntil(const std::function<bool(QWidget *, const QString &)> &keep)
 {
     while (m_entries.size() > 1) {
-        Entry *e = m_entries.last();
-        if (keep && keep(e->screen.data(), e->routeName))
+        const Entry &e = m_entries.back();
+        if (keep && keep(e.screen.data(), e.routeName))
             break;
         removeTop(QVariant());
     }
@@ -196,37 +195,36 @@ void Navigator::closeUnreachableBeneathTop()
     // A screen that somebody awaits stays: closing it would resume its
     // awaiter in the middle of this change of the stack.
     for (int i = int(m_entries.size()) - 2; i >= 0; --i) {
-        Entry *e = m_entries.at(i);
-        if (e->result)
+        if (m_entries[size_t(i)].result)
             continue;
-        m_entries.removeAt(i);
-        if (QWidget *screen = e->screen.data()) {
+        const Entry e = m_entries[size_t(i)];
+        m_entries.erase(m_entries.begin() + i);
+        if (QWidget *screen = e.screen.data()) {
             removeWidget(screen);
             screen->hide();
             screen->deleteLater();
         }
-        delete e;
     }
 }
 
 QWidget *Navigator::top() const
 {
-    return m_entries.isEmpty() ? nullptr : m_entries.last()->screen.data();
+    return m_entries.empty() ? nullptr : m_entries.back().screen.data();
 }
 
 QString Navigator::routeNameOf(const QWidget *screen) const
 {
-    for (const Entry *e : m_entries)
-        if (e->screen == screen)
-            return e->routeName;
+    for (const Entry &e : m_entries)
+        if (e.screen == screen)
+            return e.routeName;
     return {};
 }
 
 QStringList Navigator::routeStack() const
 {
     QStringList names;
-    for (const Entry *e : m_entries)
-        names << e->routeName;
+    for (const Entry &e : m_entries)
+        names << e.routeName;
     return names;
 }
 

@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <vector>
 
 // The screens of the application, one on top of the other. Screens beneath
 // the top one stay alive (and keep their state) until they are popped. A
@@ -32,11 +33,11 @@ public:
     void push(QWidget *screen, const QString &routeName = {});
     // Resolves with what the screen is popped with (an invalid QVariant when
     // it is removed without a result, or the navigator goes away).
-    QCoro::Task<QVariant> pushForResult(QWidget *screen, const QString &routeName = {});
+    QCoro::Task<QVariant> pushForResult(QWidget *screen, QString routeName = {});
     // Puts a new screen built by the named route on top; null (and nothing
     // changes) when no such route exists.
     QWidget *pushNamed(const QString &routeName);
-    QCoro::Task<QVariant> pushNamedForResult(const QString &routeName);
+    QCoro::Task<QVariant> pushNamedForResult(QString routeName);
     // Removes the top screen, handing `result` to whoever awaits it. The
     // first screen is never popped: false then.
     bool pop(const QVariant &result = {});
@@ -66,5 +67,6 @@ private:
     void removeTop(const QVariant &result);
 
     QHash<QString, RouteBuilder> m_routes;
-    QList<Entry *> m_entries;
+    // Held by value: an entry goes with the stack that holds it.
+    std::vector<Entry> m_entries;
 };

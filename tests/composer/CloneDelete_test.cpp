@@ -40,8 +40,8 @@ protected:
         pg->elements->element_background = dir + "bg.jpg";
         pg->elements->element_background_sx = QString("https://img.example/bg.jpg");
         p.listPagesComposer->push_back(pg);
-        for (const QString &f : {"IMG_1.jpg", "IMG_1_tmb.jpg", "crop_1.jpg", "IMG_1_sepia.jpg", "preview/text_0001_t1.png", "bg.jpg"})
-            writeFile(dir + f, f.toUtf8());
+        for (const char *f : {"IMG_1.jpg", "IMG_1_tmb.jpg", "crop_1.jpg", "IMG_1_sepia.jpg", "preview/text_0001_t1.png", "bg.jpg"})
+            writeFile(dir + QString::fromLatin1(f), f);
         return p;
     }
     void storeCart(const std::vector<ModelItemPreOrder> &lines)

@@ -46,8 +46,8 @@ protected:
         pg->elements = std::make_shared<LayoutOfPage>();
         pg->elements->element_background = dir + "bg.jpg";
         p.listPagesComposer->push_back(pg);
-        for (const QString &f : {"IMG_1.jpg", "IMG_1_tmb.jpg", "crop_1.jpg", "preview/text_0001_t1.png", "bg.jpg"})
-            writeFile(dir + f, f.toUtf8());
+        for (const char *f : {"IMG_1.jpg", "IMG_1_tmb.jpg", "crop_1.jpg", "preview/text_0001_t1.png", "bg.jpg"})
+            writeFile(dir + QString::fromLatin1(f), f);
         return p;
     }
     QString exportTo(const ProjectComposerModel &p, const QString &name)
@@ -63,12 +63,25 @@ protected:
         dialogs->openAnswers << archive;
         return runTask(StaticFunctionComposer::ImportProject());
     }
+    // Imports the archive and yields the one project the list then holds.
+    std::optional<ProjectComposerModel> importOnly(const KvRawZip &zip)
+    {
+        const QString path = outside.filePath("p.kvs");
+        EXPECT_TRUE(zip.write(path));
+        EXPECT_EQ(import(path), "");
+        auto all = runTask(StaticFunctionComposer::LoadAllProject());
+        EXPECT_EQ(all.size(), 1u);
+        if (all.size() != 1)
+            return std::nullopt;
+        return std::move(all[0]);
+    }
     QStringList rootEntries() const { return QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
-    QString sealed(const Json &project)
+    QString sealed(const Json &project) { return sealedText(kvjson::dumpBytes(project)); }
+    QString sealedText(const QByteArray &plain)
     {
         const QByteArray key = KvSettings::current().archiveKey.toUtf8();
         const QByteArray iv = KvCrypto::randomBytes(16);
-        return KvIds::toBase64(iv) + ":" + KvIds::toBase64(KvCrypto::encryptPadded(key, iv, kvjson::dumpBytes(project)));
+        return KvIds::toBase64(iv) + ":" + KvIds::toBase64(KvCrypto::encryptPadded(key, iv, plain));
     }
 };
 
@@ -168,6 +181,19 @@ TEST_F(ExportImportTest, ImportRefusals)
          [&](KvRawZip &z) { z.add("project_studio.json", sealed(good).toLatin1()); z.add("evil", "/etc", 0120777); }, failure},
         {"damaged cipher", [](KvRawZip &z) { z.add("project_studio.json", "AAAA:BBBB"); }, failure},
         {"not a project", [&](KvRawZip &z) { z.add("project_studio.json", sealed(Json::object({{"a", 1}})).toLatin1()); }, failure},
+        {"project nested far beyond any record",
+         [&](KvRawZip &z) {
+             const QByteArray deep = R"({"kvFolderProject":"X","product":{},"x":)" + QByteArray(100000, '[')
+                 + QByteArray(100000, ']') + "}";
+             z.add("project_studio.json", sealedText(deep).toLatin1());
+         },
+         failure},
+        {"entry larger than it declares",
+         [&](KvRawZip &z) {
+             z.add("project_studio.json", sealed(good).toLatin1());
+             z.add("IMG.jpg", QByteArray(256 * 1024, 'j'), 0100644, 16);
+         },
+         failure},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -198,18 +224,90 @@ TEST_F(ExportImportTest, ImportedPathsStayInsideTheNewFolder)
     zip.add("project_studio.json", sealed(ProjectComposerModel::fromJson(p).toJson()).toLatin1());
     zip.add("IMG.jpg", "x");
     zip.add("preview\\t1.png", "png");
-    const QString path = outside.filePath("p.kvs");
-    ASSERT_TRUE(zip.write(path));
-    ASSERT_EQ(import(path), "");
-    const auto all = runTask(StaticFunctionComposer::LoadAllProject());
-    ASSERT_EQ(all.size(), 1u);
-    const QString dir = root + all[0].kvFolderProject + "/";
-    EXPECT_EQ(all[0].kvPhotoList->at(0)->FullPath_ORIG, dir + "IMG.jpg");
-    EXPECT_EQ(all[0].kvPhotoList->at(1)->FullPath_ORIG, "");
-    EXPECT_EQ(all[0].kvPhotoList->at(1)->FullPath_TMB, "");
+    const auto imported = importOnly(zip);
+    ASSERT_TRUE(imported);
+    const QString dir = root + imported->kvFolderProject + "/";
+    EXPECT_EQ(imported->kvPhotoList->at(0)->FullPath_ORIG, dir + "IMG.jpg");
+    EXPECT_EQ(imported->kvPhotoList->at(1)->FullPath_ORIG, "");
+    EXPECT_EQ(imported->kvPhotoList->at(1)->FullPath_TMB, "");
     // The flat "preview\t1.png" entry moved into the preview folder.
-    EXPECT_EQ(all[0].listTextComposerInPage->at(0)->fullPathPng, dir + "preview/t1.png");
+    EXPECT_EQ(imported->listTextComposerInPage->at(0)->fullPathPng, dir + "preview/t1.png");
     EXPECT_TRUE(QFileInfo(dir + "preview/t1.png").isFile());
+}
+
+TEST_F(ExportImportTest, EveryLocalPathOfAnArchiveIsConfined)
+{
+    // Texts that merely start with "http" are paths like any other; only a
+    // real web address is left alone.
+    const QString web = "https://lab.example/bg.png";
+    const QStringList escaping = {"http/../../../../etc/passwd", "https:/../../secret.png", "httpfoo/../../x.png",
+                                  "/etc/hosts", "../../outside.png"};
+    Json p = project("X", "1/1/2024");
+    Json elements = Json::array();
+    for (int i = 0; i < escaping.size(); ++i) {
+        KvPhotoComposer e(KvPhoto(QString("g%1").arg(i), escaping[i], 10, 10, escaping[i], 5, 5));
+        e.GuIdInComposer = QString("e%1").arg(i);
+        e.shapePath = escaping[i];
+        e.framePath = escaping[i];
+        elements.push_back(e.toJson());
+    }
+    KvPhotoComposer kept(KvPhoto("gw", "/old/X/IMG.jpg", 10, 10, "/old/X/IMG.jpg", 5, 5));
+    kept.GuIdInComposer = "ew";
+    kept.shapePath = web;
+    elements.push_back(kept.toJson());
+    p["listPhotoComposerInPage"] = elements;
+
+    auto pg = page(1);
+    pg->elements = std::make_shared<LayoutOfPage>();
+    pg->elements->element_background = escaping[0];
+    pg->elements->element_background_sx = web;
+    pg->elements->designs = std::make_shared<ElmentDimensionList>();
+    auto design = std::make_shared<ElmentDimension>();
+    design->image_url = escaping[1];
+    pg->elements->designs->push_back(design);
+    p["listPagesComposer"] = Json::array({pg->toJson()});
+    p["listFullPagesComposer"] = Json::array({pg->toJson()});
+    KvClipartComposer clipart;
+    clipart.itemsDetailDesign.image_url = escaping[2];
+    p["listKvClipartComposerInPage"] = Json::array({clipart.toJson()});
+    ThemeModel theme;
+    theme.icon = escaping[3];
+    theme.backgrounds.push_back(ThemeBackground(1, escaping[4]));
+    theme.backgrounds.push_back(ThemeBackground(2, web));
+    p["selectedTheme"] = theme.toJson();
+    p["selectedSubThemes"] = Json::array({SubThemeDetails(ThemeBackground(3, escaping[0]), 0).toJson()});
+    p["product"]["images"] = Json::array({escaping[1].toStdString(), web.toStdString()});
+
+    KvRawZip zip;
+    zip.add("project_studio.json", sealed(ProjectComposerModel::fromJson(p).toJson()).toLatin1());
+    zip.add("IMG.jpg", "x");
+    const auto imported = importOnly(zip);
+    ASSERT_TRUE(imported);
+    const ProjectComposerModel &got = *imported;
+    const QString dir = root + got.kvFolderProject + "/";
+
+    const Json stored = got.toJson();
+    // Every text of the stored project that names a file names one inside the
+    // new folder; the web addresses are untouched.
+    std::vector<const Json *> pending{&stored};
+    int webSeen = 0;
+    while (!pending.empty()) {
+        const Json *v = pending.back();
+        pending.pop_back();
+        if (v->is_structured()) {
+            for (const Json &child : *v)
+                pending.push_back(&child);
+        } else if (v->is_string()) {
+            const QString text = kvjson::toQString(*v);
+            EXPECT_FALSE(escaping.contains(text)) << text.toStdString();
+            webSeen += text == web;
+        }
+    }
+    EXPECT_EQ(webSeen, 5) << "shape, side background (twice), theme background, product image";
+    EXPECT_EQ(got.listPhotoComposerInPage->front()->shapePath, "");
+    for (const KvPhotoComposerPtr &e : *got.listPhotoComposerInPage)
+        for (const QString &file : {e->kvPhoto.FullPath_ORIG, e->kvPhoto.FullPath_TMB})
+            EXPECT_TRUE(file.isEmpty() || KvFiles::isInside(dir, file)) << file.toStdString();
 }
 
 TEST_F(ExportImportTest, Base64OfAFile)

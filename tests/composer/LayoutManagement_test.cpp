@@ -191,8 +191,9 @@ TEST_F(LayoutManagementTest, Backgrounds)
         l.element_background_sx = QString("https://x/sx.jpg");
         apply(l);
         EXPECT_EQ(current->elements->element_background.value_or("<none>"), c.expected);
-        if (c.graphic)
+        if (c.graphic) {
             EXPECT_EQ(current->elements->element_background_sx, QString(""));
+        }
     }
 }
 

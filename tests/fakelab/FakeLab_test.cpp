@@ -108,7 +108,7 @@ TEST_F(FakeLabTest, UnknownAccessTokensHaveExpired)
     ASSERT_TRUE(tree["categories"].is_array());
     EXPECT_GE(tree["categories"].size(), 3u);
     // The image addresses point at this lab, which serves PNG pictures.
-    const std::string image = tree["categories"][1]["image_url"];
+    const std::string image = tree["categories"][1]["categories"][0]["image_url"];
     EXPECT_EQ(image.rfind(lab.baseUrl() + "/image/", 0), 0u);
     auto png = client->Get(image.substr(lab.baseUrl().size()).c_str());
     ASSERT_TRUE(png);

@@ -7,12 +7,15 @@
 #include "composer/StaticFunctionComposer.h"
 #include "composer/models/ProjectComposerModel.h"
 #include "config/ConstantsKv.h"
+#include "screens/widgets/preorder/ModelItemPreOrder.h"
 #include "utils/KvChanges.h"
 
 #include <QDir>
 
 #include <algorithm>
 #include <QFile>
+#include <QDialog>
+#include <QLabel>
 #include <QSignalSpy>
 
 namespace {
@@ -48,7 +51,9 @@ protected:
         device = d.get();
         KvPlatform::install(std::move(d));
         KvPlatform::install(std::make_unique<FakeScreenInfo>());
-        view = std::make_unique<MainInit>();
+        // A quiet home screen: only the start sequence talks to the lab here.
+        view = std::make_unique<MainInit>(QHash<QString, Navigator::RouteBuilder>{
+            {MainInit::initialRoute, [] { return new QWidget; }}});
     }
     void TearDown() override
     {
@@ -322,4 +327,94 @@ TEST_F(StartSequence, AnUnreadableSavedProjectStopsTheCleanUpButNotTheBackup)
     EXPECT_TRUE(QFile::exists(docs.filePath(QStringLiteral("kelvora_project_list_BKP"))));
     ASSERT_TRUE(waitForLogRecords(KvDataLog::CodeLogInfo_StartAPP, 2));
     EXPECT_TRUE(startRecordTexts(*lab).first().contains(QStringLiteral("[Progetti salvati: 2]")));
+}
+
+TEST_F(StartSequence, DamagedStoresDeleteNoFolderAndAreToldOnce)
+{
+    ProjectComposerModel a1;
+    a1.kvFolderProject = QStringLiteral("A1");
+    a1.dataProject = QStringLiteral("1/1/2024");
+    const QByteArray listA1 = kvjson::dumpBytes(Json::object({{"project_list", Json::array({a1.toJson()})}}));
+    ModelItemPreOrder line;
+    line.project_composer_model = std::make_shared<ProjectComposerModel>();
+    line.project_composer_model->kvFolderProject = QStringLiteral("CART1");
+    const QByteArray cartStore = kvjson::dumpBytes(Json::object({{"listModelItemPreOrder", Json::array({line.toJson()})}}));
+    const struct {
+        const char *what;
+        QByteArray projectList;
+        QByteArray mainStore; // empty: the one the fixture wrote
+        QStringList readable; // projects the list still shows
+        const char *toldAbout; // the kept-aside file named to the user, if any
+    } cases[] = {
+        // Without the guard the empty stand-in would empty the whole root.
+        {"list store cut short", listA1.left(listA1.size() - 9), {}, {}, "kelvora_project_list.damaged"},
+        {"list store nested far too deep", "{\"project_list\":[" + QByteArray(50000, '[') + QByteArray(50000, ']') + "]}",
+         {}, {}, "kelvora_project_list.damaged"},
+        {"invalid byte in one project",
+         "{\"project_list\":[" + kvjson::dumpBytes(a1.toJson()) + ",{\"kvFolderProject\":\"B1\",\"projectName\":\"Estate\xff\"}]}",
+         {}, {"A1"}, nullptr},
+        // The cart named CART1: a damaged main store must not make it an orphan.
+        {"damaged main store whose cart used a folder", listA1, cartStore.left(cartStore.size() - 3), {"A1"},
+         "kelvora_studio_storage.damaged"},
+    };
+    auto writeDoc = [&](const QString &name, const QByteArray &bytes) {
+        QFile f(docs.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    auto noticesShown = [&] {
+        QStringList shown;
+        for (QDialog *dialog : view->findChildren<QDialog *>(QStringLiteral("kvMessageDialog"))) {
+            for (const QLabel *label : dialog->findChildren<QLabel *>())
+                shown << label->text();
+            delete dialog;
+        }
+        return shown.join(' ');
+    };
+    scriptSetup(1);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString &f : QDir(docs.path()).entryList(QDir::Files))
+            QFile::remove(docs.filePath(f));
+        AppLocalStorage::resetForTests();
+        storeAccessToken();
+        storeCustomer(Json(lab->demoUserToken()));
+        const QString root = runTask(AppLocalStorage::createFolderRoot());
+        for (const char *name : {"A1", "B1", "CART1", "orphan"})
+            QDir(root).mkpath(QString::fromLatin1(name));
+        const QStringList tree = QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        writeDoc(QStringLiteral("kelvora_project_list"), c.projectList);
+        if (!c.mainStore.isEmpty())
+            writeDoc(AppLocalStorage::storage, c.mainStore);
+        KvKeyValueStore::resetForTests(); // as a new process would find them
+
+        ConstantsKv::isFirstStart = true;
+        EXPECT_TRUE(run());
+        EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), tree);
+        QStringList readable;
+        for (const auto &p : runTask(StaticFunctionComposer::LoadAllProject()))
+            readable << p.kvFolderProject;
+        EXPECT_EQ(readable, c.readable);
+        const QString shown = noticesShown();
+        if (c.toldAbout)
+            EXPECT_TRUE(shown.contains(QString::fromLatin1(c.toldAbout))) << shown.toStdString();
+        else
+            EXPECT_TRUE(shown.isEmpty()) << shown.toStdString();
+
+        // The next start still finds the kept-aside copy: nothing is deleted,
+        // and nothing more is said.
+        AppLocalStorage::resetForTests();
+        ConstantsKv::isFirstStart = true;
+        EXPECT_TRUE(run());
+        EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), tree);
+        EXPECT_TRUE(noticesShown().isEmpty());
+    }
+
+    // Deleting a project while a damaged store is kept aside leaves its folder.
+    ASSERT_FALSE(AppLocalStorage::folderDeletionAllowed());
+    const auto projects = runTask(StaticFunctionComposer::LoadAllProject());
+    ASSERT_EQ(projects.size(), 1u);
+    EXPECT_TRUE(runTask(StaticFunctionComposer::DeleteProject(projects[0])));
+    EXPECT_TRUE(runTask(StaticFunctionComposer::LoadAllProject()).empty());
+    EXPECT_TRUE(QDir(ConstantsKv::PathDocumentsStorage).exists(QStringLiteral("A1")));
 }

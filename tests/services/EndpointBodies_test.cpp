@@ -163,7 +163,8 @@ TEST_F(EndpointTest, QuotationReadsStrictlyAndNeverFails)
     ASSERT_TRUE(quote.has_value());
     ASSERT_EQ(quote->productsDetails.size(), 1u);
     EXPECT_EQ(quote->productsDetails[0].idProduct, 2011);
-    EXPECT_EQ(JsonIn(lab->requestsTo("get_quote").back().json()).integer("write_log"), 0);
+    const Json quoteBody = lab->requestsTo("get_quote").back().json();
+    EXPECT_EQ(JsonIn(quoteBody).integer("write_log"), 0);
 
     lab->scriptOnce("get_quote", FakeLab::Script::reply({{"code", 200}}));
     quote = runTask(EndpointCall::doGetOrderQuatation(dto, false));

@@ -16,11 +16,12 @@ public:
         QByteArray name;
         QByteArray data;
         quint32 unixMode = 0100644; // regular file
+        qint64 declaredSize = -1; // the uncompressed size the headers claim; -1: the real one
     };
 
-    void add(const QByteArray &name, const QByteArray &data, quint32 unixMode = 0100644)
+    void add(const QByteArray &name, const QByteArray &data, quint32 unixMode = 0100644, qint64 declaredSize = -1)
     {
-        m_entries.push_back({name, data, unixMode});
+        m_entries.push_back({name, data, unixMode, declaredSize});
     }
 
     bool write(const QString &path) const
@@ -38,7 +39,7 @@ public:
             put16(out, 0x21);
             put32(out, crc);
             put32(out, quint32(e.data.size()));
-            put32(out, quint32(e.data.size()));
+            put32(out, quint32(e.declaredSize >= 0 ? e.declaredSize : e.data.size()));
             put16(out, quint16(e.name.size()));
             put16(out, 0);
             out += e.name;
@@ -53,7 +54,7 @@ public:
             put16(central, 0x21);
             put32(central, crc);
             put32(central, quint32(e.data.size()));
-            put32(central, quint32(e.data.size()));
+            put32(central, quint32(e.declaredSize >= 0 ? e.declaredSize : e.data.size()));
             put16(central, quint16(e.name.size()));
             put16(central, 0);
             put16(central, 0);

@@ -7,6 +7,7 @@
 #include "config/KvSettings.h"
 #include "generik_widget/KvImageCache.h"
 #include "platform/KvPlatform.h"
+#include "screens/widgets/product/ShopHandOver.h"
 #include "services/RestEndpoint.h"
 #include "utils/AppLocalStorage.h"
 #include "utils/KvAsync.h"
@@ -14,6 +15,7 @@
 #include "utils/KvDataLog.h"
 #include "utils/NetworkCallUtils.h"
 #include "widgets/BreadCrumpKv.h"
+#include "widgets/KvNavigate.h"
 #include "widgets/KvWindowMetrics.h"
 
 #include <QDir>
@@ -47,6 +49,8 @@ void kvResetForTests(const QString &documentsFolder)
     StaticFunctionComposer::setRandomSource({});
     KvStaticCatalogs::resetForTests();
     StaticBreadCrumpManager::resetForTests();
+    KvNavigate::resetForTests();
+    ShopHandOver::resetForTests();
     KvWindowMetrics::resetForTests();
     KvImageCache::resetForTests();
     // Last: the resets above mark what they cleared.

@@ -191,3 +191,94 @@ TEST_F(StoreTest, CatalogueListsAreSavedWhenNotEmpty)
     runTask(KvStaticCatalogs::clearLocalData());
     KvStaticCatalogs::resetForTests();
 }
+
+TEST_F(StoreTest, ValuesThatCannotBeParsedAreKeptAsTheyAreBesideTheReadableOnes)
+{
+    const QString name = QStringLiteral("kelvora_project_list");
+    const QByteArray badName = "{\"kvFolderProject\":\"B\xff\"}";
+    const QByteArray badNumber = R"({"kvFolderProject":"C","n":1e999})";
+    const QByteArray file = "{\"project_list\":[{\"kvFolderProject\":\"A\"}, " + badName + "," + badNumber
+        + ",{\"kvFolderProject\":\"D\"}],\"other\":\"\xfe\"}";
+    QFile f(docs.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(file);
+    f.close();
+
+    auto store = KvKeyValueStore::open(name);
+    EXPECT_TRUE(store->movedAsidePath().isEmpty());
+    const Json list = store->value(QStringLiteral("project_list")).value();
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list[0]["kvFolderProject"], "A");
+    EXPECT_TRUE(list[1].is_binary());
+    EXPECT_TRUE(list[2].is_binary());
+    EXPECT_EQ(list[3]["kvFolderProject"], "D");
+    EXPECT_TRUE(store->value(QStringLiteral("other"))->is_binary());
+
+    // Another write keeps the unreadable bytes exactly; a new run reads the same.
+    store->setValue(QStringLiteral("k"), Json(1));
+    const QByteArray written = [&] {
+        QFile in(docs.filePath(name));
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    }();
+    EXPECT_TRUE(written.contains(badName));
+    EXPECT_TRUE(written.contains(badNumber));
+    EXPECT_TRUE(written.contains("\"other\":\"\xfe\""));
+    KvKeyValueStore::resetForTests();
+    EXPECT_EQ(KvKeyValueStore::open(name)->value(QStringLiteral("project_list"))->size(), 4u);
+    EXPECT_TRUE(KvKeyValueStore::movedAsideThisRun().isEmpty());
+}
+
+TEST_F(StoreTest, FilesThatCannotBeSplitAreMovedAsideAndToldOnce)
+{
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const struct {
+        const char *what;
+        QByteArray bytes;
+    } cases[] = {
+        {"cut short", R"({"customer":{"id":1},"listModelItemPreOrder":[{"a":1},{"b")"},
+        {"duplicate key", R"({"listModelItemPreOrder":[{"a":1}],"listModelItemPreOrder":[]})"},
+        {"nested far too deep", QByteArray("{\"x\":") + QByteArray::fromStdString(deep) + "}"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        AppLocalStorage::resetForTests();
+        const int before = QDir(docs.path()).entryList({QStringLiteral("kelvora_studio_storage*.damaged")}, QDir::Files).size();
+        writeStoreFile(c.bytes);
+        EXPECT_FALSE(runTask(AppLocalStorage::getLocalData(AppLocalStorage::keys.listModelItemPreOrder)).has_value());
+        const QStringList moved = KvKeyValueStore::movedAsideThisRun();
+        ASSERT_EQ(moved.size(), 1);
+        QFile kept(moved.first());
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), c.bytes);
+        EXPECT_EQ(QDir(docs.path()).entryList({QStringLiteral("kelvora_studio_storage*.damaged")}, QDir::Files).size(), before + 1);
+        EXPECT_FALSE(AppLocalStorage::folderDeletionAllowed());
+    }
+    const QString notice = AppLocalStorage::takeDamagedStoreNotice();
+    EXPECT_TRUE(notice.contains(QFileInfo(KvKeyValueStore::movedAsideThisRun().first()).fileName())) << notice.toStdString();
+    EXPECT_TRUE(AppLocalStorage::takeDamagedStoreNotice().isEmpty()) << "told once";
+}
+
+TEST_F(StoreTest, StaleTemporaryFilesOfOurStoresAreRemoved)
+{
+    const QDateTime runStart = QDateTime::currentDateTime();
+    const QDateTime before = runStart.addSecs(-60);
+    auto make = [&](const QString &fileName, const QDateTime &modified) {
+        QFile f(docs.filePath(fileName));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("partial");
+        f.flush();
+        ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
+    };
+    make("kelvora_project_list.aB3dE9", before);
+    make("kelvora_studio_storage.Zz0000", before);
+    make("kelvora_project_list_BKP.qwerty", before);
+    make("kelvora_project_list.XyZ123", runStart.addSecs(60)); // a write of this run
+    make("kelvora_project_list.damaged", before);
+    make("someone_else.aB3dE9", before);
+    make("kelvora_project_list.toolong1", before);
+    AppLocalStorage::removeStaleStoreTemporaries(runStart);
+    QStringList left = QDir(docs.path()).entryList(QDir::Files);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"kelvora_project_list.XyZ123", "kelvora_project_list.damaged",
+                                 "kelvora_project_list.toolong1", "someone_else.aB3dE9"}));
+}

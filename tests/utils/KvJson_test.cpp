@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include <cmath>
 #include <limits>
 
@@ -81,7 +83,11 @@ TEST(KvJson, ErrorsNameTheKeyPath)
         EXPECT_TRUE(e.problem().contains(QStringLiteral("text")));
     }
     EXPECT_THROW(JsonIn(j).object("missing"), KvJsonError);
-    EXPECT_THROW(JsonIn(Json::array()).string("k"), KvJsonError);
+    const Json list = Json::array();
+    EXPECT_THROW(JsonIn(list).string("k"), KvJsonError);
+    // The cursor keeps a reference, so it refuses a temporary outright.
+    static_assert(!std::is_constructible_v<JsonIn, Json &&>);
+    static_assert(std::is_constructible_v<JsonIn, const Json &>);
 }
 
 TEST(KvJson, WritersKeepRealsAndRefuseNonFinite)
@@ -99,4 +105,46 @@ TEST(KvJson, ParseFailureIsAJsonError)
 {
     EXPECT_THROW(kvjson::parse(std::string("{\"a\": ")), KvJsonError);
     EXPECT_THROW(kvjson::parse(std::string("\xff\xfe")), KvJsonError);
+}
+
+TEST(KvJson, NestingBeyondTheLimitIsRefusedBeforeAnythingIsBuilt)
+{
+    auto nested = [](int depth, char open, char close, const std::string &inner = "1") {
+        std::string out;
+        for (int i = 0; i < depth; ++i)
+            out += open == '{' ? "{\"k\":" : std::string(1, open);
+        out += inner;
+        out += std::string(size_t(depth), close);
+        return out;
+    };
+    EXPECT_NO_THROW(kvjson::parse(nested(kvjson::kMaxDepth, '[', ']')));
+    EXPECT_THROW(kvjson::parse(nested(kvjson::kMaxDepth + 1, '[', ']')), KvJsonError);
+    // Far beyond the limit, in arrays and in objects: refused, no crash.
+    EXPECT_THROW(kvjson::parse(nested(200000, '[', ']')), KvJsonError);
+    EXPECT_THROW(kvjson::parse(nested(200000, '{', '}')), KvJsonError);
+    // Brackets inside texts (escaped quotes included) are not nesting.
+    const std::string text = "[\"" + std::string(5000, '[') + "\\\"" + std::string(5000, '{') + "\"]";
+    EXPECT_NO_THROW(kvjson::parse(text));
+}
+
+TEST(KvJson, StructureScanTellsMembersAndItemsApart)
+{
+    const std::string doc = R"( {"a" : [1, "x,]", {"b":[2]} ] , "q\"k":null} )";
+    const auto members = kvjson::scanObject(doc);
+    ASSERT_TRUE(members.has_value());
+    ASSERT_EQ(members->size(), 2u);
+    auto text = [&](const kvjson::Span &s) { return doc.substr(s.begin, s.end - s.begin); };
+    EXPECT_EQ(text((*members)[0].key), "\"a\"");
+    EXPECT_EQ(text((*members)[1].key), R"("q\"k")");
+    EXPECT_EQ(text((*members)[1].value), "null");
+    const std::string list = text((*members)[0].value);
+    const auto items = kvjson::scanArray(list);
+    ASSERT_TRUE(items.has_value());
+    std::vector<std::string> got;
+    for (const auto &s : *items)
+        got.push_back(list.substr(s.begin, s.end - s.begin));
+    EXPECT_EQ(got, (std::vector<std::string>{"1", "\"x,]\"", R"({"b":[2]})"}));
+
+    for (const char *broken : {R"({"a":[1,2)", R"({"a":1} x)", R"({"a" 1})", "[1]", R"({"a":"cut)", ""})
+        EXPECT_FALSE(kvjson::scanObject(broken).has_value()) << broken;
 }

@@ -116,6 +116,34 @@ TEST_F(KvZipTest, LimitsAndDamageAreRefused)
     EXPECT_EQ(listTree(path("busy")), QStringList{"keep.txt"});
 }
 
+TEST_F(KvZipTest, EntriesThatLieAndArchivesBeyondTheFreeSpaceAreRefused)
+{
+    // A stored entry whose headers claim 10 bytes while 64 KiB follow.
+    KvRawZip liar;
+    liar.add("ok.txt", "fine");
+    liar.add("big.bin", QByteArray(64 * 1024, 'z'), 0100644, 10);
+    ASSERT_TRUE(liar.write(path("liar.zip")));
+    try {
+        KvZip::extractSafely(path("liar.zip"), path("t1"));
+        ADD_FAILURE() << "an entry larger than it declares was extracted";
+    } catch (const std::exception &e) {
+        EXPECT_NE(QString::fromUtf8(e.what()).indexOf("larger than it declares"), -1) << e.what();
+    }
+    EXPECT_FALSE(QFileInfo::exists(path("t1")));
+
+    KvRawZip honest;
+    honest.add("a.txt", QByteArray(600, 'a'));
+    honest.add("b.txt", QByteArray(600, 'b'));
+    ASSERT_TRUE(honest.write(path("two.zip")));
+    KvZip::ExtractLimits tight;
+    tight.availableBytes = 1000;
+    EXPECT_ANY_THROW(KvZip::extractSafely(path("two.zip"), path("t2"), tight));
+    EXPECT_FALSE(QFileInfo::exists(path("t2")));
+    tight.availableBytes = 1200;
+    KvZip::extractSafely(path("two.zip"), path("t3"), tight);
+    EXPECT_EQ(listTree(path("t3")), (QStringList{"a.txt", "b.txt"}));
+}
+
 TEST_F(KvZipTest, ExistingEmptyTargetIsEmptiedButKeptOnFailure)
 {
     QDir().mkpath(path("F"));

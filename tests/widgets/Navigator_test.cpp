@@ -2,7 +2,7 @@
 #include "support/KvTestReset.h"
 #include "widgets/Navigator.h"
 
-#include "main/HomePlaceholder.h"
+#include "screens/Home/Home.h"
 #include "main/MainInit.h"
 #include "support/KvTestUtil.h"
 
@@ -193,13 +193,16 @@ TEST_F(BreadCrumbs, SingleCrumbBackArrowDoesNothing)
 TEST_F(BreadCrumbs, RouteToAScreenNotBuiltYetLeavesTheTrail)
 {
     Navigator nav;
-    nav.setRoutes(MainInit::routeTable());
+    // A quiet home screen: the real one would start loading from the lab.
+    auto table = MainInit::routeTable();
+    table.insert(QStringLiteral("/home"), [] { return screen(QStringLiteral("home")); });
+    nav.setRoutes(table);
     StaticBreadCrumpManager::AddRoute({QStringLiteral("Home"), QStringLiteral("/home")});
     auto *row = new BreadCrumpKv({QStringLiteral("Categoria"), QStringLiteral("/products-screen")});
     nav.push(row);
     row->choose(0);
     EXPECT_TRUE(names().isEmpty());
-    EXPECT_NE(qobject_cast<HomePlaceholder *>(nav.top()), nullptr);
+    EXPECT_EQ(nav.routeNameOf(nav.top()), QStringLiteral("/home"));
 
     StaticBreadCrumpManager::AddRoute({QStringLiteral("Home"), QStringLiteral("/home")});
     StaticBreadCrumpManager::AddRoute({QStringLiteral("Promozioni"), QStringLiteral("/promotions-screen")});
@@ -244,13 +247,13 @@ TEST(NamedRoutes, TableHoldsTheScreensThatExist)
     for (const QString &route : table.keys())
         EXPECT_TRUE(table.value(route)) << route.toStdString();
     QWidget *home = table.value(QStringLiteral("/home"))();
-    EXPECT_NE(qobject_cast<HomePlaceholder *>(home), nullptr);
+    EXPECT_NE(qobject_cast<Home *>(home), nullptr);
     delete home;
 
     MainInit view;
     ASSERT_NE(view.navigator(), nullptr);
     EXPECT_EQ(view.navigator()->routeStack(), QStringList{MainInit::initialRoute});
-    EXPECT_NE(qobject_cast<HomePlaceholder *>(view.navigator()->top()), nullptr);
+    EXPECT_NE(qobject_cast<Home *>(view.navigator()->top()), nullptr);
     EXPECT_EQ(Navigator::of(view.navigator()->top()), view.navigator());
 }
 

@@ -19,6 +19,8 @@ int main(int argc, char **argv)
             options.uploadDir = argv[++i];
         else if (std::strcmp(argv[i], "--any-token") == 0)
             options.checkTokens = false;
+        else if (std::strcmp(argv[i], "--update") == 0 && i + 1 < argc)
+            options.updateOffer = argv[++i];
     }
     // Signals are blocked before the server threads start, so sigwait below
     // receives them.

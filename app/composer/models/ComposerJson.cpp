@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace composerjson {
+namespace kvjson {
 
 namespace {
 
@@ -176,4 +176,4 @@ QString md5OfCompactText(const Json &json)
     return QString::fromLatin1(hash.result().toHex());
 }
 
-} // namespace composerjson
+} // namespace kvjson

@@ -1,28 +1,13 @@
 #pragma once
 
-// Small writing helpers shared by the project document records: a value that
-// is none becomes JSON null, reals go through the finite check.
+// Writing aids of the project document records, in the strict helpers'
+// namespace: reserved objects, appended members, the compact text and its hash.
 
 #include "utils/KvJson.h"
 
 #include <optional>
 
-namespace composerjson {
-
-inline Json optInt(const std::optional<qint64> &value)
-{
-    return value ? Json(*value) : Json(nullptr);
-}
-
-inline Json optText(const std::optional<QString> &value)
-{
-    return kvjson::optText(value);
-}
-
-inline Json optReal(const std::optional<double> &value, const char *key)
-{
-    return kvjson::optReal(value, key);
-}
+namespace kvjson {
 
 // An integer value that arrived as JSON text is never accepted; some keys of
 // the design reply carry sizes as integers where the record keeps text.
@@ -40,9 +25,6 @@ inline std::optional<QString> textOrIntegerAsText(const JsonIn &in, const char *
     in.fail(key, QStringLiteral("expected text, found ") + kvjson::kindName(*v));
 }
 
-} // namespace composerjson
-
-namespace composerjson {
 
 // An empty object with room for `keys` members. Growing an ordered object
 // copies its members (the key is const, so a member cannot be moved), and
@@ -55,9 +37,6 @@ inline Json objectWithRoom(size_t keys)
     return out;
 }
 
-} // namespace composerjson
-
-namespace composerjson {
 
 // The compact text of `json`, byte for byte what kvjson::dumpCompact gives,
 // written into `out` (cleared first). Reusing one buffer across calls saves
@@ -68,9 +47,6 @@ void dumpCompactInto(const Json &json, std::string &out);
 // copy of the text: what the undo history compares snapshots by.
 QString md5OfCompactText(const Json &json);
 
-} // namespace composerjson
-
-namespace composerjson {
 
 // Appends a member to an object being written. Writers add each key once, in
 // their fixed order, so the look-up that operator[] does is skipped.
@@ -80,4 +56,7 @@ inline void put(Json &object, const char *key, V &&value)
     object.get_ref<Json::object_t &>().emplace_back(key, Json(std::forward<V>(value)));
 }
 
-} // namespace composerjson
+} // namespace kvjson
+
+// The project records' earlier spelling of the same helpers.
+namespace composerjson = kvjson;

@@ -1,31 +1,7 @@
 #include "services/models/PromotionModel.h"
 
-namespace {
-
-// Colour text as the rest of the application writes it: "#RRGGBB",
-// "AARRGGBB", optionally with a "0x" prefix; six digits are opaque.
-std::optional<quint32> argbFromHex(const QString &text)
-{
-    QString hex = text.toUpper().remove(QLatin1Char('#'));
-    if (hex.size() == 10)
-        hex.remove(QStringLiteral("0X"));
-    else if (hex.size() == 8)
-        hex.replace(QStringLiteral("0X"), QStringLiteral("FF"));
-    else if (hex.size() == 6)
-        hex.prepend(QStringLiteral("FF"));
-    if (hex.isEmpty() || hex.size() > 16)
-        return std::nullopt;
-    quint64 value = 0;
-    for (const QChar c : hex) {
-        const int digit = QStringLiteral("0123456789ABCDEF").indexOf(c);
-        if (digit < 0)
-            return std::nullopt;
-        value = value * 16 + quint64(digit);
-    }
-    return quint32(value & 0xFFFFFFFFu);
-}
-
-} // namespace
+#include "theme/HexColor.h"
+#include "utils/KvError.h"
 
 PromotionModel PromotionModel::fromJson(const JsonIn &in)
 {
@@ -40,10 +16,11 @@ PromotionModel PromotionModel::fromJson(const JsonIn &in)
     p.expirationDate = in.string("expiration_date");
     p.boxColor = in.optString("box_color");
     if (p.boxColor) {
-        const auto argb = argbFromHex(*p.boxColor);
-        if (!argb)
+        try {
+            p.boxColorValue = QColor::fromRgba(HexColor::_getColorFromHex(*p.boxColor));
+        } catch (const KvException &) {
             in.fail("box_color", QStringLiteral("not a hexadecimal colour: ") + *p.boxColor);
-        p.boxColorValue = QColor::fromRgba(*argb);
+        }
     }
     p.promotionCode = in.requiredString("promotion_code");
     p.webUrl = in.string("web_url");

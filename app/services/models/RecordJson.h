@@ -1,25 +1,14 @@
 #pragma once
 
-// Small writing and reading aids shared by the backend's records. They sit on
-// top of the strict helpers in utils/KvJson.h and add only what several
-// records repeat: "none is written as null" and a bound on self-nesting lists.
+// Writing and reading aids of the backend's records, in the strict helpers'
+// namespace: lists written item by item and a bound on self-nesting lists.
 
 #include "utils/KvJson.h"
 
 #include <optional>
 #include <vector>
 
-namespace kvrecord {
-
-inline Json optInt(const std::optional<qint64> &value)
-{
-    return value ? Json(*value) : Json(nullptr);
-}
-
-inline Json optFlag(const std::optional<bool> &value)
-{
-    return value ? Json(*value) : Json(nullptr);
-}
+namespace kvjson {
 
 // Each item by its own writer.
 template <class T>
@@ -48,4 +37,7 @@ inline void checkNesting(const JsonIn &in, int depth)
         in.failHere(QStringLiteral("nested too deeply"));
 }
 
-} // namespace kvrecord
+} // namespace kvjson
+
+// The records' earlier spelling of the same helpers.
+namespace kvrecord = kvjson;

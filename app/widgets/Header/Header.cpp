@@ -11,6 +11,7 @@
 #include "theme/KvGlyphs.h"
 #include "utils/AppLocalStorage.h"
 #include "utils/KvAsync.h"
+#include "utils/KvChanges.h"
 #include "utils/KvSession.h"
 #include "utils/StaticClass.h"
 #include "widgets/Header/ContactMessageDialog.h"
@@ -99,6 +100,11 @@ Header::Header(Args args, QWidget *parent) : QWidget(parent), m_args(args)
     m_visibility = visibilityFor(m_args.mode);
     build();
     initDropMenu();
+    // Logins, logouts and the end of the start sequence change what shows.
+    connect(&KvChanges::instance(), &KvChanges::changed, this, [this](KvChanges::Areas areas) {
+        if (areas.testFlag(KvChanges::User))
+            refresh();
+    });
     kvLaunch(checkUserLogged(), "Header::checkUserLogged");
     refresh();
 }
@@ -314,6 +320,7 @@ QCoro::Task<> Header::checkUserLogged()
     }
     if (self)
         self->refresh();
+    KvChanges::markDirty(KvChanges::User);
 }
 
 void Header::onLogoTap()
@@ -395,6 +402,7 @@ QCoro::Task<> Header::logoutAndGoHome()
 {
     QPointer<Header> self(this);
     co_await KvSession::logout();
+    KvChanges::markDirty(KvChanges::User);
     if (!self)
         co_return;
     self->refresh();

@@ -200,17 +200,18 @@ TEST(ProductRecords, VideoAddressesAreKeptAndRecognised)
 
 TEST(ProductRecords, DeepNestingFailsInsteadOfCrashing)
 {
+    // Deeper than any record accepts, yet within what the parser takes.
     std::string text;
-    for (int i = 0; i < 5000; ++i)
+    for (int i = 0; i < 150; ++i)
         text += R"({"fashion_items":[)";
     text += "{}";
-    for (int i = 0; i < 5000; ++i)
+    for (int i = 0; i < 150; ++i)
         text += "]}";
     const Json deep = kvjson::parse(text);
     EXPECT_THROW(FashionItem::fromJson(deep), KvJsonError);
 
     // Lists kept as sent are bounded too.
-    const std::string images = R"({"images":)" + std::string(5000, '[') + std::string(5000, ']') + "}";
+    const std::string images = R"({"images":)" + std::string(300, '[') + std::string(300, ']') + "}";
     EXPECT_THROW(ProductDetailsModel::fromJson(kvjson::parse(images)), KvJsonError);
     const auto shallow = ProductDetailsModel::fromJson(doc(R"({"reviews": [{"rating": 4, "tags": [["a"]]}]})"));
     EXPECT_TRUE(shallow.reviews);

@@ -73,21 +73,78 @@ std::string zlibStored(const std::string &raw)
 
 } // namespace
 
+namespace {
+
+struct Rgb {
+    double r, g, b;
+};
+
+Rgb mix(const Rgb &a, const Rgb &b, double t)
+{
+    t = std::clamp(t, 0.0, 1.0);
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
+
+// A colour of the given hue (0..1) with fixed saturation and value.
+Rgb hueColour(double h, double s, double v)
+{
+    const double i = std::floor(h * 6), f = h * 6 - i;
+    const double p = v * (1 - s), q = v * (1 - f * s), t = v * (1 - (1 - f) * s);
+    switch (int(i) % 6) {
+    case 0: return {v, t, p};
+    case 1: return {q, v, p};
+    case 2: return {p, v, t};
+    case 3: return {p, q, v};
+    case 4: return {t, p, v};
+    default: return {v, p, q};
+    }
+}
+
+} // namespace
+
+// A small landscape, as a stand-in for a real photo: sky, sun, two rows of
+// hills and a lake, with colours and shapes taken from the name.
 std::string DemoImages::pngFor(const std::string &name, int width, int height)
 {
-    uint32_t h = crc32(reinterpret_cast<const unsigned char *>(name.data()), name.size());
-    const unsigned char r1 = 60 + (h & 0x7F), g1 = 60 + ((h >> 8) & 0x7F), b1 = 60 + ((h >> 16) & 0x7F);
-    const unsigned char r2 = 255 - r1 / 2, g2 = 255 - g1 / 2, b2 = 255 - b1 / 2;
+    const uint32_t h = crc32(reinterpret_cast<const unsigned char *>(name.data()), name.size());
+    const double hue = (h & 0xFF) / 255.0;
+    const double phase = ((h >> 8) & 0xFF) / 255.0 * 6.283;
+    const double sunX = 0.2 + ((h >> 16) & 0xFF) / 255.0 * 0.6;
+    const bool evening = (h >> 24) & 1;
+
+    const Rgb skyTop = evening ? hueColour(std::fmod(hue + 0.75, 1.0), 0.55, 0.55) : hueColour(0.58, 0.55, 0.85);
+    const Rgb skyLow = evening ? hueColour(0.07, 0.55, 1.0) : hueColour(0.55, 0.15, 1.0);
+    const Rgb sun = evening ? Rgb{1.0, 0.78, 0.45} : Rgb{1.0, 0.96, 0.8};
+    const Rgb far = hueColour(std::fmod(0.3 + hue * 0.25, 1.0), 0.35, evening ? 0.45 : 0.6);
+    const Rgb near = hueColour(std::fmod(0.22 + hue * 0.3, 1.0), 0.6, evening ? 0.3 : 0.45);
+    const Rgb water = hueColour(0.56, 0.5, evening ? 0.55 : 0.75);
+
     std::string raw;
     raw.reserve(size_t(height) * (1 + size_t(width) * 3));
     for (int y = 0; y < height; ++y) {
         raw.push_back(0);
+        const double v = double(y) / height;
         for (int x = 0; x < width; ++x) {
-            // A diagonal band over a plain background, so pictures are told apart.
-            const bool band = ((x + y) / 12) % 3 == 0;
-            raw.push_back(char(band ? r2 : r1));
-            raw.push_back(char(band ? g2 : g1));
-            raw.push_back(char(band ? b2 : b1));
+            const double u = double(x) / width;
+            Rgb c = mix(skyTop, skyLow, v / 0.6);
+            const double dx = (u - sunX) * width / height, dy = v - 0.28;
+            const double d = std::sqrt(dx * dx + dy * dy);
+            if (d < 0.09)
+                c = sun;
+            else if (d < 0.2)
+                c = mix(sun, c, (d - 0.09) / 0.11);
+            const double farLine = 0.55 + 0.08 * std::sin(u * 5.0 + phase) + 0.03 * std::sin(u * 13.0 + phase * 2);
+            const double nearLine = 0.68 + 0.07 * std::sin(u * 3.0 + phase * 1.7) + 0.02 * std::sin(u * 17.0);
+            if (v > farLine)
+                c = mix(far, skyLow, 0.15);
+            if (v > nearLine)
+                c = mix(near, far, (v - nearLine) * 0.5);
+            if (v > 0.86) {
+                c = mix(water, skyLow, 0.25 * std::sin((x + y * 3) * 0.15) * 0.5 + 0.1);
+            }
+            raw.push_back(char(std::lround(std::clamp(c.r, 0.0, 1.0) * 255)));
+            raw.push_back(char(std::lround(std::clamp(c.g, 0.0, 1.0) * 255)));
+            raw.push_back(char(std::lround(std::clamp(c.b, 0.0, 1.0) * 255)));
         }
     }
     std::string png("\x89PNG\r\n\x1a\n", 8);
@@ -222,5 +279,10 @@ std::string DemoImages::editorPicture(const std::string &name)
 
 std::string DemoImages::pictureFor(const std::string &name)
 {
-    return name.rfind("editor/", 0) == 0 ? editorPicture(name) : pngFor(name);
+    if (name.rfind("editor/", 0) == 0)
+        return editorPicture(name);
+    for (const char *large : {"catalog/", "products/", "messages/", "bench/"})
+        if (name.rfind(large, 0) == 0)
+            return pngFor(name, 240, 180);
+    return pngFor(name);
 }

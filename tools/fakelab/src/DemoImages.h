@@ -6,7 +6,8 @@
 // files: the same name always gives the same picture.
 namespace DemoImages {
 
-// A PNG of `width` x `height` whose colours are derived from `name`.
+// A PNG of `width` x `height` (a small landscape) whose colours and shapes
+// are derived from `name`.
 std::string pngFor(const std::string &name, int width = 96, int height = 96);
 
 // Pictures of the demo photo book: names under "editor/" give soft
@@ -14,7 +15,8 @@ std::string pngFor(const std::string &name, int width = 96, int height = 96);
 // "star", "ring", "leaf"); any other name falls back to pngFor.
 std::string editorPicture(const std::string &name);
 
-// The picture served for an /image/ path.
+// The picture served for an /image/ path (catalogue, product and offer
+// pictures at 240 x 180).
 std::string pictureFor(const std::string &name);
 
 } // namespace DemoImages

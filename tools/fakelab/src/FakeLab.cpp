@@ -439,6 +439,11 @@ struct FakeLab::Impl {
         }
         if (endpoint == "get_app_setup") {
             Json setup = d["setup"];
+            const Json offers = setup.value("update_offers", Json::object());
+            setup.erase("update_offers");
+            if (!options.updateOffer.empty() && offers.contains(options.updateOffer))
+                for (auto it = offers[options.updateOffer].begin(); it != offers[options.updateOffer].end(); ++it)
+                    setup[it.key()] = it.value();
             setup["code"] = 200;
             setup["message"] = "OK";
             setup["user_is_logged"] = userByToken(textOf(body, "token_user")) ? 1 : 0;

@@ -32,6 +32,9 @@ public:
         // When set, "auth" grants a token only to these credentials.
         std::string clientId;
         std::string clientSecret;
+        // A software update the app setup offers: "optional", "mandatory"
+        // (from the demo data's "update_offers"), or none when empty.
+        std::string updateOffer;
     };
 
     struct Part {

@@ -232,7 +232,7 @@ QCoro::Task<KvCartService::ReadResult> KvCartService::readStored()
         }
     }
     if (result.unreadable > 0) {
-        KvDataLog::start(-666, QStringLiteral("Eccezione getListPreOrders. Ecc ") + unreadableText(result.unreadable)
+        KvDataLog::start(KvDataLog::CodeLogError_StoreUnreadable, QStringLiteral("Eccezione getListPreOrders. Ecc ") + unreadableText(result.unreadable)
                                    + QStringLiteral(" - stk: "),
                          QStringLiteral("AppLocalstorage"), QStringLiteral("getListPreOrders"));
         result.messages << unreadableText(result.unreadable);

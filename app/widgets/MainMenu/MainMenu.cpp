@@ -1,0 +1,326 @@
+#include "widgets/MainMenu/MainMenu.h"
+
+#include "catalogs/KvStaticCatalogs.h"
+#include "config/ConstantsKv.h"
+#include "services/EndpointCall.h"
+#include "theme/AppColors.h"
+#include "theme/KvAssets.h"
+#include "theme/KvFonts.h"
+#include "utils/AppLocalStorage.h"
+#include "utils/KvAsync.h"
+#include "utils/KvError.h"
+#include "utils/NetworkCallUtils.h"
+#include "utils/StaticClass.h"
+#include "widgets/KvNavigate.h"
+#include "widgets/KvWindowMetrics.h"
+
+#include <QDebug>
+#include <QListView>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+constexpr QRgb kHover = 0xFFFF8533;
+constexpr int kIconSize = 24;
+} // namespace
+
+// --- model ------------------------------------------------------------------
+
+int MainMenuModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_categories.size());
+}
+
+QVariant MainMenuModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const CategoryModel &c = m_categories.at(size_t(index.row()));
+    switch (role) {
+    case Qt::DisplayRole:
+        return c.description;
+    case IconAssetRole:
+        // No icons while a tab loads.
+        if (m_busy)
+            return {};
+        if (auto asset = MainMenu::iconAsset(c.imageUrl))
+            return *asset;
+        return {};
+    case SelectedRole:
+        return index.row() == m_selected;
+    case BusyRole:
+        return m_busy;
+    default:
+        return {};
+    }
+}
+
+void MainMenuModel::setCategories(std::vector<CategoryModel> categories)
+{
+    beginResetModel();
+    m_categories = std::move(categories);
+    endResetModel();
+}
+
+void MainMenuModel::setSelected(int row)
+{
+    if (row == m_selected)
+        return;
+    m_selected = row;
+    if (rowCount() > 0)
+        Q_EMIT dataChanged(index(0), index(rowCount() - 1));
+}
+
+void MainMenuModel::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    if (rowCount() > 0)
+        Q_EMIT dataChanged(index(0), index(rowCount() - 1));
+}
+
+// --- tab --------------------------------------------------------------------
+
+QSize MainMenuTabDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    return {kTabWidth + 8, kTabHeight};
+}
+
+void MainMenuTabDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const bool selected = index.data(MainMenuModel::SelectedRole).toBool();
+    const bool busy = index.data(MainMenuModel::BusyRole).toBool();
+    const bool hover = !busy && (option.state & QStyle::State_MouseOver);
+    const QRectF tab = QRectF(option.rect).adjusted(4, 0, -4, 0);
+
+    QPainterPath shape;
+    if (selected) {
+        // Rounded upper corners only: the tab runs into the page below.
+        const double r = 12;
+        shape.moveTo(tab.left(), tab.bottom() + 1);
+        shape.lineTo(tab.left(), tab.top() + r);
+        shape.arcTo(QRectF(tab.left(), tab.top(), 2 * r, 2 * r), 180, -90);
+        shape.lineTo(tab.right() - r, tab.top());
+        shape.arcTo(QRectF(tab.right() - 2 * r, tab.top(), 2 * r, 2 * r), 90, -90);
+        shape.lineTo(tab.right(), tab.bottom() + 1);
+        shape.closeSubpath();
+        p->fillPath(shape, Qt::white);
+    } else {
+        shape.addRoundedRect(tab.adjusted(0, 0, 0, -8), 12, 12);
+        p->fillPath(shape, hover ? AppColors::color(kHover) : AppColors::color(AppColors::accent));
+    }
+
+    const QPointF centre(tab.center().x(), tab.top() + 12 + 25);
+    p->setPen(selected ? QPen(AppColors::color(AppColors::accent), 1.5) : Qt::NoPen);
+    p->setBrush(Qt::white);
+    p->drawEllipse(centre, 25, 25);
+    const QString asset = index.data(MainMenuModel::IconAssetRole).toString();
+    if (!asset.isEmpty()) {
+        const QPixmap pm = KvAssets::pixmap(asset);
+        if (pm.isNull()) {
+            qWarning().noquote() << "errore assetTile: " + asset;
+        } else {
+            p->setRenderHint(QPainter::SmoothPixmapTransform);
+            QRectF icon(0, 0, kIconSize, kIconSize);
+            icon.moveCenter(centre);
+            p->drawPixmap(icon, pm, QRectF(pm.rect()));
+        }
+    }
+
+    p->setPen(selected ? QColor(Qt::black) : QColor(Qt::white));
+    p->setFont(KvFonts::font(KvFonts::fallbackFamily(), 12, selected ? QFont::Bold : QFont::DemiBold));
+    const QRectF text(tab.left() + 2, centre.y() + 30, tab.width() - 4, tab.bottom() - centre.y() - 32);
+    p->drawText(text, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, index.data(Qt::DisplayRole).toString());
+    p->restore();
+}
+
+// --- bar --------------------------------------------------------------------
+
+MainMenu::MainMenu(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("mainMenu"));
+    setFixedHeight(kBarHeight);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 16, 20, 0);
+    column->setSpacing(0);
+
+    // The bar offers no search: an empty area keeps its place.
+    m_search = new QWidget(this);
+    m_search->setFixedHeight(40);
+    column->addWidget(m_search, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+
+    m_model = new MainMenuModel(this);
+    m_tabs = new QListView(this);
+    m_tabs->setObjectName(QStringLiteral("mainMenuTabs"));
+    m_tabs->setModel(m_model);
+    m_tabs->setItemDelegate(new MainMenuTabDelegate(m_tabs));
+    m_tabs->setFlow(QListView::LeftToRight);
+    m_tabs->setWrapping(false);
+    m_tabs->setUniformItemSizes(true);
+    m_tabs->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_tabs->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_tabs->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_tabs->setSelectionMode(QAbstractItemView::NoSelection);
+    m_tabs->setFrameShape(QFrame::NoFrame);
+    m_tabs->setMouseTracking(true);
+    m_tabs->viewport()->setAttribute(Qt::WA_Hover);
+    m_tabs->viewport()->setCursor(Qt::PointingHandCursor);
+    m_tabs->setFixedHeight(MainMenuTabDelegate::kTabHeight);
+    m_tabs->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    m_tabs->viewport()->setAutoFillBackground(false);
+    connect(m_tabs, &QListView::clicked, this, [this](const QModelIndex &index) { onTapItemMenu(index.row()); });
+    column->addWidget(m_tabs);
+
+    m_model->setCategories(KvStaticCatalogs::KvCategories);
+    kvLaunch(initMainMenu(), "MainMenu::initMainMenu");
+}
+
+std::optional<QString> MainMenu::iconAsset(const QString &imageText)
+{
+    if (!imageText.startsWith(QLatin1Char('~')))
+        return std::nullopt;
+    QString path = imageText.mid(1);
+    if (path.startsWith(QLatin1Char('/')))
+        path = path.mid(1);
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
+void MainMenu::refreshTabs()
+{
+    m_tabs->viewport()->update();
+}
+
+QCoro::Task<> MainMenu::initMainMenu()
+{
+    QPointer<MainMenu> self(this);
+    QString failure;
+    bool failed = false;
+    try {
+        const std::optional<bool> online = co_await NetworkCallUtils::isInternetConnected();
+        if (!self)
+            co_return;
+        if (online != true) {
+            KvMessageDialogOptions ok;
+            ok.onlyOk = true;
+            ok.callBack = [self] {
+                ++ConstantsKv::offlineRetryCount;
+                if (ConstantsKv::offlineRetryCount < 3 && self)
+                    KvNavigate::goHome(self);
+            };
+            StaticClass::kvMessageDialog(self, offlineTitle, offlineText, ok);
+            Q_EMIT self->started();
+            co_return;
+        }
+        if (KvStaticCatalogs::KvCategories.empty()) {
+            std::vector<CategoryModel> top = co_await EndpointCall::doGetCategoryList(0);
+            KvStaticCatalogs::KvCategories = top;
+            if (self)
+                self->m_model->setCategories(top);
+            co_await KvStaticCatalogs::SaveKvCategories();
+        } else {
+            co_await KvDelay::wait(500);
+        }
+        if (!self)
+            co_return;
+        if (!KvStaticCatalogs::KvCategories.empty()) {
+            const CategoryModel first = KvStaticCatalogs::KvCategories.front();
+            co_await self->setCategory(first);
+        }
+    } catch (...) {
+        failure = kvCurrentErrorText();
+        failed = true;
+    }
+    if (failed && failure == QLatin1String("refreshed_token")) {
+        // The next home screen then authenticates anew.
+        try {
+            co_await AppLocalStorage::setLocalData(AppLocalStorage::keys.accessToken, Json(""));
+        } catch (...) {
+            qWarning().noquote() << "ecc: " + kvCurrentErrorText();
+        }
+    } else if (failed) {
+        qWarning().noquote() << "ecc: " + failure;
+    }
+    if (self)
+        Q_EMIT self->started();
+}
+
+QCoro::Task<> MainMenu::setCategory(CategoryModel category)
+{
+    QPointer<MainMenu> self(this);
+    m_model->setBusy(true);
+    QString failure;
+    bool failed = false;
+    try {
+        if (category.tag == QLatin1String("GO_HOME")) {
+            Q_EMIT goHomeChosen();
+        } else {
+            std::vector<CategoryModel> candidates;
+            bool cached = false;
+            for (const CategoryModel &c : KvStaticCatalogs::KvCategories)
+                if (c.id == category.id) {
+                    candidates = c.categories;
+                    cached = true;
+                    break;
+                }
+            if (!cached)
+                candidates = co_await EndpointCall::doGetCategoryList(category.id);
+            if (!self)
+                co_return;
+            if (!candidates.empty()) {
+                Q_EMIT self->categoriesChosen(candidates);
+            } else {
+                std::vector<CategoryModel> products = co_await EndpointCall::doGetProductList(category.id);
+                if (!self)
+                    co_return;
+                if (!products.empty())
+                    KvNavigate::openProductsScreen(self, ProductsScreenArgs{{}, products, category.description, {}});
+            }
+        }
+    } catch (...) {
+        failed = true;
+        failure = kvCurrentErrorText();
+    }
+    if (!self)
+        co_return;
+    // Cleared however the load ended: tabs must not stay dead after a failure.
+    self->m_model->setBusy(false);
+    if (failed)
+        self->showFailure(failure);
+}
+
+void MainMenu::onTapItemMenu(int index)
+{
+    if (m_model->busy() || index < 0 || index >= m_model->rowCount())
+        return;
+    const CategoryModel category = m_model->categories().at(size_t(index));
+    kvLaunch(setCategory(category), "MainMenu::setCategory");
+    m_model->setSelected(index);
+}
+
+void MainMenu::showFailure(const QString &text)
+{
+    StaticClass::kvMessageDialog(this, QStringLiteral("Errore"), text.isEmpty() ? QStringLiteral("Server Error") : text);
+}
+
+void MainMenu::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath band;
+    band.addRoundedRect(QRectF(rect()), 14, 14);
+    p.fillPath(band, AppColors::color(AppColors::accent));
+}
+
+void MainMenu::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_search->setFixedWidth(qRound(KvWindowMetrics::windowSize(this).width() * 0.4));
+}

@@ -1,0 +1,262 @@
+// The layer rule of the library, checked on every include of app/.
+//
+// From the bottom: platform and config; utils and the records; services;
+// the composer (the project store and the editor's working document);
+// widgets and screens; main. A file may include files of its own layer and
+// of the layers below it. The few edges the design forces upward are named
+// below with their reason; anything else fails here.
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTextStream>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+enum Layer { Bottom, UtilsAndRecords, Services, Composer, WidgetsAndScreens, Main };
+
+const char *layerName(Layer l)
+{
+    static const char *names[] = {"platform/config", "utils/records", "services", "composer", "widgets/screens", "main"};
+    return names[l];
+}
+
+// `*` matches any run of characters, slashes included.
+bool globMatch(QStringView pattern, QStringView text)
+{
+    if (pattern.isEmpty())
+        return text.isEmpty();
+    if (pattern.front() == u'*') {
+        for (qsizetype i = 0; i <= text.size(); ++i)
+            if (globMatch(pattern.mid(1), text.mid(i)))
+                return true;
+        return false;
+    }
+    return !text.isEmpty() && pattern.front() == text.front() && globMatch(pattern.mid(1), text.mid(1));
+}
+
+struct Rule {
+    const char *pattern;
+    Layer layer;
+};
+
+// First match wins, so the narrow patterns come before their folder's.
+const Rule kRules[] = {
+    {"main/*", Main},
+    // The editor's screens, panels and views live beside the composer's
+    // logic; they are screens.
+    {"composer/widgets/LayoutManagement*", Composer},
+    {"composer/ComposerScreen*", WidgetsAndScreens},
+    {"composer/panels/*", WidgetsAndScreens},
+    {"composer/headers/*", WidgetsAndScreens},
+    {"composer/optionScreens/*", WidgetsAndScreens},
+    {"composer/MultipleView*", WidgetsAndScreens},
+    {"composer/ChooseComposerType*", WidgetsAndScreens},
+    {"composer/widgets/KvPositioned*", UtilsAndRecords},
+    {"composer/widgets/*", WidgetsAndScreens},
+    {"composer/canvas/*", WidgetsAndScreens},
+    {"composer/CallBackComposer*", WidgetsAndScreens},
+    {"composer/models/*", UtilsAndRecords},
+    {"composer/*", Composer},
+    // Records kept in screen folders. The cart service keeps cart lines and
+    // their projects together, so it stands on the project store.
+    {"screens/widgets/preorder/ModelItemPreOrder*", UtilsAndRecords},
+    {"screens/widgets/preorder/KvCartRules*", UtilsAndRecords},
+    {"screens/widgets/preorder/KvCart*", Composer},
+    {"screens/widgets/product/models/*", UtilsAndRecords},
+    {"screens/Home/MessageData*", UtilsAndRecords},
+    {"screens/*", WidgetsAndScreens},
+    {"widgets/*", WidgetsAndScreens},
+    {"generik_widget/*", WidgetsAndScreens},
+    {"plugin/kv_box_transform_view/*", WidgetsAndScreens},
+    {"plugin/kv_box_transform/*", UtilsAndRecords},
+    {"catalogs/StaticProductList*", UtilsAndRecords},
+    {"catalogs/StaticMessageDataList*", UtilsAndRecords},
+    {"catalogs/*", Services},
+    // The photo source screens, which the layout keeps among the services.
+    {"services/ChoosePhotos*", WidgetsAndScreens},
+    {"services/ChooseSource*", WidgetsAndScreens},
+    {"services/models/*", UtilsAndRecords},
+    {"services/*", Services},
+    {"utils/*", UtilsAndRecords},
+    {"theme/*", UtilsAndRecords},
+    {"platform/*", Bottom},
+    {"config/*", Bottom},
+    {"resources/*", Bottom},
+};
+
+std::optional<Layer> layerOf(const QString &path)
+{
+    for (const Rule &r : kRules)
+        if (globMatch(QString::fromLatin1(r.pattern), path))
+            return r.layer;
+    return std::nullopt;
+}
+
+struct Exception {
+    const char *from;
+    const char *to;
+    const char *why;
+};
+
+// Upward edges the design forces.
+const Exception kExceptions[] = {
+    {"config/ConstantsKv.h", "services/models/AppSetupModel.h",
+     "the process-wide flags hold the app setup record the start sequence fetches"},
+    {"config/*", "utils/KvJson.h", "the strict JSON helpers include nothing of the application"},
+    {"config/*", "utils/KvError.h", "the error types include nothing of the application"},
+    {"platform/*", "utils/KvJson.h", "the strict JSON helpers include nothing of the application"},
+    {"platform/*", "utils/KvFiles.h", "atomic writes and path checks include nothing of the application"},
+    {"utils/KvDataLog.cpp", "services/RestEndpoint.h", "remote log records post to the backend's address"},
+    {"utils/KvSendMail.cpp", "services/RestEndpoint.h", "the mail request posts to the backend's address"},
+    {"utils/SetStatApp.cpp", "services/RestEndpoint.h", "the statistics post to the backend's address"},
+    {"utils/NetworkCallUtils.cpp", "services/EndpointCall.h", "the one token renewal per run asks the backend"},
+    {"utils/KvSession.cpp", "services/EndpointCall.h", "logging out tells the backend"},
+    {"utils/StaticClass.cpp", "widgets/*", "the message dialogs every layer shows are views"},
+    {"utils/StaticClass.cpp", "screens/widgets/common/*", "the message dialogs every layer shows are views"},
+    {"utils/SimpleModal.*", "widgets/*", "the simple modal is a view every layer opens"},
+    {"utils/SimpleModal.*", "screens/widgets/common/*", "the simple modal is a view every layer opens"},
+};
+
+const Exception *exceptionFor(const QString &from, const QString &to)
+{
+    for (const Exception &e : kExceptions)
+        if (globMatch(QString::fromLatin1(e.from), from) && globMatch(QString::fromLatin1(e.to), to))
+            return &e;
+    return nullptr;
+}
+
+struct Edge {
+    QString from;
+    QString to;
+};
+
+QString appRoot()
+{
+    return QDir::cleanPath(QStringLiteral(KV_TEST_FIXTURES) + QStringLiteral("/../../app"));
+}
+
+// Every quoted include of app/ that names a file of app/, as paths relative
+// to app/ (an include relative to the including file is resolved too).
+std::vector<Edge> appIncludes(const QString &root)
+{
+    static const QRegularExpression include(QStringLiteral(R"re(^\s*#\s*include\s*"([^"]+)")re"));
+    std::vector<Edge> out;
+    const QDir base(root);
+    QDirIterator it(root, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString from = base.relativeFilePath(path);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        QTextStream in(&file);
+        while (!in.atEnd()) {
+            const QRegularExpressionMatch m = include.match(in.readLine());
+            if (!m.hasMatch())
+                continue;
+            const QString named = m.captured(1);
+            QString to;
+            if (QFileInfo::exists(base.filePath(named)))
+                to = QDir::cleanPath(named);
+            else if (const QString beside = QFileInfo(path).dir().filePath(named); QFileInfo::exists(beside))
+                to = base.relativeFilePath(QDir::cleanPath(beside));
+            if (!to.isEmpty() && to != from)
+                out.push_back({from, to});
+        }
+    }
+    return out;
+}
+
+// The edges that break the rule, one line each.
+QStringList violations(const std::vector<Edge> &edges, QSet<const Exception *> *used = nullptr)
+{
+    QStringList out;
+    for (const Edge &e : edges) {
+        const std::optional<Layer> from = layerOf(e.from);
+        const std::optional<Layer> to = layerOf(e.to);
+        if (!from || !to) {
+            out << QStringLiteral("no layer for %1").arg(!from ? e.from : e.to);
+            continue;
+        }
+        if (*to <= *from)
+            continue;
+        if (const Exception *x = exceptionFor(e.from, e.to)) {
+            if (used)
+                used->insert(x);
+            continue;
+        }
+        out << QStringLiteral("%1 (%2) includes %3 (%4)")
+                   .arg(e.from, QString::fromLatin1(layerName(*from)), e.to, QString::fromLatin1(layerName(*to)));
+    }
+    return out;
+}
+
+TEST(Layers, PathsFallIntoTheirLayers)
+{
+    const std::pair<const char *, Layer> cases[] = {
+        {"platform/KvPlatform.h", Bottom},
+        {"utils/KvJson.h", UtilsAndRecords},
+        {"services/models/ProductDetailsModel.h", UtilsAndRecords},
+        {"composer/models/modelsDesign/ThemeModel.h", UtilsAndRecords},
+        {"screens/widgets/preorder/ModelItemPreOrder.h", UtilsAndRecords},
+        {"screens/widgets/product/models/Anything.h", UtilsAndRecords},
+        {"screens/Home/MessageData.h", UtilsAndRecords},
+        {"screens/widgets/preorder/KvCartService.h", Composer},
+        {"screens/widgets/preorder/ItemPreOrder.h", WidgetsAndScreens},
+        {"services/EndpointCall.h", Services},
+        {"catalogs/KvStaticCatalogs.h", Services},
+        {"composer/StaticFunctionComposer.h", Composer},
+        {"composer/widgets/LayoutManagement.h", Composer},
+        {"composer/ComposerScreen.h", WidgetsAndScreens},
+        {"composer/ComposerScreenKeys.cpp", WidgetsAndScreens},
+        {"composer/panels/PhotoPanel.h", WidgetsAndScreens},
+        {"composer/widgets/PageCanvas.h", WidgetsAndScreens},
+        {"composer/ChooseComposerType.h", WidgetsAndScreens},
+        {"composer/canvas/ComposerCanvas.h", WidgetsAndScreens},
+        {"composer/widgets/KvPositioned.h", UtilsAndRecords},
+        {"services/ChoosePhotos.h", WidgetsAndScreens},
+        {"screens/Home/HomeScreen.h", WidgetsAndScreens},
+        {"main/MainInit.h", Main},
+    };
+    for (const auto &[path, layer] : cases)
+        EXPECT_EQ(layerOf(QString::fromLatin1(path)), std::optional<Layer>(layer)) << path;
+    EXPECT_EQ(layerOf(QStringLiteral("newfolder/Thing.h")), std::nullopt);
+}
+
+TEST(Layers, AnUpwardIncludeIsReportedUnlessNamed)
+{
+    const std::vector<Edge> edges = {
+        {QStringLiteral("utils/AppLocalStorage.cpp"), QStringLiteral("composer/StaticFunctionComposer.h")},
+        {QStringLiteral("services/EndpointCall.cpp"), QStringLiteral("widgets/Navigator.h")},
+        {QStringLiteral("composer/DragDropComposer.cpp"), QStringLiteral("composer/ComposerScreen.h")},
+        {QStringLiteral("newfolder/Thing.cpp"), QStringLiteral("utils/KvJson.h")},
+        // Allowed: downward, same layer, a named exception.
+        {QStringLiteral("composer/ComposerScreen.cpp"), QStringLiteral("composer/DragDropComposer.h")},
+        {QStringLiteral("utils/KvIds.cpp"), QStringLiteral("composer/models/KvPhoto.h")},
+        {QStringLiteral("utils/StaticClass.cpp"), QStringLiteral("widgets/KvModalDialog.h")},
+    };
+    const QStringList found = violations(edges);
+    ASSERT_EQ(found.size(), 4) << found.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(found[0], QStringLiteral("utils/AppLocalStorage.cpp (utils/records) includes composer/StaticFunctionComposer.h (composer)"));
+    EXPECT_TRUE(found[3].startsWith(QStringLiteral("no layer for newfolder/")));
+}
+
+TEST(Layers, TheLibraryKeepsTheRule)
+{
+    const std::vector<Edge> edges = appIncludes(appRoot());
+    ASSERT_GT(edges.size(), 100u) << "app/ not found at " << appRoot().toStdString();
+    QSet<const Exception *> used;
+    const QStringList found = violations(edges, &used);
+    EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
+    // An exception no include needs any more goes, so the list stays true.
+    for (const Exception &e : kExceptions)
+        EXPECT_TRUE(used.contains(&e)) << "unused exception " << e.from << " -> " << e.to;
+}
+
+} // namespace
