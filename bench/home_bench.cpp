@@ -25,9 +25,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QListView>
-#include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 
@@ -42,6 +40,20 @@
 
 namespace {
 
+// Runs the event loop until `done` holds or `ms` have passed.
+template <class F>
+bool waitFor(F done, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
 double residentMb()
 {
     std::ifstream status("/proc/self/status");
@@ -53,7 +65,7 @@ double residentMb()
 }
 
 // A top level whose first real tab holds 60 sub-categories with pictures.
-FakeLab::Json catalogueWith60Tiles()
+FakeLab::Json catalogueWith60Tiles(const std::string &base)
 {
     FakeLab::Json home = {{"id", 0}, {"description", "Home"}, {"image_url", "~/assets/icons/menu/home.png"}, {"tag", "GO_HOME"}};
     FakeLab::Json tiles = FakeLab::Json::array();
@@ -61,7 +73,7 @@ FakeLab::Json catalogueWith60Tiles()
         tiles.push_back({{"id", 1000 + i},
                          {"description", "Prodotto " + std::to_string(i)},
                          {"sub_description", "Descrizione breve"},
-                         {"image_url", "{{base}}/image/bench/tile" + std::to_string(i) + ".png"}});
+                         {"image_url", base + "/image/bench/tile" + std::to_string(i) + ".png"}});
     FakeLab::Json books = {{"id", 10}, {"description", "Fotolibri"}, {"image_url", "~assets/icons/menu/fotolibri.png"},
                            {"categories", tiles}};
     return {{"code", 200}, {"message", "OK"}, {"categories", FakeLab::Json::array({books, home})}};
@@ -154,14 +166,14 @@ void BM_HomeFirstFullPaint(benchmark::State &state)
         state.SkipWithError("the fake lab did not start");
         return;
     }
-    lab.script("get_categories", FakeLab::Script::reply(catalogueWith60Tiles()));
+    lab.script("get_categories", FakeLab::Script::reply(catalogueWith60Tiles(lab.baseUrl())));
     for (auto _ : state) {
         state.PauseTiming();
         Session session(lab);
         state.ResumeTiming();
 
         auto *home = static_cast<Home *>(session.nav->pushNamed(KvRoutes::home));
-        if (!QTest::qWaitFor([&] { return fullyLoaded(home); }, 20000)) {
+        if (!waitFor([&] { return fullyLoaded(home); }, 20000)) {
             state.SkipWithError("the home screen did not load");
             break;
         }
@@ -182,17 +194,17 @@ void BM_HomeOpenedAgainAndAgain(benchmark::State &state)
     for (auto _ : state) {
         Session session(lab);
         auto *home = static_cast<Home *>(session.nav->pushNamed(KvRoutes::home));
-        QTest::qWaitFor([&] { return !home->isLoading() && home->projects() && !home->projects()->isLoading(); }, 10000);
+        waitFor([&] { return !home->isLoading() && home->projects() && !home->projects()->isLoading(); }, 10000);
         const double start = residentMb();
         double afterTen = 0;
         for (int i = 0; i < 100; ++i) {
             home = static_cast<Home *>(KvNavigate::goHome(session.nav->top()));
-            QTest::qWaitFor([&] { return !home->isLoading() && home->projects() && !home->projects()->isLoading(); }, 10000);
+            waitFor([&] { return !home->isLoading() && home->projects() && !home->projects()->isLoading(); }, 10000);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             if (i == 9)
                 afterTen = residentMb();
         }
-        QTest::qWait(50);
+        waitFor([] { return false; }, 50);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.counters["screens_on_stack"] = session.nav->depth();
         state.counters["VmRSS_after_1_MB"] = start;
