@@ -1,7 +1,17 @@
-// The colour-matrix kernel on a 24-megapixel image, one thread and all
-// threads, and filtering a 24-megapixel JPEG from file to file (time and
-// peak resident memory).
+// The colour filters.
+//
+// Kernel: a 24-megapixel image through every filter at each level the
+// processor runs (the plain double loop of the formula, the byte tables,
+// 256-bit and 512-bit registers), one thread and all threads; "x_plain" is
+// the speed-up over the plain loop measured in this run.
+//
+// File to file: a 24-megapixel JPEG filtered into a new JPEG, in bands and
+// decoded whole, beside `vips recomb` on one thread and `djpeg | cjpeg` on the
+// same file (anchors; skipped when the programs are missing). peak_MB is the
+// growth of this process's peak resident memory during the run; the anchors
+// report their own peak.
 
+#include "utils/KvColorKernel.h"
 #include "utils/KvFilter.h"
 
 #include <benchmark/benchmark.h>
@@ -13,8 +23,10 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 
+#include "BenchUtil.h"
+
 #include <algorithm>
-#include <fstream>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -25,7 +37,7 @@ constexpr int kWidth = 6000;
 constexpr int kHeight = 4000; // 24 MP
 
 struct Named {
-    const char *name;
+    std::string name;
     KvFilter::Matrix m;
 };
 
@@ -33,23 +45,12 @@ const std::vector<Named> &matrices()
 {
     static const std::vector<Named> list = [] {
         std::vector<Named> l;
-        l.push_back({"identity", KvFilter::toMatrix(KvFilter::GetFilterMatrix("NO"))});
-        for (const auto &f : KvFilter::GetFilterList()) {
-            static std::vector<std::string> names;
-            names.push_back(f.filterTag.toStdString());
-            l.push_back({nullptr, KvFilter::toMatrix(KvFilter::GetFilterMatrix(f.filterTag))});
-        }
+        for (const auto &f : KvFilter::GetFilterList())
+            l.push_back({f.filterTag.toStdString(), KvFilter::toMatrix(KvFilter::GetFilterMatrix(f.filterTag))});
         l.push_back({"brightness_contrast", KvFilter::toMatrix(KvFilter::GetBrightnessContrastMatrix(0.1, 1.2))});
         return l;
     }();
     return list;
-}
-
-std::string matrixName(size_t i)
-{
-    if (matrices()[i].name)
-        return matrices()[i].name;
-    return KvFilter::GetFilterList()[static_cast<int>(i) - 1].filterTag.toStdString();
 }
 
 // Noise, so that no branch or cache pattern flatters the kernel.
@@ -68,56 +69,90 @@ QImage &photo()
     return img;
 }
 
+// -1: the plain loop; otherwise a KvColorKernel::Level.
+constexpr int kPlain = -1;
+
+const char *levelName(int level)
+{
+    return level == kPlain ? "plain" : KvColorKernel::name(static_cast<KvColorKernel::Level>(level));
+}
+
 void BM_Kernel(benchmark::State &state)
 {
     const size_t which = static_cast<size_t>(state.range(0));
-    const int threads = static_cast<int>(state.range(1));
+    const int level = static_cast<int>(state.range(1));
+    const int threads = static_cast<int>(state.range(2));
     QImage &img = photo();
     img.detach();
+    const KvFilter::Matrix &m = matrices()[which].m;
     for (auto _ : state) {
         // In place on the same image: the values drift, the work does not.
-        if (!KvFilter::applyColorMatrixFilter(img, matrices()[which].m, threads))
+        const bool ok = level == kPlain
+                            ? KvFilter::applyColorMatrixReference(img, m)
+                            : KvFilter::applyColorMatrixFilter(img, m, threads, static_cast<KvColorKernel::Level>(level));
+        if (!ok)
             state.SkipWithError("kernel refused the matrix");
         benchmark::ClobberMemory();
     }
     const double pixels = double(kWidth) * kHeight;
     state.counters["MPix/s"] =
         benchmark::Counter(pixels * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
-    state.SetLabel(matrixName(which) + (threads == 1 ? " 1 thread" : " all threads"));
+    state.SetLabel(matrices()[which].name + " " + levelName(level) + " " + std::to_string(threads) + " thread(s)");
 }
 
+// The plain loop runs first for each filter so the others can be compared
+// with it; the reporter below prints the ratio.
 void kernelArgs(benchmark::internal::Benchmark *b)
 {
     const int all = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     for (int i = 0; i < static_cast<int>(matrices().size()); ++i) {
-        b->Args({i, 1});
-        b->Args({i, all});
+        b->Args({i, kPlain, 1});
+        for (int level = 0; level <= static_cast<int>(KvColorKernel::best()); ++level) {
+            b->Args({i, level, 1});
+            b->Args({i, level, all});
+        }
     }
 }
-BENCHMARK(BM_Kernel)->Apply(kernelArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-long vmHwmKb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
+// Adds "x_plain" (throughput over the plain loop of the same filter, one
+// thread) to every kernel row, from the figures of this very run.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        std::vector<Run> copy = runs;
+        for (Run &run : copy) {
+            auto rate = run.counters.find("MPix/s");
+            if (rate == run.counters.end() || run.run_name.function_name != "BM_Kernel")
+                continue;
+            const double mpix = double(rate->second.value) * double(run.iterations) / run.real_accumulated_time;
+            const std::string &label = run.report_label;
+            const std::string filter = label.substr(0, label.find(' '));
+            if (label.find(" plain ") != std::string::npos)
+                m_plain[filter] = mpix;
+            auto plain = m_plain.find(filter);
+            if (plain != m_plain.end() && plain->second > 0)
+                run.counters["x_plain"] = benchmark::Counter(mpix / plain->second);
+        }
+        ConsoleReporter::ReportRuns(copy);
     }
-    return -1;
-}
 
-void resetPeak()
-{
-    // Writing 5 to clear_refs resets the peak resident size (Linux).
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
+private:
+    std::map<std::string, double> m_plain;
+};
 
-void BM_FileToFile(benchmark::State &state)
+// ---- file to file
+
+QTemporaryDir &workDir()
 {
     static QTemporaryDir dir;
-    static const QString source = [] {
-        const QString path = dir.filePath("photo24mp.jpg");
+    return dir;
+}
+
+const QString &sourceJpeg()
+{
+    static const QString path = [] {
+        const QString p = workDir().filePath("photo24mp.jpg");
         QImage img(kWidth, kHeight, QImage::Format_RGB32);
         // Smooth gradients with grain: a JPEG of about the size of a real
         // 24 MP photo (pure noise would be several times larger).
@@ -130,27 +165,82 @@ void BM_FileToFile(benchmark::State &state)
                                std::clamp((x + y) / 40 % 256 - grain, 0, 255));
             }
         }
-        img.save(path, "JPEG", 92);
-        return path;
+        img.save(p, "JPEG", 92);
+        return p;
     }();
-    const QString out = dir.filePath("out");
+    return path;
+}
+
+void BM_FileToFile(benchmark::State &state)
+{
+    const auto route = state.range(0) == 0 ? KvFilter::FileRoute::Best : KvFilter::FileRoute::WholeImage;
+    const QString &source = sourceJpeg();
+    const QString out = workDir().filePath("out");
     QDir().mkpath(out);
     const KvFilter::Matrix m = KvFilter::toMatrix(KvFilter::GetFilterMatrix("sepia"));
-    resetPeak();
-    const long before = vmHwmKb();
+    benchResetPeak();
+    const double before = benchPeakMb();
     for (auto _ : state) {
-        const auto result = KvFilter::applyCustomFilterToFile(source, m, out);
+        const auto result = KvFilter::applyCustomFilterToFile(source, m, out, route);
         if (!result) {
             state.SkipWithError("filtering failed");
             break;
         }
         QFile::remove(*result);
     }
-    state.counters["peak_MB"] = double(vmHwmKb()) / 1024.0;
-    state.counters["start_MB"] = double(before) / 1024.0;
+    state.counters["peak_MB"] = benchPeakMb() - before;
     state.counters["source_MB"] = double(QFile(source).size()) / (1024.0 * 1024.0);
+    state.SetLabel(route == KvFilter::FileRoute::Best ? "bands" : "whole image");
 }
-BENCHMARK(BM_FileToFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Runs a shell pipeline or program as the anchor, timing it by hand.
+void runAnchor(benchmark::State &state, const std::vector<std::string> &argv, const std::vector<std::string> &env,
+               const char *label)
+{
+    double peak = 0;
+    for (auto _ : state) {
+        const BenchChild child = benchRunChild(argv, env);
+        if (!child.ran) {
+            state.SkipWithError((std::string(label) + " is not installed or failed (scripts/bench installs it)").c_str());
+            return;
+        }
+        state.SetIterationTime(child.seconds);
+        peak = std::max(peak, child.peakMb);
+    }
+    state.counters["peak_MB"] = peak;
+    state.SetLabel(label);
+}
+
+void BM_AnchorVipsRecomb(benchmark::State &state)
+{
+    const QString &source = sourceJpeg();
+    const QString matrix = workDir().filePath("sepia.mat");
+    {
+        const KvFilter::Matrix m = KvFilter::toMatrix(KvFilter::GetFilterMatrix("sepia"));
+        QFile f(matrix);
+        f.open(QIODevice::WriteOnly);
+        f.write(QStringLiteral("3 3\n%1 %2 %3\n%4 %5 %6\n%7 %8 %9\n")
+                    .arg(m[0]).arg(m[1]).arg(m[2]).arg(m[5]).arg(m[6]).arg(m[7]).arg(m[10]).arg(m[11]).arg(m[12])
+                    .toUtf8());
+    }
+    const std::string out = workDir().filePath("vips.jpg").toStdString() + "[Q=90]";
+    runAnchor(state, {"vips", "recomb", source.toStdString(), out, matrix.toStdString()},
+              {"VIPS_CONCURRENCY=1"}, "vips recomb, 1 thread");
+}
+
+void BM_AnchorDjpegCjpeg(benchmark::State &state)
+{
+    const std::string cmd = "djpeg -bmp '" + sourceJpeg().toStdString() + "' | cjpeg -quality 90 > '"
+                            + workDir().filePath("cjpeg.jpg").toStdString() + "'";
+    runAnchor(state, {"sh", "-c", cmd}, {}, "djpeg | cjpeg");
+}
+
+// File benchmarks first, while the process is small, so peak_MB shows their
+// own memory.
+BENCHMARK(BM_FileToFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_AnchorVipsRecomb)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_AnchorDjpegCjpeg)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_Kernel)->Apply(kernelArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
@@ -161,7 +251,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

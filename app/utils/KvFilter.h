@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "utils/FilterModel.h"
+#include "utils/KvColorKernel.h"
 
 // The nine named colour filters and the brightness/contrast setting of a
 // photo, all as 4 x 5 colour matrices (rows R, G, B, A out; columns R, G, B, A
@@ -17,7 +18,7 @@
 // file that is uploaded in place of the original.
 class KvFilter {
 public:
-    using Matrix = std::array<double, 20>;
+    using Matrix = KvColorKernel::Matrix;
 
     static QList<FilterModel> GetFilterList();
     // Any tag not in the list (letter case counts), "NO" and "" included,
@@ -43,20 +44,26 @@ public:
     static QRgb applyColorMatrixToPixel(QRgb pixel, const Matrix &m, bool hasAlpha);
 
     // The whole image in place, bit-identical to applyColorMatrixToPixel on
-    // every pixel: lookup tables for channels that depend on one input,
-    // product tables for the others, rows split over `threads` threads (0:
-    // one per core). Converts the image to RGB32 or ARGB32 first. False when
-    // the matrix holds a value the formula cannot take (NaN, infinity).
+    // every pixel (KvColorKernel, at the best level this processor runs or
+    // at the level given), rows split over `threads` threads (0: one per
+    // core). Converts the image to RGB32 or ARGB32 first. False when the
+    // matrix holds a value the formula cannot take (NaN, infinity).
     static bool applyColorMatrixFilter(QImage &image, const Matrix &m, int threads = 0);
+    static bool applyColorMatrixFilter(QImage &image, const Matrix &m, int threads, KvColorKernel::Level level);
 
     // The same, one pixel at a time through the defining formula (slow; for
     // checking the fast path).
     static bool applyColorMatrixReference(QImage &image, const Matrix &m);
 
+    // How a file is filtered: JPEGs in bands of rows where they allow it
+    // (Best), or always decoded whole (the path every other image takes).
+    enum class FileRoute { Best, WholeImage };
+
     // Filters the file at `path` into a new JPEG in `targetFolder`; runs on
     // the calling thread. None on failure, after logging the reason.
     static std::optional<QString> applyCustomFilterToFile(const QString &path, const Matrix &m,
-                                                          const QString &targetFolder);
+                                                          const QString &targetFolder,
+                                                          FileRoute route = FileRoute::Best);
 
     // "TEMP" under the documents root, created when missing.
     static QString temporaryFolder();

@@ -11,8 +11,15 @@ namespace KvIds {
 QString uuidV1();
 
 // Hexadecimal MD5 of a file, read in chunks (never the whole file at once);
-// none when the file cannot be read.
+// none when the file cannot be read. A digest already known for the file as
+// it stands (same size, times and inode) is given without reading it again.
 std::optional<QString> md5OfFile(const QString &path);
+// Records the digest of a file whose bytes were hashed on their way to disk
+// (a filtered copy, an imported photo), so that the upload does not read the
+// file a second time. Call it once the file is complete and closed.
+void rememberMd5(const QString &path, const QString &md5);
+// The known digest of the file as it stands, without reading it.
+std::optional<QString> knownMd5(const QString &path);
 QString md5Hex(const QByteArray &data);
 
 QString toBase64(const QByteArray &data);

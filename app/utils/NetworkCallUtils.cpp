@@ -9,14 +9,15 @@
 #include "utils/KvDataLog.h"
 #include "utils/KvError.h"
 #include "utils/KvIds.h"
+#include "utils/KvMultipartUpload.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
-#include <QHttpMultiPart>
 #include <QMetaEnum>
 #include <QMimeDatabase>
 #include <QNetworkAccessManager>
@@ -27,6 +28,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -250,21 +252,6 @@ namespace {
 
 const QString uploadFailurePrefix = QStringLiteral("[uploadMultipartImage] - Errore di connessione per invio foto. Eccezione KvHttpError");
 
-QString networkErrorName(QNetworkReply::NetworkError error)
-{
-    const QMetaEnum e = QMetaEnum::fromType<QNetworkReply::NetworkError>();
-    const char *name = e.valueToKey(error);
-    return name ? QString::fromLatin1(name) : QString::number(int(error));
-}
-
-QHttpPart textPart(const QString &name, const QString &value)
-{
-    QHttpPart part;
-    part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"%1\"").arg(name));
-    part.setBody(value.toUtf8());
-    return part;
-}
-
 QString mediaTypeFor(const QString &fileName)
 {
     if (QFileInfo(fileName).suffix().isEmpty())
@@ -278,14 +265,17 @@ QString mediaTypeFor(const QString &fileName)
 QCoro::Task<std::optional<Json>> NetworkCallUtils::uploadMultipartImage(bool withFile, Progress progress, QString path, Json fields,
                                                                          QString url)
 {
-    std::unique_ptr<QHttpMultiPart> form;
+    const KvSettings &settings = KvSettings::current();
+    KvMultipartUpload::Request request;
+    request.url = url;
+    request.connectTimeoutMs = settings.uploadConnectTimeoutMs;
+    request.receiveTimeoutMs = settings.uploadReceiveTimeoutMs;
+    // The local fake lab is never reached through a proxy.
+    request.noProxy = isLoopbackHost(QUrl(url).host());
     try {
         const QFileInfo info(path);
         if (!info.exists() || !info.isFile())
             throw KvError(QStringLiteral("[uploadMultipartImage] - File Not existsSync: ") + path);
-        const std::optional<QString> md5 = KvIds::md5OfFile(path);
-        if (!md5)
-            throw KvError(QStringLiteral("[uploadMultipartImage] - Impossibile leggere il file: ") + path);
         auto field = [&fields](const char *name) -> QString {
             auto it = fields.find(name);
             if (it == fields.end() || !it->is_string())
@@ -297,28 +287,29 @@ QCoro::Task<std::optional<Json>> NetworkCallUtils::uploadMultipartImage(bool wit
         const QString type = field("type");
         const QString filterName = field("filter_name");
         const QString typeSend = fields.contains("type_send") ? field("type_send") : QStringLiteral("0");
-
-        form = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
-        form->append(textPart(QStringLiteral("access_token"), accessToken));
-        form->append(textPart(QStringLiteral("token_user"), userToken));
-        form->append(textPart(QStringLiteral("type"), type));
-        form->append(textPart(QStringLiteral("MD5"), *md5));
-        form->append(textPart(QStringLiteral("filter_name"), filterName));
-        form->append(textPart(QStringLiteral("type_send"), typeSend));
-        if (withFile) {
-            const QString fileName = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-            auto *file = new QFile(path, form.get());
-            if (!file->open(QIODevice::ReadOnly))
+        {
+            QFile readable(path);
+            if (!readable.open(QIODevice::ReadOnly))
                 throw KvError(QStringLiteral("[uploadMultipartImage] - Impossibile leggere il file: ") + path);
-            QHttpPart part;
-            QString quoted = fileName;
-            quoted.replace(QLatin1Char('"'), QStringLiteral("%22"));
-            part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                           QStringLiteral("form-data; name=\"file\"; filename=\"%1\"").arg(quoted));
-            part.setHeader(QNetworkRequest::ContentTypeHeader, mediaTypeFor(fileName));
-            // Streamed from disk: the form reads the file as it is sent.
-            part.setBodyDevice(file);
-            form->append(part);
+        }
+        // The digest the import or the filter already took, or one read of
+        // the file off this thread.
+        std::optional<QString> md5 = KvIds::knownMd5(path);
+        if (!md5) {
+            QFuture<std::optional<QString>> hashing = QtConcurrent::run([path] { return KvIds::md5OfFile(path); });
+            md5 = co_await hashing;
+        }
+        if (!md5)
+            throw KvError(QStringLiteral("[uploadMultipartImage] - Impossibile leggere il file: ") + path);
+
+        request.fields = {
+            {"access_token", accessToken.toUtf8()}, {"token_user", userToken.toUtf8()}, {"type", type.toUtf8()},
+            {"MD5", md5->toUtf8()},                {"filter_name", filterName.toUtf8()}, {"type_send", typeSend.toUtf8()},
+        };
+        if (withFile) {
+            request.filePath = path;
+            request.fileName = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+            request.contentType = mediaTypeFor(request.fileName);
         }
     } catch (...) {
         const QString text = kvCurrentErrorText();
@@ -327,81 +318,33 @@ QCoro::Task<std::optional<Json>> NetworkCallUtils::uploadMultipartImage(bool wit
         throw;
     }
 
-    const KvSettings &settings = KvSettings::current();
-    QNetworkRequest request = requestFor(url);
-    QNetworkReply *reply = manager().post(request, form.get());
-    form.release()->setParent(reply);
-
-    // Time-outs: one until the connection carries our first bytes, then one
-    // for each silence while waiting for the answer.
-    QString timedOut;
-    QTimer connectTimer;
-    connectTimer.setSingleShot(true);
-    QTimer receiveTimer;
-    receiveTimer.setSingleShot(true);
-    receiveTimer.setInterval(settings.uploadReceiveTimeoutMs);
-    QObject::connect(&connectTimer, &QTimer::timeout, reply, [&timedOut, reply] {
-        timedOut = QStringLiteral("connectTimeout");
-        reply->abort();
-    });
-    QObject::connect(&receiveTimer, &QTimer::timeout, reply, [&timedOut, reply] {
-        timedOut = QStringLiteral("receiveTimeout");
-        reply->abort();
-    });
-    bool requestSent = false;
-    auto startWaiting = [&] {
-        connectTimer.stop();
-        if (!requestSent) {
-            requestSent = true;
-            receiveTimer.start();
-        }
-    };
-    QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [&, withFile](qint64 sent, qint64 total) {
-        if (sent > 0)
-            connectTimer.stop();
-        // Qt closes a transfer with a (0, 0) event, which carries nothing.
-        if (progress && total > 0) {
-            if (withFile)
-                progress(sent, total);
-            else
-                progress(0, 1);
-        }
-        if (total > 0 && sent >= total)
-            startWaiting();
-    });
-    QObject::connect(reply, &QNetworkReply::requestSent, reply, startWaiting);
-    auto heardBack = [&] {
-        connectTimer.stop();
-        if (receiveTimer.isActive())
-            receiveTimer.start();
-    };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, heardBack);
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, heardBack);
-    connectTimer.start(settings.uploadConnectTimeoutMs);
-
-    co_await reply;
-    connectTimer.stop();
-    receiveTimer.stop();
-    reply->disconnect();
-    reply->deleteLater();
-
-    if (!timedOut.isEmpty()) {
-        const int ms = timedOut == QLatin1String("connectTimeout") ? settings.uploadConnectTimeoutMs : settings.uploadReceiveTimeoutMs;
-        throw KvError(uploadFailurePrefix + QLatin1Char(' ') + timedOut + QStringLiteral(" - nessuna risposta entro ")
-                      + QString::number(ms) + QStringLiteral(" ms"));
+    KvMultipartUpload::Progress relay;
+    if (progress) {
+        if (withFile)
+            relay = progress;
+        else
+            relay = [progress](qint64, qint64) { progress(0, 1); };
     }
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
-        const QString kind = reply->error() != QNetworkReply::NoError ? networkErrorName(reply->error()) : QStringLiteral("badResponse");
-        throw KvError(uploadFailurePrefix + QStringLiteral(" [type: ") + kind + QStringLiteral("] - generica - error: ")
-                      + (reply->error() != QNetworkReply::NoError ? reply->errorString() : QStringLiteral("HTTP ") + QString::number(status)));
+    const KvMultipartUpload::Result sent = co_await KvMultipartUpload::send(request, relay);
+
+    using Failure = KvMultipartUpload::Result::Failure;
+    if (sent.failure == Failure::ConnectTimeout || sent.failure == Failure::ReceiveTimeout) {
+        const bool connect = sent.failure == Failure::ConnectTimeout;
+        const int ms = connect ? request.connectTimeoutMs : request.receiveTimeoutMs;
+        throw KvError(uploadFailurePrefix + QLatin1Char(' ') + (connect ? QStringLiteral("connectTimeout") : QStringLiteral("receiveTimeout"))
+                      + QStringLiteral(" - nessuna risposta entro ") + QString::number(ms) + QStringLiteral(" ms"));
+    }
+    if (sent.failure == Failure::Transport || sent.httpStatus < 200 || sent.httpStatus > 299) {
+        const bool transport = sent.failure == Failure::Transport;
+        throw KvError(uploadFailurePrefix + QStringLiteral(" [type: ") + (transport ? sent.errorKind : QStringLiteral("badResponse"))
+                      + QStringLiteral("] - generica - error: ")
+                      + (transport ? sent.errorText : QStringLiteral("HTTP ") + QString::number(sent.httpStatus)));
     }
 
     try {
-        const QByteArray bytes = reply->readAll();
-        if (bytes.trimmed().isEmpty())
+        if (sent.body.trimmed().isEmpty())
             co_return std::nullopt;
-        co_return parseObject(decodeBody(bytes, reply->header(QNetworkRequest::ContentTypeHeader).toString()));
+        co_return parseObject(decodeBody(sent.body, sent.contentType));
     } catch (...) {
         const QString text = kvCurrentErrorText();
         KvDataLog::start(KvDataLog::CodeLogError_OrderUploadImagesPage, QStringLiteral("Eccezione generica catch - ") + text,

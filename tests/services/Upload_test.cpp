@@ -1,5 +1,6 @@
 #include "services/LabFixture.h"
 
+#include "DiscardServer.h"
 #include "StalledListener.h"
 #include "services/EndpointCall.h"
 #include "utils/KvError.h"
@@ -175,4 +176,31 @@ TEST_F(UploadTest, HttpErrorsAndTimeOuts)
         EXPECT_TRUE(failure.contains(QStringLiteral(" connectTimeout - "))) << failure.toStdString();
     }
     NetworkCallUtils::manager().clearConnectionCache();
+}
+
+TEST_F(UploadTest, DiscardServerTakesALargeFileWithAKnownDigest)
+{
+    DiscardServer discard;
+    ASSERT_TRUE(discard.isListening());
+    pointAt(discard.baseUrl(), 5000, 5000);
+    const QString path = makeFile(QStringLiteral("archivio.zip"), 3 << 20);
+    // A digest known from when the file was written is sent as it is: the
+    // file is not read a second time for it.
+    const QString known = QStringLiteral("0123456789abcdef0123456789abcdef");
+    KvIds::rememberMd5(path, known);
+    EXPECT_EQ(KvIds::md5OfFile(path), known);
+    QList<QPair<qint64, qint64>> progress;
+    const auto id = runTask(EndpointCall::doUploadImage([&](qint64 s, qint64 t) { progress.append({s, t}); }, path, true, 40));
+    EXPECT_EQ(id, std::optional<qint64>(1));
+    EXPECT_EQ(discard.requests(), 1u);
+    EXPECT_GT(discard.lastBodyBytes(), uint64_t(3 << 20));
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_EQ(progress.last(), (QPair<qint64, qint64>(qint64(discard.lastBodyBytes()), qint64(discard.lastBodyBytes()))));
+
+    // Once the file changes, its digest is read again.
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("x");
+    f.close();
+    EXPECT_NE(KvIds::md5OfFile(path), known);
 }

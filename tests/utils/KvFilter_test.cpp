@@ -165,6 +165,49 @@ TEST(KvFilterKernel, RefusesMatricesItCannotEvaluate)
     EXPECT_THROW(KvFilter::toMatrix(QList<double>{1, 2, 3}), std::invalid_argument);
 }
 
+// Every level of the kernel this processor runs, besides the best one the
+// tests above use, against the formula: all colours without alpha, random
+// colours with alpha, each filter and some arbitrary matrices.
+TEST(KvFilterKernel, EveryLevelIsBitIdenticalToTheFormula)
+{
+    std::vector<KvColorKernel::Level> levels;
+    for (auto level : {KvColorKernel::Level::Tables, KvColorKernel::Level::Avx2, KvColorKernel::Level::Avx512})
+        if (KvColorKernel::supported(level) && level != KvColorKernel::best())
+            levels.push_back(level);
+    if (levels.empty())
+        GTEST_SKIP() << "this processor runs the tables only";
+
+    std::vector<std::pair<std::string, KvFilter::Matrix>> matrices;
+    for (const auto &f : KvFilter::GetFilterList())
+        matrices.emplace_back(f.filterTag.toStdString(), KvFilter::toMatrix(KvFilter::GetFilterMatrix(f.filterTag)));
+    matrices.emplace_back("bright", KvFilter::toMatrix(KvFilter::GetBrightnessContrastMatrix(0.37, 1.31)));
+    // A constant alpha term without alpha, and offsets that push sums out of
+    // range both ways.
+    matrices.emplace_back("alpha term", KvFilter::Matrix{0.5, 0.2, 0.1, 0.3, -7, 0.1, 0.9, 0, -0.2, 3, 0, 0.1, 1.1, 0.1, -300,
+                                                         0, 0, 0, 1, 0});
+
+    std::mt19937 rng(5);
+    QImage withAlpha(1027, 64, QImage::Format_ARGB32); // a width no vector step divides
+    for (int y = 0; y < withAlpha.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(withAlpha.scanLine(y));
+        for (int x = 0; x < withAlpha.width(); ++x)
+            line[x] = rng();
+    }
+    const QImage cube = colourCube();
+    for (const auto &[name, m] : matrices) {
+        for (const QImage *source : std::vector<const QImage *>{&cube, &withAlpha}) {
+            QImage want = *source;
+            ASSERT_TRUE(KvFilter::applyColorMatrixReference(want, m));
+            for (const auto level : levels) {
+                QImage got = *source;
+                ASSERT_TRUE(KvFilter::applyColorMatrixFilter(got, m, 2, level));
+                EXPECT_TRUE(got == want) << name << " at level " << KvColorKernel::name(level)
+                                         << (source == &cube ? " (colour cube)" : " (with alpha)");
+            }
+        }
+    }
+}
+
 class KvFilterFiles : public ::testing::Test {
 protected:
     QTemporaryDir dir;

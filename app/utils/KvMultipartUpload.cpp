@@ -1,0 +1,276 @@
+#include "utils/KvMultipartUpload.h"
+
+#include <QCoro/QCoroFuture>
+#include <QFile>
+#include <QObject>
+#include <QPointer>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Result = KvMultipartUpload::Result;
+
+// Blocks of this size are read from the file and handed to the socket: a
+// 200 MB photo archive goes out in 200 reads and writes instead of tens of
+// thousands.
+constexpr long kBlockSize = 1L << 20;
+// A reply larger than this is no answer of the lab's.
+constexpr qsizetype kMaxReply = 16 << 20;
+// How often the worker looks at the clock while waiting on the socket, and
+// how often at most it tells the caller of the progress.
+constexpr int kPollMs = 20;
+constexpr auto kProgressEvery = std::chrono::milliseconds(50);
+
+void initCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+QString kindOf(CURLcode code)
+{
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY: return QStringLiteral("hostNotFound");
+    case CURLE_COULDNT_CONNECT: return QStringLiteral("connectionRefused");
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR: return QStringLiteral("connectionError");
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE: return QStringLiteral("connectionClosed");
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CACERT_BADFILE: return QStringLiteral("badCertificate");
+    case CURLE_READ_ERROR: return QStringLiteral("fileReadError");
+    case CURLE_OPERATION_TIMEDOUT: return QStringLiteral("timeout");
+    case CURLE_ABORTED_BY_CALLBACK: return QStringLiteral("cancel");
+    default: return QStringLiteral("unknown");
+    }
+}
+
+// What the worker shares with the calling thread while it runs.
+struct Shared {
+    // Lives on the calling thread; progress reports are queued to it, so
+    // none runs after the task has finished and deleted it.
+    QPointer<QObject> relay;
+    KvMultipartUpload::Progress progress;
+
+    void report(qint64 sent, qint64 total)
+    {
+        if (!progress || !relay)
+            return;
+        QMetaObject::invokeMethod(
+            relay.data(), [p = progress, sent, total] { p(sent, total); }, Qt::QueuedConnection);
+    }
+};
+
+struct Transfer {
+    std::shared_ptr<Shared> shared;
+    QByteArray reply;
+    bool replyTooLarge = false;
+    curl_off_t sent = 0;
+    curl_off_t total = 0;
+    curl_off_t lastReported = -1;
+    Clock::time_point lastReportAt{};
+    bool requestOut = false;
+    Clock::time_point lastHeard{};
+
+    void heard() { lastHeard = Clock::now(); }
+};
+
+size_t onBody(char *data, size_t size, size_t count, void *user)
+{
+    auto *t = static_cast<Transfer *>(user);
+    const size_t n = size * count;
+    t->heard();
+    if (t->reply.size() + qsizetype(n) > kMaxReply) {
+        t->replyTooLarge = true;
+        return 0; // ends the transfer with a write error
+    }
+    t->reply.append(data, qsizetype(n));
+    return n;
+}
+
+size_t onHeader(char *, size_t size, size_t count, void *user)
+{
+    static_cast<Transfer *>(user)->heard();
+    return size * count;
+}
+
+int onProgress(void *user, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_t ulnow)
+{
+    auto *t = static_cast<Transfer *>(user);
+    t->sent = ulnow;
+    t->total = ultotal;
+    const auto now = Clock::now();
+    if (ultotal > 0 && ulnow != t->lastReported && (ulnow == ultotal || now - t->lastReportAt >= kProgressEvery)) {
+        t->lastReported = ulnow;
+        t->lastReportAt = now;
+        t->shared->report(ulnow, ultotal);
+    }
+    if (ultotal > 0 && ulnow >= ultotal && !t->requestOut) {
+        // The whole request is out: from now on, silence counts.
+        t->requestOut = true;
+        t->heard();
+    }
+    return 0;
+}
+
+// CURL and CURLM are both void: one deleter each.
+struct EasyDeleter {
+    void operator()(CURL *h) const { curl_easy_cleanup(h); }
+};
+struct MultiDeleter {
+    void operator()(CURLM *h) const { curl_multi_cleanup(h); }
+};
+struct MimeDeleter {
+    void operator()(curl_mime *m) const { curl_mime_free(m); }
+};
+struct ListDeleter {
+    void operator()(curl_slist *l) const { curl_slist_free_all(l); }
+};
+
+Result transfer(const KvMultipartUpload::Request &request, const std::shared_ptr<Shared> &shared)
+{
+    Result result;
+    initCurlOnce();
+    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+    if (!easy || !multi) {
+        result.failure = Result::Failure::Transport;
+        result.errorKind = QStringLiteral("unknown");
+        result.errorText = QStringLiteral("the HTTP client could not start");
+        return result;
+    }
+    CURL *h = easy.get();
+    char errors[CURL_ERROR_SIZE] = {0};
+    Transfer t;
+    t.shared = shared;
+
+    std::unique_ptr<curl_mime, MimeDeleter> mime(curl_mime_init(h));
+    for (const auto &[name, value] : request.fields) {
+        curl_mimepart *part = curl_mime_addpart(mime.get());
+        curl_mime_name(part, name.constData());
+        curl_mime_data(part, value.constData(), size_t(value.size()));
+    }
+    if (!request.filePath.isEmpty()) {
+        curl_mimepart *part = curl_mime_addpart(mime.get());
+        curl_mime_name(part, "file");
+        // The length is taken here, before anything is sent.
+        if (curl_mime_filedata(part, QFile::encodeName(request.filePath).constData()) != CURLE_OK) {
+            result.failure = Result::Failure::Transport;
+            result.errorKind = kindOf(CURLE_READ_ERROR);
+            result.errorText = QStringLiteral("cannot read ") + request.filePath;
+            return result;
+        }
+        curl_mime_filename(part, request.fileName.toUtf8().constData());
+        curl_mime_type(part, request.contentType.toUtf8().constData());
+    }
+    // No "Expect: 100-continue": a server that does not answer it would
+    // hold every upload for a second.
+    std::unique_ptr<curl_slist, ListDeleter> headers(curl_slist_append(nullptr, "Expect:"));
+
+    const QByteArray url = request.url.toUtf8();
+    curl_easy_setopt(h, CURLOPT_URL, url.constData());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_MIMEPOST, mime.get());
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errors);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(request.connectTimeoutMs));
+    curl_easy_setopt(h, CURLOPT_UPLOAD_BUFFERSIZE, kBlockSize);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+    if (request.noProxy)
+        curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
+
+    curl_multi_add_handle(multi.get(), h);
+    bool receiveTimedOut = false;
+    int running = 1;
+    while (running) {
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK)
+            break;
+        if (!running)
+            break;
+        if (t.requestOut && Clock::now() - t.lastHeard >= std::chrono::milliseconds(request.receiveTimeoutMs)) {
+            receiveTimedOut = true;
+            break;
+        }
+        curl_multi_poll(multi.get(), nullptr, 0, kPollMs, nullptr);
+    }
+    CURLcode code = CURLE_OK;
+    int queued = 0;
+    while (CURLMsg *msg = curl_multi_info_read(multi.get(), &queued))
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == h)
+            code = msg->data.result;
+    curl_multi_remove_handle(multi.get(), h);
+
+    if (receiveTimedOut) {
+        result.failure = Result::Failure::ReceiveTimeout;
+        return result;
+    }
+    if (t.total > 0 && t.lastReported != t.total && code == CURLE_OK)
+        shared->report(t.total, t.total);
+    if (code != CURLE_OK) {
+        curl_off_t connectTime = 0;
+        curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connectTime);
+        if (code == CURLE_OPERATION_TIMEDOUT && connectTime == 0) {
+            result.failure = Result::Failure::ConnectTimeout;
+            return result;
+        }
+        result.failure = Result::Failure::Transport;
+        result.errorKind = t.replyTooLarge ? QStringLiteral("replyTooLarge") : kindOf(code);
+        result.errorText = QString::fromUtf8(errors[0] ? errors : curl_easy_strerror(code));
+        return result;
+    }
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    char *type = nullptr;
+    curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &type);
+    result.httpStatus = int(status);
+    result.contentType = type ? QString::fromLatin1(type) : QString();
+    result.body = std::move(t.reply);
+    return result;
+}
+
+// Uploads wait on the network, not on the processor: their own threads,
+// never queued behind filters on the shared pool.
+QThreadPool &uploadPool()
+{
+    static QThreadPool pool;
+    static const bool configured = [] {
+        pool.setMaxThreadCount(4);
+        pool.setExpiryTimeout(30000);
+        return true;
+    }();
+    (void)configured;
+    return pool;
+}
+
+} // namespace
+
+QCoro::Task<KvMultipartUpload::Result> KvMultipartUpload::send(Request request, Progress progress)
+{
+    QObject relay;
+    auto shared = std::make_shared<Shared>();
+    shared->relay = &relay;
+    shared->progress = std::move(progress);
+    // Named, not a temporary inside co_await (GCC 12).
+    QFuture<Result> work = QtConcurrent::run(&uploadPool(), [request, shared] { return transfer(request, shared); });
+    Result result = co_await work;
+    co_return result;
+}

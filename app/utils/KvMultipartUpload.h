@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <functional>
+
+// The HTTP client of the photo upload: one multipart/form-data POST, sent
+// from a worker thread with libcurl so that a large file streams at the
+// speed of the connection (it is read in large blocks, its length fixed
+// before the first byte goes out) while the calling thread only hears of the
+// progress.
+//
+// Time-outs: `connectTimeoutMs` until the connection is up; then, once the
+// whole request is out, `receiveTimeoutMs` for each silence while waiting
+// for the answer. There is no send time-out.
+class KvMultipartUpload {
+public:
+    struct Request {
+        QString url;
+        // Text fields, sent first, in this order.
+        QList<QPair<QByteArray, QByteArray>> fields;
+        // The file part "file" after them; none when the path is empty.
+        QString filePath;
+        QString fileName;
+        QString contentType;
+        int connectTimeoutMs = 12000;
+        int receiveTimeoutMs = 10000;
+        // Straight to the host, whatever proxy the environment names.
+        bool noProxy = false;
+    };
+
+    struct Result {
+        enum class Failure { None, ConnectTimeout, ReceiveTimeout, Transport };
+        Failure failure = Failure::None;
+        // For Transport: a short name of the kind of failure and the
+        // client's own words.
+        QString errorKind;
+        QString errorText;
+        int httpStatus = 0;
+        QByteArray body;
+        QString contentType;
+    };
+
+    // Bytes of the request body sent so far and in all (sizes known before
+    // sending). Called on the calling thread, in order, the last call with
+    // sent == total; never after the task has finished.
+    using Progress = std::function<void(qint64 sent, qint64 total)>;
+
+    static QCoro::Task<Result> send(Request request, Progress progress);
+};
