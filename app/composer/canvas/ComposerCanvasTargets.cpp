@@ -101,24 +101,31 @@ void ComposerCanvas::contextMenuEvent(QContextMenuEvent *event)
     }
 }
 
-void ComposerCanvas::dragEnterEvent(QDragEnterEvent *event)
+namespace {
+
+// Only payloads of the editor's panels are taken.
+bool takePayload(QDropEvent *event)
 {
     if (!event->mimeData() || !composermime::carriesPayload(*event->mimeData())) {
         event->ignore();
-        return;
+        return false;
     }
     event->acceptProposedAction();
-    Q_EMIT payloadMoved(event->mimeData(), mapToScene(event->position().toPoint()));
+    return true;
+}
+
+} // namespace
+
+void ComposerCanvas::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (takePayload(event))
+        Q_EMIT payloadMoved(event->mimeData(), mapToScene(event->position().toPoint()));
 }
 
 void ComposerCanvas::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (!event->mimeData() || !composermime::carriesPayload(*event->mimeData())) {
-        event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
-    Q_EMIT payloadMoved(event->mimeData(), mapToScene(event->position().toPoint()));
+    if (takePayload(event))
+        Q_EMIT payloadMoved(event->mimeData(), mapToScene(event->position().toPoint()));
 }
 
 void ComposerCanvas::dragLeaveEvent(QDragLeaveEvent *event)
@@ -129,10 +136,6 @@ void ComposerCanvas::dragLeaveEvent(QDragLeaveEvent *event)
 
 void ComposerCanvas::dropEvent(QDropEvent *event)
 {
-    if (!event->mimeData() || !composermime::carriesPayload(*event->mimeData())) {
-        event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
-    Q_EMIT payloadDropped(event->mimeData(), mapToScene(event->position().toPoint()));
+    if (takePayload(event))
+        Q_EMIT payloadDropped(event->mimeData(), mapToScene(event->position().toPoint()));
 }

@@ -82,7 +82,11 @@ QString KvContextMenu::hexOf(quint32 argb)
     return QStringLiteral("%1").arg(argb, 8, 16, QLatin1Char('0')).toUpper();
 }
 
-void KvContextMenu::applyBorder(const QString &hex)
+namespace {
+
+// A border (update kind 1) or a shadow (2) of the colour, on the selected
+// element; new effect settings hold only what the entry sets.
+void applyEffect(const QString &hex, bool border)
 {
     const KvElementComposerPtr s = selected();
     if (!s)
@@ -91,31 +95,32 @@ void KvContextMenu::applyBorder(const QString &hex)
     if (!s->kvEffectProperties)
         s->kvEffectProperties = KvEffectProperties();
     KvEffectProperties &e = *s->kvEffectProperties;
-    e.applyBorder = 1;
-    e.borderColor = colour;
-    e.borderColorOpacity = 1.0;
-    e.borderWidth = 3.0;
+    if (border) {
+        e.applyBorder = 1;
+        e.borderColor = colour;
+        e.borderColorOpacity = 1.0;
+        e.borderWidth = 3.0;
+    } else {
+        e.applyShadow = 1;
+        e.boxShadowColor = colour;
+        e.boxShadowOpacity = 0.7;
+        e.boxShadowBlur = 3.0;
+    }
     if (const auto cb = callBack())
-        cb->callBackUpdateElementInPage(s, 1);
+        cb->callBackUpdateElementInPage(s, border ? 1 : 2);
     reselect();
+}
+
+} // namespace
+
+void KvContextMenu::applyBorder(const QString &hex)
+{
+    applyEffect(hex, true);
 }
 
 void KvContextMenu::applyShadow(const QString &hex)
 {
-    const KvElementComposerPtr s = selected();
-    if (!s)
-        return;
-    const qint64 colour = qint64((QStringLiteral("0X") + hex).toULongLong(nullptr, 16));
-    if (!s->kvEffectProperties)
-        s->kvEffectProperties = KvEffectProperties();
-    KvEffectProperties &e = *s->kvEffectProperties;
-    e.applyShadow = 1;
-    e.boxShadowColor = colour;
-    e.boxShadowOpacity = 0.7;
-    e.boxShadowBlur = 3.0;
-    if (const auto cb = callBack())
-        cb->callBackUpdateElementInPage(s, 2);
-    reselect();
+    applyEffect(hex, false);
 }
 
 std::optional<KvMenu> KvContextMenu::open(const KvElementComposerPtr &element, bool commandHeld)
