@@ -175,6 +175,8 @@ void ComposerScreen::initComposer()
     if (DragDropComposer::indexCurrentPage >= qint64(DragDropComposer::listPagesComposer->size()))
         DragDropComposer::indexCurrentPage = 0;
     buildChrome();
+    connectCanvasPointer();
+    installKeyboard();
     m_lowerLayerStale = true;
     refresh();
     // The price quote comes with the cart work.
@@ -739,6 +741,7 @@ void ComposerScreen::refreshCanvas(bool rebuildLower)
         m_canvas->rebuildLowerLayer();
         m_lowerLayerStale = false;
     }
+    getTrasformableBox();
 }
 
 // --- operations --------------------------------------------------------------
@@ -761,38 +764,7 @@ void ComposerScreen::callBackStackElementsPage()
     refreshCanvas(true);
 }
 
-void ComposerScreen::callBackOnTapElementInPage(const KvElementComposerPtr &element, bool, bool invokeRepaint)
-{
-    DragDropComposer::selectedElementComposer = element;
-    if (invokeRepaint)
-        DragDropComposer::repaintElementsInPage(element, [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
-            if (self)
-                self->callBackStackElementsInPage(stack, save);
-        });
-    KvChanges::markDirty(KvChanges::Selection);
-}
-
-void ComposerScreen::onTapInPage(bool reloadStackElementsPage, bool saveListUndoRedo)
-{
-    DragDropComposer::selectedElementComposer.reset();
-    if (reloadStackElementsPage)
-        DragDropComposer::repaintElementsInPage({}, [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
-            if (self)
-                self->callBackStackElementsInPage(stack, save);
-        }, saveListUndoRedo);
-    KvChanges::markDirty(KvChanges::Selection);
-}
-
-void ComposerScreen::addElementInPage(const KvElementComposerPtr &element, bool invokeRepaint)
-{
-    DragDropComposer::addElementInPage(DragDropComposer::indexCurrentPage, -1, element,
-                                       [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
-                                           if (self)
-                                               self->callBackStackElementsInPage(stack, save);
-                                       },
-                                       invokeRepaint);
-    KvChanges::markDirty(KvChanges::Document);
-}
+// Selecting, clearing the selection and adding elements: ComposerScreenSelection.cpp.
 
 void ComposerScreen::alignSelected(composergeometry::AlignCommand command)
 {

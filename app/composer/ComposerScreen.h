@@ -7,6 +7,7 @@
 #include "composer/models/ProjectComposerModel.h"
 #include "composer/models/modelsDesign/ItemsMasterDesign.h"
 #include "composer/models/modelsDesign/LineItem.h"
+#include "composer/models/KvPhotoComposer.h"
 #include "composer/models/modelsDesign/SubThemeDetails.h"
 #include "composer/models/modelsDesign/ThemeBackground.h"
 #include "composer/models/modelsDesign/ThemeModel.h"
@@ -17,7 +18,9 @@
 #include "services/models/ProductVariationsModel.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QPointer>
+#include <QRectF>
 #include <QWidget>
 
 #include <array>
@@ -36,6 +39,11 @@ class QBoxLayout;
 class QDialog;
 class QLabel;
 class QStackedWidget;
+class QGraphicsItem;
+class QGraphicsObject;
+class QKeyEvent;
+class QMenu;
+class QMimeData;
 class WaitingPanel;
 
 // The page editor of one project: loads the product design and the design
@@ -165,6 +173,44 @@ public:
     // Runs the page fit for the current page now (normally part of refresh).
     void set_W_H_PageComposer();
 
+    // --- selection, transformable box, drops, keys and menus ----------------
+    // (ComposerScreenSelection.cpp, ComposerScreenTransform.cpp,
+    // ComposerScreenDrops.cpp, ComposerScreenKeys.cpp, ComposerScreenMenus.cpp)
+    // An element given back by a panel or menu, with its update kind:
+    // 0 changed, 1 border and 2 shadow (copied to the multi-selected photos),
+    // 3 geometry or look changed in place (no undo step for a photo).
+    void callBackUpdateElementInPage(const KvElementComposerPtr &element, int updateKind);
+    void callBackRefheshElementProperties(const KvPhotoComposerPtr &photo);
+    void callBackDetachPhotoFromLayout(const KvPhotoComposerPtr &photo);
+    void callBackSetBackGroundFromKvPhoto(const KvPhoto &photo);
+    void callBackSetLayoutInPage(bool repaint = false);
+    void callBackCropPhotoInPage(const KvElementComposerPtr &element);
+    // Shows the transformable box round the selected free element, or hides it.
+    void getTrasformableBox();
+    QRectF transformRect() const { return m_transformRect; }
+    const std::array<LineItem, 4> &guideLines() const { return m_guideLines; }
+    // One step of the box (its rectangle and angle), and the end of a gesture.
+    void onTransformChanged(const QRectF &rect, double angle);
+    void onTransformEnd();
+    // A payload of the panels over the page, leaving it, released on it.
+    void onPayloadMoved(const QMimeData &mime, const QPointF &scenePos);
+    void onPayloadLeft();
+    void onPayloadDropped(const QMimeData &mime, const QPointF &scenePos);
+    int valueSelectedBG() const { return m_valueSelected_BG; }
+    QPointF lastDropPoint() const { return QPointF(m_dropLeft, m_dropTop); }
+    // The editor's keys; true when the event was the editor's.
+    bool handleEditorKey(QKeyEvent *event);
+    // True while the customer types in an input: keys are not commands then.
+    // `receiver` is the widget a key went to, when there is one.
+    static bool typingGuard(const QWidget *receiver = nullptr);
+    // Whether the editor is the screen the customer is working in.
+    bool isTopScreen() const;
+    // Pastes the copy buffers into the current page and shows them.
+    void pasteCopies();
+    // The context menus, as shown for a secondary click (none: no menu).
+    QMenu *elementMenu(const KvElementComposerPtr &element, bool commandHeld);
+    QMenu *pageMenu();
+
 Q_SIGNALS:
     void loadingFinished();
     void closedOnError();
@@ -173,6 +219,22 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void prepareTransformBox(const KvElementComposerPtr &element);
+    void repaintKeepingSelection(const KvElementComposerPtr &selected, bool saveListUndoRedo = true);
+    QCoro::Task<> onTapInPageTask(bool reloadStackElementsPage, bool saveListUndoRedo);
+    void installKeyboard();
+    void showContextMenu(const KvElementComposerPtr &element, bool overElement, const QPoint &globalPos);
+    void connectCanvasPointer();
+
+    QRectF m_transformRect;
+    KvElementComposerPtr m_boxElement;
+    QPointer<QGraphicsObject> m_boxContent;
+    QHash<int, QGraphicsItem *> m_handleLooks;
+    double m_dropTop = 0;
+    double m_dropLeft = 0;
+    quint64 m_selectionGeneration = 0;
+    QObject *m_keyFilter = nullptr;
+
     void initState();
     void initComposer();
     void buildChrome();
