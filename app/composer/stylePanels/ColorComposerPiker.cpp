@@ -252,6 +252,7 @@ void ColorComposerPiker::getButtonColorIcon()
             m_pickedColor = c;
     });
     connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
+        m_dialog = nullptr;
         dialog->deleteLater();
         finishPicker(result == QDialog::Accepted);
     });

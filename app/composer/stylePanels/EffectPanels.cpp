@@ -84,62 +84,85 @@ void setButtonText(AppButton *button, const QString &text)
     button->labelView()->label()->setText(text);
 }
 
-QWidget *valueRow(const QString &title, QSlider *&slider, double min, double max, QLineEdit *&input, const QString &unit,
-                  QWidget *parent)
-{
-    auto *w = new QWidget(parent);
-    auto *col = new QVBoxLayout(w);
-    col->setContentsMargins(10, 8, 10, 8);
-    col->addWidget(stylepanels::caption(title, 13, 600, w));
-    auto *row = new QHBoxLayout();
-    slider = stylepanels::continuousSlider(min, max, w);
-    row->addWidget(slider, 1);
-    input = stylepanels::smallInput(0, w);
-    input->setFocusPolicy(Qt::StrongFocus);
-    row->addWidget(input);
-    row->addWidget(stylepanels::caption(unit, 12, 400, w));
-    col->addLayout(row);
-    return w;
-}
-
 } // namespace
 
-// --- borders ----------------------------------------------------------------------
+// --- shared ------------------------------------------------------------------------
 
-BordersPanel::BordersPanel(BordersPanelController *controller, int width, int height, int buttonHeight,
-                           std::function<void(const KvElementComposerPtr &)> reselect, QWidget *parent)
+EffectPanel::EffectPanel(const Setup &setup, int width, int height, std::function<void(const KvElementComposerPtr &)> reselect,
+                         QWidget *parent)
     : QWidget(parent)
-    , m_controller(controller)
     , m_reselect(std::move(reselect))
 {
-    setObjectName(QStringLiteral("bordersPanel"));
+    setObjectName(setup.objectName);
     setFixedSize(width, height);
     stylepanels::fillBackground(this, QColor(0xF5, 0xF5, 0xF5));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     auto *top = new QWidget(this);
-    top->setFixedHeight(buttonHeight);
+    top->setFixedHeight(setup.buttonHeight);
     auto *topRow = new QHBoxLayout(top);
     topRow->setContentsMargins(0, 0, 0, 0);
-    m_button = effectButton(int(width * 0.8), buttonHeight, [this] { getDeleteBorder(); }, top);
-    m_button->setObjectName(QStringLiteral("borderButton"));
+    m_button = effectButton(int(width * 0.8), setup.buttonHeight, [this] { onButton(); }, top);
+    m_button->setObjectName(setup.objectName + QStringLiteral("Button"));
     topRow->addWidget(m_button, 0, Qt::AlignCenter);
     col->addWidget(top);
     col->addWidget(stylepanels::separator(this));
-    col->addWidget(valueRow(QStringLiteral("Spessore"), m_slider, 0, 10, m_input, QStringLiteral("mm"), this));
-    connect(m_slider, &QSlider::valueChanged, this, [this] {
-        m_controller->setThicknessFromSlider(stylepanels::sliderValue(m_slider));
+
+    auto *values = new QWidget(this);
+    auto *valuesCol = new QVBoxLayout(values);
+    valuesCol->setContentsMargins(10, 8, 10, 8);
+    valuesCol->addWidget(stylepanels::caption(setup.valueTitle, 13, 600, values));
+    auto *row = new QHBoxLayout();
+    m_slider = stylepanels::continuousSlider(setup.min, setup.max, values);
+    row->addWidget(m_slider, 1);
+    m_input = stylepanels::smallInput(0, values);
+    m_input->setFocusPolicy(Qt::StrongFocus);
+    row->addWidget(m_input);
+    row->addWidget(stylepanels::caption(setup.unit, 12, 400, values));
+    valuesCol->addLayout(row);
+    col->addWidget(values);
+    connect(m_slider, &QSlider::valueChanged, this, [this, f = setup.onSlider] {
+        f(stylepanels::sliderValue(m_slider));
         refresh();
     });
-    connect(m_input, &QLineEdit::textEdited, this, [this] {
-        m_controller->typedThickness(m_input->text());
+    connect(m_input, &QLineEdit::textEdited, this, [this, f = setup.onTyped] {
+        f(m_input->text());
         refresh();
     });
-    m_card = new ColorComposerPiker(&m_controller->palette, [this] { m_controller->colourChosen(); refresh(); },
-                                    QStringLiteral("Colore bordo"), false, this);
+    m_card = new ColorComposerPiker(setup.palette, [this, f = setup.onColour] {
+        f();
+        refresh();
+    }, setup.cardTitle, false, this);
     col->addWidget(m_card, 0, Qt::AlignHCenter);
     col->addStretch();
+}
+
+void EffectPanel::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_input->setFocus(Qt::OtherFocusReason);
+}
+
+void EffectPanel::showValues(double value, const QString &text)
+{
+    setButtonText(m_button, buttonText());
+    stylepanels::showOnSlider(m_slider, value);
+    stylepanels::setInputText(m_input, text);
+    m_card->refresh();
+}
+
+// --- borders ----------------------------------------------------------------------
+
+BordersPanel::BordersPanel(BordersPanelController *controller, int width, int height, int buttonHeight,
+                           std::function<void(const KvElementComposerPtr &)> reselect, QWidget *parent)
+    : EffectPanel(
+          Setup{QStringLiteral("bordersPanel"), buttonHeight, QStringLiteral("Spessore"), 0, 10, QStringLiteral("mm"),
+                QStringLiteral("Colore bordo"), &controller->palette, [controller](double v) { controller->setThicknessFromSlider(v); },
+                [controller](const QString &t) { controller->typedThickness(t); }, [controller] { controller->colourChosen(); }},
+          width, height, std::move(reselect), parent)
+    , m_controller(controller)
+{
     refresh();
 }
 
@@ -150,7 +173,7 @@ QString BordersPanel::buttonText() const
     return eligible && effectbuttons::hasBorder(s) ? QStringLiteral("Elimina bordo") : QStringLiteral("Applica bordo");
 }
 
-void BordersPanel::getDeleteBorder()
+void BordersPanel::onButton()
 {
     const KvElementComposerPtr selected = DragDropComposer::selectedElementComposer;
     if (!effectbuttons::toggleBorder(selected))
@@ -162,56 +185,22 @@ void BordersPanel::getDeleteBorder()
     refresh();
 }
 
-void BordersPanel::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    m_input->setFocus(Qt::OtherFocusReason);
-}
-
 void BordersPanel::refresh()
 {
-    setButtonText(m_button, buttonText());
-    stylepanels::showOnSlider(m_slider, m_controller->thickness);
-    stylepanels::setInputText(m_input, m_controller->thicknessText);
-    m_card->refresh();
+    showValues(m_controller->thickness, m_controller->thicknessText);
 }
 
 // --- shadow -----------------------------------------------------------------------
 
 ShadowPanel::ShadowPanel(ShadowPanelController *controller, int width, int height,
                          std::function<void(const KvElementComposerPtr &)> reselect, QWidget *parent)
-    : QWidget(parent)
+    : EffectPanel(
+          Setup{QStringLiteral("shadowPanel"), 50, QStringLiteral("Opacità"), 0, 100, QStringLiteral("%"), QStringLiteral("Colore ombra"),
+                &controller->palette, [controller](double v) { controller->setOpacityFromSlider(v); },
+                [controller](const QString &t) { controller->typedOpacity(t); }, [controller] { controller->colourChosen(); }},
+          width, height, std::move(reselect), parent)
     , m_controller(controller)
-    , m_reselect(std::move(reselect))
 {
-    setObjectName(QStringLiteral("shadowPanel"));
-    setFixedSize(width, height);
-    stylepanels::fillBackground(this, QColor(0xF5, 0xF5, 0xF5));
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    auto *top = new QWidget(this);
-    top->setFixedHeight(50);
-    auto *topRow = new QHBoxLayout(top);
-    topRow->setContentsMargins(0, 0, 0, 0);
-    m_button = effectButton(int(width * 0.8), 50, [this] { getDeleteShadow(); }, top);
-    m_button->setObjectName(QStringLiteral("shadowButton"));
-    topRow->addWidget(m_button, 0, Qt::AlignCenter);
-    col->addWidget(top);
-    col->addWidget(stylepanels::separator(this));
-    col->addWidget(valueRow(QStringLiteral("Opacità"), m_slider, 0, 100, m_input, QStringLiteral("%"), this));
-    connect(m_slider, &QSlider::valueChanged, this, [this] {
-        m_controller->setOpacityFromSlider(stylepanels::sliderValue(m_slider));
-        refresh();
-    });
-    connect(m_input, &QLineEdit::textEdited, this, [this] {
-        m_controller->typedOpacity(m_input->text());
-        refresh();
-    });
-    m_card = new ColorComposerPiker(&m_controller->palette, [this] { m_controller->colourChosen(); refresh(); },
-                                    QStringLiteral("Colore ombra"), false, this);
-    col->addWidget(m_card, 0, Qt::AlignHCenter);
-    col->addStretch();
     refresh();
 }
 
@@ -221,7 +210,7 @@ QString ShadowPanel::buttonText() const
                                                                                : QStringLiteral("Applica ombra");
 }
 
-void ShadowPanel::getDeleteShadow()
+void ShadowPanel::onButton()
 {
     const KvElementComposerPtr selected = DragDropComposer::selectedElementComposer;
     if (!effectbuttons::toggleShadow(selected))
@@ -233,16 +222,7 @@ void ShadowPanel::getDeleteShadow()
     refresh();
 }
 
-void ShadowPanel::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    m_input->setFocus(Qt::OtherFocusReason);
-}
-
 void ShadowPanel::refresh()
 {
-    setButtonText(m_button, buttonText());
-    stylepanels::showOnSlider(m_slider, m_controller->opacityPercent);
-    stylepanels::setInputText(m_input, m_controller->opacityText);
-    m_card->refresh();
+    showValues(m_controller->opacityPercent, m_controller->opacityText);
 }

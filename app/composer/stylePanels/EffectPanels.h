@@ -9,23 +9,32 @@
 class AppButton;
 class BordersPanelController;
 class ColorComposerPiker;
+class ColorComposerPikerController;
 class QLineEdit;
 class QSlider;
 class ShadowPanelController;
 
-// The left panel of borders: remove or apply the border of the selected
-// photo or text, its thickness and its colour.
-class BordersPanel : public QWidget {
+// What the borders and shadow panels share: a remove/apply button, one value
+// row (slider, input that applies at every change, unit) and a colour card.
+class EffectPanel : public QWidget {
     Q_OBJECT
 public:
-    // `reselect` selects an element again through the editor's selection.
-    BordersPanel(BordersPanelController *controller, int width, int height, int buttonHeight,
-                 std::function<void(const KvElementComposerPtr &)> reselect, QWidget *parent = nullptr);
+    struct Setup {
+        QString objectName;
+        int buttonHeight = 50;
+        QString valueTitle;
+        double min = 0;
+        double max = 0;
+        QString unit;
+        QString cardTitle;
+        ColorComposerPikerController *palette = nullptr;
+        std::function<void(double)> onSlider;
+        std::function<void(const QString &)> onTyped;
+        std::function<void()> onColour;
+    };
 
-    void refresh();
-    // "Elimina bordo" or "Applica bordo", for the selected element.
-    QString buttonText() const;
-    void getDeleteBorder();
+    virtual void refresh() = 0;
+    virtual QString buttonText() const = 0;
 
     AppButton *button() const { return m_button; }
     QSlider *slider() const { return m_slider; }
@@ -33,10 +42,13 @@ public:
     ColorComposerPiker *card() const { return m_card; }
 
 protected:
+    EffectPanel(const Setup &setup, int width, int height, std::function<void(const KvElementComposerPtr &)> reselect,
+                QWidget *parent);
     void showEvent(QShowEvent *event) override;
+    virtual void onButton() = 0;
+    // Shows the value, its text and the card.
+    void showValues(double value, const QString &text);
 
-private:
-    BordersPanelController *m_controller;
     std::function<void(const KvElementComposerPtr &)> m_reselect;
     AppButton *m_button = nullptr;
     QSlider *m_slider = nullptr;
@@ -44,33 +56,44 @@ private:
     ColorComposerPiker *m_card = nullptr;
 };
 
+// The left panel of borders: remove or apply the border of the selected
+// photo or text, its thickness and its colour.
+class BordersPanel : public EffectPanel {
+    Q_OBJECT
+public:
+    // `reselect` selects an element again through the editor's selection.
+    BordersPanel(BordersPanelController *controller, int width, int height, int buttonHeight,
+                 std::function<void(const KvElementComposerPtr &)> reselect, QWidget *parent = nullptr);
+
+    void refresh() override;
+    // "Elimina bordo" or "Applica bordo", for the selected element.
+    QString buttonText() const override;
+    void getDeleteBorder() { onButton(); }
+
+protected:
+    void onButton() override;
+
+private:
+    BordersPanelController *m_controller;
+};
+
 // The left panel of shadows: remove or apply the shadow of the selected
 // photo (and of the photos selected with it), its opacity and its colour.
-class ShadowPanel : public QWidget {
+class ShadowPanel : public EffectPanel {
     Q_OBJECT
 public:
     ShadowPanel(ShadowPanelController *controller, int width, int height,
                 std::function<void(const KvElementComposerPtr &)> reselect, QWidget *parent = nullptr);
 
-    void refresh();
-    QString buttonText() const;
-    void getDeleteShadow();
-
-    AppButton *button() const { return m_button; }
-    QSlider *slider() const { return m_slider; }
-    QLineEdit *input() const { return m_input; }
-    ColorComposerPiker *card() const { return m_card; }
+    void refresh() override;
+    QString buttonText() const override;
+    void getDeleteShadow() { onButton(); }
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void onButton() override;
 
 private:
     ShadowPanelController *m_controller;
-    std::function<void(const KvElementComposerPtr &)> m_reselect;
-    AppButton *m_button = nullptr;
-    QSlider *m_slider = nullptr;
-    QLineEdit *m_input = nullptr;
-    ColorComposerPiker *m_card = nullptr;
 };
 
 // The removal and re-application rules of the two panels' buttons, without

@@ -201,7 +201,6 @@ void FiltersDialog::build()
     row->setSpacing(5);
     row->addStretch();
     m_strip->setWidget(tiles);
-    m_strip->setWidgetResizable(true);
     areaCol->addWidget(m_strip);
     col->addWidget(area, 1);
     auto *buttons = new QHBoxLayout();
@@ -244,6 +243,7 @@ void FiltersDialog::createListFilterTMB()
         m_tiles << tile;
         tags << m_filters[i].filterTag;
     }
+    m_strip->widget()->adjustSize();
     // Ten filtered copies of the thumbnail are made on a worker thread; the
     // strip fills in when they are ready.
     auto *watcher = new QFutureWatcher<Previews>(this);
@@ -262,6 +262,7 @@ void FiltersDialog::showPreviews(Previews previews)
     m_ready = true;
     for (int i = 0; i < m_tiles.size() && i < int(m_previews.tiles.size()); ++i)
         m_tiles[i]->setImage(m_previews.tiles[size_t(i)]);
+    m_strip->widget()->adjustSize();
     refresh();
     Q_EMIT previewsComputed();
 }

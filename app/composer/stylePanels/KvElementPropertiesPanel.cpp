@@ -104,75 +104,62 @@ QList<QLineEdit *> KvElementPropertiesPanel::inputs() const
     return {m_x, m_y, m_l, m_a, m_rotation, m_brightness, m_contrast, m_opacity};
 }
 
-QWidget *KvElementPropertiesPanel::getWidgetPosition()
+QWidget *KvElementPropertiesPanel::millimetreRows(const QString &title, const QString (&labels)[2], QLineEdit *(&inputs)[2],
+                                                  std::function<void(int, int)> step, std::function<void(int, const QString &)> commit)
 {
     auto *content = new QVBoxLayout();
-    auto line = [&](const QString &label, Ctl::Axis axis, QLineEdit *&input) {
+    for (int which = 0; which < 2; ++which) {
         auto *row = new QHBoxLayout();
-        row->addWidget(stylepanels::caption(label, 13, 400));
-        input = stylepanels::smallInput(4, this);
-        QLineEdit *e = input;
+        row->addWidget(stylepanels::caption(labels[which], 13, 400));
+        QLineEdit *e = stylepanels::smallInput(4, this);
+        inputs[which] = e;
         // Typing changes nothing until the input lets go of the focus.
-        connect(e, &QLineEdit::editingFinished, this, [this, e, axis] {
-            m_controller->commitPosition(axis, e->text());
+        connect(e, &QLineEdit::editingFinished, this, [this, e, which, commit] {
+            commit(which, e->text());
             e->clearFocus();
             refresh();
         });
         row->addWidget(e);
         row->addWidget(stylepanels::caption(QStringLiteral("mm"), 12, 400));
         row->addStretch();
-        QToolButton *minus = getButton(QStringLiteral("minus"), QStringLiteral("-1 mm"), this);
-        QToolButton *plus = getButton(QStringLiteral("plus"), QStringLiteral("+1 mm"), this);
-        connect(minus, &QToolButton::clicked, this, [this, axis] {
-            m_controller->stepPosition(axis, -1);
-            refresh();
-        });
-        connect(plus, &QToolButton::clicked, this, [this, axis] {
-            m_controller->stepPosition(axis, 1);
-            refresh();
-        });
-        row->addWidget(minus);
-        row->addWidget(plus);
+        for (int direction : {-1, 1}) {
+            QToolButton *b = getButton(direction < 0 ? QStringLiteral("minus") : QStringLiteral("plus"),
+                                       direction < 0 ? QStringLiteral("-1 mm") : QStringLiteral("+1 mm"), this);
+            connect(b, &QToolButton::clicked, this, [this, which, direction, step] {
+                step(which, direction);
+                refresh();
+            });
+            row->addWidget(b);
+        }
         content->addLayout(row);
-    };
-    line(QStringLiteral("X: "), Ctl::Axis::X, m_x);
-    line(QStringLiteral("Y: "), Ctl::Axis::Y, m_y);
-    return block(QStringLiteral("Posizione"), content, this);
+    }
+    return block(title, content, this);
+}
+
+QWidget *KvElementPropertiesPanel::getWidgetPosition()
+{
+    QLineEdit *inputs[2] = {};
+    const QString labels[2] = {QStringLiteral("X: "), QStringLiteral("Y: ")};
+    auto axis = [](int which) { return which == 0 ? Ctl::Axis::X : Ctl::Axis::Y; };
+    QWidget *w = millimetreRows(
+        QStringLiteral("Posizione"), labels, inputs, [this, axis](int which, int dir) { m_controller->stepPosition(axis(which), dir); },
+        [this, axis](int which, const QString &text) { m_controller->commitPosition(axis(which), text); });
+    m_x = inputs[0];
+    m_y = inputs[1];
+    return w;
 }
 
 QWidget *KvElementPropertiesPanel::getWidgetDimension()
 {
-    auto *content = new QVBoxLayout();
-    auto line = [&](const QString &label, Ctl::Side side, QLineEdit *&input) {
-        auto *row = new QHBoxLayout();
-        row->addWidget(stylepanels::caption(label, 13, 400));
-        input = stylepanels::smallInput(4, this);
-        QLineEdit *e = input;
-        connect(e, &QLineEdit::editingFinished, this, [this, e, side] {
-            m_controller->commitSize(side, e->text());
-            e->clearFocus();
-            refresh();
-        });
-        row->addWidget(e);
-        row->addWidget(stylepanels::caption(QStringLiteral("mm"), 12, 400));
-        row->addStretch();
-        QToolButton *minus = getButton(QStringLiteral("minus"), QStringLiteral("-1 mm"), this);
-        QToolButton *plus = getButton(QStringLiteral("plus"), QStringLiteral("+1 mm"), this);
-        connect(minus, &QToolButton::clicked, this, [this, side] {
-            m_controller->stepSize(side, -1);
-            refresh();
-        });
-        connect(plus, &QToolButton::clicked, this, [this, side] {
-            m_controller->stepSize(side, 1);
-            refresh();
-        });
-        row->addWidget(minus);
-        row->addWidget(plus);
-        content->addLayout(row);
-    };
-    line(QStringLiteral("L: "), Ctl::Side::L, m_l);
-    line(QStringLiteral("A: "), Ctl::Side::A, m_a);
-    return block(QStringLiteral("Dimensioni"), content, this);
+    QLineEdit *inputs[2] = {};
+    const QString labels[2] = {QStringLiteral("L: "), QStringLiteral("A: ")};
+    auto side = [](int which) { return which == 0 ? Ctl::Side::L : Ctl::Side::A; };
+    QWidget *w = millimetreRows(
+        QStringLiteral("Dimensioni"), labels, inputs, [this, side](int which, int dir) { m_controller->stepSize(side(which), dir); },
+        [this, side](int which, const QString &text) { m_controller->commitSize(side(which), text); });
+    m_l = inputs[0];
+    m_a = inputs[1];
+    return w;
 }
 
 QWidget *KvElementPropertiesPanel::getSliderRotation()

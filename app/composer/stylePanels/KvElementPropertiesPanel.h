@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class KvElementPropertiesController;
 class QLineEdit;
 class QSlider;
@@ -35,6 +37,10 @@ public:
     QSlider *contrastSlider() const { return m_contrastSlider; }
 
 private:
+    // Two rows of a millimetre input with minus and plus buttons.
+    QWidget *millimetreRows(const QString &title, const QString (&labels)[2], QLineEdit *(&inputs)[2],
+                            std::function<void(int which, int direction)> step,
+                            std::function<void(int which, const QString &text)> commit);
     QWidget *getWidgetPosition();
     QWidget *getWidgetDimension();
     QWidget *getSliderRotation();

@@ -13,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QScrollArea>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -59,11 +58,7 @@ TextPanel::TextPanel(TextPanelController *controller, int width, int height, int
     outer->addWidget(top);
     outer->addWidget(stylepanels::separator(this));
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *body = new QWidget(scroll);
+    auto *body = new QWidget(this);
     stylepanels::fillBackground(body, QColor(0xF5, 0xF5, 0xF5));
     auto *col = new QVBoxLayout(body);
     col->setContentsMargins(5, 8, 5, 8);
@@ -178,8 +173,7 @@ TextPanel::TextPanel(TextPanelController *controller, int width, int height, int
     deleteRow->addWidget(m_delete, 0, Qt::AlignHCenter);
     col->addLayout(deleteRow);
 
-    scroll->setWidget(body);
-    outer->addWidget(scroll, 1);
+    outer->addWidget(body, 1);
 
     m_controller->textHasFocus = [self = QPointer<TextPanel>(this)] { return self && self->m_text->hasFocus(); };
     refresh();
