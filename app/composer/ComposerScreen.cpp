@@ -138,6 +138,7 @@ void ComposerScreen::initState()
     launch(getProductDesign(), "ComposerScreen::getProductDesign");
     launch(getItemDesign(), "ComposerScreen::getItemDesign");
     launch(checkPhotoInError(), "ComposerScreen::checkPhotoInError");
+    initStyle();
     tapPanelManagement(1);
     DragDropComposer::resetTextPool();
 }
@@ -650,6 +651,7 @@ void ComposerScreen::refresh()
                                 : QString());
     }
     refreshCanvas(m_lowerLayerStale);
+    refreshStyle();
 }
 
 void ComposerScreen::set_W_H_PageComposer()
@@ -814,11 +816,8 @@ void ComposerScreen::tapPanelManagement(qint64 code, const KvPhotoComposerPtr &k
                                      QStringLiteral("Per poter utilizzare questa funzione, devi selezionare un elemento nella pagina."));
         return;
     }
-    if (code == 10) {
-        // The filters dialog comes with the panels' work.
-        notAvailableYet();
+    if (!styleBeforePanel(code, kvTapPanelPhotoComposer))
         return;
-    }
     m_panelCode = code;
     DragDropComposer::panelCodeComposer = code;
     KvChanges::markDirty(KvChanges::Selection);

@@ -45,6 +45,10 @@ class QKeyEvent;
 class QMenu;
 class QMimeData;
 class WaitingPanel;
+class TextPanelController;
+class BordersPanelController;
+class ShadowPanelController;
+class KvElementPropertiesController;
 
 // The page editor of one project: loads the product design and the design
 // catalogues, restores a stored project, publishes its callback and options
@@ -210,6 +214,20 @@ public:
     // The context menus, as shown for a secondary click (none: no menu).
     QMenu *elementMenu(const KvElementComposerPtr &element, bool commandHeld);
     QMenu *pageMenu();
+    // --- styling panels and header bars (ComposerScreenStyle.cpp) ---------
+    TextPanelController *textPanelController() const { return m_textPanelController.get(); }
+    BordersPanelController *bordersPanelController() const { return m_bordersPanelController.get(); }
+    ShadowPanelController *shadowPanelController() const { return m_shadowPanelController.get(); }
+    std::shared_ptr<KvElementPropertiesController> elementPropertiesController() const { return m_elementPropertiesController; }
+    // The left panel of a styling code (6, 11, 12, 15) and the header bar
+    // now shown; null while another panel is shown.
+    QWidget *stylePanel() const;
+    QWidget *headerBarView() const { return m_headerBarView; }
+    // The filters dialog for the selected photo; its choice goes into the
+    // photo, then an undo snapshot is pushed.
+    QCoro::Task<> openFiltersDialog();
+    // The element-update operation the panel controllers report to.
+    void styleUpdateElement(const KvElementComposerPtr &element, int updateKind);
 
 Q_SIGNALS:
     void loadingFinished();
@@ -327,4 +345,25 @@ private:
     QWidget *m_autoComposeGroup = nullptr;
     QWidget *m_changeFormatGroup = nullptr;
     QList<QWidget *> m_leftBarButtons;
+
+    // Styling panels and header bars (ComposerScreenStyle.cpp).
+    void initStyle();
+    void refreshStyle();
+    void syncStyleSelection();
+    // Runs what a styling panel code asks before it shows; false when the
+    // request was handled here (the filters dialog).
+    bool styleBeforePanel(qint64 code, const KvPhotoComposerPtr &kvTapPanelPhotoComposer);
+    std::shared_ptr<TextPanelController> m_textPanelController;
+    std::shared_ptr<BordersPanelController> m_bordersPanelController;
+    std::shared_ptr<ShadowPanelController> m_shadowPanelController;
+    std::shared_ptr<KvElementPropertiesController> m_elementPropertiesController;
+    KvElementComposerPtr m_styleSelection;
+    QStackedWidget *m_styleHost = nullptr;
+    QWidget *m_textPanel = nullptr;
+    QWidget *m_bordersPanel = nullptr;
+    QWidget *m_shadowPanel = nullptr;
+    QWidget *m_propertiesPanel = nullptr;
+    QWidget *m_headerBarView = nullptr;
+    QString m_headerBarKey;
+    bool m_filtersOpen = false;
 };
