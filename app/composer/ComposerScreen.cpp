@@ -1,4 +1,5 @@
 #include "composer/ComposerScreen.h"
+#include "composer/ComposerScreenStyle.h"
 
 #include "composer/CallBackComposer.h"
 #include "composer/DragDropComposer.h"
@@ -42,18 +43,7 @@ void actual(const char *operation)
     KvDataLog::SetKeyActualFunction(QStringLiteral("ComposerScreen - ") + QLatin1String(operation) + QStringLiteral("()"));
 }
 
-QLabel *label(const QString &text, int size, int weight, const QColor &color = QColor(0x21, 0x21, 0x21))
-{
-    auto *l = new QLabel(text);
-    QFont f = l->font();
-    f.setPixelSize(size);
-    f.setWeight(QFont::Weight(weight));
-    l->setFont(f);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, color);
-    l->setPalette(pal);
-    return l;
-}
+using composerstyle::label;
 
 QWidget *divider(int height = 24)
 {

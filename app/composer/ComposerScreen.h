@@ -308,6 +308,7 @@ private:
     void refreshPriceArea();
     void switchPanelForPage();
     void removeLayoutOfCurrentPage();
+    void effectOnAllCommand(bool border, bool remove, const QString &title, const QString &text);
     void stackCallbackRepaint(const KvElementComposerPtr &selected, bool saveUndo = true);
     std::optional<OrderQuotationModel> m_quotation;
     quint64 m_quoteGeneration = 0;

@@ -5,6 +5,7 @@
 
 #include "composer/CallBackComposer.h"
 #include "composer/ComposerPages.h"
+#include "composer/ComposerScreenStyle.h"
 #include "composer/DragDropComposer.h"
 #include "composer/StaticFunctionComposer.h"
 #include "composer/widgets/LayoutManagement.h"
@@ -266,29 +267,27 @@ void effectOnAll(bool border, bool remove)
 void ComposerScreen::callBackBorderAll()
 {
     const bool all = DragDropComposer::hasBorderAllPhoto();
-    ask(this, all ? QStringLiteral("Elimina bordo") : QStringLiteral("Applica bordo"),
-        all ? QStringLiteral("Vuoi eliminare il bordo a tutte le foto di questa pagina?")
-            : QStringLiteral("Vuoi applicare il bordo bianco a tutte le foto di questa pagina?"),
-        [all](ComposerScreen *self) {
-            effectOnAll(true, all);
-            self->m_lowerLayerStale = true;
-            self->stackCallbackRepaint({});
-            KvChanges::markDirty(KvChanges::Document);
-        });
+    effectOnAllCommand(true, all, all ? QStringLiteral("Elimina bordo") : QStringLiteral("Applica bordo"),
+                       all ? QStringLiteral("Vuoi eliminare il bordo a tutte le foto di questa pagina?")
+                           : QStringLiteral("Vuoi applicare il bordo bianco a tutte le foto di questa pagina?"));
 }
 
 void ComposerScreen::callBackShadowAll()
 {
     const bool all = DragDropComposer::hasShadowAllPhoto();
-    ask(this, all ? QStringLiteral("Elimina ombra") : QStringLiteral("Applica ombra"),
-        all ? QStringLiteral("Vuoi eliminare l'ombra a tutte le foto di questa pagina?")
-            : QStringLiteral("Vuoi applicare l'ombra a tutte le foto di questa pagina?"),
-        [all](ComposerScreen *self) {
-            effectOnAll(false, all);
-            self->m_lowerLayerStale = true;
-            self->stackCallbackRepaint({});
-            KvChanges::markDirty(KvChanges::Document);
-        });
+    effectOnAllCommand(false, all, all ? QStringLiteral("Elimina ombra") : QStringLiteral("Applica ombra"),
+                       all ? QStringLiteral("Vuoi eliminare l'ombra a tutte le foto di questa pagina?")
+                           : QStringLiteral("Vuoi applicare l'ombra a tutte le foto di questa pagina?"));
+}
+
+void ComposerScreen::effectOnAllCommand(bool border, bool remove, const QString &title, const QString &text)
+{
+    ask(this, title, text, [border, remove](ComposerScreen *self) {
+        effectOnAll(border, remove);
+        self->m_lowerLayerStale = true;
+        self->stackCallbackRepaint({});
+        KvChanges::markDirty(KvChanges::Document);
+    });
 }
 
 void ComposerScreen::callBackChangeLayOut()
@@ -355,13 +354,7 @@ void ComposerScreen::callBackDelPhotoInPanel(const KvPhoto &photo)
 
 void ComposerScreen::callBackZommPhotoInPanel(const KvPhoto &photo)
 {
-    auto *dialog = new QDialog(window());
-    dialog->setObjectName(QStringLiteral("photoInfoDialog"));
-    dialog->setModal(true);
-    dialog->setAutoFillBackground(true);
-    QPalette pal = dialog->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    dialog->setPalette(pal);
+    QDialog *dialog = composerstyle::whiteDialog(window(), QStringLiteral("photoInfoDialog"));
     auto *col = new QVBoxLayout(dialog);
     col->setContentsMargins(24, 20, 24, 20);
     col->setSpacing(10);

@@ -4,6 +4,7 @@
 #include "composer/ComposerScreen.h"
 
 #include "composer/ComposerPages.h"
+#include "composer/ComposerScreenStyle.h"
 #include "composer/ComposerPreviews.h"
 #include "composer/DragDropComposer.h"
 #include "composer/StaticFunctionComposer.h"
@@ -36,18 +37,7 @@ const QString kFile = QStringLiteral("ComposerScreen");
 const QColor kAccent = QColor::fromRgba(0xFFFF6600);
 const QColor kDark = QColor(0x42, 0x42, 0x42);
 
-QLabel *textLabel(const QString &text, int size, int weight, const QColor &color = QColor(0x21, 0x21, 0x21))
-{
-    auto *l = new QLabel(text);
-    QFont f = l->font();
-    f.setPixelSize(size);
-    f.setWeight(QFont::Weight(weight));
-    l->setFont(f);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, color);
-    l->setPalette(pal);
-    return l;
-}
+using composerstyle::label;
 
 // The left or right page of a spread: an open book with the page's half
 // filled.
@@ -93,7 +83,7 @@ void ComposerScreen::buildPagingStrip()
     outer->setSpacing(0);
     outer->addStretch();
 
-    m_singlePageLabel = textLabel(QString(), 20, 400, kDark);
+    m_singlePageLabel = label(QString(), 20, 400, kDark);
     m_singlePageLabel->setObjectName(QStringLiteral("singlePageLabel"));
     outer->addWidget(m_singlePageLabel, 0, Qt::AlignVCenter);
 
@@ -106,28 +96,32 @@ void ComposerScreen::buildPagingStrip()
     auto *row = new QHBoxLayout(m_pagingRow);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    auto nav = [this](const QString &icon, const QString &tip, const char *name, qint64 composerpages::PagingTargets::*which) {
+    // A small icon button that keeps its place when hidden, so the label
+    // does not jump.
+    auto iconButton = [this](const QString &icon, const QString &tip, const char *name, int side, std::function<void()> action) {
         IconTextButtonOptions p;
         p.iconData = ComposerIcons::icon(icon);
         p.fontColor = kDark;
         p.icoWidth = 20;
-        p.minWidth = 24;
-        p.minHeight = 24;
-        p.maxWidth = 24;
-        p.maxHeight = 24;
+        p.minWidth = side;
+        p.minHeight = side;
+        p.maxWidth = side;
+        p.maxHeight = side;
         p.toolTip = tip;
-        p.onTap = [this, which] {
-            const auto targets = composerpages::pagingTargets(DragDropComposer::indexCurrentPage,
-                                                              qint64(DragDropComposer::listPagesComposer->size()));
-            goToPage(targets.*which);
-        };
+        p.onTap = std::move(action);
         auto *b = new IconTextButton(std::move(p), m_pagingRow);
         b->setObjectName(QString::fromLatin1(name));
-        // A hidden button keeps its place, so the label does not jump.
         QSizePolicy sp = b->sizePolicy();
         sp.setRetainSizeWhenHidden(true);
         b->setSizePolicy(sp);
         return b;
+    };
+    auto nav = [this, iconButton](const QString &icon, const QString &tip, const char *name, qint64 composerpages::PagingTargets::*which) {
+        return iconButton(icon, tip, name, 24, [this, which] {
+            const auto targets = composerpages::pagingTargets(DragDropComposer::indexCurrentPage,
+                                                              qint64(DragDropComposer::listPagesComposer->size()));
+            goToPage(targets.*which);
+        });
     };
 
     // Navigation.
@@ -146,7 +140,7 @@ void ComposerScreen::buildPagingStrip()
     m_pageMarker->setFixedHeight(20);
     m_pageMarker->setAlignment(Qt::AlignCenter);
     labelColumn->addWidget(m_pageMarker, 0, Qt::AlignHCenter);
-    m_stripPageLabel = textLabel(QString(), 14, 600, kDark);
+    m_stripPageLabel = label(QString(), 14, 600, kDark);
     m_stripPageLabel->setObjectName(QStringLiteral("pageLabel"));
     m_stripPageLabel->setAlignment(Qt::AlignCenter);
     m_stripPageLabel->setMinimumWidth(90);
@@ -158,23 +152,8 @@ void ComposerScreen::buildPagingStrip()
     row->addStretch();
 
     // Add and delete.
-    auto pageButton = [this](const QString &icon, const QString &tip, const char *name, void (ComposerScreen::*command)()) {
-        IconTextButtonOptions p;
-        p.iconData = ComposerIcons::icon(icon);
-        p.fontColor = kDark;
-        p.icoWidth = 20;
-        p.minWidth = 20;
-        p.maxWidth = 20;
-        p.minHeight = 20;
-        p.maxHeight = 20;
-        p.toolTip = tip;
-        p.onTap = [this, command] { (this->*command)(); };
-        auto *b = new IconTextButton(std::move(p), m_pagingRow);
-        b->setObjectName(QString::fromLatin1(name));
-        QSizePolicy sp = b->sizePolicy();
-        sp.setRetainSizeWhenHidden(true);
-        b->setSizePolicy(sp);
-        return b;
+    auto pageButton = [this, iconButton](const QString &icon, const QString &tip, const char *name, void (ComposerScreen::*command)()) {
+        return iconButton(icon, tip, name, 20, [this, command] { (this->*command)(); });
     };
     m_addPage = pageButton(QStringLiteral("layout"), QStringLiteral("Aggiungi Pagina"), "addPage", &ComposerScreen::callBackAddPage);
     m_delPage = pageButton(QStringLiteral("trash"), QStringLiteral("Elimina Pagina"), "deletePage", &ComposerScreen::callBackDelPage);
@@ -183,7 +162,7 @@ void ComposerScreen::buildPagingStrip()
     row->addStretch();
 
     // Go to.
-    row->addWidget(textLabel(QStringLiteral("Vai a pagina..."), 12, 400, kDark));
+    row->addWidget(label(QStringLiteral("Vai a pagina..."), 12, 400, kDark));
     m_goToBox = new QWidget(m_pagingRow);
     m_goToBox->setObjectName(QStringLiteral("goToPageBox"));
     m_goToBox->setFixedSize(50, 30);
@@ -374,15 +353,15 @@ QWidget *ComposerScreen::buildPriceArea()
     col->addStretch();
     auto *row = new QHBoxLayout();
     row->setSpacing(0);
-    row->addWidget(textLabel(QStringLiteral("Importo: "), 16, 600, QColor(0x79, 0x79, 0x79)));
-    m_priceFull = textLabel(QString(), 16, 600, QColor(0x79, 0x79, 0x79));
+    row->addWidget(label(QStringLiteral("Importo: "), 16, 600, QColor(0x79, 0x79, 0x79)));
+    m_priceFull = label(QString(), 16, 600, QColor(0x79, 0x79, 0x79));
     m_priceFull->setObjectName(QStringLiteral("priceFull"));
     QFont struck = m_priceFull->font();
     struck.setStrikeOut(true);
     m_priceFull->setFont(struck);
     row->addWidget(m_priceFull);
     row->addSpacing(5);
-    m_priceShown = textLabel(QString(), 16, 700, kAccent);
+    m_priceShown = label(QString(), 16, 700, kAccent);
     m_priceShown->setObjectName(QStringLiteral("priceShown"));
     row->addWidget(m_priceShown);
     row->addStretch();
