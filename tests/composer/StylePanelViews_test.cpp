@@ -13,6 +13,8 @@
 #include "composer/stylePanels/TextPanel.h"
 #include "composer/stylePanels/TextPanelController.h"
 #include "composer/widgets/IconTextButton.h"
+#include "config/ConstantsKv.h"
+#include "theme/KvFonts.h"
 #include "screens/widgets/common/AppButton.h"
 
 #include <QColorDialog>
@@ -353,4 +355,32 @@ TEST_F(StyleInEditorTest, HeaderAndPanelsEditTheSelectedPhotoWithUndo)
     dialog->choose(0);
     QTest::mouseClick(dialog->applyButton(), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !photo->filterModel; }, 3000));
+}
+
+TEST_F(StylePanelViewsTest, EveryFontFamilyRendersInItsOwnFace)
+{
+    EXPECT_GT(KvFonts::loadBundledFonts(), 0);
+    auto render = [](const QString &family) {
+        QImage image(360, 60, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        QFont f(family);
+        f.setPixelSize(32);
+        p.setFont(f);
+        p.setPen(Qt::black);
+        p.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("Gioia àèù 1962"));
+        return image;
+    };
+    const QImage fallback = render(KvFonts::fallbackFamily());
+    ASSERT_EQ(ConstantsKv::fontFamily.size(), 14);
+    for (const QString &family : ConstantsKv::fontFamily) {
+        EXPECT_TRUE(KvFonts::hasFamily(family)) << family.toStdString();
+        EXPECT_EQ(KvFonts::resolve(family), family);
+        EXPECT_EQ(QFontInfo(QFont(family)).family(), family) << family.toStdString();
+        if (family != KvFonts::fallbackFamily()) {
+            EXPECT_NE(render(family), fallback) << family.toStdString() << " draws like the fallback";
+        }
+    }
+    // An unknown family falls back to Open Sans.
+    EXPECT_EQ(KvFonts::resolve(QStringLiteral("No Such Family")), QStringLiteral("Open Sans"));
 }
