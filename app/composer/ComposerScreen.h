@@ -275,7 +275,7 @@ private:
     void repaintKeepingSelection(const KvElementComposerPtr &selected, bool saveListUndoRedo = true);
     QCoro::Task<> onTapInPageTask(bool reloadStackElementsPage, bool saveListUndoRedo);
     void installKeyboard();
-    void showContextMenu(const KvElementComposerPtr &element, bool overElement, const QPoint &globalPos);
+    void showContextMenu(const KvElementComposerPtr &element, bool overElement, const QPoint &globalPos, bool commandHeld);
     void connectCanvasPointer();
 
     QRectF m_transformRect;

@@ -39,8 +39,8 @@ void ComposerScreen::connectCanvasPointer()
             onPayloadDropped(*mime, pos);
     });
     connect(m_canvas, &ComposerCanvas::contextMenuRequested, this,
-            [this](const KvElementComposerPtr &element, bool overElement, const QPoint &globalPos) {
-                showContextMenu(element, overElement, globalPos);
+            [this](const KvElementComposerPtr &element, bool overElement, const QPoint &globalPos, Qt::KeyboardModifiers modifiers) {
+                showContextMenu(element, overElement, globalPos, modifiers.testFlag(Qt::ControlModifier));
             });
 }
 
