@@ -106,6 +106,11 @@ public:
     std::vector<Request> requestsTo(const std::string &endpoint) const;
     void clearRequests();
 
+    // Completes the external login page (Google or Apple) that was opened
+    // with this access token, as its button does; false when no such page
+    // was reached. Polling then answers once for that token.
+    bool completeExternalLogin(const std::string &accessToken);
+
     // Registers an access token as issued by this lab (tests use fixed ones).
     void issueAccessToken(const std::string &token);
     // The user token of the demo customer, as a login would issue it.
