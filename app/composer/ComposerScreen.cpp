@@ -641,6 +641,7 @@ void ComposerScreen::refresh()
         name->setText(composergeometry::projectNameCaption(m_projectName));
     refreshToolbar();
     refreshLeftBar();
+    refreshPanels();
     const ComposerPagePtr page = DragDropComposer::currentPage();
     if (auto *pageLabel = findChild<QLabel *>(QStringLiteral("pageLabel"))) {
         const qint64 count = qint64(DragDropComposer::listPagesComposer->size());
