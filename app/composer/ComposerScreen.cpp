@@ -639,9 +639,9 @@ void ComposerScreen::refresh()
     m_header->setVisible(!preview);
     if (auto *name = findChild<QLabel *>(QStringLiteral("projectName")))
         name->setText(composergeometry::projectNameCaption(m_projectName));
+    refreshPanels();
     refreshToolbar();
     refreshLeftBar();
-    refreshPanels();
     const ComposerPagePtr page = DragDropComposer::currentPage();
     if (auto *pageLabel = findChild<QLabel *>(QStringLiteral("pageLabel"))) {
         const qint64 count = qint64(DragDropComposer::listPagesComposer->size());
