@@ -252,7 +252,9 @@ void ComposerScreen::placeCatalogueItem(const ItemsDetailDesign &item)
             callBack->callBackOnTapElementInPage(selected);
         return;
     }
-    // A new source for each placement: no order to guess across editors.
+    if (!ElementsPanelController::mayPlace(item))
+        return;
+    // Seeded once from the system's entropy; the place is not to be guessed.
     static thread_local std::mt19937 random{std::random_device{}()};
     const KvClipartComposerPtr element = ElementsPanelController::designElement(item, random);
     DragDropComposer::addElementInPage(DragDropComposer::indexCurrentPage, -1, element,

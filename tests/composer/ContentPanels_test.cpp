@@ -14,8 +14,10 @@
 #include "composer/panels/RightCommandPanel.h"
 #include "screens/ChooseSource.h"
 #include "screens/widgets/common/AppButton.h"
+#include "screens/widgets/common/AppInputDropDown.h"
 #include "screens/widgets/common/AppTypographyWidget.h"
 
+#include <QComboBox>
 #include <QLabel>
 
 using namespace editortest;
@@ -101,6 +103,31 @@ TEST_F(ContentPanelsTest, TileWithoutReadableThumbnailShowsTheBrokenImageMark)
     panel.grab();
     EXPECT_EQ(panel.grid()->trayDelegate()->thumbnails().decodedCount(), 3);
     EXPECT_EQ(panel.countLabel()->text(), "  Numero foto: 3");
+}
+
+TEST_F(ContentPanelsTest, OrderChosenInTheDropDownGroupsTheGrid)
+{
+    const QString folder = docs.filePath(QStringLiteral("tray"));
+    auto a = makePhoto(folder, QStringLiteral("a"), Qt::red, QSize(40, 30), QSize(20, 15));
+    auto b = makePhoto(folder, QStringLiteral("b"), Qt::blue, QSize(40, 30), QSize(20, 15));
+    a->dateByExif = QStringLiteral("01/03/2023");
+    a->tagSortOption_Date = QStringLiteral("Marzo 2023");
+    b->tagSortOption_Date = QStringLiteral("senza data");
+    const KvPhotoList tray = {b, a};
+    PhotosPanel panel({200, 600, 50});
+    QObject::connect(&panel, &PhotosPanel::choiceChanged, &panel, [&] { panel.refresh(tray, {}); });
+    panel.show();
+    panel.refresh(tray, {});
+    EXPECT_EQ(panel.model()->rowCount(), 1);
+    auto *combo = panel.orderDropDown()->combo();
+    combo->setCurrentIndex(1); // "In ordine di data", as the user picks it
+    Q_EMIT combo->activated(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.model()->rowCount() == 4; }, 2000));
+    EXPECT_EQ(panel.model()->rowAt(0)->label, "Marzo 2023");
+    EXPECT_EQ(panel.model()->rowAt(1)->left, a);
+    EXPECT_EQ(DragDropComposer::sortOptionPhotosOrder->id, 1);
+    // The drop-down rebuilt for the choice shows it.
+    EXPECT_EQ(panel.orderDropDown()->combo()->currentText(), "In ordine di data");
 }
 
 TEST_F(ContentPanelsTest, DoubleTapPlacesAPhotoAndTheBadgeCountsIt)

@@ -8,6 +8,7 @@
 #include "composer/panels/LayoutsPanelController.h"
 #include "composer/panels/PagesPanelController.h"
 #include "composer/panels/PanelImages.h"
+#include "composer/panels/PanelTile.h"
 #include "composer/panels/PhotosPanelController.h"
 #include "composer/panels/RightCommandPanel.h"
 #include "composer/widgets/IconTextButton.h"
@@ -19,6 +20,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMimeData>
 #include <QTemporaryDir>
 
 namespace {
@@ -421,6 +423,12 @@ TEST_F(PanelControllers, ShapesAndFramesExcludeEachOther)
     ASSERT_TRUE(ElementsPanelController::removeFromPhoto(9, p));
     EXPECT_EQ(p->shapeID, 0);
 
+    // A picture from an address the panels may not load stays off the page.
+    ItemsDetailDesign foreign = shape;
+    foreign.image_url = QStringLiteral("http://elsewhere.example/shape.png");
+    EXPECT_FALSE(ElementsPanelController::applyToPhoto(foreign, p));
+    EXPECT_EQ(p->shapeID, 0);
+
     // Nothing selected, a design selected, or a quotation: nothing happens.
     EXPECT_FALSE(ElementsPanelController::applyToPhoto(shape, nullptr));
     auto design = std::make_shared<KvClipartComposer>(quote);
@@ -509,4 +517,19 @@ TEST_F(PanelControllers, RightPanelFollowsThePagePhotos)
     panel.refresh();
     EXPECT_EQ(panel.shadowButton()->toolTip(), "Applica ombra a tutte le foto");
     EXPECT_EQ(panel.shadowButton()->property("iconName").toString(), "shadow");
+}
+
+TEST_F(PanelControllers, TilesCarryTheirRecordWithTheGrabbedPoint)
+{
+    LayoutOfPage layout;
+    layout.md5_guid = QStringLiteral("page-2");
+    layout.icon_url = QStringLiteral("http://elsewhere.example/icon.png");
+    PanelTile tile(layout.icon_url.value_or(QString()), layout, {}, {});
+    // The icon is not loaded from there, the layout still travels.
+    EXPECT_TRUE(tile.shownAddress().isEmpty());
+    std::unique_ptr<QMimeData> mime(tile.dragData(QPoint(12, 40)));
+    const auto payload = composermime::decode(*mime);
+    ASSERT_TRUE(payload && std::holds_alternative<LayoutOfPage>(*payload));
+    EXPECT_EQ(std::get<LayoutOfPage>(*payload).md5_guid, layout.md5_guid);
+    EXPECT_EQ(composermime::hotspot(*mime), QPoint(12, 40));
 }

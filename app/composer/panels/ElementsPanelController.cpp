@@ -1,5 +1,7 @@
 #include "composer/panels/ElementsPanelController.h"
 
+#include "composer/panels/PanelImages.h"
+
 void ElementsPanelController::tapCategory(qint64 id)
 {
     qint64 &open = m_open[m_code];
@@ -47,10 +49,16 @@ QString ElementsPanelController::removalCaption(qint64 code, const KvElementComp
     return {};
 }
 
+bool ElementsPanelController::mayPlace(const ItemsDetailDesign &item)
+{
+    const QString address = item.image_url.value_or(QString());
+    return address.trimmed().isEmpty() || !panelimages::allowedAddress(address).isEmpty();
+}
+
 bool ElementsPanelController::applyToPhoto(const ItemsDetailDesign &item, const KvElementComposerPtr &selected)
 {
     const auto photo = std::dynamic_pointer_cast<KvPhotoComposer>(selected);
-    if (!photo || (item.id_design_type != 3 && item.id_design_type != 4))
+    if (!photo || (item.id_design_type != 3 && item.id_design_type != 4) || !mayPlace(item))
         return false;
     if (item.id_design_type == 4) {
         photo->shapePath = item.image_url;

@@ -29,9 +29,13 @@ public:
     // with a shape (code 9) or a frame (code 13); "" otherwise.
     static QString removalCaption(qint64 code, const KvElementComposerPtr &selected);
 
+    // Whether the item's picture may go onto a page: the page view loads it,
+    // so only from an address the panels may load.
+    static bool mayPlace(const ItemsDetailDesign &item);
     // A shape (type 4) or frame (type 3) onto the selected photo; a shape
     // takes the frame away and a frame the shape. False when nothing is
-    // selected, the selection is not a photo, or the item is neither.
+    // selected, the selection is not a photo, the item is neither, or its
+    // picture may not be loaded.
     static bool applyToPhoto(const ItemsDetailDesign &item, const KvElementComposerPtr &selected);
     // Takes the shape (code 9) or the frame (code 13) off the photo.
     static bool removeFromPhoto(qint64 code, const KvElementComposerPtr &photo);

@@ -14,11 +14,20 @@
 
 namespace {
 
-QString keyOf(const PhotosPanelController::Row &row)
+bool sameRow(const PhotosPanelController::Row &a, const PhotosPanelController::Row &b)
 {
-    if (row.isLabel())
-        return QStringLiteral("L:") + row.label;
-    return (row.left ? row.left->Photo_Guid : QString()) + QLatin1Char('|') + (row.right ? row.right->Photo_Guid : QString());
+    return a.label == b.label && a.firstRow == b.firstRow && a.left == b.left && a.right == b.right;
+}
+
+// What a row's tiles show besides the thumbnail: the use counts and the
+// error veil.
+bool sameLook(const PhotosPanelController::Row &row, const PhotosPanelController::UseCounts &before,
+              const PhotosPanelController::UseCounts &after)
+{
+    for (const KvPhotoPtr &p : {row.left, row.right})
+        if (p && before.value(p->Photo_Guid) != after.value(p->Photo_Guid))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -52,21 +61,22 @@ QVariant PhotoTrayModel::data(const QModelIndex &index, int role) const
 
 void PhotoTrayModel::setRows(std::vector<PhotosPanelController::Row> rows, PhotosPanelController::UseCounts uses)
 {
-    std::vector<QString> keys;
-    keys.reserve(rows.size());
-    for (const auto &r : rows)
-        keys.push_back(keyOf(r));
-    m_uses = std::move(uses);
-    if (keys == m_keys) {
+    const bool sameRows = rows.size() == m_rows.size() && std::equal(rows.begin(), rows.end(), m_rows.begin(), sameRow);
+    if (!sameRows) {
+        beginResetModel();
         m_rows = std::move(rows);
-        if (!m_rows.empty())
-            Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
+        m_uses = std::move(uses);
+        endResetModel();
         return;
     }
-    beginResetModel();
-    m_rows = std::move(rows);
-    m_keys = std::move(keys);
-    endResetModel();
+    // Only the rows whose counts changed are repainted (one placement
+    // touches one or two rows, not the whole grid); the error veil follows
+    // the count, and a repaint shows the flag as it is now.
+    PhotosPanelController::UseCounts before = std::move(m_uses);
+    m_uses = std::move(uses);
+    for (int r = 0; r < int(m_rows.size()); ++r)
+        if (!sameLook(m_rows[size_t(r)], before, m_uses))
+            Q_EMIT dataChanged(index(r), index(r));
 }
 
 const PhotosPanelController::Row *PhotoTrayModel::rowAt(int row) const

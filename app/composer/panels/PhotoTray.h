@@ -30,7 +30,6 @@ public:
 
 private:
     std::vector<PhotosPanelController::Row> m_rows;
-    std::vector<QString> m_keys;
     PhotosPanelController::UseCounts m_uses;
     QString m_dragging;
 };

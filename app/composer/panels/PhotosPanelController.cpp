@@ -43,25 +43,31 @@ SortOptions chosen(std::optional<SortOptions> &slot, const std::vector<SortOptio
 // "dd/mm/yyyy"; an invalid date when the text does not read as one.
 QDate exifDate(const KvPhoto &p)
 {
-    const QStringList parts = p.dateByExif.value_or(QString()).split(QLatin1Char('/'));
-    if (parts.size() < 3)
+    const QString &text = *p.dateByExif;
+    const qsizetype first = text.indexOf(QLatin1Char('/'));
+    const qsizetype second = first < 0 ? -1 : text.indexOf(QLatin1Char('/'), first + 1);
+    if (second < 0)
         return {};
-    return QDate(parts[2].toInt(), parts[1].toInt(), parts[0].toInt());
+    const qsizetype third = text.indexOf(QLatin1Char('/'), second + 1);
+    const QStringView view(text);
+    return QDate(view.mid(second + 1, third < 0 ? -1 : third - second - 1).toInt(), view.mid(first + 1, second - first - 1).toInt(),
+                 view.left(first).toInt());
 }
 
-QString tagFor(const KvPhoto &p, qint64 kind)
+const std::optional<QString> &tagFor(const KvPhoto &p, qint64 kind)
 {
+    static const std::optional<QString> none;
     switch (kind) {
     case 1:
-        return p.tagSortOption_Date.value_or(QString());
+        return p.tagSortOption_Date;
     case 2:
-        return p.tagSortOption_Folder.value_or(QString());
+        return p.tagSortOption_Folder;
     case 3:
-        return p.tagSortOption_Name.value_or(QString());
+        return p.tagSortOption_Name;
     case 4:
-        return p.tagSortOption_VOQ.value_or(QString());
+        return p.tagSortOption_VOQ;
     default:
-        return {};
+        return none;
     }
 }
 
@@ -174,14 +180,15 @@ std::vector<PhotosPanelController::Entry> PhotosPanelController::_createLabelPho
     QString current;
     for (const KvPhotoPtr &p : photos) {
         if (grouped) {
-            const QString tag = tagFor(*p, kind).toUpper();
-            if (tag != current) {
+            static const QString untagged;
+            const std::optional<QString> &stored = tagFor(*p, kind);
+            const QString &tag = stored ? *stored : untagged;
+            if (tag.compare(current, Qt::CaseInsensitive) != 0) {
                 current = tag;
                 if (out.size() % 2 == 1)
                     out.push_back({Entry::Kind::Filler, {}, {}});
-                const QString shown = tagFor(*p, kind);
-                out.push_back({Entry::Kind::Label, {}, shown});
-                out.push_back({Entry::Kind::Label, {}, shown});
+                out.push_back({Entry::Kind::Label, {}, tag});
+                out.push_back({Entry::Kind::Label, {}, tag});
             }
         }
         out.push_back({Entry::Kind::Photo, p, {}});
