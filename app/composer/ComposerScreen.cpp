@@ -608,6 +608,7 @@ void ComposerScreen::refresh()
     m_header->setVisible(!preview);
     if (auto *name = findChild<QLabel *>(QStringLiteral("projectName")))
         name->setText(composergeometry::projectNameCaption(m_projectName));
+    refreshPanels();
     refreshToolbar();
     refreshLeftBar();
     refreshPagingStrip();

@@ -32,6 +32,14 @@
 #include <vector>
 
 class CallBackComposer;
+class PhotosPanel;
+class LayoutsPanel;
+class BackgroundsPanel;
+class BackgroundPanelController;
+class ElementsPanel;
+class PagesPanel;
+class PagesPanelController;
+class RightCommandPanel;
 class ModelItemPreOrder;
 class OptionsComposer;
 class ComposerCanvas;
@@ -266,6 +274,40 @@ public:
 Q_SIGNALS:
     void loadingFinished();
     void closedOnError();
+
+    // --- content panels (ComposerScreenPanels.cpp) ---------------------------
+public:
+    // The content panel on show for the panel code (null for the codes other
+    // panels serve), and the bar right of the page.
+    QWidget *contentPanel() const;
+    PhotosPanel *photosPanel() const { return m_photosPanel; }
+    LayoutsPanel *layoutsPanel() const { return m_layoutsPanel; }
+    BackgroundsPanel *backgroundsPanel() const { return m_backgroundsPanel; }
+    ElementsPanel *elementsPanel() const { return m_elementsPanel; }
+    PagesPanel *pagesPanel() const { return m_pagesPanel; }
+    RightCommandPanel *rightCommandPanel() const { return m_rightCommandPanel; }
+    BackgroundPanelController *backgroundPanelController() const { return m_backgroundPanelController.get(); }
+
+private:
+    void refreshPanels();
+    void buildPanels();
+    void openPhotoSource();
+    void placeCatalogueItem(const ItemsDetailDesign &item);
+    void removeShapeOrFrame(qint64 code, const KvElementComposerPtr &photo);
+
+    // Shared pointers: made in ComposerScreenPanels.cpp, where the types are known.
+    std::shared_ptr<BackgroundPanelController> m_backgroundPanelController;
+    std::shared_ptr<PagesPanelController> m_pagesPanelController;
+    QStackedWidget *m_contentPanels = nullptr;
+    PhotosPanel *m_photosPanel = nullptr;
+    LayoutsPanel *m_layoutsPanel = nullptr;
+    BackgroundsPanel *m_backgroundsPanel = nullptr;
+    ElementsPanel *m_elementsPanel = nullptr;
+    PagesPanel *m_pagesPanel = nullptr;
+    QWidget *m_emptyPanel = nullptr;
+    RightCommandPanel *m_rightCommandPanel = nullptr;
+    qint64 m_contentPanelCode = -1;
+    QString m_backgroundsShownFor;
 
 protected:
     void showEvent(QShowEvent *event) override;
