@@ -728,8 +728,8 @@ struct FakeLab::Impl {
                     if (p.isFile) {
                         md5->add(data, len);
                         out.write(data, std::streamsize(len));
-                        if (p.content.size() < 65536)
-                            p.content.append(data, std::min(len, 65536 - p.content.size()));
+                        if (p.content.size() < options.fileHeadBytes)
+                            p.content.append(data, std::min(len, options.fileHeadBytes - p.content.size()));
                     } else if (p.content.size() < 1 << 20) {
                         p.content.append(data, len);
                     }

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -35,6 +36,10 @@ public:
         // A software update the app setup offers: "optional", "mandatory"
         // (from the demo data's "update_offers"), or none when empty.
         std::string updateOffer;
+        // How many leading bytes of an uploaded file the request log keeps
+        // in its part's content (0: none, so that a long run of uploads
+        // does not grow the log by the files' heads).
+        std::size_t fileHeadBytes = 65536;
     };
 
     struct Part {
