@@ -282,6 +282,9 @@ TEST_F(ContentPanelsTest, DesignAddedByDoubleTapAndShapePutOnTheSelectedPhoto)
     ASSERT_EQ(DragDropComposer::selectedElementComposer, photo);
     QTest::mouseDClick(shapeTile, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return photo->shapeID > 0; }, 3000)) << editor->panelCode();
+    // Selecting the photo again shows the photos panel; the removal is
+    // offered when the shapes are opened once more.
+    editor->tapPanelManagement(9);
     auto *remove = waitForChild<AppButton>(panel, QStringLiteral("removeShapeFrame"));
     ASSERT_TRUE(remove);
     EXPECT_EQ(remove->labelView()->label()->text(), "Elimina forma");
