@@ -234,14 +234,17 @@ TEST_F(EditorPagesTest, AddingAndDeletingPagesAsksForANewPrice)
 
     editor->callBackAddPage();
     EXPECT_EQ(pageCount(), 13);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lab->requestsTo("get_quote").size() == asked + 1; }, 3000));
-    EXPECT_EQ(lastQuoteLine()["number_of_pages"], "12");
+    // A quote asked at opening may still be on its way: wait for the one
+    // that counts the added page.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return lab->requestsTo("get_quote").size() > asked && lastQuoteLine()["number_of_pages"] == "12"; }, 3000));
+    const size_t afterAdd = lab->requestsTo("get_quote").size();
 
     // The full list has 13 pages: no more.
     editor->callBackAddPage();
     EXPECT_EQ(pageCount(), 13);
     EXPECT_TRUE(dialogTexts().contains(QStringLiteral("Hai raggiunto il numero massimo di pagine per il fotolibro.")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lab->requestsTo("get_quote").size() == asked + 2; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lab->requestsTo("get_quote").size() > afterAdd; }, 3000));
     EXPECT_EQ(lastQuoteLine()["number_of_pages"], "12") << "a refused add quotes the unchanged count";
     closeDialogs();
 
