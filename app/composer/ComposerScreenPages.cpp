@@ -4,7 +4,7 @@
 #include "composer/ComposerScreen.h"
 
 #include "composer/ComposerPages.h"
-#include "composer/ComposerScreenStyle.h"
+#include "composer/ComposerScreenWidgets.h"
 #include "composer/ComposerPreviews.h"
 #include "composer/DragDropComposer.h"
 #include "composer/StaticFunctionComposer.h"
@@ -58,6 +58,20 @@ QPixmap markerPixmap(composerpages::PageMarker marker)
     return pm;
 }
 
+// The first and last page buttons: two chevrons side by side.
+QIcon doubleChevron(const QString &direction)
+{
+    const qreal dpr = 2.0;
+    QPixmap pm(QSize(24, 24) * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    const QPixmap one = ComposerIcons::pixmap(direction, 24, kDark, dpr);
+    p.drawPixmap(QRectF(-4, 0, 24, 24), one, QRectF(QPointF(0, 0), one.size()));
+    p.drawPixmap(QRectF(4, 0, 24, 24), one, QRectF(QPointF(0, 0), one.size()));
+    return QIcon(pm);
+}
+
 // Keeps the rendered path of the texts in the undo snapshots too: a step
 // back must not bring back a text without its picture.
 void keepRenderedPaths(const std::vector<std::pair<QString, QString>> &rendered)
@@ -100,7 +114,7 @@ void ComposerScreen::buildPagingStrip()
     // does not jump.
     auto iconButton = [this](const QString &icon, const QString &tip, const char *name, int side, std::function<void()> action) {
         IconTextButtonOptions p;
-        p.iconData = ComposerIcons::icon(icon);
+        p.iconData = icon.startsWith(QLatin1String("double-")) ? doubleChevron(icon.mid(7)) : ComposerIcons::icon(icon);
         p.fontColor = kDark;
         p.icoWidth = 20;
         p.minWidth = side;
@@ -127,10 +141,10 @@ void ComposerScreen::buildPagingStrip()
     // Navigation.
     auto *navigation = new QHBoxLayout();
     navigation->setSpacing(2);
-    m_firstPage = nav(QStringLiteral("prev"), QStringLiteral("Prima pagina"), "firstPage", &composerpages::PagingTargets::first);
+    m_firstPage = nav(QStringLiteral("double-prev"), QStringLiteral("Prima pagina"), "firstPage", &composerpages::PagingTargets::first);
     m_prevPage = nav(QStringLiteral("prev"), QStringLiteral("Pagina precedente"), "previousPage", &composerpages::PagingTargets::previous);
     m_nextPage = nav(QStringLiteral("next"), QStringLiteral("Pagina successiva"), "nextPage", &composerpages::PagingTargets::next);
-    m_lastPage = nav(QStringLiteral("next"), QStringLiteral("Ultima pagina"), "lastPage", &composerpages::PagingTargets::last);
+    m_lastPage = nav(QStringLiteral("double-next"), QStringLiteral("Ultima pagina"), "lastPage", &composerpages::PagingTargets::last);
     navigation->addWidget(m_firstPage);
     navigation->addWidget(m_prevPage);
     auto *labelColumn = new QVBoxLayout();
@@ -180,7 +194,7 @@ void ComposerScreen::refreshPagingStrip()
     const qint64 i = DragDropComposer::indexCurrentPage;
     const QString label = composerpages::pageLabel(pages, i);
     m_singlePageLabel->setVisible(n == 1);
-    m_singlePageLabel->setText(label);
+    m_singlePageLabel->setText(label.isEmpty() && n == 1 ? pages.front()->pagingDesc().description : label);
     m_pagingRow->setVisible(n > 1);
     if (n <= 1)
         return;
@@ -188,7 +202,10 @@ void ComposerScreen::refreshPagingStrip()
     m_prevPage->setVisible(i != 0);
     m_nextPage->setVisible(i != n - 1);
     m_lastPage->setVisible(i != n - 1);
-    m_stripPageLabel->setText(label.trimmed());
+    // A page without a description of its own is named as the drop-down
+    // names it, so the strip never shows an empty label.
+    const ComposerPagePtr page = DragDropComposer::currentPage();
+    m_stripPageLabel->setText(label.trimmed().isEmpty() && page ? page->pagingDesc().description : label.trimmed());
     const composerpages::PageMarker marker = composerpages::pageMarker(label, m_variantCoverType, m_firstPagePosition, i);
     m_pageMarker->setProperty("marker", marker == composerpages::PageMarker::Left ? QStringLiteral("left")
                                           : marker == composerpages::PageMarker::Right ? QStringLiteral("right")
