@@ -33,39 +33,9 @@
 #include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 
-#include "BenchUtil.h"
+#include "EditorBenchUtil.h"
 
 namespace {
-
-template <class F>
-bool waitFor(F done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(200);
-    }
-    return true;
-}
-
-QString thumbnail(const QString &folder, int i)
-{
-    const QString path = folder + QStringLiteral("/tmb%1.jpg").arg(i);
-    if (QFile::exists(path))
-        return path;
-    QImage image(600, 400, QImage::Format_RGB32);
-    QPainter p(&image);
-    QLinearGradient g(0, 0, 600, 400);
-    g.setColorAt(0, QColor::fromHsv((i * 37) % 360, 160, 230));
-    g.setColorAt(1, QColor::fromHsv((i * 37 + 90) % 360, 200, 120));
-    p.fillRect(image.rect(), g);
-    p.end();
-    image.save(path, "JPG", 90);
-    return path;
-}
 
 // A photo book of `pages` pages: three filled photo boxes and `texts` free
 // captions a page.
@@ -103,7 +73,7 @@ ProjectComposerModel book(const QString &folder, const QString &photos, int page
             e->width = 1100;
             e->height = 1800;
             e->kvPhoto.Photo_Guid = box->GuIdInComposer;
-            e->kvPhoto.FullPath_TMB = thumbnail(photos, (i * 3 + b) % 30);
+            e->kvPhoto.FullPath_TMB = benchThumbnail(photos, (i * 3 + b) % 30);
             e->kvPhoto.WidthPhoto_TMB = 600;
             e->kvPhoto.HeightPhoto_TMB = 400;
             e->kvPhoto.WidthPhoto_ORIG = 6000;
@@ -139,22 +109,8 @@ struct EditorLab {
         lab = std::make_unique<FakeLab>(options);
         if (!lab->start())
             return;
-        KvSettings::resetForTests();
-        KvSettings s = KvSettings::current();
-        s.backendRoot = QString::fromStdString(lab->baseUrl());
-        s.imageHost = s.backendRoot;
-        s.documentsFolder = docs.path();
-        s.waitScale = 0;
-        KvSettings::setCurrent(s);
-        KvPlatform::resetForTests();
-        KvPlatform::install(std::make_unique<FakeReachability>());
-        KvPlatform::install(std::make_unique<FakeCredentialStore>());
-        RestEndpoint::resetForTests();
-        KvKeyValueStore::resetForTests();
-        ConstantsKv::resetForTests();
+        benchUseLab(QString::fromStdString(lab->baseUrl()), docs.path());
         DragDropComposer::resetForTests();
-        KvImageCache::setCacheDirectory(docs.filePath(QStringLiteral("cache")));
-        benchRun(AppLocalStorage::setLocalData(AppLocalStorage::keys.accessToken, Json("bench-access-token")));
         benchRun(AppLocalStorage::createFolderRoot());
         std::vector<Json> stored;
         for (int i = 0; i < storedProjects; ++i) {
@@ -184,7 +140,7 @@ struct EditorWindow {
         if (!benchRun(ComposerScreen::openStoredProject(navigator->top(), folder)))
             return nullptr;
         auto *editor = qobject_cast<ComposerScreen *>(navigator->top());
-        if (!editor || !waitFor([&] { return editor->isInitialised() && !editor->isLoading() && editor->isSettled(); }, 30000))
+        if (!editor || !benchWaitFor([&] { return editor->isInitialised() && !editor->isLoading() && editor->isSettled(); }, 30000))
             return nullptr;
         return editor;
     }
@@ -216,7 +172,7 @@ void BM_PreviewRun100Pages(benchmark::State &state)
             break;
         }
         kvLaunch(editor->goToMultipleView(false), "preview run");
-        const bool done = waitFor([&] { return qobject_cast<MultipleView *>(w.navigator->top()) != nullptr; }, 600000);
+        const bool done = benchWaitFor([&] { return qobject_cast<MultipleView *>(w.navigator->top()) != nullptr; }, 600000);
         if (!done) {
             state.SkipWithError("the preview run did not end");
             break;
@@ -229,9 +185,9 @@ void BM_PreviewRun100Pages(benchmark::State &state)
         composerpreviews::packArchive(folder, composerpreviews::archivePath(ConstantsKv::PathDocumentsStorage, QStringLiteral("Project0")));
         archiveMs = double(timer.nsecsElapsed()) / 1e6;
         w.navigator->pop();
-        waitFor([&] { return w.navigator->top() == editor && editor->isSettled(); }, 10000);
+        benchWaitFor([&] { return w.navigator->top() == editor && editor->isSettled(); }, 10000);
         w.navigator->pop();
-        waitFor([] { return false; }, 20);
+        benchWaitFor([] { return false; }, 20);
         DragDropComposer::clearAllData();
         state.ResumeTiming();
     }
