@@ -128,6 +128,7 @@ void ComposerScreen::initState()
     launch(getProductDesign(), "ComposerScreen::getProductDesign");
     launch(getItemDesign(), "ComposerScreen::getItemDesign");
     launch(checkPhotoInError(), "ComposerScreen::checkPhotoInError");
+    initStyle();
     tapPanelManagement(1);
     DragDropComposer::resetTextPool();
 }
@@ -165,6 +166,8 @@ void ComposerScreen::initComposer()
     if (DragDropComposer::indexCurrentPage >= qint64(DragDropComposer::listPagesComposer->size()))
         DragDropComposer::indexCurrentPage = 0;
     buildChrome();
+    connectCanvasPointer();
+    installKeyboard();
     m_lowerLayerStale = true;
     refresh();
     launch(doGetQuote(), "ComposerScreen::doGetQuote");
@@ -603,6 +606,7 @@ void ComposerScreen::refresh()
     refreshPagingStrip();
     refreshPriceArea();
     refreshCanvas(m_lowerLayerStale);
+    refreshStyle();
 }
 
 void ComposerScreen::set_W_H_PageComposer()
@@ -694,6 +698,7 @@ void ComposerScreen::refreshCanvas(bool rebuildLower)
         m_canvas->rebuildLowerLayer();
         m_lowerLayerStale = false;
     }
+    getTrasformableBox();
 }
 
 // --- operations --------------------------------------------------------------
@@ -716,38 +721,7 @@ void ComposerScreen::callBackStackElementsPage()
     refreshCanvas(true);
 }
 
-void ComposerScreen::callBackOnTapElementInPage(const KvElementComposerPtr &element, bool, bool invokeRepaint)
-{
-    DragDropComposer::selectedElementComposer = element;
-    if (invokeRepaint)
-        DragDropComposer::repaintElementsInPage(element, [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
-            if (self)
-                self->callBackStackElementsInPage(stack, save);
-        });
-    KvChanges::markDirty(KvChanges::Selection);
-}
-
-void ComposerScreen::onTapInPage(bool reloadStackElementsPage, bool saveListUndoRedo)
-{
-    DragDropComposer::selectedElementComposer.reset();
-    if (reloadStackElementsPage)
-        DragDropComposer::repaintElementsInPage({}, [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
-            if (self)
-                self->callBackStackElementsInPage(stack, save);
-        }, saveListUndoRedo);
-    KvChanges::markDirty(KvChanges::Selection);
-}
-
-void ComposerScreen::addElementInPage(const KvElementComposerPtr &element, bool invokeRepaint)
-{
-    DragDropComposer::addElementInPage(DragDropComposer::indexCurrentPage, -1, element,
-                                       [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
-                                           if (self)
-                                               self->callBackStackElementsInPage(stack, save);
-                                       },
-                                       invokeRepaint);
-    KvChanges::markDirty(KvChanges::Document);
-}
+// Selecting, clearing the selection and adding elements: ComposerScreenSelection.cpp.
 
 void ComposerScreen::alignSelected(composergeometry::AlignCommand command)
 {
@@ -775,11 +749,8 @@ void ComposerScreen::tapPanelManagement(qint64 code, const KvPhotoComposerPtr &k
                                      QStringLiteral("Per poter utilizzare questa funzione, devi selezionare un elemento nella pagina."));
         return;
     }
-    if (code == 10) {
-        // The filters dialog comes with the panels' work.
-        notAvailableYet();
+    if (!styleBeforePanel(code, kvTapPanelPhotoComposer))
         return;
-    }
     m_panelCode = code;
     DragDropComposer::panelCodeComposer = code;
     KvChanges::markDirty(KvChanges::Selection);

@@ -8,6 +8,7 @@
 #include "composer/models/ProjectComposerModel.h"
 #include "composer/models/modelsDesign/ItemsMasterDesign.h"
 #include "composer/models/modelsDesign/LineItem.h"
+#include "composer/models/KvPhotoComposer.h"
 #include "composer/models/modelsDesign/SubThemeDetails.h"
 #include "composer/models/modelsDesign/ThemeBackground.h"
 #include "composer/models/modelsDesign/ThemeModel.h"
@@ -20,7 +21,9 @@
 #include "services/models/ProductVariationsModel.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QPointer>
+#include <QRectF>
 #include <QWidget>
 
 #include <array>
@@ -39,7 +42,16 @@ class QBoxLayout;
 class QDialog;
 class QLabel;
 class QStackedWidget;
+class QGraphicsItem;
+class QGraphicsObject;
+class QKeyEvent;
+class QMenu;
+class QMimeData;
 class WaitingPanel;
+class TextPanelController;
+class BordersPanelController;
+class ShadowPanelController;
+class KvElementPropertiesController;
 
 // The page editor of one project: loads the product design and the design
 // catalogues, restores a stored project, publishes its callback and options
@@ -168,6 +180,57 @@ public:
     // Runs the page fit for the current page now (normally part of refresh).
     void set_W_H_PageComposer();
 
+    // --- selection, transformable box, drops, keys and menus ----------------
+    // (ComposerScreenSelection.cpp, ComposerScreenTransform.cpp,
+    // ComposerScreenDrops.cpp, ComposerScreenKeys.cpp, ComposerScreenMenus.cpp)
+    // An element given back by a panel or menu, with its update kind:
+    // 0 changed, 1 border and 2 shadow (copied to the multi-selected photos),
+    // 3 geometry or look changed in place (no undo step for a photo).
+    void callBackUpdateElementInPage(const KvElementComposerPtr &element, int updateKind);
+    void callBackRefheshElementProperties(const KvPhotoComposerPtr &photo);
+    void callBackDetachPhotoFromLayout(const KvPhotoComposerPtr &photo);
+    void callBackSetBackGroundFromKvPhoto(const KvPhoto &photo);
+    void callBackSetLayoutInPage(bool repaint = false);
+    void callBackCropPhotoInPage(const KvElementComposerPtr &element);
+    // Shows the transformable box round the selected free element, or hides it.
+    void getTrasformableBox();
+    QRectF transformRect() const { return m_transformRect; }
+    const std::array<LineItem, 4> &guideLines() const { return m_guideLines; }
+    // One step of the box (its rectangle and angle), and the end of a gesture.
+    void onTransformChanged(const QRectF &rect, double angle);
+    void onTransformEnd();
+    // A payload of the panels over the page, leaving it, released on it.
+    void onPayloadMoved(const QMimeData &mime, const QPointF &scenePos);
+    void onPayloadLeft();
+    void onPayloadDropped(const QMimeData &mime, const QPointF &scenePos);
+    int valueSelectedBG() const { return m_valueSelected_BG; }
+    QPointF lastDropPoint() const { return QPointF(m_dropLeft, m_dropTop); }
+    // The editor's keys; true when the event was the editor's.
+    bool handleEditorKey(QKeyEvent *event);
+    // True while the customer types in an input: keys are not commands then.
+    // `receiver` is the widget a key went to, when there is one.
+    static bool typingGuard(const QWidget *receiver = nullptr);
+    // Whether the editor is the screen the customer is working in.
+    bool isTopScreen() const;
+    // Pastes the copy buffers into the current page and shows them.
+    void pasteCopies();
+    // The context menus, as shown for a secondary click (none: no menu).
+    QMenu *elementMenu(const KvElementComposerPtr &element, bool commandHeld);
+    QMenu *pageMenu();
+    // --- styling panels and header bars (ComposerScreenStyle.cpp) ---------
+    TextPanelController *textPanelController() const { return m_textPanelController.get(); }
+    BordersPanelController *bordersPanelController() const { return m_bordersPanelController.get(); }
+    ShadowPanelController *shadowPanelController() const { return m_shadowPanelController.get(); }
+    std::shared_ptr<KvElementPropertiesController> elementPropertiesController() const { return m_elementPropertiesController; }
+    // The left panel of a styling code (6, 11, 12, 15) and the header bar
+    // now shown; null while another panel is shown.
+    QWidget *stylePanel() const;
+    QWidget *headerBarView() const { return m_headerBarView; }
+    // The filters dialog for the selected photo; its choice goes into the
+    // photo, then an undo snapshot is pushed.
+    QCoro::Task<> openFiltersDialog();
+    // The element-update operation the panel controllers report to.
+    void styleUpdateElement(const KvElementComposerPtr &element, int updateKind);
     // --- pages: paging strip, page commands, price, overview, format -------
     // The pages the "go to page" drop-down offers.
     std::vector<PagingDesc> getDropListPages() const;
@@ -208,6 +271,22 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void prepareTransformBox(const KvElementComposerPtr &element);
+    void repaintKeepingSelection(const KvElementComposerPtr &selected, bool saveListUndoRedo = true);
+    QCoro::Task<> onTapInPageTask(bool reloadStackElementsPage, bool saveListUndoRedo);
+    void installKeyboard();
+    void showContextMenu(const KvElementComposerPtr &element, bool overElement, const QPoint &globalPos);
+    void connectCanvasPointer();
+
+    QRectF m_transformRect;
+    KvElementComposerPtr m_boxElement;
+    QPointer<QGraphicsObject> m_boxContent;
+    QHash<int, QGraphicsItem *> m_handleLooks;
+    double m_dropTop = 0;
+    double m_dropLeft = 0;
+    quint64 m_selectionGeneration = 0;
+    QObject *m_keyFilter = nullptr;
+
     void initState();
     void initComposer();
     void buildChrome();
@@ -301,6 +380,26 @@ private:
     QWidget *m_changeFormatGroup = nullptr;
     QList<QWidget *> m_leftBarButtons;
 
+    // Styling panels and header bars (ComposerScreenStyle.cpp).
+    void initStyle();
+    void refreshStyle();
+    void syncStyleSelection();
+    // Runs what a styling panel code asks before it shows; false when the
+    // request was handled here (the filters dialog).
+    bool styleBeforePanel(qint64 code, const KvPhotoComposerPtr &kvTapPanelPhotoComposer);
+    std::shared_ptr<TextPanelController> m_textPanelController;
+    std::shared_ptr<BordersPanelController> m_bordersPanelController;
+    std::shared_ptr<ShadowPanelController> m_shadowPanelController;
+    std::shared_ptr<KvElementPropertiesController> m_elementPropertiesController;
+    KvElementComposerPtr m_styleSelection;
+    QStackedWidget *m_styleHost = nullptr;
+    QWidget *m_textPanel = nullptr;
+    QWidget *m_bordersPanel = nullptr;
+    QWidget *m_shadowPanel = nullptr;
+    QWidget *m_propertiesPanel = nullptr;
+    QWidget *m_headerBarView = nullptr;
+    QString m_headerBarKey;
+    bool m_filtersOpen = false;
     // Pages: the paging strip, the price area and the price quote.
     void buildPagingStrip();
     void refreshPagingStrip();
