@@ -336,9 +336,13 @@ TEST_F(EditorPagesTest, EmptyingThePageAndDeletingBackgroundAndLayout)
     // A graphic layout with an empty photo box, a box naming nothing and a
     // text box: the texts go, the layout becomes an empty classic one.
     runTask(editor->changePage(4));
-    for (const KvPhotoComposerPtr &e : photosOn(4))
-        e->GuIdInComposer = QStringLiteral("renamed-") + e->GuIdInComposer;
+    const std::vector<KvPhotoComposerPtr> onFour = photosOn(4);
+    ASSERT_FALSE(onFour.empty());
+    const KvPhotoComposerPtr kept = onFour.front();
     auto layout = page(4).elements;
+    auto ghost = std::make_shared<ElmentDimension>();
+    ghost->GuIdInComposer = QStringLiteral("names-no-photo");
+    layout->photos->push_back(ghost);
     layout->element_template_disabled = 1;
     auto textBox = std::make_shared<ElmentDimension>();
     textBox->GuIdInComposer = QStringLiteral("boxed-text");
@@ -357,6 +361,11 @@ TEST_F(EditorPagesTest, EmptyingThePageAndDeletingBackgroundAndLayout)
     EXPECT_EQ(layout->element_background, QStringLiteral("#no_background"));
     EXPECT_FALSE(DragDropComposer::getKvTextLayout(QStringLiteral("boxed-text")));
     EXPECT_TRUE(DragDropComposer::getKvTextLayout(freeText->GuIdInComposer)) << "free texts stay";
+    // The box photo is now a free photo, uncropped.
+    EXPECT_EQ(kept->inLayout, 0);
+    EXPECT_FALSE(kept->kvPhoto.AreaCrop);
+    EXPECT_GT(kept->width, 0);
+    EXPECT_TRUE(DragDropComposer::getKvPhotoLayout(kept->GuIdInComposer));
 }
 
 TEST_F(EditorPagesTest, BorderAndShadowOnAllPhotosToggle)
