@@ -251,12 +251,19 @@ TEST_F(EditorPagesTest, AddingAndDeletingPagesAsksForANewPrice)
     EXPECT_TRUE(dialogTexts().contains(QStringLiteral("Non puoi eliminare la copertina")));
     closeDialogs();
 
+    auto quotedEleven = [&] {
+        const auto requests = lab->requestsTo("get_quote");
+        return std::count_if(requests.begin(), requests.end(),
+                             [](const auto &r) { return r.json()["quote_details"][0]["number_of_pages"] == "11"; });
+    };
+    const auto elevenBefore = quotedEleven();
     runTask(editor->changePage(12));
     editor->callBackDelPage();
     ASSERT_TRUE(confirm());
     EXPECT_EQ(pageCount(), 12);
     EXPECT_EQ(DragDropComposer::indexCurrentPage, 11);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lastQuoteLine()["number_of_pages"] == "11"; }, 3000));
+    // Requests run side by side: any of them may arrive last.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return quotedEleven() > elevenBefore; }, 3000));
 }
 
 // --- page commands --------------------------------------------------------------
