@@ -31,6 +31,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 
 const QString kFile = QStringLiteral("ComposerScreen");
@@ -310,6 +312,16 @@ QCoro::Task<> ComposerScreen::renderTextOfPage(qint64 pageIndex)
         if (t && t->indexPageContained == pageIndex && !t->text.isEmpty() && t->text != KvTextComposer::placeholder && t->width > 0
             && t->height > 0)
             texts.push_back(t);
+    // On-screen pixels per page unit of the page, as the canvas draws its
+    // layout boxes.
+    QSizeF scale(1, 1);
+    if (pageIndex >= 0 && pageIndex < qint64(DragDropComposer::listPagesComposer->size())) {
+        const ComposerPageModel &page = *DragDropComposer::listPagesComposer->at(size_t(pageIndex));
+        const PageFit fit = PageFit::compute(page, m_areas.pageAreaWidth, m_areas.pageAreaHeight, DragDropComposer::marginCutPage,
+                                             DragDropComposer::marginCutCover);
+        scale = QSizeF(fit.wPage / double(std::max<qint64>(1, page.width.value_or(1))),
+                       fit.hPage / double(std::max<qint64>(1, page.height.value_or(1))));
+    }
     std::vector<std::pair<QString, QString>> rendered;
     for (const KvTextComposerPtr &text : texts) {
         // The identifier becomes part of a file name: only a plain one may.
@@ -337,9 +349,16 @@ QCoro::Task<> ComposerScreen::renderTextOfPage(qint64 pageIndex)
             continue;
         }
         // Texts are painted from the model at eight times their size on the
-        // page, sharp enough for print.
+        // page as drawn, sharp enough for print. A text in a layout box holds
+        // the box in page units: it is drawn, and so rendered, at the box's
+        // on-screen size (page units would make pictures of hundreds of
+        // megabytes).
         const qreal ratio = 8.0;
-        const QSizeF size(text->width, text->height);
+        QSizeF size(text->width, text->height);
+        if (text->inLayout == 1)
+            size = QSizeF(text->width * scale.width(), text->height * scale.height());
+        if (size.isEmpty() || !std::isfinite(size.width()) || !std::isfinite(size.height()))
+            continue;
         QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(ratio);
         image.fill(Qt::transparent);

@@ -56,6 +56,21 @@ TEST_F(EditorPagesTest, PagingSkipsHiddenPagesRendersTheTextsLeftAndStartsAFresh
     EditorWindow w;
     ComposerScreen *editor = openComposed(w, folder);
     const KvTextComposerPtr text = addText(editor, 2, QStringLiteral("ciao"));
+    // A written text in a layout box holds the box in page units.
+    auto box = std::make_shared<ElmentDimension>();
+    box->left = 100;
+    box->top = 2000;
+    box->width = 3400;
+    box->height = 300;
+    box->GuIdInComposer = QStringLiteral("boxed-caption");
+    page(2).elements->texts = std::make_shared<ElmentDimensionList>(ElmentDimensionList{box});
+    auto boxed = std::make_shared<KvTextComposer>(QStringLiteral("didascalia"));
+    boxed->GuIdInComposer = box->GuIdInComposer;
+    boxed->inLayout = 1;
+    boxed->indexPageContained = 2;
+    boxed->width = 3400;
+    boxed->height = 300;
+    DragDropComposer::listTextComposerInPage->push_back(boxed);
     settle();
     page(3).hidden_in_preview = 1;
 
@@ -69,6 +84,12 @@ TEST_F(EditorPagesTest, PagingSkipsHiddenPagesRendersTheTextsLeftAndStartsAFresh
     EXPECT_EQ(rendered.fileName(), QStringLiteral("text_0002_") + text->GuIdInComposer + QStringLiteral(".png"));
     EXPECT_TRUE(KvFiles::isInside(previewFolder(folder), rendered.absoluteFilePath()));
     EXPECT_EQ(QImageReader(rendered.absoluteFilePath()).size(), QSize(1600, 240));
+    // The box text at eight times its size on screen, not in page units.
+    ASSERT_TRUE(boxed->fullPathPng);
+    const QSize boxedSize = QImageReader(*boxed->fullPathPng).size();
+    EXPECT_GT(boxedSize.width(), 1000);
+    EXPECT_LT(boxedSize.width(), 8 * editor->areas().pageAreaWidth);
+    EXPECT_NEAR(double(boxedSize.width()) / boxedSize.height(), 3400.0 / 300.0, 0.2);
     settle();
     EXPECT_EQ(DragDropComposer::listUndoRedo.size(), 1u) << "only the snapshot taken on arrival";
     // The snapshot keeps the rendering: a step back never loses it.
