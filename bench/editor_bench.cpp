@@ -29,24 +29,9 @@
 #include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 
-#include "BenchUtil.h"
+#include "EditorBenchUtil.h"
 
 namespace {
-
-// Runs the event loop until `done` holds or the time is up.
-template <class F>
-bool waitFor(F done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(200);
-    }
-    return true;
-}
 
 QTemporaryDir &files()
 {
@@ -57,18 +42,7 @@ QTemporaryDir &files()
 // Thumbnails as the photo import makes them (about 600 pixels on the long side).
 QString thumbnail(int i)
 {
-    const QString path = files().filePath(QStringLiteral("tmb%1.jpg").arg(i));
-    if (QFile::exists(path))
-        return path;
-    QImage image(600, 400, QImage::Format_RGB32);
-    QPainter p(&image);
-    QLinearGradient g(0, 0, 600, 400);
-    g.setColorAt(0, QColor::fromHsv((i * 37) % 360, 160, 230));
-    g.setColorAt(1, QColor::fromHsv((i * 37 + 90) % 360, 200, 120));
-    p.fillRect(image.rect(), g);
-    p.end();
-    image.save(path, "JPG", 90);
-    return path;
+    return benchThumbnail(files().path(), i);
 }
 
 void fiftyPhotosTwentyTexts()
@@ -188,21 +162,7 @@ struct StoredProjectLab {
         lab = std::make_unique<FakeLab>(options);
         if (!lab->start())
             return;
-        KvSettings::resetForTests();
-        KvSettings s = KvSettings::current();
-        s.backendRoot = QString::fromStdString(lab->baseUrl());
-        s.imageHost = s.backendRoot;
-        s.documentsFolder = docs.path();
-        s.waitScale = 0;
-        KvSettings::setCurrent(s);
-        KvPlatform::resetForTests();
-        KvPlatform::install(std::make_unique<FakeReachability>());
-        KvPlatform::install(std::make_unique<FakeCredentialStore>());
-        RestEndpoint::resetForTests();
-        KvKeyValueStore::resetForTests();
-        ConstantsKv::resetForTests();
-        KvImageCache::setCacheDirectory(docs.filePath(QStringLiteral("cache")));
-        benchRun(AppLocalStorage::setLocalData(AppLocalStorage::keys.accessToken, Json("bench-access-token")));
+        benchUseLab(QString::fromStdString(lab->baseUrl()), docs.path());
 
         ProjectComposerModel project;
         project.kvFolderProject = QStringLiteral("Project_100");
@@ -286,7 +246,7 @@ void BM_Open100PageProject(benchmark::State &state)
             state.SkipWithError("the project did not open");
             break;
         }
-        const bool shown = waitFor(
+        const bool shown = benchWaitFor(
             [&] { return editor->isInitialised() && !editor->isLoading() && editor->canvas() && !editor->canvas()->canvasItems().isEmpty(); },
             20000);
         if (!shown) {
@@ -296,7 +256,7 @@ void BM_Open100PageProject(benchmark::State &state)
         editor->canvas()->viewport()->repaint();
         state.PauseTiming();
         navigator->pop();
-        waitFor([] { return false; }, 5);
+        benchWaitFor([] { return false; }, 5);
         state.ResumeTiming();
     }
     state.counters["VmHWM_MB"] = benchPeakMb();
