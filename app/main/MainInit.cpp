@@ -5,7 +5,11 @@
 #include "config/ConstantsKv.h"
 #include "composer/optionScreens/OptionsProductScreen.h"
 #include "composer/optionScreens/OptionsProfessionalScreen.h"
+#include "screens/ActivePromotionsListScreen.h"
 #include "screens/CropFillScreen.h"
+#include "screens/MyOrdersListScreen.h"
+#include "screens/ProjectScreen.h"
+#include "screens/PromotionsScreen.h"
 #include "screens/Home/Home.h"
 #include "screens/LoginScreen.h"
 #include "screens/ProductSheet.h"
@@ -23,6 +27,7 @@
 #include "utils/KvError.h"
 #include "utils/KvSession.h"
 #include "utils/StaticClass.h"
+#include "widgets/KvNavigate.h"
 #include "widgets/KvWindowMetrics.h"
 
 #include <QApplication>
@@ -79,6 +84,12 @@ QHash<QString, Navigator::RouteBuilder> MainInit::routeTable()
         {QStringLiteral("/options-professional-screen"), [] { return OptionsProfessionalScreen::fromRoute(); }},
         {QStringLiteral("/crop-fill"), [] { return CropFillScreen::fromRoute(); }},
         {LoginScreen::route, [] { return new LoginScreen(LoginScreen::Args{}); }},
+        // The customer's history: the two named routes, and the screens the
+        // header opens by their names.
+        {KvRoutes::myOrdersList, [] { return new MyOrdersListScreen(); }},
+        {KvRoutes::promotionsScreen, [] { return PromotionsScreen::fromRoute(); }},
+        {KvRoutes::projectScreen, [] { return new ProjectScreen(); }},
+        {KvRoutes::activePromotions, [] { return new ActivePromotionsListScreen(); }},
     };
 }
 
