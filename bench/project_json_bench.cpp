@@ -116,7 +116,7 @@ void BM_ProjectSnapshotReusedBuffer(benchmark::State &state)
 {
     const ProjectComposerModel project = makeProject(100, 1000);
     for (auto _ : state)
-        benchmark::DoNotOptimize(composerjson::md5OfCompactText(project.toJson()));
+        benchmark::DoNotOptimize(kvjson::md5OfCompactText(project.toJson()));
 }
 BENCHMARK(BM_ProjectSnapshotReusedBuffer)->Unit(benchmark::kMillisecond);
 
@@ -141,7 +141,7 @@ void BM_ProjectDumpReusedBufferOnly(benchmark::State &state)
     const Json json = makeProject(100, 1000).toJson();
     std::string text;
     for (auto _ : state) {
-        composerjson::dumpCompactInto(json, text);
+        kvjson::dumpCompactInto(json, text);
         benchmark::DoNotOptimize(text.size());
     }
 }

@@ -92,9 +92,16 @@ void fillEditor(int pages, const QString &folder)
 
 QCoro::Task<bool> save(const QString &folder, bool undo = false)
 {
-    return StaticFunctionComposer::SaveProject(undo, QStringLiteral("Bench"), folder, std::make_shared<KvPhotoList>(),
-                                               {}, {}, 500.0, 350.0, 500.0, 350.0, std::nullopt, std::nullopt,
-                                               std::nullopt, std::nullopt, std::nullopt);
+    StaticFunctionComposer::SaveProjectArgs args;
+    args.undo = undo;
+    args.projectName = QStringLiteral("Bench");
+    args.folderName = folder;
+    args.photos = std::make_shared<KvPhotoList>();
+    args.wCopComposer = 500.0;
+    args.hCopComposer = 350.0;
+    args.wPageComposer = 500.0;
+    args.hPageComposer = 350.0;
+    return StaticFunctionComposer::SaveProject(std::move(args));
 }
 
 // Saving one project while the list holds 50 projects of 40 pages each.

@@ -2,6 +2,7 @@
 
 #include "composer/ComposerScreen.h"
 
+#include "composer/ComposerScreenStyle.h"
 #include "composer/DragDropComposer.h"
 #include "composer/StaticFunctionComposer.h"
 #include "screens/widgets/common/AppButton.h"
@@ -23,19 +24,23 @@ QCoro::Task<bool> ComposerScreen::saveProject(bool undo)
 {
     // Everything is copied before the first suspension: the editor may close
     // while the store is written.
-    const QString name = m_projectName;
-    const QString folder = m_args.folderProject;
-    const KvPhotoListPtr photos = m_args.photoList;
-    const ProductVariationsModel variant = m_args.productVariation;
-    const ProductDetailsModel product = m_args.product;
-    const std::optional<ProductOptionsModel> options = m_args.productOptionsModel;
-    const std::optional<ThemeModel> theme = m_args.selectedTheme;
-    const std::optional<std::vector<SubThemeDetails>> subThemes = m_args.selectedSubThemes;
-    const std::optional<std::vector<FashionItem>> fashion = m_args.selectedFashionOption;
-    const std::optional<bool> autoSave = m_autoSave;
-    const bool ok = co_await StaticFunctionComposer::SaveProject(undo, name, folder, photos, variant, product, m_wCopComposer,
-                                                                 m_hCopComposer, m_wPageComposer, m_hPageComposer, options, theme,
-                                                                 subThemes, fashion, autoSave);
+    StaticFunctionComposer::SaveProjectArgs args;
+    args.undo = undo;
+    args.projectName = m_projectName;
+    args.folderName = m_args.folderProject;
+    args.photos = m_args.photoList;
+    args.variant = m_args.productVariation;
+    args.product = m_args.product;
+    args.wCopComposer = m_wCopComposer;
+    args.hCopComposer = m_hCopComposer;
+    args.wPageComposer = m_wPageComposer;
+    args.hPageComposer = m_hPageComposer;
+    args.options = m_args.productOptionsModel;
+    args.selectedTheme = m_args.selectedTheme;
+    args.selectedSubThemes = m_args.selectedSubThemes;
+    args.selectedFashionOption = m_args.selectedFashionOption;
+    args.autoSave = m_autoSave;
+    const bool ok = co_await StaticFunctionComposer::SaveProject(std::move(args));
     co_return ok;
 }
 
@@ -86,13 +91,7 @@ void ComposerScreen::openSaveDialog()
         m_saveDialog->raise();
         return;
     }
-    auto *dialog = new QDialog(window());
-    dialog->setObjectName(QStringLiteral("saveProjectDialog"));
-    dialog->setModal(true);
-    dialog->setAutoFillBackground(true);
-    QPalette pal = dialog->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    dialog->setPalette(pal);
+    QDialog *dialog = composerstyle::whiteDialog(window(), QStringLiteral("saveProjectDialog"));
     auto *col = new QVBoxLayout(dialog);
     col->setContentsMargins(30, 24, 30, 24);
     col->setSpacing(16);

@@ -39,19 +39,32 @@ public:
     static QCoro::Task<qint64> countStoredProjects();
 
     // --- saving and undo snapshots ----------------------------------------
+    // What the editor hands to a save: the mode, the project's identity and
+    // choices, and the canvas sizes. The page and element lists come from the
+    // editor's working document.
+    struct SaveProjectArgs {
+        bool undo = false;
+        QString projectName;
+        QString folderName;
+        KvPhotoListPtr photos;
+        ProductVariationsModel variant;
+        ProductDetailsModel product;
+        double wCopComposer = 0.0;
+        double hCopComposer = 0.0;
+        double wPageComposer = 0.0;
+        double hPageComposer = 0.0;
+        std::optional<ProductOptionsModel> options;
+        std::optional<ThemeModel> selectedTheme;
+        std::optional<std::vector<SubThemeDetails>> selectedSubThemes;
+        std::optional<std::vector<FashionItem>> selectedFashionOption;
+        std::optional<bool> autoSave;
+    };
     // Builds the project from the editor's lists. With `undo` it pushes a
     // snapshot (at most 20, none when nothing in the pages or elements
     // changed) and yields true; otherwise it writes the project into the list
     // (replacing the one with the same folder, keeping its date and ordered
     // count) and yields whether the write succeeded. An unreadable list throws.
-    static QCoro::Task<bool> SaveProject(bool undo, QString projectName, QString folderName, KvPhotoListPtr photos,
-                                         ProductVariationsModel variant, ProductDetailsModel product,
-                                         double wCopComposer, double hCopComposer, double wPageComposer,
-                                         double hPageComposer, std::optional<ProductOptionsModel> options,
-                                         std::optional<ThemeModel> selectedTheme,
-                                         std::optional<std::vector<SubThemeDetails>> selectedSubThemes,
-                                         std::optional<std::vector<FashionItem>> selectedFashionOption,
-                                         std::optional<bool> autoSave);
+    static QCoro::Task<bool> SaveProject(SaveProjectArgs args);
     // One line per visible page without any element; empty when complete.
     static QCoro::Task<QString> checkProjectIsCompleted();
     static void removeAllSelectedAndMultiselected();

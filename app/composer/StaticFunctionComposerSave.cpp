@@ -57,32 +57,27 @@ bool StaticFunctionComposer::_checkListUndoRedo(const ProjectComposerModel &snap
     return true;
 }
 
-QCoro::Task<bool> StaticFunctionComposer::SaveProject(
-    bool undo, QString projectName, QString folderName, KvPhotoListPtr photos, ProductVariationsModel variant,
-    ProductDetailsModel product, double wCopComposer, double hCopComposer, double wPageComposer, double hPageComposer,
-    std::optional<ProductOptionsModel> options, std::optional<ThemeModel> selectedTheme,
-    std::optional<std::vector<SubThemeDetails>> selectedSubThemes,
-    std::optional<std::vector<FashionItem>> selectedFashionOption, std::optional<bool> autoSave)
+QCoro::Task<bool> StaticFunctionComposer::SaveProject(SaveProjectArgs args)
 {
     const QString saveDate = todayPadded();
     const QString completion = co_await checkProjectIsCompleted();
 
     ProjectComposerModel project;
     project.kvFullVersion = DragDropComposer::KvFullVersion;
-    project.wCopComposer = wCopComposer;
-    project.hCopComposer = hCopComposer;
-    project.wPageComposer = wPageComposer;
-    project.hPageComposer = hPageComposer;
-    project.projectName = projectName;
-    project.kvFolderProject = folderName;
-    project.kvPhotoList = photos ? photos : std::make_shared<KvPhotoList>();
-    project.productVariation = std::move(variant);
-    project.product = std::move(product);
-    project.productOptionsModel = std::move(options);
-    project.selectedTheme = std::move(selectedTheme);
-    project.selectedSubThemes = std::move(selectedSubThemes);
-    project.selectedFashionOption = std::move(selectedFashionOption);
-    project.autoSave = autoSave;
+    project.wCopComposer = args.wCopComposer;
+    project.hCopComposer = args.hCopComposer;
+    project.wPageComposer = args.wPageComposer;
+    project.hPageComposer = args.hPageComposer;
+    project.projectName = args.projectName;
+    project.kvFolderProject = args.folderName;
+    project.kvPhotoList = args.photos ? args.photos : std::make_shared<KvPhotoList>();
+    project.productVariation = std::move(args.variant);
+    project.product = std::move(args.product);
+    project.productOptionsModel = std::move(args.options);
+    project.selectedTheme = std::move(args.selectedTheme);
+    project.selectedSubThemes = std::move(args.selectedSubThemes);
+    project.selectedFashionOption = std::move(args.selectedFashionOption);
+    project.autoSave = args.autoSave;
     project.dataProject = saveDate;
     project.isCompleted = completion.isEmpty() ? 1 : 0;
     project.orderedCount = 0;
@@ -92,7 +87,7 @@ QCoro::Task<bool> StaticFunctionComposer::SaveProject(
     project.listTextComposerInPage = DragDropComposer::listTextComposerInPage;
     project.listKvClipartComposerInPage = DragDropComposer::listKvClipartComposerInPage;
 
-    if (undo) {
+    if (args.undo) {
         auto &list = DragDropComposer::listUndoRedo;
         if (DragDropComposer::indexUndoRedo < qint64(list.size()) - 1)
             list.resize(size_t(std::max<qint64>(DragDropComposer::indexUndoRedo + 1, 0)));
@@ -117,7 +112,7 @@ QCoro::Task<bool> StaticFunctionComposer::SaveProject(
 
     std::vector<StoredItem> items = co_await loadStoredItems();
     auto it = std::find_if(items.begin(), items.end(), [&](const StoredItem &item) {
-        return item.project && item.project->kvFolderProject == folderName;
+        return item.project && item.project->kvFolderProject == args.folderName;
     });
     if (it == items.end()) {
         items.push_back(StoredItem{Json(), std::move(project)});

@@ -11,6 +11,7 @@
 #include "screens/ProjectScreen.h"
 #include "screens/PromotionsScreen.h"
 #include "screens/Home/Home.h"
+#include "screens/AccountProfileScreen.h"
 #include "screens/LoginScreen.h"
 #include "screens/ProductSheet.h"
 #include "screens/ProductsScreen.h"
@@ -84,6 +85,7 @@ QHash<QString, Navigator::RouteBuilder> MainInit::routeTable()
         {QStringLiteral("/options-professional-screen"), [] { return OptionsProfessionalScreen::fromRoute(); }},
         {QStringLiteral("/crop-fill"), [] { return CropFillScreen::fromRoute(); }},
         {LoginScreen::route, [] { return new LoginScreen(LoginScreen::Args{}); }},
+        {AccountProfileScreen::route, [] { return new AccountProfileScreen(AccountProfileScreen::Args{}); }},
         // The customer's history: the two named routes, and the screens the
         // header opens by their names.
         {KvRoutes::myOrdersList, [] { return new MyOrdersListScreen(); }},

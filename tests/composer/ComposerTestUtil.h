@@ -45,6 +45,16 @@ protected:
         kvResetForTests();
     }
 
+    // A save of the editor's lists under a name and folder, everything else empty.
+    static StaticFunctionComposer::SaveProjectArgs saveArgs(bool undo, const QString &name, const QString &folder)
+    {
+        StaticFunctionComposer::SaveProjectArgs args;
+        args.undo = undo;
+        args.projectName = name;
+        args.folderName = folder;
+        return args;
+    }
+
     QList<qint64> logCodes() const
     {
         QList<qint64> out;

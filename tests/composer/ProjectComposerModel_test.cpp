@@ -193,9 +193,9 @@ TEST(ProjectComposerModel, SnapshotHashIsTheHashOfTheStoredText)
 {
     const Json json = ProjectComposerModel::fromJson(kvjson::parse(composertest::readFixture("project_full.json"))).toJson();
     std::string text;
-    composerjson::dumpCompactInto(json, text);
+    kvjson::dumpCompactInto(json, text);
     EXPECT_EQ(text, kvjson::dumpCompact(json));
-    EXPECT_EQ(composerjson::md5OfCompactText(json), KvIds::md5Hex(kvjson::dumpBytes(json)));
+    EXPECT_EQ(kvjson::md5OfCompactText(json), KvIds::md5Hex(kvjson::dumpBytes(json)));
     // A second, smaller document through the same buffer.
-    EXPECT_EQ(composerjson::md5OfCompactText(Json::object()), KvIds::md5Hex("{}"));
+    EXPECT_EQ(kvjson::md5OfCompactText(Json::object()), KvIds::md5Hex("{}"));
 }

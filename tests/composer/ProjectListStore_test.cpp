@@ -54,8 +54,7 @@ TEST_F(ProjectListStoreTest, UnreadableItemsAreSkippedLoggedAndKept)
 
     // A save rewrites the list: the items it could not read stay as they were.
     DragDropComposer::listPagesComposer->push_back(page(0, 0));
-    ASSERT_TRUE(runTask(StaticFunctionComposer::SaveProject(false, "N", "N", nullptr, {}, {}, 0, 0, 0, 0, std::nullopt,
-                                                            std::nullopt, std::nullopt, std::nullopt, std::nullopt)));
+    ASSERT_TRUE(runTask(StaticFunctionComposer::SaveProject(saveArgs(false, "N", "N"))));
     const Json stored = storedList();
     ASSERT_EQ(stored.size(), 7u);
     for (size_t i : {1u, 2u, 3u, 4u})
@@ -86,8 +85,7 @@ TEST_F(ProjectListStoreTest, DamagedStoreFileIsMovedAsideNotOverwritten)
     f.close();
     KvKeyValueStore::resetForTests();
     DragDropComposer::listPagesComposer->push_back(page(0, 0));
-    EXPECT_TRUE(runTask(StaticFunctionComposer::SaveProject(false, "N", "N", nullptr, {}, {}, 0, 0, 0, 0, std::nullopt,
-                                                            std::nullopt, std::nullopt, std::nullopt, std::nullopt)));
+    EXPECT_TRUE(runTask(StaticFunctionComposer::SaveProject(saveArgs(false, "N", "N"))));
     EXPECT_EQ(storedList().size(), 1u);
     bool kept = false;
     for (const QString &name : QDir(docs.path()).entryList(QDir::Files)) {

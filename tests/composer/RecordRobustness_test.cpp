@@ -260,12 +260,12 @@ TEST(RecordRobustness, SnapshotTextEqualsTheStoredText)
     std::string fast;
     for (const char *name : {"project_full.json", "cart_line_full.json"}) {
         const Json golden = kvjson::parse(composertest::readFixture(name));
-        composerjson::dumpCompactInto(golden, fast);
+        kvjson::dumpCompactInto(golden, fast);
         EXPECT_EQ(fast, kvjson::dumpCompact(golden));
         for (int round = 0; round < 100; ++round) {
             Json doc = golden;
             const std::string what = mutator.mutate(doc) + "; " + mutator.mutate(doc);
-            composerjson::dumpCompactInto(doc, fast);
+            kvjson::dumpCompactInto(doc, fast);
             ASSERT_EQ(fast, kvjson::dumpCompact(doc)) << what;
         }
     }
@@ -277,6 +277,6 @@ TEST(RecordRobustness, SnapshotTextEqualsTheStoredText)
                                                             std::numeric_limits<std::uint64_t>::max(),
                                                             std::numeric_limits<std::int64_t>::min(), 1e15, 1e16, 1e-5})},
                                    {"flags", Json::array({true, false, nullptr, Json::object(), Json::array()})}});
-    composerjson::dumpCompactInto(odd, fast);
+    kvjson::dumpCompactInto(odd, fast);
     EXPECT_EQ(fast, kvjson::dumpCompact(odd));
 }

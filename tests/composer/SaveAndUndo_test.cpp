@@ -6,14 +6,16 @@ class SaveAndUndoTest : public ComposerFixture {
 protected:
     bool snapshot()
     {
-        return runTask(StaticFunctionComposer::SaveProject(true, "P", "F", nullptr, {}, {}, 0, 0, 0, 0, std::nullopt,
-                                                           std::nullopt, std::nullopt, std::nullopt, std::nullopt));
+        return runTask(StaticFunctionComposer::SaveProject(saveArgs(true, "P", "F")));
     }
     bool persist(const QString &folder, const QString &name = "P")
     {
-        return runTask(StaticFunctionComposer::SaveProject(false, name, folder, nullptr, {}, {}, 1.0, 2.0, 3.0, 4.0,
-                                                           std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                                           std::nullopt));
+        auto args = saveArgs(false, name, folder);
+        args.wCopComposer = 1.0;
+        args.hCopComposer = 2.0;
+        args.wPageComposer = 3.0;
+        args.hPageComposer = 4.0;
+        return runTask(StaticFunctionComposer::SaveProject(std::move(args)));
     }
     // An edit the undo history must notice: a new photo on page 1.
     void edit(int n) { DragDropComposer::listPhotoComposerInPage->push_back(photoElement(1, QString("e%1").arg(n))); }
@@ -64,8 +66,7 @@ TEST_F(SaveAndUndoTest, SelectionAloneAndEmptyProjectsPushNothing)
     EXPECT_EQ(DragDropComposer::listUndoRedo[0].listPhotoComposerInPage->at(0)->isSelected, 0);
 
     // A change of the photo tray or the name alone is no edit either.
-    runTask(StaticFunctionComposer::SaveProject(true, "Other name", "F", nullptr, {}, {}, 0, 0, 0, 0, std::nullopt,
-                                                std::nullopt, std::nullopt, std::nullopt, std::nullopt));
+    runTask(StaticFunctionComposer::SaveProject(saveArgs(true, "Other name", "F")));
     EXPECT_EQ(DragDropComposer::listUndoRedo.size(), 1u);
 
     DragDropComposer::listPagesComposer = std::make_shared<ComposerPageList>();

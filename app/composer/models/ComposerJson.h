@@ -57,6 +57,3 @@ inline void put(Json &object, const char *key, V &&value)
 }
 
 } // namespace kvjson
-
-// The project records' earlier spelling of the same helpers.
-namespace composerjson = kvjson;

@@ -34,23 +34,23 @@ ComposerPageModel ComposerPageModel::fromJson(const JsonIn &in)
 
 Json ComposerPageModel::toJson() const
 {
-    Json out = composerjson::objectWithRoom(16);
-    composerjson::put(out, "description", composerjson::optText(description));
-    composerjson::put(out, "optional", composerjson::optInt(optional));
-    composerjson::put(out, "index", composerjson::optInt(index));
-    composerjson::put(out, "page_type", page_type);
-    composerjson::put(out, "width", composerjson::optInt(width));
-    composerjson::put(out, "height", composerjson::optInt(height));
-    composerjson::put(out, "w_rapp_page_orig_tmb", kvjson::real(w_rapp_page_orig_tmb, "w_rapp_page_orig_tmb"));
-    composerjson::put(out, "h_rapp_page_orig_tmb", kvjson::real(h_rapp_page_orig_tmb, "h_rapp_page_orig_tmb"));
-    composerjson::put(out, "dpi", composerjson::optInt(dpi));
-    composerjson::put(out, "dpi_quality", composerjson::optInt(dpi_quality));
-    composerjson::put(out, "elements", elements ? elements->toJson() : Json(nullptr));
-    composerjson::put(out, "designs", elmentdimension::writeList(&designs));
-    composerjson::put(out, "hidden_in_preview", hidden_in_preview);
-    composerjson::put(out, "page_info_desc", kvjson::text(page_info_desc));
-    composerjson::put(out, "copy_photo_all_box", copy_photo_all_box);
-    composerjson::put(out, "margin_cut", margin_cut ? margin_cut->toJson() : Json(nullptr));
+    Json out = kvjson::objectWithRoom(16);
+    kvjson::put(out, "description", kvjson::optText(description));
+    kvjson::put(out, "optional", kvjson::optInt(optional));
+    kvjson::put(out, "index", kvjson::optInt(index));
+    kvjson::put(out, "page_type", page_type);
+    kvjson::put(out, "width", kvjson::optInt(width));
+    kvjson::put(out, "height", kvjson::optInt(height));
+    kvjson::put(out, "w_rapp_page_orig_tmb", kvjson::real(w_rapp_page_orig_tmb, "w_rapp_page_orig_tmb"));
+    kvjson::put(out, "h_rapp_page_orig_tmb", kvjson::real(h_rapp_page_orig_tmb, "h_rapp_page_orig_tmb"));
+    kvjson::put(out, "dpi", kvjson::optInt(dpi));
+    kvjson::put(out, "dpi_quality", kvjson::optInt(dpi_quality));
+    kvjson::put(out, "elements", elements ? elements->toJson() : Json(nullptr));
+    kvjson::put(out, "designs", elmentdimension::writeList(&designs));
+    kvjson::put(out, "hidden_in_preview", hidden_in_preview);
+    kvjson::put(out, "page_info_desc", kvjson::text(page_info_desc));
+    kvjson::put(out, "copy_photo_all_box", copy_photo_all_box);
+    kvjson::put(out, "margin_cut", margin_cut ? margin_cut->toJson() : Json(nullptr));
     return out;
 }
 

@@ -30,21 +30,21 @@ ElmentDimension ElmentDimension::fromJson(const JsonIn &in)
 
 Json ElmentDimension::toJson() const
 {
-    Json out = composerjson::objectWithRoom(14);
-    composerjson::put(out, "top", composerjson::optInt(top));
-    composerjson::put(out, "left", composerjson::optInt(left));
-    composerjson::put(out, "width", composerjson::optInt(width));
-    composerjson::put(out, "height", composerjson::optInt(height));
-    composerjson::put(out, "id", composerjson::optInt(id));
-    composerjson::put(out, "scalex", composerjson::optReal(scalex, "scalex"));
-    composerjson::put(out, "scaley", composerjson::optReal(scaley, "scaley"));
-    composerjson::put(out, "indexPage", composerjson::optText(indexPage));
-    composerjson::put(out, "tagclipart", composerjson::optText(tagclipart));
-    composerjson::put(out, "to_be_print", to_be_print);
-    composerjson::put(out, "image_url", composerjson::optText(image_url));
-    composerjson::put(out, "GuIdInComposer", kvjson::text(GuIdInComposer));
-    composerjson::put(out, "textProperties", textProperties ? textProperties->toJson() : Json(nullptr));
-    composerjson::put(out, "elementType", elementType.value_or(0));
+    Json out = kvjson::objectWithRoom(14);
+    kvjson::put(out, "top", kvjson::optInt(top));
+    kvjson::put(out, "left", kvjson::optInt(left));
+    kvjson::put(out, "width", kvjson::optInt(width));
+    kvjson::put(out, "height", kvjson::optInt(height));
+    kvjson::put(out, "id", kvjson::optInt(id));
+    kvjson::put(out, "scalex", kvjson::optReal(scalex, "scalex"));
+    kvjson::put(out, "scaley", kvjson::optReal(scaley, "scaley"));
+    kvjson::put(out, "indexPage", kvjson::optText(indexPage));
+    kvjson::put(out, "tagclipart", kvjson::optText(tagclipart));
+    kvjson::put(out, "to_be_print", to_be_print);
+    kvjson::put(out, "image_url", kvjson::optText(image_url));
+    kvjson::put(out, "GuIdInComposer", kvjson::text(GuIdInComposer));
+    kvjson::put(out, "textProperties", textProperties ? textProperties->toJson() : Json(nullptr));
+    kvjson::put(out, "elementType", elementType.value_or(0));
     return out;
 }
 

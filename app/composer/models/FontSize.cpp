@@ -18,8 +18,8 @@ FontSize FontSize::fromJson(const JsonIn &in)
 
 Json FontSize::toJson() const
 {
-    Json out = composerjson::objectWithRoom(2);
-    composerjson::put(out, "size_text", composerjson::optText(size_text));
-    composerjson::put(out, "font_size", composerjson::optInt(font_size));
+    Json out = kvjson::objectWithRoom(2);
+    kvjson::put(out, "size_text", kvjson::optText(size_text));
+    kvjson::put(out, "font_size", kvjson::optInt(font_size));
     return out;
 }

@@ -23,10 +23,10 @@ KvAreaCrop KvAreaCrop::fromJson(const JsonIn &in)
 
 Json KvAreaCrop::toJson() const
 {
-    Json out = composerjson::objectWithRoom(4);
-    composerjson::put(out, "top", kvjson::real(top, "AreaCrop.top"));
-    composerjson::put(out, "left", kvjson::real(left, "AreaCrop.left"));
-    composerjson::put(out, "width", kvjson::real(width, "AreaCrop.width"));
-    composerjson::put(out, "height", kvjson::real(height, "AreaCrop.height"));
+    Json out = kvjson::objectWithRoom(4);
+    kvjson::put(out, "top", kvjson::real(top, "AreaCrop.top"));
+    kvjson::put(out, "left", kvjson::real(left, "AreaCrop.left"));
+    kvjson::put(out, "width", kvjson::real(width, "AreaCrop.width"));
+    kvjson::put(out, "height", kvjson::real(height, "AreaCrop.height"));
     return out;
 }

@@ -29,18 +29,18 @@ KvClipartComposer KvClipartComposer::fromJson(const JsonIn &in)
 
 Json KvClipartComposer::toJson() const
 {
-    Json out = composerjson::objectWithRoom(12);
-    composerjson::put(out, "itemsDetailDesign", itemsDetailDesign.toJson());
-    composerjson::put(out, "inLayout", inLayout);
-    composerjson::put(out, "GuIdInComposer", kvjson::text(GuIdInComposer));
-    composerjson::put(out, "indexPageContained", indexPageContained);
-    composerjson::put(out, "isSelected", isSelected);
-    composerjson::put(out, "top", kvjson::real(top, "top"));
-    composerjson::put(out, "left", kvjson::real(left, "left"));
-    composerjson::put(out, "width", kvjson::real(width, "width"));
-    composerjson::put(out, "height", kvjson::real(height, "height"));
-    composerjson::put(out, "angle", kvjson::real(angle, "angle"));
-    composerjson::put(out, "zindex", kvjson::real(zindex, "zindex"));
-    composerjson::put(out, "opacity", kvjson::real(opacity, "opacity"));
+    Json out = kvjson::objectWithRoom(12);
+    kvjson::put(out, "itemsDetailDesign", itemsDetailDesign.toJson());
+    kvjson::put(out, "inLayout", inLayout);
+    kvjson::put(out, "GuIdInComposer", kvjson::text(GuIdInComposer));
+    kvjson::put(out, "indexPageContained", indexPageContained);
+    kvjson::put(out, "isSelected", isSelected);
+    kvjson::put(out, "top", kvjson::real(top, "top"));
+    kvjson::put(out, "left", kvjson::real(left, "left"));
+    kvjson::put(out, "width", kvjson::real(width, "width"));
+    kvjson::put(out, "height", kvjson::real(height, "height"));
+    kvjson::put(out, "angle", kvjson::real(angle, "angle"));
+    kvjson::put(out, "zindex", kvjson::real(zindex, "zindex"));
+    kvjson::put(out, "opacity", kvjson::real(opacity, "opacity"));
     return out;
 }

@@ -25,18 +25,18 @@ KvEffectProperties KvEffectProperties::fromJson(const JsonIn &in)
 
 Json KvEffectProperties::toJson() const
 {
-    using composerjson::optInt;
-    using composerjson::optReal;
-    Json out = composerjson::objectWithRoom(10);
-    composerjson::put(out, "borderColor", optInt(borderColor));
-    composerjson::put(out, "borderColorOpacity", optReal(borderColorOpacity, "borderColorOpacity"));
-    composerjson::put(out, "borderWidth", optReal(borderWidth, "borderWidth"));
-    composerjson::put(out, "boxShadowColor", optInt(boxShadowColor));
-    composerjson::put(out, "boxShadowOpacity", optReal(boxShadowOpacity, "boxShadowOpacity"));
-    composerjson::put(out, "boxShadowRadius", 0.0);
-    composerjson::put(out, "boxShadowBlur", 3.0);
-    composerjson::put(out, "boxShadowSize", optReal(boxShadowSize, "boxShadowSize"));
-    composerjson::put(out, "applyShadow", optInt(applyShadow));
-    composerjson::put(out, "applyBorder", optInt(applyBorder));
+    using kvjson::optInt;
+    using kvjson::optReal;
+    Json out = kvjson::objectWithRoom(10);
+    kvjson::put(out, "borderColor", optInt(borderColor));
+    kvjson::put(out, "borderColorOpacity", optReal(borderColorOpacity, "borderColorOpacity"));
+    kvjson::put(out, "borderWidth", optReal(borderWidth, "borderWidth"));
+    kvjson::put(out, "boxShadowColor", optInt(boxShadowColor));
+    kvjson::put(out, "boxShadowOpacity", optReal(boxShadowOpacity, "boxShadowOpacity"));
+    kvjson::put(out, "boxShadowRadius", 0.0);
+    kvjson::put(out, "boxShadowBlur", 3.0);
+    kvjson::put(out, "boxShadowSize", optReal(boxShadowSize, "boxShadowSize"));
+    kvjson::put(out, "applyShadow", optInt(applyShadow));
+    kvjson::put(out, "applyBorder", optInt(applyBorder));
     return out;
 }

@@ -66,33 +66,33 @@ KvPhoto KvPhoto::fromJson(const JsonIn &in)
 
 Json KvPhoto::toJson() const
 {
-    using composerjson::optText;
-    Json out = composerjson::objectWithRoom(25);
-    composerjson::put(out, "photo_id", photo_id);
-    composerjson::put(out, "type_send", type_send);
-    composerjson::put(out, "n_copy", n_copy);
-    composerjson::put(out, "in_Error", in_Error);
-    composerjson::put(out, "info_LastError", kvjson::text(info_LastError));
-    composerjson::put(out, "Photo_Guid", kvjson::text(Photo_Guid));
-    composerjson::put(out, "FullPath_ORIG", kvjson::text(FullPath_ORIG));
-    composerjson::put(out, "WidthPhoto_ORIG", WidthPhoto_ORIG);
-    composerjson::put(out, "HeightPhoto_ORIG", HeightPhoto_ORIG);
-    composerjson::put(out, "FullPath_TMB", kvjson::text(FullPath_TMB));
-    composerjson::put(out, "WidthPhoto_TMB", WidthPhoto_TMB);
-    composerjson::put(out, "HeightPhoto_TMB", HeightPhoto_TMB);
-    composerjson::put(out, "AreaCrop", AreaCrop ? AreaCrop->toJson() : Json(nullptr));
-    composerjson::put(out, "FullPathCrop_TMB", optText(FullPathCrop_TMB));
-    composerjson::put(out, "brightness", kvjson::real(brightness, "brightness"));
-    composerjson::put(out, "contrast", kvjson::real(contrast, "contrast"));
-    composerjson::put(out, "filterModel", filterModel ? filterModel->toJson() : Json(nullptr));
-    composerjson::put(out, "guidInComposer", optText(guidInComposer));
-    composerjson::put(out, "dateByExif", optText(dateByExif));
-    composerjson::put(out, "V_O_Q", optText(V_O_Q));
-    composerjson::put(out, "folderPhotoSource", optText(folderPhotoSource));
-    composerjson::put(out, "tagSortOption_Date", optText(tagSortOption_Date));
-    composerjson::put(out, "tagSortOption_VOQ", optText(tagSortOption_VOQ));
-    composerjson::put(out, "tagSortOption_Folder", optText(tagSortOption_Folder));
-    composerjson::put(out, "tagSortOption_Name", optText(tagSortOption_Name));
+    using kvjson::optText;
+    Json out = kvjson::objectWithRoom(25);
+    kvjson::put(out, "photo_id", photo_id);
+    kvjson::put(out, "type_send", type_send);
+    kvjson::put(out, "n_copy", n_copy);
+    kvjson::put(out, "in_Error", in_Error);
+    kvjson::put(out, "info_LastError", kvjson::text(info_LastError));
+    kvjson::put(out, "Photo_Guid", kvjson::text(Photo_Guid));
+    kvjson::put(out, "FullPath_ORIG", kvjson::text(FullPath_ORIG));
+    kvjson::put(out, "WidthPhoto_ORIG", WidthPhoto_ORIG);
+    kvjson::put(out, "HeightPhoto_ORIG", HeightPhoto_ORIG);
+    kvjson::put(out, "FullPath_TMB", kvjson::text(FullPath_TMB));
+    kvjson::put(out, "WidthPhoto_TMB", WidthPhoto_TMB);
+    kvjson::put(out, "HeightPhoto_TMB", HeightPhoto_TMB);
+    kvjson::put(out, "AreaCrop", AreaCrop ? AreaCrop->toJson() : Json(nullptr));
+    kvjson::put(out, "FullPathCrop_TMB", optText(FullPathCrop_TMB));
+    kvjson::put(out, "brightness", kvjson::real(brightness, "brightness"));
+    kvjson::put(out, "contrast", kvjson::real(contrast, "contrast"));
+    kvjson::put(out, "filterModel", filterModel ? filterModel->toJson() : Json(nullptr));
+    kvjson::put(out, "guidInComposer", optText(guidInComposer));
+    kvjson::put(out, "dateByExif", optText(dateByExif));
+    kvjson::put(out, "V_O_Q", optText(V_O_Q));
+    kvjson::put(out, "folderPhotoSource", optText(folderPhotoSource));
+    kvjson::put(out, "tagSortOption_Date", optText(tagSortOption_Date));
+    kvjson::put(out, "tagSortOption_VOQ", optText(tagSortOption_VOQ));
+    kvjson::put(out, "tagSortOption_Folder", optText(tagSortOption_Folder));
+    kvjson::put(out, "tagSortOption_Name", optText(tagSortOption_Name));
     return out;
 }
 

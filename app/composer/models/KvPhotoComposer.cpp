@@ -42,30 +42,30 @@ KvPhotoComposer KvPhotoComposer::fromJson(const JsonIn &in)
 
 Json KvPhotoComposer::toJson() const
 {
-    using composerjson::optText;
-    Json out = composerjson::objectWithRoom(22);
-    composerjson::put(out, "kvPhoto", kvPhoto.toJson());
-    composerjson::put(out, "inLayout", inLayout);
-    composerjson::put(out, "checkQuality", checkQuality.value_or(0));
-    composerjson::put(out, "GuIdInComposer", kvjson::text(GuIdInComposer));
-    composerjson::put(out, "indexPageContained", indexPageContained);
-    composerjson::put(out, "isSelected", isSelected);
-    composerjson::put(out, "top", kvjson::real(top, "top"));
-    composerjson::put(out, "left", kvjson::real(left, "left"));
-    composerjson::put(out, "width", kvjson::real(width, "width"));
-    composerjson::put(out, "height", kvjson::real(height, "height"));
-    composerjson::put(out, "opacity", kvjson::real(opacity, "opacity"));
-    composerjson::put(out, "angle", kvjson::real(angle, "angle"));
-    composerjson::put(out, "zindex", kvjson::real(zindex, "zindex"));
-    composerjson::put(out, "kvEffectProperties", kvEffectProperties ? kvEffectProperties->toJson() : Json(nullptr));
-    composerjson::put(out, "shapePath", optText(shapePath));
-    composerjson::put(out, "shapeID", shapeID);
-    composerjson::put(out, "framePath", optText(framePath));
-    composerjson::put(out, "frameID", frameID);
-    composerjson::put(out, "isBackground", isBackground);
-    composerjson::put(out, "filterModel", filterModel ? filterModel->toJson() : Json(nullptr));
-    composerjson::put(out, "fullPathNoFilter_TMB", kvjson::text(fullPathNoFilter_TMB.value_or(QString())));
-    composerjson::put(out, "fullPathNoFilter_TMB_CROPPED", kvjson::text(fullPathNoFilter_TMB_CROPPED.value_or(QString())));
+    using kvjson::optText;
+    Json out = kvjson::objectWithRoom(22);
+    kvjson::put(out, "kvPhoto", kvPhoto.toJson());
+    kvjson::put(out, "inLayout", inLayout);
+    kvjson::put(out, "checkQuality", checkQuality.value_or(0));
+    kvjson::put(out, "GuIdInComposer", kvjson::text(GuIdInComposer));
+    kvjson::put(out, "indexPageContained", indexPageContained);
+    kvjson::put(out, "isSelected", isSelected);
+    kvjson::put(out, "top", kvjson::real(top, "top"));
+    kvjson::put(out, "left", kvjson::real(left, "left"));
+    kvjson::put(out, "width", kvjson::real(width, "width"));
+    kvjson::put(out, "height", kvjson::real(height, "height"));
+    kvjson::put(out, "opacity", kvjson::real(opacity, "opacity"));
+    kvjson::put(out, "angle", kvjson::real(angle, "angle"));
+    kvjson::put(out, "zindex", kvjson::real(zindex, "zindex"));
+    kvjson::put(out, "kvEffectProperties", kvEffectProperties ? kvEffectProperties->toJson() : Json(nullptr));
+    kvjson::put(out, "shapePath", optText(shapePath));
+    kvjson::put(out, "shapeID", shapeID);
+    kvjson::put(out, "framePath", optText(framePath));
+    kvjson::put(out, "frameID", frameID);
+    kvjson::put(out, "isBackground", isBackground);
+    kvjson::put(out, "filterModel", filterModel ? filterModel->toJson() : Json(nullptr));
+    kvjson::put(out, "fullPathNoFilter_TMB", kvjson::text(fullPathNoFilter_TMB.value_or(QString())));
+    kvjson::put(out, "fullPathNoFilter_TMB_CROPPED", kvjson::text(fullPathNoFilter_TMB_CROPPED.value_or(QString())));
     return out;
 }
 

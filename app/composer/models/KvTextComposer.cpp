@@ -34,22 +34,22 @@ KvTextComposer KvTextComposer::fromJson(const JsonIn &in)
 
 Json KvTextComposer::toJson() const
 {
-    Json out = composerjson::objectWithRoom(15);
-    composerjson::put(out, "text", kvjson::text(text == placeholder ? QString() : text));
-    composerjson::put(out, "inLayout", inLayout);
-    composerjson::put(out, "GuIdInComposer", kvjson::text(GuIdInComposer));
-    composerjson::put(out, "indexPageContained", indexPageContained);
-    composerjson::put(out, "isSelected", isSelected);
-    composerjson::put(out, "top", kvjson::real(top, "top"));
-    composerjson::put(out, "left", kvjson::real(left, "left"));
-    composerjson::put(out, "width", kvjson::real(width, "width"));
-    composerjson::put(out, "height", kvjson::real(height, "height"));
-    composerjson::put(out, "angle", kvjson::real(angle, "angle"));
-    composerjson::put(out, "zindex", kvjson::real(zindex, "zindex"));
-    composerjson::put(out, "opacity", kvjson::real(opacity, "opacity"));
-    composerjson::put(out, "textProperties", (textProperties ? *textProperties : TextProperties()).toJson());
-    composerjson::put(out, "fullPathPng", composerjson::optText(fullPathPng));
-    composerjson::put(out, "base64Png", composerjson::optText(base64Png));
+    Json out = kvjson::objectWithRoom(15);
+    kvjson::put(out, "text", kvjson::text(text == placeholder ? QString() : text));
+    kvjson::put(out, "inLayout", inLayout);
+    kvjson::put(out, "GuIdInComposer", kvjson::text(GuIdInComposer));
+    kvjson::put(out, "indexPageContained", indexPageContained);
+    kvjson::put(out, "isSelected", isSelected);
+    kvjson::put(out, "top", kvjson::real(top, "top"));
+    kvjson::put(out, "left", kvjson::real(left, "left"));
+    kvjson::put(out, "width", kvjson::real(width, "width"));
+    kvjson::put(out, "height", kvjson::real(height, "height"));
+    kvjson::put(out, "angle", kvjson::real(angle, "angle"));
+    kvjson::put(out, "zindex", kvjson::real(zindex, "zindex"));
+    kvjson::put(out, "opacity", kvjson::real(opacity, "opacity"));
+    kvjson::put(out, "textProperties", (textProperties ? *textProperties : TextProperties()).toJson());
+    kvjson::put(out, "fullPathPng", kvjson::optText(fullPathPng));
+    kvjson::put(out, "base64Png", kvjson::optText(base64Png));
     return out;
 }
 

@@ -31,22 +31,22 @@ LayoutOfPage LayoutOfPage::fromJson(const JsonIn &in)
 
 Json LayoutOfPage::toJson() const
 {
-    Json out = composerjson::objectWithRoom(15);
-    composerjson::put(out, "dpi", composerjson::optInt(dpi));
-    composerjson::put(out, "type_layout", composerjson::optInt(type_layout));
-    composerjson::put(out, "element_template_disabled", composerjson::optInt(element_template_disabled));
-    composerjson::put(out, "element_background", composerjson::optText(element_background));
-    composerjson::put(out, "element_background_sx", composerjson::optText(element_background_sx));
-    composerjson::put(out, "element_background_dx", composerjson::optText(element_background_dx));
-    composerjson::put(out, "opacity_background", kvjson::real(opacity_background.value_or(1.0), "opacity_background"));
-    composerjson::put(out, "opacity_background_sx", kvjson::real(opacity_background_sx.value_or(1.0), "opacity_background_sx"));
-    composerjson::put(out, "opacity_background_dx", kvjson::real(opacity_background_dx.value_or(1.0), "opacity_background_dx"));
-    composerjson::put(out, "icon_url", composerjson::optText(icon_url));
-    composerjson::put(out, "photos", elmentdimension::writeList(photos.get()));
-    composerjson::put(out, "texts", elmentdimension::writeList(texts.get()));
-    composerjson::put(out, "masks", elmentdimension::writeList(masks.get()));
-    composerjson::put(out, "designs", elmentdimension::writeList(designs.get()));
-    composerjson::put(out, "md5_guid", kvjson::text(md5_guid.value_or(QString())));
+    Json out = kvjson::objectWithRoom(15);
+    kvjson::put(out, "dpi", kvjson::optInt(dpi));
+    kvjson::put(out, "type_layout", kvjson::optInt(type_layout));
+    kvjson::put(out, "element_template_disabled", kvjson::optInt(element_template_disabled));
+    kvjson::put(out, "element_background", kvjson::optText(element_background));
+    kvjson::put(out, "element_background_sx", kvjson::optText(element_background_sx));
+    kvjson::put(out, "element_background_dx", kvjson::optText(element_background_dx));
+    kvjson::put(out, "opacity_background", kvjson::real(opacity_background.value_or(1.0), "opacity_background"));
+    kvjson::put(out, "opacity_background_sx", kvjson::real(opacity_background_sx.value_or(1.0), "opacity_background_sx"));
+    kvjson::put(out, "opacity_background_dx", kvjson::real(opacity_background_dx.value_or(1.0), "opacity_background_dx"));
+    kvjson::put(out, "icon_url", kvjson::optText(icon_url));
+    kvjson::put(out, "photos", elmentdimension::writeList(photos.get()));
+    kvjson::put(out, "texts", elmentdimension::writeList(texts.get()));
+    kvjson::put(out, "masks", elmentdimension::writeList(masks.get()));
+    kvjson::put(out, "designs", elmentdimension::writeList(designs.get()));
+    kvjson::put(out, "md5_guid", kvjson::text(md5_guid.value_or(QString())));
     return out;
 }
 

@@ -21,13 +21,13 @@ ListlayoutOfPage ListlayoutOfPage::fromJson(const JsonIn &in)
 
 Json ListlayoutOfPage::toJson() const
 {
-    Json out = composerjson::objectWithRoom(3);
-    composerjson::put(out, "caption", kvjson::text(caption));
-    composerjson::put(out, "box_photos", box_photos);
+    Json out = kvjson::objectWithRoom(3);
+    kvjson::put(out, "caption", kvjson::text(caption));
+    kvjson::put(out, "box_photos", box_photos);
     Json layouts = Json::array();
     for (const auto &layout : layouts_pages)
         if (layout)
             layouts.push_back(layout->toJson());
-    composerjson::put(out, "layouts_pages", std::move(layouts));
+    kvjson::put(out, "layouts_pages", std::move(layouts));
     return out;
 }

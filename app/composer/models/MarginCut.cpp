@@ -33,12 +33,12 @@ MarginCut MarginCut::fromJson(const JsonIn &in)
 
 Json MarginCut::toJson() const
 {
-    Json out = composerjson::objectWithRoom(6);
-    composerjson::put(out, "margin_color", kvjson::text(margin_color));
-    composerjson::put(out, "margin_width", margin_width);
-    composerjson::put(out, "margin_height", margin_height);
-    composerjson::put(out, "margin_border_width", margin_border_width);
-    composerjson::put(out, "margin_alfa", margin_alfa);
-    composerjson::put(out, "spine_book", composerjson::optInt(spine_book));
+    Json out = kvjson::objectWithRoom(6);
+    kvjson::put(out, "margin_color", kvjson::text(margin_color));
+    kvjson::put(out, "margin_width", margin_width);
+    kvjson::put(out, "margin_height", margin_height);
+    kvjson::put(out, "margin_border_width", margin_border_width);
+    kvjson::put(out, "margin_alfa", margin_alfa);
+    kvjson::put(out, "spine_book", kvjson::optInt(spine_book));
     return out;
 }

@@ -10,8 +10,8 @@ PagingDesc::PagingDesc(qint64 index_, QString description_)
 
 Json PagingDesc::toJson() const
 {
-    Json out = composerjson::objectWithRoom(2);
-    composerjson::put(out, "index", index);
-    composerjson::put(out, "description", kvjson::text(description));
+    Json out = kvjson::objectWithRoom(2);
+    kvjson::put(out, "index", index);
+    kvjson::put(out, "description", kvjson::text(description));
     return out;
 }

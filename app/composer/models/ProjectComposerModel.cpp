@@ -69,45 +69,45 @@ ProjectComposerModel ProjectComposerModel::fromJson(const JsonIn &in)
 
 Json ProjectComposerModel::toJson() const
 {
-    Json out = composerjson::objectWithRoom(24);
-    composerjson::put(out, "kvFullVersion", kvjson::text(kvFullVersion));
-    composerjson::put(out, "wCopComposer", kvjson::real(wCopComposer, "wCopComposer"));
-    composerjson::put(out, "hCopComposer", kvjson::real(hCopComposer, "hCopComposer"));
-    composerjson::put(out, "wPageComposer", kvjson::real(wPageComposer, "wPageComposer"));
-    composerjson::put(out, "hPageComposer", kvjson::real(hPageComposer, "hPageComposer"));
-    composerjson::put(out, "kvFolderProject", kvjson::text(kvFolderProject));
-    composerjson::put(out, "projectName", kvjson::text(projectName));
-    composerjson::put(out, "dataProject", kvjson::text(dataProject));
-    composerjson::put(out, "isCompleted", isCompleted);
-    composerjson::put(out, "orderedCount", orderedCount);
-    composerjson::put(out, "listFullPagesComposer", writeShared(listFullPagesComposer, "listFullPagesComposer"));
-    composerjson::put(out, "listPagesComposer", writeShared(listPagesComposer, "listPagesComposer"));
-    composerjson::put(out, "listPhotoComposerInPage", writeShared(listPhotoComposerInPage, "listPhotoComposerInPage"));
-    composerjson::put(out, "listTextComposerInPage", writeShared(listTextComposerInPage, "listTextComposerInPage"));
-    composerjson::put(out, "listKvClipartComposerInPage", writeShared(listKvClipartComposerInPage, "listKvClipartComposerInPage"));
-    composerjson::put(out, "kvPhotoList", kvPhotoList ? kvphoto::writeList(*kvPhotoList) : Json::array());
-    composerjson::put(out, "productVariation", productVariation.toJson());
-    composerjson::put(out, "product", product.toJson());
-    composerjson::put(out, "productOptionsModel", productOptionsModel ? productOptionsModel->toJson() : Json(nullptr));
-    composerjson::put(out, "selectedTheme", selectedTheme ? selectedTheme->toJson() : Json(nullptr));
+    Json out = kvjson::objectWithRoom(24);
+    kvjson::put(out, "kvFullVersion", kvjson::text(kvFullVersion));
+    kvjson::put(out, "wCopComposer", kvjson::real(wCopComposer, "wCopComposer"));
+    kvjson::put(out, "hCopComposer", kvjson::real(hCopComposer, "hCopComposer"));
+    kvjson::put(out, "wPageComposer", kvjson::real(wPageComposer, "wPageComposer"));
+    kvjson::put(out, "hPageComposer", kvjson::real(hPageComposer, "hPageComposer"));
+    kvjson::put(out, "kvFolderProject", kvjson::text(kvFolderProject));
+    kvjson::put(out, "projectName", kvjson::text(projectName));
+    kvjson::put(out, "dataProject", kvjson::text(dataProject));
+    kvjson::put(out, "isCompleted", isCompleted);
+    kvjson::put(out, "orderedCount", orderedCount);
+    kvjson::put(out, "listFullPagesComposer", writeShared(listFullPagesComposer, "listFullPagesComposer"));
+    kvjson::put(out, "listPagesComposer", writeShared(listPagesComposer, "listPagesComposer"));
+    kvjson::put(out, "listPhotoComposerInPage", writeShared(listPhotoComposerInPage, "listPhotoComposerInPage"));
+    kvjson::put(out, "listTextComposerInPage", writeShared(listTextComposerInPage, "listTextComposerInPage"));
+    kvjson::put(out, "listKvClipartComposerInPage", writeShared(listKvClipartComposerInPage, "listKvClipartComposerInPage"));
+    kvjson::put(out, "kvPhotoList", kvPhotoList ? kvphoto::writeList(*kvPhotoList) : Json::array());
+    kvjson::put(out, "productVariation", productVariation.toJson());
+    kvjson::put(out, "product", product.toJson());
+    kvjson::put(out, "productOptionsModel", productOptionsModel ? productOptionsModel->toJson() : Json(nullptr));
+    kvjson::put(out, "selectedTheme", selectedTheme ? selectedTheme->toJson() : Json(nullptr));
     if (selectedSubThemes) {
         Json list = Json::array();
         for (const auto &sub : *selectedSubThemes)
             list.push_back(sub.toJson());
-        composerjson::put(out, "selectedSubThemes", std::move(list));
+        kvjson::put(out, "selectedSubThemes", std::move(list));
     } else {
-        composerjson::put(out, "selectedSubThemes", nullptr);
+        kvjson::put(out, "selectedSubThemes", nullptr);
     }
     if (selectedFashionOption) {
         Json list = Json::array();
         for (const auto &item : *selectedFashionOption)
             list.push_back(item.toJson());
-        composerjson::put(out, "selectedFashionOption", std::move(list));
+        kvjson::put(out, "selectedFashionOption", std::move(list));
     } else {
-        composerjson::put(out, "selectedFashionOption", nullptr);
+        kvjson::put(out, "selectedFashionOption", nullptr);
     }
-    composerjson::put(out, "autoSave", autoSave.value_or(false));
-    composerjson::put(out, "need_change_ratio", need_change_ratio.value_or(0));
+    kvjson::put(out, "autoSave", autoSave.value_or(false));
+    kvjson::put(out, "need_change_ratio", need_change_ratio.value_or(0));
     return out;
 }
 

@@ -17,7 +17,7 @@ TextProperties TextProperties::fromJson(const JsonIn &in)
     in.requireObject();
     TextProperties out;
     // The design reply sometimes sends the size as a number.
-    out.font_size = composerjson::textOrIntegerAsText(in, "font_size").value_or(QString());
+    out.font_size = kvjson::textOrIntegerAsText(in, "font_size").value_or(QString());
     out.font_family = in.optString("font_family");
     out.font_color = in.optString("font_color");
     out.text_line = in.optString("text_line");
@@ -33,25 +33,25 @@ TextProperties TextProperties::fromJson(const JsonIn &in)
 
 Json TextProperties::toJson() const
 {
-    Json out = composerjson::objectWithRoom(11);
-    composerjson::put(out, "font_size", composerjson::optText(font_size));
-    composerjson::put(out, "font_family", composerjson::optText(font_family));
-    composerjson::put(out, "font_color", composerjson::optText(font_color));
-    composerjson::put(out, "text_line", composerjson::optText(text_line));
-    composerjson::put(out, "max_length", composerjson::optInt(max_length));
+    Json out = kvjson::objectWithRoom(11);
+    kvjson::put(out, "font_size", kvjson::optText(font_size));
+    kvjson::put(out, "font_family", kvjson::optText(font_family));
+    kvjson::put(out, "font_color", kvjson::optText(font_color));
+    kvjson::put(out, "text_line", kvjson::optText(text_line));
+    kvjson::put(out, "max_length", kvjson::optInt(max_length));
     if (font_size_list) {
         Json sizes = Json::array();
         for (const FontSize &size : *font_size_list)
             sizes.push_back(size.toJson());
-        composerjson::put(out, "font_size_list", std::move(sizes));
+        kvjson::put(out, "font_size_list", std::move(sizes));
     } else {
-        composerjson::put(out, "font_size_list", nullptr);
+        kvjson::put(out, "font_size_list", nullptr);
     }
-    composerjson::put(out, "font_weight", font_weight.value_or(0));
-    composerjson::put(out, "font_style", font_style.value_or(0));
-    composerjson::put(out, "text_decoration", text_decoration.value_or(0));
-    composerjson::put(out, "bg_color", composerjson::optText(bg_color));
-    composerjson::put(out, "text_align", composerjson::optInt(text_align));
+    kvjson::put(out, "font_weight", font_weight.value_or(0));
+    kvjson::put(out, "font_style", font_style.value_or(0));
+    kvjson::put(out, "text_decoration", text_decoration.value_or(0));
+    kvjson::put(out, "bg_color", kvjson::optText(bg_color));
+    kvjson::put(out, "text_align", kvjson::optInt(text_align));
     return out;
 }
 

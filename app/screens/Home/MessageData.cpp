@@ -36,18 +36,18 @@ MessageData MessageData::fromJson(const JsonIn &in)
 Json MessageData::toJson() const
 {
     using kvjson::optText;
-    Json out = composerjson::objectWithRoom(12);
-    composerjson::put(out, "title", optText(title));
-    composerjson::put(out, "description", optText(description));
-    composerjson::put(out, "titleScreen", optText(titleScreen));
-    composerjson::put(out, "colorBackgrounds", optText(colorBackgrounds));
-    composerjson::put(out, "titleColor", optText(titleColor));
-    composerjson::put(out, "descriptionColor", optText(descriptionColor));
-    composerjson::put(out, "backgroundImage", optText(backgroundImage));
-    composerjson::put(out, "imageUrl", optText(imageUrl));
-    composerjson::put(out, "idProdotto", optInt(idProdotto));
-    composerjson::put(out, "idCategoria", optInt(idCategoria));
-    composerjson::put(out, "idPromozione", optInt(idPromozione));
-    composerjson::put(out, "linkWeb", optText(linkWeb));
+    Json out = kvjson::objectWithRoom(12);
+    kvjson::put(out, "title", optText(title));
+    kvjson::put(out, "description", optText(description));
+    kvjson::put(out, "titleScreen", optText(titleScreen));
+    kvjson::put(out, "colorBackgrounds", optText(colorBackgrounds));
+    kvjson::put(out, "titleColor", optText(titleColor));
+    kvjson::put(out, "descriptionColor", optText(descriptionColor));
+    kvjson::put(out, "backgroundImage", optText(backgroundImage));
+    kvjson::put(out, "imageUrl", optText(imageUrl));
+    kvjson::put(out, "idProdotto", optInt(idProdotto));
+    kvjson::put(out, "idCategoria", optInt(idCategoria));
+    kvjson::put(out, "idPromozione", optInt(idPromozione));
+    kvjson::put(out, "linkWeb", optText(linkWeb));
     return out;
 }

@@ -14,7 +14,7 @@ CategoryModel CategoryModel::fromJson(const Json &json)
 
 CategoryModel CategoryModel::read(const JsonIn &in, int depth)
 {
-    kvrecord::checkNesting(in, depth);
+    kvjson::checkNesting(in, depth);
     in.requireObject();
     CategoryModel c;
     c.id = in.integer("id", 0);
@@ -42,7 +42,7 @@ Json CategoryModel::toJson() const
     j["sub_description"] = kvjson::text(subDescription);
     j["priceText"] = kvjson::text(priceText);
     j["tag"] = kvjson::text(tag);
-    j["categories"] = kvrecord::listOf(categories);
+    j["categories"] = kvjson::listOf(categories);
     j["type_product_sheet"] = typeProductSheet;
     j["type_product_sheet_parent"] = typeProductSheetParent;
     return j;

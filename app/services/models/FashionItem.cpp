@@ -14,7 +14,7 @@ FashionItem FashionItem::fromJson(const Json &json)
 
 FashionItem FashionItem::read(const JsonIn &in, int depth)
 {
-    kvrecord::checkNesting(in, depth);
+    kvjson::checkNesting(in, depth);
     in.requireObject();
     FashionItem f;
     f.id = in.optInt("id");
@@ -30,11 +30,11 @@ FashionItem FashionItem::read(const JsonIn &in, int depth)
 Json FashionItem::toJson() const
 {
     Json j = Json::object();
-    j["id"] = kvrecord::optInt(id);
+    j["id"] = kvjson::optInt(id);
     j["key"] = kvjson::optText(key);
     j["value"] = kvjson::optText(value);
     j["price"] = kvjson::optReal(price, "price");
-    j["has_data"] = kvrecord::optInt(hasData);
+    j["has_data"] = kvjson::optInt(hasData);
     j["color"] = kvjson::optText(color);
     return j;
 }

@@ -19,7 +19,7 @@ NationModel NationModel::fromJson(const Json &json)
 Json NationModel::toJson() const
 {
     Json j = Json::object();
-    j["idNation"] = kvrecord::optInt(idNation);
+    j["idNation"] = kvjson::optInt(idNation);
     j["nation"] = kvjson::optText(nation);
     return j;
 }

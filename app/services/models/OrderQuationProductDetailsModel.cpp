@@ -14,7 +14,7 @@ OrderQuationProductDetailsModel OrderQuationProductDetailsModel::fromJson(const 
 
 OrderQuationProductDetailsModel OrderQuationProductDetailsModel::read(const JsonIn &in, int depth)
 {
-    kvrecord::checkNesting(in, depth);
+    kvjson::checkNesting(in, depth);
     in.requireObject();
     OrderQuationProductDetailsModel d;
     d.childDetails = in.list<OrderQuationProductDetailsModel>("child_details",
@@ -33,13 +33,13 @@ Json OrderQuationProductDetailsModel::toJson() const
 {
     using kvjson::optText;
     Json j = Json::object();
-    j["id_product"] = kvrecord::optInt(idProduct);
+    j["id_product"] = kvjson::optInt(idProduct);
     j["description"] = optText(description);
-    j["number_of_copies"] = kvrecord::optInt(numberOfCopies);
+    j["number_of_copies"] = kvjson::optInt(numberOfCopies);
     j["product_price"] = optText(productPrice);
     j["products_price"] = optText(productsPrice);
     j["discount"] = optText(discount);
     j["product_price_discount"] = optText(productPriceDiscount);
-    j["child_details"] = kvrecord::listOf(childDetails);
+    j["child_details"] = kvjson::listOf(childDetails);
     return j;
 }

@@ -35,17 +35,17 @@ Json OrderQuotationModel::toJson() const
     using kvjson::optText;
     Json j = Json::object();
     j["shipping_price"] = optText(shippingPrice);
-    j["id_product"] = kvrecord::optInt(idProduct);
+    j["id_product"] = kvjson::optInt(idProduct);
     j["product_price"] = optText(productPrice);
     j["products_price"] = optText(productsPrice);
     j["discount"] = optText(discount);
     j["total_gift_discount"] = optText(totalGiftDiscount);
     j["total_net_discount"] = optText(totalNetDiscount);
-    j["shipments"] = kvrecord::optListOf(shipments);
-    j["products_details"] = kvrecord::listOf(productsDetails);
+    j["shipments"] = kvjson::optListOf(shipments);
+    j["products_details"] = kvjson::listOf(productsDetails);
     j["product_price_discount"] = optText(productPriceDiscount);
     j["promotion_code_message"] = optText(promotionCodeMessage);
-    j["voucher_code_response"] = kvrecord::optInt(voucherCodeResponse);
+    j["voucher_code_response"] = kvjson::optInt(voucherCodeResponse);
     j["product_price_discount_shipping"] = optText(productPriceDiscountShipping);
     j["double_product_price_discount_shipping"] =
         kvjson::optReal(doubleProductPriceDiscountShipping, "double_product_price_discount_shipping");

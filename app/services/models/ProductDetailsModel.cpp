@@ -36,7 +36,7 @@ std::optional<Json> rawList(const JsonIn &in, const char *key)
         return std::nullopt;
     if (!v->is_array())
         in.fail(key, QStringLiteral("expected an array, found ") + kvjson::kindName(*v));
-    if (nestingOf(*v, kvrecord::kMaxNesting) > kvrecord::kMaxNesting)
+    if (nestingOf(*v, kvjson::kMaxNesting) > kvjson::kMaxNesting)
         in.fail(key, QStringLiteral("nested too deeply"));
     return *v;
 }
@@ -73,7 +73,7 @@ Json ProductDetailsModel::toJson() const
 {
     Json j = Json::object();
     j["long_description"] = kvjson::optText(longDescription);
-    j["variations"] = kvrecord::listOf(variations);
+    j["variations"] = kvjson::listOf(variations);
     j["images"] = images.value_or(Json(nullptr));
     j["offers"] = kvjson::optText(offers);
     j["reviews"] = reviews.value_or(Json(nullptr));
@@ -81,9 +81,9 @@ Json ProductDetailsModel::toJson() const
     j["technical_sheet"] = kvjson::optText(technicalSheet);
     j["description"] = kvjson::optText(description);
     j["price_text"] = kvjson::optText(priceText);
-    j["id"] = kvrecord::optInt(id);
+    j["id"] = kvjson::optInt(id);
     j["type_product_sheet"] = typeProductSheet;
-    j["childrens"] = kvrecord::listOf(childrens);
+    j["childrens"] = kvjson::listOf(childrens);
     j["guidParentInPreOrder"] = kvjson::text(guidParentInPreOrder);
     return j;
 }

@@ -29,7 +29,7 @@ ProductOptionsModel ProductOptionsModel::fromJson(const Json &json)
 Json ProductOptionsModel::toJson() const
 {
     Json j = Json::object();
-    j["id"] = kvrecord::optInt(id);
+    j["id"] = kvjson::optInt(id);
     j["idproduct"] = idproduct;
     j["name"] = kvjson::optText(name);
     j["filename"] = kvjson::optText(filename);

@@ -68,7 +68,7 @@ ProductVariationsModel ProductVariationsModel::fromJson(const Json &json)
 
 Json ProductVariationsModel::toJson() const
 {
-    using kvrecord::optInt;
+    using kvjson::optInt;
     Json j = Json::object();
     j["id_product"] = optInt(idProduct);
     j["description"] = kvjson::optText(description);
@@ -95,7 +95,7 @@ Json ProductVariationsModel::toJson() const
     j["page_book_preview"] = optInt(pageBookPreview);
     j["cover_type"] = optInt(coverType);
     j["mask"] = kvjson::optText(mask);
-    j["relateds"] = kvrecord::optListOf(relateds);
+    j["relateds"] = kvjson::optListOf(relateds);
     if (fixedQuantities)
         j["fixed_quantities"] = Json(*fixedQuantities);
     else

@@ -38,6 +38,3 @@ inline void checkNesting(const JsonIn &in, int depth)
 }
 
 } // namespace kvjson
-
-// The records' earlier spelling of the same helpers.
-namespace kvrecord = kvjson;

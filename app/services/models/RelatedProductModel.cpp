@@ -26,7 +26,7 @@ RelatedProductModel RelatedProductModel::fromJson(const Json &json)
 Json RelatedProductModel::toJson() const
 {
     Json j = Json::object();
-    j["id_parent"] = kvrecord::optInt(idParent);
+    j["id_parent"] = kvjson::optInt(idParent);
     j["photo_type"] = photoType;
     j["title"] = kvjson::optText(title);
     j["description"] = kvjson::optText(description);

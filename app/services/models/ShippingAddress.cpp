@@ -39,9 +39,9 @@ Json ShippingAddress::toJson() const
     j["province"] = optText(province);
     j["zipCode"] = optText(zipCode);
     j["near"] = optText(near);
-    j["idNation"] = kvrecord::optInt(idNation);
+    j["idNation"] = kvjson::optInt(idNation);
     j["nation"] = optText(nation);
     j["phone"] = optText(phone);
-    j["idCourier"] = kvrecord::optInt(idCourier);
+    j["idCourier"] = kvjson::optInt(idCourier);
     return j;
 }

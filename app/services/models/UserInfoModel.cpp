@@ -26,7 +26,7 @@ Json UserInfoModel::toJson() const
     Json j = Json::object();
     j["id"] = kvjson::text(id);
     j["email"] = kvjson::text(email);
-    j["verified_email"] = kvrecord::optFlag(verifiedEmail);
+    j["verified_email"] = kvjson::optFlag(verifiedEmail);
     j["name"] = kvjson::text(name);
     j["given_name"] = kvjson::text(givenName);
     j["family_name"] = kvjson::text(familyName);

@@ -41,7 +41,7 @@ UserModel UserModel::fromJson(const Json &json)
 Json UserModel::toJson() const
 {
     using kvjson::optText;
-    using kvrecord::optInt;
+    using kvjson::optInt;
     Json j = Json::object();
     j["name"] = optText(name);
     j["address"] = optText(address);

@@ -22,12 +22,12 @@ ItemsDetailDesign ItemsDetailDesign::fromJson(const JsonIn &in, qint64 designTyp
 
 Json ItemsDetailDesign::toJson() const
 {
-    Json out = composerjson::objectWithRoom(6);
-    composerjson::put(out, "id", composerjson::optInt(id));
-    composerjson::put(out, "id_master", composerjson::optInt(id_master));
-    composerjson::put(out, "actived", composerjson::optInt(actived));
-    composerjson::put(out, "image_url", composerjson::optText(image_url));
-    composerjson::put(out, "image_base64", composerjson::optText(image_base64));
-    composerjson::put(out, "id_design_type", id_design_type);
+    Json out = kvjson::objectWithRoom(6);
+    kvjson::put(out, "id", kvjson::optInt(id));
+    kvjson::put(out, "id_master", kvjson::optInt(id_master));
+    kvjson::put(out, "actived", kvjson::optInt(actived));
+    kvjson::put(out, "image_url", kvjson::optText(image_url));
+    kvjson::put(out, "image_base64", kvjson::optText(image_base64));
+    kvjson::put(out, "id_design_type", id_design_type);
     return out;
 }

@@ -24,15 +24,15 @@ ItemsMasterDesign ItemsMasterDesign::fromJson(const JsonIn &in, qint64 designTyp
 
 Json ItemsMasterDesign::toJson() const
 {
-    Json out = composerjson::objectWithRoom(6);
-    composerjson::put(out, "id", composerjson::optInt(id));
-    composerjson::put(out, "actived", composerjson::optInt(actived));
-    composerjson::put(out, "name", composerjson::optText(name));
-    composerjson::put(out, "image_url", composerjson::optText(image_url));
-    composerjson::put(out, "qta_details", composerjson::optInt(qta_details));
+    Json out = kvjson::objectWithRoom(6);
+    kvjson::put(out, "id", kvjson::optInt(id));
+    kvjson::put(out, "actived", kvjson::optInt(actived));
+    kvjson::put(out, "name", kvjson::optText(name));
+    kvjson::put(out, "image_url", kvjson::optText(image_url));
+    kvjson::put(out, "qta_details", kvjson::optInt(qta_details));
     Json list = Json::array();
     for (const auto &item : items)
         list.push_back(item.toJson());
-    composerjson::put(out, "items", std::move(list));
+    kvjson::put(out, "items", std::move(list));
     return out;
 }

@@ -10,8 +10,8 @@ SortOptions::SortOptions(qint64 id_, QString description_)
 
 Json SortOptions::toJson() const
 {
-    Json out = composerjson::objectWithRoom(2);
-    composerjson::put(out, "id", id);
-    composerjson::put(out, "description", kvjson::text(description));
+    Json out = kvjson::objectWithRoom(2);
+    kvjson::put(out, "id", id);
+    kvjson::put(out, "description", kvjson::text(description));
     return out;
 }

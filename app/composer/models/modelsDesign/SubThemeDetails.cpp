@@ -25,8 +25,8 @@ SubThemeDetails SubThemeDetails::fromJson(const JsonIn &in)
 
 Json SubThemeDetails::toJson() const
 {
-    Json out = composerjson::objectWithRoom(2);
-    composerjson::put(out, "themeBackground", themeBackground ? themeBackground->toJson() : Json(nullptr));
-    composerjson::put(out, "index", composerjson::optInt(index));
+    Json out = kvjson::objectWithRoom(2);
+    kvjson::put(out, "themeBackground", themeBackground ? themeBackground->toJson() : Json(nullptr));
+    kvjson::put(out, "index", kvjson::optInt(index));
     return out;
 }

@@ -24,8 +24,8 @@ ThemeBackground ThemeBackground::fromJson(const JsonIn &in)
 
 Json ThemeBackground::toJson() const
 {
-    Json out = composerjson::objectWithRoom(2);
-    composerjson::put(out, "id", composerjson::optInt(id));
-    composerjson::put(out, "background", composerjson::optText(background));
+    Json out = kvjson::objectWithRoom(2);
+    kvjson::put(out, "id", kvjson::optInt(id));
+    kvjson::put(out, "background", kvjson::optText(background));
     return out;
 }

@@ -19,12 +19,12 @@ ThemeModel ThemeModel::fromJson(const JsonIn &in)
 
 Json ThemeModel::toJson() const
 {
-    Json out = composerjson::objectWithRoom(3);
-    composerjson::put(out, "name", composerjson::optText(name));
-    composerjson::put(out, "icon", composerjson::optText(icon));
+    Json out = kvjson::objectWithRoom(3);
+    kvjson::put(out, "name", kvjson::optText(name));
+    kvjson::put(out, "icon", kvjson::optText(icon));
     Json list = Json::array();
     for (const ThemeBackground &bg : backgrounds)
         list.push_back(bg.toJson());
-    composerjson::put(out, "backgrounds", std::move(list));
+    kvjson::put(out, "backgrounds", std::move(list));
     return out;
 }

@@ -59,16 +59,16 @@ ModelItemPreOrder ModelItemPreOrder::read(const JsonIn &in, int depth)
 
 Json ModelItemPreOrder::toJson() const
 {
-    Json out = composerjson::objectWithRoom(11);
-    composerjson::put(out, "kvFullVersion", kvjson::text(kvFullVersion));
-    composerjson::put(out, "product", product.toJson());
-    composerjson::put(out, "product_variation", product_variation.toJson());
-    composerjson::put(out, "num_pages", num_pages);
-    composerjson::put(out, "qta_photos_white_bands", qta_photos_white_bands);
-    composerjson::put(out, "qta_photos_low_quality", qta_photos_low_quality);
-    composerjson::put(out, "num_cpy_composer", num_cpy_composer);
-    composerjson::put(out, "kv_photos", kv_photos && !kv_photos->empty() ? kvphoto::writeList(*kv_photos) : Json(nullptr));
-    composerjson::put(out, "project_composer_model", project_composer_model ? project_composer_model->toJson() : Json(nullptr));
+    Json out = kvjson::objectWithRoom(11);
+    kvjson::put(out, "kvFullVersion", kvjson::text(kvFullVersion));
+    kvjson::put(out, "product", product.toJson());
+    kvjson::put(out, "product_variation", product_variation.toJson());
+    kvjson::put(out, "num_pages", num_pages);
+    kvjson::put(out, "qta_photos_white_bands", qta_photos_white_bands);
+    kvjson::put(out, "qta_photos_low_quality", qta_photos_low_quality);
+    kvjson::put(out, "num_cpy_composer", num_cpy_composer);
+    kvjson::put(out, "kv_photos", kv_photos && !kv_photos->empty() ? kvphoto::writeList(*kv_photos) : Json(nullptr));
+    kvjson::put(out, "project_composer_model", project_composer_model ? project_composer_model->toJson() : Json(nullptr));
     if (items_child_order && !items_child_order->empty()) {
         Json children = Json::array();
         for (const auto &child : *items_child_order) {
@@ -76,10 +76,10 @@ Json ModelItemPreOrder::toJson() const
                 throw KvJsonError(QStringLiteral("items_child_order"), QStringLiteral("an empty line cannot be written"));
             children.push_back(child->toJson());
         }
-        composerjson::put(out, "items_child_order", std::move(children));
+        kvjson::put(out, "items_child_order", std::move(children));
     } else {
-        composerjson::put(out, "items_child_order", nullptr);
+        kvjson::put(out, "items_child_order", nullptr);
     }
-    composerjson::put(out, "guidInPreOrder", kvjson::text(guidInPreOrder.value_or(QString())));
+    kvjson::put(out, "guidInPreOrder", kvjson::text(guidInPreOrder.value_or(QString())));
     return out;
 }
