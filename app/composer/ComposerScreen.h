@@ -237,8 +237,6 @@ public:
     // The filters dialog for the selected photo; its choice goes into the
     // photo, then an undo snapshot is pushed.
     QCoro::Task<> openFiltersDialog();
-    // The element-update operation the panel controllers report to.
-    void styleUpdateElement(const KvElementComposerPtr &element, int updateKind);
     // --- pages: paging strip, page commands, price, overview, format -------
     // The pages the "go to page" drop-down offers.
     std::vector<PagingDesc> getDropListPages() const;

@@ -384,3 +384,38 @@ TEST_F(StylePanelViewsTest, EveryFontFamilyRendersInItsOwnFace)
     // An unknown family falls back to Open Sans.
     EXPECT_EQ(KvFonts::resolve(QStringLiteral("No Such Family")), QStringLiteral("Open Sans"));
 }
+
+TEST_F(StyleInEditorTest, TextPanelAddsABoxThroughTheTextBarAndEditsIt)
+{
+    const QString folder = newFolder();
+    EditorWindow w;
+    ComposerScreen *editor = openComposed(w, folder);
+    runTask(editor->changePage(2));
+    editor->onTapInPage();
+    editor->tapPanelManagement(6);
+    QTest::qWait(20);
+    ASSERT_TRUE(editor->headerBarView());
+    EXPECT_EQ(editor->headerBarView()->objectName(), QStringLiteral("TextHeader"));
+    auto *panel = qobject_cast<TextPanel *>(editor->stylePanel());
+    ASSERT_TRUE(panel);
+    const size_t before = DragDropComposer::listTextComposerInPage->size();
+    QTest::mouseClick(panel->addButton(), Qt::LeftButton);
+    QTest::qWait(30);
+    ASSERT_EQ(DragDropComposer::listTextComposerInPage->size(), before + 1);
+    const KvTextComposerPtr added = DragDropComposer::listTextComposerInPage->back();
+    EXPECT_EQ(added->indexPageContained, 2);
+    EXPECT_EQ(added->top, 20);
+    EXPECT_EQ(added->left, 20);
+    EXPECT_EQ(added->text, KvTextComposer::placeholder);
+    EXPECT_EQ(DragDropComposer::selectedElementComposer, added);
+
+    // Typing reaches the selected box; the bold toggle too.
+    panel->refresh();
+    panel->textInput()->setFocus();
+    QTest::keyClicks(panel->textInput(), QStringLiteral("Estate"));
+    QTest::mouseClick(panel->boldToggle(), Qt::LeftButton);
+    QTest::qWait(30);
+    EXPECT_EQ(added->text, QStringLiteral("Estate"));
+    EXPECT_EQ(added->textProperties->font_weight, 1);
+    keepShot(editor, QStringLiteral("editor-text"));
+}

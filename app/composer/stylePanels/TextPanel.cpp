@@ -52,6 +52,7 @@ TextPanel::TextPanel(TextPanelController *controller, int width, int height, int
     topRow->setContentsMargins(6, 8, 6, 8);
     AppButtonOptions ao;
     ao.fontSize = 12;
+    ao.width = width - 12;
     ao.height = topHeight - 16;
     ao.iconData = StyleIcons::icon(QStringLiteral("plus"), Qt::white);
     ao.iconColor = Qt::white;
