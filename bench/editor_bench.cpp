@@ -33,21 +33,6 @@
 
 namespace {
 
-// Runs the event loop until `done` holds or the time is up.
-template <class F>
-bool waitFor(F done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(200);
-    }
-    return true;
-}
-
 QTemporaryDir &files()
 {
     static QTemporaryDir dir;
@@ -286,7 +271,7 @@ void BM_Open100PageProject(benchmark::State &state)
             state.SkipWithError("the project did not open");
             break;
         }
-        const bool shown = waitFor(
+        const bool shown = benchWaitFor(
             [&] { return editor->isInitialised() && !editor->isLoading() && editor->canvas() && !editor->canvas()->canvasItems().isEmpty(); },
             20000);
         if (!shown) {
@@ -296,7 +281,7 @@ void BM_Open100PageProject(benchmark::State &state)
         editor->canvas()->viewport()->repaint();
         state.PauseTiming();
         navigator->pop();
-        waitFor([] { return false; }, 5);
+        benchWaitFor([] { return false; }, 5);
         state.ResumeTiming();
     }
     state.counters["VmHWM_MB"] = benchPeakMb();

@@ -157,6 +157,8 @@ TEST_F(EditorPointerTest, DraggingTheBoxMovesThePhotoAndTakesOneSnapshot)
     click(centre(*a));
     ASSERT_EQ(DragDropComposer::selectedElementComposer, a);
     ASSERT_TRUE(editor->canvas()->transformBox() && editor->canvas()->transformBox()->isVisible());
+    if (const QString dir = qEnvironmentVariable("KV_EDITOR_SHOTS"); !dir.isEmpty())
+        w->window->grab().save(dir + QStringLiteral("/editor-transform-box.png"));
     const size_t before = snapshots();
     drag(centre(*a), QPointF(40, 30), 10);
     EXPECT_NEAR(a->left, 140, 0.01);
