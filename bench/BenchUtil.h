@@ -37,15 +37,27 @@ bool benchWaitFor(F done, int ms)
     return true;
 }
 
-// Peak resident memory of the process so far (VmHWM), in megabytes.
-inline double benchPeakMb()
+// A memory figure of /proc/self/status ("VmHWM:", "VmRSS:"), in megabytes.
+inline double benchStatusMb(const std::string &key)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind(key, 0) == 0)
+            return std::stod(line.substr(key.size())) / 1024.0;
     return 0;
+}
+
+// Peak resident memory of the process so far (VmHWM), in megabytes.
+inline double benchPeakMb()
+{
+    return benchStatusMb("VmHWM:");
+}
+
+// Resident memory of the process now (VmRSS), in megabytes.
+inline double benchResidentMb()
+{
+    return benchStatusMb("VmRSS:");
 }
 
 // ---- anchors: other programs run in the same benchmark run

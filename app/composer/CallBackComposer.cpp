@@ -11,7 +11,7 @@ CallBackComposer::CallBackComposer(ComposerScreen *editor)
 void CallBackComposer::callBackDeleteElementInPage() const
 {
     if (m_editor)
-        m_editor->notAvailableYet();
+        m_editor->callBackDeleteElementInPage();
 }
 
 void CallBackComposer::callBackOnTapElementInPage(const KvElementComposerPtr &element, bool deselect_multi_photo,
@@ -30,25 +30,25 @@ void CallBackComposer::tapPanelManagement(qint64 code, const KvPhotoComposerPtr 
 void CallBackComposer::callBackClearPage() const
 {
     if (m_editor)
-        m_editor->notAvailableYet();
+        m_editor->callBackClearPage();
 }
 
 void CallBackComposer::callBackDelBackGround() const
 {
     if (m_editor)
-        m_editor->notAvailableYet();
+        m_editor->callBackDelBackGround();
 }
 
 void CallBackComposer::callBackAddPage() const
 {
     if (m_editor)
-        m_editor->notAvailableYet();
+        m_editor->callBackAddPage();
 }
 
 void CallBackComposer::callBackDelPage() const
 {
     if (m_editor)
-        m_editor->notAvailableYet();
+        m_editor->callBackDelPage();
 }
 
 void CallBackComposer::callBackSetBackGroundFromKvPhoto(const KvPhoto &photo) const

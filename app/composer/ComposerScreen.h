@@ -4,6 +4,7 @@
 #include "composer/models/KvPhoto.h"
 #include "composer/models/LayoutOfPage.h"
 #include "composer/models/ListlayoutOfPage.h"
+#include "composer/models/PagingDesc.h"
 #include "composer/models/ProjectComposerModel.h"
 #include "composer/models/modelsDesign/ItemsMasterDesign.h"
 #include "composer/models/modelsDesign/LineItem.h"
@@ -12,7 +13,9 @@
 #include "composer/models/modelsDesign/ThemeBackground.h"
 #include "composer/models/modelsDesign/ThemeModel.h"
 #include "composer/widgets/KvPositioned.h"
+#include "services/models/CompatibleProductsModel.h"
 #include "services/models/FashionItem.h"
+#include "services/models/OrderQuotationModel.h"
 #include "services/models/ProductDetailsModel.h"
 #include "services/models/ProductOptionsModel.h"
 #include "services/models/ProductVariationsModel.h"
@@ -45,6 +48,10 @@ class QKeyEvent;
 class QMenu;
 class QMimeData;
 class WaitingPanel;
+class TextPanelController;
+class BordersPanelController;
+class ShadowPanelController;
+class KvElementPropertiesController;
 
 // The page editor of one project: loads the product design and the design
 // catalogues, restores a stored project, publishes its callback and options
@@ -210,6 +217,51 @@ public:
     // The context menus, as shown for a secondary click (none: no menu).
     QMenu *elementMenu(const KvElementComposerPtr &element, bool commandHeld);
     QMenu *pageMenu();
+    // --- styling panels and header bars (ComposerScreenStyle.cpp) ---------
+    TextPanelController *textPanelController() const { return m_textPanelController.get(); }
+    BordersPanelController *bordersPanelController() const { return m_bordersPanelController.get(); }
+    ShadowPanelController *shadowPanelController() const { return m_shadowPanelController.get(); }
+    std::shared_ptr<KvElementPropertiesController> elementPropertiesController() const { return m_elementPropertiesController; }
+    // The left panel of a styling code (6, 11, 12, 15) and the header bar
+    // now shown; null while another panel is shown.
+    QWidget *stylePanel() const;
+    QWidget *headerBarView() const { return m_headerBarView; }
+    // The filters dialog for the selected photo; its choice goes into the
+    // photo, then an undo snapshot is pushed.
+    QCoro::Task<> openFiltersDialog();
+    // The element-update operation the panel controllers report to.
+    void styleUpdateElement(const KvElementComposerPtr &element, int updateKind);
+    // --- pages: paging strip, page commands, price, overview, format -------
+    // The pages the "go to page" drop-down offers.
+    std::vector<PagingDesc> getDropListPages() const;
+    // Renders the texts of page `pageIndex` to their PNG files, painted from
+    // the model (the page need not be on screen).
+    QCoro::Task<> renderTextOfPage(qint64 pageIndex);
+    // Page editing commands; the destructive ones ask first.
+    void callBackDeleteElementInPage();
+    void callBackClearPage();
+    void callBackDelBackGround();
+    void callBackDelLayout();
+    void callBackBorderAll();
+    void callBackShadowAll();
+    void callBackChangeLayOut();
+    void callBackInsertTextInPage(const KvTextComposerPtr &text);
+    void callBackDelPhotoInPanel(const KvPhoto &photo);
+    void callBackZommPhotoInPanel(const KvPhoto &photo);
+    void callAlert(const QString &text);
+    // 1 (after telling the customer) when the current page has a graphic layout.
+    std::optional<int> alert_page_wit_fixed_layout();
+    // The price of the pages in use; an answer to an older request is dropped.
+    QCoro::Task<> doGetQuote();
+    const std::optional<OrderQuotationModel> &quotation() const { return m_quotation; }
+    void callBackAddPage();
+    void callBackDelPage();
+    // The page overview over the fresh previews; the page to show on return.
+    QCoro::Task<> openMultipleView();
+    // Product format, option and garment changes.
+    QCoro::Task<> openBackChangeProduct();
+    QCoro::Task<> callBackChangeProduct(std::optional<CompatibleProductsModel> chosen);
+    QCoro::Task<> callBackChangeVariants();
 
 Q_SIGNALS:
     void loadingFinished();
@@ -327,4 +379,48 @@ private:
     QWidget *m_autoComposeGroup = nullptr;
     QWidget *m_changeFormatGroup = nullptr;
     QList<QWidget *> m_leftBarButtons;
+
+    // Styling panels and header bars (ComposerScreenStyle.cpp).
+    void initStyle();
+    void refreshStyle();
+    void syncStyleSelection();
+    // Runs what a styling panel code asks before it shows; false when the
+    // request was handled here (the filters dialog).
+    bool styleBeforePanel(qint64 code, const KvPhotoComposerPtr &kvTapPanelPhotoComposer);
+    std::shared_ptr<TextPanelController> m_textPanelController;
+    std::shared_ptr<BordersPanelController> m_bordersPanelController;
+    std::shared_ptr<ShadowPanelController> m_shadowPanelController;
+    std::shared_ptr<KvElementPropertiesController> m_elementPropertiesController;
+    KvElementComposerPtr m_styleSelection;
+    QStackedWidget *m_styleHost = nullptr;
+    QWidget *m_textPanel = nullptr;
+    QWidget *m_bordersPanel = nullptr;
+    QWidget *m_shadowPanel = nullptr;
+    QWidget *m_propertiesPanel = nullptr;
+    QWidget *m_headerBarView = nullptr;
+    QString m_headerBarKey;
+    bool m_filtersOpen = false;
+    // Pages: the paging strip, the price area and the price quote.
+    void buildPagingStrip();
+    void refreshPagingStrip();
+    QWidget *buildPriceArea();
+    void refreshPriceArea();
+    void switchPanelForPage();
+    void removeLayoutOfCurrentPage();
+    void effectOnAllCommand(bool border, bool remove, const QString &title, const QString &text);
+    void stackCallbackRepaint(const KvElementComposerPtr &selected, bool saveUndo = true);
+    std::optional<OrderQuotationModel> m_quotation;
+    quint64 m_quoteGeneration = 0;
+    QWidget *m_pagingRow = nullptr;
+    QLabel *m_singlePageLabel = nullptr;
+    IconTextButton *m_firstPage = nullptr;
+    IconTextButton *m_lastPage = nullptr;
+    QLabel *m_pageMarker = nullptr;
+    QLabel *m_stripPageLabel = nullptr;
+    QWidget *m_addPage = nullptr;
+    QWidget *m_delPage = nullptr;
+    QWidget *m_goToBox = nullptr;
+    QStringList m_goToEntries;
+    QLabel *m_priceFull = nullptr;
+    QLabel *m_priceShown = nullptr;
 };
