@@ -312,6 +312,7 @@ protected:
 
 private:
     void prepareTransformBox(const KvElementComposerPtr &element);
+    void feedStylePanels();
     void repaintKeepingSelection(const KvElementComposerPtr &selected, bool saveListUndoRedo = true);
     QCoro::Task<> onTapInPageTask(bool reloadStackElementsPage, bool saveListUndoRedo);
     void installKeyboard();

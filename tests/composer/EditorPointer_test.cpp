@@ -157,6 +157,8 @@ TEST_F(EditorPointerTest, DraggingTheBoxMovesThePhotoAndTakesOneSnapshot)
     click(centre(*a));
     ASSERT_EQ(DragDropComposer::selectedElementComposer, a);
     ASSERT_TRUE(editor->canvas()->transformBox() && editor->canvas()->transformBox()->isVisible());
+    if (const QString dir = qEnvironmentVariable("KV_EDITOR_SHOTS"); !dir.isEmpty())
+        w->window->grab().save(dir + QStringLiteral("/editor-transform-box.png"));
     const size_t before = snapshots();
     drag(centre(*a), QPointF(40, 30), 10);
     EXPECT_NEAR(a->left, 140, 0.01);
@@ -321,11 +323,18 @@ TEST_F(EditorPointerTest, DeleteCopyAndPasteKeys)
     EXPECT_EQ(DragDropComposer::listPhotoComposerInPage->size(), 4u);
     EXPECT_TRUE(DragDropComposer::listKvPhotoComposerForCopy.empty());
 
-    // Delete goes to the editor's delete command for the selection and its group.
+    // Delete asks, then takes the selection and its group away.
+    std::vector<KvPhotoComposerPtr> group;
+    for (const KvPhotoComposerPtr &p : *DragDropComposer::listPhotoComposerInPage)
+        if (p->isSelected == 1 || p->isMultiSelected == 1)
+            group.push_back(p);
+    ASSERT_EQ(group.size(), 2u) << "the pasted copies are the group now";
     key(Qt::Key_Backspace);
-    EXPECT_FALSE(messageDialogs().isEmpty());
-    closeDialogs();
+    ASSERT_TRUE(pressDialogButton(QStringLiteral("SI"))) << dialogTexts().toStdString();
     settle();
+    EXPECT_EQ(DragDropComposer::listPhotoComposerInPage->size(), 2u);
+    for (const KvPhotoComposerPtr &p : group)
+        EXPECT_EQ(std::count(DragDropComposer::listPhotoComposerInPage->begin(), DragDropComposer::listPhotoComposerInPage->end(), p), 0);
     // Delete while typing edits the input only.
     auto *input = new QLineEdit(editor);
     input->setText(QStringLiteral("ab"));
