@@ -12,6 +12,7 @@
 #include "composer/panels/PhotosPanel.h"
 #include "composer/panels/PanelTile.h"
 #include "composer/panels/RightCommandPanel.h"
+#include "composer/widgets/IconTextButton.h"
 #include "screens/ChooseSource.h"
 #include "screens/widgets/common/AppButton.h"
 #include "screens/widgets/common/AppInputDropDown.h"
@@ -157,11 +158,21 @@ TEST_F(ContentPanelsTest, DoubleTapPlacesAPhotoAndTheBadgeCountsIt)
     EXPECT_NE(&added->kvPhoto, photo.get());
     EXPECT_TRUE(QTest::qWaitFor([&] { return panel->controller().useCount(*photo) == usesBefore + 1; }, 2000));
 
-    // The information and delete taps are the editor's commands.
+    // The information tap opens the photo's information.
     const QRect tile = phototray::tileRect(panel->grid()->visualRect(first), 0);
     QTest::mouseClick(panel->grid()->viewport(), Qt::LeftButton, {}, phototray::infoRect(tile).center());
-    EXPECT_TRUE(QTest::qWaitFor([] { return !messageDialogs().isEmpty(); }, 2000));
-    closeDialogs();
+    QDialog *info = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("photoInfoDialog") && top->isVisible())
+                info = qobject_cast<QDialog *>(top);
+        for (QDialog *d : w.window->findChildren<QDialog *>(QStringLiteral("photoInfoDialog")))
+            if (d->isVisible())
+                info = d;
+        return info != nullptr;
+    }, 2000));
+    if (info)
+        info->reject();
 
     // "Aggiungi foto" opens the photo source for this project's list.
     panel->addButton()->click();
@@ -282,6 +293,11 @@ TEST_F(ContentPanelsTest, DesignAddedByDoubleTapAndShapePutOnTheSelectedPhoto)
     ASSERT_EQ(DragDropComposer::selectedElementComposer, photo);
     QTest::mouseDClick(shapeTile, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return photo->shapeID > 0; }, 3000)) << editor->panelCode();
+    // The photo is selected again, which shows the photos panel; the shapes
+    // then offer the removal.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->panelCode() == 1; }, 2000));
+    editor->tapPanelManagement(9);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->contentPanel() == panel; }, 2000));
     auto *remove = waitForChild<AppButton>(panel, QStringLiteral("removeShapeFrame"));
     ASSERT_TRUE(remove);
     EXPECT_EQ(remove->labelView()->label()->text(), "Elimina forma");
@@ -301,6 +317,15 @@ TEST_F(ContentPanelsTest, PagesPanelAndRightBarShowTheVariantAndThePage)
     auto *dpi = panel->findChild<QLabel *>(QStringLiteral("formatDpi"));
     ASSERT_TRUE(dpi);
     EXPECT_EQ(dpi->text(), "300");
-    ASSERT_TRUE(editor->rightCommandPanel() && editor->rightCommandPanel()->isVisible());
+    RightCommandPanel *right = editor->rightCommandPanel();
+    ASSERT_TRUE(right && right->isVisible());
+
+    // Shadow on every photo of the page from the bar: its switch turns to
+    // the removing one.
+    ASSERT_GT(photoElementsOnPage(DragDropComposer::indexCurrentPage), 0);
+    EXPECT_EQ(right->shadowButton()->toolTip(), "Applica ombra a tutte le foto");
+    right->shadowButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([] { return pressDialogButton(QStringLiteral("SI")); }, 3000)) << dialogTexts().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return right->shadowButton()->toolTip() == QLatin1String("Elimina ombra a tutte le foto"); }, 3000));
 
 }

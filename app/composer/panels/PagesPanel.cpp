@@ -52,10 +52,10 @@ PagesPanel::PagesPanel(std::shared_ptr<const PagesPanelController> controller, i
         QString name;
     };
     const Command commands[] = {
-        {QStringLiteral("Aggiungi Pagina"), QStringLiteral("add-page"), &PagesPanel::addPageRequested, QStringLiteral("addPage")},
-        {QStringLiteral("Elimina Pagina"), QStringLiteral("del-page"), &PagesPanel::deletePageRequested, QStringLiteral("deletePage")},
-        {QStringLiteral("Svuota Pagina"), QStringLiteral("clear-page"), &PagesPanel::clearPageRequested, QStringLiteral("clearPage")},
-        {QStringLiteral("Elimina Sfondo"), QStringLiteral("del-page"), &PagesPanel::deleteBackgroundRequested, QStringLiteral("deleteBackground")},
+        {QStringLiteral("Aggiungi Pagina"), QStringLiteral("add-page"), &PagesPanel::addPageRequested, QStringLiteral("pagesPanelAddPage")},
+        {QStringLiteral("Elimina Pagina"), QStringLiteral("del-page"), &PagesPanel::deletePageRequested, QStringLiteral("pagesPanelDeletePage")},
+        {QStringLiteral("Svuota Pagina"), QStringLiteral("clear-page"), &PagesPanel::clearPageRequested, QStringLiteral("pagesPanelClearPage")},
+        {QStringLiteral("Elimina Sfondo"), QStringLiteral("del-page"), &PagesPanel::deleteBackgroundRequested, QStringLiteral("pagesPanelDeleteBackground")},
     };
     for (const Command &c : commands) {
         AppButtonOptions o;
