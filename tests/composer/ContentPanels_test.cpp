@@ -129,6 +129,30 @@ TEST_F(ContentPanelsTest, OrderChosenInTheDropDownGroupsTheGrid)
     EXPECT_EQ(DragDropComposer::sortOptionPhotosOrder->id, 1);
     // The drop-down rebuilt for the choice shows it.
     EXPECT_EQ(panel.orderDropDown()->combo()->currentText(), "In ordine di data");
+    shot(&panel, QStringLiteral("photos-panel-date-order"));
+}
+
+TEST_F(ContentPanelsTest, OnlyAnUnusedPhotoOffersItsDeleteButton)
+{
+    const QString folder = docs.filePath(QStringLiteral("tray"));
+    auto used = makePhoto(folder, QStringLiteral("used"), Qt::red, QSize(40, 30), QSize(20, 15));
+    auto unused = makePhoto(folder, QStringLiteral("unused"), Qt::blue, QSize(40, 30), QSize(20, 15));
+    PhotosPanel panel({200, 600, 50});
+    QStringList deleted, informed;
+    QObject::connect(&panel, &PhotosPanel::deleteRequested, &panel, [&](const KvPhoto &p) { deleted << p.Photo_Guid; });
+    QObject::connect(&panel, &PhotosPanel::infoRequested, &panel, [&](const KvPhoto &p) { informed << p.Photo_Guid; });
+    panel.show();
+    panel.refresh({used, unused}, {std::make_shared<KvPhotoComposer>(*used)});
+    QTest::qWait(10);
+    const QRect row = panel.grid()->visualRect(panel.model()->index(0));
+    for (int column : {0, 1}) {
+        const QRect tile = phototray::tileRect(row, column);
+        QTest::mouseClick(panel.grid()->viewport(), Qt::LeftButton, {}, phototray::badgeRect(tile).center());
+        QTest::mouseClick(panel.grid()->viewport(), Qt::LeftButton, {}, phototray::infoRect(tile).center());
+    }
+    // The used photo shows its count where the unused one has the bin.
+    EXPECT_EQ(deleted, QStringList({"unused"}));
+    EXPECT_EQ(informed, QStringList({"used", "unused"}));
 }
 
 TEST_F(ContentPanelsTest, DoubleTapPlacesAPhotoAndTheBadgeCountsIt)
