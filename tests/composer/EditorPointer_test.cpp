@@ -229,6 +229,8 @@ TEST_F(EditorPointerTest, MultiSelectedPhotosFollowAndGuidesLineUp)
     EXPECT_NEAR(a->left, 299, 0.01);
     EXPECT_EQ(editor->guideLines()[0].color, QColor::fromRgba(0xFF25D630));
     EXPECT_EQ(editor->guideLines()[0].borderWidth, 2);
+    if (const QString dir = qEnvironmentVariable("KV_EDITOR_SHOTS"); !dir.isEmpty())
+        w->window->grab().save(dir + QStringLiteral("/editor-guides.png"));
     QTest::mouseRelease(viewport(), Qt::LeftButton, {}, at(centre(*a)));
     settle();
 
