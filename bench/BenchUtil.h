@@ -5,6 +5,8 @@
 
 #include "support/KvTestUtil.h"
 
+#include <QElapsedTimer>
+
 #include <exception>
 #include <fstream>
 #include <optional>
@@ -27,6 +29,20 @@ inline double benchStatusMb(const std::string &key)
         if (line.rfind(key, 0) == 0)
             return std::stod(line.substr(key.size())) / 1024.0;
     return 0;
+}
+
+// Runs the event loop until `done` holds or `ms` have passed.
+template <class F>
+bool benchWaitFor(F done, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
 }
 
 // Peak resident memory of the process so far (VmHWM), in megabytes.

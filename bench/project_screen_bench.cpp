@@ -37,19 +37,6 @@ namespace {
 constexpr int kProjects = 50;
 constexpr int kPhotos = 200;
 
-template <class F>
-bool waitFor(F done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
 struct Session {
     QTemporaryDir docs;
     std::unique_ptr<QWidget> window;
@@ -162,13 +149,13 @@ void BM_ProjectScreenFirstPaint(benchmark::State &state)
         clock.start();
         auto *screen = new ProjectScreen();
         session.nav->push(screen);
-        if (!waitFor([&] { return !screen->isLoading(); }, 60000) || screen->model()->rowCount() != kProjects) {
+        if (!benchWaitFor([&] { return !screen->isLoading(); }, 60000) || screen->model()->rowCount() != kProjects) {
             state.SkipWithError("the projects did not load");
             break;
         }
         screen->grid()->viewport()->repaint();
         firstPaintMs = double(clock.nsecsElapsed()) / 1e6;
-        if (!waitFor([&] { return picturesShown(screen); }, 60000)) {
+        if (!benchWaitFor([&] { return picturesShown(screen); }, 60000)) {
             state.SkipWithError("the pictures did not arrive");
             break;
         }
