@@ -11,6 +11,7 @@
 #include "screens/widgets/project/ProjectNameDialog.h"
 #include "support/KvRawZip.h"
 
+#include <QCoro/QCoroTimer>
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
@@ -431,6 +432,44 @@ TEST_F(ProjectScreenTest, CancelledAndRefusedExportAndImportShowTheStoresMessage
               QString::fromUtf8("Questo archivio non è valido per Kelvora Studio."));
     EXPECT_EQ(names(screen), QStringList{"Estate"});
     waitIdle(screen);
+}
+
+// A file picker the user takes a moment with.
+class SlowFileDialogs : public FakeFileDialogs {
+public:
+    int opened = 0;
+    QCoro::Task<std::optional<QString>> openFile(QString title, QStringList extensions, QString folder) override
+    {
+        ++opened;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(200));
+        std::optional<QString> answer = co_await FakeFileDialogs::openFile(title, extensions, folder);
+        co_return answer;
+    }
+};
+
+TEST_F(ProjectScreenTest, WhileAnImportRunsTheWaitingPanelShowsAndNothingElseStarts)
+{
+    store({makeProject("20241", QStringLiteral("Estate"), "5/6/2024")});
+    ProjectScreen *screen = openScreen();
+    auto slow = std::make_unique<SlowFileDialogs>();
+    SlowFileDialogs *picker = slow.get();
+    KvPlatform::install(std::move(slow));
+
+    kvLaunch(screen->importProject(), "test import");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->opened == 1; }, 2000));
+    EXPECT_TRUE(screen->isWaitingExport());
+    EXPECT_EQ(screen->body()->currentWidget(), screen->waitingView());
+    EXPECT_FALSE(screen->importButton()->isVisibleTo(screen));
+    // Neither a second import nor a card action starts meanwhile.
+    runTask(screen->importProject());
+    screen->onCardAction(ItemProjectScreen::Delete, 0);
+    EXPECT_EQ(picker->opened, 1);
+    EXPECT_TRUE(dialogs().isEmpty());
+
+    ASSERT_TRUE(waitForDialog(window.get(), QStringLiteral("Importazione Progetto")));
+    waitIdle(screen);
+    EXPECT_NE(screen->body()->currentWidget(), screen->waitingView());
+    EXPECT_EQ(names(screen), QStringList{"Estate"});
 }
 
 TEST_F(ProjectScreenTest, AFailedFirstLoadKeepsTheSpinner)
