@@ -18,26 +18,27 @@ T benchRun(QCoro::Task<T> task)
     return runTask(std::move(task));
 }
 
-// Peak resident memory of the process so far (VmHWM), in megabytes.
-inline double benchPeakMb()
+// A memory figure of /proc/self/status ("VmHWM:", "VmRSS:"), in megabytes.
+inline double benchStatusMb(const std::string &key)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind(key, 0) == 0)
+            return std::stod(line.substr(key.size())) / 1024.0;
     return 0;
 }
 
-// Resident memory of the process now, in megabytes.
-inline double benchRssMb()
+// Peak resident memory of the process so far (VmHWM), in megabytes.
+inline double benchPeakMb()
 {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
+    return benchStatusMb("VmHWM:");
+}
+
+// Resident memory of the process now (VmRSS), in megabytes.
+inline double benchResidentMb()
+{
+    return benchStatusMb("VmRSS:");
 }
 
 // ---- anchors: other programs run in the same benchmark run

@@ -54,16 +54,6 @@ bool waitFor(F done, int ms)
     return true;
 }
 
-double residentMb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
-
 // A top level whose first real tab holds 60 sub-categories with pictures.
 FakeLab::Json catalogueWith60Tiles(const std::string &base)
 {
@@ -195,21 +185,21 @@ void BM_HomeOpenedAgainAndAgain(benchmark::State &state)
         Session session(lab);
         auto *home = static_cast<Home *>(session.nav->pushNamed(KvRoutes::home));
         waitFor([&] { return !home->isLoading() && home->projects() && !home->projects()->isLoading(); }, 10000);
-        const double start = residentMb();
+        const double start = benchResidentMb();
         double afterTen = 0;
         for (int i = 0; i < 100; ++i) {
             home = static_cast<Home *>(KvNavigate::goHome(session.nav->top()));
             waitFor([&] { return !home->isLoading() && home->projects() && !home->projects()->isLoading(); }, 10000);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             if (i == 9)
-                afterTen = residentMb();
+                afterTen = benchResidentMb();
         }
         waitFor([] { return false; }, 50);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.counters["screens_on_stack"] = session.nav->depth();
         state.counters["VmRSS_after_1_MB"] = start;
         state.counters["VmRSS_after_10_MB"] = afterTen;
-        state.counters["VmRSS_after_100_MB"] = residentMb();
+        state.counters["VmRSS_after_100_MB"] = benchResidentMb();
     }
 }
 BENCHMARK(BM_HomeOpenedAgainAndAgain)->Unit(benchmark::kMillisecond)->Iterations(1);

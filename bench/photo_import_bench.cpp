@@ -29,6 +29,10 @@
 
 #include <sys/resource.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -89,6 +93,10 @@ void prepare()
             g_heics << h;
         }
     }
+#if defined(__GLIBC__)
+    // What the fixtures' encoders freed is not the import's to carry.
+    malloc_trim(0);
+#endif
 }
 
 // CPU seconds (user and system) of this process or of its finished children.
@@ -116,9 +124,12 @@ void importAll(benchmark::State &state, const QStringList &files)
     double totalMs = 0;
     double cpu = 0;
     double peak = 0;
+    double start = 0;
+    double growth = 0;
     for (auto _ : state) {
         const QString folder = runTask(AppLocalStorage::createFolderProject());
         resetPeak();
+        const double before = benchResidentMb();
         const double cpuBefore = cpuSeconds(RUSAGE_SELF);
         QElapsedTimer timer;
         timer.start();
@@ -130,11 +141,17 @@ void importAll(benchmark::State &state, const QStringList &files)
         totalMs += double(timer.elapsed());
         cpu += cpuSeconds(RUSAGE_SELF) - cpuBefore;
         peak = std::max(peak, benchPeakMb());
+        if (benchPeakMb() - before >= growth) {
+            growth = benchPeakMb() - before;
+            start = before;
+        }
         QDir(folder).removeRecursively();
     }
     state.counters["ms_per_photo"] = totalMs / double(state.iterations()) / double(files.size());
     state.counters["cpu_ms_per_photo"] = cpu * 1000 / double(state.iterations()) / double(files.size());
     state.counters["peak_mb"] = peak;
+    state.counters["rss_start_mb"] = start;
+    state.counters["peak_growth_mb"] = growth;
 }
 
 void BM_ImportJpeg24MP(benchmark::State &state)

@@ -145,7 +145,7 @@ void BM_SaveProjectInLargeList(benchmark::State &state)
     benchRun(save(QStringLiteral("P7"))); // every stored text read once, as after any earlier save
     const QString storePath = docs.filePath(QStringLiteral("kelvora_project_list"));
     benchResetPeak();
-    const double before = benchRssMb();
+    const double before = benchResidentMb();
     double saveSeconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();

@@ -11,7 +11,7 @@ CallBackComposer::CallBackComposer(ComposerScreen *editor)
 void CallBackComposer::callBackDeleteElementInPage() const
 {
     if (m_editor)
-        m_editor->notAvailableYet();
+        m_editor->callBackDeleteElementInPage();
 }
 
 void CallBackComposer::callBackOnTapElementInPage(const KvElementComposerPtr &element, bool deselect_multi_photo,
@@ -30,37 +30,37 @@ void CallBackComposer::tapPanelManagement(qint64 code, const KvPhotoComposerPtr 
 void CallBackComposer::callBackClearPage() const
 {
     if (m_editor)
-        m_editor->notAvailableYet();
+        m_editor->callBackClearPage();
 }
 
 void CallBackComposer::callBackDelBackGround() const
 {
     if (m_editor)
-        m_editor->notAvailableYet();
+        m_editor->callBackDelBackGround();
 }
 
 void CallBackComposer::callBackAddPage() const
 {
     if (m_editor)
-        m_editor->notAvailableYet();
+        m_editor->callBackAddPage();
 }
 
 void CallBackComposer::callBackDelPage() const
 {
     if (m_editor)
-        m_editor->notAvailableYet();
+        m_editor->callBackDelPage();
 }
 
-void CallBackComposer::callBackSetBackGroundFromKvPhoto(const KvPhoto &) const
+void CallBackComposer::callBackSetBackGroundFromKvPhoto(const KvPhoto &photo) const
 {
     if (m_editor)
-        m_editor->notAvailableYet();
+        m_editor->callBackSetBackGroundFromKvPhoto(photo);
 }
 
-void CallBackComposer::callBackUpdateElementInPage(const KvElementComposerPtr &element, int) const
+void CallBackComposer::callBackUpdateElementInPage(const KvElementComposerPtr &element, int updateKind) const
 {
     if (m_editor)
-        m_editor->callBackOnTapElementInPage(element, false, true);
+        m_editor->callBackUpdateElementInPage(element, updateKind);
 }
 
 QWidget *CallBackComposer::context() const
@@ -68,10 +68,10 @@ QWidget *CallBackComposer::context() const
     return m_editor.data();
 }
 
-void CallBackComposer::callBackSetLayoutInPage(bool) const
+void CallBackComposer::callBackSetLayoutInPage(bool repaint) const
 {
     if (m_editor)
-        m_editor->callBackStackElementsPage();
+        m_editor->callBackSetLayoutInPage(repaint);
 }
 
 void CallBackComposer::callBackStackElementsInPage(const KvElementStack &stack, bool saveListUndoRedo) const
@@ -83,13 +83,13 @@ void CallBackComposer::callBackStackElementsInPage(const KvElementStack &stack, 
 void CallBackComposer::callBackCropPhotoInPage(const KvElementComposerPtr &element) const
 {
     if (m_editor)
-        m_editor->callBackOnTapElementInPage(element, true, true);
+        m_editor->callBackCropPhotoInPage(element);
 }
 
-void CallBackComposer::callBackDetachPhotoFromLayout(const KvPhotoComposerPtr &) const
+void CallBackComposer::callBackDetachPhotoFromLayout(const KvPhotoComposerPtr &photo) const
 {
     if (m_editor)
-        m_editor->notAvailableYet();
+        m_editor->callBackDetachPhotoFromLayout(photo);
 }
 
 void CallBackComposer::addElementInPage(const KvElementComposerPtr &element, bool invoke) const

@@ -1,4 +1,5 @@
 #include "composer/ComposerScreen.h"
+#include "composer/ComposerScreenStyle.h"
 
 #include "composer/CallBackComposer.h"
 #include "composer/DragDropComposer.h"
@@ -42,18 +43,7 @@ void actual(const char *operation)
     KvDataLog::SetKeyActualFunction(QStringLiteral("ComposerScreen - ") + QLatin1String(operation) + QStringLiteral("()"));
 }
 
-QLabel *label(const QString &text, int size, int weight, const QColor &color = QColor(0x21, 0x21, 0x21))
-{
-    auto *l = new QLabel(text);
-    QFont f = l->font();
-    f.setPixelSize(size);
-    f.setWeight(QFont::Weight(weight));
-    l->setFont(f);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, color);
-    l->setPalette(pal);
-    return l;
-}
+using composerstyle::label;
 
 QWidget *divider(int height = 24)
 {
@@ -138,6 +128,7 @@ void ComposerScreen::initState()
     launch(getProductDesign(), "ComposerScreen::getProductDesign");
     launch(getItemDesign(), "ComposerScreen::getItemDesign");
     launch(checkPhotoInError(), "ComposerScreen::checkPhotoInError");
+    initStyle();
     tapPanelManagement(1);
     DragDropComposer::resetTextPool();
 }
@@ -175,9 +166,11 @@ void ComposerScreen::initComposer()
     if (DragDropComposer::indexCurrentPage >= qint64(DragDropComposer::listPagesComposer->size()))
         DragDropComposer::indexCurrentPage = 0;
     buildChrome();
+    connectCanvasPointer();
+    installKeyboard();
     m_lowerLayerStale = true;
     refresh();
-    // The price quote comes with the cart work.
+    launch(doGetQuote(), "ComposerScreen::doGetQuote");
 }
 
 // --- layout ----------------------------------------------------------------
@@ -197,12 +190,15 @@ QWidget *ComposerScreen::buildProductCaption()
     product->addWidget(label(description, 14, 400));
     if (m_args.productOptionsModel && !m_args.productOptionsModel->name.value_or(QString()).isEmpty()) {
         auto *optionRow = new QHBoxLayout();
-        optionRow->addWidget(label(QStringLiteral("(") + *m_args.productOptionsModel->name + QStringLiteral(")"), 12, 400));
+        QLabel *option = label(QStringLiteral("(") + *m_args.productOptionsModel->name + QStringLiteral(")"), 12, 400);
+        option->setObjectName(QStringLiteral("productOption"));
+        optionRow->addWidget(option);
         AppButtonOptions o;
         o.width = 65;
         o.height = 20;
         o.fontSize = 11;
-        optionRow->addWidget(new AppButton([this] { notAvailableYet(); }, QStringLiteral("cambia"), o));
+        optionRow->addWidget(new AppButton([this] { launch(callBackChangeVariants(), "ComposerScreen::callBackChangeVariants"); },
+                                           QStringLiteral("cambia"), o));
         optionRow->addStretch();
         product->addLayout(optionRow);
     }
@@ -233,13 +229,7 @@ void ComposerScreen::buildChrome()
 
     // App header: the editor's mode (add to cart only), the product caption
     // on the left and the price area on the right.
-    auto *price = new QWidget();
-    {
-        auto *col = new QVBoxLayout(price);
-        col->setContentsMargins(0, 0, 0, 10);
-        col->addStretch();
-        col->addWidget(label(QStringLiteral("Importo: "), 16, 600));
-    }
+    QWidget *price = buildPriceArea();
     Header::Args headerArgs;
     headerArgs.logoGoesHome = true;
     headerArgs.showProjects = true;
@@ -308,17 +298,17 @@ void ComposerScreen::buildChrome()
             menu->clear();
             const bool optional = std::any_of(DragDropComposer::listFullPagesComposer->begin(), DragDropComposer::listFullPagesComposer->end(),
                                               [](const ComposerPagePtr &p) { return p && p->optional.value_or(0) == 1; });
-            auto entry = [&](const QString &text, const QString &icon) {
+            auto entry = [&](const QString &text, const QString &icon, void (ComposerScreen::*command)()) {
                 QAction *act = menu->addAction(ComposerIcons::icon(icon), text);
-                connect(act, &QAction::triggered, this, [this] { notAvailableYet(); });
+                connect(act, &QAction::triggered, this, [this, command] { (this->*command)(); });
             };
-            entry(QStringLiteral("Svuota Pagina"), QStringLiteral("trash"));
+            entry(QStringLiteral("Svuota Pagina"), QStringLiteral("trash"), &ComposerScreen::callBackClearPage);
             if (optional) {
-                entry(QStringLiteral("Aggiungi Pagina"), QStringLiteral("layout"));
-                entry(QStringLiteral("Elimina Pagina"), QStringLiteral("trash"));
+                entry(QStringLiteral("Aggiungi Pagina"), QStringLiteral("layout"), &ComposerScreen::callBackAddPage);
+                entry(QStringLiteral("Elimina Pagina"), QStringLiteral("trash"), &ComposerScreen::callBackDelPage);
             }
-            entry(QStringLiteral("Elimina Sfondo"), QStringLiteral("backgrounds"));
-            entry(QStringLiteral("Elimina Layout"), QStringLiteral("layout"));
+            entry(QStringLiteral("Elimina Sfondo"), QStringLiteral("backgrounds"), &ComposerScreen::callBackDelBackGround);
+            entry(QStringLiteral("Elimina Layout"), QStringLiteral("layout"), &ComposerScreen::callBackDelLayout);
         });
         pages->setMenu(menu);
         row->addWidget(pages);
@@ -372,12 +362,16 @@ void ComposerScreen::buildChrome()
             g->setSpacing(4);
             g->addWidget(divider());
             g->addWidget(caption(QStringLiteral("Cambia formato")));
-            g->addWidget(tool(QStringLiteral("layout"), QStringLiteral("Cambia formato del prodotto"), [this] { notAvailableYet(); }));
+            g->addWidget(tool(QStringLiteral("layout"), QStringLiteral("Cambia formato del prodotto"),
+                              [this] { launch(openBackChangeProduct(), "ComposerScreen::openBackChangeProduct"); }));
         }
         row->addWidget(m_changeFormatGroup);
         row->addWidget(divider());
         row->addWidget(caption(QStringLiteral("Anteprima")));
-        row->addWidget(tool(QStringLiteral("eye"), QStringLiteral("Visualizza lanteprima del prodotto"), [this] { notAvailableYet(); }));
+        row->addWidget(tool(QStringLiteral("eye"), QStringLiteral("Visualizza lanteprima del prodotto"), [this] {
+            if (!m_isLoading && m_previewMode == 0)
+                launch(goToMultipleView(false), "ComposerScreen::goToMultipleView");
+        }));
         row->addWidget(divider());
         row->addStretch();
         auto *saveBox = new QWidget(m_toolbar);
@@ -490,32 +484,7 @@ void ComposerScreen::buildChrome()
         m_footer = new QWidget(central);
         m_footer->setFixedSize(int(a.centralWidth), int(a.footerHeight));
         fill(m_footer, Qt::white);
-        {
-            auto *f = new QHBoxLayout(m_footer);
-            f->setContentsMargins(0, 0, int(a.rightBarWidth), 0);
-            f->addStretch();
-            auto nav = [this](const QString &icon, const QString &tip, qint64 step) {
-                IconTextButtonOptions p;
-                p.iconData = ComposerIcons::icon(icon);
-                p.fontColor = QColor(0x42, 0x42, 0x42);
-                p.icoWidth = 20;
-                p.minWidth = 32;
-                p.minHeight = 32;
-                p.toolTip = tip;
-                p.onTap = [this, step] { launch(changePage(DragDropComposer::indexCurrentPage + step), "ComposerScreen::changePage"); };
-                return new IconTextButton(std::move(p), m_footer);
-            };
-            m_prevPage = nav(QStringLiteral("prev"), QStringLiteral("Pagina precedente"), -1);
-            f->addWidget(m_prevPage);
-            auto *pageLabel = label(QString(), 15, 600, QColor(0x42, 0x42, 0x42));
-            pageLabel->setObjectName(QStringLiteral("pageLabel"));
-            pageLabel->setMinimumWidth(160);
-            pageLabel->setAlignment(Qt::AlignCenter);
-            f->addWidget(pageLabel);
-            m_nextPage = nav(QStringLiteral("next"), QStringLiteral("Pagina successiva"), 1);
-            f->addWidget(m_nextPage);
-            f->addStretch();
-        }
+        buildPagingStrip();
         col->addWidget(m_footer);
         col->addStretch();
         row->addWidget(central, 0, Qt::AlignTop);
@@ -641,13 +610,10 @@ void ComposerScreen::refresh()
         name->setText(composergeometry::projectNameCaption(m_projectName));
     refreshToolbar();
     refreshLeftBar();
-    const ComposerPagePtr page = DragDropComposer::currentPage();
-    if (auto *pageLabel = findChild<QLabel *>(QStringLiteral("pageLabel"))) {
-        const qint64 count = qint64(DragDropComposer::listPagesComposer->size());
-        pageLabel->setText(page ? page->pagingDesc().description + QStringLiteral("  (%1 / %2)").arg(DragDropComposer::indexCurrentPage + 1).arg(count)
-                                : QString());
-    }
+    refreshPagingStrip();
+    refreshPriceArea();
     refreshCanvas(m_lowerLayerStale);
+    refreshStyle();
 }
 
 void ComposerScreen::set_W_H_PageComposer()
@@ -739,6 +705,7 @@ void ComposerScreen::refreshCanvas(bool rebuildLower)
         m_canvas->rebuildLowerLayer();
         m_lowerLayerStale = false;
     }
+    getTrasformableBox();
 }
 
 // --- operations --------------------------------------------------------------
@@ -761,38 +728,7 @@ void ComposerScreen::callBackStackElementsPage()
     refreshCanvas(true);
 }
 
-void ComposerScreen::callBackOnTapElementInPage(const KvElementComposerPtr &element, bool, bool invokeRepaint)
-{
-    DragDropComposer::selectedElementComposer = element;
-    if (invokeRepaint)
-        DragDropComposer::repaintElementsInPage(element, [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
-            if (self)
-                self->callBackStackElementsInPage(stack, save);
-        });
-    KvChanges::markDirty(KvChanges::Selection);
-}
-
-void ComposerScreen::onTapInPage(bool reloadStackElementsPage, bool saveListUndoRedo)
-{
-    DragDropComposer::selectedElementComposer.reset();
-    if (reloadStackElementsPage)
-        DragDropComposer::repaintElementsInPage({}, [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
-            if (self)
-                self->callBackStackElementsInPage(stack, save);
-        }, saveListUndoRedo);
-    KvChanges::markDirty(KvChanges::Selection);
-}
-
-void ComposerScreen::addElementInPage(const KvElementComposerPtr &element, bool invokeRepaint)
-{
-    DragDropComposer::addElementInPage(DragDropComposer::indexCurrentPage, -1, element,
-                                       [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
-                                           if (self)
-                                               self->callBackStackElementsInPage(stack, save);
-                                       },
-                                       invokeRepaint);
-    KvChanges::markDirty(KvChanges::Document);
-}
+// Selecting, clearing the selection and adding elements: ComposerScreenSelection.cpp.
 
 void ComposerScreen::alignSelected(composergeometry::AlignCommand command)
 {
@@ -811,28 +747,6 @@ void ComposerScreen::alignSelected(composergeometry::AlignCommand command)
     KvChanges::markDirty(KvChanges::Document);
 }
 
-void ComposerScreen::goToPage(qint64 index)
-{
-    const qint64 count = qint64(DragDropComposer::listPagesComposer->size());
-    if (index < 0 || index >= count || index == DragDropComposer::indexCurrentPage)
-        return;
-    DragDropComposer::indexCurrentPage = index;
-    DragDropComposer::selectedElementComposer.reset();
-    DragDropComposer::clearListUndoRedo();
-    DragDropComposer::resetTextPool();
-    if (m_panelCode == 2 || m_panelCode == 3)
-        m_panelCode = index == 0 ? 2 : 3;
-    m_lowerLayerStale = true;
-    // The history of the new page starts with the page as it arrives.
-    DragDropComposer::repaintElementsInPage({}, [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
-        if (self)
-            self->callBackStackElementsInPage(stack, save);
-    }, true);
-    KvChanges::markDirty(KvChanges::Page | KvChanges::Undo);
-    if (m_autoSave)
-        launch(autoSaveProject(), "ComposerScreen::autoSaveProject");
-}
-
 void ComposerScreen::tapPanelManagement(qint64 code, const KvPhotoComposerPtr &kvTapPanelPhotoComposer)
 {
     KvDataLog::SetKeyActualFunction(QStringLiteral("ComposerScreen - closePanelComposer()"));
@@ -842,11 +756,8 @@ void ComposerScreen::tapPanelManagement(qint64 code, const KvPhotoComposerPtr &k
                                      QStringLiteral("Per poter utilizzare questa funzione, devi selezionare un elemento nella pagina."));
         return;
     }
-    if (code == 10) {
-        // The filters dialog comes with the panels' work.
-        notAvailableYet();
+    if (!styleBeforePanel(code, kvTapPanelPhotoComposer))
         return;
-    }
     m_panelCode = code;
     DragDropComposer::panelCodeComposer = code;
     KvChanges::markDirty(KvChanges::Selection);
@@ -1014,6 +925,9 @@ QCoro::Task<> ComposerScreen::getProductDesign()
             // of the customer's.
             m_lowerLayerStale = true;
             KvChanges::markDirty(KvChanges::Document);
+            // The pages in use are known now: the price counts them.
+            if (m_isInitialised)
+                launch(doGetQuote(), "ComposerScreen::doGetQuote");
         }
     } catch (const std::exception &e) {
         qWarning().noquote() << "getProductDesign:" << e.what();

@@ -4,20 +4,26 @@
 #include "composer/models/KvPhoto.h"
 #include "composer/models/LayoutOfPage.h"
 #include "composer/models/ListlayoutOfPage.h"
+#include "composer/models/PagingDesc.h"
 #include "composer/models/ProjectComposerModel.h"
 #include "composer/models/modelsDesign/ItemsMasterDesign.h"
 #include "composer/models/modelsDesign/LineItem.h"
+#include "composer/models/KvPhotoComposer.h"
 #include "composer/models/modelsDesign/SubThemeDetails.h"
 #include "composer/models/modelsDesign/ThemeBackground.h"
 #include "composer/models/modelsDesign/ThemeModel.h"
 #include "composer/widgets/KvPositioned.h"
+#include "services/models/CompatibleProductsModel.h"
 #include "services/models/FashionItem.h"
+#include "services/models/OrderQuotationModel.h"
 #include "services/models/ProductDetailsModel.h"
 #include "services/models/ProductOptionsModel.h"
 #include "services/models/ProductVariationsModel.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QPointer>
+#include <QRectF>
 #include <QWidget>
 
 #include <array>
@@ -36,7 +42,16 @@ class QBoxLayout;
 class QDialog;
 class QLabel;
 class QStackedWidget;
+class QGraphicsItem;
+class QGraphicsObject;
+class QKeyEvent;
+class QMenu;
+class QMimeData;
 class WaitingPanel;
+class TextPanelController;
+class BordersPanelController;
+class ShadowPanelController;
+class KvElementPropertiesController;
 
 // The page editor of one project: loads the product design and the design
 // catalogues, restores a stored project, publishes its callback and options
@@ -165,6 +180,89 @@ public:
     // Runs the page fit for the current page now (normally part of refresh).
     void set_W_H_PageComposer();
 
+    // --- selection, transformable box, drops, keys and menus ----------------
+    // (ComposerScreenSelection.cpp, ComposerScreenTransform.cpp,
+    // ComposerScreenDrops.cpp, ComposerScreenKeys.cpp, ComposerScreenMenus.cpp)
+    // An element given back by a panel or menu, with its update kind:
+    // 0 changed, 1 border and 2 shadow (copied to the multi-selected photos),
+    // 3 geometry or look changed in place (no undo step for a photo).
+    void callBackUpdateElementInPage(const KvElementComposerPtr &element, int updateKind);
+    void callBackRefheshElementProperties(const KvPhotoComposerPtr &photo);
+    void callBackDetachPhotoFromLayout(const KvPhotoComposerPtr &photo);
+    void callBackSetBackGroundFromKvPhoto(const KvPhoto &photo);
+    void callBackSetLayoutInPage(bool repaint = false);
+    void callBackCropPhotoInPage(const KvElementComposerPtr &element);
+    // Shows the transformable box round the selected free element, or hides it.
+    void getTrasformableBox();
+    QRectF transformRect() const { return m_transformRect; }
+    const std::array<LineItem, 4> &guideLines() const { return m_guideLines; }
+    // One step of the box (its rectangle and angle), and the end of a gesture.
+    void onTransformChanged(const QRectF &rect, double angle);
+    void onTransformEnd();
+    // A payload of the panels over the page, leaving it, released on it.
+    void onPayloadMoved(const QMimeData &mime, const QPointF &scenePos);
+    void onPayloadLeft();
+    void onPayloadDropped(const QMimeData &mime, const QPointF &scenePos);
+    int valueSelectedBG() const { return m_valueSelected_BG; }
+    QPointF lastDropPoint() const { return QPointF(m_dropLeft, m_dropTop); }
+    // The editor's keys; true when the event was the editor's.
+    bool handleEditorKey(QKeyEvent *event);
+    // True while the customer types in an input: keys are not commands then.
+    // `receiver` is the widget a key went to, when there is one.
+    static bool typingGuard(const QWidget *receiver = nullptr);
+    // Whether the editor is the screen the customer is working in.
+    bool isTopScreen() const;
+    // Pastes the copy buffers into the current page and shows them.
+    void pasteCopies();
+    // The context menus, as shown for a secondary click (none: no menu).
+    QMenu *elementMenu(const KvElementComposerPtr &element, bool commandHeld);
+    QMenu *pageMenu();
+    // --- styling panels and header bars (ComposerScreenStyle.cpp) ---------
+    TextPanelController *textPanelController() const { return m_textPanelController.get(); }
+    BordersPanelController *bordersPanelController() const { return m_bordersPanelController.get(); }
+    ShadowPanelController *shadowPanelController() const { return m_shadowPanelController.get(); }
+    std::shared_ptr<KvElementPropertiesController> elementPropertiesController() const { return m_elementPropertiesController; }
+    // The left panel of a styling code (6, 11, 12, 15) and the header bar
+    // now shown; null while another panel is shown.
+    QWidget *stylePanel() const;
+    QWidget *headerBarView() const { return m_headerBarView; }
+    // The filters dialog for the selected photo; its choice goes into the
+    // photo, then an undo snapshot is pushed.
+    QCoro::Task<> openFiltersDialog();
+    // The element-update operation the panel controllers report to.
+    void styleUpdateElement(const KvElementComposerPtr &element, int updateKind);
+    // --- pages: paging strip, page commands, price, overview, format -------
+    // The pages the "go to page" drop-down offers.
+    std::vector<PagingDesc> getDropListPages() const;
+    // Renders the texts of page `pageIndex` to their PNG files, painted from
+    // the model (the page need not be on screen).
+    QCoro::Task<> renderTextOfPage(qint64 pageIndex);
+    // Page editing commands; the destructive ones ask first.
+    void callBackDeleteElementInPage();
+    void callBackClearPage();
+    void callBackDelBackGround();
+    void callBackDelLayout();
+    void callBackBorderAll();
+    void callBackShadowAll();
+    void callBackChangeLayOut();
+    void callBackInsertTextInPage(const KvTextComposerPtr &text);
+    void callBackDelPhotoInPanel(const KvPhoto &photo);
+    void callBackZommPhotoInPanel(const KvPhoto &photo);
+    void callAlert(const QString &text);
+    // 1 (after telling the customer) when the current page has a graphic layout.
+    std::optional<int> alert_page_wit_fixed_layout();
+    // The price of the pages in use; an answer to an older request is dropped.
+    QCoro::Task<> doGetQuote();
+    const std::optional<OrderQuotationModel> &quotation() const { return m_quotation; }
+    void callBackAddPage();
+    void callBackDelPage();
+    // The page overview over the fresh previews; the page to show on return.
+    QCoro::Task<> openMultipleView();
+    // Product format, option and garment changes.
+    QCoro::Task<> openBackChangeProduct();
+    QCoro::Task<> callBackChangeProduct(std::optional<CompatibleProductsModel> chosen);
+    QCoro::Task<> callBackChangeVariants();
+
 Q_SIGNALS:
     void loadingFinished();
     void closedOnError();
@@ -173,6 +271,22 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void prepareTransformBox(const KvElementComposerPtr &element);
+    void repaintKeepingSelection(const KvElementComposerPtr &selected, bool saveListUndoRedo = true);
+    QCoro::Task<> onTapInPageTask(bool reloadStackElementsPage, bool saveListUndoRedo);
+    void installKeyboard();
+    void showContextMenu(const KvElementComposerPtr &element, bool overElement, const QPoint &globalPos);
+    void connectCanvasPointer();
+
+    QRectF m_transformRect;
+    KvElementComposerPtr m_boxElement;
+    QPointer<QGraphicsObject> m_boxContent;
+    QHash<int, QGraphicsItem *> m_handleLooks;
+    double m_dropTop = 0;
+    double m_dropLeft = 0;
+    quint64 m_selectionGeneration = 0;
+    QObject *m_keyFilter = nullptr;
+
     void initState();
     void initComposer();
     void buildChrome();
@@ -265,4 +379,48 @@ private:
     QWidget *m_autoComposeGroup = nullptr;
     QWidget *m_changeFormatGroup = nullptr;
     QList<QWidget *> m_leftBarButtons;
+
+    // Styling panels and header bars (ComposerScreenStyle.cpp).
+    void initStyle();
+    void refreshStyle();
+    void syncStyleSelection();
+    // Runs what a styling panel code asks before it shows; false when the
+    // request was handled here (the filters dialog).
+    bool styleBeforePanel(qint64 code, const KvPhotoComposerPtr &kvTapPanelPhotoComposer);
+    std::shared_ptr<TextPanelController> m_textPanelController;
+    std::shared_ptr<BordersPanelController> m_bordersPanelController;
+    std::shared_ptr<ShadowPanelController> m_shadowPanelController;
+    std::shared_ptr<KvElementPropertiesController> m_elementPropertiesController;
+    KvElementComposerPtr m_styleSelection;
+    QStackedWidget *m_styleHost = nullptr;
+    QWidget *m_textPanel = nullptr;
+    QWidget *m_bordersPanel = nullptr;
+    QWidget *m_shadowPanel = nullptr;
+    QWidget *m_propertiesPanel = nullptr;
+    QWidget *m_headerBarView = nullptr;
+    QString m_headerBarKey;
+    bool m_filtersOpen = false;
+    // Pages: the paging strip, the price area and the price quote.
+    void buildPagingStrip();
+    void refreshPagingStrip();
+    QWidget *buildPriceArea();
+    void refreshPriceArea();
+    void switchPanelForPage();
+    void removeLayoutOfCurrentPage();
+    void effectOnAllCommand(bool border, bool remove, const QString &title, const QString &text);
+    void stackCallbackRepaint(const KvElementComposerPtr &selected, bool saveUndo = true);
+    std::optional<OrderQuotationModel> m_quotation;
+    quint64 m_quoteGeneration = 0;
+    QWidget *m_pagingRow = nullptr;
+    QLabel *m_singlePageLabel = nullptr;
+    IconTextButton *m_firstPage = nullptr;
+    IconTextButton *m_lastPage = nullptr;
+    QLabel *m_pageMarker = nullptr;
+    QLabel *m_stripPageLabel = nullptr;
+    QWidget *m_addPage = nullptr;
+    QWidget *m_delPage = nullptr;
+    QWidget *m_goToBox = nullptr;
+    QStringList m_goToEntries;
+    QLabel *m_priceFull = nullptr;
+    QLabel *m_priceShown = nullptr;
 };

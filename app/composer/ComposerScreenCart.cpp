@@ -119,15 +119,6 @@ void ComposerScreen::stopPreview()
     refresh();
 }
 
-QCoro::Task<> ComposerScreen::changePage(qint64 index)
-{
-    QPointer<ComposerScreen> self(this);
-    co_await renderText();
-    if (!self || self->m_closed)
-        co_return;
-    goToPage(index);
-}
-
 QCoro::Task<> ComposerScreen::goToMultipleView(bool goToCart)
 {
     QPointer<ComposerScreen> self(this);
@@ -203,8 +194,7 @@ QCoro::Task<> ComposerScreen::goToMultipleView(bool goToCart)
         co_await callBackAddCartGo(archive);
         co_return;
     }
-    // The page overview comes with its own screen.
-    notAvailableYet();
+    co_await openMultipleView();
 }
 
 QCoro::Task<bool> ComposerScreen::renderPage()
@@ -230,52 +220,6 @@ QCoro::Task<bool> ComposerScreen::renderPage()
     if (!composerpreviews::writePng(path, image, &error))
         throw KvException(QStringLiteral("preview not written: ") + path + QStringLiteral(" - ") + error);
     co_return true;
-}
-
-QCoro::Task<> ComposerScreen::renderText()
-{
-    QPointer<ComposerScreen> self(this);
-    KvDataLog::SetKeyActualFunction(QStringLiteral("ComposerScreen - renderText()"));
-    const qint64 pageIndex = DragDropComposer::indexCurrentPage;
-    const QString folder = m_args.folderProject;
-    std::vector<KvTextComposerPtr> texts;
-    for (const KvTextComposerPtr &t : *DragDropComposer::listTextComposerInPage)
-        if (t && t->indexPageContained == pageIndex && !t->text.isEmpty() && t->text != KvTextComposer::placeholder
-            && t->width > 0 && t->height > 0)
-            texts.push_back(t);
-    for (const KvTextComposerPtr &text : texts) {
-        QString path;
-        const std::optional<QString> textId = text->GuIdInComposer;
-        try {
-            path = co_await AppLocalStorage::getFullPathPreview(pageIndex, folder, textId);
-        } catch (const std::exception &e) {
-            KvDataLog::SendCrashlyticsLog(kFile, QStringLiteral("renderText()"), QString::fromUtf8(e.what()));
-            continue;
-        }
-        if (!self || self->m_closed)
-            co_return;
-        if (path.isEmpty()) {
-            KvDataLog::SendCrashlyticsLog(kFile, QStringLiteral("renderText()"), QStringLiteral("AppLocalStorage.getFullPathPreview() torna path VUOTO"));
-            continue;
-        }
-        // Texts are painted from the model at eight times their size on the
-        // page, sharp enough for print.
-        const qreal ratio = 8.0;
-        const QSizeF size(text->width, text->height);
-        QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(ratio);
-        image.fill(Qt::transparent);
-        {
-            QPainter p(&image);
-            p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-            ElementPainter::paintText(p, *text, size);
-        }
-        if (composerpreviews::writePng(path, image))
-            text->fullPathPng = path;
-        co_await KvDelay::wait(100);
-        if (!self || self->m_closed)
-            co_return;
-    }
 }
 
 QCoro::Task<QString> ComposerScreen::createXpsPreview()

@@ -2,6 +2,7 @@
 
 #include "composer/ComposerScreen.h"
 
+#include "composer/ComposerScreenStyle.h"
 #include "composer/DragDropComposer.h"
 #include "composer/StaticFunctionComposer.h"
 #include "screens/widgets/common/AppButton.h"
@@ -86,13 +87,7 @@ void ComposerScreen::openSaveDialog()
         m_saveDialog->raise();
         return;
     }
-    auto *dialog = new QDialog(window());
-    dialog->setObjectName(QStringLiteral("saveProjectDialog"));
-    dialog->setModal(true);
-    dialog->setAutoFillBackground(true);
-    QPalette pal = dialog->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    dialog->setPalette(pal);
+    QDialog *dialog = composerstyle::whiteDialog(window(), QStringLiteral("saveProjectDialog"));
     auto *col = new QVBoxLayout(dialog);
     col->setContentsMargins(30, 24, 30, 24);
     col->setSpacing(16);

@@ -7,6 +7,7 @@
 #include "composer/optionScreens/OptionsProfessionalScreen.h"
 #include "screens/CropFillScreen.h"
 #include "screens/Home/Home.h"
+#include "screens/AccountProfileScreen.h"
 #include "screens/LoginScreen.h"
 #include "screens/ProductSheet.h"
 #include "screens/ProductsScreen.h"
@@ -79,6 +80,7 @@ QHash<QString, Navigator::RouteBuilder> MainInit::routeTable()
         {QStringLiteral("/options-professional-screen"), [] { return OptionsProfessionalScreen::fromRoute(); }},
         {QStringLiteral("/crop-fill"), [] { return CropFillScreen::fromRoute(); }},
         {LoginScreen::route, [] { return new LoginScreen(LoginScreen::Args{}); }},
+        {AccountProfileScreen::route, [] { return new AccountProfileScreen(AccountProfileScreen::Args{}); }},
     };
 }
 

@@ -1,5 +1,7 @@
 #include "platform/HeifConverter.h"
 
+#include "platform/KvImageThread.h"
+
 #include <QCoro/QCoroFuture>
 #include <QDebug>
 #include <QFile>
@@ -90,7 +92,10 @@ QString HeifConverter::convert(const QString &source, const QString &target, int
 
 QCoro::Task<std::optional<QString>> HeifConverter::toJpeg(QString source, QString target, int quality)
 {
-    const QString error = co_await QtConcurrent::run(&HeifConverter::convert, source, target, quality);
+    // A decoded HEIC holds the picture more than once while it is converted:
+    // one conversion at a time, on the photo intake's thread.
+    const QString error =
+        co_await QtConcurrent::run(KvImageThread::pool(), &HeifConverter::convert, source, target, quality);
     if (!error.isEmpty()) {
         qWarning().noquote() << "HEIC conversion of" << source << "failed:" << error;
         co_return std::nullopt;

@@ -207,8 +207,10 @@ LoginScreen::Area LoginScreen::area() const
 void LoginScreen::refresh()
 {
     const Area now = area();
+    // The panel opens as new each time: nothing typed before it was last
+    // closed comes back.
     if (now == EmailPanel && m_area->currentIndex() != EmailPanel)
-        m_panel->setStep(m_state.emailStep);
+        m_panel->restart(m_state.emailStep);
     m_area->setCurrentIndex(now);
     m_backArrow->setVisible(m_state.emailStep == 0);
     const bool logged = ConstantsKv::userIsLogged;

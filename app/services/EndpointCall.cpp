@@ -406,6 +406,21 @@ QCoro::Task<std::vector<MuncipaltyDataModel>> EndpointCall::doGetMuncipalties(QS
                                                        [](const JsonIn &item) { return MuncipaltyDataModel::fromJson(item); });
 }
 
+QCoro::Task<std::vector<MuncipaltyDataModel>> EndpointCall::doGetMuncipaltiesByZip(QString zipCode)
+{
+    if (zipCode.size() < 3)
+        co_return std::vector<MuncipaltyDataModel>{};
+    Json body = Json::object();
+    body["access_token"] = co_await AppLocalStorage::storedAccessToken();
+    body["zip_code"] = text(zipCode);
+    body["city"] = "";
+    const std::optional<Json> reply = co_await NetworkCallUtils::postCall(body, RestEndpoint::municipalities());
+    if (!reply)
+        noReply("doGetMuncipaltiesByZip");
+    co_return JsonIn(*reply).list<MuncipaltyDataModel>("municipalities",
+                                                       [](const JsonIn &item) { return MuncipaltyDataModel::fromJson(item); });
+}
+
 // --- catalogue and design ---------------------------------------------------------
 
 QCoro::Task<std::vector<CategoryModel>> EndpointCall::doGetCategoryList(qint64 id)

@@ -55,6 +55,9 @@ public:
     static QCoro::Task<> doLogout();
     static QCoro::Task<std::vector<NationModel>> doGetNationList();
     static QCoro::Task<std::vector<MuncipaltyDataModel>> doGetMuncipalties(QString city, QString zipCode);
+    // The municipalities whose postcode begins with `zipCode` (at least 3
+    // characters, else none without a request).
+    static QCoro::Task<std::vector<MuncipaltyDataModel>> doGetMuncipaltiesByZip(QString zipCode);
 
     // --- setup, catalogue and design
     static QCoro::Task<AppSetupModel> doGetAppSetup();

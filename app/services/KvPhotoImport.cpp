@@ -1,6 +1,7 @@
 #include "services/KvPhotoImport.h"
 
 #include "config/ConstantsKv.h"
+#include "platform/KvImageThread.h"
 #include "platform/KvPlatform.h"
 #include "utils/AppLocalStorage.h"
 #include "utils/KvError.h"
@@ -44,6 +45,14 @@ constexpr int kTiffQuality = 100;
 constexpr int kHeicQuality = 98;
 constexpr int kThumbnailQuality = 95;
 constexpr qint64 kThumbnailLongSide = 1200;
+
+// Once a photo is done, what its pictures freed goes back to the system.
+struct ReleaseFreedMemory {
+    ReleaseFreedMemory() = default;
+    ReleaseFreedMemory(const ReleaseFreedMemory &) = delete;
+    ReleaseFreedMemory &operator=(const ReleaseFreedMemory &) = delete;
+    ~ReleaseFreedMemory() { KvImageThread::releaseFreedMemory(); }
+};
 
 struct ExifFacts {
     std::optional<QString> dateTime;
@@ -649,6 +658,7 @@ std::optional<QString> convertTifToJpg(const QString &source, const QString &tar
 
 QCoro::Task<FileResult> importFile(QString pickedPath, QString folder)
 {
+    const ReleaseFreedMemory release;
     FileResult result;
     const QFileInfo picked(pickedPath);
     if (!picked.isFile())
@@ -677,13 +687,14 @@ QCoro::Task<FileResult> importFile(QString pickedPath, QString folder)
             co_return result;
         moveInto(temp, target);
     } else if (tiff) {
-        const std::optional<QString> written = co_await QtConcurrent::run(convertTifToJpg, pickedPath, temp);
+        const std::optional<QString> written =
+            co_await QtConcurrent::run(KvImageThread::pool(), convertTifToJpg, pickedPath, temp);
         if (!written)
             co_return result;
         moveInto(temp, target);
     } else {
         const bool png = extension == QStringLiteral(".png");
-        const Reencoded encoded = co_await QtConcurrent::run(reencode, pickedPath, temp, png);
+        const Reencoded encoded = co_await QtConcurrent::run(KvImageThread::pool(), reencode, pickedPath, temp, png);
         if (!encoded.decoded)
             co_return undecodable(storedName);
         if (!encoded.error.isEmpty())
@@ -695,8 +706,8 @@ QCoro::Task<FileResult> importFile(QString pickedPath, QString folder)
     extension = finalExtension;
 
     const QString thumbPath = folder + thumbnailName(nameAsPicked, extension);
-    const Thumbnail thumb =
-        co_await QtConcurrent::run(makeThumbnail, target, thumbPath, extension == QStringLiteral(".png"), reduced);
+    const Thumbnail thumb = co_await QtConcurrent::run(KvImageThread::pool(), makeThumbnail, target, thumbPath,
+                                                       extension == QStringLiteral(".png"), reduced);
     if (!thumb.decoded)
         co_return undecodable(storedName);
     if (!thumb.error.isEmpty())

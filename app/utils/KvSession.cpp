@@ -18,5 +18,7 @@ QCoro::Task<> KvSession::logout()
     co_await AppLocalStorage::remove(AppLocalStorage::keys.customer);
     co_await AppLocalStorage::remove(AppLocalStorage::keys.userInfo);
     co_await AppLocalStorage::remove(AppLocalStorage::keys.userToken);
+    co_await AppLocalStorage::remove(AppLocalStorage::keys.googleAccessToken);
+    co_await AppLocalStorage::remove(AppLocalStorage::keys.googleRefreshToken);
     ConstantsKv::userIsLogged = false;
 }

@@ -7,8 +7,8 @@ class KvSession {
 public:
     KvSession() = delete;
 
-    // Tells the backend, then forgets the customer, the user info and the
-    // user token here whatever the backend answered (or when there is no
+    // Tells the backend, then forgets the customer, the user info, the user
+    // token and the external-login tokens here whatever the backend answered (or when there is no
     // network): a customer the backend no longer knows must not stay stored.
     // Clears the logged-in flag.
     static QCoro::Task<> logout();

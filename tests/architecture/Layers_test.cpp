@@ -54,6 +54,7 @@ const Rule kRules[] = {
     {"composer/ComposerScreen*", WidgetsAndScreens},
     {"composer/panels/*", WidgetsAndScreens},
     {"composer/headers/*", WidgetsAndScreens},
+    {"composer/stylePanels/*", WidgetsAndScreens},
     {"composer/optionScreens/*", WidgetsAndScreens},
     {"composer/MultipleView*", WidgetsAndScreens},
     {"composer/ChooseComposerType*", WidgetsAndScreens},

@@ -6,6 +6,7 @@
 #include "composer/canvas/ElementPainter.h"
 #include "composer/models/LayoutOfPage.h"
 #include "composer/widgets/ImageMask.h"
+#include "plugin/kv_box_transform_view/TransformableBox.h"
 #include "theme/KvAssets.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvIds.h"
@@ -666,8 +667,10 @@ void ComposerCanvas::rebuildFreeLayer(const KvElementStack &stack)
             DragDropComposer::textPoolKey(element.GuIdInComposer);
             z = FreeTextBand + textRank++;
         }
-        // The selected element is drawn by the transformable box's band.
+        // The selected element is drawn by the transformable box's band; while
+        // the box shows it, the box draws it.
         item->setZValue(entry.isEmpty ? TransformBand : z);
+        item->setVisible(!(entry.isEmpty && m_transformBox && m_transformBox->isVisible()));
         const KvElementComposer geometry = DragDropComposer::_extract_data_KvElementComposer(element);
         const QSizeF size(std::max(0.0, geometry.width), std::max(0.0, geometry.height));
         const ElementPainter::PhotoOptions options{false, canDelete && ElementPainter::deleteButtonVisible(element, m_context.window)};
@@ -708,6 +711,13 @@ void ComposerCanvas::mousePressEvent(QMouseEvent *event)
     }
     const QPointF scenePos = mapToScene(event->position().toPoint());
     for (QGraphicsItem *hit : items(event->position().toPoint())) {
+        if (!hit->isVisible())
+            continue;
+        // The transformable box takes its own gestures through the scene.
+        if (isInTransformBox(hit)) {
+            QGraphicsView::mousePressEvent(event);
+            return;
+        }
         auto *item = dynamic_cast<ComposerCanvasItem *>(hit);
         if (!item || !(item->acceptedMouseButtons() & Qt::LeftButton))
             continue;

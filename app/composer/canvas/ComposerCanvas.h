@@ -1,6 +1,7 @@
 #pragma once
 
 #include "composer/ComposerGeometry.h"
+#include "composer/models/ElmentDimension.h"
 #include "composer/models/modelsDesign/LineItem.h"
 #include "composer/models/modelsDesign/SubThemeDetails.h"
 #include "composer/widgets/KvPositioned.h"
@@ -13,6 +14,10 @@
 
 #include <array>
 #include <functional>
+
+class TransformableBox;
+struct TransformableBoxSettings;
+class QMimeData;
 #include <optional>
 #include <vector>
 
@@ -37,6 +42,8 @@ public:
     void pictureArrived(const QString &address);
     bool isWaiting() const { return !m_waits.isEmpty(); }
     int renderCount() const { return m_renders; }
+    // The element's own box, without the room outside it.
+    QRectF contentRect() const { return QRectF(QPointF(0, 0), m_size); }
 
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
@@ -131,8 +138,42 @@ Q_SIGNALS:
     // A press on the low-quality badge of a photo.
     void qualityBadgeTapped(const KvElementComposerPtr &element);
 
+    // --- pointer targets, the transformable box, drops and menus ----------
+    // (ComposerCanvasTargets.cpp)
+public:
+    // What lies under a point of the page, innermost first: the
+    // transformable box, an element's view (a free one, the photo filling a
+    // layout box, a layout text), an empty layout photo box, or the page.
+    struct Target {
+        enum Kind { Page, TransformBox, Element, PhotoBox };
+        Kind kind = Page;
+        KvElementComposerPtr element; // Element
+        ElmentDimensionPtr box; // PhotoBox
+    };
+    Target targetAt(const QPointF &scenePos) const;
+
+    // The box round the selected free element: made on first use and kept,
+    // so a gesture never loses the item under the pointer.
+    void showTransformBox(const TransformableBoxSettings &settings);
+    void hideTransformBox();
+    TransformableBox *transformBox() const { return m_transformBox; }
+
+Q_SIGNALS:
+    // A secondary click: over an element's view (`element` none over the
+    // transformable box) or over the page.
+    void contextMenuRequested(const KvElementComposerPtr &element, bool overElement, const QPoint &globalPos);
+    // A payload of ours moving over the page, leaving it, and released.
+    void payloadMoved(const QMimeData *mime, const QPointF &scenePos);
+    void payloadLeft();
+    void payloadDropped(const QMimeData *mime, const QPointF &scenePos);
+
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     ComposerCanvasItem *ensureItem(QHash<QString, ComposerCanvasItem *> &items, const QString &key);
@@ -146,4 +187,6 @@ private:
     QHash<QString, ComposerCanvasItem *> m_lower;
     QHash<QString, ComposerCanvasItem *> m_free;
     QHash<QString, ComposerCanvasItem *> m_chrome;
+    TransformableBox *m_transformBox = nullptr;
+    bool isInTransformBox(const QGraphicsItem *item) const;
 };

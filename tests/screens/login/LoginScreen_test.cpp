@@ -10,6 +10,7 @@
 #include "utils/AppLocalStorage.h"
 #include "utils/KvError.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -68,6 +69,18 @@ protected:
     {
         input->lineEdit()->setFocus();
         QTest::keyClicks(input->lineEdit(), text);
+    }
+
+    // The e-mail step with an address the lab does not know: the
+    // registration step follows.
+    LoginKelvora *openRegistration(LoginScreen *screen, const QString &email)
+    {
+        screen->emailButton()->click();
+        LoginKelvora *panel = screen->emailPanel();
+        type(panel->emailInput(), email);
+        panel->checkButton()->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return panel->step() == 3; }, 5000));
+        return panel;
     }
 
     // E-mail step, then the password step when the account exists.
@@ -150,4 +163,182 @@ TEST_F(LoginScreenTest, InactiveAccountShowsItsPanelAndResendGoesBackToWelcome)
     screen->resendButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->area() == LoginScreen::Welcome; }, 5000));
     EXPECT_TRUE(dialogs().isEmpty());
+}
+
+TEST_F(LoginScreenTest, NewAddressRegistersInTheThirdStepAndLandsOnTheInactivePanel)
+{
+    auto *screen = show(new LoginScreen(LoginScreen::Args{}));
+    LoginKelvora *panel = openRegistration(screen, QStringLiteral("nuovo@kelvora.example"));
+    ASSERT_EQ(panel->step(), 3);
+    type(panel->passwordInput(), QStringLiteral("segreta1"));
+
+    // Back to the e-mail and checked again: the typed password is not sent
+    // with a question about the address alone.
+    panel->backButton()->click();
+    ASSERT_EQ(panel->step(), 1);
+    panel->checkButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->step() == 3; }, 5000));
+    for (const auto &check : lab->requestsTo("login"))
+        EXPECT_EQ(check.json()["password"], "") << check.body;
+    EXPECT_EQ(panel->heldPassword(), QStringLiteral("segreta1")); // held texts survive a change of step
+    EXPECT_TRUE(panel->passwordInput()->text().isEmpty());        // fields start empty
+    type(panel->passwordInput(), QStringLiteral("segreta1"));
+
+    // Enter logs in (not registers), and its check still wants the terms.
+    QTest::keyClick(panel->passwordInput()->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(kvscreen::waitForDialog(window.get(), LoginKelvora::loginErrorTitle));
+    EXPECT_EQ(kvscreen::bodyOf(kvscreen::dialogTitled(window.get(), LoginKelvora::loginErrorTitle)), LoginValidator::termsMessage);
+    kvscreen::closeDialogs(window.get());
+    panel->registerButton()->click();
+    ASSERT_TRUE(kvscreen::waitForDialog(window.get(), LoginKelvora::registerErrorTitle));
+    EXPECT_EQ(kvscreen::bodyOf(kvscreen::dialogTitled(window.get(), LoginKelvora::registerErrorTitle)), LoginValidator::termsMessage);
+    kvscreen::closeDialogs(window.get());
+    EXPECT_TRUE(lab->requestsTo("create_new_profile").empty());
+    EXPECT_EQ(panel->step(), 3);
+
+    panel->termsBox()->click();
+    panel->newsletterBox()->click();
+    if (qEnvironmentVariableIsSet("KV_SHOTS"))
+        window->grab().save(qEnvironmentVariable("KV_SHOTS") + "/login-register.png");
+    panel->registerButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->area() == LoginScreen::Inactive; }, 5000));
+    const Json created = lab->requestsTo("create_new_profile").at(0).json();
+    EXPECT_EQ(created["email"], "nuovo@kelvora.example");
+    EXPECT_EQ(created["password"], "segreta1");
+    EXPECT_EQ(created["mailing_list"], 1);
+    EXPECT_EQ(screen->inactiveEmail(), QStringLiteral("nuovo@kelvora.example"));
+    EXPECT_FALSE(ConstantsKv::userIsLogged);
+    EXPECT_TRUE(dialogs().isEmpty());
+}
+
+TEST_F(LoginScreenTest, RegistrationFailuresAndAnUnusableAddressKeepTheStep)
+{
+    auto *screen = show(new LoginScreen(LoginScreen::Args{}));
+    screen->emailButton()->click();
+    LoginKelvora *panel = screen->emailPanel();
+    type(panel->emailInput(), QStringLiteral("senza-chiocciola"));
+    panel->checkButton()->click();
+    ASSERT_TRUE(kvscreen::waitForDialog(window.get(), LoginKelvora::checkEmailTitle));
+    EXPECT_EQ(panel->step(), 1);
+    kvscreen::closeDialogs(window.get());
+
+    type(panel->emailInput(), QStringLiteral("@kelvora.example"));
+    panel->checkButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->step() == 3; }, 5000));
+    type(panel->passwordInput(), QStringLiteral("x"));
+    panel->termsBox()->click();
+    lab->scriptOnce("create_new_profile",
+                    FakeLab::Script::reply({{"code", -101}, {"status", "error"}, {"message", "Indirizzo già registrato"}}));
+    panel->registerButton()->click();
+    ASSERT_TRUE(kvscreen::waitForDialog(window.get(), LoginKelvora::registerErrorTitle));
+    EXPECT_EQ(kvscreen::bodyOf(kvscreen::dialogTitled(window.get(), LoginKelvora::registerErrorTitle)),
+              QStringLiteral("Indirizzo già registrato"));
+    EXPECT_EQ(panel->step(), 3);
+    EXPECT_FALSE(panel->isBusy());
+    EXPECT_TRUE(panel->registerButton()->isVisibleTo(panel));
+    EXPECT_TRUE(lab->requestsTo("login").size() == 2u); // two checks, no login
+}
+
+TEST_F(LoginScreenTest, ReopenedPanelStartsEmptyAndTheLinksOpenTheirTexts)
+{
+    auto *screen = show(new LoginScreen(LoginScreen::Args{}));
+    LoginKelvora *panel = openRegistration(screen, QStringLiteral("nuovo@kelvora.example"));
+    ASSERT_EQ(panel->step(), 3);
+    type(panel->passwordInput(), QStringLiteral("segreta1"));
+    panel->termsBox()->click();
+    panel->eyeButton()->click();
+    EXPECT_EQ(panel->passwordInput()->lineEdit()->echoMode(), QLineEdit::Normal);
+
+    const std::pair<QString, QString> links[] = {{"terms", LoginKelvora::termsTitle},
+                                                 {"privacy", LoginKelvora::privacyTitle},
+                                                 {"newsletter", LoginKelvora::newsletterTitle}};
+    for (const auto &[which, title] : links) {
+        panel->openLink(which);
+        EXPECT_TRUE(kvscreen::waitForDialog(window.get(), title)) << which.toStdString();
+        kvscreen::closeDialogs(window.get());
+    }
+
+    panel->backButton()->click(); // to the e-mail
+    panel->backButton()->click(); // closes the panel
+    ASSERT_EQ(screen->area(), LoginScreen::Welcome);
+    screen->emailButton()->click();
+    EXPECT_EQ(panel->step(), 1);
+    EXPECT_TRUE(panel->heldEmail().isEmpty());
+    EXPECT_TRUE(panel->heldPassword().isEmpty());
+    EXPECT_FALSE(panel->termsAccepted());
+    EXPECT_FALSE(panel->termsBox()->isChecked());
+    EXPECT_EQ(panel->passwordInput()->lineEdit()->echoMode(), QLineEdit::Password);
+}
+
+TEST_F(LoginScreenTest, FailedResendEndsTheWaitAndShowsTheError)
+{
+    auto *screen = show(new LoginScreen(LoginScreen::Args{}));
+    logIn(screen, QStringLiteral("inattivo@kelvora.example"), QStringLiteral("demo1234"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->area() == LoginScreen::Inactive; }, 5000));
+    lab->scriptOnce("resend_activation_mail",
+                    FakeLab::Script::reply({{"code", -101}, {"status", "error"}, {"message", "Invio non riuscito"}}));
+    screen->resendButton()->click();
+    ASSERT_TRUE(kvscreen::waitForDialog(window.get(), LoginScreen::loginErrorTitle));
+    EXPECT_EQ(kvscreen::bodyOf(kvscreen::dialogTitled(window.get(), LoginScreen::loginErrorTitle)),
+              QStringLiteral("Invio non riuscito"));
+    EXPECT_EQ(screen->area(), LoginScreen::Inactive);
+    EXPECT_TRUE(screen->resendButton()->isVisibleTo(screen)); // not waiting for ever
+}
+
+TEST_F(LoginScreenTest, AnotherCustomersProjectsAreRemovedOnlyAfterConfirmation)
+{
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm);
+        // An earlier customer whose session has ended, with saved work left.
+        storeCustomer(Json(""), 77);
+        runTask(AppLocalStorage::setLocalData(QStringLiteral("Project"), Json("progetto di un altro")));
+        ConstantsKv::userIsLogged = false;
+        auto *home = show(new QWidget);
+        auto *screen = new LoginScreen(LoginScreen::Args{});
+        nav->push(screen, LoginScreen::route);
+        logIn(screen, QStringLiteral("demo@kelvora.example"), QStringLiteral("demo1234"));
+        ASSERT_TRUE(kvscreen::waitForDialog(window.get(), LoginScreen::changeUserTitle));
+        EXPECT_EQ(runTask(AppLocalStorage::getUserModel()).id, 77); // nothing stored yet
+        kvscreen::press(kvscreen::dialogTitled(window.get(), LoginScreen::changeUserTitle), confirm ? "SI" : "NO");
+        if (confirm) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return nav->top() == home; }, 5000));
+            EXPECT_EQ(runTask(AppLocalStorage::getUserModel()).id, 4242);
+            EXPECT_FALSE(runTask(AppLocalStorage::getLocalData(QStringLiteral("Project"))).has_value());
+        } else {
+            QTest::qWait(50);
+            EXPECT_EQ(nav->top(), screen);
+            EXPECT_EQ(runTask(AppLocalStorage::getUserModel()).id, 77);
+            EXPECT_TRUE(runTask(AppLocalStorage::getLocalData(QStringLiteral("Project"))).has_value());
+        }
+        while (nav->depth() > 1)
+            nav->pop();
+    }
+}
+
+TEST_F(LoginScreenTest, LogoutForgetsTheCustomerAndEveryTokenWhateverTheBackendSays)
+{
+    ConstantsKv::userIsLogged = true;
+    storeCustomer();
+    const QStringList tokens = {AppLocalStorage::keys.userToken, AppLocalStorage::keys.googleAccessToken,
+                                AppLocalStorage::keys.googleRefreshToken};
+    for (const QString &key : tokens.mid(1))
+        runTask(AppLocalStorage::setLocalData(key, Json("segreto")));
+    ASSERT_TRUE(credentials->secrets.contains(AppLocalStorage::keys.userToken));
+    runTask(AppLocalStorage::setLocalData(AppLocalStorage::keys.userInfo, Json::object({{"email", "g@x.it"}})));
+    lab->script("logout", FakeLab::Script::status(500));
+
+    auto *screen = show(new LoginScreen(LoginScreen::Args{}));
+    ASSERT_TRUE(screen->logoutButton()->isVisibleTo(screen));
+    screen->logoutButton()->click();
+    ASSERT_TRUE(kvscreen::press(kvscreen::dialogTitled(window.get(), QStringLiteral("Log out")), "SI"));
+    EXPECT_FALSE(ConstantsKv::userIsLogged);
+    EXPECT_FALSE(screen->logoutButton()->isVisibleTo(screen));
+    const auto anyTokenLeft = [&] {
+        return std::any_of(tokens.begin(), tokens.end(), [&](const QString &k) { return credentials->secrets.contains(k); });
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !anyTokenLeft(); }, 5000)) << credentials->secrets.keys().join(",").toStdString();
+    EXPECT_TRUE(credentials->secrets.contains(AppLocalStorage::keys.accessToken)); // the application's own stays
+    EXPECT_EQ(lab->requestsTo("logout").at(0).json()["token_user"], kUserToken.toStdString()); // taken before it was removed
+    EXPECT_FALSE(runTask(AppLocalStorage::getLocalData(AppLocalStorage::keys.customer)).has_value());
+    EXPECT_FALSE(runTask(AppLocalStorage::getLocalData(AppLocalStorage::keys.userInfo)).has_value());
 }

@@ -1,0 +1,446 @@
+// The editor's commands on the current page as a whole, and the photo
+// tray's delete and information commands.
+
+#include "composer/ComposerScreen.h"
+
+#include "composer/CallBackComposer.h"
+#include "composer/ComposerPages.h"
+#include "composer/ComposerScreenStyle.h"
+#include "composer/DragDropComposer.h"
+#include "composer/StaticFunctionComposer.h"
+#include "composer/widgets/LayoutManagement.h"
+#include "config/ConstantsKv.h"
+#include "screens/widgets/common/AppButton.h"
+#include "utils/KvChanges.h"
+#include "utils/KvDataLog.h"
+#include "utils/KvFiles.h"
+#include "utils/StaticClass.h"
+
+#include <QDebug>
+#include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <map>
+
+namespace {
+
+const QString kRefused = QStringLiteral("Azione non possibile");
+
+// Asks with "NO" and "SI"; the command runs on "SI" while the editor lives.
+void ask(ComposerScreen *editor, const QString &title, const QString &text, std::function<void(ComposerScreen *)> command)
+{
+    KvMessageDialogOptions o;
+    o.callBack = [self = QPointer<ComposerScreen>(editor), command = std::move(command)] {
+        if (self)
+            command(self);
+    };
+    StaticClass::kvMessageDialog(editor, title, text, o);
+}
+
+QString selectHint(qint64 panelCode)
+{
+    switch (panelCode) {
+    case 1:
+        return QStringLiteral("una foto per poterla eliminare.");
+    case 6:
+        return QStringLiteral("una testo per poterlo eliminare.");
+    case 7:
+        return QStringLiteral("una frase famosa per poterla eliminare.");
+    case 8:
+        return QStringLiteral("una elemento Design per poterlo eliminare.");
+    default:
+        return QStringLiteral("un elemento");
+    }
+}
+
+template <class List>
+std::shared_ptr<List> without(const std::shared_ptr<List> &list, const std::function<bool(const typename List::value_type &)> &drop)
+{
+    auto out = std::make_shared<List>();
+    for (const auto &e : *list)
+        if (!drop(e))
+            out->push_back(e);
+    return out;
+}
+
+// Deletes a tray photo's file only when its real path lies inside the
+// project's own folder; any other path is only forgotten.
+bool deleteInsideProject(const QString &path, const QString &projectFolder)
+{
+    if (path.isEmpty() || projectFolder.isEmpty() || !QFileInfo::exists(path))
+        return false;
+    const QFileInfo info(path);
+    if (info.isSymLink() || !KvFiles::isInside(projectFolder, path)) {
+        qDebug().noquote() << "callBackDelPhotoInPanel: not deleted, outside the project folder:" << path;
+        return false;
+    }
+    return QFile::remove(path);
+}
+
+} // namespace
+
+void ComposerScreen::stackCallbackRepaint(const KvElementComposerPtr &selected, bool saveUndo)
+{
+    DragDropComposer::repaintElementsInPage(selected, [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
+        if (self)
+            self->callBackStackElementsInPage(stack, save);
+    }, saveUndo);
+}
+
+void ComposerScreen::callAlert(const QString &text)
+{
+    StaticClass::kvMessageDialog(this, kRefused, text);
+}
+
+std::optional<int> ComposerScreen::alert_page_wit_fixed_layout()
+{
+    const ComposerPagePtr page = DragDropComposer::currentPage();
+    if (page && page->elements && page->elements->element_template_disabled.value_or(0) == 1) {
+        callAlert(QStringLiteral("Non è possibile inserire l'oggetto selezionato su questa grafica\n\rSe preferisci personalizzare la pagina, "
+                                 "scegli uno dei layout presenti nella sezione: Classici"));
+        return 1;
+    }
+    return std::nullopt;
+}
+
+void ComposerScreen::callBackDeleteElementInPage()
+{
+    qDebug().noquote() << "... callBackDeleteElementInPage ...";
+    ask(this, QStringLiteral("Elimina oggetto"), QStringLiteral("Vuoi eliminare l'oggetto selezionato?"), [](ComposerScreen *self) {
+        const KvElementComposerPtr selected = DragDropComposer::selectedElementComposer;
+        if (!selected) {
+            StaticClass::kvMessageDialog(self, kRefused, QStringLiteral("Devi selezionare ") + selectHint(DragDropComposer::panelCodeComposer));
+            return;
+        }
+        const QString guid = selected->GuIdInComposer;
+        if (auto photo = std::dynamic_pointer_cast<KvPhotoComposer>(selected)) {
+            if (photo->inLayout == 1) {
+                const ComposerPagePtr page = DragDropComposer::currentPage();
+                if (page && page->elements && page->elements->photos)
+                    for (const ElmentDimensionPtr &box : *page->elements->photos)
+                        if (box && box->GuIdInComposer == guid)
+                            box->GuIdInComposer.clear();
+            }
+            const auto &photos = *DragDropComposer::listPhotoComposerInPage;
+            const bool present = std::any_of(photos.begin(), photos.end(), [&](const KvPhotoComposerPtr &e) { return e && e->GuIdInComposer == guid; });
+            if (present) {
+                // The whole multi-selection goes with the selected photo;
+                // a box that held one of them is left empty.
+                const ComposerPagePtr page = DragDropComposer::currentPage();
+                for (const KvPhotoComposerPtr &e : photos)
+                    if (e && e->isMultiSelected == 1 && e->inLayout == 1 && page && page->elements && page->elements->photos)
+                        for (const ElmentDimensionPtr &box : *page->elements->photos)
+                            if (box && box->GuIdInComposer == e->GuIdInComposer)
+                                box->GuIdInComposer.clear();
+                DragDropComposer::listPhotoComposerInPage = without<KvPhotoComposerList>(
+                    DragDropComposer::listPhotoComposerInPage,
+                    [&](const KvPhotoComposerPtr &e) { return !e || e->GuIdInComposer == guid || e->isMultiSelected == 1; });
+            }
+        } else if (std::dynamic_pointer_cast<KvTextComposer>(selected)) {
+            DragDropComposer::listTextComposerInPage = without<KvTextComposerList>(
+                DragDropComposer::listTextComposerInPage, [&](const KvTextComposerPtr &e) { return !e || e->GuIdInComposer == guid; });
+        } else if (std::dynamic_pointer_cast<KvClipartComposer>(selected)) {
+            DragDropComposer::listKvClipartComposerInPage = without<KvClipartComposerList>(
+                DragDropComposer::listKvClipartComposerInPage, [&](const KvClipartComposerPtr &e) { return !e || e->GuIdInComposer == guid; });
+        }
+        DragDropComposer::selectedElementComposer.reset();
+        self->m_lowerLayerStale = true;
+        self->onTapInPage(true, true);
+        KvChanges::markDirty(KvChanges::Document);
+    });
+}
+
+void ComposerScreen::callBackClearPage()
+{
+    ask(this, QStringLiteral("Svuota pagina"), QStringLiteral("Vuoi eliminare tutte le foto e testi di questa pagina?"), [](ComposerScreen *self) {
+        const qint64 index = DragDropComposer::indexCurrentPage;
+        DragDropComposer::selectedElementComposer.reset();
+        DragDropComposer::removeAllElementsInPage(index, {});
+        if (const ComposerPagePtr page = DragDropComposer::currentPage(); page && page->elements) {
+            page->elements->element_background_sx = QString();
+            page->elements->element_background_dx = QString();
+            page->elements->element_background = QStringLiteral("#no_background");
+        }
+        self->m_lowerLayerStale = true;
+        self->onTapInPage(true, true);
+        KvChanges::markDirty(KvChanges::Document);
+    });
+}
+
+void ComposerScreen::callBackDelBackGround()
+{
+    ask(this, QStringLiteral("Elimina sfondo"), QStringLiteral("Vuoi eliminare lo sfondo da questa pagina?"), [](ComposerScreen *self) {
+        const qint64 index = DragDropComposer::indexCurrentPage;
+        DragDropComposer::listPhotoComposerInPage = without<KvPhotoComposerList>(
+            DragDropComposer::listPhotoComposerInPage,
+            [index](const KvPhotoComposerPtr &e) { return e && e->indexPageContained == index && e->isBackground == 1; });
+        if (const ComposerPagePtr page = DragDropComposer::currentPage(); page && page->elements) {
+            page->elements->element_background = QStringLiteral("#no_background");
+            page->elements->element_background_sx = QString();
+            page->elements->element_background_dx = QString();
+        }
+        self->callBackStackElementsPage();
+        KvChanges::markDirty(KvChanges::Document);
+    });
+}
+
+void ComposerScreen::removeLayoutOfCurrentPage()
+{
+    const ComposerPagePtr page = DragDropComposer::currentPage();
+    if (!page || !page->elements || !page->elements->photos || page->elements->photos->empty())
+        return;
+    const qint64 index = DragDropComposer::indexCurrentPage;
+    const LayoutOfPagePtr layout = page->elements;
+    for (const ElmentDimensionPtr &box : *layout->photos) {
+        if (!box || box->GuIdInComposer.isEmpty())
+            continue;
+        // A box naming no photo element is only emptied.
+        if (const KvPhotoComposerPtr photo = DragDropComposer::getKvPhotoLayout(box->GuIdInComposer); photo && m_callBackComposer)
+            m_callBackComposer->callBackDetachPhotoFromLayout(photo);
+        else
+            box->GuIdInComposer.clear();
+    }
+    DragDropComposer::listTextComposerInPage = without<KvTextComposerList>(
+        DragDropComposer::listTextComposerInPage, [index](const KvTextComposerPtr &t) { return t && t->indexPageContained == index && t->inLayout == 1; });
+    if (layout->element_template_disabled.value_or(0) == 1) {
+        layout->element_template_disabled = 0;
+        layout->element_background = QStringLiteral("#no_background");
+        layout->element_background_sx = QString();
+        layout->element_background_dx = QString();
+    }
+    layout->photos.reset();
+    layout->texts.reset();
+    layout->designs.reset();
+    layout->masks.reset();
+    KvChanges::markDirty(KvChanges::Document);
+}
+
+void ComposerScreen::callBackDelLayout()
+{
+    ask(this, QStringLiteral("Elimina layout"),
+        QStringLiteral("Vuoi eliminare il layout? Le foto verranno posizionate automaticamente, i testi verranno rimossi."), [](ComposerScreen *self) {
+            self->removeLayoutOfCurrentPage();
+            self->callBackStackElementsPage();
+        });
+}
+
+namespace {
+
+void effectOnAll(bool border, bool remove)
+{
+    const qint64 index = DragDropComposer::indexCurrentPage;
+    for (const KvPhotoComposerPtr &e : *DragDropComposer::listPhotoComposerInPage) {
+        if (!e || e->indexPageContained != index)
+            continue;
+        if (!e->kvEffectProperties) {
+            KvEffectProperties p;
+            p.applyBorder = border ? 1 : 0;
+            p.applyShadow = border ? 0 : 1;
+            e->kvEffectProperties = p;
+        }
+        KvEffectProperties &p = *e->kvEffectProperties;
+        if (border && remove) {
+            p.applyBorder = 0;
+        } else if (border) {
+            p.applyBorder = 1;
+            p.borderWidth = 3.0;
+            p.borderColorOpacity = 1.0;
+            p.borderColor = qint64(0xFFFFFFFF);
+        } else if (remove) {
+            p.applyShadow = 0;
+        } else {
+            p.applyShadow = 1;
+            p.boxShadowColor = 0;
+            p.boxShadowBlur = 3.0;
+            p.boxShadowOpacity = 1.0;
+        }
+    }
+}
+
+} // namespace
+
+void ComposerScreen::callBackBorderAll()
+{
+    const bool all = DragDropComposer::hasBorderAllPhoto();
+    effectOnAllCommand(true, all, all ? QStringLiteral("Elimina bordo") : QStringLiteral("Applica bordo"),
+                       all ? QStringLiteral("Vuoi eliminare il bordo a tutte le foto di questa pagina?")
+                           : QStringLiteral("Vuoi applicare il bordo bianco a tutte le foto di questa pagina?"));
+}
+
+void ComposerScreen::callBackShadowAll()
+{
+    const bool all = DragDropComposer::hasShadowAllPhoto();
+    effectOnAllCommand(false, all, all ? QStringLiteral("Elimina ombra") : QStringLiteral("Applica ombra"),
+                       all ? QStringLiteral("Vuoi eliminare l'ombra a tutte le foto di questa pagina?")
+                           : QStringLiteral("Vuoi applicare l'ombra a tutte le foto di questa pagina?"));
+}
+
+void ComposerScreen::effectOnAllCommand(bool border, bool remove, const QString &title, const QString &text)
+{
+    ask(this, title, text, [border, remove](ComposerScreen *self) {
+        effectOnAll(border, remove);
+        self->m_lowerLayerStale = true;
+        self->stackCallbackRepaint({});
+        KvChanges::markDirty(KvChanges::Document);
+    });
+}
+
+void ComposerScreen::callBackChangeLayOut()
+{
+    const qint64 photoType = m_args.productVariation.photoType.value_or(0);
+    const bool coverLayouts =
+        DragDropComposer::indexCurrentPage == 0 && (m_variantCover == 1 || (photoType == 5 && !m_coverLayoutList.empty()));
+    const std::vector<ListlayoutOfPage> &groups = coverLayouts ? m_coverClassicLayoutGroups : m_pageClassicLayoutGroups;
+    const qint64 n = composerpages::cyclePhotoCount(*DragDropComposer::listPhotoComposerInPage, DragDropComposer::indexCurrentPage);
+    const LayoutOfPagePtr layout = composerpages::nextCycleLayout(groups, n, DragDropComposer::lastChangedLayoutGuid);
+    if (!layout) {
+        StaticClass::kvMessageDialog(this, QStringLiteral("Cambio Layout"),
+                                     QStringLiteral("Nessun layout disponibile per il numero di foto presenti nella pagina"));
+        return;
+    }
+    DragDropComposer::lastChangedLayoutGuid = layout->md5_guid.value_or(QString());
+    LayoutManagement::SetLayoutInPage(*layout, [cb = m_callBackComposer](bool repaint) {
+        if (cb)
+            cb->callBackSetLayoutInPage(repaint);
+    });
+    KvChanges::markDirty(KvChanges::Document);
+}
+
+void ComposerScreen::callBackInsertTextInPage(const KvTextComposerPtr &text)
+{
+    if (!text)
+        return;
+    DragDropComposer::addElementInPage(DragDropComposer::indexCurrentPage, -1, text,
+                                       [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
+                                           if (self)
+                                               self->callBackStackElementsInPage(stack, save);
+                                       });
+    callBackOnTapElementInPage(text);
+    KvChanges::markDirty(KvChanges::Document);
+}
+
+void ComposerScreen::callBackDelPhotoInPanel(const KvPhoto &photo)
+{
+    ask(this, QStringLiteral("Elimina la foto"), QStringLiteral("Vuoi eliminare la foto dal tuo elenco?"), [photo](ComposerScreen *self) {
+        const QString root = ConstantsKv::PathDocumentsStorage;
+        const QString folder = self->m_args.folderProject;
+        const QString projectFolder = !root.isEmpty() && KvFiles::isPlainName(folder) ? root + folder + QLatin1Char('/') : QString();
+        bool deleted = false;
+        deleted |= deleteInsideProject(photo.FullPath_ORIG, projectFolder);
+        deleted |= deleteInsideProject(photo.FullPath_TMB, projectFolder);
+        if (photo.FullPathCrop_TMB && !photo.FullPathCrop_TMB->isEmpty())
+            deleted |= deleteInsideProject(*photo.FullPathCrop_TMB, projectFolder);
+        // No undo step may bring back a photo whose files are gone.
+        if (deleted) {
+            DragDropComposer::clearListUndoRedo();
+            KvChanges::markDirty(KvChanges::Undo);
+        }
+        if (self->m_args.photoList->empty())
+            self->m_args.photoList = DragDropComposer::listKvPhoto;
+        auto kept = std::make_shared<KvPhotoList>();
+        for (const KvPhotoPtr &p : *self->m_args.photoList)
+            if (p && p->Photo_Guid != photo.Photo_Guid)
+                kept->push_back(p);
+        self->m_args.photoList = kept;
+        DragDropComposer::listKvPhoto = kept;
+        KvChanges::markDirty(KvChanges::Document);
+    });
+}
+
+void ComposerScreen::callBackZommPhotoInPanel(const KvPhoto &photo)
+{
+    QDialog *dialog = composerstyle::whiteDialog(window(), QStringLiteral("photoInfoDialog"));
+    auto *col = new QVBoxLayout(dialog);
+    col->setContentsMargins(24, 20, 24, 20);
+    col->setSpacing(10);
+
+    const QString name = photo.FullPath_ORIG.isEmpty() ? QStringLiteral("non definito") : QFileInfo(photo.FullPath_ORIG).completeBaseName();
+    auto *title = new QLabel(name, dialog);
+    title->setObjectName(QStringLiteral("photoInfoTitle"));
+    QFont tf = title->font();
+    tf.setPixelSize(22);
+    tf.setBold(true);
+    title->setFont(tf);
+    title->setStyleSheet(QStringLiteral("color: #FF6600;"));
+    title->setAlignment(Qt::AlignCenter);
+    col->addWidget(title);
+
+    const int side = std::max(100, int(0.7 * m_areas.screenHeight));
+    auto *image = new QLabel(dialog);
+    image->setFixedSize(side, side);
+    image->setAlignment(Qt::AlignCenter);
+    QImageReader reader(photo.FullPath_ORIG);
+    reader.setAutoTransform(true);
+    const QSize full = reader.size();
+    if (full.isValid())
+        reader.setScaledSize(full.scaled(side, side, Qt::KeepAspectRatio));
+    const QImage picture = reader.read();
+    if (!picture.isNull())
+        image->setPixmap(QPixmap::fromImage(picture));
+    col->addWidget(image, 0, Qt::AlignHCenter);
+
+    const QString taken = photo.dateByExif.value_or(QString());
+    auto *date = new QLabel(QStringLiteral("Data scatto: ") + (taken.isEmpty() ? QStringLiteral("non definita") : taken), dialog);
+    date->setObjectName(QStringLiteral("photoInfoDate"));
+    date->setAutoFillBackground(true);
+    QPalette dp = date->palette();
+    dp.setColor(QPalette::Window, QColor(0xEE, 0xEE, 0xEE));
+    date->setPalette(dp);
+    col->addWidget(date);
+
+    // The pages that show the photo, each once, in page order.
+    std::vector<KvPhotoComposerPtr> uses;
+    for (const KvPhotoComposerPtr &e : *DragDropComposer::listPhotoComposerInPage)
+        if (e && e->kvPhoto.Photo_Guid == photo.Photo_Guid)
+            uses.push_back(e);
+    std::stable_sort(uses.begin(), uses.end(), [](const KvPhotoComposerPtr &a, const KvPhotoComposerPtr &b) {
+        return a->indexPageContained < b->indexPageContained;
+    });
+    auto *heading = new QLabel(uses.empty() ? QStringLiteral("La Foto non è usata in questa composizione.")
+                                            : QStringLiteral("La foto è presente nelle seguenti pagine:"),
+                               dialog);
+    QFont hf = heading->font();
+    hf.setPixelSize(15);
+    hf.setBold(true);
+    heading->setFont(hf);
+    col->addWidget(heading);
+    if (!uses.empty()) {
+        QString pagesText;
+        QSet<qint64> seen;
+        const ComposerPageList &pages = *DragDropComposer::listPagesComposer;
+        for (const KvPhotoComposerPtr &e : uses) {
+            const qint64 i = e->indexPageContained;
+            if (seen.contains(i))
+                continue;
+            seen.insert(i);
+            QString label = QStringLiteral("Pag. ") + QString::number(i);
+            if (i >= 0 && i < qint64(pages.size()) && pages.at(size_t(i))) {
+                const ComposerPageModel &p = *pages.at(size_t(i));
+                label = p.page_type == 0 ? QStringLiteral("Copertina") : !p.page_info_desc.isEmpty() ? p.page_info_desc : label;
+            }
+            if (e->isBackground == 1)
+                label += QStringLiteral("(Sfondo)");
+            pagesText += label + QStringLiteral("   -   ");
+        }
+        auto *list = new QLabel(pagesText, dialog);
+        list->setObjectName(QStringLiteral("photoInfoPages"));
+        list->setWordWrap(true);
+        col->addWidget(list);
+    }
+    AppButtonOptions bo;
+    bo.width = 100;
+    bo.height = 32;
+    bo.fontSize = 13;
+    bo.bgColor = QColor(0x75, 0x75, 0x75);
+    bo.textColor = Qt::white;
+    auto *close = new AppButton([dialog] { dialog->accept(); }, QStringLiteral("Chiudi"), bo, dialog);
+    close->setObjectName(QStringLiteral("photoInfoClose"));
+    col->addWidget(close, 0, Qt::AlignRight);
+    connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
+    dialog->open();
+}

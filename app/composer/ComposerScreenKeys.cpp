@@ -1,0 +1,182 @@
+// The editor's keys: arrows move the selection (one point, ten while a key
+// repeats), Delete and Backspace delete it, Command+C and Command+V copy and
+// paste. They are listened to over the whole window while the editor is the
+// screen in front, and never taken from an input the customer types in.
+
+#include "composer/ComposerScreen.h"
+
+#include "composer/CallBackComposer.h"
+#include "composer/ComposerTransform.h"
+#include "composer/DragDropComposer.h"
+#include "composer/StaticFunctionComposer.h"
+#include "utils/KvChanges.h"
+#include "widgets/Navigator.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+namespace {
+
+bool isArrow(int key)
+{
+    return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+}
+
+// Command is the Control key here, as the toolkit maps it on every platform.
+bool isEditorKey(const QKeyEvent &e)
+{
+    const int key = e.key();
+    const bool command = e.modifiers().testFlag(Qt::ControlModifier);
+    return isArrow(key) || key == Qt::Key_Delete || key == Qt::Key_Backspace || (command && (key == Qt::Key_C || key == Qt::Key_V));
+}
+
+bool isTextInput(const QWidget *w)
+{
+    if (!w)
+        return false;
+    if (qobject_cast<const QLineEdit *>(w) || qobject_cast<const QTextEdit *>(w) || qobject_cast<const QPlainTextEdit *>(w)
+        || qobject_cast<const QAbstractSpinBox *>(w))
+        return true;
+    const auto *combo = qobject_cast<const QComboBox *>(w);
+    return combo && combo->isEditable();
+}
+
+// Listens to the application's key events for one editor.
+class ComposerKeyFilter : public QObject {
+public:
+    explicit ComposerKeyFilter(ComposerScreen *editor)
+        : QObject(editor)
+        , m_editor(editor)
+    {
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+            return false;
+        // Key events reach the window first and then its widgets: the widget
+        // delivery is the one that counts.
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || widget->window() != m_editor->window() || !m_editor->isTopScreen())
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (!isEditorKey(*key) || ComposerScreen::typingGuard(widget))
+            return false;
+        if (type == QEvent::ShortcutOverride) {
+            // The editor takes the key before any shortcut does.
+            event->accept();
+            return true;
+        }
+        return m_editor->handleEditorKey(key);
+    }
+
+private:
+    ComposerScreen *m_editor;
+};
+
+} // namespace
+
+void ComposerScreen::installKeyboard()
+{
+    if (m_keyFilter)
+        return;
+    m_keyFilter = new ComposerKeyFilter(this);
+    qApp->installEventFilter(m_keyFilter);
+}
+
+bool ComposerScreen::typingGuard(const QWidget *receiver)
+{
+    return isTextInput(receiver) || isTextInput(QApplication::focusWidget());
+}
+
+bool ComposerScreen::isTopScreen() const
+{
+    if (m_closed || !m_isInitialised || !isVisible())
+        return false;
+    if (Navigator *nav = Navigator::of(const_cast<ComposerScreen *>(this)); nav && nav->top() != this)
+        return false;
+    return !QApplication::activeModalWidget() && !QApplication::activePopupWidget();
+}
+
+bool ComposerScreen::handleEditorKey(QKeyEvent *event)
+{
+    const int key = event->key();
+    const bool down = event->type() == QEvent::KeyPress;
+    if (isArrow(key)) {
+        if (!DragDropComposer::selectedElementComposer)
+            return false;
+        // Releasing the key moves nothing.
+        if (!down)
+            return true;
+        const double s = event->isAutoRepeat() ? 10 : 1;
+        const double dx = key == Qt::Key_Left ? -s : key == Qt::Key_Right ? s : 0;
+        const double dy = key == Qt::Key_Up ? -s : key == Qt::Key_Down ? s : 0;
+        // Only an element in the transformable box moves; a photo or text in
+        // a layout box keeps its box.
+        const KvElementComposerPtr found = composertransform::selectedFreeElement();
+        if (!found)
+            return true;
+        if (m_boxElement != found)
+            prepareTransformBox(found);
+        m_transformRect = composertransform::moveBox(m_transformRect, dx, dy, m_fit.wPage, m_fit.hPage);
+        found->left = m_transformRect.left();
+        found->top = m_transformRect.top();
+        int followers = 0;
+        for (const KvPhotoComposerPtr &photo : *DragDropComposer::listPhotoComposerInPage) {
+            if (!photo || photo->indexPageContained != DragDropComposer::indexCurrentPage || photo->isMultiSelected != 1
+                || photo->GuIdInComposer == found->GuIdInComposer)
+                continue;
+            composertransform::moveFollower(*photo, dx, dy, m_fit.wPage, m_fit.hPage);
+            ++followers;
+        }
+        if (followers > 0) {
+            repaintKeepingSelection(found, true);
+        } else {
+            saveProjectUndoRedo();
+            refreshCanvas(false);
+        }
+        KvChanges::markDirty(KvChanges::Document);
+        return true;
+    }
+    if (!down)
+        return false;
+    const bool command = event->modifiers().testFlag(Qt::ControlModifier);
+    if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+        if (!DragDropComposer::selectedElementComposer)
+            return false;
+        if (const std::shared_ptr<CallBackComposer> callBack = DragDropComposer::callBackComposer)
+            callBack->callBackDeleteElementInPage();
+        return true;
+    }
+    if (command && key == Qt::Key_C) {
+        StaticFunctionComposer::copyElementsSelected(this);
+        return true;
+    }
+    if (command && key == Qt::Key_V) {
+        pasteCopies();
+        return true;
+    }
+    return false;
+}
+
+void ComposerScreen::pasteCopies()
+{
+    launch([](QPointer<ComposerScreen> self) -> QCoro::Task<> {
+        StaticFunctionComposer::AddElement add = [self](const KvElementComposerPtr &element, bool repaint) {
+            if (self)
+                self->addElementInPage(element, repaint);
+        };
+        QCoro::Task<> paste = StaticFunctionComposer::pasteElementsSelected(add);
+        co_await std::move(paste);
+        if (!self)
+            co_return;
+        // The copies show with the selection they left.
+        self->repaintKeepingSelection(DragDropComposer::selectedElementComposer, true);
+    }(QPointer<ComposerScreen>(this)), "ComposerScreen::pasteCopies");
+}

@@ -1,0 +1,32 @@
+// The element and page context menus of the page canvas.
+
+#include "composer/ComposerScreen.h"
+
+#include "composer/widgets/KvContextMenu.h"
+
+#include <QGuiApplication>
+#include <QMenu>
+
+QMenu *ComposerScreen::elementMenu(const KvElementComposerPtr &element, bool commandHeld)
+{
+    const std::optional<KvMenu> entries = KvContextMenu::open(element, commandHeld);
+    return entries ? KvContextMenu::toMenu(*entries, this) : nullptr;
+}
+
+QMenu *ComposerScreen::pageMenu()
+{
+    return KvContextMenu::toMenu(KvPageMenu::entries(m_callBackComposer), this);
+}
+
+void ComposerScreen::showContextMenu(const KvElementComposerPtr &element, bool overElement, const QPoint &globalPos)
+{
+    if (m_previewMode != 0 || m_isLoading)
+        return;
+    const bool command = QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
+    QMenu *menu = overElement ? elementMenu(element, command) : pageMenu();
+    if (!menu)
+        return;
+    menu->setObjectName(QStringLiteral("composerContextMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPos);
+}

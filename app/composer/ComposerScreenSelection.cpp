@@ -1,0 +1,283 @@
+// Selecting an element (with Command-click multi-selection), clearing the
+// selection, adding elements, and taking back elements that panels and
+// menus changed.
+
+#include "composer/ComposerScreen.h"
+
+#include "composer/ComposerTransform.h"
+#include "composer/DragDropComposer.h"
+#include "composer/StaticFunctionComposer.h"
+#include "utils/KvChanges.h"
+#include "utils/KvDataLog.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QGuiApplication>
+
+namespace {
+
+// Command is the Control key here, as the toolkit maps it on every platform.
+bool commandHeld()
+{
+    return QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
+}
+
+} // namespace
+
+void ComposerScreen::repaintKeepingSelection(const KvElementComposerPtr &selected, bool saveListUndoRedo)
+{
+    DragDropComposer::repaintElementsInPage(selected, [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
+        if (self)
+            self->callBackStackElementsInPage(stack, save);
+    }, saveListUndoRedo);
+}
+
+void ComposerScreen::callBackOnTapElementInPage(const KvElementComposerPtr &element, bool deselectMultiPhoto, bool invokeRepaint)
+{
+    qDebug().noquote() << "start callBackOnTapElementInPage";
+    ++m_selectionGeneration;
+    bool d = deselectMultiPhoto;
+    const KvElementComposerPtr selected = DragDropComposer::selectedElementComposer;
+    if (selected && element && commandHeld()) {
+        if (const auto photo = std::dynamic_pointer_cast<KvPhotoComposer>(element)) {
+            if (photo->inLayout == 1)
+                return;
+            if (photo->isSelected == 0 && d)
+                photo->isMultiSelected = photo->isMultiSelected == 1 ? 0 : 1;
+            if (!std::dynamic_pointer_cast<KvPhotoComposer>(selected))
+                return;
+            if (photo->isMultiSelected == 0) {
+                // Out of the group; the selection stays.
+                if (invokeRepaint)
+                    repaintKeepingSelection(selected);
+                KvChanges::markDirty(KvChanges::Selection);
+                return;
+            }
+            StaticFunctionComposer::swapSelectedPhotoAndMultiselected(photo);
+            d = false;
+        }
+        qDebug().noquote() << "**** callBackOnTapElementInPage + CONTROL/COMMAND ***";
+    }
+    qDebug().noquote() << "++++ callBackOnTapElementInPage +++++";
+    if (d)
+        StaticFunctionComposer::deselectMultiPhoto();
+    DragDropComposer::selectedElementComposer = element;
+    if (const auto photo = std::dynamic_pointer_cast<KvPhotoComposer>(element)) {
+        DragDropComposer::panelCodeComposer = 1;
+        tapPanelManagement(1);
+        photo->isSelected = 1;
+        if (photo->inLayout == 0)
+            prepareTransformBox(photo);
+    } else if (const auto text = std::dynamic_pointer_cast<KvTextComposer>(element)) {
+        tapPanelManagement(6);
+        text->isSelected = 1;
+        if (text->inLayout == 0)
+            prepareTransformBox(text);
+    } else if (const auto design = std::dynamic_pointer_cast<KvClipartComposer>(element)) {
+        const qint64 type = design->itemsDetailDesign.id_design_type;
+        if (type == 1)
+            tapPanelManagement(7);
+        else if (type == 2)
+            tapPanelManagement(8);
+        design->isSelected = 1;
+        prepareTransformBox(design);
+    }
+    qDebug().noquote() << "end callBackOnTapElementInPage";
+    if (invokeRepaint)
+        repaintKeepingSelection(element, true);
+    KvChanges::markDirty(KvChanges::Selection);
+}
+
+void ComposerScreen::prepareTransformBox(const KvElementComposerPtr &element)
+{
+    if (!element)
+        return;
+    m_boxElement = element;
+    m_transformRect = composertransform::boxFor(*element);
+}
+
+void ComposerScreen::onTapInPage(bool reloadStackElementsPage, bool saveListUndoRedo)
+{
+    launch(onTapInPageTask(reloadStackElementsPage, saveListUndoRedo), "ComposerScreen::onTapInPage");
+}
+
+QCoro::Task<> ComposerScreen::onTapInPageTask(bool reloadStackElementsPage, bool saveListUndoRedo)
+{
+    qDebug().noquote() << "----ONTAPINPAGE---- " << qHash(quintptr(this));
+    QPointer<ComposerScreen> self(this);
+    const quint64 generation = m_selectionGeneration;
+    co_await renderText();
+    if (!self || m_closed)
+        co_return;
+    // A click made while the texts were rendered is the customer's newer
+    // choice: this clearing gives way to it.
+    if (m_selectionGeneration != generation)
+        co_return;
+    if (m_args.productVariation.photoType.value_or(0) == 5
+        && (DragDropComposer::panelCodeComposer == 2 || DragDropComposer::panelCodeComposer == 3))
+        tapPanelManagement(DragDropComposer::indexCurrentPage == 0 ? 2 : 3);
+    DragDropComposer::selectedElementComposer.reset();
+    m_boxElement.reset();
+    const qint64 panel = DragDropComposer::panelCodeComposer;
+    if (panel < 1 || panel > 8)
+        tapPanelManagement(1);
+    StaticFunctionComposer::deselectAllPhotos();
+    StaticFunctionComposer::deselectMultiPhoto();
+    if (reloadStackElementsPage)
+        m_lowerLayerStale = true;
+    repaintKeepingSelection({}, saveListUndoRedo);
+    KvChanges::markDirty(KvChanges::Selection);
+}
+
+void ComposerScreen::addElementInPage(const KvElementComposerPtr &element, bool invokeRepaint)
+{
+    KvDataLog::SetKeyActualFunction(QStringLiteral("ComposerScreen - addElementInPage()"));
+    if (!element)
+        return;
+    qDebug().noquote() << "start addElementInPage";
+    DragDropComposer::addElementInPage(DragDropComposer::indexCurrentPage, -1, element,
+                                       [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
+                                           if (self)
+                                               self->callBackStackElementsInPage(stack, save);
+                                       },
+                                       false);
+    qDebug().noquote() << "end addElementInPage";
+    callBackOnTapElementInPage(element, invokeRepaint, invokeRepaint);
+    KvChanges::markDirty(KvChanges::Document);
+}
+
+void ComposerScreen::callBackCropPhotoInPage(const KvElementComposerPtr &element)
+{
+    callBackOnTapElementInPage(element);
+}
+
+void ComposerScreen::callBackUpdateElementInPage(const KvElementComposerPtr &element, int updateKind)
+{
+    if (const auto photo = std::dynamic_pointer_cast<KvPhotoComposer>(element)) {
+        if (photo->isBackground != 0) {
+            const ComposerPagePtr page = DragDropComposer::currentPage();
+            if (page && page->elements && page->elements->element_background.value_or(QString()) == photo->kvPhoto.FullPath_TMB)
+                page->elements->opacity_background = photo->opacity;
+            callBackStackElementsPage();
+            return;
+        }
+        auto &list = *DragDropComposer::listPhotoComposerInPage;
+        const auto it = std::find_if(list.begin(), list.end(),
+                                     [&](const KvPhotoComposerPtr &e) { return e && e->GuIdInComposer == photo->GuIdInComposer; });
+        if (it == list.end())
+            return;
+        if (updateKind == 3) {
+            callBackRefheshElementProperties(photo);
+            return;
+        }
+        *it = photo;
+        for (const KvPhotoComposerPtr &other : list) {
+            if (!other || other->indexPageContained != DragDropComposer::indexCurrentPage || other->isMultiSelected != 1
+                || other->GuIdInComposer == photo->GuIdInComposer)
+                continue;
+            if (updateKind != 1 && updateKind != 2)
+                continue;
+            if (!other->kvEffectProperties)
+                other->kvEffectProperties = KvEffectProperties();
+            const KvEffectProperties from = photo->kvEffectProperties.value_or(KvEffectProperties());
+            KvEffectProperties &to = *other->kvEffectProperties;
+            if (updateKind == 1) {
+                to.applyBorder = from.applyBorder.value_or(0);
+                to.borderColor = from.borderColor.value_or(0);
+                to.borderWidth = from.borderWidth.value_or(0);
+                to.borderColorOpacity = from.borderColorOpacity.value_or(0);
+            } else {
+                to.applyShadow = from.applyShadow.value_or(0);
+                to.boxShadowColor = from.boxShadowColor.value_or(0);
+                to.boxShadowOpacity = from.boxShadowOpacity.value_or(0);
+                to.boxShadowSize = from.boxShadowSize.value_or(0);
+            }
+        }
+        repaintKeepingSelection(photo, true);
+        KvChanges::markDirty(KvChanges::Document);
+        return;
+    }
+    if (const auto text = std::dynamic_pointer_cast<KvTextComposer>(element)) {
+        const auto &list = *DragDropComposer::listTextComposerInPage;
+        if (std::none_of(list.begin(), list.end(), [&](const KvTextComposerPtr &e) { return e && e->GuIdInComposer == text->GuIdInComposer; }))
+            return;
+        if (text->inLayout != 0) {
+            callBackStackElementsPage();
+            return;
+        }
+        repaintKeepingSelection(text, true);
+        KvChanges::markDirty(KvChanges::Document);
+    }
+}
+
+void ComposerScreen::callBackRefheshElementProperties(const KvPhotoComposerPtr &photo)
+{
+    if (!photo)
+        return;
+    photo->isSelected = 1;
+    if (photo->inLayout == 0)
+        prepareTransformBox(photo);
+    repaintKeepingSelection(photo, false);
+    KvChanges::markDirty(KvChanges::Document);
+}
+
+void ComposerScreen::callBackDetachPhotoFromLayout(const KvPhotoComposerPtr &photo)
+{
+    if (!photo)
+        return;
+    photo->inLayout = 0;
+    const ComposerPagePtr page = DragDropComposer::currentPage();
+    const double pageW = page && page->width.value_or(0) != 0 ? double(*page->width) : 1.0;
+    const double pageH = page && page->height.value_or(0) != 0 ? double(*page->height) : 1.0;
+    if (page && page->elements && page->elements->photos) {
+        for (const ElmentDimensionPtr &box : *page->elements->photos) {
+            if (!box || box->GuIdInComposer != photo->GuIdInComposer)
+                continue;
+            box->GuIdInComposer.clear();
+            photo->width = double(box->width.value_or(0)) * m_fit.wPage / pageW;
+            const double w = double(photo->kvPhoto.WidthPhoto_ORIG), h = double(photo->kvPhoto.HeightPhoto_ORIG);
+            // A photo without a size keeps the box's proportion.
+            const double aspect = (w > 0 && h > 0) ? w / h
+                                                   : double(box->width.value_or(1)) / double(std::max<qint64>(1, box->height.value_or(1)));
+            photo->height = photo->width / aspect;
+            photo->top = double(box->top.value_or(0)) * m_fit.hPage / pageH;
+            photo->left = double(box->left.value_or(0)) * m_fit.wPage / pageW;
+            photo->kvPhoto.AreaCrop.reset();
+        }
+    }
+    m_lowerLayerStale = true;
+    callBackOnTapElementInPage(photo);
+}
+
+void ComposerScreen::callBackSetBackGroundFromKvPhoto(const KvPhoto &photo)
+{
+    const ComposerPagePtr page = DragDropComposer::currentPage();
+    if (!page || !page->elements)
+        return;
+    const qint64 current = DragDropComposer::indexCurrentPage;
+    auto photos = std::make_shared<KvPhotoComposerList>();
+    for (const KvPhotoComposerPtr &e : *DragDropComposer::listPhotoComposerInPage)
+        if (!(e && e->indexPageContained == current && e->isBackground == 1))
+            photos->push_back(e);
+    DragDropComposer::listPhotoComposerInPage = photos;
+    if (const auto selected = std::dynamic_pointer_cast<KvPhotoComposer>(DragDropComposer::selectedElementComposer))
+        selected->isBackground = 1;
+    page->elements->element_background = photo.FullPath_TMB;
+    page->elements->element_background_sx = QString();
+    page->elements->element_background_dx = QString();
+    m_lowerLayerStale = true;
+    onTapInPage(false, false);
+    KvChanges::markDirty(KvChanges::Document);
+}
+
+void ComposerScreen::callBackSetLayoutInPage(bool repaint)
+{
+    qDebug().noquote() << "---___---___ callBackSetLayoutInPage -> " << QDateTime::currentDateTime().toString(Qt::ISODate);
+    DragDropComposer::selectedElementComposer.reset();
+    m_boxElement.reset();
+    callBackStackElementsPage();
+    if (repaint)
+        repaintKeepingSelection({}, false);
+    saveProjectUndoRedo();
+    KvChanges::markDirty(KvChanges::Document | KvChanges::Selection);
+}

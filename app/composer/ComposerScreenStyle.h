@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QColor>
+#include <QDialog>
+#include <QFont>
+#include <QLabel>
+#include <QPalette>
+#include <QString>
+
+// Small view pieces the editor's screens share.
+namespace composerstyle {
+
+inline QLabel *label(const QString &text, int size, int weight, const QColor &color = QColor(0x21, 0x21, 0x21))
+{
+    auto *l = new QLabel(text);
+    QFont f = l->font();
+    f.setPixelSize(size);
+    f.setWeight(QFont::Weight(weight));
+    l->setFont(f);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, color);
+    l->setPalette(pal);
+    return l;
+}
+
+// A modal dialog on white over `parent`.
+inline QDialog *whiteDialog(QWidget *parent, const QString &objectName)
+{
+    auto *dialog = new QDialog(parent);
+    dialog->setObjectName(objectName);
+    dialog->setModal(true);
+    dialog->setAutoFillBackground(true);
+    QPalette pal = dialog->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    dialog->setPalette(pal);
+    return dialog;
+}
+
+} // namespace composerstyle

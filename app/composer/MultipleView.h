@@ -1,0 +1,90 @@
+#pragma once
+
+#include "composer/models/PagingDesc.h"
+
+#include <QAbstractListModel>
+#include <QCoro/QCoroTask>
+#include <QPixmap>
+#include <QWidget>
+
+#include <vector>
+
+class QListView;
+class AppLoader;
+
+// One preview of the overview's grid.
+struct KvImagePreview {
+    qint64 pageIndex = 0;
+    QString file;
+    QPixmap picture;
+};
+
+// The previews of the overview: tiles in page order, labelled by the page
+// descriptors of the same position; a tile dropped on another asks for the
+// move through pageMoveRequested.
+class MultipleViewModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { PageIndexRole = Qt::UserRole + 1, LabelRole, FileRole };
+    static const QString kMime;
+
+    explicit MultipleViewModel(std::vector<PagingDesc> descriptors, QObject *parent = nullptr);
+
+    void setPreviews(std::vector<KvImagePreview> previews);
+    const std::vector<KvImagePreview> &previews() const { return m_previews; }
+    QString labelAt(int row) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    Qt::DropActions supportedDropActions() const override;
+    Qt::DropActions supportedDragActions() const override;
+    bool canDropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column, const QModelIndex &parent) const override;
+    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column, const QModelIndex &parent) override;
+
+Q_SIGNALS:
+    void pageMoveRequested(qint64 source, qint64 target);
+
+private:
+    std::vector<PagingDesc> m_descriptors;
+    std::vector<KvImagePreview> m_previews;
+};
+
+// The page overview: the fresh page previews as a grid; a page is moved by
+// dropping its tile on another, and the overview closes with the page to
+// show (0 by the back arrow, the tile's page by its edit button).
+class MultipleView : public QWidget {
+    Q_OBJECT
+public:
+    struct Args {
+        QString folderProject;
+        std::vector<PagingDesc> pages;
+    };
+
+    explicit MultipleView(Args args, QWidget *parent = nullptr);
+
+    bool isLoading() const { return m_loading; }
+    MultipleViewModel *model() const { return m_model; }
+    QListView *grid() const { return m_grid; }
+
+    // Reads the preview folder into the grid.
+    QCoro::Task<> initPreview();
+    // Moves page `source` to the place of page `target`, with its layout,
+    // elements and preview image; refused for the cover and onto itself.
+    QCoro::Task<> movePage(qint64 source, qint64 target);
+    void returnToComposer(qint64 pageIndex);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void refresh();
+
+    Args m_args;
+    bool m_loading = true;
+    MultipleViewModel *m_model = nullptr;
+    QListView *m_grid = nullptr;
+    AppLoader *m_loader = nullptr;
+};

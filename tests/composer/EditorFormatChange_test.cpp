@@ -1,0 +1,118 @@
+#include "EditorLabFixture.h"
+#include "composer/optionScreens/OptionsProductScreen.h"
+
+using namespace editortest;
+
+namespace {
+
+class EditorFormatChangeTest : public EditorLabTest {
+protected:
+    static CompatibleProductsModel format(std::optional<qint64> id, std::optional<qint64> parent)
+    {
+        CompatibleProductsModel m;
+        m.idProduct = id;
+        m.idParent = parent;
+        return m;
+    }
+    struct Geometry {
+        QString guid;
+        double left, top, width, height;
+        bool operator==(const Geometry &) const = default;
+    };
+    static std::vector<Geometry> photoGeometry()
+    {
+        std::vector<Geometry> out;
+        for (const KvPhotoComposerPtr &e : *DragDropComposer::listPhotoComposerInPage)
+            out.push_back({e->GuIdInComposer, e->left, e->top, e->width, e->height});
+        return out;
+    }
+};
+
+TEST_F(EditorFormatChangeTest, AnotherFormatReopensTheEditorWithThePagesCarriedOver)
+{
+    const QString folder = newFolder();
+    EditorWindow w;
+    ComposerScreen *editor = openComposed(w, folder);
+    runTask(editor->changePage(3));
+    const qint64 pages = qint64(DragDropComposer::listPagesComposer->size());
+    const QString layout = DragDropComposer::listPagesComposer->at(2)->elements->md5_guid.value_or(QString());
+    const size_t photos = DragDropComposer::listPhotoComposerInPage->size();
+    DragDropComposer::guidInPreOrder = QStringLiteral("line-1");
+
+    runTask(editor->callBackChangeProduct(format(1012, 101)));
+    ComposerScreen *next = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        next = qobject_cast<ComposerScreen *>(w.navigator->top());
+        return next && next != editor;
+    }, 3000));
+    EXPECT_EQ(next->args().productVariation.idProduct, 1012);
+    EXPECT_EQ(next->args().compositionMode, 0);
+    EXPECT_EQ(next->args().folderProject, folder);
+    EXPECT_EQ(DragDropComposer::indexCurrentPage, 0) << "the new editor shows the cover";
+    EXPECT_EQ(qint64(DragDropComposer::listPagesComposer->size()), pages);
+    EXPECT_EQ(DragDropComposer::listPagesComposer->at(2)->elements->md5_guid.value_or(QString()), layout);
+    EXPECT_EQ(DragDropComposer::listPhotoComposerInPage->size(), photos);
+    EXPECT_EQ(DragDropComposer::guidInPreOrder, QStringLiteral("line-1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !next->isLoading() && next->isSettled(); }, 8000));
+    EXPECT_EQ(DragDropComposer::listPhotoComposerInPage->size(), photos) << "no automatic composition";
+}
+
+TEST_F(EditorFormatChangeTest, AFormatThatCannotTakeTheProjectLeavesItAsItWas)
+{
+    const QString folder = newFolder();
+    EditorWindow w;
+    ComposerScreen *editor = openComposed(w, folder);
+    const ComposerPageListPtr pages = DragDropComposer::listPagesComposer;
+    const std::vector<Geometry> before = photoGeometry();
+
+    // No identifier: nothing at all.
+    runTask(editor->callBackChangeProduct(format(std::nullopt, 101)));
+    runTask(editor->callBackChangeProduct(std::nullopt));
+    EXPECT_TRUE(messageDialogs().isEmpty());
+
+    // A product that has no such variant.
+    runTask(editor->callBackChangeProduct(format(1012, 102)));
+    EXPECT_TRUE(dialogTexts().contains(QStringLiteral("Il prodotto selezionato non è compatibile con questo in lavorazione.")));
+    EXPECT_EQ(w.navigator->top(), editor);
+    EXPECT_EQ(DragDropComposer::listPagesComposer, pages);
+    EXPECT_EQ(photoGeometry(), before);
+}
+
+TEST_F(EditorFormatChangeTest, OptionChangesDependOnThePhotoType)
+{
+    const QString folder = newFolder();
+    EditorWindow w;
+    ComposerScreen *editor = openComposed(w, folder);
+    runTask(editor->callBackChangeVariants());
+    EXPECT_TRUE(dialogTexts().contains(QStringLiteral("Non puoi modificare questo prodotto.")));
+    closeDialogs();
+
+    // An option product: leaving the option screen without a choice changes nothing.
+    ComposerScreen::Args a;
+    a.product = photoBook();
+    a.productVariation = photoBookVariant(4021);
+    a.productVariation.photoType = 2;
+    a.folderProject = folder;
+    ProductOptionsModel option;
+    option.name = QStringLiteral("Lucida");
+    a.productOptionsModel = option;
+    ComposerScreen *optionEditor = w.open(std::move(a));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !optionEditor->isLoading() && optionEditor->isSettled(); }, 8000));
+    kvLaunch(optionEditor->callBackChangeVariants(), "option change");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<OptionsProductScreen *>(w.navigator->top()); }, 3000));
+    w.navigator->pop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.navigator->top() == optionEditor; }, 3000));
+    QTest::qWait(20);
+    EXPECT_EQ(optionEditor->args().productOptionsModel->name, QStringLiteral("Lucida"));
+
+    // A choice comes back: it becomes the editor's option and caption.
+    kvLaunch(optionEditor->callBackChangeVariants(), "option change");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<OptionsProductScreen *>(w.navigator->top()); }, 3000));
+    ProductOptionsModel other;
+    other.name = QStringLiteral("Opaca");
+    w.navigator->pop(QVariant::fromValue(other));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return optionEditor->args().productOptionsModel->name == QStringLiteral("Opaca"); }, 3000));
+    EXPECT_EQ(optionEditor->findChild<QLabel *>(QStringLiteral("productOption"))->text(), QStringLiteral("(Opaca)"));
+}
+
+} // namespace

@@ -1,0 +1,498 @@
+#include "EditorLabFixture.h"
+#include "composer/StaticFunctionComposer.h"
+#include "composer/widgets/IconTextButton.h"
+#include "screens/widgets/common/AppInputDropDown.h"
+#include "utils/KvAsync.h"
+#include "utils/KvFiles.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImageReader>
+#include <QLineEdit>
+
+using namespace editortest;
+
+namespace {
+
+class EditorPagesTest : public EditorLabTest {
+protected:
+    void settle() { QTest::qWait(20); }
+
+    static std::vector<KvPhotoComposerPtr> photosOn(qint64 page)
+    {
+        std::vector<KvPhotoComposerPtr> out;
+        for (const KvPhotoComposerPtr &e : *DragDropComposer::listPhotoComposerInPage)
+            if (e->indexPageContained == page)
+                out.push_back(e);
+        return out;
+    }
+    static ComposerPageModel &page(qint64 i) { return *DragDropComposer::listPagesComposer->at(size_t(i)); }
+    static qint64 pageCount() { return qint64(DragDropComposer::listPagesComposer->size()); }
+
+    QString previewFolder(const QString &folder) { return ConstantsKv::PathDocumentsStorage + folder + QStringLiteral("/preview/"); }
+
+    bool confirm() { return QTest::qWaitFor([] { return pressDialogButton(QStringLiteral("SI")); }, 2000); }
+
+    Json lastQuoteLine()
+    {
+        const auto requests = lab->requestsTo("get_quote");
+        return requests.empty() ? Json() : requests.back().json()["quote_details"][0];
+    }
+
+    KvPhotoComposerPtr freePhoto(ComposerScreen *editor, const QString &folder, const QString &name)
+    {
+        const KvPhotoPtr photo = makePhoto(ConstantsKv::PathDocumentsStorage + folder, name, Qt::red, QSize(300, 200), QSize(150, 100));
+        auto e = std::make_shared<KvPhotoComposer>(*photo);
+        e->width = 100;
+        e->height = 70;
+        editor->addElementInPage(e);
+        return e;
+    }
+};
+
+TEST_F(EditorPagesTest, PagingSkipsHiddenPagesRendersTheTextsLeftAndStartsAFreshHistory)
+{
+    const QString folder = newFolder();
+    EditorWindow w;
+    ComposerScreen *editor = openComposed(w, folder);
+    const KvTextComposerPtr text = addText(editor, 2, QStringLiteral("ciao"));
+    settle();
+    page(3).hidden_in_preview = 1;
+
+    runTask(editor->changePage(3));
+    EXPECT_EQ(DragDropComposer::indexCurrentPage, 4) << "forward over the hidden page";
+    // The text of the page left has its picture, named after that page and
+    // inside the project's preview folder, eight times its size.
+    ASSERT_TRUE(text->fullPathPng);
+    const QFileInfo rendered(*text->fullPathPng);
+    EXPECT_TRUE(rendered.exists());
+    EXPECT_EQ(rendered.fileName(), QStringLiteral("text_0002_") + text->GuIdInComposer + QStringLiteral(".png"));
+    EXPECT_TRUE(KvFiles::isInside(previewFolder(folder), rendered.absoluteFilePath()));
+    EXPECT_EQ(QImageReader(rendered.absoluteFilePath()).size(), QSize(1600, 240));
+    settle();
+    EXPECT_EQ(DragDropComposer::listUndoRedo.size(), 1u) << "only the snapshot taken on arrival";
+    // The snapshot keeps the rendering: a step back never loses it.
+    for (const KvTextComposerPtr &t : *DragDropComposer::listUndoRedo.front().listTextComposerInPage) {
+        if (t->GuIdInComposer == text->GuIdInComposer) {
+            EXPECT_EQ(t->fullPathPng, text->fullPathPng);
+        }
+    }
+
+    runTask(editor->changePage(3));
+    EXPECT_EQ(DragDropComposer::indexCurrentPage, 2) << "backward over the hidden page";
+    page(pageCount() - 1).hidden_in_preview = 1;
+    runTask(editor->changePage(pageCount() - 1));
+    EXPECT_EQ(DragDropComposer::indexCurrentPage, pageCount() - 2) << "a hidden last page lands in range";
+}
+
+TEST_F(EditorPagesTest, AClickWhileTextsRenderSurvivesThePageChange)
+{
+    const QString folder = newFolder();
+    EditorWindow w;
+    ComposerScreen *editor = openComposed(w, folder);
+    addText(editor, 2, QStringLiteral("uno"), 20);
+    addText(editor, 2, QStringLiteral("due"), 60);
+    settle();
+    editor->goToPage(3);
+    ASSERT_EQ(DragDropComposer::indexCurrentPage, 3);
+    const std::vector<KvPhotoComposerPtr> photos = photosOn(3);
+    ASSERT_FALSE(photos.empty());
+    editor->callBackOnTapElementInPage(photos.front());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->isSettled(); }, 2000));
+    settle();
+    EXPECT_EQ(DragDropComposer::selectedElementComposer, photos.front());
+}
+
+TEST_F(EditorPagesTest, AutoSaveOnAPageChangeStoresTheProject)
+{
+    const QString folder = newFolder();
+    EditorWindow w;
+    ComposerScreen *editor = openComposed(w, folder);
+    editor->openSaveDialog();
+    auto *name = w.window->findChild<QLineEdit *>(QStringLiteral("saveProjectName"));
+    auto *autoSave = w.window->findChild<QCheckBox *>(QStringLiteral("saveProjectAutoSave"));
+    ASSERT_TRUE(name && autoSave);
+    name->setText(QStringLiteral("Vacanze"));
+    autoSave->setChecked(true);
+    qobject_cast<QDialog *>(name->window())->reject();
+    settle();
+    ASSERT_FALSE(runTask(StaticFunctionComposer::LoadProject(folder, false)));
+
+    runTask(editor->changePage(2));
+    ASSERT_TRUE(QTest::qWaitFor([] { return DragDropComposer::isProjectSaved; }, 3000));
+    const std::optional<ProjectComposerModel> stored = runTask(StaticFunctionComposer::LoadProject(folder, false));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->projectName, QStringLiteral("Vacanze"));
+    EXPECT_TRUE(stored->autoSave.value_or(false));
+}
+
+TEST_F(EditorPagesTest, PagingStripOffersWhatThePagePositionAllows)
+{
+    const QString folder = newFolder();
+    EditorWindow w;
+    ComposerScreen *editor = openComposed(w, folder);
+    auto shown = [&](const char *name) {
+        QWidget *b = editor->findChild<QWidget *>(QString::fromLatin1(name));
+        return b && !b->isHidden();
+    };
+    runTask(editor->changePage(0));
+    settle();
+    EXPECT_FALSE(shown("firstPage"));
+    EXPECT_FALSE(shown("previousPage"));
+    EXPECT_TRUE(shown("nextPage"));
+    EXPECT_TRUE(shown("addPage")) << "min and max sheets differ";
+    EXPECT_FALSE(shown("deletePage")) << "12 pages do not outnumber 12 sheets and the cover";
+    EXPECT_EQ(editor->findChild<QLabel *>(QStringLiteral("pageLabel"))->text(), QStringLiteral("Copertina"));
+
+    auto *drop = editor->findChild<AppInputDropDown *>(QStringLiteral("goToPage"));
+    ASSERT_TRUE(drop);
+    EXPECT_EQ(drop->combo()->count(), pageCount());
+    page(5).hidden_in_preview = 1;
+    runTask(editor->changePage(pageCount() - 1));
+    settle();
+    EXPECT_TRUE(shown("firstPage"));
+    EXPECT_FALSE(shown("nextPage"));
+    EXPECT_FALSE(shown("lastPage"));
+    drop = editor->findChild<AppInputDropDown *>(QStringLiteral("goToPage"));
+    ASSERT_TRUE(drop);
+    EXPECT_EQ(drop->combo()->count(), pageCount() - 1) << "hidden pages are not offered";
+
+    // The "next" button on page 1 goes to page 2.
+    runTask(editor->changePage(1));
+    settle();
+    qobject_cast<QAbstractButton *>(editor->findChild<QWidget *>(QStringLiteral("nextPage")))->click();
+    ASSERT_TRUE(QTest::qWaitFor([] { return DragDropComposer::indexCurrentPage == 2; }, 2000));
+}
+
+TEST_F(EditorPagesTest, PriceIsAskedForThePagesWithoutTheCoverAndShownAsAnswered)
+{
+    const QString folder = newFolder();
+    EditorWindow w;
+    ComposerScreen *editor = openComposed(w, folder);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->quotation().has_value(); }, 3000));
+    EXPECT_EQ(lastQuoteLine()["number_of_pages"], "11") << "12 pages in use, the cover not counted";
+    EXPECT_EQ(lastQuoteLine()["number_of_copies"], "1");
+    EXPECT_EQ(lastQuoteLine()["id_product"], "1011");
+    auto *shownPrice = editor->findChild<QLabel *>(QStringLiteral("priceShown"));
+    auto *fullPrice = editor->findChild<QLabel *>(QStringLiteral("priceFull"));
+    ASSERT_TRUE(shownPrice && fullPrice);
+
+    struct Case {
+        const char *what;
+        FakeLab::Script script;
+        QString shown;
+        bool struck;
+        QString full;
+    };
+    const Case cases[] = {
+        {"no discounted price", FakeLab::Script::reply({{"code", 200}, {"message", ""}, {"product_price", "30,00"}}),
+         QStringLiteral("da verificare"), false, QString()},
+        {"discount", FakeLab::Script::reply({{"code", 200}, {"message", ""}, {"product_price", "30,00"}, {"discount", "10%"}, {"product_price_discount", "27,00"}}),
+         QStringLiteral("27,00"), true, QStringLiteral("30,00")},
+        {"refused", FakeLab::Script::reply({{"code", -1}, {"message", "no"}}), QString(), false, QString()},
+        {"server error", FakeLab::Script::status(500), QString(), false, QString()},
+    };
+    for (const Case &c : cases) {
+        lab->scriptOnce("get_quote", c.script);
+        runTask(editor->doGetQuote());
+        EXPECT_EQ(shownPrice->text(), c.shown) << c.what;
+        EXPECT_EQ(!fullPrice->isHidden(), c.struck) << c.what;
+        if (c.struck) {
+            EXPECT_EQ(fullPrice->text(), c.full);
+            EXPECT_TRUE(fullPrice->font().strikeOut());
+        }
+    }
+}
+
+TEST_F(EditorPagesTest, AnOlderPriceReplyNeverOverwritesANewerOne)
+{
+    const QString folder = newFolder();
+    EditorWindow w;
+    ComposerScreen *editor = openComposed(w, folder);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->quotation().has_value(); }, 3000));
+    const size_t before = lab->requestsTo("get_quote").size();
+    FakeLab::Script slow = FakeLab::Script::reply({{"code", 200}, {"message", ""}, {"product_price_discount", "VECCHIO"}});
+    slow.delayMs = 400;
+    lab->scriptOnce("get_quote", slow);
+    kvLaunch(editor->doGetQuote(), "old quote");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lab->requestsTo("get_quote").size() > before; }, 2000));
+    lab->scriptOnce("get_quote", FakeLab::Script::reply({{"code", 200}, {"message", ""}, {"product_price_discount", "NUOVO"}}));
+    runTask(editor->doGetQuote());
+    EXPECT_EQ(editor->quotation()->productPriceDiscount, QStringLiteral("NUOVO"));
+    QTest::qWait(600);
+    EXPECT_EQ(editor->quotation()->productPriceDiscount, QStringLiteral("NUOVO"));
+}
+
+TEST_F(EditorPagesTest, AddingAndDeletingPagesAsksForANewPrice)
+{
+    const QString folder = newFolder();
+    EditorWindow w;
+    ComposerScreen *editor = openComposed(w, folder);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->quotation().has_value(); }, 3000));
+    ASSERT_EQ(pageCount(), 12);
+    const size_t asked = lab->requestsTo("get_quote").size();
+
+    editor->callBackAddPage();
+    EXPECT_EQ(pageCount(), 13);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lab->requestsTo("get_quote").size() == asked + 1; }, 3000));
+    EXPECT_EQ(lastQuoteLine()["number_of_pages"], "12");
+
+    // The full list has 13 pages: no more.
+    editor->callBackAddPage();
+    EXPECT_EQ(pageCount(), 13);
+    EXPECT_TRUE(dialogTexts().contains(QStringLiteral("Hai raggiunto il numero massimo di pagine per il fotolibro.")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lab->requestsTo("get_quote").size() == asked + 2; }, 3000));
+    EXPECT_EQ(lastQuoteLine()["number_of_pages"], "12") << "a refused add quotes the unchanged count";
+    closeDialogs();
+
+    runTask(editor->changePage(0));
+    editor->callBackDelPage();
+    ASSERT_TRUE(confirm());
+    EXPECT_TRUE(dialogTexts().contains(QStringLiteral("Non puoi eliminare la copertina")));
+    closeDialogs();
+
+    runTask(editor->changePage(12));
+    editor->callBackDelPage();
+    ASSERT_TRUE(confirm());
+    EXPECT_EQ(pageCount(), 12);
+    EXPECT_EQ(DragDropComposer::indexCurrentPage, 11);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lastQuoteLine()["number_of_pages"] == "11"; }, 3000));
+}
+
+// --- page commands --------------------------------------------------------------
+
+TEST_F(EditorPagesTest, DeletingTheSelectionTakesBoxPhotosOutAndMultiSelectionsAlong)
+{
+    const QString folder = newFolder();
+    EditorWindow w;
+    ComposerScreen *editor = openComposed(w, folder);
+
+    // Nothing selected: refused after the confirmation, by panel.
+    runTask(editor->changePage(5));
+    settle();
+    editor->tapPanelManagement(6);
+    editor->callBackDeleteElementInPage();
+    EXPECT_TRUE(dialogTexts().contains(QStringLiteral("Vuoi eliminare l'oggetto selezionato?")));
+    ASSERT_TRUE(confirm());
+    EXPECT_TRUE(dialogTexts().contains(QStringLiteral("Devi selezionare una testo per poterlo eliminare.")));
+    closeDialogs();
+
+    // A photo in a layout box: the box stays, empty.
+    const std::vector<KvPhotoComposerPtr> boxed = photosOn(5);
+    ASSERT_FALSE(boxed.empty());
+    ASSERT_EQ(boxed.front()->inLayout, 1);
+    const QString guid = boxed.front()->GuIdInComposer;
+    editor->callBackOnTapElementInPage(boxed.front());
+    editor->callBackDeleteElementInPage();
+    ASSERT_TRUE(confirm());
+    EXPECT_FALSE(DragDropComposer::getKvPhotoLayout(guid));
+    const auto &boxes = *page(5).elements->photos;
+    EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const ElmentDimensionPtr &b) { return b->GuIdInComposer.isEmpty(); }));
+    EXPECT_FALSE(DragDropComposer::selectedElementComposer);
+
+    // The selected photo takes its multi-selected companions with it.
+    const KvPhotoComposerPtr a = freePhoto(editor, folder, QStringLiteral("a"));
+    const KvPhotoComposerPtr b = freePhoto(editor, folder, QStringLiteral("b"));
+    const KvPhotoComposerPtr c = freePhoto(editor, folder, QStringLiteral("c"));
+    const KvPhotoComposerPtr d = freePhoto(editor, folder, QStringLiteral("d"));
+    settle();
+    editor->callBackOnTapElementInPage(a);
+    b->isMultiSelected = 1;
+    c->isMultiSelected = 1;
+    editor->callBackDeleteElementInPage();
+    ASSERT_TRUE(confirm());
+    for (const auto &gone : {a, b, c})
+        EXPECT_FALSE(DragDropComposer::getKvPhotoLayout(gone->GuIdInComposer));
+    EXPECT_TRUE(DragDropComposer::getKvPhotoLayout(d->GuIdInComposer));
+}
+
+TEST_F(EditorPagesTest, EmptyingThePageAndDeletingBackgroundAndLayout)
+{
+    const QString folder = newFolder();
+    EditorWindow w;
+    ComposerScreen *editor = openComposed(w, folder);
+    runTask(editor->changePage(2));
+    settle();
+    ASSERT_FALSE(photosOn(2).empty());
+    editor->callBackClearPage();
+    ASSERT_TRUE(confirm());
+    settle();
+    EXPECT_TRUE(photosOn(2).empty());
+    EXPECT_FALSE(page(2).elements->photos && !page(2).elements->photos->empty()) << "the boxes do not come back";
+    EXPECT_EQ(page(2).elements->element_background, QStringLiteral("#no_background"));
+
+    // A background photo goes with the background.
+    runTask(editor->changePage(3));
+    const KvPhotoComposerPtr bg = freePhoto(editor, folder, QStringLiteral("bg"));
+    bg->isBackground = 1;
+    page(3).elements->element_background = bg->kvPhoto.FullPath_TMB;
+    page(3).elements->element_background_sx = QStringLiteral("sx.png");
+    editor->callBackDelBackGround();
+    ASSERT_TRUE(confirm());
+    EXPECT_FALSE(DragDropComposer::getKvPhotoLayout(bg->GuIdInComposer));
+    EXPECT_EQ(page(3).elements->element_background, QStringLiteral("#no_background"));
+    EXPECT_EQ(page(3).elements->element_background_sx, QString());
+
+    // A graphic layout with an empty photo box, a box naming nothing and a
+    // text box: the texts go, the layout becomes an empty classic one.
+    runTask(editor->changePage(4));
+    for (const KvPhotoComposerPtr &e : photosOn(4))
+        e->GuIdInComposer = QStringLiteral("renamed-") + e->GuIdInComposer;
+    auto layout = page(4).elements;
+    layout->element_template_disabled = 1;
+    auto textBox = std::make_shared<ElmentDimension>();
+    textBox->GuIdInComposer = QStringLiteral("boxed-text");
+    layout->texts = std::make_shared<ElmentDimensionList>(ElmentDimensionList{textBox});
+    auto boxedText = std::make_shared<KvTextComposer>(QStringLiteral("nel box"));
+    boxedText->GuIdInComposer = QStringLiteral("boxed-text");
+    boxedText->indexPageContained = 4;
+    boxedText->inLayout = 1;
+    DragDropComposer::listTextComposerInPage->push_back(boxedText);
+    const KvTextComposerPtr freeText = addText(editor, 4, QStringLiteral("libero"));
+    editor->callBackDelLayout();
+    ASSERT_TRUE(confirm());
+    EXPECT_FALSE(layout->photos);
+    EXPECT_FALSE(layout->texts);
+    EXPECT_EQ(layout->element_template_disabled, 0);
+    EXPECT_EQ(layout->element_background, QStringLiteral("#no_background"));
+    EXPECT_FALSE(DragDropComposer::getKvTextLayout(QStringLiteral("boxed-text")));
+    EXPECT_TRUE(DragDropComposer::getKvTextLayout(freeText->GuIdInComposer)) << "free texts stay";
+}
+
+TEST_F(EditorPagesTest, BorderAndShadowOnAllPhotosToggle)
+{
+    const QString folder = newFolder();
+    EditorWindow w;
+    ComposerScreen *editor = openComposed(w, folder);
+    runTask(editor->changePage(2));
+    std::vector<KvPhotoComposerPtr> photos = photosOn(2);
+    photos.push_back(freePhoto(editor, folder, QStringLiteral("free")));
+    settle();
+    KvEffectProperties some;
+    some.applyBorder = 1;
+    some.borderWidth = 9;
+    photos.front()->kvEffectProperties = some;
+
+    editor->callBackBorderAll();
+    EXPECT_TRUE(dialogTexts().contains(QStringLiteral("Applica bordo")));
+    ASSERT_TRUE(confirm());
+    for (const KvPhotoComposerPtr &e : photos) {
+        ASSERT_TRUE(e->kvEffectProperties);
+        EXPECT_EQ(e->kvEffectProperties->applyBorder, 1);
+        EXPECT_EQ(e->kvEffectProperties->borderWidth, 3.0);
+        EXPECT_EQ(e->kvEffectProperties->borderColor, qint64(0xFFFFFFFF));
+        EXPECT_EQ(e->kvEffectProperties->applyShadow, 0);
+    }
+    editor->callBackBorderAll();
+    EXPECT_TRUE(dialogTexts().contains(QStringLiteral("Elimina bordo")));
+    ASSERT_TRUE(confirm());
+    for (const KvPhotoComposerPtr &e : photos)
+        EXPECT_EQ(e->kvEffectProperties->applyBorder, 0);
+
+    editor->callBackShadowAll();
+    EXPECT_TRUE(dialogTexts().contains(QStringLiteral("Applica ombra")));
+    ASSERT_TRUE(confirm());
+    for (const KvPhotoComposerPtr &e : photos) {
+        EXPECT_EQ(e->kvEffectProperties->applyShadow, 1);
+        EXPECT_EQ(e->kvEffectProperties->boxShadowOpacity, 1.0);
+        EXPECT_EQ(e->kvEffectProperties->boxShadowBlur, 3.0);
+    }
+    settle();
+    EXPECT_GT(DragDropComposer::listUndoRedo.size(), 1u) << "the commands take undo snapshots";
+}
+
+TEST_F(EditorPagesTest, LayoutCycleAndTextInsertion)
+{
+    const QString folder = newFolder();
+    EditorWindow w;
+    ComposerScreen *editor = openComposed(w, folder);
+    runTask(editor->changePage(2));
+    const qint64 n = qint64(photosOn(2).size());
+    ASSERT_TRUE(n >= 1 && n <= 3);
+    editor->callBackChangeLayOut();
+    settle();
+    EXPECT_EQ(DragDropComposer::lastChangedLayoutGuid, QStringLiteral("page-%1").arg(n));
+    EXPECT_EQ(page(2).elements->md5_guid, QStringLiteral("page-%1").arg(n));
+
+    // Five photos match no group.
+    for (int i = 0; i < 5; ++i)
+        freePhoto(editor, folder, QStringLiteral("extra%1").arg(i));
+    settle();
+    const QString before = page(2).elements->md5_guid.value_or(QString());
+    editor->callBackChangeLayOut();
+    EXPECT_TRUE(dialogTexts().contains(QStringLiteral("Nessun layout disponibile per il numero di foto presenti nella pagina")));
+    EXPECT_EQ(page(2).elements->md5_guid.value_or(QString()), before);
+    closeDialogs();
+
+    auto text = std::make_shared<KvTextComposer>(QStringLiteral("nuovo"));
+    editor->callBackInsertTextInPage(text);
+    EXPECT_EQ(text->indexPageContained, 2);
+    EXPECT_EQ(text->width, 150);
+    EXPECT_EQ(text->height, 50);
+    EXPECT_EQ(DragDropComposer::selectedElementComposer, text);
+}
+
+TEST_F(EditorPagesTest, TrayPhotoDeletionStaysInsideTheProjectFolder)
+{
+    const QString folder = newFolder();
+    EditorWindow w;
+    ComposerScreen *editor = openComposed(w, folder);
+    runTask(editor->changePage(3));
+    settle();
+    QTemporaryDir elsewhere;
+    const KvPhotoPtr inside = makePhoto(ConstantsKv::PathDocumentsStorage + folder, QStringLiteral("tray-in"), Qt::blue);
+    const KvPhotoPtr outside = makePhoto(elsewhere.path(), QStringLiteral("tray-out"), Qt::green);
+    // A path that climbs out of the project folder is judged by where it ends.
+    KvPhoto climbing = *outside;
+    climbing.Photo_Guid = QStringLiteral("climbing");
+    const QString sibling = ConstantsKv::PathDocumentsStorage + QStringLiteral("TEMP/climb.jpg");
+    QDir().mkpath(QFileInfo(sibling).absolutePath());
+    QFile::copy(outside->FullPath_ORIG, sibling);
+    climbing.FullPath_ORIG = ConstantsKv::PathDocumentsStorage + folder + QStringLiteral("/../TEMP/climb.jpg");
+    DragDropComposer::listKvPhoto->push_back(inside);
+    DragDropComposer::listKvPhoto->push_back(outside);
+    ASSERT_FALSE(DragDropComposer::listUndoRedo.empty());
+
+    editor->callBackDelPhotoInPanel(*outside);
+    ASSERT_TRUE(confirm());
+    editor->callBackDelPhotoInPanel(climbing);
+    ASSERT_TRUE(confirm());
+    EXPECT_TRUE(QFileInfo::exists(outside->FullPath_ORIG));
+    EXPECT_TRUE(QFileInfo::exists(outside->FullPath_TMB));
+    EXPECT_TRUE(QFileInfo::exists(sibling));
+    EXPECT_FALSE(DragDropComposer::listUndoRedo.empty()) << "nothing was deleted";
+
+    editor->callBackDelPhotoInPanel(*inside);
+    ASSERT_TRUE(confirm());
+    EXPECT_FALSE(QFileInfo::exists(inside->FullPath_ORIG));
+    EXPECT_FALSE(QFileInfo::exists(inside->FullPath_TMB));
+    EXPECT_TRUE(DragDropComposer::listUndoRedo.empty()) << "no undo step brings back a photo without its files";
+    for (const KvPhotoPtr &p : *DragDropComposer::listKvPhoto)
+        EXPECT_TRUE(p->Photo_Guid != inside->Photo_Guid && p->Photo_Guid != outside->Photo_Guid);
+}
+
+TEST_F(EditorPagesTest, PhotoInformationListsEachPageOnce)
+{
+    const QString folder = newFolder();
+    EditorWindow w;
+    ComposerScreen *editor = openComposed(w, folder);
+    const std::vector<KvPhotoComposerPtr> onTwo = photosOn(2);
+    ASSERT_FALSE(onTwo.empty());
+    const KvPhoto photo = onTwo.front()->kvPhoto;
+    // Used again on page 2 and as the cover's background.
+    for (qint64 p : {qint64(2), qint64(0)}) {
+        auto e = std::make_shared<KvPhotoComposer>(photo);
+        e->indexPageContained = p;
+        e->isBackground = p == 0 ? 1 : 0;
+        e->GuIdInComposer = QStringLiteral("again-%1").arg(p);
+        DragDropComposer::listPhotoComposerInPage->push_back(e);
+    }
+    editor->callBackZommPhotoInPanel(photo);
+    QLabel *pages = w.window->findChild<QLabel *>(QStringLiteral("photoInfoPages"));
+    ASSERT_TRUE(pages);
+    EXPECT_EQ(pages->text(), QStringLiteral("Copertina(Sfondo)   -   Pag. 2   -   "));
+    EXPECT_EQ(w.window->findChild<QLabel *>(QStringLiteral("photoInfoTitle"))->text(), QFileInfo(photo.FullPath_ORIG).completeBaseName());
+    qobject_cast<QAbstractButton *>(w.window->findChild<QWidget *>(QStringLiteral("photoInfoClose")))->click();
+}
+
+} // namespace
