@@ -62,6 +62,7 @@ inline double benchResidentMb()
 
 // ---- anchors: other programs run in the same benchmark run
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -76,16 +77,28 @@ extern char **environ;
 struct BenchChild {
     bool ran = false;   // started and exited with status 0
     double seconds = 0; // wall time
-    double peakMb = 0;  // the child's peak resident memory
+    double peakMb = -1; // the program's own peak resident memory; -1 when unknown
 };
 
 // Runs `argv` (looked up in PATH) with `extraEnv` ("NAME=value") added to
 // this process's environment, its output to /dev/null, and waits for it.
+//
+// The peak memory comes from GNU time (the "time" package), which starts the
+// program and reports its peak alone. The resource usage of a program this
+// process starts itself would not do: at exec the kernel carries the peak of
+// the process image it replaces into the child's, and that image is this
+// benchmark, with its photos and projects in memory.
 inline BenchChild benchRunChild(const std::vector<std::string> &argv, const std::vector<std::string> &extraEnv = {})
 {
     BenchChild result;
+    char peakFile[] = "/tmp/kv_bench_peak_XXXXXX";
+    const bool timed = access("/usr/bin/time", X_OK) == 0 && mkstemp(peakFile) >= 0;
+    std::vector<std::string> command;
+    if (timed)
+        command = {"/usr/bin/time", "-f", "%M", "-o", peakFile};
+    command.insert(command.end(), argv.begin(), argv.end());
     std::vector<char *> args;
-    for (const auto &a : argv)
+    for (const auto &a : command)
         args.push_back(const_cast<char *>(a.c_str()));
     args.push_back(nullptr);
     std::vector<std::string> envStore(extraEnv);
@@ -103,15 +116,22 @@ inline BenchChild benchRunChild(const std::vector<std::string> &argv, const std:
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        return result;
     int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid)
-        return result;
-    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    result.peakMb = double(usage.ru_maxrss) / 1024.0;
-    result.ran = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (rc == 0 && waitpid(pid, &status, 0) == pid) {
+        result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        result.ran = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    if (timed) {
+        // The last line holds the peak in kilobytes (a failed run adds a line before it).
+        std::ifstream in(peakFile);
+        std::string line, last;
+        while (std::getline(in, line))
+            if (!line.empty())
+                last = line;
+        if (!last.empty() && std::isdigit(static_cast<unsigned char>(last[0])))
+            result.peakMb = std::stod(last) / 1024.0;
+        unlink(peakFile);
+    }
     return result;
 }
 

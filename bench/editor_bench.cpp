@@ -2,7 +2,10 @@
 // photos and 20 texts (the first paint, then a repaint after one element
 // changed, then one brightness slider tick with its undo snapshot), and
 // opening a stored 100-page project against the local fake lab (time until
-// its first page is shown, peak resident memory).
+// its first page is shown, peak resident memory). And the undo snapshot that
+// follows every edit, on a project of 100 pages and 1,000 elements: after an
+// edit, when nothing changed, and beside it the plain decision (the whole
+// project written, hashed, read back and compared list by list) as the anchor.
 
 #include "composer/ComposerScreen.h"
 #include "composer/DragDropComposer.h"
@@ -31,7 +34,10 @@
 #include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 
+#include "BenchProject.h"
+#include "BenchUtil.h"
 #include "EditorBenchUtil.h"
+#include "utils/KvIds.h"
 
 namespace {
 
@@ -309,11 +315,92 @@ void BM_Open100PageProject(benchmark::State &state)
     state.counters["VmHWM_MB"] = benchPeakMb();
 }
 
+// The editor's working document: the large project's lists.
+KvPhotoListPtr installLargeProject()
+{
+    DragDropComposer::resetForTests();
+    const ProjectComposerModel project = makeProject(100, 1000);
+    DragDropComposer::installWorkingLists(project);
+    return project.kvPhotoList;
+}
+
+bool undoSnapshot(const KvPhotoListPtr &tray)
+{
+    StaticFunctionComposer::SaveProjectArgs args;
+    args.undo = true;
+    args.projectName = QStringLiteral("Vacanze al mare");
+    args.folderName = QStringLiteral("2026121410305");
+    args.photos = tray;
+    args.wCopComposer = args.wPageComposer = 812.5;
+    args.hCopComposer = args.hPageComposer = 406.25;
+    return benchRun(StaticFunctionComposer::SaveProject(std::move(args)));
+}
+
+// The real path after an edit: one element moved, then the snapshot request.
+void BM_UndoAfterEdit(benchmark::State &state)
+{
+    const KvPhotoListPtr tray = installLargeProject();
+    undoSnapshot(tray);
+    const KvPhotoComposerPtr moved = DragDropComposer::listPhotoComposerInPage->at(500);
+    int step = 0;
+    for (auto _ : state) {
+        moved->left += (++step % 2) ? 3.0 : -2.0; // never back to a recorded value
+        undoSnapshot(tray);
+    }
+    state.counters["snapshots"] = double(DragDropComposer::listUndoRedo.size());
+    state.counters["VmHWM_MB"] = benchPeakMb();
+}
+
+// The same request when nothing changed since the last one.
+void BM_UndoNothingChanged(benchmark::State &state)
+{
+    const KvPhotoListPtr tray = installLargeProject();
+    undoSnapshot(tray);
+    const size_t before = DragDropComposer::listUndoRedo.size();
+    for (auto _ : state)
+        undoSnapshot(tray);
+    if (DragDropComposer::listUndoRedo.size() != before)
+        state.SkipWithError("an unchanged project was pushed");
+}
+
+// Anchor: the plain decision at every request, after an edit.
+void BM_UndoPlainDecision(benchmark::State &state)
+{
+    const KvPhotoListPtr tray = installLargeProject();
+    ProjectComposerModel last;
+    auto listsMd5 = [](const ProjectComposerModel &p) {
+        auto md5Of = [](const auto &list) {
+            Json out = Json::array();
+            for (const auto &item : list)
+                out.push_back(item->toJson());
+            return KvIds::md5Hex(kvjson::dumpBytes(out));
+        };
+        return QStringList{md5Of(*p.listPagesComposer), md5Of(*p.listPhotoComposerInPage),
+                           md5Of(*p.listKvClipartComposerInPage), md5Of(*p.listTextComposerInPage)};
+    };
+    const KvPhotoComposerPtr moved = DragDropComposer::listPhotoComposerInPage->at(500);
+    int step = 0;
+    for (auto _ : state) {
+        moved->left += (++step % 2) ? 3.0 : -2.0;
+        ProjectComposerModel project;
+        project.kvPhotoList = tray;
+        DragDropComposer::workingListsInto(project);
+        const Json json = project.toJson();
+        benchmark::DoNotOptimize(KvIds::md5Hex(kvjson::dumpBytes(json)));
+        ProjectComposerModel snapshot = ProjectComposerModel::fromJson(json);
+        benchmark::DoNotOptimize(listsMd5(snapshot) == listsMd5(last));
+        last = std::move(snapshot);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_FirstPaint)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintAfterOneChange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BrightnessSliderTick)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoAfterEdit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoNothingChanged)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UndoPlainDecision)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open100PageProject)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char **argv)

@@ -125,7 +125,8 @@ public:
             auto rate = run.counters.find("MPix/s");
             if (rate == run.counters.end() || run.run_name.function_name != "BM_Kernel")
                 continue;
-            const double mpix = double(rate->second.value) * double(run.iterations) / run.real_accumulated_time;
+            // The runner has already turned the rate counter into a rate.
+            const double mpix = double(rate->second.value);
             const std::string &label = run.report_label;
             const std::string filter = label.substr(0, label.find(' '));
             if (label.find(" plain ") != std::string::npos)

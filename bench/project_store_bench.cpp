@@ -17,7 +17,11 @@
 
 #include "BenchUtil.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <exception>
 #include <fstream>
 #include <optional>
@@ -104,7 +108,31 @@ QCoro::Task<bool> save(const QString &folder, bool undo = false)
     return StaticFunctionComposer::SaveProject(std::move(args));
 }
 
-// Saving one project while the list holds 50 projects of 40 pages each.
+// Writes `bytes` to a new file beside `target`, flushes it to the disk and
+// renames it over `target`: what any atomic save of those bytes costs.
+bool writeFsyncRename(const QByteArray &bytes, const QString &target)
+{
+    const std::string tmp = (target + QStringLiteral(".anchor")).toStdString();
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    const bool ok = done == bytes.size() && ::fsync(fd) == 0;
+    ::close(fd);
+    return ok && ::rename(tmp.c_str(), target.toStdString().c_str()) == 0;
+}
+
+// Saving one project while the list holds 50 projects of 40 pages each,
+// beside the anchor: the same bytes written, flushed and renamed in the same
+// run. x_anchor is the save's time over the anchor's; peak_MB is how far the
+// process's peak memory rose above its size before the saves, list_MB the
+// size of the list.
 void BM_SaveProjectInLargeList(benchmark::State &state)
 {
     QTemporaryDir docs;
@@ -114,13 +142,40 @@ void BM_SaveProjectInLargeList(benchmark::State &state)
         benchRun(save(QStringLiteral("P%1").arg(p)));
     }
     fillEditor(40, QStringLiteral("/docs/P7"));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(benchRun(save(QStringLiteral("P7"))));
-    QFile store(docs.filePath(QStringLiteral("kelvora_project_list")));
-    state.counters["list_MB"] = double(store.size()) / 1024.0 / 1024.0;
-    state.counters["VmHWM_MB"] = benchPeakMb();
+    benchRun(save(QStringLiteral("P7"))); // every stored text read once, as after any earlier save
+    const QString storePath = docs.filePath(QStringLiteral("kelvora_project_list"));
+    benchResetPeak();
+    const double before = benchResidentMb();
+    double saveSeconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!benchRun(save(QStringLiteral("P7"))))
+            state.SkipWithError("the save failed");
+        saveSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    const double peak = benchPeakMb() - before;
+    QFile store(storePath);
+    store.open(QIODevice::ReadOnly);
+    const QByteArray bytes = store.readAll();
+    store.close();
+    std::vector<double> anchor;
+    for (int i = 0; i < 15; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!writeFsyncRename(bytes, docs.filePath(QStringLiteral("anchor_copy"))))
+            state.SkipWithError("the anchor could not write");
+        anchor.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(anchor.begin(), anchor.end());
+    const double anchorMs = anchor[anchor.size() / 2] * 1000.0;
+    const double saveMs = saveSeconds * 1000.0 / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    const double listMb = double(bytes.size()) / 1024.0 / 1024.0;
+    state.counters["list_MB"] = listMb;
+    state.counters["anchor_ms"] = anchorMs;
+    state.counters["x_anchor"] = saveMs / anchorMs;
+    state.counters["peak_MB"] = peak;
+    state.counters["x_list"] = peak / listMb;
 }
-BENCHMARK(BM_SaveProjectInLargeList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveProjectInLargeList)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // An undo snapshot of a 40-page project.
 void BM_UndoSnapshot(benchmark::State &state)

@@ -260,11 +260,7 @@ QCoro::Task<std::shared_ptr<ModelItemPreOrder>> ComposerScreen::buildCartLine(QS
     project->dataProject = QString();
     project->isCompleted = completion.isEmpty() ? 1 : 0;
     project->orderedCount = 0;
-    project->listFullPagesComposer = DragDropComposer::listFullPagesComposer;
-    project->listPagesComposer = DragDropComposer::listPagesComposer;
-    project->listPhotoComposerInPage = DragDropComposer::listPhotoComposerInPage;
-    project->listTextComposerInPage = DragDropComposer::listTextComposerInPage;
-    project->listKvClipartComposerInPage = DragDropComposer::listKvClipartComposerInPage;
+    DragDropComposer::workingListsInto(*project);
     project->kvPhotoList = m_args.photoList;
     project->productVariation = m_args.productVariation;
     project->product = m_args.product;

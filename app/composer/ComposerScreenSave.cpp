@@ -73,11 +73,7 @@ void ComposerScreen::undoRedo(qint64 step)
     if (!StaticFunctionComposer::moveUndoRedo(step))
         return;
     ProjectComposerModel restored = m_loadedProject ? *m_loadedProject : ProjectComposerModel();
-    restored.listFullPagesComposer = DragDropComposer::listFullPagesComposer;
-    restored.listPagesComposer = DragDropComposer::listPagesComposer;
-    restored.listPhotoComposerInPage = DragDropComposer::listPhotoComposerInPage;
-    restored.listTextComposerInPage = DragDropComposer::listTextComposerInPage;
-    restored.listKvClipartComposerInPage = DragDropComposer::listKvClipartComposerInPage;
+    DragDropComposer::workingListsInto(restored);
     m_loadedProject = restored;
     m_lowerLayerStale = true;
     onTapInPage(true, false);

@@ -1,5 +1,6 @@
 #include "composer/DragDropComposer.h"
 
+#include "composer/KvUndoDigests.h"
 #include "utils/KvChanges.h"
 
 #include <algorithm>
@@ -22,6 +23,24 @@ void DragDropComposer::clearAllData()
     isSizeLogDone = false;
     clearListUndoRedo();
     KvChanges::markDirty(KvChanges::Document | KvChanges::Page | KvChanges::Selection | KvChanges::Undo);
+}
+
+void DragDropComposer::installWorkingLists(const ProjectComposerModel &project)
+{
+    listFullPagesComposer = project.listFullPagesComposer;
+    listPagesComposer = project.listPagesComposer;
+    listPhotoComposerInPage = project.listPhotoComposerInPage;
+    listTextComposerInPage = project.listTextComposerInPage;
+    listKvClipartComposerInPage = project.listKvClipartComposerInPage;
+}
+
+void DragDropComposer::workingListsInto(ProjectComposerModel &project)
+{
+    project.listFullPagesComposer = listFullPagesComposer;
+    project.listPagesComposer = listPagesComposer;
+    project.listPhotoComposerInPage = listPhotoComposerInPage;
+    project.listTextComposerInPage = listTextComposerInPage;
+    project.listKvClipartComposerInPage = listKvClipartComposerInPage;
 }
 
 void DragDropComposer::clearListUndoRedo()
@@ -73,6 +92,7 @@ void DragDropComposer::resetForTests()
     listKvPhotoComposerForCopy = {};
     kvTextComposerForCopy.reset();
     md5UndoRedo.reset();
+    KvUndoDigests::resetForTests();
     isProjectSaved = false;
     isFirstRepaintDone = false;
     scalePageComposer = 1.0;

@@ -83,6 +83,12 @@ public:
     static inline std::optional<SortOptions> sortOptionPhotosOrder;
     static inline QString lastChangedLayoutGuid;
 
+    // The five page and element lists of the working document, all at once:
+    // the project's own list objects become the working lists (no copies),
+    // and a project takes the working lists (the same objects).
+    static void installWorkingLists(const ProjectComposerModel &project);
+    static void workingListsInto(ProjectComposerModel &project);
+
     // Resets the working document and the project's identity; the copy
     // buffers, the saved flag, the callback and options records and the
     // panel choices stay.

@@ -126,13 +126,22 @@ public:
     // Calendar date of a stored "day/month/year"; invalid when it is not one.
     static QDate parseProjectDate(const QString &dataProject);
 
-    // One stored item: the project when it could be read. Items that could
-    // not be read are written back exactly as they were found.
+    // One stored item: its stored text, what reading it found and, when asked
+    // for, the project. Every item that keeps its text is written back as it
+    // is, byte for byte, read or not; an item without text is written from
+    // its project.
     struct StoredItem {
-        Json raw;
+        QByteArray text;
         std::optional<ProjectComposerModel> project;
+        bool readable = false;
+        QString folder;
+        QString dataProject;
+        qint64 orderedCount = 0;
     };
-    static QCoro::Task<std::vector<StoredItem>> loadStoredItems();
+    // Every stored item in stored order; unreadable ones are logged (-665).
+    // Without `withProjects` only the verdicts are taken, from earlier reads
+    // of the same texts where there were any.
+    static QCoro::Task<std::vector<StoredItem>> loadStoredItems(bool withProjects = true);
     static bool _checkListUndoRedo(const ProjectComposerModel &snapshot);
     static QCoro::Task<> writeStoredItems(std::vector<StoredItem> items);
 };

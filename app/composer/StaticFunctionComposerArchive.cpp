@@ -378,7 +378,9 @@ QCoro::Task<QString> StaticFunctionComposer::ImportProject()
         confine(project, folder);
 
         std::vector<StoredItem> items = co_await loadStoredItems();
-        items.push_back(StoredItem{Json(), project});
+        StoredItem item;
+        item.project = project;
+        items.push_back(std::move(item));
         co_await writeStoredItems(items);
         DragDropComposer::importedFolderProject = newFolderName;
 

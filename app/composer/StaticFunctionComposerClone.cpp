@@ -73,18 +73,18 @@ private:
     std::set<QString> m_copied;
 };
 
-bool namesFolder(const Json &raw, const QString &folder)
+bool namesFolder(const QByteArray &text, const QString &folder)
 {
-    // An item kept as its bytes may well name the folder: assume it does.
-    if (raw.is_binary()) {
-        const auto &bytes = raw.get_binary();
-        const QByteArray needle = folder.toUtf8();
-        return std::search(bytes.begin(), bytes.end(), needle.begin(), needle.end()) != bytes.end();
+    try {
+        const Json raw = kvjson::parse(std::string_view(text.constData(), size_t(text.size())));
+        if (!raw.is_object())
+            return false;
+        auto it = raw.find("kvFolderProject");
+        return it != raw.end() && it->is_string() && QString::fromStdString(it->get<std::string>()) == folder;
+    } catch (const KvJsonError &) {
+        // An item that is not even JSON may well name the folder: assume it does.
+        return text.contains(folder.toUtf8());
     }
-    if (!raw.is_object())
-        return false;
-    auto it = raw.find("kvFolderProject");
-    return it != raw.end() && it->is_string() && QString::fromStdString(it->get<std::string>()) == folder;
 }
 
 } // namespace
@@ -156,7 +156,9 @@ QCoro::Task<bool> StaticFunctionComposer::CloneProject(ProjectComposerModel sour
     }
 
     std::vector<StoredItem> items = co_await loadStoredItems();
-    items.push_back(StoredItem{Json(), std::move(clone)});
+    StoredItem item;
+    item.project = std::move(clone);
+    items.push_back(std::move(item));
     try {
         co_await writeStoredItems(items);
     } catch (...) {
@@ -192,7 +194,7 @@ QCoro::Task<bool> StaticFunctionComposer::DeleteProject(ProjectComposerModel pro
 
     // A folder another stored project still names (read or not) stays too.
     inUse = inUse || std::any_of(items.begin(), items.end(), [&](const StoredItem &item) {
-                return item.project ? item.project->kvFolderProject == folder : namesFolder(item.raw, folder);
+                return item.project ? item.project->kvFolderProject == folder : namesFolder(item.text, folder);
             });
     if (!inUse && !folder.isEmpty() && AppLocalStorage::folderDeletionAllowed()) {
         const QString root = co_await AppLocalStorage::createFolderRoot();

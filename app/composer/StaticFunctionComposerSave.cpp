@@ -1,60 +1,35 @@
 #include "composer/StaticFunctionComposer.h"
 
 #include "composer/DragDropComposer.h"
+#include "composer/KvUndoDigests.h"
 #include "utils/KvError.h"
 #include "utils/KvIds.h"
 #include "utils/KvChanges.h"
 
 #include <QDebug>
 
+#include <unordered_set>
+
 namespace {
 
 constexpr size_t kMaxUndo = 20;
 
-template <class List>
-QString md5OfList(const List &list)
+// The snapshot has no pages in use, or its lists are those of the newest
+// snapshot in the history.
+bool unchangedSinceLastSnapshot(const ProjectComposerModel &snapshot, const KvUndoDigests::Lists &lists)
 {
-    Json out = Json::array();
-    for (const auto &item : list)
-        out.push_back(item->toJson());
-    return KvIds::md5Hex(kvjson::dumpBytes(out));
-}
-
-void clearMarks(ProjectComposerModel &project)
-{
-    for (auto &e : *project.listPhotoComposerInPage) {
-        e->isSelected = 0;
-        e->isMultiSelected = 0;
-    }
-    for (auto &e : *project.listTextComposerInPage) {
-        e->isSelected = 0;
-        e->isMultiSelected = 0;
-    }
-    for (auto &e : *project.listKvClipartComposerInPage) {
-        e->isSelected = 0;
-        e->isMultiSelected = 0;
-    }
-    KvChanges::markDirty(KvChanges::Selection);
+    if (!snapshot.listPagesComposer || snapshot.listPagesComposer->empty())
+        return true;
+    if (DragDropComposer::listUndoRedo.empty())
+        return false;
+    return lists == KvUndoDigests::listsOf(DragDropComposer::listUndoRedo.back());
 }
 
 } // namespace
 
 bool StaticFunctionComposer::_checkListUndoRedo(const ProjectComposerModel &snapshot)
 {
-    if (snapshot.listPagesComposer->empty())
-        return true;
-    if (DragDropComposer::listUndoRedo.empty())
-        return false;
-    const ProjectComposerModel &last = DragDropComposer::listUndoRedo.back();
-    if (md5OfList(*snapshot.listPagesComposer) != md5OfList(*last.listPagesComposer))
-        return false;
-    if (md5OfList(*snapshot.listPhotoComposerInPage) != md5OfList(*last.listPhotoComposerInPage))
-        return false;
-    if (md5OfList(*snapshot.listKvClipartComposerInPage) != md5OfList(*last.listKvClipartComposerInPage))
-        return false;
-    if (md5OfList(*snapshot.listTextComposerInPage) != md5OfList(*last.listTextComposerInPage))
-        return false;
-    return true;
+    return unchangedSinceLastSnapshot(snapshot, KvUndoDigests::listsOf(snapshot));
 }
 
 QCoro::Task<bool> StaticFunctionComposer::SaveProject(SaveProjectArgs args)
@@ -81,48 +56,51 @@ QCoro::Task<bool> StaticFunctionComposer::SaveProject(SaveProjectArgs args)
     project.dataProject = saveDate;
     project.isCompleted = completion.isEmpty() ? 1 : 0;
     project.orderedCount = 0;
-    project.listFullPagesComposer = DragDropComposer::listFullPagesComposer;
-    project.listPagesComposer = DragDropComposer::listPagesComposer;
-    project.listPhotoComposerInPage = DragDropComposer::listPhotoComposerInPage;
-    project.listTextComposerInPage = DragDropComposer::listTextComposerInPage;
-    project.listKvClipartComposerInPage = DragDropComposer::listKvClipartComposerInPage;
+    DragDropComposer::workingListsInto(project);
 
     if (args.undo) {
+        // Pages, elements and photos are digested from their JSON text only
+        // when they changed since the last request, and a snapshot shares the
+        // unchanged ones with the snapshots before it; the decisions are those
+        // of comparing whole JSON texts.
         auto &list = DragDropComposer::listUndoRedo;
         if (DragDropComposer::indexUndoRedo < qint64(list.size()) - 1)
             list.resize(size_t(std::max<qint64>(DragDropComposer::indexUndoRedo + 1, 0)));
-        const Json json = project.toJson();
-        const QString md5 = KvIds::md5Hex(kvjson::dumpBytes(json));
+        const KvUndoDigests::Taken taken = KvUndoDigests::digest(project);
+        const QString md5 = KvUndoDigests::hex(taken.whole);
         if (!DragDropComposer::md5UndoRedo || *DragDropComposer::md5UndoRedo != md5) {
-            ProjectComposerModel snapshot = ProjectComposerModel::fromJson(json);
-            clearMarks(snapshot);
-            if (_checkListUndoRedo(snapshot))
+            KvChanges::markDirty(KvChanges::Selection);
+            if (unchangedSinceLastSnapshot(project, taken.unmarked))
                 co_return true;
             DragDropComposer::md5UndoRedo = md5;
-            list.push_back(std::move(snapshot));
+            list.push_back(KvUndoDigests::snapshot(project, taken, true));
             if (list.size() > kMaxUndo)
                 list.erase(list.begin());
             DragDropComposer::indexUndoRedo = qint64(list.size()) - 1;
         } else if (list.empty()) {
-            list.push_back(ProjectComposerModel::fromJson(json));
+            list.push_back(KvUndoDigests::snapshot(project, taken, false));
             DragDropComposer::indexUndoRedo = 0;
         }
         co_return true;
     }
 
-    std::vector<StoredItem> items = co_await loadStoredItems();
-    auto it = std::find_if(items.begin(), items.end(), [&](const StoredItem &item) {
-        return item.project && item.project->kvFolderProject == args.folderName;
-    });
-    if (it == items.end()) {
-        items.push_back(StoredItem{Json(), std::move(project)});
-    } else {
-        project.dataProject = it->project->dataProject;
-        project.orderedCount = it->project->orderedCount;
-        it->project = std::move(project);
+    // Only this project is written out again; the others keep their stored
+    // text, and what reading them found is known from earlier saves.
+    std::vector<StoredItem> items = co_await loadStoredItems(false);
+    auto it = std::find_if(items.begin(), items.end(),
+                           [&](const StoredItem &item) { return item.readable && item.folder == args.folderName; });
+    StoredItem saved;
+    if (it != items.end()) {
+        project.dataProject = it->dataProject;
+        project.orderedCount = it->orderedCount;
     }
+    saved.text = QByteArray::fromStdString(kvjson::dumpCompact(project.toJson()));
+    if (it == items.end())
+        items.push_back(std::move(saved));
+    else
+        *it = std::move(saved);
     try {
-        co_await writeStoredItems(items);
+        co_await writeStoredItems(std::move(items));
     } catch (...) {
         qWarning().noquote() << "SaveProject:" << kvCurrentErrorText();
         co_return false;
@@ -132,17 +110,22 @@ QCoro::Task<bool> StaticFunctionComposer::SaveProject(SaveProjectArgs args)
 
 QCoro::Task<QString> StaticFunctionComposer::checkProjectIsCompleted()
 {
+    // One pass over the elements, not one per page: every undo snapshot asks.
+    std::unordered_set<qint64> filled;
+    auto collect = [&filled](const auto &list) {
+        for (const auto &e : list)
+            if (e)
+                filled.insert(e->indexPageContained);
+    };
+    collect(*DragDropComposer::listPhotoComposerInPage);
+    collect(*DragDropComposer::listTextComposerInPage);
+    collect(*DragDropComposer::listKvClipartComposerInPage);
     QString text;
     for (const ComposerPagePtr &page : *DragDropComposer::listPagesComposer) {
         if (page->hidden_in_preview != 0)
             continue;
         const qint64 index = page->index.value_or(0);
-        auto onPage = [index](const auto &list) {
-            return std::any_of(list.begin(), list.end(),
-                               [index](const auto &e) { return e->indexPageContained == index; });
-        };
-        if (onPage(*DragDropComposer::listPhotoComposerInPage) || onPage(*DragDropComposer::listTextComposerInPage)
-            || onPage(*DragDropComposer::listKvClipartComposerInPage))
+        if (filled.contains(index))
             continue;
         QString label = page->page_info_desc.trimmed();
         if (label.isEmpty())
@@ -172,11 +155,7 @@ bool StaticFunctionComposer::moveUndoRedo(qint64 step)
     // The working lists must never be the snapshot's own lists: the next edit
     // would rewrite history.
     const ProjectComposerModel copy = list[size_t(target)].clone();
-    DragDropComposer::listFullPagesComposer = copy.listFullPagesComposer;
-    DragDropComposer::listPagesComposer = copy.listPagesComposer;
-    DragDropComposer::listPhotoComposerInPage = copy.listPhotoComposerInPage;
-    DragDropComposer::listTextComposerInPage = copy.listTextComposerInPage;
-    DragDropComposer::listKvClipartComposerInPage = copy.listKvClipartComposerInPage;
+    DragDropComposer::installWorkingLists(copy);
     KvChanges::markDirty(KvChanges::Document | KvChanges::Page | KvChanges::Selection | KvChanges::Undo);
     return true;
 }

@@ -13,6 +13,8 @@
 #include <QDebug>
 #include <QFile>
 
+#include <unordered_map>
+
 namespace {
 
 const QString kSource = QStringLiteral("StaticFunctionComposer");
@@ -20,7 +22,68 @@ const char *const kListKey = "project_list";
 
 std::shared_ptr<KvKeyValueStore> projectStore()
 {
+    // The list is held as each project's compact text: a save re-writes only
+    // the project it changes and never holds the whole list as parsed values.
+    static const bool held = [] {
+        KvKeyValueStore::holdItemsAsText(QStringLiteral("kelvora_project_list"), QString::fromLatin1(kListKey));
+        return true;
+    }();
+    Q_UNUSED(held);
     return KvKeyValueStore::open(QStringLiteral("kelvora_project_list"));
+}
+
+// What reading one stored item found. Reading is deterministic and a stored
+// text never changes, so the verdict is kept for as long as the store holds
+// that very text (the cache holds the text, so its buffer cannot be reused).
+struct Verdict {
+    bool readable = false;
+    QString folder;
+    QString dataProject;
+    qint64 orderedCount = 0;
+    QString error;
+};
+
+struct KnownText {
+    QByteArray text;
+    Verdict verdict;
+};
+
+std::unordered_map<const char *, KnownText> &knownTexts()
+{
+    static std::unordered_map<const char *, KnownText> known;
+    return known;
+}
+
+const Verdict *knownVerdict(const QByteArray &text)
+{
+    const auto &known = knownTexts();
+    auto it = known.find(text.constData());
+    if (it == known.end() || it->second.text.size() != text.size())
+        return nullptr;
+    return &it->second.verdict;
+}
+
+// Reads one stored item; fills `project` when given and the item is readable.
+Verdict readItem(const QByteArray &text, std::optional<ProjectComposerModel> *project)
+{
+    Verdict verdict;
+    try {
+        ProjectComposerModel read =
+            ProjectComposerModel::fromJson(kvjson::parse(std::string_view(text.constData(), size_t(text.size()))));
+        if (!StaticFunctionComposer::parseProjectDate(read.dataProject).isValid())
+            throw KvException(QStringLiteral("not a day/month/year date: ") + read.dataProject);
+        verdict.readable = true;
+        verdict.folder = read.kvFolderProject;
+        verdict.dataProject = read.dataProject;
+        verdict.orderedCount = read.orderedCount;
+        if (project)
+            *project = std::move(read);
+    } catch (const KvJsonError &e) {
+        verdict.error = e.message();
+    } catch (...) {
+        verdict.error = kvCurrentErrorText();
+    }
+    return verdict;
 }
 
 } // namespace
@@ -35,26 +98,12 @@ QCoro::Task<std::optional<Json>> StaticFunctionComposer::getProjectStorage()
 
 QCoro::Task<> StaticFunctionComposer::setProjectStorage(std::vector<Json> projects)
 {
-    Json list = Json::array();
-    for (auto &p : projects)
-        list.push_back(std::move(p));
-    auto store = projectStore();
-    const QString key = QString::fromLatin1(kListKey);
-    const std::optional<Json> before = store->value(key);
-    try {
-        store->setValue(key, list);
-    } catch (...) {
-        // The store keeps a value it failed to write; put the old list back in
-        // memory so readers keep seeing what is on disk.
-        try {
-            if (before)
-                store->setValue(key, *before);
-            else
-                store->remove(key);
-        } catch (...) {
-        }
-        throw;
-    }
+    std::vector<QByteArray> texts;
+    texts.reserve(projects.size());
+    for (const Json &p : projects)
+        texts.push_back(QByteArray::fromStdString(kvjson::dumpCompact(p)));
+    // On a failed write the store keeps the list it had, in memory and on disk.
+    projectStore()->setItemTexts(QString::fromLatin1(kListKey), std::move(texts));
     co_return;
 }
 
@@ -74,13 +123,11 @@ QString StaticFunctionComposer::todayUnpadded()
     return QDate::currentDate().toString(QStringLiteral("d/M/yyyy"));
 }
 
-QCoro::Task<std::vector<StaticFunctionComposer::StoredItem>> StaticFunctionComposer::loadStoredItems()
+QCoro::Task<std::vector<StaticFunctionComposer::StoredItem>> StaticFunctionComposer::loadStoredItems(bool withProjects)
 {
-    std::optional<Json> raw;
+    std::optional<std::vector<QByteArray>> texts;
     try {
-        raw = co_await getProjectStorage();
-        if (raw && !raw->is_array())
-            throw KvException(QStringLiteral("the project list is not a list"));
+        texts = projectStore()->itemTexts(QString::fromLatin1(kListKey));
     } catch (...) {
         const QString error = kvCurrentErrorText();
         qWarning().noquote() << error;
@@ -89,47 +136,51 @@ QCoro::Task<std::vector<StaticFunctionComposer::StoredItem>> StaticFunctionCompo
         throw KvError(QStringLiteral("Impossibile caricare i progetti"));
     }
     std::vector<StoredItem> items;
-    if (!raw)
+    if (!texts) {
+        knownTexts().clear();
         co_return items;
-    const qsizetype n = qsizetype(raw->size());
+    }
+    const qsizetype n = qsizetype(texts->size());
     items.reserve(size_t(n));
+    std::unordered_map<const char *, KnownText> stillKnown;
     for (qsizetype i = 0; i < n; ++i) {
         StoredItem item;
-        item.raw = std::move((*raw)[size_t(i)]);
-        try {
-            ProjectComposerModel project = ProjectComposerModel::fromJson(item.raw);
-            if (!parseProjectDate(project.dataProject).isValid())
-                throw KvException(QStringLiteral("not a day/month/year date: ") + project.dataProject);
-            item.project = std::move(project);
-        } catch (const KvJsonError &e) {
-            const QString error = e.message();
-            qWarning().noquote() << error;
+        item.text = std::move((*texts)[size_t(i)]);
+        const Verdict *known = withProjects ? nullptr : knownVerdict(item.text);
+        const Verdict verdict = known ? *known : readItem(item.text, withProjects ? &item.project : nullptr);
+        item.readable = verdict.readable;
+        item.folder = verdict.folder;
+        item.dataProject = verdict.dataProject;
+        item.orderedCount = verdict.orderedCount;
+        if (!verdict.readable) {
+            qWarning().noquote() << verdict.error;
             KvDataLog::start(KvDataLog::CodeLogError_ProjectItemUnreadable,
                               QStringLiteral("Eccezione ciclo listProjectJson from Json [_ciclo: ") + QString::number(i + 1)
-                                  + QLatin1Char('/') + QString::number(n) + QStringLiteral("]. Ecc ") + error
-                                  + QStringLiteral(" - stk: "),
-                              kSource, QStringLiteral("LoadAllProject"));
-        } catch (...) {
-            const QString error = kvCurrentErrorText();
-            qWarning().noquote() << error;
-            KvDataLog::start(KvDataLog::CodeLogError_ProjectItemUnreadable,
-                              QStringLiteral("Eccezione ciclo listProjectJson from Json [_ciclo: ") + QString::number(i + 1)
-                                  + QLatin1Char('/') + QString::number(n) + QStringLiteral("]. Ecc ") + error
+                                  + QLatin1Char('/') + QString::number(n) + QStringLiteral("]. Ecc ") + verdict.error
                                   + QStringLiteral(" - stk: "),
                               kSource, QStringLiteral("LoadAllProject"));
         }
+        stillKnown[item.text.constData()] = KnownText{item.text, verdict};
         items.push_back(std::move(item));
     }
+    // Only the texts the store holds now stay known.
+    knownTexts() = std::move(stillKnown);
     co_return items;
 }
 
 QCoro::Task<> StaticFunctionComposer::writeStoredItems(std::vector<StoredItem> items)
 {
-    std::vector<Json> out;
-    out.reserve(items.size());
-    for (const StoredItem &item : items)
-        out.push_back(item.project ? item.project->toJson() : item.raw);
-    co_await setProjectStorage(std::move(out));
+    // Items keep the text they were read with; only new or replaced projects
+    // (without a text) are written out again.
+    std::vector<QByteArray> texts;
+    texts.reserve(items.size());
+    for (StoredItem &item : items) {
+        if (item.text.isEmpty() && item.project)
+            item.text = QByteArray::fromStdString(kvjson::dumpCompact(item.project->toJson()));
+        texts.push_back(item.text);
+    }
+    projectStore()->setItemTexts(QString::fromLatin1(kListKey), std::move(texts));
+    co_return;
 }
 
 QCoro::Task<std::vector<ProjectComposerModel>> StaticFunctionComposer::LoadAllProject()
@@ -152,12 +203,8 @@ QCoro::Task<std::vector<ProjectComposerModel>> StaticFunctionComposer::LoadAllPr
 QCoro::Task<qint64> StaticFunctionComposer::countStoredProjects()
 {
     try {
-        const std::optional<Json> raw = co_await getProjectStorage();
-        if (!raw)
-            co_return 0;
-        if (!raw->is_array())
-            co_return -1;
-        co_return qint64(raw->size());
+        const auto texts = projectStore()->itemTexts(QString::fromLatin1(kListKey));
+        co_return texts ? qint64(texts->size()) : 0;
     } catch (...) {
         co_return -1;
     }
@@ -186,11 +233,7 @@ QCoro::Task<std::optional<ProjectComposerModel>> StaticFunctionComposer::LoadPro
             photo.FullPathCrop_TMB = crop;
         }
         if (install) {
-            DragDropComposer::listFullPagesComposer = project.listFullPagesComposer;
-            DragDropComposer::listPagesComposer = project.listPagesComposer;
-            DragDropComposer::listPhotoComposerInPage = project.listPhotoComposerInPage;
-            DragDropComposer::listTextComposerInPage = project.listTextComposerInPage;
-            DragDropComposer::listKvClipartComposerInPage = project.listKvClipartComposerInPage;
+            DragDropComposer::installWorkingLists(project);
             KvChanges::markDirty(KvChanges::Document | KvChanges::Page | KvChanges::Selection);
         }
         project.product.guidParentInPreOrder.clear();

@@ -468,11 +468,7 @@ ComposerScreen::Args PreOrderScreen::editorArgs(const ModelItemPreOrder &line)
     // (options, themes, garment), so the edited line keeps them all.
     const ProjectComposerModel project = line.project_composer_model->clone();
     DragDropComposer::clearAllData();
-    DragDropComposer::listFullPagesComposer = project.listFullPagesComposer;
-    DragDropComposer::listPagesComposer = project.listPagesComposer;
-    DragDropComposer::listPhotoComposerInPage = project.listPhotoComposerInPage;
-    DragDropComposer::listTextComposerInPage = project.listTextComposerInPage;
-    DragDropComposer::listKvClipartComposerInPage = project.listKvClipartComposerInPage;
+    DragDropComposer::installWorkingLists(project);
     ComposerScreen::Args args;
     args.compositionMode = 0;
     args.product = project.product;

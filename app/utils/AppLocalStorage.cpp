@@ -46,6 +46,24 @@ std::vector<std::shared_ptr<KvKeyValueStore>> &keepAlive()
     return all;
 }
 
+// Store name -> keys whose lists are held as item texts.
+std::map<QString, QStringList> &textHeldKeys()
+{
+    static std::map<QString, QStringList> keys;
+    return keys;
+}
+
+// The placeholder that keeps a text-held member's place in the key order.
+Json textHeldPlaceholder()
+{
+    return Json::binary(Json::binary_t::container_type{}, 0x4b);
+}
+
+bool isTextHeldPlaceholder(const Json &value)
+{
+    return value.is_binary() && value.get_binary().has_subtype() && value.get_binary().subtype() == 0x4b;
+}
+
 QStringList &damagedThisRun()
 {
     static QStringList files;
@@ -109,9 +127,17 @@ Json rawValue(std::string_view text)
 }
 
 // One member value of a store file. A list whose items can still be told
-// apart keeps every item that parses; only the others are kept raw.
-Json readMemberValue(std::string_view text, int &rawItems)
+// apart keeps every item that parses; only the others are kept raw. A list
+// held as item texts keeps every item as its bytes, parsed by its readers.
+Json readMemberValue(std::string_view text, int &rawItems, bool itemsAsText = false)
 {
+    if (itemsAsText)
+        if (const auto items = kvjson::scanArray(text)) {
+            Json list = Json::array();
+            for (const kvjson::Span &item : *items)
+                list.push_back(rawValue(text.substr(item.begin, item.end - item.begin)));
+            return list;
+        }
     try {
         return kvjson::parse(text);
     } catch (const KvJsonError &) {
@@ -174,7 +200,8 @@ QByteArray KvKeyValueStore::serialize(const Json &data)
     return QByteArray::fromStdString(out);
 }
 
-std::optional<Json> KvKeyValueStore::readStoreText(const QByteArray &bytes, QString &problem, int &rawItems)
+std::optional<Json> KvKeyValueStore::readStoreText(const QByteArray &bytes, QString &problem, int &rawItems,
+                                                   const QStringList &textHeld)
 {
     const std::string_view text(bytes.constData(), size_t(bytes.size()));
     if (kvjson::nestingDepth(text) > kvjson::kMaxDepth) {
@@ -206,9 +233,70 @@ std::optional<Json> KvKeyValueStore::readStoreText(const QByteArray &bytes, QStr
             problem = QStringLiteral("the key \"%1\" appears twice").arg(QString::fromStdString(key));
             return std::nullopt;
         }
-        data[key] = readMemberValue(text.substr(m.value.begin, m.value.end - m.value.begin), rawItems);
+        data[key] = readMemberValue(text.substr(m.value.begin, m.value.end - m.value.begin), rawItems,
+                                    textHeld.contains(QString::fromStdString(key)));
     }
     return data;
+}
+
+void KvKeyValueStore::holdItemsAsText(const QString &storeName, const QString &key)
+{
+    QStringList &keys = textHeldKeys()[storeName];
+    if (!keys.contains(key))
+        keys << key;
+}
+
+std::optional<std::vector<QByteArray>> KvKeyValueStore::itemTexts(const QString &key)
+{
+    const std::string k = key.toStdString();
+    if (auto held = m_itemTexts.find(k); held != m_itemTexts.end())
+        return held->second;
+    auto it = m_data.find(k);
+    if (it == m_data.end() || it->is_null())
+        return std::nullopt;
+    if (!it->is_array())
+        throw KvError(QStringLiteral("the value under %1 is not a list").arg(key));
+    // From now on the member is held as item texts.
+    std::vector<QByteArray> items;
+    items.reserve(it->size());
+    for (const Json &item : *it) {
+        if (item.is_binary()) {
+            const auto &bytes = item.get_binary();
+            items.emplace_back(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
+        } else {
+            items.push_back(QByteArray::fromStdString(kvjson::dumpCompact(item)));
+        }
+    }
+    *it = textHeldPlaceholder();
+    m_itemTexts[k] = items;
+    return items;
+}
+
+void KvKeyValueStore::setItemTexts(const QString &key, std::vector<QByteArray> items)
+{
+    const std::string k = key.toStdString();
+    std::optional<Json> before;
+    std::optional<std::vector<QByteArray>> beforeItems;
+    if (auto it = m_data.find(k); it != m_data.end())
+        before = *it;
+    if (auto held = m_itemTexts.find(k); held != m_itemTexts.end())
+        beforeItems = std::move(held->second);
+    m_data[k] = textHeldPlaceholder();
+    m_itemTexts[k] = std::move(items);
+    try {
+        write();
+    } catch (...) {
+        // The old bytes come back; a second copy of the list was never made.
+        if (beforeItems)
+            m_itemTexts[k] = std::move(*beforeItems);
+        else
+            m_itemTexts.erase(k);
+        if (before)
+            m_data[k] = std::move(*before);
+        else
+            m_data.erase(k);
+        throw;
+    }
 }
 
 void KvKeyValueStore::load()
@@ -231,8 +319,13 @@ void KvKeyValueStore::load()
     }
     QString problem;
     int rawItems = 0;
-    if (std::optional<Json> data = readStoreText(bytes, problem, rawItems)) {
+    const auto held = textHeldKeys().find(m_name);
+    const QStringList textHeld = held != textHeldKeys().end() ? held->second : QStringList();
+    if (std::optional<Json> data = readStoreText(bytes, problem, rawItems, textHeld)) {
         m_data = std::move(*data);
+        for (const QString &key : textHeld)
+            if (auto it = m_data.find(key.toStdString()); it != m_data.end() && it->is_array())
+                itemTexts(key);
         if (rawItems > 0)
             qWarning().noquote() << QStringLiteral("Store %1: %2 unreadable values kept as they are").arg(m_name).arg(rawItems);
         return;
@@ -274,10 +367,49 @@ QStringList KvKeyValueStore::keptAsideCopies(const QString &name)
     return out;
 }
 
+QByteArray KvKeyValueStore::fileText() const
+{
+    if (m_itemTexts.empty())
+        return serialize(m_data);
+    // Item texts go into the file as they are, in one buffer sized up front.
+    qsizetype size = 2;
+    for (const auto &[key, items] : m_itemTexts)
+        for (const QByteArray &item : items)
+            size += item.size() + 1;
+    QByteArray out;
+    out.reserve(size + 4096);
+    out += '{';
+    bool first = true;
+    std::string member;
+    for (auto it = m_data.begin(); it != m_data.end(); ++it) {
+        if (!first)
+            out += ',';
+        first = false;
+        member = kvjson::dumpCompact(Json(it.key()));
+        member += ':';
+        if (isTextHeldPlaceholder(it.value())) {
+            out.append(member.data(), qsizetype(member.size()));
+            const std::vector<QByteArray> &items = m_itemTexts.at(it.key());
+            out += '[';
+            for (size_t i = 0; i < items.size(); ++i) {
+                if (i > 0)
+                    out += ',';
+                out += items[i];
+            }
+            out += ']';
+        } else {
+            appendStoreValue(member, it.value());
+            out.append(member.data(), qsizetype(member.size()));
+        }
+    }
+    out += '}';
+    return out;
+}
+
 void KvKeyValueStore::write()
 {
     QString error;
-    if (!KvFiles::writeAtomic(m_path, serialize(m_data), &error))
+    if (!KvFiles::writeAtomic(m_path, fileText(), &error))
         throw KvError(QStringLiteral("Impossibile scrivere %1: %2").arg(m_name, error));
 }
 
@@ -285,7 +417,22 @@ bool KvKeyValueStore::contains(const QString &key) const { return m_data.contain
 
 std::optional<Json> KvKeyValueStore::value(const QString &key) const
 {
-    auto it = m_data.find(key.toStdString());
+    const std::string k = key.toStdString();
+    if (auto held = m_itemTexts.find(k); held != m_itemTexts.end()) {
+        // Parsed on request, each item on its own: one that does not parse
+        // comes back as its bytes, as when the file was read.
+        Json list = Json::array();
+        for (const QByteArray &item : held->second) {
+            const std::string_view text(item.constData(), size_t(item.size()));
+            try {
+                list.push_back(kvjson::parse(text));
+            } catch (const KvJsonError &) {
+                list.push_back(rawValue(text));
+            }
+        }
+        return list;
+    }
+    auto it = m_data.find(k);
     if (it == m_data.end())
         return std::nullopt;
     return *it;
@@ -301,12 +448,14 @@ QStringList KvKeyValueStore::keys() const
 
 void KvKeyValueStore::setValue(const QString &key, const Json &value)
 {
+    m_itemTexts.erase(key.toStdString());
     m_data[key.toStdString()] = value;
     write();
 }
 
 void KvKeyValueStore::remove(const QString &key)
 {
+    m_itemTexts.erase(key.toStdString());
     if (m_data.erase(key.toStdString()) == 0)
         return;
     write();
@@ -314,6 +463,7 @@ void KvKeyValueStore::remove(const QString &key)
 
 void KvKeyValueStore::clear()
 {
+    m_itemTexts.clear();
     m_data = Json::object();
     write();
 }

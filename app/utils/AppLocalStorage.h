@@ -56,7 +56,9 @@ public:
     static QByteArray serialize(const Json &data);
     // The store's contents from its file text, or none (with the reason) when
     // the file has to be moved aside. `rawItems` counts the values kept raw.
-    static std::optional<Json> readStoreText(const QByteArray &bytes, QString &problem, int &rawItems);
+    // The lists under `textHeld` keep their items as bytes, unparsed.
+    static std::optional<Json> readStoreText(const QByteArray &bytes, QString &problem, int &rawItems,
+                                             const QStringList &textHeld = {});
 
     bool contains(const QString &key) const;
     std::optional<Json> value(const QString &key) const;
@@ -67,15 +69,32 @@ public:
     void remove(const QString &key);
     void clear();
 
+    // --- lists held as the texts of their items ------------------------------
+    // A large list of records is read and written item by item: each item is
+    // held as its exact bytes (readable or not) and never as parsed values,
+    // so a change of one item neither parses nor writes out the others again.
+    // Stores opened after this call hold that key's list so from the start.
+    static void holdItemsAsText(const QString &storeName, const QString &key);
+    // The items of the list under `key`, or none when there is no value (or
+    // null). Throws KvError when the value is not a list.
+    std::optional<std::vector<QByteArray>> itemTexts(const QString &key);
+    // Sets the list under `key` to these item texts (each one JSON value) and
+    // rewrites the file. When the file cannot be written it throws KvError
+    // and keeps the items it held before, in memory as on disk.
+    void setItemTexts(const QString &key, std::vector<QByteArray> items);
+
 private:
     KvKeyValueStore(QString name, QString path);
     void load();
     void write();
+    QByteArray fileText() const;
 
     QString m_name;
     QString m_path;
     QString m_movedAside;
     Json m_data = Json::object();
+    // Members held as item texts; m_data keeps their place in the key order.
+    std::map<std::string, std::vector<QByteArray>> m_itemTexts;
 };
 
 // The main store "kelvora_studio_storage" and its typed accessors. Every

@@ -1,14 +1,11 @@
 #include "utils/KvError.h"
 
-#include "utils/KvJson.h"
-
 QString kvErrorText(const std::exception &error)
 {
     if (auto *e = dynamic_cast<const KvError *>(&error))
         return e->message();
-    if (auto *e = dynamic_cast<const KvException *>(&error))
-        return QStringLiteral("Exception: ") + e->message();
-    if (auto *e = dynamic_cast<const KvJsonError *>(&error))
+    // Every other failure of our own (KvException, KvJsonError) is general.
+    if (auto *e = dynamic_cast<const KvFailure *>(&error))
         return QStringLiteral("Exception: ") + e->message();
     return QStringLiteral("Exception: ") + QString::fromUtf8(error.what());
 }

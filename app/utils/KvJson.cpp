@@ -3,7 +3,7 @@
 #include <cmath>
 
 KvJsonError::KvJsonError(QString path, QString problem)
-    : std::runtime_error((path + QStringLiteral(": ") + problem).toStdString())
+    : KvFailure(path + QStringLiteral(": ") + problem)
     , m_path(std::move(path))
     , m_problem(std::move(problem))
 {

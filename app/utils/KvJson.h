@@ -8,6 +8,8 @@
 // integers and reals are told apart. Writers go through kvjson::real(), which
 // refuses non-finite numbers instead of letting them become null on disk.
 
+#include "utils/KvError.h"
+
 #include <QString>
 #include <QStringList>
 #include <nlohmann/json.hpp>
@@ -21,12 +23,14 @@
 
 using Json = nlohmann::ordered_json;
 
-class KvJsonError : public std::runtime_error {
+// A value the strict readers refuse, with the key path that holds it. It
+// shares the application's failure base, so it is shown and logged like any
+// other failure ("Exception: " followed by path and problem).
+class KvJsonError : public KvFailure {
 public:
     KvJsonError(QString path, QString problem);
     const QString &path() const noexcept { return m_path; }
     const QString &problem() const noexcept { return m_problem; }
-    QString message() const { return m_path + QStringLiteral(": ") + m_problem; }
 
 private:
     QString m_path;

@@ -121,3 +121,48 @@ TEST_F(ProjectListStoreTest, LoadProjectPairsPathsAndInstallsTheSameLists)
 }
 
 } // namespace
+
+namespace {
+
+class ProjectListBytesTest : public ComposerFixture {
+protected:
+    QByteArray fileBytes()
+    {
+        QFile f(docs.filePath("kelvora_project_list"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+TEST_F(ProjectListBytesTest, SavesKeepOtherItemsByteForByteAndAFailedWriteKeepsTheList)
+{
+    const QByteArray badName = "{\"kvFolderProject\":\"B\xff\"}";
+    const QByteArray badNumber = R"({"kvFolderProject":"C","n":1e999})";
+    // A readable project written with spaces: kept as it was written, not re-serialised.
+    const QByteArray spaced = R"({ "kvFolderProject" : "A", "dataProject" : "01/02/2024", "product" : {} })";
+    QFile f(docs.filePath("kelvora_project_list"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{\"project_list\":[" + spaced + "," + badName + "," + badNumber + "]}");
+    f.close();
+    KvKeyValueStore::resetForTests();
+
+    DragDropComposer::listPagesComposer->push_back(page(0, 0));
+    ASSERT_TRUE(runTask(StaticFunctionComposer::SaveProject(saveArgs(false, "N", "N"))));
+    ASSERT_TRUE(runTask(StaticFunctionComposer::SaveProject(saveArgs(false, "N2", "N")))); // replaces N in place
+    const QByteArray written = fileBytes();
+    EXPECT_TRUE(written.startsWith("{\"project_list\":[" + spaced + "," + badName + "," + badNumber + ",{"));
+    EXPECT_EQ(folders(runTask(StaticFunctionComposer::LoadAllProject())), (QStringList{"N", "A"}));
+    EXPECT_EQ(runTask(StaticFunctionComposer::LoadProject("N", false))->projectName, "N2");
+
+    // The documents folder turns into a plain file: the write fails, the list stays.
+    const QString folder = docs.path();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_FALSE(runTask(StaticFunctionComposer::SaveProject(saveArgs(false, "X", "X"))));
+    EXPECT_EQ(folders(runTask(StaticFunctionComposer::LoadAllProject())), (QStringList{"N", "A"}));
+    QFile::remove(folder);
+    QDir().mkpath(folder);
+}
+
+} // namespace
