@@ -14,6 +14,8 @@
 #include "composer/stylePanels/ShadowPanelController.h"
 #include "composer/stylePanels/TextPanel.h"
 #include "composer/stylePanels/TextPanelController.h"
+#include "composer/widgets/KvCropInPage.h"
+#include "utils/KvAsync.h"
 #include "utils/KvChanges.h"
 #include "utils/KvDataLog.h"
 #include "utils/StaticClass.h"
@@ -200,10 +202,16 @@ void ComposerScreen::refreshStyle()
         if (self)
             CallBackComposer(self).callBackSetBackGroundFromKvPhoto(photo);
     };
-    ops.editPhoto = [self](const KvElementComposerPtr &) {
-        // The crop dialog of page photos comes with later work.
-        if (self)
-            self->notAvailableYet();
+    ops.editPhoto = [self](const KvElementComposerPtr &element) {
+        const auto photo = std::dynamic_pointer_cast<KvPhotoComposer>(element);
+        if (!self || !photo)
+            return;
+        kvLaunch(KvCropInPage::openCropFillDialog(photo, self.data(),
+                                                  [self](const KvElementComposerPtr &e) {
+                                                      if (self)
+                                                          CallBackComposer(self).callBackCropPhotoInPage(e);
+                                                  }),
+                 "ComposerScreen::editPhoto");
     };
     ops.insertText = [self](const KvTextComposerPtr &text) {
         if (!self)

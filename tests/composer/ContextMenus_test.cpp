@@ -1,5 +1,6 @@
 #include "ComposerTestUtil.h"
 #include "composer/widgets/KvContextMenu.h"
+#include "composer/widgets/KvCropInPage.h"
 
 #include <cmath>
 
@@ -187,3 +188,41 @@ TEST_F(ContextMenusTest, PageMenuEntries)
 }
 
 } // namespace
+
+TEST_F(ContextMenusTest, CropDialogShapeFollowsTheLayoutBoxOfTheElement)
+{
+    const ComposerPagePtr p = DragDropComposer::listPagesComposer->front();
+    auto box = std::make_shared<ElmentDimension>();
+    box->width = 300;
+    box->height = 200;
+    box->GuIdInComposer = QStringLiteral("boxed");
+    p->elements = std::make_shared<LayoutOfPage>();
+    p->elements->photos = std::make_shared<ElmentDimensionList>(ElmentDimensionList{box});
+    DragDropComposer::indexCurrentPage = 0;
+
+    struct Case {
+        const char *name;
+        QString id;
+        double w, h;
+        bool free;
+        double ratio, previewW, previewH;
+    };
+    const Case cases[] = {
+        {"in a 300 x 200 box", QStringLiteral("boxed"), 100, 400, false, 1.5, 62.5, 250},
+        {"free photo on a page with a layout", QStringLiteral("loose"), 400, 100, true, 0, 250, 62.5},
+        {"no element", QString(), 400, 200, false, 2.0, 250, 125},
+    };
+    for (const Case &c : cases) {
+        const auto shape = KvCropInPage::shapeFor(c.id, c.w, c.h);
+        ASSERT_TRUE(shape) << c.name;
+        EXPECT_EQ(shape->freeRatio, c.free) << c.name;
+        EXPECT_DOUBLE_EQ(shape->ratio, c.ratio) << c.name;
+        EXPECT_DOUBLE_EQ(shape->previewWidth, c.previewW) << c.name;
+        EXPECT_DOUBLE_EQ(shape->previewHeight, c.previewH) << c.name;
+    }
+    EXPECT_FALSE(KvCropInPage::shapeFor(QStringLiteral("boxed"), 0, 200)) << "no thumbnail size, no dialog";
+
+    // A box without a size keeps the thumbnail's shape.
+    box->width.reset();
+    EXPECT_DOUBLE_EQ(KvCropInPage::shapeFor(QStringLiteral("boxed"), 300, 100)->ratio, 3.0);
+}

@@ -5,11 +5,17 @@
 #include "EditorLabFixture.h"
 #include "composer/ComposerMime.h"
 #include "composer/canvas/ComposerCanvas.h"
+#include "composer/widgets/KvContextMenu.h"
+#include "config/ConstantsKv.h"
+#include "screens/widgets/common/AppButton.h"
+#include "screens/widgets/crop_fill/KvCropFill.h"
 #include "plugin/kv_box_transform_view/TransformableBox.h"
 
 #include "utils/KvAsync.h"
 
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -565,3 +571,94 @@ TEST_F(EditorPointerTest, AClickWhileTextsRenderIsNotUndoneByTheClearing)
 }
 
 } // namespace
+
+namespace {
+
+KvCropFill *openCropDialog()
+{
+    KvCropFill *body = nullptr;
+    (void)QTest::qWaitFor([&] {
+        for (QWidget *w : QApplication::allWidgets())
+            if (auto *d = qobject_cast<QDialog *>(w); d && d->objectName() == QLatin1String("kvCropFillDialog") && d->isVisible())
+                body = d->findChild<KvCropFill *>();
+        return body != nullptr;
+    }, 3000);
+    return body;
+}
+
+void runMenuEntry(const KvMenu &menu, const QString &title)
+{
+    for (const KvMenuEntry &e : menu)
+        if (e.kind == KvMenuEntry::Action && e.title == title) {
+            e.action();
+            return;
+        }
+    ADD_FAILURE() << "no entry " << title.toStdString();
+}
+
+} // namespace
+
+TEST_F(EditorPointerTest, CropFromTheMenuGoesIntoThePhotoThatWasCropped)
+{
+    openBlank();
+    const KvPhotoComposerPtr boxed = addBoxedPhoto(QStringLiteral("b"));
+    const KvPhotoComposerPtr other = addPhoto(QStringLiteral("o"), QRectF(100, 100, 160, 100));
+    show();
+    boxed->kvPhoto.photo_id = 77;
+    editor->callBackOnTapElementInPage(boxed);
+    settle();
+
+    runMenuEntry(KvContextMenu::entries(), QStringLiteral("Ritaglia"));
+    KvCropFill *body = openCropDialog();
+    ASSERT_TRUE(body);
+    EXPECT_DOUBLE_EQ(body->currentRatio(), 1.5) << "held to the 600 x 400 box";
+    EXPECT_FALSE(body->button(QStringLiteral("Applica bande bianche"))) << "no white bands in the editor";
+    // A third of the thumbnail, from its middle.
+    body->controller()->setCropSize(QRectF(50, 33, 50, 33.333));
+    const QRectF chosen = body->controller()->crop();
+    // The selection moves while the dialog is up: the crop still belongs to
+    // the photo it was opened for.
+    editor->callBackOnTapElementInPage(other);
+    settle();
+    const size_t before = snapshots();
+    body->button(QStringLiteral("Applica taglio"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxed->kvPhoto.FullPathCrop_TMB.has_value(); }, 5000));
+    settle();
+
+    ASSERT_TRUE(boxed->kvPhoto.AreaCrop);
+    EXPECT_NEAR(boxed->kvPhoto.AreaCrop->left, chosen.left(), 1e-9);
+    EXPECT_NEAR(boxed->kvPhoto.AreaCrop->top, chosen.top(), 1e-9);
+    EXPECT_NEAR(boxed->kvPhoto.AreaCrop->width, chosen.width(), 1e-9);
+    EXPECT_NEAR(boxed->kvPhoto.AreaCrop->height, chosen.height(), 1e-9);
+    EXPECT_FALSE(other->kvPhoto.AreaCrop);
+    const QString cropped = *boxed->kvPhoto.FullPathCrop_TMB;
+    EXPECT_EQ(boxed->fullPathNoFilter_TMB_CROPPED.value_or(QString()), cropped);
+    EXPECT_EQ(QFileInfo(cropped).absolutePath(),
+              QDir(ConstantsKv::PathDocumentsStorage).filePath(*DragDropComposer::currentFolderProject));
+    const QImage cut(cropped);
+    EXPECT_NEAR(cut.width(), 50, 1);
+    EXPECT_NEAR(cut.height(), 33, 1);
+    EXPECT_EQ(boxed->kvPhoto.photo_id, 0);
+    EXPECT_EQ(DragDropComposer::selectedElementComposer, other) << "the element selected at the end is selected again";
+    EXPECT_GT(snapshots(), before) << "the crop is one undo step";
+    const ProjectComposerModel &last = DragDropComposer::listUndoRedo.back();
+    ASSERT_TRUE(last.listPhotoComposerInPage);
+    bool seen = false;
+    for (const KvPhotoComposerPtr &p : *last.listPhotoComposerInPage)
+        if (p->GuIdInComposer == QLatin1String("b"))
+            seen = p->kvPhoto.AreaCrop.has_value();
+    EXPECT_TRUE(seen) << "the snapshot holds the crop";
+
+    // "ANNULLA" keeps the crop, still resets the server id and re-selects.
+    editor->callBackOnTapElementInPage(boxed);
+    settle();
+    boxed->kvPhoto.photo_id = 5;
+    runMenuEntry(KvContextMenu::entries(), QStringLiteral("Ritaglia"));
+    body = openCropDialog();
+    ASSERT_TRUE(body);
+    body->button(QStringLiteral("ANNULLA"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxed->kvPhoto.photo_id == 0; }, 3000));
+    EXPECT_NEAR(boxed->kvPhoto.AreaCrop->width, chosen.width(), 1e-9);
+    EXPECT_EQ(DragDropComposer::selectedElementComposer, boxed);
+    settle();
+}

@@ -5,6 +5,7 @@
 #include "composer/DragDropComposer.h"
 #include "composer/StaticFunctionComposer.h"
 #include "composer/canvas/ComposerIcons.h"
+#include "composer/widgets/KvCropInPage.h"
 #include "utils/KvAsync.h"
 
 #include <QDebug>
@@ -176,10 +177,13 @@ KvMenu KvContextMenu::entries()
     if (anyPhoto) {
         menu.push_back(separator());
         menu.push_back(action(QStringLiteral("Ritaglia"), QStringLiteral("crop"), [] {
-            // The editor's crop dialog comes with later work.
-            if (const auto cb = callBack())
-                if (ComposerScreen *editor = cb->editor(); editor && std::dynamic_pointer_cast<KvPhotoComposer>(selected()))
-                    editor->notAvailableYet();
+            const auto cb = callBack();
+            const auto p = std::dynamic_pointer_cast<KvPhotoComposer>(selected());
+            if (!cb || !p)
+                return;
+            kvLaunch(KvCropInPage::openCropFillDialog(p, cb->context(),
+                                                      [cb](const KvElementComposerPtr &e) { cb->callBackOnTapElementInPage(e); }),
+                     "KvContextMenu::crop");
         }));
     }
     if (layoutPhoto)
