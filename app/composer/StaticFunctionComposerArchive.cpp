@@ -5,6 +5,7 @@
 #include "config/KvSettings.h"
 #include "platform/KvPlatform.h"
 #include "utils/AppLocalStorage.h"
+#include "utils/KvAddress.h"
 #include "utils/KvCrypto.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvError.h"
@@ -100,18 +101,9 @@ QString folderOf(const QString &path)
     return QFileInfo(path).path();
 }
 
-// Only a real web address (http or https, with a host) is left to the
-// network; every other text is a path on this machine, "http" in front or not.
-bool isRemoteAddress(const QString &value)
-{
-    const QUrl url(value, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
-}
-
 bool isLocalPath(const QString &value)
 {
-    return !value.isEmpty() && !isRemoteAddress(value)
+    return !value.isEmpty() && !KvLinks::isRemoteAddress(value)
         && value.compare(QLatin1String("#no_background"), Qt::CaseInsensitive) != 0;
 }
 

@@ -2,6 +2,7 @@
 #include "composer/canvas/ComposerCanvas.h"
 #include "composer/canvas/ComposerImageStore.h"
 #include "composer/models/LayoutOfPage.h"
+#include "utils/KvAddress.h"
 
 #include <QPainter>
 #include <QTest>
@@ -337,3 +338,38 @@ TEST_F(EditorRenderingTest, TapsReachTheEditor)
 }
 
 } // namespace
+
+TEST_F(EditorRenderingTest, OnlyRealWebAddressesAreFetchedFromTheNetwork)
+{
+    const struct {
+        const char *address;
+        bool remote;
+    } cases[] = {
+        {"https://img.lab.example/bg/1.jpg", true},
+        {"HTTP://127.0.0.1:8080/a.png", true},
+        {"http_beach.png", false},
+        {"httpfolder/beach.png", false},
+        {"http:/no-host.png", false},
+        {"https://", false},
+        {"/Users/me/http://x/a.png", false},
+        {"ftp://img.lab.example/a.png", false},
+        {"", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(KvLinks::isRemoteAddress(QString::fromUtf8(c.address)), c.remote) << c.address;
+
+    // A local file whose relative path starts with "http" is read from disk
+    // at once, with no load left pending.
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(docs.path()));
+    QDir().mkpath(QStringLiteral("httpfolder"));
+    QImage red(40, 20, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(QStringLiteral("httpfolder/beach.png")));
+    ComposerImageStore &store = ComposerImageStore::instance();
+    const std::optional<QImage> picture = store.picture(QStringLiteral("httpfolder/beach.png"));
+    QDir::setCurrent(previous);
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_EQ(picture->size(), QSize(40, 20));
+    EXPECT_EQ(store.pendingLoads(), 0);
+}

@@ -9,6 +9,7 @@
 #include "plugin/kv_box_transform_view/TransformableBox.h"
 #include "theme/KvAssets.h"
 #include "utils/KvDataLog.h"
+#include "utils/KvAddress.h"
 #include "utils/KvIds.h"
 
 #include <QGraphicsScene>
@@ -366,7 +367,7 @@ void ComposerCanvas::rebuildLowerLayer()
         keep << key;
         ComposerCanvasItem *item = ensureItem(m_lower, key);
         item->setZValue(z);
-        const bool remote = address.startsWith(QLatin1String("http"), Qt::CaseInsensitive);
+        const bool remote = KvLinks::isRemoteAddress(address);
         // A local file always covers the whole page, whatever half it was given for.
         const double drawLeft = remote ? left : 0;
         const QSizeF size(remote ? width : w, h);

@@ -2,6 +2,7 @@
 
 #include "generik_widget/KvImageCache.h"
 #include "utils/KvAsync.h"
+#include "utils/KvAddress.h"
 #include "utils/KvFilter.h"
 
 #include <QImageReader>
@@ -92,7 +93,7 @@ std::optional<QImage> ComposerImageStore::picture(const QString &address)
 {
     if (address.isEmpty())
         return QImage();
-    if (!address.startsWith(QLatin1String("http"), Qt::CaseInsensitive))
+    if (!KvLinks::isRemoteAddress(address))
         return localImage(address);
     auto it = m_remote.constFind(address);
     if (it != m_remote.constEnd())

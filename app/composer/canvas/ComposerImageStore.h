@@ -24,8 +24,8 @@ public:
     // The file through the filter's colour matrix and then the brightness and
     // contrast matrix; a null image when the file cannot be read.
     QImage filtered(const QString &path, const QString &filterTag, double brightness, double contrast);
-    // An address starting with "http" is fetched (once) from the network; any
-    // other text is a local file. No value while the fetch runs; a null image
+    // A real web address (http or https with a host) is fetched (once) from
+    // the network; any other text is a local file, "http" in front or not. No value while the fetch runs; a null image
     // when it failed.
     std::optional<QImage> picture(const QString &address);
 
