@@ -3,6 +3,7 @@
 #include "config/ConstantsKv.h"
 #include "screens/widgets/preorder/ModelItemPreOrder.h"
 #include "utils/AppLocalStorage.h"
+#include "utils/KvCartAside.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvError.h"
 #include "utils/KvFiles.h"
@@ -196,6 +197,9 @@ QCoro::Task<bool> StaticFunctionComposer::DeleteProject(ProjectComposerModel pro
     inUse = inUse || std::any_of(items.begin(), items.end(), [&](const StoredItem &item) {
                 return item.project ? item.project->kvFolderProject == folder : namesFolder(item.text, folder);
             });
+    // So does a folder named by a cart line that was set aside unread.
+    if (!inUse && !folder.isEmpty())
+        inUse = co_await KvCartAside::namesFolder(folder);
     if (!inUse && !folder.isEmpty() && AppLocalStorage::folderDeletionAllowed()) {
         const QString root = co_await AppLocalStorage::createFolderRoot();
         if (!root.isEmpty() && QFileInfo(root + folder).isDir() && !KvFiles::removeFolderUnderRoot(root, folder))

@@ -177,4 +177,24 @@ TEST_F(CloneDeleteTest, DeleteWithUnreadableCartChangesNothing)
     EXPECT_TRUE(QFileInfo(root + "A1").isDir());
 }
 
+// A cart line that could not be read was set aside; the project it names
+// keeps its folder when deleted from the saved projects.
+TEST_F(CloneDeleteTest, DeleteKeepsAFolderNamedByASetAsideCartLine)
+{
+    const ProjectComposerModel a = makeProject("A1");
+    const ProjectComposerModel b = makeProject("B1");
+    storeProjects({a, b});
+    ModelItemPreOrder line;
+    line.project_composer_model = std::make_shared<ProjectComposerModel>(a.clone());
+    Json unread = line.toJson();
+    unread["num_cpy_composer"] = "tre";
+    runTask(AppLocalStorage::setLocalData(AppLocalStorage::keys.listModelItemPreOrderAside, Json::array({unread})));
+
+    for (const auto *p : {&a, &b})
+        ASSERT_TRUE(runTask(StaticFunctionComposer::DeleteProject(*p)));
+    EXPECT_TRUE(runTask(StaticFunctionComposer::LoadAllProject()).empty());
+    EXPECT_TRUE(QFileInfo(root + "A1/IMG_1.jpg").exists()) << "named by the set-aside line";
+    EXPECT_FALSE(QFileInfo::exists(root + "B1"));
+}
+
 } // namespace

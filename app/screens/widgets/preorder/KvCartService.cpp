@@ -4,6 +4,7 @@
 #include "composer/models/KvPhotoComposer.h"
 #include "config/ConstantsKv.h"
 #include "utils/AppLocalStorage.h"
+#include "utils/KvCartAside.h"
 #include "utils/KvChanges.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvError.h"
@@ -57,21 +58,6 @@ QCoro::Task<bool> setAside(Json raw)
     } catch (...) {
         qWarning().noquote() << "cart: cannot set the unreadable cart aside:" << kvCurrentErrorText();
         co_return false;
-    }
-}
-
-// True when the set-aside carts name this project folder: their lines could
-// not be read, but their folders must outlive them all the same.
-QCoro::Task<bool> asideUses(QString folder)
-{
-    try {
-        const std::optional<Json> kept = co_await AppLocalStorage::getLocalData(AppLocalStorage::keys.listModelItemPreOrderAside);
-        if (!kept || kept->is_null())
-            co_return false;
-        const std::string text = kvjson::dumpCompact(*kept);
-        co_return text.find("\"" + folder.toStdString() + "\"") != std::string::npos;
-    } catch (...) {
-        co_return true;
     }
 }
 
@@ -465,6 +451,9 @@ QCoro::Task<> KvCartService::removeUnusedFolders(ModelItemPreOrderPtr removed, C
     const QString root = ConstantsKv::PathDocumentsStorage;
     if (!removed || root.isEmpty() || KvCartRules::projectFolders(*removed).isEmpty())
         co_return;
+    // While a damaged store is set aside, nobody knows which folders it names.
+    if (!AppLocalStorage::folderDeletionAllowed())
+        co_return;
     std::vector<QString> saved;
     try {
         const qint64 storedProjects = co_await StaticFunctionComposer::countStoredProjects();
@@ -478,7 +467,7 @@ QCoro::Task<> KvCartService::removeUnusedFolders(ModelItemPreOrderPtr removed, C
         co_return;
     }
     for (const QString &folder : KvCartRules::foldersToDelete(*removed, remaining, saved)) {
-        if (co_await asideUses(folder))
+        if (co_await KvCartAside::namesFolder(folder))
             continue;
         if (!KvFiles::isPlainName(folder)) {
             qWarning().noquote() << "cart: refusing to delete a folder that is not a plain name:" << folder;

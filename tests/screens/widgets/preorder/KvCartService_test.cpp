@@ -241,6 +241,29 @@ TEST_F(CartDeletionTest, SetAsideLinesKeepTheirFolders)
     EXPECT_FALSE(exists("stray"));
 }
 
+// While a damaged store is kept aside, a cart line that goes takes no folder
+// with it: the damaged copy may be the only record of who uses it.
+TEST_F(CartDeletionTest, KeptAsideStoreStopsFolderDeletion)
+{
+    storeCart(fixtureCart());
+    makeFolder("folderA");
+    QFile damaged(docs.filePath(QStringLiteral("kelvora_project_list") + AppLocalStorage::damagedSuffix()));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("[{\"kvFolderProject\"");
+    damaged.close();
+    ASSERT_FALSE(AppLocalStorage::folderDeletionAllowed());
+
+    EXPECT_TRUE(runTask(cart().deleteLine(QStringLiteral("A"))).stored);
+    EXPECT_TRUE(exists("folderA"));
+
+    // Once the copy is dealt with, the next line that goes takes its folder.
+    ASSERT_TRUE(QFile::remove(damaged.fileName()));
+    runTask(cart().merge(withProject(line("B", 1012, 3), "folderB")));
+    makeFolder("folderB");
+    EXPECT_TRUE(runTask(cart().deleteLine(QStringLiteral("B"))).stored);
+    EXPECT_FALSE(exists("folderB"));
+}
+
 // A line stored without identifier (older carts, other writers) gets one, so
 // it can be changed and deleted like any other.
 TEST_F(CartTest, LineStoredWithoutIdentifierCanBeDeleted)
