@@ -5,7 +5,9 @@
 
 #include "support/KvTestUtil.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <exception>
 #include <fstream>
@@ -20,6 +22,21 @@ T benchRun(QCoro::Task<T> task)
     return runTask(std::move(task));
 }
 
+// Runs the event loop until `done` holds; false when `ms` passed first.
+template <class F>
+bool benchWaitFor(F done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::usleep(100);
+    }
+    return true;
+}
+
 // A memory figure of /proc/self/status ("VmHWM:", "VmRSS:"), in megabytes.
 inline double benchStatusMb(const std::string &key)
 {
@@ -29,20 +46,6 @@ inline double benchStatusMb(const std::string &key)
         if (line.rfind(key, 0) == 0)
             return std::stod(line.substr(key.size())) / 1024.0;
     return 0;
-}
-
-// Runs the event loop until `done` holds or `ms` have passed.
-template <class F>
-bool benchWaitFor(F done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
 }
 
 // Peak resident memory of the process so far (VmHWM), in megabytes.
