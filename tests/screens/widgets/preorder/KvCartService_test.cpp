@@ -247,7 +247,7 @@ TEST_F(CartDeletionTest, KeptAsideStoreStopsFolderDeletion)
 {
     storeCart(fixtureCart());
     makeFolder("folderA");
-    QFile damaged(docs.filePath(QStringLiteral("kelvora_project_list") + AppLocalStorage::damagedSuffix()));
+    QFile damaged(docs.filePath(QStringLiteral("kelvora_project_list.damaged")));
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write("[{\"kvFolderProject\"");
     damaged.close();
