@@ -5,6 +5,10 @@
 
 #include "support/KvTestUtil.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <exception>
 #include <fstream>
 #include <optional>
@@ -16,6 +20,21 @@ template <class T>
 T benchRun(QCoro::Task<T> task)
 {
     return runTask(std::move(task));
+}
+
+// Runs the event loop until `done` holds; false when `ms` passed first.
+template <class F>
+bool benchWaitFor(F done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::usleep(100);
+    }
+    return true;
 }
 
 // A memory figure of /proc/self/status ("VmHWM:", "VmRSS:"), in megabytes.

@@ -1,11 +1,11 @@
 // The page editor's canvas: building and painting a page with 50 filtered
 // photos and 20 texts (the first paint, then a repaint after one element
-// changed), and opening a stored 100-page project against the local fake lab
-// (time until its first page is shown, peak resident memory). And the undo
-// snapshot that follows every edit, on a project of 100 pages and 1,000
-// elements: after an edit, when nothing changed, and beside it the plain
-// decision (the whole project written, hashed, read back and compared list by
-// list) as the anchor.
+// changed, then one brightness slider tick with its undo snapshot), and
+// opening a stored 100-page project against the local fake lab (time until
+// its first page is shown, peak resident memory). And the undo snapshot that
+// follows every edit, on a project of 100 pages and 1,000 elements: after an
+// edit, when nothing changed, and beside it the plain decision (the whole
+// project written, hashed, read back and compared list by list) as the anchor.
 
 #include "composer/ComposerScreen.h"
 #include "composer/DragDropComposer.h"
@@ -13,6 +13,7 @@
 #include "composer/canvas/ComposerCanvas.h"
 #include "composer/canvas/ComposerImageStore.h"
 #include "composer/models/LayoutOfPage.h"
+#include "composer/stylePanels/KvElementPropertiesController.h"
 #include "config/ConstantsKv.h"
 #include "config/KvSettings.h"
 #include "generik_widget/KvImageCache.h"
@@ -34,25 +35,10 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchProject.h"
-#include "BenchUtil.h"
+#include "EditorBenchUtil.h"
 #include "utils/KvIds.h"
 
 namespace {
-
-// Runs the event loop until `done` holds or the time is up.
-template <class F>
-bool waitFor(F done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(200);
-    }
-    return true;
-}
 
 QTemporaryDir &files()
 {
@@ -63,18 +49,7 @@ QTemporaryDir &files()
 // Thumbnails as the photo import makes them (about 600 pixels on the long side).
 QString thumbnail(int i)
 {
-    const QString path = files().filePath(QStringLiteral("tmb%1.jpg").arg(i));
-    if (QFile::exists(path))
-        return path;
-    QImage image(600, 400, QImage::Format_RGB32);
-    QPainter p(&image);
-    QLinearGradient g(0, 0, 600, 400);
-    g.setColorAt(0, QColor::fromHsv((i * 37) % 360, 160, 230));
-    g.setColorAt(1, QColor::fromHsv((i * 37 + 90) % 360, 200, 120));
-    p.fillRect(image.rect(), g);
-    p.end();
-    image.save(path, "JPG", 90);
-    return path;
+    return benchThumbnail(files().path(), i);
 }
 
 void fiftyPhotosTwentyTexts()
@@ -181,6 +156,51 @@ void BM_RepaintAfterOneChange(benchmark::State &state)
     }
 }
 
+// One brightness slider tick of the properties panel on that page: the
+// photo written, the element stack rebuilt on the next turn as the editor
+// does, the page painted, and the undo snapshot.
+void BM_BrightnessSliderTick(benchmark::State &state)
+{
+    fiftyPhotosTwentyTexts();
+    ComposerImageStore::instance().resetForTests();
+    QImage target(1080, 690, QImage::Format_ARGB32_Premultiplied);
+    ComposerCanvas canvas;
+    const ComposerCanvas::Context c = contextFor(*DragDropComposer::listPagesComposer->at(0));
+    canvas.setContext(c);
+    DragDropComposer::scalePageComposer = c.fit.scale;
+    canvas.rebuildLowerLayer();
+    canvas.rebuildFreeLayer(DragDropComposer::buildElementStack({}));
+    paint(canvas, target);
+    bool done = false;
+    KvElementPropertiesController controller([&](const KvElementComposerPtr &element, int) {
+        DragDropComposer::repaintElementsInPage(element, [&](const KvElementStack &stack, bool) {
+            canvas.rebuildLowerLayer();
+            canvas.rebuildFreeLayer(stack);
+            StaticFunctionComposer::SaveProjectArgs args;
+            args.undo = true;
+            args.folderName = QStringLiteral("bench");
+            args.photos = DragDropComposer::listKvPhoto;
+            benchRun(StaticFunctionComposer::SaveProject(std::move(args)));
+            done = true;
+        });
+    });
+    const KvPhotoComposerPtr photo = DragDropComposer::listPhotoComposerInPage->at(25);
+    DragDropComposer::selectedElementComposer = photo;
+    controller.OnSelected(photo);
+    double value = 0;
+    for (auto _ : state) {
+        done = false;
+        value = value >= 9.5 ? -9.5 : value + 0.5; // a new value every tick
+        controller.setBrightness(value);
+        if (!benchWaitFor([&] { return done; }, 20000)) {
+            state.SkipWithError("the page was not redrawn");
+            break;
+        }
+        paint(canvas, target);
+    }
+    state.counters["snapshots"] = double(DragDropComposer::listUndoRedo.size());
+}
+
 // A stored project of 100 pages, three filled photo boxes and a caption each.
 struct StoredProjectLab {
     QTemporaryDir docs;
@@ -194,21 +214,7 @@ struct StoredProjectLab {
         lab = std::make_unique<FakeLab>(options);
         if (!lab->start())
             return;
-        KvSettings::resetForTests();
-        KvSettings s = KvSettings::current();
-        s.backendRoot = QString::fromStdString(lab->baseUrl());
-        s.imageHost = s.backendRoot;
-        s.documentsFolder = docs.path();
-        s.waitScale = 0;
-        KvSettings::setCurrent(s);
-        KvPlatform::resetForTests();
-        KvPlatform::install(std::make_unique<FakeReachability>());
-        KvPlatform::install(std::make_unique<FakeCredentialStore>());
-        RestEndpoint::resetForTests();
-        KvKeyValueStore::resetForTests();
-        ConstantsKv::resetForTests();
-        KvImageCache::setCacheDirectory(docs.filePath(QStringLiteral("cache")));
-        benchRun(AppLocalStorage::setLocalData(AppLocalStorage::keys.accessToken, Json("bench-access-token")));
+        benchUseLab(QString::fromStdString(lab->baseUrl()), docs.path());
 
         ProjectComposerModel project;
         project.kvFolderProject = QStringLiteral("Project_100");
@@ -292,7 +298,7 @@ void BM_Open100PageProject(benchmark::State &state)
             state.SkipWithError("the project did not open");
             break;
         }
-        const bool shown = waitFor(
+        const bool shown = benchWaitFor(
             [&] { return editor->isInitialised() && !editor->isLoading() && editor->canvas() && !editor->canvas()->canvasItems().isEmpty(); },
             20000);
         if (!shown) {
@@ -302,7 +308,7 @@ void BM_Open100PageProject(benchmark::State &state)
         editor->canvas()->viewport()->repaint();
         state.PauseTiming();
         navigator->pop();
-        waitFor([] { return false; }, 5);
+        benchWaitFor([] { return false; }, 5);
         state.ResumeTiming();
     }
     state.counters["VmHWM_MB"] = benchPeakMb();
@@ -390,6 +396,7 @@ void BM_UndoPlainDecision(benchmark::State &state)
 
 BENCHMARK(BM_FirstPaint)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintAfterOneChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BrightnessSliderTick)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoAfterEdit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoNothingChanged)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UndoPlainDecision)->Unit(benchmark::kMillisecond);

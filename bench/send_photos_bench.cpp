@@ -2,7 +2,8 @@
 // photos and a line holding one large preview archive, each photo checked by
 // MD5 and sent, its id written back into the stored cart, then the hand-over.
 // Next to it, curl -F sends the same files to the same lab, one process per
-// file, as the yardstick of throughput. Also reported: the process's peak
+// file, and then all of them from one process over one connection, as the
+// yardsticks of throughput. Also reported: the process's peak
 // memory (flat whatever the file size: files are streamed) and the bytes
 // written to the store for each photo (the cart is stored after every photo).
 //
@@ -71,6 +72,9 @@ void BM_SendCart(benchmark::State &state)
     FakeLab::Options options;
     options.checkTokens = false;
     options.uploadDir = dir.filePath(QStringLiteral("lab")).toStdString();
+    // The lab runs in this process: its log keeps no file heads, so that
+    // the peak memory is the client's.
+    options.fileHeadBytes = 0;
     FakeLab lab(options);
     if (!lab.start()) {
         state.SkipWithError("the fake lab did not start");
@@ -159,9 +163,26 @@ void BM_SendCart(benchmark::State &state)
             }
         }
         const double curlSeconds = curlTimer.nsecsElapsed() / 1e9;
+
+        // curl once more, all files from one process over one connection
+        // (--next): no process start per file, the stricter yardstick.
+        QStringList batch;
+        for (const QString &file : files) {
+            if (!batch.isEmpty())
+                batch << QStringLiteral("--next");
+            batch << QStringLiteral("-s") << QStringLiteral("-o") << QStringLiteral("/dev/null") << QStringLiteral("-F")
+                  << QStringLiteral("type_send=40") << QStringLiteral("-F") << QStringLiteral("file=@") + file << url;
+        }
+        QElapsedTimer batchTimer;
+        batchTimer.start();
+        if (QProcess::execute(QStringLiteral("curl"), batch) != 0)
+            state.SkipWithError("curl --next failed");
+        const double batchSeconds = batchTimer.nsecsElapsed() / 1e9;
         state.counters["run_MBps"] = double(bytes) / 1048576.0 / runSeconds;
         state.counters["curl_MBps"] = double(bytes) / 1048576.0 / curlSeconds;
         state.counters["ratio_to_curl"] = curlSeconds / runSeconds;
+        state.counters["curl_one_process_MBps"] = double(bytes) / 1048576.0 / batchSeconds;
+        state.counters["ratio_to_curl_one_process"] = batchSeconds / runSeconds;
         fresh.stop();
         state.ResumeTiming();
     }

@@ -1,5 +1,5 @@
 #include "composer/ComposerScreen.h"
-#include "composer/ComposerScreenStyle.h"
+#include "composer/ComposerScreenWidgets.h"
 
 #include "composer/CallBackComposer.h"
 #include "composer/DragDropComposer.h"
@@ -564,14 +564,7 @@ void ComposerScreen::refreshLeftBar()
 
 bool ComposerScreen::fixedLayoutRefuses()
 {
-    const ComposerPagePtr page = DragDropComposer::currentPage();
-    if (page && page->elements && page->elements->element_template_disabled.value_or(0) == 1) {
-        StaticClass::kvMessageDialog(this, QStringLiteral("Azione non possibile"),
-                                     QStringLiteral("Non è possibile inserire l'oggetto selezionato su questa grafica\n\rSe preferisci "
-                                                    "personalizzare la pagina, scegli uno dei layout presenti nella sezione: Classici"));
-        return true;
-    }
-    return false;
+    return alert_page_wit_fixed_layout().has_value();
 }
 
 void ComposerScreen::refreshToolbar()
@@ -608,6 +601,7 @@ void ComposerScreen::refresh()
     m_header->setVisible(!preview);
     if (auto *name = findChild<QLabel *>(QStringLiteral("projectName")))
         name->setText(composergeometry::projectNameCaption(m_projectName));
+    refreshPanels();
     refreshToolbar();
     refreshLeftBar();
     refreshPagingStrip();

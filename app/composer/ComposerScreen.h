@@ -32,6 +32,14 @@
 #include <vector>
 
 class CallBackComposer;
+class PhotosPanel;
+class LayoutsPanel;
+class BackgroundsPanel;
+class BackgroundPanelController;
+class ElementsPanel;
+class PagesPanel;
+class PagesPanelController;
+class RightCommandPanel;
 class ModelItemPreOrder;
 class OptionsComposer;
 class ComposerCanvas;
@@ -229,8 +237,6 @@ public:
     // The filters dialog for the selected photo; its choice goes into the
     // photo, then an undo snapshot is pushed.
     QCoro::Task<> openFiltersDialog();
-    // The element-update operation the panel controllers report to.
-    void styleUpdateElement(const KvElementComposerPtr &element, int updateKind);
     // --- pages: paging strip, page commands, price, overview, format -------
     // The pages the "go to page" drop-down offers.
     std::vector<PagingDesc> getDropListPages() const;
@@ -267,15 +273,50 @@ Q_SIGNALS:
     void loadingFinished();
     void closedOnError();
 
+    // --- content panels (ComposerScreenPanels.cpp) ---------------------------
+public:
+    // The content panel on show for the panel code (null for the codes other
+    // panels serve), and the bar right of the page.
+    QWidget *contentPanel() const;
+    PhotosPanel *photosPanel() const { return m_photosPanel; }
+    LayoutsPanel *layoutsPanel() const { return m_layoutsPanel; }
+    BackgroundsPanel *backgroundsPanel() const { return m_backgroundsPanel; }
+    ElementsPanel *elementsPanel() const { return m_elementsPanel; }
+    PagesPanel *pagesPanel() const { return m_pagesPanel; }
+    RightCommandPanel *rightCommandPanel() const { return m_rightCommandPanel; }
+    BackgroundPanelController *backgroundPanelController() const { return m_backgroundPanelController.get(); }
+
+private:
+    void refreshPanels();
+    void buildPanels();
+    void openPhotoSource();
+    void placeCatalogueItem(const ItemsDetailDesign &item);
+    void removeShapeOrFrame(qint64 code, const KvElementComposerPtr &photo);
+
+    // Shared pointers: made in ComposerScreenPanels.cpp, where the types are known.
+    std::shared_ptr<BackgroundPanelController> m_backgroundPanelController;
+    std::shared_ptr<PagesPanelController> m_pagesPanelController;
+    QStackedWidget *m_contentPanels = nullptr;
+    PhotosPanel *m_photosPanel = nullptr;
+    LayoutsPanel *m_layoutsPanel = nullptr;
+    BackgroundsPanel *m_backgroundsPanel = nullptr;
+    ElementsPanel *m_elementsPanel = nullptr;
+    PagesPanel *m_pagesPanel = nullptr;
+    QWidget *m_emptyPanel = nullptr;
+    RightCommandPanel *m_rightCommandPanel = nullptr;
+    qint64 m_contentPanelCode = -1;
+    QString m_backgroundsShownFor;
+
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     void prepareTransformBox(const KvElementComposerPtr &element);
+    void feedStylePanels();
     void repaintKeepingSelection(const KvElementComposerPtr &selected, bool saveListUndoRedo = true);
     QCoro::Task<> onTapInPageTask(bool reloadStackElementsPage, bool saveListUndoRedo);
     void installKeyboard();
-    void showContextMenu(const KvElementComposerPtr &element, bool overElement, const QPoint &globalPos);
+    void showContextMenu(const KvElementComposerPtr &element, bool overElement, const QPoint &globalPos, bool commandHeld);
     void connectCanvasPointer();
 
     QRectF m_transformRect;

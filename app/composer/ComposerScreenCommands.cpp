@@ -5,7 +5,7 @@
 
 #include "composer/CallBackComposer.h"
 #include "composer/ComposerPages.h"
-#include "composer/ComposerScreenStyle.h"
+#include "composer/ComposerScreenWidgets.h"
 #include "composer/DragDropComposer.h"
 #include "composer/StaticFunctionComposer.h"
 #include "composer/widgets/LayoutManagement.h"

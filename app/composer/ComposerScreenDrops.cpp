@@ -38,9 +38,18 @@ void ComposerScreen::connectCanvasPointer()
         if (mime)
             onPayloadDropped(*mime, pos);
     });
+    // A press on the page takes the keys back from any input, so the arrows
+    // and Delete act on what was just chosen.
+    auto takeKeys = [this] {
+        if (m_canvas && !m_canvas->hasFocus())
+            m_canvas->setFocus(Qt::MouseFocusReason);
+    };
+    connect(m_canvas, &ComposerCanvas::pageTapped, this, takeKeys);
+    connect(m_canvas, &ComposerCanvas::elementTapped, this, takeKeys);
+    connect(m_canvas, &ComposerCanvas::textBoxTapped, this, takeKeys);
     connect(m_canvas, &ComposerCanvas::contextMenuRequested, this,
-            [this](const KvElementComposerPtr &element, bool overElement, const QPoint &globalPos) {
-                showContextMenu(element, overElement, globalPos);
+            [this](const KvElementComposerPtr &element, bool overElement, const QPoint &globalPos, Qt::KeyboardModifiers modifiers) {
+                showContextMenu(element, overElement, globalPos, modifiers.testFlag(Qt::ControlModifier));
             });
 }
 

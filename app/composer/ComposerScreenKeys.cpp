@@ -9,6 +9,7 @@
 #include "composer/ComposerTransform.h"
 #include "composer/DragDropComposer.h"
 #include "composer/StaticFunctionComposer.h"
+#include "composer/stylePanels/KvElementPropertiesController.h"
 #include "utils/KvChanges.h"
 #include "widgets/Navigator.h"
 
@@ -92,6 +93,8 @@ void ComposerScreen::installKeyboard()
 
 bool ComposerScreen::typingGuard(const QWidget *receiver)
 {
+    if (const auto &properties = DragDropComposer::elementPropertiesController; properties && properties->IsFocused())
+        return true;
     return isTextInput(receiver) || isTextInput(QApplication::focusWidget());
 }
 

@@ -4,7 +4,6 @@
 
 #include "composer/widgets/KvContextMenu.h"
 
-#include <QGuiApplication>
 #include <QMenu>
 
 QMenu *ComposerScreen::elementMenu(const KvElementComposerPtr &element, bool commandHeld)
@@ -18,12 +17,11 @@ QMenu *ComposerScreen::pageMenu()
     return KvContextMenu::toMenu(KvPageMenu::entries(m_callBackComposer), this);
 }
 
-void ComposerScreen::showContextMenu(const KvElementComposerPtr &element, bool overElement, const QPoint &globalPos)
+void ComposerScreen::showContextMenu(const KvElementComposerPtr &element, bool overElement, const QPoint &globalPos, bool commandHeld)
 {
     if (m_previewMode != 0 || m_isLoading)
         return;
-    const bool command = QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
-    QMenu *menu = overElement ? elementMenu(element, command) : pageMenu();
+    QMenu *menu = overElement ? elementMenu(element, commandHeld) : pageMenu();
     if (!menu)
         return;
     menu->setObjectName(QStringLiteral("composerContextMenu"));

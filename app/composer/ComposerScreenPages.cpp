@@ -4,7 +4,7 @@
 #include "composer/ComposerScreen.h"
 
 #include "composer/ComposerPages.h"
-#include "composer/ComposerScreenStyle.h"
+#include "composer/ComposerScreenWidgets.h"
 #include "composer/ComposerPreviews.h"
 #include "composer/DragDropComposer.h"
 #include "composer/StaticFunctionComposer.h"
@@ -31,6 +31,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 
 const QString kFile = QStringLiteral("ComposerScreen");
@@ -56,6 +58,20 @@ QPixmap markerPixmap(composerpages::PageMarker marker)
     p.setBrush(marker == composerpages::PageMarker::Right ? kAccent : Qt::white);
     p.drawRect(right);
     return pm;
+}
+
+// The first and last page buttons: two chevrons side by side.
+QIcon doubleChevron(const QString &direction)
+{
+    const qreal dpr = 2.0;
+    QPixmap pm(QSize(24, 24) * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    const QPixmap one = ComposerIcons::pixmap(direction, 24, kDark, dpr);
+    p.drawPixmap(QRectF(-4, 0, 24, 24), one, QRectF(QPointF(0, 0), one.size()));
+    p.drawPixmap(QRectF(4, 0, 24, 24), one, QRectF(QPointF(0, 0), one.size()));
+    return QIcon(pm);
 }
 
 // Keeps the rendered path of the texts in the undo snapshots too: a step
@@ -100,7 +116,7 @@ void ComposerScreen::buildPagingStrip()
     // does not jump.
     auto iconButton = [this](const QString &icon, const QString &tip, const char *name, int side, std::function<void()> action) {
         IconTextButtonOptions p;
-        p.iconData = ComposerIcons::icon(icon);
+        p.iconData = icon.startsWith(QLatin1String("double-")) ? doubleChevron(icon.mid(7)) : ComposerIcons::icon(icon);
         p.fontColor = kDark;
         p.icoWidth = 20;
         p.minWidth = side;
@@ -127,10 +143,10 @@ void ComposerScreen::buildPagingStrip()
     // Navigation.
     auto *navigation = new QHBoxLayout();
     navigation->setSpacing(2);
-    m_firstPage = nav(QStringLiteral("prev"), QStringLiteral("Prima pagina"), "firstPage", &composerpages::PagingTargets::first);
+    m_firstPage = nav(QStringLiteral("double-prev"), QStringLiteral("Prima pagina"), "firstPage", &composerpages::PagingTargets::first);
     m_prevPage = nav(QStringLiteral("prev"), QStringLiteral("Pagina precedente"), "previousPage", &composerpages::PagingTargets::previous);
     m_nextPage = nav(QStringLiteral("next"), QStringLiteral("Pagina successiva"), "nextPage", &composerpages::PagingTargets::next);
-    m_lastPage = nav(QStringLiteral("next"), QStringLiteral("Ultima pagina"), "lastPage", &composerpages::PagingTargets::last);
+    m_lastPage = nav(QStringLiteral("double-next"), QStringLiteral("Ultima pagina"), "lastPage", &composerpages::PagingTargets::last);
     navigation->addWidget(m_firstPage);
     navigation->addWidget(m_prevPage);
     auto *labelColumn = new QVBoxLayout();
@@ -180,7 +196,7 @@ void ComposerScreen::refreshPagingStrip()
     const qint64 i = DragDropComposer::indexCurrentPage;
     const QString label = composerpages::pageLabel(pages, i);
     m_singlePageLabel->setVisible(n == 1);
-    m_singlePageLabel->setText(label);
+    m_singlePageLabel->setText(label.isEmpty() && n == 1 ? pages.front()->pagingDesc().description : label);
     m_pagingRow->setVisible(n > 1);
     if (n <= 1)
         return;
@@ -188,7 +204,10 @@ void ComposerScreen::refreshPagingStrip()
     m_prevPage->setVisible(i != 0);
     m_nextPage->setVisible(i != n - 1);
     m_lastPage->setVisible(i != n - 1);
-    m_stripPageLabel->setText(label.trimmed());
+    // A page without a description of its own is named as the drop-down
+    // names it, so the strip never shows an empty label.
+    const ComposerPagePtr page = DragDropComposer::currentPage();
+    m_stripPageLabel->setText(label.trimmed().isEmpty() && page ? page->pagingDesc().description : label.trimmed());
     const composerpages::PageMarker marker = composerpages::pageMarker(label, m_variantCoverType, m_firstPagePosition, i);
     m_pageMarker->setProperty("marker", marker == composerpages::PageMarker::Left ? QStringLiteral("left")
                                           : marker == composerpages::PageMarker::Right ? QStringLiteral("right")
@@ -293,6 +312,16 @@ QCoro::Task<> ComposerScreen::renderTextOfPage(qint64 pageIndex)
         if (t && t->indexPageContained == pageIndex && !t->text.isEmpty() && t->text != KvTextComposer::placeholder && t->width > 0
             && t->height > 0)
             texts.push_back(t);
+    // On-screen pixels per page unit of the page, as the canvas draws its
+    // layout boxes.
+    QSizeF scale(1, 1);
+    if (pageIndex >= 0 && pageIndex < qint64(DragDropComposer::listPagesComposer->size())) {
+        const ComposerPageModel &page = *DragDropComposer::listPagesComposer->at(size_t(pageIndex));
+        const PageFit fit = PageFit::compute(page, m_areas.pageAreaWidth, m_areas.pageAreaHeight, DragDropComposer::marginCutPage,
+                                             DragDropComposer::marginCutCover);
+        scale = QSizeF(fit.wPage / double(std::max<qint64>(1, page.width.value_or(1))),
+                       fit.hPage / double(std::max<qint64>(1, page.height.value_or(1))));
+    }
     std::vector<std::pair<QString, QString>> rendered;
     for (const KvTextComposerPtr &text : texts) {
         // The identifier becomes part of a file name: only a plain one may.
@@ -320,9 +349,16 @@ QCoro::Task<> ComposerScreen::renderTextOfPage(qint64 pageIndex)
             continue;
         }
         // Texts are painted from the model at eight times their size on the
-        // page, sharp enough for print.
+        // page as drawn, sharp enough for print. A text in a layout box holds
+        // the box in page units: it is drawn, and so rendered, at the box's
+        // on-screen size (page units would make pictures of hundreds of
+        // megabytes).
         const qreal ratio = 8.0;
-        const QSizeF size(text->width, text->height);
+        QSizeF size(text->width, text->height);
+        if (text->inLayout == 1)
+            size = QSizeF(text->width * scale.width(), text->height * scale.height());
+        if (size.isEmpty() || !std::isfinite(size.width()) || !std::isfinite(size.height()))
+            continue;
         QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(ratio);
         image.fill(Qt::transparent);

@@ -2,7 +2,7 @@
 
 #include "composer/ComposerScreen.h"
 
-#include "composer/ComposerScreenStyle.h"
+#include "composer/ComposerScreenWidgets.h"
 #include "composer/DragDropComposer.h"
 #include "composer/StaticFunctionComposer.h"
 #include "screens/widgets/common/AppButton.h"

@@ -46,6 +46,7 @@ void ComposerScreen::callBackOnTapElementInPage(const KvElementComposerPtr &elem
                 photo->isMultiSelected = photo->isMultiSelected == 1 ? 0 : 1;
             if (!std::dynamic_pointer_cast<KvPhotoComposer>(selected))
                 return;
+            feedStylePanels();
             if (photo->isMultiSelected == 0) {
                 // Out of the group; the selection stays.
                 if (invokeRepaint)
@@ -62,6 +63,7 @@ void ComposerScreen::callBackOnTapElementInPage(const KvElementComposerPtr &elem
     if (d)
         StaticFunctionComposer::deselectMultiPhoto();
     DragDropComposer::selectedElementComposer = element;
+    feedStylePanels();
     if (const auto photo = std::dynamic_pointer_cast<KvPhotoComposer>(element)) {
         DragDropComposer::panelCodeComposer = 1;
         tapPanelManagement(1);
@@ -86,6 +88,14 @@ void ComposerScreen::callBackOnTapElementInPage(const KvElementComposerPtr &elem
     if (invokeRepaint)
         repaintKeepingSelection(element, true);
     KvChanges::markDirty(KvChanges::Selection);
+}
+
+void ComposerScreen::feedStylePanels()
+{
+    // Every selection, the same element again included, gives the panel
+    // controllers the element afresh.
+    m_styleSelection.reset();
+    syncStyleSelection();
 }
 
 void ComposerScreen::prepareTransformBox(const KvElementComposerPtr &element)

@@ -32,7 +32,7 @@ void ComposerScreen::initStyle()
     const QPointer<ComposerScreen> self(this);
     auto update = [self](const KvElementComposerPtr &element, int kind) {
         if (self)
-            self->styleUpdateElement(element, kind);
+            self->callBackUpdateElementInPage(element, kind);
     };
     auto remove = [self] {
         if (self)
@@ -43,16 +43,6 @@ void ComposerScreen::initStyle()
     m_shadowPanelController = std::make_shared<ShadowPanelController>(update);
     m_elementPropertiesController = std::make_shared<KvElementPropertiesController>(update);
     DragDropComposer::elementPropertiesController = m_elementPropertiesController;
-}
-
-void ComposerScreen::styleUpdateElement(const KvElementComposerPtr &element, int updateKind)
-{
-    // Edits made with nothing selected go to a detached text without an
-    // identity: they only preset the next box and touch no page.
-    if (!element || element->GuIdInComposer.isEmpty())
-        return;
-    CallBackComposer(this).callBackUpdateElementInPage(element, updateKind);
-    KvChanges::markDirty(KvChanges::Document);
 }
 
 void ComposerScreen::syncStyleSelection()

@@ -22,6 +22,12 @@ public:
     // Set once the application token has been renewed in this run.
     static inline bool tokenRefreshed = false;
 
+    // What the external login's wait screen last received for Google (an
+    // authorisation code) and for Apple (the user's identifier); empty when
+    // nothing arrived. Cleared when an attempt starts and by "Annulla".
+    static inline QString googleLoginResult;
+    static inline QString appleLoginResult;
+
     // Documents root of the working folders with a trailing "/"; empty
     // until the root is created, cleared when the start-up deletes it.
     static inline QString PathDocumentsStorage;
@@ -48,5 +54,7 @@ public:
         updateChecked = false;
         offlineRetryCount = 0;
         APPSetupModel = AppSetupModel{};
+        googleLoginResult.clear();
+        appleLoginResult.clear();
     }
 };

@@ -5,7 +5,11 @@
 #include "config/ConstantsKv.h"
 #include "composer/optionScreens/OptionsProductScreen.h"
 #include "composer/optionScreens/OptionsProfessionalScreen.h"
+#include "screens/ActivePromotionsListScreen.h"
 #include "screens/CropFillScreen.h"
+#include "screens/MyOrdersListScreen.h"
+#include "screens/ProjectScreen.h"
+#include "screens/PromotionsScreen.h"
 #include "screens/Home/Home.h"
 #include "screens/AccountProfileScreen.h"
 #include "screens/LoginScreen.h"
@@ -24,6 +28,7 @@
 #include "utils/KvError.h"
 #include "utils/KvSession.h"
 #include "utils/StaticClass.h"
+#include "widgets/KvNavigate.h"
 #include "widgets/KvWindowMetrics.h"
 
 #include <QApplication>
@@ -81,6 +86,12 @@ QHash<QString, Navigator::RouteBuilder> MainInit::routeTable()
         {QStringLiteral("/crop-fill"), [] { return CropFillScreen::fromRoute(); }},
         {LoginScreen::route, [] { return new LoginScreen(LoginScreen::Args{}); }},
         {AccountProfileScreen::route, [] { return new AccountProfileScreen(AccountProfileScreen::Args{}); }},
+        // The customer's history: the two named routes, and the screens the
+        // header opens by their names.
+        {KvRoutes::myOrdersList, [] { return new MyOrdersListScreen(); }},
+        {KvRoutes::promotionsScreen, [] { return PromotionsScreen::fromRoute(); }},
+        {KvRoutes::projectScreen, [] { return new ProjectScreen(); }},
+        {KvRoutes::activePromotions, [] { return new ActivePromotionsListScreen(); }},
     };
 }
 

@@ -21,7 +21,16 @@ public:
 class FakeUrlLauncher : public IUrlLauncher {
 public:
     QList<QUrl> opened;
-    bool open(const QUrl &url) override { opened << url; return true; }
+    // Set: every address is refused (and not recorded), like a system
+    // without a browser.
+    bool refuse = false;
+    bool open(const QUrl &url) override
+    {
+        if (refuse)
+            return false;
+        opened << url;
+        return true;
+    }
 };
 
 class FakeFileDialogs : public IFileDialogs {

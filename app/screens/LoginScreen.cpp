@@ -4,6 +4,7 @@
 #include "screens/widgets/common/AppButton.h"
 #include "screens/widgets/common/AppLoader.h"
 #include "screens/widgets/common/AppTypographyWidget.h"
+#include "screens/widgets/login/LoginExternal.h"
 #include "screens/widgets/login/LoginKelvora.h"
 #include "services/EndpointCall.h"
 #include "theme/AppColors.h"
@@ -106,11 +107,7 @@ LoginScreen::LoginScreen(Args args, QWidget *parent) : QWidget(parent), m_args(s
     m_area->addWidget(new QWidget);
     QPointer<LoginScreen> self(this);
     LoginKelvora::Args panelArgs;
-    // Not a coroutine itself: its captures live in the panel, which may be
-    // gone when the login resumes.
-    panelArgs.onConfirm = [self](QString email, QString password, QString name, QString type, QString apple) {
-        return self ? self->confirmLogin(email, password, name, type, apple) : nothingToDo();
-    };
+    panelArgs.onConfirm = confirmCallback();
     panelArgs.onBack = [self] {
         if (self)
             self->backLogin();
@@ -129,14 +126,28 @@ LoginScreen::LoginScreen(Args args, QWidget *parent) : QWidget(parent), m_args(s
     refresh();
 }
 
+LoginKelvora::Confirm LoginScreen::confirmCallback()
+{
+    QPointer<LoginScreen> self(this);
+    // Not a coroutine itself: its captures live in the panel or a button,
+    // which may be gone when the login resumes.
+    return [self](QString email, QString password, QString name, QString type, QString apple) {
+        return self ? self->confirmLogin(email, password, name, type, apple) : nothingToDo();
+    };
+}
+
 QWidget *LoginScreen::buildWelcome()
 {
     auto *page = new QWidget;
     auto *c = new QVBoxLayout(page);
     c->addStretch();
     c->addWidget(text(welcomeTitle, 30, QFont::Bold));
-    c->addWidget(text(QStringLiteral("Accedi per continuare o crea il tuo account"), 20));
-    c->addWidget(text(QStringLiteral("e ottieni il bonus di benvenuto"), 20));
+    for (const QString &line : {QStringLiteral("Accedi per continuare o crea il tuo account"),
+                                QStringLiteral("e ottieni il bonus di benvenuto")}) {
+        QLabel *l = label(20, false);
+        l->setText(line);
+        c->addWidget(l);
+    }
     QPointer<LoginScreen> self(this);
     AppButtonOptions eo = buttonOptions(300, 52);
     eo.bgColor = AppColors::color(AppColors::accent);
@@ -158,6 +169,10 @@ QWidget *LoginScreen::buildWelcome()
         },
         QStringLiteral("Esci"), buttonOptions(300, 52));
     c->addWidget(m_logoutButton, 0, Qt::AlignHCenter);
+    m_google = new LoginGoogle(confirmCallback());
+    c->addWidget(m_google, 0, Qt::AlignHCenter);
+    m_apple = new LoginApple(confirmCallback());
+    c->addWidget(m_apple, 0, Qt::AlignHCenter);
     c->addStretch();
     return page;
 }
@@ -214,8 +229,9 @@ void LoginScreen::refresh()
     m_area->setCurrentIndex(now);
     m_backArrow->setVisible(m_state.emailStep == 0);
     const bool logged = ConstantsKv::userIsLogged;
-    m_or->setVisible(logged);
     m_logoutButton->setVisible(logged);
+    m_google->setVisible(!logged);
+    m_apple->setVisible(!logged);
     m_inactiveText->setText(m_state.inactiveMessage);
     m_inactiveEmailText->setText(m_state.inactiveEmail);
     m_inactiveEmailText->setVisible(!m_state.inactiveEmail.isEmpty());

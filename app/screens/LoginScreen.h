@@ -6,12 +6,14 @@
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class AppButton;
 class AppLoader;
 class AppTypographyWidget;
 class Header;
+class LoginExternal;
 class LoginKelvora;
 class QLabel;
 class QStackedWidget;
@@ -50,6 +52,8 @@ public:
     LoginKelvora *emailPanel() const { return m_panel; }
     AppButton *emailButton() const { return m_emailButton; }
     AppButton *logoutButton() const { return m_logoutButton; }
+    LoginExternal *googleButton() const { return m_google; }
+    LoginExternal *appleButton() const { return m_apple; }
     AppButton *resendButton() const { return m_resendButton; }
     AppButton *homeButton() const { return m_homeButton; }
     QToolButton *backArrow() const { return m_backArrow; }
@@ -65,6 +69,8 @@ private:
         int emailStep = 0;
     };
 
+    // confirmLogin for the panel and the buttons, safe once the screen is gone.
+    std::function<QCoro::Task<>(QString, QString, QString, QString, QString)> confirmCallback();
     QWidget *buildWelcome();
     QWidget *buildInactive();
     void askLogout();
@@ -81,6 +87,8 @@ private:
     AppButton *m_emailButton = nullptr;
     AppTypographyWidget *m_or = nullptr;
     AppButton *m_logoutButton = nullptr;
+    LoginExternal *m_google = nullptr;
+    LoginExternal *m_apple = nullptr;
     QLabel *m_inactiveText = nullptr;
     QLabel *m_inactiveEmailText = nullptr;
     QLabel *m_noEmailText = nullptr;

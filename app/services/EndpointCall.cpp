@@ -213,18 +213,47 @@ QCoro::Task<std::vector<CompatibleProductsModel>> EndpointCall::doGetCompatibleP
         "products", [](const JsonIn &item) { return CompatibleProductsModel::fromJson(item.json()); });
 }
 
-QCoro::Task<std::vector<OrderListModel>> EndpointCall::doGetMyOrderList()
+namespace {
+// The reply of "get_order_list", checked to hold "orders".
+QCoro::Task<Json> orderListReply()
 {
     Json body = Json::object();
     body["access_token"] = co_await AppLocalStorage::storedAccessToken();
-    body["token_user"] = co_await userTokenWayA();
+    body["token_user"] = co_await EndpointCall::userTokenWayA();
     const std::optional<Json> reply = co_await NetworkCallUtils::postCall(body, RestEndpoint::orderList());
     if (!reply)
         noReply("doGetMyOrderList");
-    const JsonIn in(*reply);
-    if (!in.has("orders"))
+    if (!JsonIn(*reply).has("orders"))
         throw KvException(QStringLiteral("doGetMyOrderList: la risposta non contiene \"orders\""));
-    co_return in.list<OrderListModel>("orders", [](const JsonIn &item) { return OrderListModel::fromJson(item.json()); });
+    co_return *reply;
+}
+
+// The reply of "get_orderdetails" when its code is 200.
+QCoro::Task<std::optional<Json>> orderDetailsReply(QString id)
+{
+    Json body = Json::object();
+    body["access_token"] = co_await AppLocalStorage::storedAccessToken();
+    body["token_user"] = co_await EndpointCall::userTokenWayA();
+    body["id"] = text(id);
+    const std::optional<Json> reply = co_await NetworkCallUtils::postCall(body, RestEndpoint::orderDetails());
+    if (!reply)
+        noReply("doGetOrderDetails");
+    if (replyCode(*reply) != 200)
+        co_return std::nullopt;
+    co_return reply;
+}
+} // namespace
+
+QCoro::Task<std::vector<OrderListModel>> EndpointCall::doGetMyOrderList()
+{
+    const Json reply = co_await orderListReply();
+    co_return JsonIn(reply).list<OrderListModel>("orders", [](const JsonIn &item) { return OrderListModel::fromJson(item); });
+}
+
+QCoro::Task<OrderListRead> EndpointCall::doGetMyOrderListEach()
+{
+    const Json reply = co_await orderListReply();
+    co_return OrderListRead::fromReply(reply);
 }
 
 QCoro::Task<std::optional<QString>> EndpointCall::doSetCustomPromotion(QString code)
@@ -558,16 +587,18 @@ QCoro::Task<std::optional<OrderQuotationModel>> EndpointCall::doGetOrderQuatatio
 
 QCoro::Task<std::optional<OrderDetailsModel>> EndpointCall::doGetOrderDetails(QString id)
 {
-    Json body = Json::object();
-    body["access_token"] = co_await AppLocalStorage::storedAccessToken();
-    body["token_user"] = co_await userTokenWayA();
-    body["id"] = text(id);
-    const std::optional<Json> reply = co_await NetworkCallUtils::postCall(body, RestEndpoint::orderDetails());
+    const std::optional<Json> reply = co_await orderDetailsReply(id);
     if (!reply)
-        noReply("doGetOrderDetails");
-    if (replyCode(*reply) != 200)
         co_return std::nullopt;
     co_return OrderDetailsModel::fromJson(*reply);
+}
+
+QCoro::Task<std::optional<OrderDetailsModel::Read>> EndpointCall::doGetOrderDetailsEach(QString id)
+{
+    const std::optional<Json> reply = co_await orderDetailsReply(id);
+    if (!reply)
+        co_return std::nullopt;
+    co_return OrderDetailsModel::readEach(*reply);
 }
 
 QCoro::Task<std::vector<PromotionModel>> EndpointCall::doGetCustomPromotions()

@@ -76,6 +76,10 @@ public:
     static QCoro::Task<std::optional<OrderQuotationModel>> doGetOrderQuatation(OrderQuatationDTO dto, bool writeLog);
     static QCoro::Task<std::vector<OrderListModel>> doGetMyOrderList();
     static QCoro::Task<std::optional<OrderDetailsModel>> doGetOrderDetails(QString id);
+    // The same two calls read record by record: what cannot be read is
+    // named, and the rest still shows.
+    static QCoro::Task<OrderListRead> doGetMyOrderListEach();
+    static QCoro::Task<std::optional<OrderDetailsModel::Read>> doGetOrderDetailsEach(QString id);
     static QCoro::Task<std::vector<PromotionModel>> doGetCustomPromotions();
     static QCoro::Task<std::optional<QString>> doSetCustomPromotion(QString code);
     static QCoro::Task<std::optional<Json>> doInsertInToCart(std::vector<ModelItemPreOrderPtr> lines);

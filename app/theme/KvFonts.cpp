@@ -2,7 +2,36 @@
 
 #include "config/ConstantsKv.h"
 
+#include <QCoreApplication>
+#include <QDirIterator>
 #include <QFontDatabase>
+#include <QGuiApplication>
+
+int KvFonts::loadBundledFonts()
+{
+    static bool done = false;
+    static int loaded = 0;
+    if (done || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return loaded;
+    done = true;
+    QStringList folders;
+    if (const QString env = qEnvironmentVariable("KELVORA_FONTS_DIR"); !env.isEmpty())
+        folders << env;
+    folders << QCoreApplication::applicationDirPath() + QStringLiteral("/fonts");
+#ifdef KV_BUNDLED_FONTS_DIR
+    folders << QStringLiteral(KV_BUNDLED_FONTS_DIR);
+#endif
+    for (const QString &folder : std::as_const(folders)) {
+        QDirIterator it(folder, {QStringLiteral("*.ttf"), QStringLiteral("*.otf"), QStringLiteral("*.woff2"), QStringLiteral("*.woff")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            if (QFontDatabase::addApplicationFont(it.next()) >= 0)
+                ++loaded;
+        if (loaded > 0)
+            break;
+    }
+    return loaded;
+}
 
 QString KvFonts::fallbackFamily()
 {
@@ -14,6 +43,7 @@ bool KvFonts::hasFamily(const QString &family)
 {
     if (family.trimmed().isEmpty())
         return false;
+    loadBundledFonts();
     const QStringList families = QFontDatabase::families();
     return families.contains(family, Qt::CaseInsensitive);
 }

@@ -8,6 +8,11 @@
 // family, the first of the editor's font list.
 class KvFonts {
 public:
+    // Registers the font families bundled with the application (the
+    // "fonts" folder beside the executable, KELVORA_FONTS_DIR, or the
+    // folder the set-up script filled); once per process, after the GUI
+    // application exists. Returns how many files were loaded.
+    static int loadBundledFonts();
     static QString fallbackFamily();
     // True when the family is installed (exact name, case-insensitive).
     static bool hasFamily(const QString &family);

@@ -54,6 +54,7 @@ void StaticBreadCrumpManager::resetForTests()
     product = ProductDetailsModel();
     productVariation = ProductVariationsModel();
     categoryModel = CategoryModel();
+    promotionList.clear();
 }
 
 BreadCrumpKv::BreadCrumpKv(const StaticRouteBreadCrump &crumb, QWidget *parent) : QWidget(parent)

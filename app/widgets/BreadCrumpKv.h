@@ -4,6 +4,7 @@
 #include "services/models/CategoryModel.h"
 #include "services/models/ProductDetailsModel.h"
 #include "services/models/ProductVariationsModel.h"
+#include "services/models/PromotionModel.h"
 
 #include <QList>
 #include <QString>
@@ -41,6 +42,8 @@ public:
     static inline ProductDetailsModel product;
     static inline ProductVariationsModel productVariation;
     static inline CategoryModel categoryModel;
+    // The list the promotions screen was last opened with.
+    static inline std::vector<PromotionModel> promotionList;
 
     // Appends the crumb unless one with the same name is already there.
     static void AddRoute(const StaticRouteBreadCrump &crumb);

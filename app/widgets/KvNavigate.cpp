@@ -91,6 +91,7 @@ void KvNavigate::openComposer(QWidget *from, const ProjectComposerModel &project
     args.productOptionsModel = project.productOptionsModel;
     args.selectedTheme = project.selectedTheme;
     args.selectedSubThemes = project.selectedSubThemes;
+    args.selectedFashionOption = project.selectedFashionOption;
     nav->push(new ComposerScreen(std::move(args)));
 }
 

@@ -1,5 +1,6 @@
 #include "EditorLabFixture.h"
 #include "composer/optionScreens/OptionsProductScreen.h"
+#include "services/EndpointCall.h"
 
 using namespace editortest;
 
@@ -75,6 +76,37 @@ TEST_F(EditorFormatChangeTest, AFormatThatCannotTakeTheProjectLeavesItAsItWas)
     EXPECT_TRUE(dialogTexts().contains(QStringLiteral("Il prodotto selezionato non è compatibile con questo in lavorazione.")));
     EXPECT_EQ(w.navigator->top(), editor);
     EXPECT_EQ(DragDropComposer::listPagesComposer, pages);
+    EXPECT_EQ(photoGeometry(), before);
+}
+
+TEST_F(EditorFormatChangeTest, ACarryOverThatFailsLeavesTheProjectAsItWas)
+{
+    const QString folder = newFolder();
+    EditorWindow w;
+    ComposerScreen *editor = openComposed(w, folder);
+    // A design whose extra page has no index: the carry-over fails while it
+    // trims the new pages.
+    const std::optional<Json> design = runTask(EndpointCall::doGetProductDesign(1012, std::nullopt));
+    ASSERT_TRUE(design);
+    Json broken = *design;
+    Json extra = broken["pages"].back();
+    extra.erase("index");
+    for (int i = 0; i < 3; ++i) {
+        Json more = broken["pages"].back();
+        more["index"] = more["index"].get<qint64>() + 1;
+        broken["pages"].push_back(more);
+    }
+    broken["pages"].push_back(extra);
+    lab->scriptOnce("get_product_design", FakeLab::Script::reply(broken));
+    const ComposerPageListPtr pages = DragDropComposer::listPagesComposer;
+    const KvPhotoComposerListPtr photos = DragDropComposer::listPhotoComposerInPage;
+    const std::vector<Geometry> before = photoGeometry();
+
+    runTask(editor->callBackChangeProduct(format(1012, 101)));
+    EXPECT_TRUE(dialogTexts().contains(QStringLiteral("Prodotto non compatibile")));
+    EXPECT_EQ(w.navigator->top(), editor);
+    EXPECT_EQ(DragDropComposer::listPagesComposer, pages);
+    EXPECT_EQ(DragDropComposer::listPhotoComposerInPage, photos) << "the working photos are the editor's own, not the copies";
     EXPECT_EQ(photoGeometry(), before);
 }
 

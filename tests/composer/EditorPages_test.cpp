@@ -56,6 +56,21 @@ TEST_F(EditorPagesTest, PagingSkipsHiddenPagesRendersTheTextsLeftAndStartsAFresh
     EditorWindow w;
     ComposerScreen *editor = openComposed(w, folder);
     const KvTextComposerPtr text = addText(editor, 2, QStringLiteral("ciao"));
+    // A written text in a layout box holds the box in page units.
+    auto box = std::make_shared<ElmentDimension>();
+    box->left = 100;
+    box->top = 2000;
+    box->width = 3400;
+    box->height = 300;
+    box->GuIdInComposer = QStringLiteral("boxed-caption");
+    page(2).elements->texts = std::make_shared<ElmentDimensionList>(ElmentDimensionList{box});
+    auto boxed = std::make_shared<KvTextComposer>(QStringLiteral("didascalia"));
+    boxed->GuIdInComposer = box->GuIdInComposer;
+    boxed->inLayout = 1;
+    boxed->indexPageContained = 2;
+    boxed->width = 3400;
+    boxed->height = 300;
+    DragDropComposer::listTextComposerInPage->push_back(boxed);
     settle();
     page(3).hidden_in_preview = 1;
 
@@ -69,6 +84,12 @@ TEST_F(EditorPagesTest, PagingSkipsHiddenPagesRendersTheTextsLeftAndStartsAFresh
     EXPECT_EQ(rendered.fileName(), QStringLiteral("text_0002_") + text->GuIdInComposer + QStringLiteral(".png"));
     EXPECT_TRUE(KvFiles::isInside(previewFolder(folder), rendered.absoluteFilePath()));
     EXPECT_EQ(QImageReader(rendered.absoluteFilePath()).size(), QSize(1600, 240));
+    // The box text at eight times its size on screen, not in page units.
+    ASSERT_TRUE(boxed->fullPathPng);
+    const QSize boxedSize = QImageReader(*boxed->fullPathPng).size();
+    EXPECT_GT(boxedSize.width(), 1000);
+    EXPECT_LT(boxedSize.width(), 8 * editor->areas().pageAreaWidth);
+    EXPECT_NEAR(double(boxedSize.width()) / boxedSize.height(), 3400.0 / 300.0, 0.2);
     settle();
     EXPECT_EQ(DragDropComposer::listUndoRedo.size(), 1u) << "only the snapshot taken on arrival";
     // The snapshot keeps the rendering: a step back never loses it.
@@ -234,14 +255,17 @@ TEST_F(EditorPagesTest, AddingAndDeletingPagesAsksForANewPrice)
 
     editor->callBackAddPage();
     EXPECT_EQ(pageCount(), 13);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lab->requestsTo("get_quote").size() == asked + 1; }, 3000));
-    EXPECT_EQ(lastQuoteLine()["number_of_pages"], "12");
+    // A quote asked at opening may still be on its way: wait for the one
+    // that counts the added page.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return lab->requestsTo("get_quote").size() > asked && lastQuoteLine()["number_of_pages"] == "12"; }, 3000));
+    const size_t afterAdd = lab->requestsTo("get_quote").size();
 
     // The full list has 13 pages: no more.
     editor->callBackAddPage();
     EXPECT_EQ(pageCount(), 13);
     EXPECT_TRUE(dialogTexts().contains(QStringLiteral("Hai raggiunto il numero massimo di pagine per il fotolibro.")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lab->requestsTo("get_quote").size() == asked + 2; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lab->requestsTo("get_quote").size() > afterAdd; }, 3000));
     EXPECT_EQ(lastQuoteLine()["number_of_pages"], "12") << "a refused add quotes the unchanged count";
     closeDialogs();
 
@@ -251,12 +275,19 @@ TEST_F(EditorPagesTest, AddingAndDeletingPagesAsksForANewPrice)
     EXPECT_TRUE(dialogTexts().contains(QStringLiteral("Non puoi eliminare la copertina")));
     closeDialogs();
 
+    auto quotedEleven = [&] {
+        const auto requests = lab->requestsTo("get_quote");
+        return std::count_if(requests.begin(), requests.end(),
+                             [](const auto &r) { return r.json()["quote_details"][0]["number_of_pages"] == "11"; });
+    };
+    const auto elevenBefore = quotedEleven();
     runTask(editor->changePage(12));
     editor->callBackDelPage();
     ASSERT_TRUE(confirm());
     EXPECT_EQ(pageCount(), 12);
     EXPECT_EQ(DragDropComposer::indexCurrentPage, 11);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lastQuoteLine()["number_of_pages"] == "11"; }, 3000));
+    // Requests run side by side: any of them may arrive last.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return quotedEleven() > elevenBefore; }, 3000));
 }
 
 // --- page commands --------------------------------------------------------------
@@ -336,9 +367,13 @@ TEST_F(EditorPagesTest, EmptyingThePageAndDeletingBackgroundAndLayout)
     // A graphic layout with an empty photo box, a box naming nothing and a
     // text box: the texts go, the layout becomes an empty classic one.
     runTask(editor->changePage(4));
-    for (const KvPhotoComposerPtr &e : photosOn(4))
-        e->GuIdInComposer = QStringLiteral("renamed-") + e->GuIdInComposer;
+    const std::vector<KvPhotoComposerPtr> onFour = photosOn(4);
+    ASSERT_FALSE(onFour.empty());
+    const KvPhotoComposerPtr kept = onFour.front();
     auto layout = page(4).elements;
+    auto ghost = std::make_shared<ElmentDimension>();
+    ghost->GuIdInComposer = QStringLiteral("names-no-photo");
+    layout->photos->push_back(ghost);
     layout->element_template_disabled = 1;
     auto textBox = std::make_shared<ElmentDimension>();
     textBox->GuIdInComposer = QStringLiteral("boxed-text");
@@ -357,6 +392,11 @@ TEST_F(EditorPagesTest, EmptyingThePageAndDeletingBackgroundAndLayout)
     EXPECT_EQ(layout->element_background, QStringLiteral("#no_background"));
     EXPECT_FALSE(DragDropComposer::getKvTextLayout(QStringLiteral("boxed-text")));
     EXPECT_TRUE(DragDropComposer::getKvTextLayout(freeText->GuIdInComposer)) << "free texts stay";
+    // The box photo is now a free photo, uncropped.
+    EXPECT_EQ(kept->inLayout, 0);
+    EXPECT_FALSE(kept->kvPhoto.AreaCrop);
+    EXPECT_GT(kept->width, 0);
+    EXPECT_TRUE(DragDropComposer::getKvPhotoLayout(kept->GuIdInComposer));
 }
 
 TEST_F(EditorPagesTest, BorderAndShadowOnAllPhotosToggle)

@@ -13,6 +13,8 @@
 #include "composer/stylePanels/TextPanel.h"
 #include "composer/stylePanels/TextPanelController.h"
 #include "composer/widgets/IconTextButton.h"
+#include "config/ConstantsKv.h"
+#include "theme/KvFonts.h"
 #include "screens/widgets/common/AppButton.h"
 
 #include <QColorDialog>
@@ -353,4 +355,67 @@ TEST_F(StyleInEditorTest, HeaderAndPanelsEditTheSelectedPhotoWithUndo)
     dialog->choose(0);
     QTest::mouseClick(dialog->applyButton(), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !photo->filterModel; }, 3000));
+}
+
+TEST_F(StylePanelViewsTest, EveryFontFamilyRendersInItsOwnFace)
+{
+    EXPECT_GT(KvFonts::loadBundledFonts(), 0);
+    auto render = [](const QString &family) {
+        QImage image(360, 60, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        QFont f(family);
+        f.setPixelSize(32);
+        p.setFont(f);
+        p.setPen(Qt::black);
+        p.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("Gioia àèù 1962"));
+        return image;
+    };
+    const QImage fallback = render(KvFonts::fallbackFamily());
+    ASSERT_EQ(ConstantsKv::fontFamily.size(), 14);
+    for (const QString &family : ConstantsKv::fontFamily) {
+        EXPECT_TRUE(KvFonts::hasFamily(family)) << family.toStdString();
+        EXPECT_EQ(KvFonts::resolve(family), family);
+        EXPECT_EQ(QFontInfo(QFont(family)).family(), family) << family.toStdString();
+        if (family != KvFonts::fallbackFamily()) {
+            EXPECT_NE(render(family), fallback) << family.toStdString() << " draws like the fallback";
+        }
+    }
+    // An unknown family falls back to Open Sans.
+    EXPECT_EQ(KvFonts::resolve(QStringLiteral("No Such Family")), QStringLiteral("Open Sans"));
+}
+
+TEST_F(StyleInEditorTest, TextPanelAddsABoxThroughTheTextBarAndEditsIt)
+{
+    const QString folder = newFolder();
+    EditorWindow w;
+    ComposerScreen *editor = openComposed(w, folder);
+    runTask(editor->changePage(2));
+    editor->onTapInPage();
+    editor->tapPanelManagement(6);
+    QTest::qWait(20);
+    ASSERT_TRUE(editor->headerBarView());
+    EXPECT_EQ(editor->headerBarView()->objectName(), QStringLiteral("TextHeader"));
+    auto *panel = qobject_cast<TextPanel *>(editor->stylePanel());
+    ASSERT_TRUE(panel);
+    const size_t before = DragDropComposer::listTextComposerInPage->size();
+    QTest::mouseClick(panel->addButton(), Qt::LeftButton);
+    QTest::qWait(30);
+    ASSERT_EQ(DragDropComposer::listTextComposerInPage->size(), before + 1);
+    const KvTextComposerPtr added = DragDropComposer::listTextComposerInPage->back();
+    EXPECT_EQ(added->indexPageContained, 2);
+    EXPECT_EQ(added->top, 20);
+    EXPECT_EQ(added->left, 20);
+    EXPECT_EQ(added->text, KvTextComposer::placeholder);
+    EXPECT_EQ(DragDropComposer::selectedElementComposer, added);
+
+    // Typing reaches the selected box; the bold toggle too.
+    panel->refresh();
+    panel->textInput()->setFocus();
+    QTest::keyClicks(panel->textInput(), QStringLiteral("Estate"));
+    QTest::mouseClick(panel->boldToggle(), Qt::LeftButton);
+    QTest::qWait(30);
+    EXPECT_EQ(added->text, QStringLiteral("Estate"));
+    EXPECT_EQ(added->textProperties->font_weight, 1);
+    keepShot(editor, QStringLiteral("editor-text"));
 }

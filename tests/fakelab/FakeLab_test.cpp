@@ -119,22 +119,48 @@ TEST_F(FakeLabTest, UnknownAccessTokensHaveExpired)
 TEST_F(FakeLabTest, ExternalLoginIsGrantedOnlyToThePolledToken)
 {
     const std::string mine = authenticate(), other = authenticate();
-    EXPECT_EQ(call("polling_login", {{"access_token", mine}, {"polling_mode", 1000}, {"apple_sub", ""}})["message"], "");
+    const auto poll = [&](const std::string &token, const std::string &provider) {
+        return call("polling_login", {{"access_token", token}, {"polling_mode", 1000}, {"apple_sub", provider}})["message"]
+            .get<std::string>();
+    };
+    EXPECT_FALSE(lab.completeExternalLogin(mine)); // no page reached yet
 
-    // The browser page completes the login for the token it was opened with.
-    ASSERT_TRUE(client->Get(("/Services/google_auth/get_auth.aspx?tk=" + mine + "&noCache=1").c_str()));
-    const std::string code = call("polling_login", {{"access_token", mine}, {"polling_mode", 1000}, {"apple_sub", ""}})["message"];
+    // Reaching the page is not enough: its button (or a test) completes it.
+    auto page = client->Get(("/Services/google_auth/get_auth.aspx?tk=" + mine + "&noCache=1").c_str());
+    ASSERT_TRUE(page);
+    EXPECT_NE(page->body.find("<form method=\"post\""), std::string::npos);
+    EXPECT_EQ(poll(mine, ""), "");
+    auto done = client->Post("/Services/google_auth/get_auth.aspx", "tk=" + mine, "application/x-www-form-urlencoded");
+    ASSERT_TRUE(done);
+    EXPECT_NE(done->body.find("completato"), std::string::npos);
+    EXPECT_EQ(poll(mine, "APPLE"), "");
+    EXPECT_EQ(poll(other, ""), "");
+    const std::string code = poll(mine, "");
     ASSERT_FALSE(code.empty());
-    EXPECT_EQ(call("polling_login", {{"access_token", other}, {"polling_mode", 1000}, {"apple_sub", ""}})["message"], "");
+    EXPECT_EQ(poll(mine, ""), ""); // once
 
     EXPECT_EQ(call("google_auth", {{"access_token", other}, {"token_user", ""}, {"google_code", code}})["status"], "error");
     const Json granted = call("google_auth", {{"access_token", mine}, {"token_user", ""}, {"google_code", code}});
     EXPECT_EQ(granted["code"], 200);
     const std::string email = granted["user_info"]["email"];
-    const Json login = call("login", {{"access_token", mine}, {"client_version", "15"}, {"email", email}, {"password", ""},
-                                      {"name", "G"}, {"login_type", "50"}, {"user_id_apple", ""}});
+    const auto external = [&](const std::string &token, const std::string &mail, const std::string &apple) {
+        return call("login", {{"access_token", token}, {"client_version", "15"}, {"email", mail}, {"password", ""},
+                              {"name", "G"}, {"login_type", "50"}, {"user_id_apple", apple}});
+    };
+    EXPECT_EQ(external(other, email, "")["code"], -1);
+    const Json login = external(mine, email, "");
     EXPECT_EQ(login["code"], 0);
     EXPECT_FALSE(login["customer"]["token_user"].get<std::string>().empty());
+    EXPECT_EQ(external(mine, email, "")["code"], -1); // spent
+
+    // Apple: the subject polled for the token, and only for it.
+    ASSERT_TRUE(client->Get(("/Services/apple_signin/login_apple.aspx?tk=" + mine + "&noCache=1").c_str()));
+    EXPECT_TRUE(lab.completeExternalLogin(mine));
+    const std::string subject = poll(mine, "APPLE");
+    ASSERT_FALSE(subject.empty());
+    EXPECT_EQ(external(mine, "", "lab-apple-sub-made-up")["code"], -1);
+    EXPECT_EQ(external(other, "", subject)["code"], -1);
+    EXPECT_EQ(external(mine, "", subject)["customer"]["email"], "apple.demo@kelvora.example");
 }
 
 TEST_F(FakeLabTest, UploadsAreKeptByMd5AndTheCartLinkIsServed)

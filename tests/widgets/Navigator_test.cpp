@@ -205,9 +205,9 @@ TEST_F(BreadCrumbs, RouteToAScreenNotBuiltYetLeavesTheTrail)
     EXPECT_EQ(nav.routeNameOf(nav.top()), QStringLiteral("/home"));
 
     StaticBreadCrumpManager::AddRoute({QStringLiteral("Home"), QStringLiteral("/home")});
-    StaticBreadCrumpManager::AddRoute({QStringLiteral("Promozioni"), QStringLiteral("/promotions-screen")});
+    StaticBreadCrumpManager::AddRoute({QStringLiteral("Altrove"), QStringLiteral("/not-a-screen")});
     auto *second = new BreadCrumpKv({QStringLiteral("Opzioni"), QStringLiteral("/options-professional-screen")});
-    second->choose(1); // "/promotions-screen" has no screen yet
+    second->choose(1); // no screen is registered under "/not-a-screen"
     EXPECT_EQ(names().size(), 3);
     delete second;
 }

@@ -160,8 +160,9 @@ public:
 
 Q_SIGNALS:
     // A secondary click: over an element's view (`element` none over the
-    // transformable box) or over the page.
-    void contextMenuRequested(const KvElementComposerPtr &element, bool overElement, const QPoint &globalPos);
+    // transformable box) or over the page, with the keys held.
+    void contextMenuRequested(const KvElementComposerPtr &element, bool overElement, const QPoint &globalPos,
+                              Qt::KeyboardModifiers modifiers);
     // A payload of ours moving over the page, leaving it, and released.
     void payloadMoved(const QMimeData *mime, const QPointF &scenePos);
     void payloadLeft();

@@ -90,13 +90,13 @@ void ComposerCanvas::contextMenuEvent(QContextMenuEvent *event)
     event->accept();
     switch (target.kind) {
     case Target::TransformBox:
-        Q_EMIT contextMenuRequested({}, true, event->globalPos());
+        Q_EMIT contextMenuRequested({}, true, event->globalPos(), event->modifiers());
         break;
     case Target::Element:
-        Q_EMIT contextMenuRequested(target.element, true, event->globalPos());
+        Q_EMIT contextMenuRequested(target.element, true, event->globalPos(), event->modifiers());
         break;
     default:
-        Q_EMIT contextMenuRequested({}, false, event->globalPos());
+        Q_EMIT contextMenuRequested({}, false, event->globalPos(), event->modifiers());
         break;
     }
 }

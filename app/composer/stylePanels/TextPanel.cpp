@@ -6,6 +6,7 @@
 #include "composer/stylePanels/StylePanelsCommon.h"
 #include "composer/stylePanels/StyleToggle.h"
 #include "composer/stylePanels/TextPanelController.h"
+#include "theme/KvFonts.h"
 #include "screens/widgets/common/AppButton.h"
 #include "screens/widgets/common/AppInputDropDown.h"
 
@@ -37,6 +38,8 @@ TextPanel::TextPanel(TextPanelController *controller, int width, int height, int
     , m_alert(std::move(alert))
 {
     setObjectName(QStringLiteral("textPanel"));
+    // The family menu draws each entry in its own face.
+    KvFonts::loadBundledFonts();
     setFixedSize(width, height);
     stylepanels::fillBackground(this, QColor(0xF5, 0xF5, 0xF5));
     auto *outer = new QVBoxLayout(this);
@@ -49,6 +52,7 @@ TextPanel::TextPanel(TextPanelController *controller, int width, int height, int
     topRow->setContentsMargins(6, 8, 6, 8);
     AppButtonOptions ao;
     ao.fontSize = 12;
+    ao.width = width - 12;
     ao.height = topHeight - 16;
     ao.iconData = StyleIcons::icon(QStringLiteral("plus"), Qt::white);
     ao.iconColor = Qt::white;

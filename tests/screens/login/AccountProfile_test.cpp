@@ -292,6 +292,8 @@ TEST_F(AccountProfileTest, EmailChangeChecksBothTextsAndLeavesTheCustomerAsItIs)
 
     // Enter in the first field with both filled sends at once.
     screen->openEmailForm();
+    if (qEnvironmentVariableIsSet("KV_SHOTS"))
+        window->grab().save(qEnvironmentVariable("KV_SHOTS") + "/account-email.png");
     type(screen->newEmailField(), QStringLiteral("nuova@kelvora.example"));
     type(screen->confirmEmailField(), QStringLiteral("nuova@kelvora.example"));
     screen->newEmailField()->lineEdit()->setFocus();

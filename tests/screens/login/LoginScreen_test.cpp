@@ -5,6 +5,7 @@
 #include "screens/PreOrderScreen.h"
 #include "screens/widgets/common/AppButton.h"
 #include "screens/widgets/common/AppInput.h"
+#include "screens/widgets/login/LoginExternal.h"
 #include "screens/widgets/login/LoginKelvora.h"
 #include "screens/widgets/login/LoginValidator.h"
 #include "utils/AppLocalStorage.h"
@@ -341,4 +342,60 @@ TEST_F(LoginScreenTest, LogoutForgetsTheCustomerAndEveryTokenWhateverTheBackendS
     EXPECT_EQ(lab->requestsTo("logout").at(0).json()["token_user"], kUserToken.toStdString()); // taken before it was removed
     EXPECT_FALSE(runTask(AppLocalStorage::getLocalData(AppLocalStorage::keys.customer)).has_value());
     EXPECT_FALSE(runTask(AppLocalStorage::getLocalData(AppLocalStorage::keys.userInfo)).has_value());
+}
+
+TEST_F(LoginScreenTest, PanelsShowWhatTheStateAllows)
+{
+    // Nobody logged in: both external buttons, no logout.
+    auto *screen = show(new LoginScreen(LoginScreen::Args{KvRoutes::preorderScreen}));
+    EXPECT_EQ(screen->area(), LoginScreen::Welcome);
+    EXPECT_TRUE(screen->googleButton()->isVisibleTo(screen));
+    EXPECT_TRUE(screen->appleButton()->isVisibleTo(screen));
+    EXPECT_FALSE(screen->logoutButton()->isVisibleTo(screen));
+    EXPECT_TRUE(screen->backArrow()->isVisibleTo(screen));
+
+    // The password step: the held e-mail read-only, the password hidden
+    // until the eye is tapped.
+    screen->emailButton()->click();
+    LoginKelvora *panel = screen->emailPanel();
+    type(panel->emailInput(), QStringLiteral("demo@kelvora.example"));
+    panel->checkButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->step() == 2; }, 5000));
+    EXPECT_EQ(panel->heldEmail(), QStringLiteral("demo@kelvora.example"));
+    EXPECT_EQ(panel->passwordInput()->lineEdit()->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(panel->passwordInput()->lineEdit()->hasFocus());
+    panel->eyeButton()->click();
+    EXPECT_EQ(panel->passwordInput()->lineEdit()->echoMode(), QLineEdit::Normal);
+    EXPECT_FALSE(screen->backArrow()->isVisibleTo(screen));
+    panel->backButton()->click();
+    panel->backButton()->click();
+    EXPECT_EQ(screen->area(), LoginScreen::Welcome);
+
+    // A -133 reply without a message keeps the welcome panel.
+    lab->scriptOnce("login", FakeLab::Script::reply({{"code", 1}, {"i_esito", 1}}));
+    lab->scriptOnce("login", FakeLab::Script::reply({{"code", -133}, {"message", ""}, {"kv_value", "x@kelvora.example"}}));
+    logIn(screen, QStringLiteral("x@kelvora.example"), QStringLiteral("pw"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lab->requestsTo("login").size() == 3u && !screen->emailPanel()->isBusy(); }, 5000));
+    EXPECT_EQ(screen->area(), LoginScreen::Welcome);
+    EXPECT_TRUE(screen->inactiveMessage().isEmpty());
+
+    // "Torna alla home" of a screen opened by the cart leads to the cart.
+    logIn(screen, QStringLiteral("inattivo@kelvora.example"), QStringLiteral("demo1234"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->area() == LoginScreen::Inactive; }, 5000));
+    screen->homeButton()->click();
+    ASSERT_TRUE(nav->top());
+    EXPECT_EQ(nav->top()->objectName(), QStringLiteral("cartMarker"));
+    nav->pop();
+
+    // Logged in: the logout instead of the external buttons; the e-mail
+    // button then opens an empty area without the back arrow.
+    storeCustomer();
+    ConstantsKv::userIsLogged = true;
+    screen = show(new LoginScreen(LoginScreen::Args{}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->logoutButton()->isVisibleTo(screen); }, 3000));
+    EXPECT_FALSE(screen->googleButton()->isVisibleTo(screen));
+    EXPECT_FALSE(screen->appleButton()->isVisibleTo(screen));
+    screen->emailButton()->click();
+    EXPECT_EQ(screen->area(), LoginScreen::Empty);
+    EXPECT_FALSE(screen->backArrow()->isVisibleTo(screen));
 }

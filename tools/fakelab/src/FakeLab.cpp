@@ -222,11 +222,20 @@ struct FakeLab::Impl {
     std::set<std::string> accessTokens;
     std::map<std::string, std::string> userTokens; // user token -> e-mail
     Json users = Json::array();
-    // External logins: access token -> the code (Google) or subject (Apple)
-    // that the browser page produced for it.
+    // External logins, each keyed by the application's access token that
+    // the browser page was opened with. A page reached with a valid token
+    // waits (pagesReached: token -> Apple or not) until it is completed (by
+    // its button, or by a test); then polling answers once with the code
+    // (Google) or subject (Apple), which moves to the "polled" maps. Google:
+    // the polled code buys the profile once (googleGranted: token -> e-mail).
+    // A login of type "50" is accepted only for the identity polled or
+    // granted for the token it carries, and only once.
+    std::map<std::string, bool> pagesReached;
     std::map<std::string, std::string> googleCodes;
     std::map<std::string, std::string> appleSubjects;
-    std::set<std::string> grantedEmails;
+    std::map<std::string, std::string> googlePolled;
+    std::map<std::string, std::string> applePolled;
+    std::map<std::string, std::string> googleGranted;
     std::map<std::string, long long> uploads; // md5 -> id
     long long nextUploadId = 1000;
     long long nextCart = 1;
@@ -365,12 +374,12 @@ struct FakeLab::Impl {
             return login(body);
         if (endpoint == "google_auth") {
             const std::string token = textOf(body, "access_token");
-            auto it = googleCodes.find(token);
-            if (it == googleCodes.end() || it->second.empty() || it->second != textOf(body, "google_code"))
+            auto it = googlePolled.find(token);
+            if (it == googlePolled.end() || it->second.empty() || it->second != textOf(body, "google_code"))
                 return failure(-1, "Accesso Google non riuscito");
             const Json &profile = d["users"].value("google_profile", Json::object());
-            grantedEmails.insert(lower(profile.value("email", "")));
-            googleCodes.erase(it);
+            googleGranted[token] = lower(profile.value("email", ""));
+            googlePolled.erase(it);
             return ok({{"expires_in", "3600"},
                        {"access_token", "lab-google-at-" + randomHex(16)},
                        {"refresh_token", "lab-google-rt-" + randomHex(16)},
@@ -379,12 +388,16 @@ struct FakeLab::Impl {
         if (endpoint == "polling_login") {
             const std::string token = textOf(body, "access_token");
             const bool apple = textOf(body, "apple_sub") == "APPLE";
-            const auto &pending = apple ? appleSubjects : googleCodes;
+            auto &pending = apple ? appleSubjects : googleCodes;
             auto it = pending.find(token);
             Json reply = Json::object();
             reply["code"] = 200;
             reply["status"] = "ok";
             reply["message"] = it == pending.end() ? std::string() : it->second;
+            if (it != pending.end()) {
+                (apple ? applePolled : googlePolled)[token] = it->second;
+                pending.erase(it);
+            }
             return reply;
         }
         if (endpoint == "create_new_profile") {
@@ -572,12 +585,17 @@ struct FakeLab::Impl {
         }
         const Json *user = nullptr;
         if (textOf(body, "login_type") == "50") {
+            const std::string token = textOf(body, "access_token");
             const std::string apple = textOf(body, "user_id_apple");
+            auto polled = applePolled.find(token);
+            auto granted = googleGranted.find(token);
             if (!apple.empty()) {
-                for (const auto &[token, subject] : appleSubjects)
-                    if (subject == apple)
-                        user = userByEmail(data["users"].value("apple_email", ""));
-            } else if (grantedEmails.count(lower(email))) {
+                if (polled != applePolled.end() && polled->second == apple) {
+                    user = userByEmail(data["users"].value("apple_email", ""));
+                    applePolled.erase(polled);
+                }
+            } else if (granted != googleGranted.end() && granted->second == lower(email)) {
+                googleGranted.erase(granted);
                 user = userByEmail(email);
                 if (!user) {
                     Json created = {{"email", email}, {"password", ""}, {"active", true},
@@ -710,8 +728,8 @@ struct FakeLab::Impl {
                     if (p.isFile) {
                         md5->add(data, len);
                         out.write(data, std::streamsize(len));
-                        if (p.content.size() < 65536)
-                            p.content.append(data, std::min(len, 65536 - p.content.size()));
+                        if (p.content.size() < options.fileHeadBytes)
+                            p.content.append(data, std::min(len, options.fileHeadBytes - p.content.size()));
                     } else if (p.content.size() < 1 << 20) {
                         p.content.append(data, len);
                     }
@@ -756,6 +774,22 @@ struct FakeLab::Impl {
         res.set_content(serve(reply), "application/json");
     }
 
+    static std::string htmlEscape(const std::string &text)
+    {
+        std::string out;
+        for (const char c : text) {
+            switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&#39;"; break;
+            default: out += c;
+            }
+        }
+        return out;
+    }
+
     static std::string page(const std::string &title, const std::string &text)
     {
         return "<!DOCTYPE html><html lang=\"it\"><head><meta charset=\"utf-8\"><title>" + title
@@ -775,32 +809,39 @@ struct FakeLab::Impl {
                 return;
             res.set_content(DemoImages::pictureFor(req.matches[1]), "image/png");
         });
-        server.Get("/Services/google_auth/get_auth.aspx", [this](const httplib::Request &req, httplib::Response &res) {
-            record(req);
-            const std::string token = req.get_param_value("tk");
-            {
-                std::lock_guard lock(mutex);
-                if (!accessTokens.count(token) && options.checkTokens) {
-                    res.set_content(page("Accesso non riuscito", "Il collegamento non è valido."), "text/html; charset=utf-8");
+        for (const bool apple : {false, true}) {
+            const std::string path = apple ? "/Services/apple_signin/login_apple.aspx" : "/Services/google_auth/get_auth.aspx";
+            const std::string provider = apple ? "Apple" : "Google";
+            server.Get(path, [this, apple, path, provider](const httplib::Request &req, httplib::Response &res) {
+                record(req);
+                const std::string token = req.get_param_value("tk");
+                {
+                    std::lock_guard lock(mutex);
+                    if (!accessTokens.count(token) && options.checkTokens) {
+                        res.set_content(page("Accesso non riuscito", "Il collegamento non è valido."), "text/html; charset=utf-8");
+                        return;
+                    }
+                    pagesReached[token] = apple;
+                }
+                // The stand-in of the provider's consent: one button that
+                // completes the login for the token the page was opened with.
+                res.set_content(page("Accedi con " + provider,
+                                     "<form method=\"post\" action=\"" + path + "\"><input type=\"hidden\" name=\"tk\" value=\""
+                                         + htmlEscape(token) + "\"><button type=\"submit\" style=\"font-size:1.2em;padding:.6em 1.4em\">"
+                                         + "Completa l'accesso con " + provider + "</button></form>"),
+                                "text/html; charset=utf-8");
+            });
+            server.Post(path, [this, provider](const httplib::Request &req, httplib::Response &res) {
+                record(req);
+                if (!completeExternal(req.get_param_value("tk"))) {
+                    res.set_content(page("Accesso non riuscito", "Apri di nuovo la pagina da Kelvora Studio."),
+                                    "text/html; charset=utf-8");
                     return;
                 }
-                googleCodes[token] = "lab-google-code-" + randomHex(12);
-            }
-            res.set_content(page("Accesso con Google completato", "Puoi tornare a Kelvora Studio."), "text/html; charset=utf-8");
-        });
-        server.Get("/Services/apple_signin/login_apple.aspx", [this](const httplib::Request &req, httplib::Response &res) {
-            record(req);
-            const std::string token = req.get_param_value("tk");
-            {
-                std::lock_guard lock(mutex);
-                if (!accessTokens.count(token) && options.checkTokens) {
-                    res.set_content(page("Accesso non riuscito", "Il collegamento non è valido."), "text/html; charset=utf-8");
-                    return;
-                }
-                appleSubjects[token] = "lab-apple-sub-" + randomHex(12);
-            }
-            res.set_content(page("Accesso con Apple completato", "Puoi tornare a Kelvora Studio."), "text/html; charset=utf-8");
-        });
+                res.set_content(page("Accesso con " + provider + " completato", "Puoi tornare a Kelvora Studio."),
+                                "text/html; charset=utf-8");
+            });
+        }
         server.Get(R"(/shop/cart/(\d+))", [this](const httplib::Request &req, httplib::Response &res) {
             record(req);
             size_t lines = 0;
@@ -823,6 +864,21 @@ struct FakeLab::Impl {
             res.set_content(page("Offerte", "Le offerte del laboratorio dimostrativo."), "text/html; charset=utf-8");
         });
         server.Get("/health", [](const httplib::Request &, httplib::Response &res) { res.set_content("ok", "text/plain"); });
+    }
+
+    // Completes the page reached with `token`; false when none was.
+    bool completeExternal(const std::string &token)
+    {
+        std::lock_guard lock(mutex);
+        auto it = pagesReached.find(token);
+        if (token.empty() || it == pagesReached.end())
+            return false;
+        if (it->second)
+            appleSubjects[token] = "lab-apple-sub-" + randomHex(12);
+        else
+            googleCodes[token] = "lab-google-code-" + randomHex(12);
+        pagesReached.erase(it);
+        return true;
     }
 
     void record(const httplib::Request &req)
@@ -933,6 +989,11 @@ void FakeLab::clearRequests()
 {
     std::lock_guard lock(d->mutex);
     d->log.clear();
+}
+
+bool FakeLab::completeExternalLogin(const std::string &accessToken)
+{
+    return d->completeExternal(accessToken);
 }
 
 void FakeLab::issueAccessToken(const std::string &token)

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -35,6 +36,10 @@ public:
         // A software update the app setup offers: "optional", "mandatory"
         // (from the demo data's "update_offers"), or none when empty.
         std::string updateOffer;
+        // How many leading bytes of an uploaded file the request log keeps
+        // in its part's content (0: none, so that a long run of uploads
+        // does not grow the log by the files' heads).
+        std::size_t fileHeadBytes = 65536;
     };
 
     struct Part {
@@ -105,6 +110,11 @@ public:
     std::vector<Request> requests() const;
     std::vector<Request> requestsTo(const std::string &endpoint) const;
     void clearRequests();
+
+    // Completes the external login page (Google or Apple) that was opened
+    // with this access token, as its button does; false when no such page
+    // was reached. Polling then answers once for that token.
+    bool completeExternalLogin(const std::string &accessToken);
 
     // Registers an access token as issued by this lab (tests use fixed ones).
     void issueAccessToken(const std::string &token);

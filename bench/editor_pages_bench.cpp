@@ -1,0 +1,241 @@
+// The editor's page previews and saving: the preview run of a stored
+// 100-page book with three texts a page (waits scaled to zero: time, peak
+// resident memory), packing its previews into the preview archive (time
+// against the bytes of the PNG files), and saving the open project from the
+// editor while 50 projects are stored.
+
+#include "composer/ComposerPreviews.h"
+#include "composer/ComposerScreen.h"
+#include "composer/DragDropComposer.h"
+#include "composer/MultipleView.h"
+#include "composer/StaticFunctionComposer.h"
+#include "composer/canvas/ComposerCanvas.h"
+#include "composer/canvas/ComposerImageStore.h"
+#include "composer/models/LayoutOfPage.h"
+#include "config/ConstantsKv.h"
+#include "config/KvSettings.h"
+#include "generik_widget/KvImageCache.h"
+#include "platform/KvPlatform.h"
+#include "platform/KvPlatformFakes.h"
+#include "services/RestEndpoint.h"
+#include "utils/AppLocalStorage.h"
+#include "utils/KvAsync.h"
+#include "widgets/Navigator.h"
+#include "FakeLab.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QVBoxLayout>
+#include <benchmark/benchmark.h>
+
+#include "EditorBenchUtil.h"
+
+namespace {
+
+// A photo book of `pages` pages: three filled photo boxes and `texts` free
+// captions a page.
+ProjectComposerModel book(const QString &folder, const QString &photos, int pages, int texts)
+{
+    ProjectComposerModel project;
+    project.kvFolderProject = folder;
+    project.projectName = folder;
+    project.dataProject = QStringLiteral("14/12/2026");
+    project.productVariation.idProduct = 1011;
+    project.productVariation.cover = 1;
+    project.productVariation.photoType = 3;
+    project.product.description = QStringLiteral("Fotolibro Classico");
+    for (int i = 0; i < pages; ++i) {
+        auto page = std::make_shared<ComposerPageModel>();
+        page->index = i;
+        page->optional = 0;
+        page->page_type = i ? 1 : 0;
+        page->width = 3600;
+        page->height = 2400;
+        page->elements = std::make_shared<LayoutOfPage>();
+        page->elements->photos = std::make_shared<ElmentDimensionList>();
+        for (int b = 0; b < 3; ++b) {
+            auto box = std::make_shared<ElmentDimension>();
+            box->left = 100 + b * 1150;
+            box->top = 100;
+            box->width = 1100;
+            box->height = 1800;
+            box->GuIdInComposer = QStringLiteral("%1-p%2-%3").arg(folder).arg(i).arg(b);
+            page->elements->photos->push_back(box);
+            auto e = std::make_shared<KvPhotoComposer>();
+            e->GuIdInComposer = box->GuIdInComposer;
+            e->inLayout = 1;
+            e->indexPageContained = i;
+            e->width = 1100;
+            e->height = 1800;
+            e->kvPhoto.Photo_Guid = box->GuIdInComposer;
+            e->kvPhoto.FullPath_TMB = benchThumbnail(photos, (i * 3 + b) % 30);
+            e->kvPhoto.WidthPhoto_TMB = 600;
+            e->kvPhoto.HeightPhoto_TMB = 400;
+            e->kvPhoto.WidthPhoto_ORIG = 6000;
+            e->kvPhoto.HeightPhoto_ORIG = 4000;
+            project.listPhotoComposerInPage->push_back(e);
+        }
+        for (int t = 0; t < texts; ++t) {
+            auto text = std::make_shared<KvTextComposer>(QStringLiteral("Didascalia %1 della pagina %2").arg(t).arg(i));
+            text->GuIdInComposer = QStringLiteral("%1-t%2-%3").arg(folder).arg(i).arg(t).toLower().replace(QLatin1Char('_'), QLatin1Char('-'));
+            text->indexPageContained = i;
+            text->left = 40 + t * 250;
+            text->top = 560;
+            text->width = 230;
+            text->height = 30;
+            project.listTextComposerInPage->push_back(text);
+        }
+        project.listPagesComposer->push_back(page);
+        project.listFullPagesComposer->push_back(page);
+    }
+    return project;
+}
+
+struct EditorLab {
+    QTemporaryDir docs;
+    QTemporaryDir photos;
+    std::unique_ptr<FakeLab> lab;
+    bool ok = false;
+
+    explicit EditorLab(int storedProjects, int pagesEach)
+    {
+        FakeLab::Options options;
+        options.checkTokens = false;
+        lab = std::make_unique<FakeLab>(options);
+        if (!lab->start())
+            return;
+        benchUseLab(QString::fromStdString(lab->baseUrl()), docs.path());
+        DragDropComposer::resetForTests();
+        benchRun(AppLocalStorage::createFolderRoot());
+        std::vector<Json> stored;
+        for (int i = 0; i < storedProjects; ++i) {
+            const QString folder = QStringLiteral("Project%1").arg(i);
+            QDir().mkpath(ConstantsKv::PathDocumentsStorage + folder);
+            stored.push_back(book(folder, photos.path(), i == 0 ? 100 : pagesEach, 3).toJson());
+        }
+        benchRun(StaticFunctionComposer::setProjectStorage(std::move(stored)));
+        ok = true;
+    }
+};
+
+struct EditorWindow {
+    QWidget window;
+    Navigator *navigator = nullptr;
+    EditorWindow()
+    {
+        window.resize(1440, 900);
+        auto *layout = new QVBoxLayout(&window);
+        navigator = new Navigator(&window);
+        layout->addWidget(navigator);
+        navigator->push(new QWidget());
+        window.show();
+    }
+    ComposerScreen *open(const QString &folder)
+    {
+        if (!benchRun(ComposerScreen::openStoredProject(navigator->top(), folder)))
+            return nullptr;
+        auto *editor = qobject_cast<ComposerScreen *>(navigator->top());
+        if (!editor || !benchWaitFor([&] { return editor->isInitialised() && !editor->isLoading() && editor->isSettled(); }, 30000))
+            return nullptr;
+        return editor;
+    }
+};
+
+qint64 pngBytes(const QString &folder)
+{
+    qint64 total = 0;
+    for (const QString &path : composerpreviews::pagePreviews(folder))
+        total += QFileInfo(path).size();
+    return total;
+}
+
+void BM_PreviewRun100Pages(benchmark::State &state)
+{
+    EditorLab lab(1, 100);
+    if (!lab.ok) {
+        state.SkipWithError("the fake lab did not start");
+        return;
+    }
+    EditorWindow w;
+    const double startMb = benchPeakMb();
+    double archiveMs = 0;
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        ComposerScreen *editor = w.open(QStringLiteral("Project0"));
+        if (!editor) {
+            state.SkipWithError("the project did not open");
+            break;
+        }
+        kvLaunch(editor->goToMultipleView(false), "preview run");
+        const bool done = benchWaitFor([&] { return qobject_cast<MultipleView *>(w.navigator->top()) != nullptr; }, 600000);
+        if (!done) {
+            state.SkipWithError("the preview run did not end");
+            break;
+        }
+        state.PauseTiming();
+        const QString folder = composerpreviews::previewFolder(ConstantsKv::PathDocumentsStorage, QStringLiteral("Project0"));
+        bytes = pngBytes(folder);
+        QElapsedTimer timer;
+        timer.start();
+        composerpreviews::packArchive(folder, composerpreviews::archivePath(ConstantsKv::PathDocumentsStorage, QStringLiteral("Project0")));
+        archiveMs = double(timer.nsecsElapsed()) / 1e6;
+        w.navigator->pop();
+        benchWaitFor([&] { return w.navigator->top() == editor && editor->isSettled(); }, 10000);
+        w.navigator->pop();
+        benchWaitFor([] { return false; }, 20);
+        DragDropComposer::clearAllData();
+        state.ResumeTiming();
+    }
+    state.counters["pages"] = 100;
+    state.counters["VmHWM_MB"] = benchPeakMb();
+    state.counters["VmHWM_growth_MB"] = benchPeakMb() - startMb;
+    state.counters["png_MB"] = double(bytes) / 1e6;
+    state.counters["archive_ms"] = archiveMs;
+    state.counters["archive_MB_per_s"] = archiveMs > 0 ? double(bytes) / 1e6 / (archiveMs / 1000.0) : 0;
+}
+
+void BM_SaveWith50StoredProjects(benchmark::State &state)
+{
+    EditorLab lab(50, 24);
+    if (!lab.ok) {
+        state.SkipWithError("the fake lab did not start");
+        return;
+    }
+    EditorWindow w;
+    ComposerScreen *editor = w.open(QStringLiteral("Project7"));
+    if (!editor) {
+        state.SkipWithError("the project did not open");
+        return;
+    }
+    const qint64 storeBytes = QFileInfo(KvSettings::current().documentsPath() + QStringLiteral("/kelvora_project_list")).size();
+    for (auto _ : state) {
+        const bool saved = benchRun(editor->saveProject(false));
+        if (!saved) {
+            state.SkipWithError("the save failed");
+            break;
+        }
+    }
+    state.counters["stored_projects"] = 50;
+    state.counters["store_MB"] = double(storeBytes) / 1e6;
+    state.counters["VmHWM_MB"] = benchPeakMb();
+}
+
+} // namespace
+
+BENCHMARK(BM_PreviewRun100Pages)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SaveWith50StoredProjects)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,309 @@
+// The content panels in the open editor (offscreen): photos placed by a
+// double tap, a layout applied, a background set, a design added; and a tile
+// whose thumbnail cannot be read.
+
+#include "EditorLabFixture.h"
+#include "composer/CallBackComposer.h"
+#include "composer/panels/BackgroundsPanel.h"
+#include "composer/panels/ElementsPanel.h"
+#include "composer/panels/LayoutsPanel.h"
+#include "composer/panels/PagesPanel.h"
+#include "composer/panels/PhotoTray.h"
+#include "composer/panels/PhotosPanel.h"
+#include "composer/panels/PanelTile.h"
+#include "composer/panels/RightCommandPanel.h"
+#include "screens/ChooseSource.h"
+#include "screens/widgets/common/AppButton.h"
+#include "screens/widgets/common/AppInputDropDown.h"
+#include "screens/widgets/common/AppTypographyWidget.h"
+
+#include <QComboBox>
+#include <QLabel>
+
+using namespace editortest;
+
+namespace {
+
+class ContentPanelsTest : public EditorLabTest {
+protected:
+    // Saves what the customer sees when KV_PANEL_SHOTS names a folder.
+    static void shot(QWidget *w, const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("KV_PANEL_SHOTS");
+        if (folder.isEmpty())
+            return;
+        QTest::qWait(200);
+        w->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    template <class W>
+    static W *waitForChild(QWidget *parent, const QString &name)
+    {
+        W *found = nullptr;
+        (void)QTest::qWaitFor([&] {
+            for (W *w : parent->findChildren<W *>(name))
+                if (w->isVisible()) {
+                    found = w;
+                    return true;
+                }
+            return false;
+        }, 3000);
+        return found;
+    }
+
+    static int photoElementsOnPage(qint64 page)
+    {
+        int n = 0;
+        for (const KvPhotoComposerPtr &p : *DragDropComposer::listPhotoComposerInPage)
+            n += p && p->indexPageContained == page;
+        return n;
+    }
+};
+
+// The tile's middle, in the colour of the photo or not.
+bool tileShowsColour(const QImage &image, QPoint centre, QColor colour)
+{
+    int hits = 0;
+    for (int dx = -10; dx <= 10; dx += 5)
+        for (int dy = -10; dy <= 10; dy += 5) {
+            const QColor c = image.pixelColor(centre + QPoint(dx, dy));
+            hits += std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) + std::abs(c.blue() - colour.blue()) < 120;
+        }
+    return hits > 5;
+}
+
+} // namespace
+
+TEST_F(ContentPanelsTest, TileWithoutReadableThumbnailShowsTheBrokenImageMark)
+{
+    const QString folder = docs.filePath(QStringLiteral("tray"));
+    auto good = makePhoto(folder, QStringLiteral("good"), QColor(0xC0, 0x20, 0x20), QSize(400, 300), QSize(200, 150));
+    auto missing = makePhoto(folder, QStringLiteral("missing"), QColor(0xC0, 0x20, 0x20), QSize(400, 300), QSize(200, 150));
+    QFile::remove(missing->FullPath_TMB);
+    auto broken = makePhoto(folder, QStringLiteral("broken"), QColor(0xC0, 0x20, 0x20), QSize(400, 300), QSize(200, 150));
+    QFile f(broken->FullPath_TMB);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("not an image");
+    f.close();
+
+    PhotosPanel panel({200, 600, 50});
+    panel.show();
+    panel.refresh({good, missing, broken}, {});
+    QTest::qWait(20);
+    const QImage image = panel.grab().toImage();
+    auto centre = [&](int row, int column) {
+        const QRect r = panel.grid()->visualRect(panel.model()->index(row));
+        return panel.grid()->viewport()->mapTo(&panel, phototray::tileRect(r, column).center());
+    };
+    shot(&panel, QStringLiteral("photos-panel-missing-thumbnail"));
+    EXPECT_TRUE(tileShowsColour(image, centre(0, 0), QColor(0xC0, 0x20, 0x20)));
+    EXPECT_FALSE(tileShowsColour(image, centre(0, 1), QColor(0xC0, 0x20, 0x20)));
+    EXPECT_FALSE(tileShowsColour(image, centre(1, 0), QColor(0xC0, 0x20, 0x20)));
+    // Read once each, not at every paint.
+    panel.grab();
+    EXPECT_EQ(panel.grid()->trayDelegate()->thumbnails().decodedCount(), 3);
+    EXPECT_EQ(panel.countLabel()->text(), "  Numero foto: 3");
+}
+
+TEST_F(ContentPanelsTest, OrderChosenInTheDropDownGroupsTheGrid)
+{
+    const QString folder = docs.filePath(QStringLiteral("tray"));
+    auto a = makePhoto(folder, QStringLiteral("a"), Qt::red, QSize(40, 30), QSize(20, 15));
+    auto b = makePhoto(folder, QStringLiteral("b"), Qt::blue, QSize(40, 30), QSize(20, 15));
+    a->dateByExif = QStringLiteral("01/03/2023");
+    a->tagSortOption_Date = QStringLiteral("Marzo 2023");
+    b->tagSortOption_Date = QStringLiteral("senza data");
+    const KvPhotoList tray = {b, a};
+    PhotosPanel panel({200, 600, 50});
+    QObject::connect(&panel, &PhotosPanel::choiceChanged, &panel, [&] { panel.refresh(tray, {}); });
+    panel.show();
+    panel.refresh(tray, {});
+    EXPECT_EQ(panel.model()->rowCount(), 1);
+    auto *combo = panel.orderDropDown()->combo();
+    combo->setCurrentIndex(1); // "In ordine di data", as the user picks it
+    Q_EMIT combo->activated(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.model()->rowCount() == 4; }, 2000));
+    EXPECT_EQ(panel.model()->rowAt(0)->label, "Marzo 2023");
+    EXPECT_EQ(panel.model()->rowAt(1)->left, a);
+    EXPECT_EQ(DragDropComposer::sortOptionPhotosOrder->id, 1);
+    // The drop-down rebuilt for the choice shows it.
+    EXPECT_EQ(panel.orderDropDown()->combo()->currentText(), "In ordine di data");
+}
+
+TEST_F(ContentPanelsTest, DoubleTapPlacesAPhotoAndTheBadgeCountsIt)
+{
+    EditorWindow w;
+    ComposerScreen *editor = openComposed(w, newFolder(), 4);
+    ASSERT_EQ(editor->panelCode(), 1);
+    PhotosPanel *panel = editor->photosPanel();
+    ASSERT_TRUE(panel && panel->isVisible());
+    ASSERT_EQ(editor->contentPanel(), panel);
+    QTest::qWait(20);
+    shot(w.window.get(), QStringLiteral("editor-photos-panel"));
+
+    const QModelIndex first = panel->model()->index(0);
+    const KvPhotoPtr photo = panel->model()->rowAt(0)->left;
+    ASSERT_TRUE(photo);
+    const int usesBefore = panel->controller().useCount(*photo);
+    const int onPage = photoElementsOnPage(DragDropComposer::indexCurrentPage);
+    const QPoint at = phototray::tileRect(panel->grid()->visualRect(first), 0).center();
+    QTest::mouseDClick(panel->grid()->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return photoElementsOnPage(DragDropComposer::indexCurrentPage) == onPage + 1; }, 3000));
+    const KvPhotoComposerPtr added = DragDropComposer::listPhotoComposerInPage->back();
+    EXPECT_EQ(added->kvPhoto.Photo_Guid, photo->Photo_Guid);
+    EXPECT_EQ(added->inLayout, 0);
+    EXPECT_GT(added->width, 0); // sized by the insertion
+    // A copy went onto the page, not the tray's record.
+    EXPECT_NE(&added->kvPhoto, photo.get());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->controller().useCount(*photo) == usesBefore + 1; }, 2000));
+
+    // The information and delete taps are the editor's commands.
+    const QRect tile = phototray::tileRect(panel->grid()->visualRect(first), 0);
+    QTest::mouseClick(panel->grid()->viewport(), Qt::LeftButton, {}, phototray::infoRect(tile).center());
+    EXPECT_TRUE(QTest::qWaitFor([] { return !messageDialogs().isEmpty(); }, 2000));
+    closeDialogs();
+
+    // "Aggiungi foto" opens the photo source for this project's list.
+    panel->addButton()->click();
+    ChooseSource *source = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (source = qobject_cast<ChooseSource *>(w.navigator->top())) != nullptr; }, 2000));
+    EXPECT_EQ(source->args().photos, editor->args().photoList);
+    EXPECT_EQ(source->args().folderProject, DragDropComposer::currentFolderProject.value_or(QString()));
+}
+
+TEST_F(ContentPanelsTest, LayoutAppliedByDoubleTapAndCoverGroupsStayOnTheCover)
+{
+    EditorWindow w;
+    ComposerScreen *editor = openComposed(w, newFolder(), 4);
+    runTask(editor->changePage(1));
+    editor->tapPanelManagement(3);
+    LayoutsPanel *panel = editor->layoutsPanel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, 2000));
+    QWidget *header = waitForChild<QWidget>(panel, QStringLiteral("layoutGroup"));
+    ASSERT_TRUE(header);
+    const QString caption = header->property("caption").toString();
+    QTest::mouseClick(header, Qt::LeftButton);
+    auto *tile = waitForChild<PanelTile>(panel, QStringLiteral("layoutTile"));
+    ASSERT_TRUE(tile);
+    shot(w.window.get(), QStringLiteral("editor-layouts-panel"));
+    const auto layout = std::get<LayoutOfPage>(tile->payload());
+    EXPECT_TRUE(layout.icon_url.value_or(QString()).contains(QStringLiteral("page-")));
+    EXPECT_FALSE(tile->shownAddress().isEmpty());
+    QTest::mouseDClick(tile, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const ComposerPagePtr page = DragDropComposer::currentPage();
+        return page && page->elements && page->elements->md5_guid == layout.md5_guid;
+    }, 3000));
+
+    // Back to the cover: the group of the same caption is not left open with
+    // the inner pages' layouts.
+    runTask(editor->changePage(0));
+    editor->tapPanelManagement(2);
+    QTest::qWait(30);
+    for (PanelTile *t : panel->findChildren<PanelTile *>(QStringLiteral("layoutTile")))
+        EXPECT_FALSE(std::get<LayoutOfPage>(t->payload()).icon_url.value_or(QString()).contains(QStringLiteral("page-")));
+    EXPECT_NE(panel->controller().openCaption(), caption);
+}
+
+TEST_F(ContentPanelsTest, BackgroundSetByDoubleTap)
+{
+    EditorWindow w;
+    ComposerScreen *editor = openComposed(w, newFolder(), 4);
+    ASSERT_FALSE(editor->coverBackgroundList().empty());
+    editor->tapPanelManagement(4);
+    BackgroundsPanel *panel = editor->backgroundsPanel();
+    auto *tile = waitForChild<PanelTile>(panel, QStringLiteral("backgroundTile"));
+    ASSERT_TRUE(tile);
+    auto *themeSwitch = waitForChild<AppButton>(panel, QStringLiteral("themeSwitch"));
+    ASSERT_TRUE(themeSwitch);
+    shot(w.window.get(), QStringLiteral("editor-backgrounds-panel"));
+    const ThemeBackground background = std::get<ThemeBackground>(tile->payload());
+    QTest::mouseDClick(tile, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const ComposerPagePtr page = DragDropComposer::currentPage();
+        return page && page->elements && page->elements->element_background == background.background;
+    }, 3000));
+    EXPECT_FALSE(DragDropComposer::selectedElementComposer);
+
+    // The switch shows the (empty) list of all themes and outlives the panel.
+    themeSwitch->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->findChildren<PanelTile *>(QStringLiteral("backgroundTile")).isEmpty(); }, 2000));
+    EXPECT_FALSE(editor->backgroundPanelController()->showOwnThemeOnly);
+    editor->tapPanelManagement(1);
+    editor->tapPanelManagement(4);
+    QTest::qWait(30);
+    EXPECT_FALSE(editor->backgroundPanelController()->showOwnThemeOnly);
+    auto *again = waitForChild<AppButton>(panel, QStringLiteral("themeSwitch"));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->labelView()->label()->text(), "Visualizza solo il tuo tema");
+}
+
+TEST_F(ContentPanelsTest, DesignAddedByDoubleTapAndShapePutOnTheSelectedPhoto)
+{
+    EditorWindow w;
+    ComposerScreen *editor = openComposed(w, newFolder(), 4);
+    ASSERT_FALSE(editor->designCatalogue().empty());
+    editor->tapPanelManagement(8);
+    ElementsPanel *panel = editor->elementsPanel();
+    QWidget *category = waitForChild<QWidget>(panel, QStringLiteral("elementCategory"));
+    ASSERT_TRUE(category);
+    QTest::mouseClick(category, Qt::LeftButton);
+    auto *tile = waitForChild<PanelTile>(panel, QStringLiteral("elementTile"));
+    ASSERT_TRUE(tile);
+    shot(w.window.get(), QStringLiteral("editor-elements-panel"));
+    const size_t before = DragDropComposer::listKvClipartComposerInPage->size();
+    QTest::mouseDClick(tile, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return DragDropComposer::listKvClipartComposerInPage->size() == before + 1; }, 3000));
+    const KvClipartComposerPtr design = DragDropComposer::listKvClipartComposerInPage->back();
+    EXPECT_EQ(design->width, 90);
+    EXPECT_EQ(design->height, 90);
+    EXPECT_GE(design->top, 3);
+    EXPECT_LE(design->left, 102);
+    EXPECT_EQ(design->indexPageContained, DragDropComposer::indexCurrentPage);
+    EXPECT_FALSE(design->GuIdInComposer.isEmpty());
+
+    // A shape onto the selected photo, then "Elimina forma".
+    if (editor->shapeCatalogue().empty())
+        return;
+    KvPhotoComposerPtr photo;
+    for (const KvPhotoComposerPtr &p : *DragDropComposer::listPhotoComposerInPage)
+        if (p->indexPageContained == DragDropComposer::indexCurrentPage)
+            photo = p;
+    ASSERT_TRUE(photo);
+    editor->callBackOnTapElementInPage(photo);
+    editor->tapPanelManagement(9);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->controller().code() == 9; }, 2000));
+    QWidget *shapes = waitForChild<QWidget>(panel, QStringLiteral("elementCategory"));
+    ASSERT_TRUE(shapes);
+    QTest::mouseClick(shapes, Qt::LeftButton);
+    auto *shapeTile = waitForChild<PanelTile>(panel, QStringLiteral("elementTile"));
+    ASSERT_TRUE(shapeTile);
+    EXPECT_EQ(std::get<ItemsDetailDesign>(shapeTile->payload()).id_design_type, 4);
+    ASSERT_EQ(DragDropComposer::selectedElementComposer, photo);
+    QTest::mouseDClick(shapeTile, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return photo->shapeID > 0; }, 3000)) << editor->panelCode();
+    // Selecting the photo again shows the photos panel; the removal is
+    // offered when the shapes are opened once more.
+    editor->tapPanelManagement(9);
+    auto *remove = waitForChild<AppButton>(panel, QStringLiteral("removeShapeFrame"));
+    ASSERT_TRUE(remove);
+    EXPECT_EQ(remove->labelView()->label()->text(), "Elimina forma");
+    remove->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return photo->shapeID == 0; }, 3000));
+    EXPECT_EQ(DragDropComposer::selectedElementComposer, photo);
+}
+
+TEST_F(ContentPanelsTest, PagesPanelAndRightBarShowTheVariantAndThePage)
+{
+    EditorWindow w;
+    ComposerScreen *editor = openComposed(w, newFolder(), 4);
+    editor->tapPanelManagement(14);
+    PagesPanel *panel = editor->pagesPanel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, 2000));
+    shot(w.window.get(), QStringLiteral("editor-pages-panel"));
+    auto *dpi = panel->findChild<QLabel *>(QStringLiteral("formatDpi"));
+    ASSERT_TRUE(dpi);
+    EXPECT_EQ(dpi->text(), "300");
+    ASSERT_TRUE(editor->rightCommandPanel() && editor->rightCommandPanel()->isVisible());
+
+}
