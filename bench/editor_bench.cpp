@@ -35,6 +35,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchProject.h"
+#include "BenchUtil.h"
 #include "EditorBenchUtil.h"
 #include "utils/KvIds.h"
 

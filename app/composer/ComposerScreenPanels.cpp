@@ -74,10 +74,8 @@ void ComposerScreen::buildPanels()
         KvDataLog::SetKeyActualFunction(QStringLiteral("PhotosPanel - onDoubleTap()"));
         addElementInPage(PhotosPanelController::elementFor(photo), true);
     });
-    // Deleting a tray photo and its information dialog are page commands that
-    // come with later work.
-    connect(m_photosPanel, &PhotosPanel::deleteRequested, this, [this](const KvPhoto &) { notAvailableYet(); });
-    connect(m_photosPanel, &PhotosPanel::infoRequested, this, [this](const KvPhoto &) { notAvailableYet(); });
+    connect(m_photosPanel, &PhotosPanel::deleteRequested, this, [this](const KvPhoto &photo) { callBackDelPhotoInPanel(photo); });
+    connect(m_photosPanel, &PhotosPanel::infoRequested, this, [this](const KvPhoto &photo) { callBackZommPhotoInPanel(photo); });
     connect(m_photosPanel, &PhotosPanel::addPhotosRequested, this, [this] { openPhotoSource(); });
     connect(m_photosPanel, &PhotosPanel::choiceChanged, this, [this] { refreshPanels(); });
 
@@ -125,11 +123,9 @@ void ComposerScreen::buildPanels()
     rightColumn->addWidget(m_rightCommandPanel, 0, Qt::AlignTop | Qt::AlignHCenter);
     rightColumn->addStretch();
     connect(m_rightCommandPanel, &RightCommandPanel::clearPageRequested, this, callBack(&CallBackComposer::callBackClearPage));
-    // Changing the layout and the shadow and border on every photo are page
-    // commands that come with later work.
-    connect(m_rightCommandPanel, &RightCommandPanel::changeLayoutRequested, this, [this] { notAvailableYet(); });
-    connect(m_rightCommandPanel, &RightCommandPanel::shadowAllRequested, this, [this] { notAvailableYet(); });
-    connect(m_rightCommandPanel, &RightCommandPanel::borderAllRequested, this, [this] { notAvailableYet(); });
+    connect(m_rightCommandPanel, &RightCommandPanel::changeLayoutRequested, this, [this] { callBackChangeLayOut(); });
+    connect(m_rightCommandPanel, &RightCommandPanel::shadowAllRequested, this, [this] { callBackShadowAll(); });
+    connect(m_rightCommandPanel, &RightCommandPanel::borderAllRequested, this, [this] { callBackBorderAll(); });
 }
 
 void ComposerScreen::refreshPanels()

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -189,7 +190,11 @@ void OrderDetail::build()
     m_productList->setFrameShape(QFrame::NoFrame);
     m_productList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_productList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_productList->setFixedSize(qRound(w * 0.55) + 20, 120);
+    // The scroll bar hugs the table's last column.
+    int tableWidth = 0;
+    for (int width : ItemOrderProduct::columnWidths)
+        tableWidth += width;
+    m_productList->setFixedSize(tableWidth + m_productList->verticalScrollBar()->sizeHint().width() + 2, 120);
     bottomColumn->addWidget(m_productList);
     bottomColumn->addSpacing(10);
     for (int position : moneyRows) {

@@ -12,6 +12,7 @@
 #include "composer/panels/PhotosPanel.h"
 #include "composer/panels/PanelTile.h"
 #include "composer/panels/RightCommandPanel.h"
+#include "composer/widgets/IconTextButton.h"
 #include "screens/ChooseSource.h"
 #include "screens/widgets/common/AppButton.h"
 #include "screens/widgets/common/AppInputDropDown.h"
@@ -128,6 +129,30 @@ TEST_F(ContentPanelsTest, OrderChosenInTheDropDownGroupsTheGrid)
     EXPECT_EQ(DragDropComposer::sortOptionPhotosOrder->id, 1);
     // The drop-down rebuilt for the choice shows it.
     EXPECT_EQ(panel.orderDropDown()->combo()->currentText(), "In ordine di data");
+    shot(&panel, QStringLiteral("photos-panel-date-order"));
+}
+
+TEST_F(ContentPanelsTest, OnlyAnUnusedPhotoOffersItsDeleteButton)
+{
+    const QString folder = docs.filePath(QStringLiteral("tray"));
+    auto used = makePhoto(folder, QStringLiteral("used"), Qt::red, QSize(40, 30), QSize(20, 15));
+    auto unused = makePhoto(folder, QStringLiteral("unused"), Qt::blue, QSize(40, 30), QSize(20, 15));
+    PhotosPanel panel({200, 600, 50});
+    QStringList deleted, informed;
+    QObject::connect(&panel, &PhotosPanel::deleteRequested, &panel, [&](const KvPhoto &p) { deleted << p.Photo_Guid; });
+    QObject::connect(&panel, &PhotosPanel::infoRequested, &panel, [&](const KvPhoto &p) { informed << p.Photo_Guid; });
+    panel.show();
+    panel.refresh({used, unused}, {std::make_shared<KvPhotoComposer>(*used)});
+    QTest::qWait(10);
+    const QRect row = panel.grid()->visualRect(panel.model()->index(0));
+    for (int column : {0, 1}) {
+        const QRect tile = phototray::tileRect(row, column);
+        QTest::mouseClick(panel.grid()->viewport(), Qt::LeftButton, {}, phototray::badgeRect(tile).center());
+        QTest::mouseClick(panel.grid()->viewport(), Qt::LeftButton, {}, phototray::infoRect(tile).center());
+    }
+    // The used photo shows its count where the unused one has the bin.
+    EXPECT_EQ(deleted, QStringList({"unused"}));
+    EXPECT_EQ(informed, QStringList({"used", "unused"}));
 }
 
 TEST_F(ContentPanelsTest, DoubleTapPlacesAPhotoAndTheBadgeCountsIt)
@@ -157,11 +182,21 @@ TEST_F(ContentPanelsTest, DoubleTapPlacesAPhotoAndTheBadgeCountsIt)
     EXPECT_NE(&added->kvPhoto, photo.get());
     EXPECT_TRUE(QTest::qWaitFor([&] { return panel->controller().useCount(*photo) == usesBefore + 1; }, 2000));
 
-    // The information and delete taps are the editor's commands.
+    // The information tap opens the photo's information.
     const QRect tile = phototray::tileRect(panel->grid()->visualRect(first), 0);
     QTest::mouseClick(panel->grid()->viewport(), Qt::LeftButton, {}, phototray::infoRect(tile).center());
-    EXPECT_TRUE(QTest::qWaitFor([] { return !messageDialogs().isEmpty(); }, 2000));
-    closeDialogs();
+    QDialog *info = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("photoInfoDialog") && top->isVisible())
+                info = qobject_cast<QDialog *>(top);
+        for (QDialog *d : w.window->findChildren<QDialog *>(QStringLiteral("photoInfoDialog")))
+            if (d->isVisible())
+                info = d;
+        return info != nullptr;
+    }, 2000));
+    if (info)
+        info->reject();
 
     // "Aggiungi foto" opens the photo source for this project's list.
     panel->addButton()->click();
@@ -282,9 +317,11 @@ TEST_F(ContentPanelsTest, DesignAddedByDoubleTapAndShapePutOnTheSelectedPhoto)
     ASSERT_EQ(DragDropComposer::selectedElementComposer, photo);
     QTest::mouseDClick(shapeTile, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return photo->shapeID > 0; }, 3000)) << editor->panelCode();
-    // Selecting the photo again shows the photos panel; the removal is
-    // offered when the shapes are opened once more.
+    // The photo is selected again, which shows the photos panel; the shapes
+    // then offer the removal.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->panelCode() == 1; }, 2000));
     editor->tapPanelManagement(9);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->contentPanel() == panel; }, 2000));
     auto *remove = waitForChild<AppButton>(panel, QStringLiteral("removeShapeFrame"));
     ASSERT_TRUE(remove);
     EXPECT_EQ(remove->labelView()->label()->text(), "Elimina forma");
@@ -304,6 +341,15 @@ TEST_F(ContentPanelsTest, PagesPanelAndRightBarShowTheVariantAndThePage)
     auto *dpi = panel->findChild<QLabel *>(QStringLiteral("formatDpi"));
     ASSERT_TRUE(dpi);
     EXPECT_EQ(dpi->text(), "300");
-    ASSERT_TRUE(editor->rightCommandPanel() && editor->rightCommandPanel()->isVisible());
+    RightCommandPanel *right = editor->rightCommandPanel();
+    ASSERT_TRUE(right && right->isVisible());
+
+    // Shadow on every photo of the page from the bar: its switch turns to
+    // the removing one.
+    ASSERT_GT(photoElementsOnPage(DragDropComposer::indexCurrentPage), 0);
+    EXPECT_EQ(right->shadowButton()->toolTip(), "Applica ombra a tutte le foto");
+    right->shadowButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([] { return pressDialogButton(QStringLiteral("SI")); }, 3000)) << dialogTexts().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return right->shadowButton()->toolTip() == QLatin1String("Elimina ombra a tutte le foto"); }, 3000));
 
 }

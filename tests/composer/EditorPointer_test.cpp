@@ -192,6 +192,25 @@ TEST_F(EditorPointerTest, AStepBelow50PixelsMovesTheBoxButNotTheElement)
     settle();
 }
 
+TEST_F(EditorPointerTest, ATextResizesOneSideAndABoxedPhotoHasNoBox)
+{
+    openBlank();
+    const KvTextComposerPtr t = addText(QStringLiteral("t"), QRectF(100, 300, 200, 40));
+    const KvPhotoComposerPtr boxed = addBoxedPhoto(QStringLiteral("boxed"));
+    show();
+    click(centre(*t));
+    ASSERT_EQ(DragDropComposer::selectedElementComposer, t);
+    drag(handleCentre(HandlePosition::right), QPointF(40, 25), 4);
+    EXPECT_NEAR(t->width, 240, 0.01) << "a text is resized freely, side by side";
+    EXPECT_NEAR(t->height, 40, 0.01);
+    EXPECT_NEAR(t->left, 100, 0.01);
+
+    const QRectF boxOnScreen = editor->canvas()->itemFor(QStringLiteral("photo:0"))->sceneBoundingRect();
+    click(boxOnScreen.center());
+    EXPECT_EQ(DragDropComposer::selectedElementComposer, boxed);
+    EXPECT_FALSE(editor->canvas()->transformBox()->isVisible()) << "its layout box marks it instead";
+}
+
 TEST_F(EditorPointerTest, MultiSelectedPhotosFollowAndGuidesLineUp)
 {
     openBlank();
@@ -210,6 +229,8 @@ TEST_F(EditorPointerTest, MultiSelectedPhotosFollowAndGuidesLineUp)
     EXPECT_NEAR(a->left, 299, 0.01);
     EXPECT_EQ(editor->guideLines()[0].color, QColor::fromRgba(0xFF25D630));
     EXPECT_EQ(editor->guideLines()[0].borderWidth, 2);
+    if (const QString dir = qEnvironmentVariable("KV_EDITOR_SHOTS"); !dir.isEmpty())
+        w->window->grab().save(dir + QStringLiteral("/editor-guides.png"));
     QTest::mouseRelease(viewport(), Qt::LeftButton, {}, at(centre(*a)));
     settle();
 
@@ -382,6 +403,16 @@ TEST_F(EditorPointerTest, DropsGoToTheTargetUnderThePointer)
     settle();
     EXPECT_EQ(page->elements->element_background_dx, QStringLiteral("https://lab.example/bg.jpg"));
     EXPECT_EQ(editor->valueSelectedBG(), 0);
+
+    // Over an element the page counts the payload as gone.
+    const KvPhotoComposerPtr free = addPhoto(QStringLiteral("free"), QRectF(20, 20, 100, 60));
+    show();
+    editor->onPayloadMoved(*bg, QPointF(w / 2, 20));
+    ASSERT_EQ(editor->valueSelectedBG(), 2);
+    editor->onPayloadMoved(*bg, centre(*free));
+    EXPECT_EQ(editor->valueSelectedBG(), 0);
+    DragDropComposer::listPhotoComposerInPage->clear();
+    show();
 
     // A photo released over the empty box fills the box ...
     const std::unique_ptr<QMimeData> photo(composermime::encode(*picture, QPoint(20, 30)));

@@ -52,10 +52,10 @@ PagesPanel::PagesPanel(std::shared_ptr<const PagesPanelController> controller, i
         QString name;
     };
     const Command commands[] = {
-        {QStringLiteral("Aggiungi Pagina"), QStringLiteral("add-page"), &PagesPanel::addPageRequested, QStringLiteral("panelAddPage")},
-        {QStringLiteral("Elimina Pagina"), QStringLiteral("del-page"), &PagesPanel::deletePageRequested, QStringLiteral("panelDeletePage")},
-        {QStringLiteral("Svuota Pagina"), QStringLiteral("clear-page"), &PagesPanel::clearPageRequested, QStringLiteral("panelClearPage")},
-        {QStringLiteral("Elimina Sfondo"), QStringLiteral("del-page"), &PagesPanel::deleteBackgroundRequested, QStringLiteral("panelDeleteBackground")},
+        {QStringLiteral("Aggiungi Pagina"), QStringLiteral("add-page"), &PagesPanel::addPageRequested, QStringLiteral("pagesPanelAddPage")},
+        {QStringLiteral("Elimina Pagina"), QStringLiteral("del-page"), &PagesPanel::deletePageRequested, QStringLiteral("pagesPanelDeletePage")},
+        {QStringLiteral("Svuota Pagina"), QStringLiteral("clear-page"), &PagesPanel::clearPageRequested, QStringLiteral("pagesPanelClearPage")},
+        {QStringLiteral("Elimina Sfondo"), QStringLiteral("del-page"), &PagesPanel::deleteBackgroundRequested, QStringLiteral("pagesPanelDeleteBackground")},
     };
     for (const Command &c : commands) {
         AppButtonOptions o;

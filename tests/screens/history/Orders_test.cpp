@@ -137,7 +137,7 @@ TEST_F(OrdersTest, ListShowsTheCardsAndTheLinkOpensTheDetail)
               (Rows{{"N° Ordine:", "5001"}, {"Data:", "03/11/2026"}, {"Prezzo:", "€ 45,70 Pagato"}, {"Stato:", "Spedito"}}));
     EXPECT_EQ(ItemOrderScreen::rows(screen->orders()[1])[2].second, QStringLiteral("€ 12,30 "));
     EXPECT_EQ(screen->columns(), KvHistoryGrid::columnCount(1280));
-    window->grab().save(QDir::temp().filePath("kv_orders_screen.png"));
+    EXPECT_FALSE(window->grab().isNull());
 
     const QModelIndex second = screen->model()->index(1);
     const QRect link = screen->cardView()->linkRect(screen->grid()->visualRect(second));
@@ -224,7 +224,7 @@ TEST_F(OrdersTest, DetailRowsByPositionAddressAndProducts)
     EXPECT_EQ(screen->products()->index(1).data(Qt::UserRole + 0).toString(), QStringLiteral("vuoto"));
     EXPECT_TRUE(screen->bottomBlock()->isVisibleTo(screen));
     EXPECT_TRUE(dialogs().isEmpty());
-    window->grab().save(QDir::temp().filePath("kv_order_detail.png"));
+    EXPECT_FALSE(window->grab().isNull());
 
     screen->backButton()->click();
     EXPECT_NE(nav->top(), screen);

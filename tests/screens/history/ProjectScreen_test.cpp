@@ -11,6 +11,7 @@
 #include "screens/widgets/project/ProjectNameDialog.h"
 #include "support/KvRawZip.h"
 
+#include <QCoro/QCoroTimer>
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
@@ -170,9 +171,7 @@ TEST_F(ProjectScreenTest, CardsNewestFirstWithTheirTextsPicturesAndActions)
     EXPECT_EQ(buttonLabels(screen, 1), (QStringList{"Modifica", "Elimina", "Clona"}));
     EXPECT_TRUE(screen->grid()->isVisibleTo(screen));
 
-    const QImage shot = window->grab().toImage();
-    EXPECT_FALSE(shot.isNull());
-    shot.save(QDir::temp().filePath("kv_project_screen.png"));
+    EXPECT_FALSE(window->grab().isNull());
 }
 
 TEST_F(ProjectScreenTest, TextWrapAndEmptyList)
@@ -342,6 +341,14 @@ TEST_F(ProjectScreenTest, CloneExportAndImportRoundTripThroughTheScreen)
     store({p});
     ProjectScreen *screen = openScreen();
 
+    // Clone with the field untouched: the copy keeps the name.
+    click(screen, 0, QStringLiteral("Clona"));
+    ASSERT_TRUE(waitForDialog(window.get(), QStringLiteral("Clona progetto")));
+    press(dialogTitled(window.get(), QStringLiteral("Clona progetto")), QStringLiteral("salva"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return names(screen) == QStringList({"Estate", "Estate"}); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs().isEmpty(); }, 2000));
+    waitIdle(screen);
+
     // Clone under a typed name.
     click(screen, 0, QStringLiteral("Clona"));
     ASSERT_TRUE(waitForDialog(window.get(), QStringLiteral("Clona progetto")));
@@ -350,7 +357,7 @@ TEST_F(ProjectScreenTest, CloneExportAndImportRoundTripThroughTheScreen)
     EXPECT_EQ(cloneDialog->input()->lineEdit()->maxLength(), 50);
     QTest::keyClicks(cloneDialog->input()->lineEdit(), QStringLiteral("Copia"));
     press(cloneDialog, QStringLiteral("salva"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return names(screen).size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return names(screen).size() == 3; }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs().isEmpty(); }, 2000)) << "a successful clone closes its dialog";
     EXPECT_TRUE(names(screen).contains(QStringLiteral("Copia")));
     waitIdle(screen);
@@ -374,9 +381,9 @@ TEST_F(ProjectScreenTest, CloneExportAndImportRoundTripThroughTheScreen)
     files->openAnswers << archive;
     runTask(screen->importProject());
     EXPECT_EQ(dialogs(), QStringList{QStringLiteral("Import Completato")});
-    ASSERT_EQ(names(screen).size(), 3);
+    ASSERT_EQ(names(screen).size(), 4);
     int importedRow = -1;
-    for (int r = 0; r < 3; ++r)
+    for (int r = 0; r < 4; ++r)
         if (screen->model()->index(r).data(ProjectCardsModel::HighlightRole).toBool())
             importedRow = r;
     ASSERT_GE(importedRow, 0);
@@ -391,6 +398,14 @@ TEST_F(ProjectScreenTest, CancelledAndRefusedExportAndImportShowTheStoresMessage
     const ProjectComposerModel p = makeProject("20241", QStringLiteral("Estate"), "5/6/2024");
     store({p});
     ProjectScreen *screen = openScreen();
+
+    // A folder whose name holds "#" is shown whole.
+    ASSERT_TRUE(QDir().mkpath(outside.filePath("a#b")));
+    files->saveAnswers << outside.filePath("a#b/Estate.kvs");
+    runTask(screen->runExport(QStringLiteral("Estate"), p));
+    EXPECT_EQ(kvscreen::bodyOf(dialogTitled(window.get(), QStringLiteral("Export Completato"))),
+              QStringLiteral("Troverai il progetto, nella cartella\r\n") + outside.filePath("a#b"));
+    kvscreen::closeDialogs(window.get());
 
     files->saveAnswers << std::nullopt;
     runTask(screen->runExport(QStringLiteral("Estate"), p));
@@ -417,6 +432,44 @@ TEST_F(ProjectScreenTest, CancelledAndRefusedExportAndImportShowTheStoresMessage
               QString::fromUtf8("Questo archivio non è valido per Kelvora Studio."));
     EXPECT_EQ(names(screen), QStringList{"Estate"});
     waitIdle(screen);
+}
+
+// A file picker the user takes a moment with.
+class SlowFileDialogs : public FakeFileDialogs {
+public:
+    int opened = 0;
+    QCoro::Task<std::optional<QString>> openFile(QString title, QStringList extensions, QString folder) override
+    {
+        ++opened;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(200));
+        std::optional<QString> answer = co_await FakeFileDialogs::openFile(title, extensions, folder);
+        co_return answer;
+    }
+};
+
+TEST_F(ProjectScreenTest, WhileAnImportRunsTheWaitingPanelShowsAndNothingElseStarts)
+{
+    store({makeProject("20241", QStringLiteral("Estate"), "5/6/2024")});
+    ProjectScreen *screen = openScreen();
+    auto slow = std::make_unique<SlowFileDialogs>();
+    SlowFileDialogs *picker = slow.get();
+    KvPlatform::install(std::move(slow));
+
+    kvLaunch(screen->importProject(), "test import");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->opened == 1; }, 2000));
+    EXPECT_TRUE(screen->isWaitingExport());
+    EXPECT_EQ(screen->body()->currentWidget(), screen->waitingView());
+    EXPECT_FALSE(screen->importButton()->isVisibleTo(screen));
+    // Neither a second import nor a card action starts meanwhile.
+    runTask(screen->importProject());
+    screen->onCardAction(ItemProjectScreen::Delete, 0);
+    EXPECT_EQ(picker->opened, 1);
+    EXPECT_TRUE(dialogs().isEmpty());
+
+    ASSERT_TRUE(waitForDialog(window.get(), QStringLiteral("Importazione Progetto")));
+    waitIdle(screen);
+    EXPECT_NE(screen->body()->currentWidget(), screen->waitingView());
+    EXPECT_EQ(names(screen), QStringList{"Estate"});
 }
 
 TEST_F(ProjectScreenTest, AFailedFirstLoadKeepsTheSpinner)

@@ -78,7 +78,7 @@ TEST_F(PromotionsTest, GridCopiesCodesAndLeadsToTheProductOrHome)
     ItemPromotionScreen *tiles = screen->tileView();
     const auto cell = [&](int row) { return screen->grid()->visualRect(screen->model()->index(row)); };
     EXPECT_TRUE(tiles->copyButtonRect(cell(1), screen->promotions()[1]).isEmpty()) << "no code, no code strip";
-    window->grab().save(QDir::temp().filePath("kv_promotions_screen.png"));
+    EXPECT_FALSE(window->grab().isNull());
 
     // The copy button copies and says so; nothing opens.
     clickAt(screen, 0, [&](const QRect &c) { return tiles->copyButtonRect(c, screen->promotions()[0]).center(); });
@@ -123,7 +123,7 @@ TEST_F(PromotionsTest, ActivatingACodeReloadsTheListOrShowsTheRefusal)
     ASSERT_FALSE(screen->isLoading());
     EXPECT_EQ(screen->promotions().size(), 2u);
     EXPECT_EQ(screen->columns(), 4);
-    window->grab().save(QDir::temp().filePath("kv_active_promotions.png"));
+    EXPECT_FALSE(window->grab().isNull());
 
     // Accepted: the field empties, the list loads again, the message shows.
     lab->clearRequests();
@@ -144,6 +144,13 @@ TEST_F(PromotionsTest, ActivatingACodeReloadsTheListOrShowsTheRefusal)
     EXPECT_EQ(screen->codeField()->text(), QStringLiteral(" nope"));
     EXPECT_EQ(lab->requestsTo("set_custom_promotion").back().json()["promotion_code"], " nope") << "sent as typed";
     kvscreen::closeDialogs(window.get());
+
+    // An empty field is sent empty.
+    screen->codeField()->clear();
+    ASSERT_TRUE(confirm(screen));
+    EXPECT_EQ(lab->requestsTo("set_custom_promotion").back().json()["promotion_code"], "");
+    kvscreen::closeDialogs(window.get());
+    QTest::keyClicks(screen->codeField(), QStringLiteral(" nope"));
 
     // Accepted without a message, or another code: nothing happens.
     const FakeLab::Script quiet[] = {FakeLab::Script::reply({{"code", 200}, {"message", ""}}),
