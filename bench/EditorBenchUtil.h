@@ -1,8 +1,8 @@
 #pragma once
 
-// Shared by the editor's benchmark programs: the event loop run until a
-// condition holds, generated thumbnails, and the settings, platform fakes and
-// stores pointed at a local fake lab.
+// Shared by the editor's benchmark programs: generated thumbnails, and the
+// settings, platform fakes and stores pointed at a local fake lab (the event
+// loop run until a condition holds is benchWaitFor, in BenchUtil.h).
 
 #include "BenchUtil.h"
 
@@ -21,21 +21,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QThread>
-
-// Runs the event loop until `done` holds or `ms` have passed.
-template <class F>
-bool benchWaitFor(F done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(200);
-    }
-    return true;
-}
 
 // A thumbnail as the photo import makes them (600 x 400), made once per
 // folder and number.

@@ -193,7 +193,7 @@ void BM_BrightnessSliderTick(benchmark::State &state)
         done = false;
         value = value >= 9.5 ? -9.5 : value + 0.5; // a new value every tick
         controller.setBrightness(value);
-        if (!waitFor([&] { return done; }, 20000)) {
+        if (!benchWaitFor([&] { return done; }, 20000)) {
             state.SkipWithError("the page was not redrawn");
             break;
         }

@@ -231,7 +231,7 @@ void BM_AnchorVipsRecomb(benchmark::State &state)
 
 void BM_AnchorDjpegCjpeg(benchmark::State &state)
 {
-    const std::string cmd = "djpeg -bmp '" + sourceJpeg().toStdString() + "' | cjpeg -quality 90 > '"
+    const std::string cmd = "djpeg -pnm '" + sourceJpeg().toStdString() + "' | cjpeg -quality 90 > '"
                             + workDir().filePath("cjpeg.jpg").toStdString() + "'";
     runAnchor(state, {"sh", "-c", cmd}, {}, "djpeg | cjpeg");
 }

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 #include <exception>
 #include <fstream>
@@ -131,8 +132,8 @@ bool writeFsyncRename(const QByteArray &bytes, const QString &target)
 // Saving one project while the list holds 50 projects of 40 pages each,
 // beside the anchor: the same bytes written, flushed and renamed in the same
 // run. x_anchor is the save's time over the anchor's; peak_MB is how far the
-// process's peak memory rose above its size before the saves, list_MB the
-// size of the list.
+// process's peak memory rose above what was alive before the saves (base_MB,
+// the stored list included), list_MB the size of the list, x_list their ratio.
 void BM_SaveProjectInLargeList(benchmark::State &state)
 {
     QTemporaryDir docs;
@@ -144,6 +145,9 @@ void BM_SaveProjectInLargeList(benchmark::State &state)
     fillEditor(40, QStringLiteral("/docs/P7"));
     benchRun(save(QStringLiteral("P7"))); // every stored text read once, as after any earlier save
     const QString storePath = docs.filePath(QStringLiteral("kelvora_project_list"));
+    // Freed memory goes back to the system first, so the baseline is what is
+    // alive (the store's list among it) and the peak shows what a save adds.
+    malloc_trim(0);
     benchResetPeak();
     const double before = benchResidentMb();
     double saveSeconds = 0;
@@ -173,6 +177,7 @@ void BM_SaveProjectInLargeList(benchmark::State &state)
     state.counters["anchor_ms"] = anchorMs;
     state.counters["x_anchor"] = saveMs / anchorMs;
     state.counters["peak_MB"] = peak;
+    state.counters["base_MB"] = before;
     state.counters["x_list"] = peak / listMb;
 }
 BENCHMARK(BM_SaveProjectInLargeList)->Unit(benchmark::kMillisecond)->UseRealTime();
