@@ -250,7 +250,7 @@ TEST_F(ChoiceScreensTest, MandatoryProductsComeFirstAndShowTheirPrices)
     EXPECT_EQ(ShopHandOver::lastChooseSource->option->id, 31);
 
     // An empty mandatory list offers the options, so that the customer can go on.
-    serveDesign({{"mandatory_products", Json::array()}, {"options", {{{"id", 1}, {"name", "Carta lucida"}}}}});
+    serveDesign({{"mandatory_products", Json::array()}, {"options", {{{"id", 1}, {"name", "Carta lucida"}, {"filestream", "AA=="}}}}});
     auto *empty = new OptionsMandatoryScreen({variant(102, 1021), product(102), std::nullopt});
     nav->push(empty);
     ASSERT_TRUE(waitFor([&] { return !empty->isLoading(); }));
