@@ -116,7 +116,10 @@ QCoro::Task<> OptionsProductScreen::getOptionsValue()
         std::optional<std::vector<ProductOptionsModel>> list;
         if (m_kind == Kind::Mandatory)
             list = DesignReading::optionList(*design, "mandatory_products");
-        if (!list)
+        // A design that lists no mandatory product offers its options
+        // instead: an empty grid would leave the customer with nothing to
+        // pick and no way on.
+        if (!list || list->empty())
             list = DesignReading::optionList(*design, "options");
         // A design without a list shows an empty grid.
         if (list)

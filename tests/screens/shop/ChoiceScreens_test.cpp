@@ -249,13 +249,16 @@ TEST_F(ChoiceScreensTest, MandatoryProductsComeFirstAndShowTheirPrices)
     ASSERT_EQ(ShopHandOver::lastTarget, ShopHandOver::Target::ChooseSource);
     EXPECT_EQ(ShopHandOver::lastChooseSource->option->id, 31);
 
-    // An empty mandatory list stays empty even with options; no design keys: loading.
-    serveDesign({{"mandatory_products", Json::array()}, {"options", {{{"id", 1}}}}});
+    // An empty mandatory list offers the options, so that the customer can go on.
+    serveDesign({{"mandatory_products", Json::array()}, {"options", {{{"id", 1}, {"name", "Carta lucida"}, {"filestream", "AA=="}}}}});
     auto *empty = new OptionsMandatoryScreen({variant(102, 1021), product(102), std::nullopt});
     nav->push(empty);
     ASSERT_TRUE(waitFor([&] { return !empty->isLoading(); }));
-    EXPECT_EQ(empty->grid()->model()->rowCount(), 0);
+    ASSERT_EQ(empty->grid()->model()->rowCount(), 1);
+    EXPECT_EQ(empty->grid()->tileModel()->tiles()[0].title, QStringLiteral("Carta lucida"));
     EXPECT_FALSE(empty->createButton()->isEnabled());
+    empty->tapOption(0);
+    EXPECT_TRUE(empty->createButton()->isEnabled());
 
     // Neither list: an empty grid; a failed design: the message too.
     serveDesign({{"pages", Json::array()}});

@@ -1,6 +1,7 @@
 #include "screens/shop/ShopFixture.h"
 
 #include "screens/ProductSheet.h"
+#include "screens/widgets/product/ShopWidgets.h"
 #include "screens/widgets/common/AppInputDropDown.h"
 
 #include <QAbstractButton>
@@ -45,6 +46,11 @@ TEST_F(ProductSheetTest, VariantButtonsInOrderAndVideosLeftOutInAnyCase)
         EXPECT_TRUE(b->isEnabled());
     }
     EXPECT_EQ(labels, (QStringList{"Uno", "Due"}));
+    // A short label keeps the usual width; a long one widens its button so
+    // that it is read whole.
+    EXPECT_EQ(sheet->variantButtons()[0]->width(), 190);
+    ShopPillButton long_(QStringLiteral("Fotolibro 30x20 orizzontale con copertina rigida"), 190, 30, 14, false);
+    EXPECT_GT(long_.width(), long_.fontMetrics().horizontalAdvance(long_.text()) + 30);
     EXPECT_FALSE(sheet->formatChooser());
     EXPECT_EQ(StaticBreadCrumpManager::lastProductId, 9);
     EXPECT_EQ(StaticBreadCrumpManager::lastSource, QStringLiteral("category"));

@@ -50,12 +50,19 @@ QToolButton *popArrow(QWidget *screen, QWidget *parent)
 
 } // namespace ShopWidgets
 
+namespace {
+constexpr int kPadding = 16;
+} // namespace
+
 ShopPillButton::ShopPillButton(const QString &text, int width, int height, double fontSize, bool arrow, QWidget *parent)
     : QPushButton(arrow ? text + QStringLiteral("  ➜") : text, parent), m_ground(AppColors::color(AppColors::accent)),
       m_radius(height / 2)
 {
-    setFixedSize(width, height);
     setFont(KvFonts::font(KvFonts::fallbackFamily(), fontSize, QFont::DemiBold));
+    // The width asked for is a minimum: a longer label (a variant's
+    // description, say) widens the button instead of being cut on both sides.
+    const int needed = fontMetrics().horizontalAdvance(QPushButton::text()) + 2 * kPadding + 4;
+    setFixedSize(qMax(width, needed), height);
     setCursor(Qt::PointingHandCursor);
     applyStyle();
 }
@@ -84,10 +91,11 @@ void ShopPillButton::changeEvent(QEvent *event)
 void ShopPillButton::applyStyle()
 {
     const QColor ground = isEnabled() ? m_ground : QColor(0xD6, 0xD6, 0xD6);
-    setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: %4px; padding: 0 16px; }"
+    setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: %4px; padding: 0 %6px; }"
                                  "QPushButton:hover { border: 2px solid %5; }")
                       .arg(AppColors::css(ground), AppColors::css(m_text), AppColors::css(m_border))
                       .arg(m_radius)
-                      .arg(isEnabled() ? AppColors::css(ground.darker(115)) : AppColors::css(ground)));
+                      .arg(isEnabled() ? AppColors::css(ground.darker(115)) : AppColors::css(ground))
+                      .arg(kPadding));
     setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
