@@ -37,10 +37,10 @@ void AppTypographyWidget::applyStyle()
         m_font.setStrikeOut(m_options.lineThrough);
     }
     m_label->setFont(m_font);
-    QPalette pal = m_label->palette();
-    pal.setColor(QPalette::WindowText, m_options.color);
-    pal.setColor(QPalette::Text, m_options.color);
-    m_label->setPalette(pal);
+    // The label's own style sheet, not its palette: once any ancestor has a
+    // style sheet, Qt repolishes the label and drops a palette colour, while a
+    // widget's own sheet wins over every inherited rule.
+    m_label->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::css(m_options.color)));
 
     // Lines inside the block follow selfAlign; the block itself is placed by
     // the layout (textAlign).

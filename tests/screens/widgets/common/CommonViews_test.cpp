@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -269,6 +270,40 @@ TEST_F(CommonViews, AppButtonLayout)
     EXPECT_EQ(icon->height(), 40);
     EXPECT_EQ(icon->labelView()->textFont().pixelSize(), 18);
     EXPECT_EQ(icon->labelView()->textFont().weight(), QFont::DemiBold);
+}
+
+// A container's style sheet must not take the label's colour away: the
+// white of an orange button has to stay white inside a styled card.
+TEST_F(CommonViews, AppButtonLabelKeepsItsColourInsideAStyledParent)
+{
+    auto *card = place(new QWidget);
+    card->setObjectName(QStringLiteral("card"));
+    card->setStyleSheet(QStringLiteral("#card { background: white; border: 1px solid #dddddd; }"));
+    auto *row = new QVBoxLayout(card);
+    AppButtonOptions o;
+    o.width = 300;
+    o.height = 50;
+    auto *button = new AppButton({}, QStringLiteral("ACCEDI"), o);
+    row->addWidget(button);
+    card->adjustSize();
+    card->show();
+    QCoreApplication::processEvents();
+
+    const QImage shot = button->grab().toImage();
+    const QRect text = button->labelView()->label()->geometry().translated(button->labelView()->pos());
+    int whiteish = 0;
+    int darkish = 0;
+    for (int y = text.top(); y <= text.bottom(); ++y) {
+        for (int x = text.left(); x <= text.right(); ++x) {
+            const QColor c = shot.pixelColor(x * shot.width() / button->width(), y * shot.height() / button->height());
+            if (c.red() > 235 && c.green() > 235 && c.blue() > 235)
+                ++whiteish;
+            if (c.red() < 80 && c.green() < 80 && c.blue() < 80)
+                ++darkish;
+        }
+    }
+    EXPECT_GT(whiteish, 20);
+    EXPECT_EQ(darkish, 0);
 }
 
 TEST_F(CommonViews, TypographyFontsAndSizes)
