@@ -340,6 +340,40 @@ TEST_F(CommonViews, TypographyFontsAndSizes)
     EXPECT_GT(roomy.textFont().pixelSize(), 12);
 }
 
+// A text that wraps gets the room of all its lines, wherever its block sits
+// in its box and whatever padding it has.
+TEST_F(CommonViews, TypographyWrappedTextIsNotCut)
+{
+    auto *box = place(new QWidget);
+    box->setGeometry(0, 0, 220, 500);
+    auto *col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    const QString text = QStringLiteral("Attendi qualche secondo, sto caricando i prodotti del catalogo e le loro varianti.");
+    AppTypographyOptions centred;
+    centred.fontSize = 16;
+    AppTypographyOptions padded;
+    padded.fontSize = 16;
+    padded.textAlign = Qt::AlignLeft | Qt::AlignTop;
+    padded.paddingLeft = padded.paddingTop = padded.paddingRight = padded.paddingBottom = 10;
+    QList<AppTypographyWidget *> views;
+    for (const AppTypographyOptions &o : {centred, padded}) {
+        views << new AppTypographyWidget(text, o);
+        col->addWidget(views.last());
+    }
+    col->addStretch(1);
+    box->show();
+    QCoreApplication::processEvents();
+
+    for (AppTypographyWidget *view : views) {
+        QLabel *label = view->label();
+        EXPECT_GT(label->height(), 2 * QFontMetrics(label->font()).lineSpacing()) << "the text wraps";
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "every line fits";
+        EXPECT_TRUE(view->rect().contains(label->geometry()));
+        EXPECT_LE(view->width(), 220);
+    }
+}
+
 TEST_F(CommonViews, WaitingPanelShowsEveryLine)
 {
     WaitingPanel panel(50, 600, 300, QStringLiteral("Attendi qualche secondo,\nsto caricando i prodotti."), 32,
