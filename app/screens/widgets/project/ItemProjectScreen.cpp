@@ -222,8 +222,6 @@ QCoro::Task<> ProjectCardsModel::runCard(ProjectCard card, int side)
                 Q_EMIT dataChanged(at, at, {ThumbnailRole, ThumbnailStateRole});
             }
     }
-    if (m_pending == 0)
-        Q_EMIT thumbnailsSettled();
 }
 
 // --- card view --------------------------------------------------------------

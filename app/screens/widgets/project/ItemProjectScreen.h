@@ -73,9 +73,6 @@ public:
     // The diagnostic text for missing photo files; empty when none is missing.
     static QString missingPhotosText(qint64 elementCount, const QStringList &missing);
 
-Q_SIGNALS:
-    void thumbnailsSettled();
-
 private:
     void startCard(int row) const;
     QCoro::Task<> runCard(ProjectCard card, int side);
