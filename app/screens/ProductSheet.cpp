@@ -4,6 +4,7 @@
 #include "generik_widget/ImagePlaceHolder.h"
 #include "screens/widgets/common/AppInputDropDown.h"
 #include "screens/widgets/common/AppLoader.h"
+#include "screens/widgets/common/ProductCarousels.h"
 #include "screens/widgets/product/ProductFlow.h"
 #include "screens/widgets/product/ShopHandOver.h"
 #include "screens/widgets/product/ShopWidgets.h"
@@ -26,7 +27,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 const QString ProductSheet::chooseFormatTitle = QStringLiteral("Seleziona un formato.");
@@ -56,65 +56,6 @@ QLabel *badge(const QString &glyph, QWidget *parent)
     l->setPixmap(pm);
     l->setFixedSize(28, 28);
     return l;
-}
-
-// The product's pictures, one page at a time, with page dots.
-class SheetImageCarousel : public QWidget {
-public:
-    SheetImageCarousel(const QStringList &images, QWidget *parent) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("sheetCarousel"));
-        auto *col = new QVBoxLayout(this);
-        col->setContentsMargins(0, 0, 0, 0);
-        col->setSpacing(4);
-        m_pages = new QStackedWidget(this);
-        m_pages->setStyleSheet(QStringLiteral("background: white; border-radius: 10px;"));
-        for (const QString &url : images) {
-            auto *img = new ImagePlaceHolder(url, 10, 10, m_pages);
-            m_pages->addWidget(img);
-        }
-        col->addWidget(m_pages, 1);
-        auto *dots = new QHBoxLayout;
-        dots->addStretch(1);
-        for (int i = 0; i < images.size(); ++i) {
-            auto *dot = new QToolButton(this);
-            dot->setFixedSize(12, 12);
-            dot->setCursor(Qt::PointingHandCursor);
-            connect(dot, &QToolButton::clicked, this, [this, i] { show(i); });
-            m_dots.append(dot);
-            dots->addWidget(dot);
-        }
-        dots->addStretch(1);
-        col->addLayout(dots);
-        show(0);
-    }
-
-private:
-    void show(int i)
-    {
-        if (i < 0 || i >= m_pages->count())
-            return;
-        m_pages->setCurrentIndex(i);
-        for (int d = 0; d < m_dots.size(); ++d)
-            m_dots[d]->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 6px; background: %1; }")
-                                         .arg(d == i ? AppColors::css(AppColors::color(AppColors::accent)) : QStringLiteral("#D0D0D0")));
-    }
-    QStackedWidget *m_pages = nullptr;
-    QList<QToolButton *> m_dots;
-};
-
-QString jsonText(const Json &object, const char *key)
-{
-    if (!object.is_object() || !object.contains(key))
-        return {};
-    const Json &v = object[key];
-    if (v.is_string())
-        return QString::fromStdString(v.get<std::string>());
-    if (v.is_number_integer())
-        return QString::number(v.get<qint64>());
-    if (v.is_number())
-        return QString::number(v.get<double>());
-    return {};
 }
 
 } // namespace
@@ -203,9 +144,12 @@ QWidget *ProductSheet::createLeftArea()
             if (!ProductDetailsModel::isVideoAddress(url))
                 m_carouselImages << url;
         }
-        auto *carousel = new SheetImageCarousel(m_carouselImages, area);
-        carousel->setMinimumHeight(260);
-        col->addWidget(carousel, 4);
+        QList<QWidget *> pictures;
+        for (const QString &url : m_carouselImages)
+            pictures << new ImagePlaceHolder(url, 10, 10);
+        auto *carousel = new ProductImagesCarousel(pictures, area);
+        carousel->setObjectName(QStringLiteral("sheetCarousel"));
+        col->addWidget(carousel);
     }
     auto *name = ShopWidgets::label(product.description.value_or(QString()), 24, QFont::Bold, area);
     name->setObjectName(QStringLiteral("sheetName"));
@@ -330,34 +274,12 @@ QWidget *ProductSheet::getContainerChildrens()
 
 QWidget *ProductSheet::createCaruselReview()
 {
-    auto *scroll = new QScrollArea(m_content);
-    scroll->setObjectName(QStringLiteral("sheetReviews"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFixedHeight(150);
-    auto *strip = new QWidget(scroll);
-    auto *row = new QHBoxLayout(strip);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
-    for (const Json &review : *m_state.product->reviews) {
-        auto *card = new QFrame(strip);
-        card->setObjectName(QStringLiteral("reviewCard"));
-        card->setStyleSheet(QStringLiteral("#reviewCard { background: #F7F7F7; border: 1px solid #E0E0E0; border-radius: 10px; }"));
-        card->setFixedWidth(300);
-        auto *col = new QVBoxLayout(card);
-        const int rating = qBound(0, int(jsonText(review, "rating").toDouble()), 5);
-        auto *stars = ShopWidgets::label(QString(rating, QChar(0x2605)) + QString(5 - rating, QChar(0x2606)), 18, QFont::Normal, card,
-                                AppColors::color(AppColors::accent));
-        col->addWidget(stars);
-        col->addWidget(ShopWidgets::label(jsonText(review, "review"), 13, QFont::Normal, card), 1);
-        col->addWidget(ShopWidgets::label(QStringLiteral("da ") + jsonText(review, "name") + QStringLiteral(" il ") + jsonText(review, "data"), 11,
-                                 QFont::Light, card, AppColors::color(AppColors::placeholder)));
-        row->addWidget(card);
-    }
-    row->addStretch(1);
-    scroll->setWidget(strip);
-    return scroll;
+    QList<QWidget *> reviews;
+    for (const Json &review : *m_state.product->reviews)
+        reviews << new AppProductReviewContainer(review);
+    auto *carousel = new ProductReviewCarousel(reviews, m_content);
+    carousel->setObjectName(QStringLiteral("sheetReviews"));
+    return carousel;
 }
 
 QList<QAbstractButton *> ProductSheet::variantButtons() const

@@ -1,5 +1,6 @@
 #include "composer/widgets/IconTextButton.h"
 
+#include "theme/AppColors.h"
 #include "theme/KvAssets.h"
 #include "theme/KvFonts.h"
 
@@ -57,9 +58,8 @@ IconTextButton::IconTextButton(IconTextButtonOptions options, QWidget *parent)
         m_label = new QLabel(m_options.text, this);
         m_label->setTextFormat(Qt::PlainText);
         m_label->setFont(KvFonts::font(KvFonts::fallbackFamily(), m_options.fontSize, QFont::Normal));
-        QPalette pal = m_label->palette();
-        pal.setColor(QPalette::WindowText, m_options.fontColor);
-        m_label->setPalette(pal);
+        // Its own style sheet, so a styled ancestor cannot take the colour away.
+        m_label->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::css(m_options.fontColor)));
         m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
         box->addWidget(m_label, 0, Qt::AlignCenter);
     }

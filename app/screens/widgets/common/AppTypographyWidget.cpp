@@ -2,22 +2,21 @@
 
 #include "theme/KvFonts.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
-#include <QVBoxLayout>
+#include <QStyle>
 
 AppTypographyWidget::AppTypographyWidget(const QString &text, AppTypographyOptions options, QWidget *parent)
     : QWidget(parent), m_text(text), m_options(std::move(options))
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(qRound(m_options.paddingLeft), qRound(m_options.paddingTop), qRound(m_options.paddingRight),
-                               qRound(m_options.paddingBottom));
-    layout->setSpacing(0);
+    // The label is placed by hand rather than by a layout: an aligned layout
+    // item is measured at the full width but given only its preferred width,
+    // so a wrapped text got more lines than room.
     m_label = new QLabel(this);
     m_label->setTextFormat(Qt::PlainText);
     m_label->setWordWrap(true);
     m_label->setText(m_text);
-    layout->addWidget(m_label, 0, m_options.textAlign);
     applyStyle();
 }
 
@@ -37,10 +36,10 @@ void AppTypographyWidget::applyStyle()
         m_font.setStrikeOut(m_options.lineThrough);
     }
     m_label->setFont(m_font);
-    QPalette pal = m_label->palette();
-    pal.setColor(QPalette::WindowText, m_options.color);
-    pal.setColor(QPalette::Text, m_options.color);
-    m_label->setPalette(pal);
+    // The label's own style sheet, not its palette: once any ancestor has a
+    // style sheet, Qt repolishes the label and drops a palette colour, while a
+    // widget's own sheet wins over every inherited rule.
+    m_label->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::css(m_options.color)));
 
     // Lines inside the block follow selfAlign; the block itself is placed by
     // the layout (textAlign).
@@ -52,11 +51,74 @@ void AppTypographyWidget::applyStyle()
     }
 }
 
+QMargins AppTypographyWidget::padding() const
+{
+    return {qRound(m_options.paddingLeft), qRound(m_options.paddingTop), qRound(m_options.paddingRight), qRound(m_options.paddingBottom)};
+}
+
+QSize AppTypographyWidget::blockSize(int width) const
+{
+    const QMargins inner = m_label->contentsMargins();
+    const int extra = inner.left() + inner.right() + 2 * m_label->margin();
+    // One pixel of slack: glyph advances are fractional and the label rounds
+    // its own measure.
+    const int natural = QFontMetrics(m_label->font()).size(Qt::TextExpandTabs, m_label->text()).width() + extra + 1;
+    const int w = qMax(0, qMin(width, natural));
+    const int h = qMin(m_label->heightForWidth(w), m_label->maximumHeight());
+    return {w, qMax(0, h)};
+}
+
+bool AppTypographyWidget::hasHeightForWidth() const
+{
+    // The auto-sizing form takes the box it is given.
+    return m_options.fontSize > 0;
+}
+
+int AppTypographyWidget::heightForWidth(int width) const
+{
+    const QMargins p = padding();
+    return blockSize(width - p.left() - p.right()).height() + p.top() + p.bottom();
+}
+
+QSize AppTypographyWidget::sizeHint() const
+{
+    const QMargins p = padding();
+    // A long text prefers the label's own wrapping width, not one endless line.
+    const int w = blockSize(m_label->sizeHint().width()).width();
+    return {w + p.left() + p.right(), heightForWidth(w + p.left() + p.right())};
+}
+
+QSize AppTypographyWidget::minimumSizeHint() const
+{
+    const QMargins p = padding();
+    return m_label->minimumSizeHint().grownBy(p);
+}
+
+void AppTypographyWidget::placeLabel()
+{
+    const QRect area = rect().marginsRemoved(padding());
+    const QSize block = blockSize(area.width()).boundedTo(area.size());
+    m_label->setGeometry(QStyle::alignedRect(layoutDirection(), m_options.textAlign, block, area));
+}
+
+bool AppTypographyWidget::event(QEvent *event)
+{
+    const bool done = QWidget::event(event);
+    // The label asks its parent again when its text or font changes.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) {
+        if (event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        placeLabel();
+    }
+    return done;
+}
+
 void AppTypographyWidget::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     if (m_options.fontSize == 0)
         fitAutoSize();
+    placeLabel();
 }
 
 void AppTypographyWidget::fitAutoSize()
@@ -69,7 +131,7 @@ void AppTypographyWidget::fitAutoSize()
     for (; size > kMinAutoSize; --size) {
         QFont f = m_font;
         f.setPixelSize(size);
-        const QRect needed = QFontMetrics(f).boundingRect(QRect(0, 0, area.width(), 100000), Qt::TextWordWrap, m_text);
+        const QRect needed = QFontMetrics(f).boundingRect(QRect(0, 0, area.width(), 100000), Qt::TextWordWrap, m_label->text());
         if (needed.height() <= area.height() && needed.width() <= area.width())
             break;
     }

@@ -41,12 +41,25 @@ public:
     QFont textFont() const;
     QLabel *label() const { return m_label; }
 
+    // A wrapped text asks for the height of all its lines at the width it
+    // will really get, so no parent cuts it.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+
 protected:
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void applyStyle();
     void fitAutoSize();
+    QMargins padding() const;
+    // The text block inside `width`: as wide as its longest line, at most
+    // `width`, and as high as its wrapped lines (up to maxLine).
+    QSize blockSize(int width) const;
+    void placeLabel();
 
     QString m_text;
     AppTypographyOptions m_options;

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -271,6 +272,40 @@ TEST_F(CommonViews, AppButtonLayout)
     EXPECT_EQ(icon->labelView()->textFont().weight(), QFont::DemiBold);
 }
 
+// A container's style sheet must not take the label's colour away: the
+// white of an orange button has to stay white inside a styled card.
+TEST_F(CommonViews, AppButtonLabelKeepsItsColourInsideAStyledParent)
+{
+    auto *card = place(new QWidget);
+    card->setObjectName(QStringLiteral("card"));
+    card->setStyleSheet(QStringLiteral("#card { background: white; border: 1px solid #dddddd; }"));
+    auto *row = new QVBoxLayout(card);
+    AppButtonOptions o;
+    o.width = 300;
+    o.height = 50;
+    auto *button = new AppButton({}, QStringLiteral("ACCEDI"), o);
+    row->addWidget(button);
+    card->adjustSize();
+    card->show();
+    QCoreApplication::processEvents();
+
+    const QImage shot = button->grab().toImage();
+    const QRect text = button->labelView()->label()->geometry().translated(button->labelView()->pos());
+    int whiteish = 0;
+    int darkish = 0;
+    for (int y = text.top(); y <= text.bottom(); ++y) {
+        for (int x = text.left(); x <= text.right(); ++x) {
+            const QColor c = shot.pixelColor(x * shot.width() / button->width(), y * shot.height() / button->height());
+            if (c.red() > 235 && c.green() > 235 && c.blue() > 235)
+                ++whiteish;
+            if (c.red() < 80 && c.green() < 80 && c.blue() < 80)
+                ++darkish;
+        }
+    }
+    EXPECT_GT(whiteish, 20);
+    EXPECT_EQ(darkish, 0);
+}
+
 TEST_F(CommonViews, TypographyFontsAndSizes)
 {
     AppTypographyOptions arimo;
@@ -303,6 +338,40 @@ TEST_F(CommonViews, TypographyFontsAndSizes)
     roomy.show();
     QCoreApplication::processEvents();
     EXPECT_GT(roomy.textFont().pixelSize(), 12);
+}
+
+// A text that wraps gets the room of all its lines, wherever its block sits
+// in its box and whatever padding it has.
+TEST_F(CommonViews, TypographyWrappedTextIsNotCut)
+{
+    auto *box = place(new QWidget);
+    box->setGeometry(0, 0, 220, 500);
+    auto *col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    const QString text = QStringLiteral("Attendi qualche secondo, sto caricando i prodotti del catalogo e le loro varianti.");
+    AppTypographyOptions centred;
+    centred.fontSize = 16;
+    AppTypographyOptions padded;
+    padded.fontSize = 16;
+    padded.textAlign = Qt::AlignLeft | Qt::AlignTop;
+    padded.paddingLeft = padded.paddingTop = padded.paddingRight = padded.paddingBottom = 10;
+    QList<AppTypographyWidget *> views;
+    for (const AppTypographyOptions &o : {centred, padded}) {
+        views << new AppTypographyWidget(text, o);
+        col->addWidget(views.last());
+    }
+    col->addStretch(1);
+    box->show();
+    QCoreApplication::processEvents();
+
+    for (AppTypographyWidget *view : views) {
+        QLabel *label = view->label();
+        EXPECT_GT(label->height(), 2 * QFontMetrics(label->font()).lineSpacing()) << "the text wraps";
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "every line fits";
+        EXPECT_TRUE(view->rect().contains(label->geometry()));
+        EXPECT_LE(view->width(), 220);
+    }
 }
 
 TEST_F(CommonViews, WaitingPanelShowsEveryLine)
