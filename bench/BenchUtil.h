@@ -16,15 +16,13 @@
 #include <type_traits>
 
 // The same runner the tests use.
-template <class T>
-T benchRun(QCoro::Task<T> task)
+template <class T> T benchRun(QCoro::Task<T> task)
 {
     return runTask(std::move(task));
 }
 
 // Runs the event loop until `done` holds; false when `ms` passed first.
-template <class F>
-bool benchWaitFor(F done, int ms)
+template <class F> bool benchWaitFor(F done, int ms)
 {
     QElapsedTimer timer;
     timer.start();
@@ -75,7 +73,7 @@ inline double benchResidentMb()
 extern char **environ;
 
 struct BenchChild {
-    bool ran = false;   // started and exited with status 0
+    bool ran = false; // started and exited with status 0
     double seconds = 0; // wall time
     double peakMb = -1; // the program's own peak resident memory; -1 when unknown
 };

@@ -21,8 +21,9 @@ namespace {
 
 KvPhotoPtr benchPhoto(const QString &id, qint64 copies)
 {
-    auto p = std::make_shared<KvPhoto>(id, QStringLiteral("/docs/photos/IMG_") + id + QStringLiteral(".jpg"), 6000, 4000,
-                                       QStringLiteral("/docs/photos/IMG_") + id + QStringLiteral("_TMB.jpg"), 300, 200);
+    auto p =
+        std::make_shared<KvPhoto>(id, QStringLiteral("/docs/photos/IMG_") + id + QStringLiteral(".jpg"), 6000, 4000,
+                                  QStringLiteral("/docs/photos/IMG_") + id + QStringLiteral("_TMB.jpg"), 300, 200);
     p->n_copy = copies;
     p->AreaCrop = KvAreaCrop(0.1, 0.05, 0.8, 0.7);
     return p;
@@ -89,10 +90,7 @@ struct Docs {
         AppLocalStorage::resetForTests();
         KvCartService::resetForTests();
     }
-    double storeMb() const
-    {
-        return double(QFile(dir.filePath(AppLocalStorage::storage)).size()) / 1024.0 / 1024.0;
-    }
+    double storeMb() const { return double(QFile(dir.filePath(AppLocalStorage::storage)).size()) / 1024.0 / 1024.0; }
 };
 
 void storeCart(int printsPhotos)
@@ -153,8 +151,8 @@ void BM_JoinPrintsOnly(benchmark::State &state)
         benchmark::DoNotOptimize(KvCartRules::merge(std::move(copy), order, [] { return QStringLiteral("x"); }));
     }
     // Flat across sizes when the matching is linear.
-    state.counters["ns_per_photo"] = benchmark::Counter(double(size), benchmark::Counter::kIsIterationInvariantRate |
-                                                                          benchmark::Counter::kInvert);
+    state.counters["ns_per_photo"] =
+        benchmark::Counter(double(size), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_JoinPrintsOnly)->RangeMultiplier(4)->Range(2000, 128000)->Unit(benchmark::kMillisecond);
 

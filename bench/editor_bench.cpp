@@ -7,6 +7,7 @@
 // edit, when nothing changed, and beside it the plain decision (the whole
 // project written, hashed, read back and compared list by list) as the anchor.
 
+#include "FakeLab.h"
 #include "composer/ComposerScreen.h"
 #include "composer/DragDropComposer.h"
 #include "composer/StaticFunctionComposer.h"
@@ -24,12 +25,11 @@
 #include "utils/FilterModel.h"
 #include "utils/KvFilter.h"
 #include "widgets/Navigator.h"
-#include "FakeLab.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <QElapsedTimer>
 #include <QThread>
 #include <QVBoxLayout>
 #include <benchmark/benchmark.h>
@@ -293,14 +293,18 @@ void BM_Open100PageProject(benchmark::State &state)
     window.show();
     for (auto _ : state) {
         ComposerImageStore::instance().resetForTests();
-        const bool opened = benchRun(ComposerScreen::openStoredProject(navigator->top(), QStringLiteral("Project_100")));
+        const bool opened =
+            benchRun(ComposerScreen::openStoredProject(navigator->top(), QStringLiteral("Project_100")));
         auto *editor = qobject_cast<ComposerScreen *>(navigator->top());
         if (!opened || !editor) {
             state.SkipWithError("the project did not open");
             break;
         }
         const bool shown = benchWaitFor(
-            [&] { return editor->isInitialised() && !editor->isLoading() && editor->canvas() && !editor->canvas()->canvasItems().isEmpty(); },
+            [&] {
+                return editor->isInitialised() && !editor->isLoading() && editor->canvas()
+                    && !editor->canvas()->canvasItems().isEmpty();
+            },
             20000);
         if (!shown) {
             state.SkipWithError("the first page was not shown");

@@ -3,6 +3,7 @@
 // taken when the button is released. Alone, and with three photos moving
 // along (each step then redraws the whole group).
 
+#include "FakeLab.h"
 #include "composer/ComposerScreen.h"
 #include "composer/DragDropComposer.h"
 #include "composer/StaticFunctionComposer.h"
@@ -17,7 +18,6 @@
 #include "services/RestEndpoint.h"
 #include "utils/AppLocalStorage.h"
 #include "widgets/Navigator.h"
-#include "FakeLab.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,8 +25,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QWindow>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <benchmark/benchmark.h>
 
 #include "BenchUtil.h"
@@ -134,7 +134,9 @@ void dragBenchmark(benchmark::State &state, int followers)
     window.show();
     benchRun(ComposerScreen::openStoredProject(navigator->top(), QStringLiteral("Project_drag")));
     auto *editor = qobject_cast<ComposerScreen *>(navigator->top());
-    if (!editor || !benchWaitFor([&] { return editor->isInitialised() && !editor->isLoading() && editor->isSettled(); }, 20000)) {
+    if (!editor
+        || !benchWaitFor([&] { return editor->isInitialised() && !editor->isLoading() && editor->isSettled(); },
+                         20000)) {
         state.SkipWithError("the editor did not open");
         return;
     }
@@ -154,8 +156,8 @@ void dragBenchmark(benchmark::State &state, int followers)
     }
     auto send = [&](QEvent::Type type, QPointF scene, Qt::MouseButtons buttons) {
         const QPoint local = canvas->mapFromScene(scene);
-        QMouseEvent event(type, local, viewport->mapToGlobal(local), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
-                          Qt::NoModifier);
+        QMouseEvent event(type, local, viewport->mapToGlobal(local),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
         QApplication::sendEvent(viewport, &event);
     };
 
@@ -198,8 +200,13 @@ void dragBenchmark(benchmark::State &state, int followers)
         const qint64 indexBefore = DragDropComposer::indexUndoRedo;
         timer.start();
         send(QEvent::MouseButtonRelease, start + QPointF(direction * 100, direction * 50), Qt::NoButton);
-        benchWaitFor([&] { return editor->isSettled() && (DragDropComposer::listUndoRedo.size() != before || DragDropComposer::indexUndoRedo != indexBefore); },
-                  5000);
+        benchWaitFor(
+            [&] {
+                return editor->isSettled()
+                    && (DragDropComposer::listUndoRedo.size() != before
+                        || DragDropComposer::indexUndoRedo != indexBefore);
+            },
+            5000);
         QCoreApplication::processEvents();
         frame();
         snapshotMs += double(timer.nsecsElapsed()) / 1e6;

@@ -4,6 +4,7 @@
 // against the bytes of the PNG files), and saving the open project from the
 // editor while 50 projects are stored.
 
+#include "FakeLab.h"
 #include "composer/ComposerPreviews.h"
 #include "composer/ComposerScreen.h"
 #include "composer/DragDropComposer.h"
@@ -21,7 +22,6 @@
 #include "utils/AppLocalStorage.h"
 #include "utils/KvAsync.h"
 #include "widgets/Navigator.h"
-#include "FakeLab.h"
 
 #include <QApplication>
 #include <QDir>
@@ -82,7 +82,12 @@ ProjectComposerModel book(const QString &folder, const QString &photos, int page
         }
         for (int t = 0; t < texts; ++t) {
             auto text = std::make_shared<KvTextComposer>(QStringLiteral("Didascalia %1 della pagina %2").arg(t).arg(i));
-            text->GuIdInComposer = QStringLiteral("%1-t%2-%3").arg(folder).arg(i).arg(t).toLower().replace(QLatin1Char('_'), QLatin1Char('-'));
+            text->GuIdInComposer = QStringLiteral("%1-t%2-%3")
+                                       .arg(folder)
+                                       .arg(i)
+                                       .arg(t)
+                                       .toLower()
+                                       .replace(QLatin1Char('_'), QLatin1Char('-'));
             text->indexPageContained = i;
             text->left = 40 + t * 250;
             text->top = 560;
@@ -140,7 +145,9 @@ struct EditorWindow {
         if (!benchRun(ComposerScreen::openStoredProject(navigator->top(), folder)))
             return nullptr;
         auto *editor = qobject_cast<ComposerScreen *>(navigator->top());
-        if (!editor || !benchWaitFor([&] { return editor->isInitialised() && !editor->isLoading() && editor->isSettled(); }, 30000))
+        if (!editor
+            || !benchWaitFor([&] { return editor->isInitialised() && !editor->isLoading() && editor->isSettled(); },
+                             30000))
             return nullptr;
         return editor;
     }
@@ -172,17 +179,20 @@ void BM_PreviewRun100Pages(benchmark::State &state)
             break;
         }
         kvLaunch(editor->goToMultipleView(false), "preview run");
-        const bool done = benchWaitFor([&] { return qobject_cast<MultipleView *>(w.navigator->top()) != nullptr; }, 600000);
+        const bool done =
+            benchWaitFor([&] { return qobject_cast<MultipleView *>(w.navigator->top()) != nullptr; }, 600000);
         if (!done) {
             state.SkipWithError("the preview run did not end");
             break;
         }
         state.PauseTiming();
-        const QString folder = composerpreviews::previewFolder(ConstantsKv::PathDocumentsStorage, QStringLiteral("Project0"));
+        const QString folder =
+            composerpreviews::previewFolder(ConstantsKv::PathDocumentsStorage, QStringLiteral("Project0"));
         bytes = pngBytes(folder);
         QElapsedTimer timer;
         timer.start();
-        composerpreviews::packArchive(folder, composerpreviews::archivePath(ConstantsKv::PathDocumentsStorage, QStringLiteral("Project0")));
+        composerpreviews::packArchive(
+            folder, composerpreviews::archivePath(ConstantsKv::PathDocumentsStorage, QStringLiteral("Project0")));
         archiveMs = double(timer.nsecsElapsed()) / 1e6;
         w.navigator->pop();
         benchWaitFor([&] { return w.navigator->top() == editor && editor->isSettled(); }, 10000);
@@ -212,7 +222,8 @@ void BM_SaveWith50StoredProjects(benchmark::State &state)
         state.SkipWithError("the project did not open");
         return;
     }
-    const qint64 storeBytes = QFileInfo(KvSettings::current().documentsPath() + QStringLiteral("/kelvora_project_list")).size();
+    const qint64 storeBytes =
+        QFileInfo(KvSettings::current().documentsPath() + QStringLiteral("/kelvora_project_list")).size();
     for (auto _ : state) {
         const bool saved = benchRun(editor->saveProject(false));
         if (!saved) {

@@ -88,8 +88,8 @@ void BM_Kernel(benchmark::State &state)
     for (auto _ : state) {
         // In place on the same image: the values drift, the work does not.
         const bool ok = level == kPlain
-                            ? KvFilter::applyColorMatrixReference(img, m)
-                            : KvFilter::applyColorMatrixFilter(img, m, threads, static_cast<KvColorKernel::Level>(level));
+            ? KvFilter::applyColorMatrixReference(img, m)
+            : KvFilter::applyColorMatrixFilter(img, m, threads, static_cast<KvColorKernel::Level>(level));
         if (!ok)
             state.SkipWithError("kernel refused the matrix");
         benchmark::ClobberMemory();
@@ -202,7 +202,8 @@ void runAnchor(benchmark::State &state, const std::vector<std::string> &argv, co
     for (auto _ : state) {
         const BenchChild child = benchRunChild(argv, env);
         if (!child.ran) {
-            state.SkipWithError((std::string(label) + " is not installed or failed (scripts/bench installs it)").c_str());
+            state.SkipWithError(
+                (std::string(label) + " is not installed or failed (scripts/bench installs it)").c_str());
             return;
         }
         state.SetIterationTime(child.seconds);
@@ -221,18 +222,26 @@ void BM_AnchorVipsRecomb(benchmark::State &state)
         QFile f(matrix);
         f.open(QIODevice::WriteOnly);
         f.write(QStringLiteral("3 3\n%1 %2 %3\n%4 %5 %6\n%7 %8 %9\n")
-                    .arg(m[0]).arg(m[1]).arg(m[2]).arg(m[5]).arg(m[6]).arg(m[7]).arg(m[10]).arg(m[11]).arg(m[12])
+                    .arg(m[0])
+                    .arg(m[1])
+                    .arg(m[2])
+                    .arg(m[5])
+                    .arg(m[6])
+                    .arg(m[7])
+                    .arg(m[10])
+                    .arg(m[11])
+                    .arg(m[12])
                     .toUtf8());
     }
     const std::string out = workDir().filePath("vips.jpg").toStdString() + "[Q=90]";
-    runAnchor(state, {"vips", "recomb", source.toStdString(), out, matrix.toStdString()},
-              {"VIPS_CONCURRENCY=1"}, "vips recomb, 1 thread");
+    runAnchor(state, {"vips", "recomb", source.toStdString(), out, matrix.toStdString()}, {"VIPS_CONCURRENCY=1"},
+              "vips recomb, 1 thread");
 }
 
 void BM_AnchorDjpegCjpeg(benchmark::State &state)
 {
     const std::string cmd = "djpeg -pnm '" + sourceJpeg().toStdString() + "' | cjpeg -quality 90 > '"
-                            + workDir().filePath("cjpeg.jpg").toStdString() + "'";
+        + workDir().filePath("cjpeg.jpg").toStdString() + "'";
     runAnchor(state, {"sh", "-c", cmd}, {}, "djpeg | cjpeg");
 }
 

@@ -41,8 +41,7 @@
 namespace {
 
 // Runs the event loop until `done` holds or `ms` have passed.
-template <class F>
-bool waitFor(F done, int ms)
+template <class F> bool waitFor(F done, int ms)
 {
     QElapsedTimer clock;
     clock.start();
@@ -57,14 +56,17 @@ bool waitFor(F done, int ms)
 // A top level whose first real tab holds 60 sub-categories with pictures.
 FakeLab::Json catalogueWith60Tiles(const std::string &base)
 {
-    FakeLab::Json home = {{"id", 0}, {"description", "Home"}, {"image_url", "~/assets/icons/menu/home.png"}, {"tag", "GO_HOME"}};
+    FakeLab::Json home = {
+        {"id", 0}, {"description", "Home"}, {"image_url", "~/assets/icons/menu/home.png"}, {"tag", "GO_HOME"}};
     FakeLab::Json tiles = FakeLab::Json::array();
     for (int i = 0; i < 60; ++i)
         tiles.push_back({{"id", 1000 + i},
                          {"description", "Prodotto " + std::to_string(i)},
                          {"sub_description", "Descrizione breve"},
                          {"image_url", base + "/image/bench/tile" + std::to_string(i) + ".png"}});
-    FakeLab::Json books = {{"id", 10}, {"description", "Fotolibri"}, {"image_url", "~assets/icons/menu/fotolibri.png"},
+    FakeLab::Json books = {{"id", 10},
+                           {"description", "Fotolibri"},
+                           {"image_url", "~assets/icons/menu/fotolibri.png"},
                            {"categories", tiles}};
     return {{"code", 200}, {"message", "OK"}, {"categories", FakeLab::Json::array({books, home})}};
 }

@@ -181,7 +181,7 @@ void BM_DjpegCjpegAnchor(benchmark::State &state)
         for (const QString &file : g_jpegs) {
             const QByteArray in = QFile::encodeName(file);
             const QByteArray command = "djpeg '" + in + "' | cjpeg -quality 99 > '" + QFile::encodeName(out)
-                                       + "' && djpeg -scale 1/4 '" + in + "' > /dev/null";
+                + "' && djpeg -scale 1/4 '" + in + "' > /dev/null";
             if (std::system(command.constData()) != 0)
                 state.SkipWithError("djpeg | cjpeg failed");
         }

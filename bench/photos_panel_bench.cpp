@@ -29,7 +29,8 @@ KvPhotoList tray(int count)
 {
     KvPhotoList out;
     out.reserve(size_t(count));
-    static const QString months[] = {QStringLiteral("Gennaio 2023"), QStringLiteral("Marzo 2023"), QStringLiteral("Luglio 2024")};
+    static const QString months[] = {QStringLiteral("Gennaio 2023"), QStringLiteral("Marzo 2023"),
+                                     QStringLiteral("Luglio 2024")};
     for (int i = 0; i < count; ++i) {
         const QString tmb = files().filePath(QStringLiteral("tmb%1.jpg").arg(i));
         if (i < 48 && !QFile::exists(tmb)) {
@@ -37,11 +38,17 @@ KvPhotoList tray(int count)
             image.fill(QColor::fromHsv((i * 37) % 360, 160, 200));
             image.save(tmb, "JPG", 85);
         }
-        auto p = std::make_shared<KvPhoto>(QStringLiteral("guid-%1").arg(i), files().filePath(QStringLiteral("orig%1.jpg").arg(i)), 6000,
-                                           4000, tmb, 600, 400);
+        auto p =
+            std::make_shared<KvPhoto>(QStringLiteral("guid-%1").arg(i),
+                                      files().filePath(QStringLiteral("orig%1.jpg").arg(i)), 6000, 4000, tmb, 600, 400);
         const int month = i % 3;
         if (i % 7 != 0) {
-            p->dateByExif = QStringLiteral("%1/%2/%3").arg(1 + i % 28).arg(month == 0 ? 1 : month == 1 ? 3 : 7).arg(month == 2 ? 2024 : 2023);
+            p->dateByExif = QStringLiteral("%1/%2/%3")
+                                .arg(1 + i % 28)
+                                .arg(month == 0       ? 1
+                                         : month == 1 ? 3
+                                                      : 7)
+                                .arg(month == 2 ? 2024 : 2023);
             p->tagSortOption_Date = months[month];
         } else {
             p->tagSortOption_Date = QStringLiteral("senza data");

@@ -75,7 +75,8 @@ struct Session {
             thumb.save(dir + QStringLiteral("IMG_0_TMB.jpg"), "JPG", 90);
             for (int k = 0; k < kPhotos; ++k) {
                 const QString name = QStringLiteral("IMG_%1").arg(k);
-                KvPhoto photo(name, dir + name + QStringLiteral(".jpg"), 6000, 4000, dir + name + QStringLiteral("_TMB.jpg"), 400, 300);
+                KvPhoto photo(name, dir + name + QStringLiteral(".jpg"), 6000, 4000,
+                              dir + name + QStringLiteral("_TMB.jpg"), 400, 300);
                 photo.dateByExif = QStringLiteral("2026:11:01 10:00:00");
                 project.kvPhotoList->push_back(std::make_shared<KvPhoto>(photo));
                 auto element = std::make_shared<KvPhotoComposer>(photo);
@@ -127,7 +128,8 @@ bool picturesShown(ProjectScreen *screen)
         const QModelIndex index = model->index(row);
         if (!grid->viewport()->rect().intersects(grid->visualRect(index)))
             continue;
-        if (ProjectCardsModel::Thumbnail(index.data(ProjectCardsModel::ThumbnailStateRole).toInt()) == ProjectCardsModel::Thumbnail::Loading)
+        if (ProjectCardsModel::Thumbnail(index.data(ProjectCardsModel::ThumbnailStateRole).toInt())
+            == ProjectCardsModel::Thumbnail::Loading)
             return false;
     }
     return model->pendingDecodes() == 0;

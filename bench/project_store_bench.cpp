@@ -20,13 +20,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <fcntl.h>
-#include <malloc.h>
-#include <unistd.h>
 #include <exception>
+#include <fcntl.h>
 #include <fstream>
+#include <malloc.h>
 #include <optional>
 #include <string>
+#include <unistd.h>
 
 // Project store: a save against a large project list, and the export and
 // import of a project folder of photos (its size in megabytes is the
@@ -36,8 +36,6 @@
 namespace {
 
 qint64 g_exportMb = 64;
-
-
 
 void useDocuments(const QString &path)
 {
@@ -83,8 +81,9 @@ void fillEditor(int pages, const QString &folder)
     DragDropComposer::listPhotoComposerInPage->clear();
     for (int i = 0; i < pages; ++i)
         for (int b = 0; b < 3; ++b) {
-            KvPhoto photo(QStringLiteral("g%1_%2").arg(i).arg(b), folder + QStringLiteral("/IMG_%1_%2.jpg").arg(i).arg(b),
-                          6000, 4000, folder + QStringLiteral("/IMG_%1_%2_tmb.jpg").arg(i).arg(b), 300, 200);
+            KvPhoto photo(QStringLiteral("g%1_%2").arg(i).arg(b),
+                          folder + QStringLiteral("/IMG_%1_%2.jpg").arg(i).arg(b), 6000, 4000,
+                          folder + QStringLiteral("/IMG_%1_%2_tmb.jpg").arg(i).arg(b), 300, 200);
             auto e = std::make_shared<KvPhotoComposer>(photo);
             e->GuIdInComposer = QStringLiteral("e%1_%2").arg(i).arg(b);
             e->indexPageContained = i;

@@ -96,9 +96,9 @@ void BM_SendCart(benchmark::State &state)
 
     QStringList files;
     qint64 bytes = 0;
-    auto photos = std::make_shared<ModelItemPreOrder>(QStringLiteral("1"), product(QStringLiteral("Foto")),
-                                                      variant(11, 2), 0, 0, 0, nullptr, 1, nullptr,
-                                                      QStringLiteral("L1"));
+    auto photos =
+        std::make_shared<ModelItemPreOrder>(QStringLiteral("1"), product(QStringLiteral("Foto")), variant(11, 2), 0, 0,
+                                            0, nullptr, 1, nullptr, QStringLiteral("L1"));
     for (qint64 i = 0; i < g_photos; ++i) {
         const QString path = dir.filePath(QStringLiteral("photo%1.jpg").arg(i));
         writeFile(path, g_photoMb, int(i));
@@ -155,8 +155,8 @@ void BM_SendCart(benchmark::State &state)
         for (const QString &file : files) {
             const int rc = QProcess::execute(QStringLiteral("curl"),
                                              {QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
-                                              QStringLiteral("-F"), QStringLiteral("type_send=40"), QStringLiteral("-F"),
-                                              QStringLiteral("file=@") + file, url});
+                                              QStringLiteral("-F"), QStringLiteral("type_send=40"),
+                                              QStringLiteral("-F"), QStringLiteral("file=@") + file, url});
             if (rc != 0) {
                 state.SkipWithError("curl failed");
                 break;

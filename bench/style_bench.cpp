@@ -71,7 +71,8 @@ void BM_FilterPreviewsOnly(benchmark::State &state)
     for (const FilterModel &f : KvFilter::GetFilterList())
         tags << f.filterTag;
     for (auto _ : state) {
-        FiltersDialog::Previews p = FiltersDialog::computePreviews(photo->kvPhoto.FullPath_TMB, tags, 140, QSize(504, 315));
+        FiltersDialog::Previews p =
+            FiltersDialog::computePreviews(photo->kvPhoto.FullPath_TMB, tags, 140, QSize(504, 315));
         benchmark::DoNotOptimize(p);
     }
 }

@@ -116,9 +116,10 @@ void BM_AnchorCurl(benchmark::State &state)
     const std::string url = discard().baseUrl() + "/api/uploads";
     const std::string file = "file=@" + uploadFile().toStdString() + ";type=application/octet-stream";
     for (auto _ : state) {
-        const BenchChild child = benchRunChild({"curl", "-s", "-S", "-o", "/dev/null", "-H", "Expect:", "-F", "access_token=a",
-                                                "-F", "token_user=u", "-F", "type=0", "-F", "MD5=0", "-F", "filter_name=",
-                                                "-F", "type_send=40", "-F", file, url});
+        const BenchChild child =
+            benchRunChild({"curl",           "-s", "-S",           "-o", "/dev/null", "-H", "Expect:", "-F",
+                           "access_token=a", "-F", "token_user=u", "-F", "type=0",    "-F", "MD5=0",   "-F",
+                           "filter_name=",   "-F", "type_send=40", "-F", file,        url});
         if (!child.ran) {
             state.SkipWithError("curl is not installed or failed (scripts/bench installs it)");
             return;

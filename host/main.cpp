@@ -27,7 +27,8 @@ int main(int argc, char *argv[])
 
     // Only the library beside the executable is loaded, by absolute path:
     // never one found through the library search path.
-    const QString libraryPath = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("libApp.so"));
+    const QString libraryPath =
+        QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("libApp.so"));
     QLibrary library(libraryPath);
     if (!library.load()) {
         std::fprintf(stderr, "Kelvora Studio cannot start: the application library %s could not be loaded (%s)\n",

@@ -28,8 +28,7 @@ Json StaticMessageDataList::toJson() const
 
 namespace {
 
-template <class T>
-Json arrayOf(const std::vector<T> &items)
+template <class T> Json arrayOf(const std::vector<T> &items)
 {
     Json out = Json::array();
     for (const T &item : items)
@@ -37,8 +36,7 @@ Json arrayOf(const std::vector<T> &items)
     return out;
 }
 
-template <class T>
-void startSave(const char *key, const std::vector<T> &items)
+template <class T> void startSave(const char *key, const std::vector<T> &items)
 {
     // Saving follows a change of the lists in memory, which screens show.
     KvChanges::markDirty(KvChanges::Catalogue);
@@ -58,8 +56,14 @@ const StaticProductList *findIn(const std::vector<StaticProductList> &lists, qin
 
 } // namespace
 
-const StaticProductList *KvStaticCatalogs::findCatalog(qint64 id) { return findIn(KvCatalogsAll, id); }
-const StaticProductList *KvStaticCatalogs::findProducts(qint64 id) { return findIn(KvProductsAll, id); }
+const StaticProductList *KvStaticCatalogs::findCatalog(qint64 id)
+{
+    return findIn(KvCatalogsAll, id);
+}
+const StaticProductList *KvStaticCatalogs::findProducts(qint64 id)
+{
+    return findIn(KvProductsAll, id);
+}
 
 QCoro::Task<> KvStaticCatalogs::SaveKvCategories()
 {

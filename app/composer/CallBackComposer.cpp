@@ -2,10 +2,8 @@
 
 #include "composer/ComposerScreen.h"
 
-CallBackComposer::CallBackComposer(ComposerScreen *editor)
-    : m_editor(editor)
-{
-}
+CallBackComposer::CallBackComposer(ComposerScreen *editor) : m_editor(editor)
+{ }
 
 // Operations that later work builds tell the customer they are not there yet.
 void CallBackComposer::callBackDeleteElementInPage() const

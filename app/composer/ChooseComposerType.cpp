@@ -41,8 +41,7 @@ class ChoiceTile : public QFrame {
 public:
     ChoiceTile(const QString &title, int titleSize, const QString &lead, const QString &body, bool accentLead,
                std::function<void()> onPress)
-        : m_onPress(std::move(onPress))
-        , m_accentLead(accentLead)
+        : m_onPress(std::move(onPress)), m_accentLead(accentLead)
     {
         setCursor(Qt::PointingHandCursor);
         auto *col = new QVBoxLayout(this);
@@ -75,7 +74,8 @@ private:
         setStyleSheet(QStringLiteral("ChoiceTile, QFrame { background: %1; border: 2px solid %2; border-radius: 8px; }")
                           .arg(on ? QStringLiteral("#ff6600") : QStringLiteral("white"), border));
         const QString base = on ? QStringLiteral("white") : QStringLiteral("#212121");
-        const QString lead = on ? QStringLiteral("white") : (m_accentLead ? QStringLiteral("#ff6600") : QStringLiteral("#212121"));
+        const QString lead =
+            on ? QStringLiteral("white") : (m_accentLead ? QStringLiteral("#ff6600") : QStringLiteral("#212121"));
         for (auto [label, color] : {std::pair{m_title, base}, std::pair{m_lead, lead}, std::pair{m_body, base}})
             label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(color));
     }
@@ -89,9 +89,7 @@ private:
 
 } // namespace
 
-ChooseComposerType::ChooseComposerType(Args args, QWidget *parent)
-    : QWidget(parent)
-    , m_args(std::move(args))
+ChooseComposerType::ChooseComposerType(Args args, QWidget *parent) : QWidget(parent), m_args(std::move(args))
 {
     if (!m_args.photoList)
         m_args.photoList = std::make_shared<KvPhotoList>();
@@ -136,17 +134,22 @@ ChooseComposerType::ChooseComposerType(Args args, QWidget *parent)
     o.width = 100;
     o.height = 40;
     o.fontSize = 12;
-    top->addWidget(new AppButton([this] {
-        // The photo import comes with the intake work.
-        StaticClass::kvMessageDialog(this, QStringLiteral("Funzione non disponibile"), QStringLiteral("Questa funzione non è ancora disponibile."));
-    }, QStringLiteral("Aggiungi\r\naltre foto"), o));
+    top->addWidget(new AppButton(
+        [this] {
+            // The photo import comes with the intake work.
+            StaticClass::kvMessageDialog(this, QStringLiteral("Funzione non disponibile"),
+                                         QStringLiteral("Questa funzione non è ancora disponibile."));
+        },
+        QStringLiteral("Aggiungi\r\naltre foto"), o));
     top->addStretch();
     col->addLayout(top);
     auto *line = new QFrame();
     line->setFrameShape(QFrame::HLine);
     col->addWidget(line);
-    const QString description = m_args.product.description.value_or(QString()).isEmpty() ? QStringLiteral("prodotto") : *m_args.product.description;
-    auto *how = new QLabel(QStringLiteral("<span style='font-size:26px'>Come vuoi creare il tuo </span><span style='font-size:26px; color:#ff6600'>%1</span>")
+    const QString description = m_args.product.description.value_or(QString()).isEmpty() ? QStringLiteral("prodotto")
+                                                                                         : *m_args.product.description;
+    auto *how = new QLabel(QStringLiteral("<span style='font-size:26px'>Come vuoi creare il tuo </span><span "
+                                          "style='font-size:26px; color:#ff6600'>%1</span>")
                                .arg(description.toHtmlEscaped()));
     how->setAlignment(Qt::AlignCenter);
     col->addWidget(how);
@@ -155,13 +158,16 @@ ChooseComposerType::ChooseComposerType(Args args, QWidget *parent)
     tiles->setSpacing(30);
     tiles->addStretch();
     const QSize tile(int(panel->width() * 0.44), int(panel->height() * 0.6));
-    auto *automatic = new ChoiceTile(QStringLiteral("AUTOCOMPOSIZIONE"), 26, QStringLiteral("Le tue foto verranno automaticamente inserite nei layout"),
-                                     QStringLiteral("Potrai comunque apportare le modifiche che preferisci ed utilizzare tutte le funzionalità"), true,
-                                     [this] { chooseAutomatic(); });
+    auto *automatic = new ChoiceTile(
+        QStringLiteral("AUTOCOMPOSIZIONE"), 26,
+        QStringLiteral("Le tue foto verranno automaticamente inserite nei layout"),
+        QStringLiteral("Potrai comunque apportare le modifiche che preferisci ed utilizzare tutte le funzionalità"),
+        true, [this] { chooseAutomatic(); });
     automatic->setFixedSize(tile);
-    auto *manual = new ChoiceTile(QStringLiteral("CREA TU"), 24, QStringLiteral("Inserisci manualmente le tue foto in ciascun layout"),
-                                  QStringLiteral("Crea un prodotto unico grazie a tutte le funzionalità presenti nel nostro composer."), false,
-                                  [this] { chooseManual(); });
+    auto *manual = new ChoiceTile(
+        QStringLiteral("CREA TU"), 24, QStringLiteral("Inserisci manualmente le tue foto in ciascun layout"),
+        QStringLiteral("Crea un prodotto unico grazie a tutte le funzionalità presenti nel nostro composer."), false,
+        [this] { chooseManual(); });
     manual->setFixedSize(tile);
     tiles->addWidget(automatic);
     tiles->addWidget(manual);
@@ -186,8 +192,9 @@ qint64 ChooseComposerType::pagesNeedingPhotos()
         if (!page)
             continue;
         const qint64 index = page->index.value_or(0);
-        const bool hasPhoto = std::any_of(DragDropComposer::listPhotoComposerInPage->begin(), DragDropComposer::listPhotoComposerInPage->end(),
-                                          [index](const KvPhotoComposerPtr &e) { return e && e->indexPageContained == index; });
+        const bool hasPhoto = std::any_of(
+            DragDropComposer::listPhotoComposerInPage->begin(), DragDropComposer::listPhotoComposerInPage->end(),
+            [index](const KvPhotoComposerPtr &e) { return e && e->indexPageContained == index; });
         bool emptyBox = false;
         if (page->elements && page->elements->photos)
             for (const ElmentDimensionPtr &box : *page->elements->photos)
@@ -204,12 +211,14 @@ qint64 ChooseComposerType::unusedPhotos(const KvPhotoList &photos)
     for (const KvPhotoComposerPtr &e : *DragDropComposer::listPhotoComposerInPage)
         if (e)
             used.insert(e->kvPhoto.Photo_Guid);
-    return std::count_if(photos.begin(), photos.end(), [&](const KvPhotoPtr &p) { return p && !used.contains(p->Photo_Guid); });
+    return std::count_if(photos.begin(), photos.end(),
+                         [&](const KvPhotoPtr &p) { return p && !used.contains(p->Photo_Guid); });
 }
 
 QString ChooseComposerType::minimumMessage(qint64 minimum)
 {
-    return QStringLiteral("Per usare l'autocomposizione, devi selezionare un minimo di ") + QString::number(minimum) + QStringLiteral(" foto");
+    return QStringLiteral("Per usare l'autocomposizione, devi selezionare un minimo di ") + QString::number(minimum)
+        + QStringLiteral(" foto");
 }
 
 QCoro::Task<> ChooseComposerType::checkPageNoPhoto()
@@ -222,8 +231,8 @@ QCoro::Task<> ChooseComposerType::checkPageNoPhoto()
             goToScreen(m_args.folderProject, 2);
     } catch (...) {
         KvDataLog::start(KvDataLog::CodeLogError_ChooseComposerType,
-                         QStringLiteral("Eccezione durante il check [") + m_args.folderProject + QStringLiteral("] - ecc: ") + kvCurrentErrorText()
-                             + QStringLiteral(" - stk: "),
+                         QStringLiteral("Eccezione durante il check [") + m_args.folderProject
+                             + QStringLiteral("] - ecc: ") + kvCurrentErrorText() + QStringLiteral(" - stk: "),
                          QStringLiteral("ChooseComposerType"), QStringLiteral("checkPageNoPhoto"));
     }
     m_loading = false;

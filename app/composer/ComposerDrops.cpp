@@ -10,9 +10,9 @@
 
 namespace composerdrops {
 
-const QString kGraphicLayoutRefusal = QStringLiteral(
-    "Non è possibile inserire l'oggetto selezionato su questa grafica\n\rSe preferisci personalizzare la pagina, scegli "
-    "uno dei layout presenti nella sezione: Classici");
+const QString kGraphicLayoutRefusal = QStringLiteral("Non è possibile inserire l'oggetto selezionato su questa "
+                                                     "grafica\n\rSe preferisci personalizzare la pagina, scegli "
+                                                     "uno dei layout presenti nella sezione: Classici");
 
 namespace {
 
@@ -22,15 +22,13 @@ bool graphicLayout()
     return page && page->elements && page->elements->element_template_disabled.value_or(0) == 1;
 }
 
-template <class F>
-void call(const F &f)
+template <class F> void call(const F &f)
 {
     if (f)
         f();
 }
 
-template <class F, class A>
-void call(const F &f, const A &a)
+template <class F, class A> void call(const F &f, const A &a)
 {
     if (f)
         f(a);
@@ -146,8 +144,9 @@ Outcome dropOnBox(const composermime::Payload &payload, const ElmentDimensionPtr
         // element without identity may be taken for it.
         if (!box->GuIdInComposer.isEmpty()) {
             auto &list = *DragDropComposer::listPhotoComposerInPage;
-            const auto it = std::find_if(list.begin(), list.end(),
-                                         [&](const KvPhotoComposerPtr &e) { return e && e->GuIdInComposer == box->GuIdInComposer; });
+            const auto it = std::find_if(list.begin(), list.end(), [&](const KvPhotoComposerPtr &e) {
+                return e && e->GuIdInComposer == box->GuIdInComposer;
+            });
             if (it != list.end())
                 list.erase(it);
         }
@@ -188,8 +187,9 @@ Outcome dropOnElement(const composermime::Payload &payload, const KvElementCompo
         box->height = qint64(std::llround(target->height));
         box->to_be_print = 1;
         box->image_url = QString();
-        LayoutManagement::addKvPhotoInLayout(true, DragDropComposer::indexCurrentPage, *photo, target->GuIdInComposer, box,
-                                             [&actions](const KvPhotoComposerPtr &placed) { call(actions.select, KvElementComposerPtr(placed)); });
+        LayoutManagement::addKvPhotoInLayout(
+            true, DragDropComposer::indexCurrentPage, *photo, target->GuIdInComposer, box,
+            [&actions](const KvPhotoComposerPtr &placed) { call(actions.select, KvElementComposerPtr(placed)); });
         call(actions.rebuildPage);
         return Outcome::Applied;
     }

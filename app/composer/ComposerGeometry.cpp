@@ -102,19 +102,23 @@ QString composerSizeCheckText(qint64 index, const StoredSizes &s, const ShownSiz
 {
     QString text;
     if (index == 0 && s.wCop > 0 && s.wCop != n.wCop)
-        text += QStringLiteral(" - wPageComposerSaved: ") + real(s.wPage) + QStringLiteral(" | wPageComposerActual: ") + real(n.wPage);
+        text += QStringLiteral(" - wPageComposerSaved: ") + real(s.wPage) + QStringLiteral(" | wPageComposerActual: ")
+            + real(n.wPage);
     if (index == 0 && s.hCop > 0 && s.hCop != n.hCop)
-        text += QStringLiteral(" - hPageComposerSaved: ") + real(s.hPage) + QStringLiteral(" | hPageComposerActual: ") + real(n.hPage);
+        text += QStringLiteral(" - hPageComposerSaved: ") + real(s.hPage) + QStringLiteral(" | hPageComposerActual: ")
+            + real(n.hPage);
     if (index > 0 && s.wPage != n.wPage)
-        text += QStringLiteral(" - wPageComposerSaved: ") + real(s.wPage) + QStringLiteral(" | wPageComposerActual: ") + real(n.wPage);
+        text += QStringLiteral(" - wPageComposerSaved: ") + real(s.wPage) + QStringLiteral(" | wPageComposerActual: ")
+            + real(n.wPage);
     if (index > 0 && s.hPage != n.hPage)
-        text += QStringLiteral(" - hPageComposerSaved: ") + real(s.hPage) + QStringLiteral(" | hPageComposerActual: ") + real(n.hPage);
+        text += QStringLiteral(" - hPageComposerSaved: ") + real(s.hPage) + QStringLiteral(" | hPageComposerActual: ")
+            + real(n.hPage);
     if (index > 0 && s.storedPageWidth != n.pageWidth)
-        text += QStringLiteral(" - wPageInListSaved: ") + QString::number(s.storedPageWidth) + QStringLiteral(" | wPageInListActual: ")
-            + QString::number(n.pageWidth);
+        text += QStringLiteral(" - wPageInListSaved: ") + QString::number(s.storedPageWidth)
+            + QStringLiteral(" | wPageInListActual: ") + QString::number(n.pageWidth);
     if (s.storedPageHeight != n.pageHeight)
-        text += QStringLiteral(" - hPageInListSaved: ") + QString::number(s.storedPageHeight) + QStringLiteral(" | hPageInListActual: ")
-            + QString::number(n.pageHeight);
+        text += QStringLiteral(" - hPageInListSaved: ") + QString::number(s.storedPageHeight)
+            + QStringLiteral(" | hPageInListActual: ") + QString::number(n.pageHeight);
     return text;
 }
 

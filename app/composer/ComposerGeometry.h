@@ -89,6 +89,9 @@ enum class AlignCommand { Left, Centres, Right, Top, Middles, Bottom, SameWidth,
 void applyAlign(AlignCommand command, const KvElementComposer &s, KvElementComposer &p);
 
 // A real that is safe to store in an element: non-finite becomes `fallback`.
-inline double finiteOr(double value, double fallback) { return std::isfinite(value) ? value : fallback; }
+inline double finiteOr(double value, double fallback)
+{
+    return std::isfinite(value) ? value : fallback;
+}
 
 } // namespace composergeometry

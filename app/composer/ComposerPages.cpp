@@ -118,14 +118,16 @@ qint64 cyclePhotoCount(const KvPhotoComposerList &photos, qint64 pageIndex)
 
 LayoutOfPagePtr nextCycleLayout(const std::vector<ListlayoutOfPage> &groups, qint64 photoCount, const QString &lastGuid)
 {
-    const auto group = std::find_if(groups.begin(), groups.end(), [photoCount](const ListlayoutOfPage &g) { return g.box_photos == photoCount; });
+    const auto group = std::find_if(groups.begin(), groups.end(),
+                                    [photoCount](const ListlayoutOfPage &g) { return g.box_photos == photoCount; });
     if (group == groups.end() || group->layouts_pages.empty())
         return {};
     const auto &layouts = group->layouts_pages;
     size_t i = 0;
     if (!lastGuid.isEmpty()) {
-        const auto found = std::find_if(layouts.begin(), layouts.end(),
-                                        [&](const LayoutOfPagePtr &l) { return l && l->md5_guid.value_or(QString()) == lastGuid; });
+        const auto found = std::find_if(layouts.begin(), layouts.end(), [&](const LayoutOfPagePtr &l) {
+            return l && l->md5_guid.value_or(QString()) == lastGuid;
+        });
         i = found == layouts.end() ? 0 : size_t(found - layouts.begin());
         i = i + 1 >= layouts.size() ? 0 : i + 1;
     }
@@ -231,7 +233,8 @@ std::vector<PreviewFile> readPreviews(const QString &folder, QStringList *unread
         }
         out.push_back({*index, info.absoluteFilePath()});
     }
-    std::stable_sort(out.begin(), out.end(), [](const PreviewFile &a, const PreviewFile &b) { return a.pageIndex < b.pageIndex; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const PreviewFile &a, const PreviewFile &b) { return a.pageIndex < b.pageIndex; });
     return out;
 }
 

@@ -71,7 +71,8 @@ qint64 cyclePhotoCount(const KvPhotoComposerList &photos, qint64 pageIndex);
 // last applied (the first when none was, the second after a layout of
 // another group, and the first again after the last). None when no group
 // has that many boxes or the group is empty.
-LayoutOfPagePtr nextCycleLayout(const std::vector<ListlayoutOfPage> &groups, qint64 photoCount, const QString &lastGuid);
+LayoutOfPagePtr nextCycleLayout(const std::vector<ListlayoutOfPage> &groups, qint64 photoCount,
+                                const QString &lastGuid);
 
 // --- text renderings ----------------------------------------------------------
 

@@ -116,7 +116,8 @@ QString packArchive(const QString &folder, const QString &archive)
 qint64 cartPageCount(const ComposerPageList &pages)
 {
     const qint64 count = qint64(pages.size());
-    const bool cover = std::any_of(pages.begin(), pages.end(), [](const ComposerPagePtr &p) { return p && p->page_type == 0; });
+    const bool cover =
+        std::any_of(pages.begin(), pages.end(), [](const ComposerPagePtr &p) { return p && p->page_type == 0; });
     return cover ? count - 1 : count;
 }
 
@@ -140,7 +141,8 @@ KvPhotoListPtr cartPhotos(const KvPhotoComposerList &elements, const QString &ar
 
 bool isBackgroundKnown(const KvPhotoComposerList &elements, const QString &backgroundLower)
 {
-    if (backgroundLower.contains(QLatin1String("https://www")) || backgroundLower.contains(QLatin1String("#no_background")))
+    if (backgroundLower.contains(QLatin1String("https://www"))
+        || backgroundLower.contains(QLatin1String("#no_background")))
         return true;
     return std::any_of(elements.begin(), elements.end(), [&](const KvPhotoComposerPtr &e) {
         return e && e->kvPhoto.FullPath_TMB.toLower() == backgroundLower && e->isBackground == 1;
@@ -159,9 +161,10 @@ std::optional<BackgroundFault> checkBackgrounds(const ComposerPageList &pages, c
         QString label = page->page_info_desc;
         if (label.isEmpty())
             label = page->page_type == 0 ? QStringLiteral("Copertina") : QString::number(page->index.value_or(0));
-        fault = BackgroundFault{page->index.value_or(0),
-                                QStringLiteral("Controllare la foto usata come sfondo che si trova in:\r\n") + label
-                                    + QStringLiteral("\r\n\r\nProva a rimuoverla ed a inserirla nuovamente.\r\nGrazie")};
+        fault =
+            BackgroundFault{page->index.value_or(0),
+                            QStringLiteral("Controllare la foto usata come sfondo che si trova in:\r\n") + label
+                                + QStringLiteral("\r\n\r\nProva a rimuoverla ed a inserirla nuovamente.\r\nGrazie")};
     }
     return fault;
 }

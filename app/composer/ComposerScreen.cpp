@@ -9,14 +9,14 @@
 #include "composer/canvas/ComposerIcons.h"
 #include "composer/widgets/IconTextButton.h"
 #include "resources/TextStrings.h"
-#include "services/EndpointCall.h"
-#include "utils/KvError.h"
-#include "utils/NetworkCallUtils.h"
 #include "screens/widgets/common/AppButton.h"
 #include "screens/widgets/common/AppTypographyWidget.h"
+#include "services/EndpointCall.h"
 #include "utils/KvAsync.h"
 #include "utils/KvChanges.h"
 #include "utils/KvDataLog.h"
+#include "utils/KvError.h"
+#include "utils/NetworkCallUtils.h"
 #include "utils/SetStatApp.h"
 #include "utils/StaticClass.h"
 #include "widgets/Header/Header.h"
@@ -40,7 +40,8 @@ const QColor kGreyText = QColor::fromRgba(0xFF797979);
 
 void actual(const char *operation)
 {
-    KvDataLog::SetKeyActualFunction(QStringLiteral("ComposerScreen - ") + QLatin1String(operation) + QStringLiteral("()"));
+    KvDataLog::SetKeyActualFunction(QStringLiteral("ComposerScreen - ") + QLatin1String(operation)
+                                    + QStringLiteral("()"));
 }
 
 using composerstyle::label;
@@ -71,13 +72,12 @@ QString stringItem(const JsonIn &item)
     return kvjson::toQString(item.json());
 }
 
-const QString kMultiHint = QStringLiteral("\n\rPer selezionare più oggetti tieni premuto \n\ril tasto ctrl e fai click sull´oggetto da selezionare");
+const QString kMultiHint = QStringLiteral(
+    "\n\rPer selezionare più oggetti tieni premuto \n\ril tasto ctrl e fai click sull´oggetto da selezionare");
 
 } // namespace
 
-ComposerScreen::ComposerScreen(Args args, QWidget *parent)
-    : QWidget(parent)
-    , m_args(std::move(args))
+ComposerScreen::ComposerScreen(Args args, QWidget *parent) : QWidget(parent), m_args(std::move(args))
 {
     if (!m_args.photoList)
         m_args.photoList = std::make_shared<KvPhotoList>();
@@ -94,24 +94,28 @@ void ComposerScreen::launch(QCoro::Task<> task, const char *what)
 {
     ++m_running;
     QPointer<ComposerScreen> self(this);
-    kvLaunch([](QCoro::Task<> task, QPointer<ComposerScreen> self) -> QCoro::Task<> {
-        try {
-            co_await std::move(task);
-        } catch (...) {
+    kvLaunch(
+        [](QCoro::Task<> task, QPointer<ComposerScreen> self) -> QCoro::Task<> {
+            try {
+                co_await std::move(task);
+            } catch (...) {
+                if (self)
+                    --self->m_running;
+                throw;
+            }
             if (self)
                 --self->m_running;
-            throw;
-        }
-        if (self)
-            --self->m_running;
-    }(std::move(task), self), what);
+        }(std::move(task), self),
+        what);
 }
 
 void ComposerScreen::initState()
 {
-    KvDataLog::SendCrashlyticsLog(QStringLiteral("ComposerScreen"), QStringLiteral("initState()"), QStringLiteral("initState"));
+    KvDataLog::SendCrashlyticsLog(QStringLiteral("ComposerScreen"), QStringLiteral("initState()"),
+                                  QStringLiteral("initState"));
     DragDropComposer::currentFolderProject = m_args.folderProject;
-    DragDropComposer::KvFullVersion = m_args.kvFullVersion.isEmpty() ? TextStrings::versionString() : m_args.kvFullVersion;
+    DragDropComposer::KvFullVersion =
+        m_args.kvFullVersion.isEmpty() ? TextStrings::versionString() : m_args.kvFullVersion;
     DragDropComposer::isFirstRepaintDone = false;
     // A new editor's saved flag is its own project's: nothing is saved until
     // the stored project is found (loadProject), whatever the editor before
@@ -120,10 +124,11 @@ void ComposerScreen::initState()
     // The first repaint of this editor comes before any loader can finish
     // (a stored project may be read without waiting): it is the one that does
     // not count as a change.
-    DragDropComposer::repaintElementsInPage({}, [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
-        if (self)
-            self->callBackStackElementsInPage(stack, save);
-    });
+    DragDropComposer::repaintElementsInPage(
+        {}, [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
+            if (self)
+                self->callBackStackElementsInPage(stack, save);
+        });
     launch(loadProject(), "ComposerScreen::loadProject");
     launch(getProductDesign(), "ComposerScreen::getProductDesign");
     launch(getItemDesign(), "ComposerScreen::getItemDesign");
@@ -184,8 +189,9 @@ QWidget *ComposerScreen::buildProductCaption()
     auto *product = new QVBoxLayout();
     product->setSpacing(0);
     product->addWidget(label(QStringLiteral("Prodotto"), 16, 600));
-    const QString description = m_args.product.typeProductSheet != 0 ? m_args.productVariation.description.value_or(QString())
-                                                                     : m_args.product.description.value_or(QString());
+    const QString description = m_args.product.typeProductSheet != 0
+        ? m_args.productVariation.description.value_or(QString())
+        : m_args.product.description.value_or(QString());
     m_descriptionLabel = nullptr;
     product->addWidget(label(description, 14, 400));
     if (m_args.productOptionsModel && !m_args.productOptionsModel->name.value_or(QString()).isEmpty()) {
@@ -197,8 +203,9 @@ QWidget *ComposerScreen::buildProductCaption()
         o.width = 65;
         o.height = 20;
         o.fontSize = 11;
-        optionRow->addWidget(new AppButton([this] { launch(callBackChangeVariants(), "ComposerScreen::callBackChangeVariants"); },
-                                           QStringLiteral("cambia"), o));
+        optionRow->addWidget(
+            new AppButton([this] { launch(callBackChangeVariants(), "ComposerScreen::callBackChangeVariants"); },
+                          QStringLiteral("cambia"), o));
         optionRow->addStretch();
         product->addLayout(optionRow);
     }
@@ -280,8 +287,11 @@ void ComposerScreen::buildChrome()
                     if (Navigator *nav = Navigator::of(self))
                         nav->pushNamed(QStringLiteral("/home"));
             };
-            StaticClass::kvMessageDialog(this, QStringLiteral("Progetto non salvato."),
-                                         QStringLiteral("Stai per lasciare questa schermata, senza aver salvato il progetto.\r\nVuoi tornare nella Home?"), o);
+            StaticClass::kvMessageDialog(
+                this, QStringLiteral("Progetto non salvato."),
+                QStringLiteral(
+                    "Stai per lasciare questa schermata, senza aver salvato il progetto.\r\nVuoi tornare nella Home?"),
+                o);
         }));
         row->addWidget(divider());
         row->addWidget(caption(QStringLiteral("Opzioni pagina")));
@@ -296,8 +306,9 @@ void ComposerScreen::buildChrome()
         auto *menu = new QMenu(pages);
         connect(menu, &QMenu::aboutToShow, this, [this, menu] {
             menu->clear();
-            const bool optional = std::any_of(DragDropComposer::listFullPagesComposer->begin(), DragDropComposer::listFullPagesComposer->end(),
-                                              [](const ComposerPagePtr &p) { return p && p->optional.value_or(0) == 1; });
+            const bool optional = std::any_of(
+                DragDropComposer::listFullPagesComposer->begin(), DragDropComposer::listFullPagesComposer->end(),
+                [](const ComposerPagePtr &p) { return p && p->optional.value_or(0) == 1; });
             auto entry = [&](const QString &text, const QString &icon, void (ComposerScreen::*command)()) {
                 QAction *act = menu->addAction(ComposerIcons::icon(icon), text);
                 connect(act, &QAction::triggered, this, [this, command] { (this->*command)(); });
@@ -307,7 +318,8 @@ void ComposerScreen::buildChrome()
                 entry(QStringLiteral("Aggiungi Pagina"), QStringLiteral("layout"), &ComposerScreen::callBackAddPage);
                 entry(QStringLiteral("Elimina Pagina"), QStringLiteral("trash"), &ComposerScreen::callBackDelPage);
             }
-            entry(QStringLiteral("Elimina Sfondo"), QStringLiteral("backgrounds"), &ComposerScreen::callBackDelBackGround);
+            entry(QStringLiteral("Elimina Sfondo"), QStringLiteral("backgrounds"),
+                  &ComposerScreen::callBackDelBackGround);
             entry(QStringLiteral("Elimina Layout"), QStringLiteral("layout"), &ComposerScreen::callBackDelLayout);
         });
         pages->setMenu(menu);
@@ -319,8 +331,9 @@ void ComposerScreen::buildChrome()
             g->setContentsMargins(0, 0, 0, 0);
             g->setSpacing(4);
             g->addWidget(caption(QStringLiteral("Autocomposizione")));
-            g->addWidget(tool(QStringLiteral("blocks"), QStringLiteral("Usa sfondi e layout per autocomporre il tuo prodotto"),
-                              [this] { launch(callBackSelfComposition(), "ComposerScreen::callBackSelfComposition"); }));
+            g->addWidget(
+                tool(QStringLiteral("blocks"), QStringLiteral("Usa sfondi e layout per autocomporre il tuo prodotto"),
+                     [this] { launch(callBackSelfComposition(), "ComposerScreen::callBackSelfComposition"); }));
             g->addWidget(divider());
         }
         row->addWidget(m_autoComposeGroup);
@@ -347,13 +360,16 @@ void ComposerScreen::buildChrome()
         };
         for (const auto &al : aligns) {
             const AlignCommand command = al.command;
-            row->addWidget(tool(QLatin1String(al.icon), QString::fromUtf8(al.tip) + kMultiHint, [this, command] { alignSelected(command); }));
+            row->addWidget(tool(QLatin1String(al.icon), QString::fromUtf8(al.tip) + kMultiHint,
+                                [this, command] { alignSelected(command); }));
         }
         row->addWidget(divider());
         row->addWidget(caption(QStringLiteral("Dimensiona  ")));
-        row->addWidget(tool(QStringLiteral("same-width"), QStringLiteral("Rendi tutti gli oggetti selezionati della stessa larhgezza.") + kMultiHint,
+        row->addWidget(tool(QStringLiteral("same-width"),
+                            QStringLiteral("Rendi tutti gli oggetti selezionati della stessa larhgezza.") + kMultiHint,
                             [this] { alignSelected(AlignCommand::SameWidth); }));
-        row->addWidget(tool(QStringLiteral("same-height"), QStringLiteral("Rendi tutti gli oggetti selezionati della stessa altezza.") + kMultiHint,
+        row->addWidget(tool(QStringLiteral("same-height"),
+                            QStringLiteral("Rendi tutti gli oggetti selezionati della stessa altezza.") + kMultiHint,
                             [this] { alignSelected(AlignCommand::SameHeight); }));
         m_changeFormatGroup = new QWidget(m_toolbar);
         {
@@ -468,13 +484,15 @@ void ComposerScreen::buildChrome()
         connect(m_canvas, &ComposerCanvas::pageTapped, this, [this] { onTapInPage(true, true); });
         connect(m_canvas, &ComposerCanvas::elementTapped, this,
                 [this](const KvElementComposerPtr &element) { callBackOnTapElementInPage(element, true, true); });
-        connect(m_canvas, &ComposerCanvas::boxDeleteTapped, this, [this](const QString &kind, int index) { askDeleteBox(kind, index); });
+        connect(m_canvas, &ComposerCanvas::boxDeleteTapped, this,
+                [this](const QString &kind, int index) { askDeleteBox(kind, index); });
         connect(m_canvas, &ComposerCanvas::textBoxTapped, this, [this](const KvElementComposerPtr &text) {
             // The text panel's controller takes the text with the panels' work.
             tapPanelManagement(6);
             callBackOnTapElementInPage(text, true, true);
         });
-        connect(m_canvas, &ComposerCanvas::qualityBadgeTapped, this, [this](const KvElementComposerPtr &) { showLowQualityDialog(); });
+        connect(m_canvas, &ComposerCanvas::qualityBadgeTapped, this,
+                [this](const KvElementComposerPtr &) { showLowQualityDialog(); });
         pageRow->addWidget(m_pageArea);
         m_rightBar = new QWidget(central);
         m_rightBar->setFixedSize(int(a.rightBarWidth), int(a.pageAreaHeight));
@@ -507,7 +525,8 @@ std::vector<ComposerScreen::LeftBarEntry> ComposerScreen::leftBarEntries() const
     if (first && m_variantCover == 1 && !m_coverBackgroundList.empty())
         out.push_back({QStringLiteral("Sfondi"), 4, true});
     const bool themeBackgrounds = !first ? subThemes > 0
-                                         : ((m_variantCover == 0 && subThemes > 0) || (m_variantCover == 1 && m_coverBackgroundList.empty() && subThemes > 0)
+                                         : ((m_variantCover == 0 && subThemes > 0)
+                                            || (m_variantCover == 1 && m_coverBackgroundList.empty() && subThemes > 0)
                                             || (m_variantCover == 0 && !m_themeList.empty()));
     if (themeBackgrounds)
         out.push_back({QStringLiteral("Sfondi"), 5, true});
@@ -535,9 +554,10 @@ void ComposerScreen::refreshLeftBar()
         delete item->widget();
         delete item;
     }
-    static const QHash<qint64, QString> icons = {{1, QStringLiteral("photos")}, {2, QStringLiteral("layout")}, {3, QStringLiteral("layout")},
-                                                 {4, QStringLiteral("backgrounds")}, {5, QStringLiteral("backgrounds")}, {6, QStringLiteral("text")},
-                                                 {7, QStringLiteral("quote")}, {8, QStringLiteral("design")}};
+    static const QHash<qint64, QString> icons = {{1, QStringLiteral("photos")},      {2, QStringLiteral("layout")},
+                                                 {3, QStringLiteral("layout")},      {4, QStringLiteral("backgrounds")},
+                                                 {5, QStringLiteral("backgrounds")}, {6, QStringLiteral("text")},
+                                                 {7, QStringLiteral("quote")},       {8, QStringLiteral("design")}};
     for (const LeftBarEntry &e : entries) {
         IconTextButtonOptions p;
         p.text = e.caption;
@@ -591,7 +611,8 @@ void ComposerScreen::refresh()
     m_previewBar->setVisible(preview);
     if (preview) {
         m_previewText->setText(getTextWaitForRenderPage());
-        m_stopPreview->labelView()->label()->setText(m_previewMode == 1 ? QStringLiteral("Annulla Anteprima") : QStringLiteral("Torna al composer"));
+        m_stopPreview->labelView()->label()->setText(m_previewMode == 1 ? QStringLiteral("Annulla Anteprima")
+                                                                        : QStringLiteral("Torna al composer"));
     }
     for (QWidget *button : std::as_const(m_leftBarButtons))
         button->setVisible(!preview);
@@ -662,11 +683,14 @@ void ComposerScreen::_checkLogCopPageValue()
     const QString pieces = composerSizeCheckText(index, s, n);
     if (pieces.isEmpty())
         return;
-    const QString name = m_loadedProject->projectName.isEmpty() ? QStringLiteral("projectName") : m_loadedProject->projectName;
-    const QString folder = m_loadedProject->kvFolderProject.isEmpty() ? QStringLiteral("kvFolderProject") : m_loadedProject->kvFolderProject;
-    const QString message = QStringLiteral("Check Misure pagine. Progetto: ") + name + QStringLiteral(" - ") + folder + QStringLiteral(" - ") + pieces;
-    KvDataLog::start(KvDataLog::CodeLogError_CheckCopPageValue, QStringLiteral("Misure: ") + message, QStringLiteral("ComposerScreen"),
-                     QStringLiteral("_checkLogCopPageValue"));
+    const QString name =
+        m_loadedProject->projectName.isEmpty() ? QStringLiteral("projectName") : m_loadedProject->projectName;
+    const QString folder = m_loadedProject->kvFolderProject.isEmpty() ? QStringLiteral("kvFolderProject")
+                                                                      : m_loadedProject->kvFolderProject;
+    const QString message = QStringLiteral("Check Misure pagine. Progetto: ") + name + QStringLiteral(" - ") + folder
+        + QStringLiteral(" - ") + pieces;
+    KvDataLog::start(KvDataLog::CodeLogError_CheckCopPageValue, QStringLiteral("Misure: ") + message,
+                     QStringLiteral("ComposerScreen"), QStringLiteral("_checkLogCopPageValue"));
     DragDropComposer::isSizeLogDone = true;
     qDebug().noquote() << message;
 }
@@ -734,10 +758,11 @@ void ComposerScreen::alignSelected(composergeometry::AlignCommand command)
         if (photo && photo->isMultiSelected == 1)
             composergeometry::applyAlign(command, *selected, *photo);
     DragDropComposer::listPhotoComposerInPage = list;
-    DragDropComposer::repaintElementsInPage(selected, [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
-        if (self)
-            self->callBackStackElementsInPage(stack, save);
-    });
+    DragDropComposer::repaintElementsInPage(
+        selected, [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
+            if (self)
+                self->callBackStackElementsInPage(stack, save);
+        });
     KvChanges::markDirty(KvChanges::Document);
 }
 
@@ -746,8 +771,9 @@ void ComposerScreen::tapPanelManagement(qint64 code, const KvPhotoComposerPtr &k
     KvDataLog::SetKeyActualFunction(QStringLiteral("ComposerScreen - closePanelComposer()"));
     static const QSet<qint64> needSelection = {9, 10, 11, 12, 13, 15};
     if (!DragDropComposer::selectedElementComposer && !kvTapPanelPhotoComposer && needSelection.contains(code)) {
-        StaticClass::kvMessageDialog(this, QStringLiteral("Seleziona un elemento nella pagina"),
-                                     QStringLiteral("Per poter utilizzare questa funzione, devi selezionare un elemento nella pagina."));
+        StaticClass::kvMessageDialog(
+            this, QStringLiteral("Seleziona un elemento nella pagina"),
+            QStringLiteral("Per poter utilizzare questa funzione, devi selezionare un elemento nella pagina."));
         return;
     }
     if (!styleBeforePanel(code, kvTapPanelPhotoComposer))
@@ -766,7 +792,9 @@ void ComposerScreen::askDeleteBox(const QString &kind, int index)
             self->deleteBox(photo, index);
     };
     StaticClass::kvMessageDialog(this, photo ? QStringLiteral("Elimina box foto") : QStringLiteral("Elimina box testi"),
-                                 photo ? QStringLiteral("Vuoi eliminare questo box foto?") : QStringLiteral("Vuoi eliminare questo box per il testo?"), o);
+                                 photo ? QStringLiteral("Vuoi eliminare questo box foto?")
+                                       : QStringLiteral("Vuoi eliminare questo box per il testo?"),
+                                 o);
 }
 
 void ComposerScreen::deleteBox(bool photo, int index)
@@ -796,10 +824,11 @@ void ComposerScreen::showLowQualityDialog()
     // where that image cannot be had.
     KvMessageDialogOptions o;
     o.onlyOk = true;
-    QDialog *dialog = StaticClass::kvMessageDialog(this, QStringLiteral("La foto è di bassa qualità"),
-                                                   QStringLiteral("La risoluzione della foto non è sufficiente per la dimensione a cui è stampata: "
-                                                                  "riducila o scegli una foto con più pixel."),
-                                                   o);
+    QDialog *dialog = StaticClass::kvMessageDialog(
+        this, QStringLiteral("La foto è di bassa qualità"),
+        QStringLiteral("La risoluzione della foto non è sufficiente per la dimensione a cui è stampata: "
+                       "riducila o scegli una foto con più pixel."),
+        o);
     if (dialog)
         dialog->setProperty("lowQuality", true);
 }
@@ -854,13 +883,14 @@ QCoro::Task<> ComposerScreen::getProductDesign()
                 const Json *v = in.raw(key);
                 if (!v || v->is_null())
                     return;
-                auto read = in.list<ListlayoutOfPage>(key, [](const JsonIn &item) { return ListlayoutOfPage::fromJson(item); });
+                auto read =
+                    in.list<ListlayoutOfPage>(key, [](const JsonIn &item) { return ListlayoutOfPage::fromJson(item); });
                 if (into)
                     *into = std::move(read);
             };
             std::vector<LayoutOfPage> coverLayouts = m_coverLayoutList, pageLayouts = m_pageLayoutList;
-            std::vector<ListlayoutOfPage> cc = m_coverClassicLayoutGroups, cg = m_coverGraphicLayoutGroups, pc = m_pageClassicLayoutGroups,
-                                          pg = m_pageGraphicLayoutGroups;
+            std::vector<ListlayoutOfPage> cc = m_coverClassicLayoutGroups, cg = m_coverGraphicLayoutGroups,
+                                          pc = m_pageClassicLayoutGroups, pg = m_pageGraphicLayoutGroups;
             layouts("layouts_cover", coverLayouts);
             layouts("layouts_pages", pageLayouts);
             groups("list_layouts_cover_classic", &cc);
@@ -878,7 +908,8 @@ QCoro::Task<> ComposerScreen::getProductDesign()
                 in.list<QString>("covers_preview", [](const JsonIn &item) { return stringItem(item); });
             std::vector<ThemeModel> themes = m_themeList;
             if (const Json *v = in.raw("themes_backgrounds"); v && !v->is_null())
-                themes = in.list<ThemeModel>("themes_backgrounds", [](const JsonIn &item) { return ThemeModel::fromJson(item); });
+                themes = in.list<ThemeModel>("themes_backgrounds",
+                                             [](const JsonIn &item) { return ThemeModel::fromJson(item); });
             MarginCutPtr marginPage = DragDropComposer::marginCutPage, marginCover = DragDropComposer::marginCutCover;
             if (const Json *v = in.raw("margin_cut"); v && !v->is_null())
                 marginPage = std::make_shared<MarginCut>(MarginCut::fromJson(*v));
@@ -888,8 +919,8 @@ QCoro::Task<> ComposerScreen::getProductDesign()
                     marginCover->spine_book = *spine;
             }
             const qint64 firstPage = in.optInt("pos_first_page").value_or(m_firstPagePosition);
-            std::vector<ComposerPageModel> designPages =
-                in.list<ComposerPageModel>("pages", [](const JsonIn &item) { return ComposerPageModel::fromJson(item); });
+            std::vector<ComposerPageModel> designPages = in.list<ComposerPageModel>(
+                "pages", [](const JsonIn &item) { return ComposerPageModel::fromJson(item); });
 
             // Everything read: one step changes the editor.
             if (DragDropComposer::listPagesComposer->empty()) {
@@ -931,7 +962,8 @@ QCoro::Task<> ComposerScreen::getProductDesign()
         if (!self)
             co_return;
         StaticClass::kvMessageDialog(window(), QStringLiteral("Errore imprevisto"),
-                                     QStringLiteral("Si è verificato un errore imprevisto. Prova a selezionare nuovamente il prodotto da voler comporre. Grazie."));
+                                     QStringLiteral("Si è verificato un errore imprevisto. Prova a selezionare "
+                                                    "nuovamente il prodotto da voler comporre. Grazie."));
         // The editor closes; nothing more runs for it (no automatic composition).
         closeOnError();
         co_return;
@@ -1043,8 +1075,9 @@ QCoro::Task<> ComposerScreen::checkPhotoInError()
         else
             errors.push_back(*it);
     }
-    std::stable_sort(errors.begin(), errors.end(),
-                     [](const KvPhotoComposerPtr &a, const KvPhotoComposerPtr &b) { return a->indexPageContained < b->indexPageContained; });
+    std::stable_sort(errors.begin(), errors.end(), [](const KvPhotoComposerPtr &a, const KvPhotoComposerPtr &b) {
+        return a->indexPageContained < b->indexPageContained;
+    });
     QString pages;
     for (const KvPhotoComposerPtr &e : errors) {
         QString name = QStringLiteral("pag. ") + QString::number(e->indexPageContained);
@@ -1061,7 +1094,8 @@ QCoro::Task<> ComposerScreen::checkPhotoInError()
     if (!pages.isEmpty()) {
         const QString n = QString::number(errors.size());
         KvDataLog::start(KvDataLog::CodeLogInfo_Composer,
-                         QStringLiteral("Nel Composer Apro il pannello - Hai ") + n + QStringLiteral(" foto in errore. Controlla le seguenti Pagine: ") + pages,
+                         QStringLiteral("Nel Composer Apro il pannello - Hai ") + n
+                             + QStringLiteral(" foto in errore. Controlla le seguenti Pagine: ") + pages,
                          QStringLiteral("ComposerScreen"), QStringLiteral("checkPhotoInError()"));
         StaticClass::kvMessageDialog(this, QStringLiteral("Hai ") + n + QStringLiteral(" foto in errore."),
                                      QStringLiteral("Controlla le seguenti Pagine: ") + pages);
@@ -1083,8 +1117,9 @@ QCoro::Task<> ComposerScreen::callBackSelfComposition()
     const bool anyFree = std::any_of(m_args.photoList->begin(), m_args.photoList->end(),
                                      [&](const KvPhotoPtr &p) { return p && !used.contains(p->Photo_Guid); });
     if (!anyFree) {
-        StaticClass::kvMessageDialog(this, QStringLiteral("Autocomposizione"),
-                                     QStringLiteral("Hai utilizzato tutte le foto.\r\n\r\nSe il prodotto non è completo, aggiungine altre."));
+        StaticClass::kvMessageDialog(
+            this, QStringLiteral("Autocomposizione"),
+            QStringLiteral("Hai utilizzato tutte le foto.\r\n\r\nSe il prodotto non è completo, aggiungine altre."));
         co_return;
     }
     KvMessageDialogOptions o;
@@ -1092,7 +1127,8 @@ QCoro::Task<> ComposerScreen::callBackSelfComposition()
         if (self && !self->m_closed)
             self->launch(self->GoSelfComposition(), "ComposerScreen::GoSelfComposition");
     };
-    StaticClass::kvMessageDialog(this, QStringLiteral("Autocomposizione"), QStringLiteral("Vuoi comporre in automatico questo prodotto?"), o);
+    StaticClass::kvMessageDialog(this, QStringLiteral("Autocomposizione"),
+                                 QStringLiteral("Vuoi comporre in automatico questo prodotto?"), o);
 }
 
 QCoro::Task<> ComposerScreen::GoSelfComposition()
@@ -1117,7 +1153,8 @@ QCoro::Task<bool> ComposerScreen::openStoredProject(QWidget *from, QString folde
 {
     QPointer<QWidget> guard(from);
     DragDropComposer::clearAllData();
-    const std::optional<ProjectComposerModel> project = co_await StaticFunctionComposer::LoadProject(folderProject, true);
+    const std::optional<ProjectComposerModel> project =
+        co_await StaticFunctionComposer::LoadProject(folderProject, true);
     if (!project || !guard)
         co_return false;
     Args args;

@@ -2,13 +2,13 @@
 
 #include "composer/ComposerGeometry.h"
 #include "composer/models/KvPhoto.h"
+#include "composer/models/KvPhotoComposer.h"
 #include "composer/models/LayoutOfPage.h"
 #include "composer/models/ListlayoutOfPage.h"
 #include "composer/models/PagingDesc.h"
 #include "composer/models/ProjectComposerModel.h"
 #include "composer/models/modelsDesign/ItemsMasterDesign.h"
 #include "composer/models/modelsDesign/LineItem.h"
-#include "composer/models/KvPhotoComposer.h"
 #include "composer/models/modelsDesign/SubThemeDetails.h"
 #include "composer/models/modelsDesign/ThemeBackground.h"
 #include "composer/models/modelsDesign/ThemeModel.h"
@@ -229,7 +229,10 @@ public:
     TextPanelController *textPanelController() const { return m_textPanelController.get(); }
     BordersPanelController *bordersPanelController() const { return m_bordersPanelController.get(); }
     ShadowPanelController *shadowPanelController() const { return m_shadowPanelController.get(); }
-    std::shared_ptr<KvElementPropertiesController> elementPropertiesController() const { return m_elementPropertiesController; }
+    std::shared_ptr<KvElementPropertiesController> elementPropertiesController() const
+    {
+        return m_elementPropertiesController;
+    }
     // The left panel of a styling code (6, 11, 12, 15) and the header bar
     // now shown; null while another panel is shown.
     QWidget *stylePanel() const;
@@ -316,7 +319,8 @@ private:
     void repaintKeepingSelection(const KvElementComposerPtr &selected, bool saveListUndoRedo = true);
     QCoro::Task<> onTapInPageTask(bool reloadStackElementsPage, bool saveListUndoRedo);
     void installKeyboard();
-    void showContextMenu(const KvElementComposerPtr &element, bool overElement, const QPoint &globalPos, bool commandHeld);
+    void showContextMenu(const KvElementComposerPtr &element, bool overElement, const QPoint &globalPos,
+                         bool commandHeld);
     void connectCanvasPointer();
 
     QRectF m_transformRect;

@@ -24,8 +24,8 @@
 #include <QDebug>
 #include <QDialog>
 #include <QFileInfo>
-#include <QPainter>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QTimer>
 
@@ -137,8 +137,8 @@ QCoro::Task<> ComposerScreen::goToMultipleView(bool goToCart)
     const QString previews = composerpreviews::previewFolder(ConstantsKv::PathDocumentsStorage, folderProject);
     for (const QString &error : composerpreviews::cleanPreviewFolder(previews))
         KvDataLog::start(KvDataLog::CodeLogError_RenderPagePreview,
-                         QStringLiteral("Eccezione durante delete file il il render [goToCart: ") + flag(goToCart) + QStringLiteral("] [") + error
-                             + QStringLiteral("] - ecc:  - stk: "),
+                         QStringLiteral("Eccezione durante delete file il il render [goToCart: ") + flag(goToCart)
+                             + QStringLiteral("] [") + error + QStringLiteral("] - ecc:  - stk: "),
                          kFile, QStringLiteral("goToMultipleView"));
 
     // The pages as they stand when the run starts; the walk holds them.
@@ -176,8 +176,8 @@ QCoro::Task<> ComposerScreen::goToMultipleView(bool goToCart)
             co_return;
         if (!failure.isEmpty())
             KvDataLog::start(KvDataLog::CodeLogError_RenderPagePreview,
-                             QStringLiteral("Eccezione durante il render [goToCart: ") + flag(goToCart) + QStringLiteral("] - ecc: ") + failure
-                                 + QStringLiteral(" - stk: "),
+                             QStringLiteral("Eccezione durante il render [goToCart: ") + flag(goToCart)
+                                 + QStringLiteral("] - ecc: ") + failure + QStringLiteral(" - stk: "),
                              kFile, QStringLiteral("goToMultipleView"));
     }
     if (m_previewMode < 1)
@@ -211,7 +211,8 @@ QCoro::Task<bool> ComposerScreen::renderPage()
     if (!self || self->m_closed)
         co_return false;
     if (path.isEmpty()) {
-        KvDataLog::SendCrashlyticsLog(kFile, QStringLiteral("renderPage()"), QStringLiteral("AppLocalStorage.getFullPathPreview() torna path VUOTO"));
+        KvDataLog::SendCrashlyticsLog(kFile, QStringLiteral("renderPage()"),
+                                      QStringLiteral("AppLocalStorage.getFullPathPreview() torna path VUOTO"));
         co_return false;
     }
     refresh();
@@ -237,11 +238,12 @@ QCoro::Task<QString> ComposerScreen::createXpsPreview()
     }
     co_await KvDelay::wait(0);
     if (!made.isEmpty()) {
-        KvDataLog::start(KvDataLog::CodeLogInfo_FileXpsExists, QStringLiteral("Creazione file XPS Exists - ") + archive, kFile,
-                         QStringLiteral("createXpsPreview"));
+        KvDataLog::start(KvDataLog::CodeLogInfo_FileXpsExists, QStringLiteral("Creazione file XPS Exists - ") + archive,
+                         kFile, QStringLiteral("createXpsPreview"));
         co_return made;
     }
-    KvDataLog::start(KvDataLog::CodeLogError_NotFileXpsExists, QStringLiteral("Creazione file XPS NOT Exists - ") + archive, kFile,
+    KvDataLog::start(KvDataLog::CodeLogError_NotFileXpsExists,
+                     QStringLiteral("Creazione file XPS NOT Exists - ") + archive, kFile,
                      QStringLiteral("createXpsPreview"));
     co_return QString();
 }
@@ -270,9 +272,10 @@ QCoro::Task<std::shared_ptr<ModelItemPreOrder>> ComposerScreen::buildCartLine(QS
     project->selectedFashionOption = m_args.selectedFashionOption;
 
     KvPhotoListPtr photos = composerpreviews::cartPhotos(*DragDropComposer::listPhotoComposerInPage, archive);
-    auto line = std::make_shared<ModelItemPreOrder>(DragDropComposer::KvFullVersion, m_args.product, m_args.productVariation,
-                                                    composerpreviews::cartPageCount(*DragDropComposer::listPagesComposer), 0, 0,
-                                                    photos, 1, project, DragDropComposer::guidInPreOrder);
+    auto line =
+        std::make_shared<ModelItemPreOrder>(DragDropComposer::KvFullVersion, m_args.product, m_args.productVariation,
+                                            composerpreviews::cartPageCount(*DragDropComposer::listPagesComposer), 0, 0,
+                                            photos, 1, project, DragDropComposer::guidInPreOrder);
     co_return line;
 }
 
@@ -294,8 +297,10 @@ QCoro::Task<> ComposerScreen::callBackAddCartGo(QString archive)
 bool ComposerScreen::_checkComposerData(const ModelItemPreOrder &line)
 {
     const std::shared_ptr<ProjectComposerModel> project = line.project_composer_model;
-    const ComposerPageList pages = project && project->listPagesComposer ? *project->listPagesComposer : ComposerPageList{};
-    const KvPhotoComposerList elements = project && project->listPhotoComposerInPage ? *project->listPhotoComposerInPage : KvPhotoComposerList{};
+    const ComposerPageList pages =
+        project && project->listPagesComposer ? *project->listPagesComposer : ComposerPageList{};
+    const KvPhotoComposerList elements =
+        project && project->listPhotoComposerInPage ? *project->listPhotoComposerInPage : KvPhotoComposerList{};
     const std::optional<composerpreviews::BackgroundFault> fault = composerpreviews::checkBackgrounds(pages, elements);
     if (!fault)
         return true;
@@ -303,14 +308,16 @@ bool ComposerScreen::_checkComposerData(const ModelItemPreOrder &line)
     DragDropComposer::indexCurrentPage = fault->pageIndex;
     m_lowerLayerStale = true;
     KvChanges::markDirty(KvChanges::Page);
-    KvDataLog::start(KvDataLog::CodeLogError_CheckComposerData, fault->message, kFile, QStringLiteral("_checkComposerData"));
+    KvDataLog::start(KvDataLog::CodeLogError_CheckComposerData, fault->message, kFile,
+                     QStringLiteral("_checkComposerData"));
     StaticClass::kvMessageDialog(this, QStringLiteral("Controlla la foto di sfondo"), fault->message);
     return false;
 }
 
 bool ComposerScreen::checkText()
 {
-    const KvTextComposerPtr text = composerpreviews::firstTextWithoutRendering(*DragDropComposer::listTextComposerInPage);
+    const KvTextComposerPtr text =
+        composerpreviews::firstTextWithoutRendering(*DragDropComposer::listTextComposerInPage);
     if (!text)
         return true;
     KvMessageDialogOptions o;
@@ -320,10 +327,12 @@ bool ComposerScreen::checkText()
         if (self)
             self->goToPage(page);
     };
-    StaticClass::kvMessageDialog(this, QStringLiteral("Attenzione!!!"),
-                                 QStringLiteral("La scritta: ") + text->text
-                                     + QStringLiteral("\npotrebbe non essere corretta.\n\nCliccando sul tasto [OK] verrai reindirizzato alla pagina che "
-                                                      "la contiene.\nVerificala e prosegui\nGrazie."),
-                                 o);
+    StaticClass::kvMessageDialog(
+        this, QStringLiteral("Attenzione!!!"),
+        QStringLiteral("La scritta: ") + text->text
+            + QStringLiteral(
+                "\npotrebbe non essere corretta.\n\nCliccando sul tasto [OK] verrai reindirizzato alla pagina che "
+                "la contiene.\nVerificala e prosegui\nGrazie."),
+        o);
     return false;
 }

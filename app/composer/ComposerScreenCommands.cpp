@@ -32,7 +32,8 @@ namespace {
 const QString kRefused = QStringLiteral("Azione non possibile");
 
 // Asks with "NO" and "SI"; the command runs on "SI" while the editor lives.
-void ask(ComposerScreen *editor, const QString &title, const QString &text, std::function<void(ComposerScreen *)> command)
+void ask(ComposerScreen *editor, const QString &title, const QString &text,
+         std::function<void(ComposerScreen *)> command)
 {
     KvMessageDialogOptions o;
     o.callBack = [self = QPointer<ComposerScreen>(editor), command = std::move(command)] {
@@ -59,7 +60,8 @@ QString selectHint(qint64 panelCode)
 }
 
 template <class List>
-std::shared_ptr<List> without(const std::shared_ptr<List> &list, const std::function<bool(const typename List::value_type &)> &drop)
+std::shared_ptr<List> without(const std::shared_ptr<List> &list,
+                              const std::function<bool(const typename List::value_type &)> &drop)
 {
     auto out = std::make_shared<List>();
     for (const auto &e : *list)
@@ -86,10 +88,13 @@ bool deleteInsideProject(const QString &path, const QString &projectFolder)
 
 void ComposerScreen::stackCallbackRepaint(const KvElementComposerPtr &selected, bool saveUndo)
 {
-    DragDropComposer::repaintElementsInPage(selected, [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
-        if (self)
-            self->callBackStackElementsInPage(stack, save);
-    }, saveUndo);
+    DragDropComposer::repaintElementsInPage(
+        selected,
+        [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
+            if (self)
+                self->callBackStackElementsInPage(stack, save);
+        },
+        saveUndo);
 }
 
 void ComposerScreen::callAlert(const QString &text)
@@ -101,7 +106,8 @@ std::optional<int> ComposerScreen::alert_page_wit_fixed_layout()
 {
     const ComposerPagePtr page = DragDropComposer::currentPage();
     if (page && page->elements && page->elements->element_template_disabled.value_or(0) == 1) {
-        callAlert(QStringLiteral("Non è possibile inserire l'oggetto selezionato su questa grafica\n\rSe preferisci personalizzare la pagina, "
+        callAlert(QStringLiteral("Non è possibile inserire l'oggetto selezionato su questa grafica\n\rSe preferisci "
+                                 "personalizzare la pagina, "
                                  "scegli uno dei layout presenti nella sezione: Classici"));
         return 1;
     }
@@ -111,82 +117,94 @@ std::optional<int> ComposerScreen::alert_page_wit_fixed_layout()
 void ComposerScreen::callBackDeleteElementInPage()
 {
     qDebug().noquote() << "... callBackDeleteElementInPage ...";
-    ask(this, QStringLiteral("Elimina oggetto"), QStringLiteral("Vuoi eliminare l'oggetto selezionato?"), [](ComposerScreen *self) {
-        const KvElementComposerPtr selected = DragDropComposer::selectedElementComposer;
-        if (!selected) {
-            StaticClass::kvMessageDialog(self, kRefused, QStringLiteral("Devi selezionare ") + selectHint(DragDropComposer::panelCodeComposer));
-            return;
-        }
-        const QString guid = selected->GuIdInComposer;
-        if (auto photo = std::dynamic_pointer_cast<KvPhotoComposer>(selected)) {
-            if (photo->inLayout == 1) {
-                const ComposerPagePtr page = DragDropComposer::currentPage();
-                if (page && page->elements && page->elements->photos)
-                    for (const ElmentDimensionPtr &box : *page->elements->photos)
-                        if (box && box->GuIdInComposer == guid)
-                            box->GuIdInComposer.clear();
+    ask(this, QStringLiteral("Elimina oggetto"), QStringLiteral("Vuoi eliminare l'oggetto selezionato?"),
+        [](ComposerScreen *self) {
+            const KvElementComposerPtr selected = DragDropComposer::selectedElementComposer;
+            if (!selected) {
+                StaticClass::kvMessageDialog(self, kRefused,
+                                             QStringLiteral("Devi selezionare ")
+                                                 + selectHint(DragDropComposer::panelCodeComposer));
+                return;
             }
-            const auto &photos = *DragDropComposer::listPhotoComposerInPage;
-            const bool present = std::any_of(photos.begin(), photos.end(), [&](const KvPhotoComposerPtr &e) { return e && e->GuIdInComposer == guid; });
-            if (present) {
-                // The whole multi-selection goes with the selected photo;
-                // a box that held one of them is left empty.
-                const ComposerPagePtr page = DragDropComposer::currentPage();
-                for (const KvPhotoComposerPtr &e : photos)
-                    if (e && e->isMultiSelected == 1 && e->inLayout == 1 && page && page->elements && page->elements->photos)
+            const QString guid = selected->GuIdInComposer;
+            if (auto photo = std::dynamic_pointer_cast<KvPhotoComposer>(selected)) {
+                if (photo->inLayout == 1) {
+                    const ComposerPagePtr page = DragDropComposer::currentPage();
+                    if (page && page->elements && page->elements->photos)
                         for (const ElmentDimensionPtr &box : *page->elements->photos)
-                            if (box && box->GuIdInComposer == e->GuIdInComposer)
+                            if (box && box->GuIdInComposer == guid)
                                 box->GuIdInComposer.clear();
-                DragDropComposer::listPhotoComposerInPage = without<KvPhotoComposerList>(
-                    DragDropComposer::listPhotoComposerInPage,
-                    [&](const KvPhotoComposerPtr &e) { return !e || e->GuIdInComposer == guid || e->isMultiSelected == 1; });
+                }
+                const auto &photos = *DragDropComposer::listPhotoComposerInPage;
+                const bool present = std::any_of(photos.begin(), photos.end(), [&](const KvPhotoComposerPtr &e) {
+                    return e && e->GuIdInComposer == guid;
+                });
+                if (present) {
+                    // The whole multi-selection goes with the selected photo;
+                    // a box that held one of them is left empty.
+                    const ComposerPagePtr page = DragDropComposer::currentPage();
+                    for (const KvPhotoComposerPtr &e : photos)
+                        if (e && e->isMultiSelected == 1 && e->inLayout == 1 && page && page->elements
+                            && page->elements->photos)
+                            for (const ElmentDimensionPtr &box : *page->elements->photos)
+                                if (box && box->GuIdInComposer == e->GuIdInComposer)
+                                    box->GuIdInComposer.clear();
+                    DragDropComposer::listPhotoComposerInPage = without<KvPhotoComposerList>(
+                        DragDropComposer::listPhotoComposerInPage, [&](const KvPhotoComposerPtr &e) {
+                            return !e || e->GuIdInComposer == guid || e->isMultiSelected == 1;
+                        });
+                }
+            } else if (std::dynamic_pointer_cast<KvTextComposer>(selected)) {
+                DragDropComposer::listTextComposerInPage = without<KvTextComposerList>(
+                    DragDropComposer::listTextComposerInPage,
+                    [&](const KvTextComposerPtr &e) { return !e || e->GuIdInComposer == guid; });
+            } else if (std::dynamic_pointer_cast<KvClipartComposer>(selected)) {
+                DragDropComposer::listKvClipartComposerInPage = without<KvClipartComposerList>(
+                    DragDropComposer::listKvClipartComposerInPage,
+                    [&](const KvClipartComposerPtr &e) { return !e || e->GuIdInComposer == guid; });
             }
-        } else if (std::dynamic_pointer_cast<KvTextComposer>(selected)) {
-            DragDropComposer::listTextComposerInPage = without<KvTextComposerList>(
-                DragDropComposer::listTextComposerInPage, [&](const KvTextComposerPtr &e) { return !e || e->GuIdInComposer == guid; });
-        } else if (std::dynamic_pointer_cast<KvClipartComposer>(selected)) {
-            DragDropComposer::listKvClipartComposerInPage = without<KvClipartComposerList>(
-                DragDropComposer::listKvClipartComposerInPage, [&](const KvClipartComposerPtr &e) { return !e || e->GuIdInComposer == guid; });
-        }
-        DragDropComposer::selectedElementComposer.reset();
-        self->m_lowerLayerStale = true;
-        self->onTapInPage(true, true);
-        KvChanges::markDirty(KvChanges::Document);
-    });
+            DragDropComposer::selectedElementComposer.reset();
+            self->m_lowerLayerStale = true;
+            self->onTapInPage(true, true);
+            KvChanges::markDirty(KvChanges::Document);
+        });
 }
 
 void ComposerScreen::callBackClearPage()
 {
-    ask(this, QStringLiteral("Svuota pagina"), QStringLiteral("Vuoi eliminare tutte le foto e testi di questa pagina?"), [](ComposerScreen *self) {
-        const qint64 index = DragDropComposer::indexCurrentPage;
-        DragDropComposer::selectedElementComposer.reset();
-        DragDropComposer::removeAllElementsInPage(index, {});
-        if (const ComposerPagePtr page = DragDropComposer::currentPage(); page && page->elements) {
-            page->elements->element_background_sx = QString();
-            page->elements->element_background_dx = QString();
-            page->elements->element_background = QStringLiteral("#no_background");
-        }
-        self->m_lowerLayerStale = true;
-        self->onTapInPage(true, true);
-        KvChanges::markDirty(KvChanges::Document);
-    });
+    ask(this, QStringLiteral("Svuota pagina"), QStringLiteral("Vuoi eliminare tutte le foto e testi di questa pagina?"),
+        [](ComposerScreen *self) {
+            const qint64 index = DragDropComposer::indexCurrentPage;
+            DragDropComposer::selectedElementComposer.reset();
+            DragDropComposer::removeAllElementsInPage(index, {});
+            if (const ComposerPagePtr page = DragDropComposer::currentPage(); page && page->elements) {
+                page->elements->element_background_sx = QString();
+                page->elements->element_background_dx = QString();
+                page->elements->element_background = QStringLiteral("#no_background");
+            }
+            self->m_lowerLayerStale = true;
+            self->onTapInPage(true, true);
+            KvChanges::markDirty(KvChanges::Document);
+        });
 }
 
 void ComposerScreen::callBackDelBackGround()
 {
-    ask(this, QStringLiteral("Elimina sfondo"), QStringLiteral("Vuoi eliminare lo sfondo da questa pagina?"), [](ComposerScreen *self) {
-        const qint64 index = DragDropComposer::indexCurrentPage;
-        DragDropComposer::listPhotoComposerInPage = without<KvPhotoComposerList>(
-            DragDropComposer::listPhotoComposerInPage,
-            [index](const KvPhotoComposerPtr &e) { return e && e->indexPageContained == index && e->isBackground == 1; });
-        if (const ComposerPagePtr page = DragDropComposer::currentPage(); page && page->elements) {
-            page->elements->element_background = QStringLiteral("#no_background");
-            page->elements->element_background_sx = QString();
-            page->elements->element_background_dx = QString();
-        }
-        self->callBackStackElementsPage();
-        KvChanges::markDirty(KvChanges::Document);
-    });
+    ask(this, QStringLiteral("Elimina sfondo"), QStringLiteral("Vuoi eliminare lo sfondo da questa pagina?"),
+        [](ComposerScreen *self) {
+            const qint64 index = DragDropComposer::indexCurrentPage;
+            DragDropComposer::listPhotoComposerInPage = without<KvPhotoComposerList>(
+                DragDropComposer::listPhotoComposerInPage, [index](const KvPhotoComposerPtr &e) {
+                    return e && e->indexPageContained == index && e->isBackground == 1;
+                });
+            if (const ComposerPagePtr page = DragDropComposer::currentPage(); page && page->elements) {
+                page->elements->element_background = QStringLiteral("#no_background");
+                page->elements->element_background_sx = QString();
+                page->elements->element_background_dx = QString();
+            }
+            self->callBackStackElementsPage();
+            KvChanges::markDirty(KvChanges::Document);
+        });
 }
 
 void ComposerScreen::removeLayoutOfCurrentPage()
@@ -200,13 +218,16 @@ void ComposerScreen::removeLayoutOfCurrentPage()
         if (!box || box->GuIdInComposer.isEmpty())
             continue;
         // A box naming no photo element is only emptied.
-        if (const KvPhotoComposerPtr photo = DragDropComposer::getKvPhotoLayout(box->GuIdInComposer); photo && m_callBackComposer)
+        if (const KvPhotoComposerPtr photo = DragDropComposer::getKvPhotoLayout(box->GuIdInComposer);
+            photo && m_callBackComposer)
             m_callBackComposer->callBackDetachPhotoFromLayout(photo);
         else
             box->GuIdInComposer.clear();
     }
-    DragDropComposer::listTextComposerInPage = without<KvTextComposerList>(
-        DragDropComposer::listTextComposerInPage, [index](const KvTextComposerPtr &t) { return t && t->indexPageContained == index && t->inLayout == 1; });
+    DragDropComposer::listTextComposerInPage =
+        without<KvTextComposerList>(DragDropComposer::listTextComposerInPage, [index](const KvTextComposerPtr &t) {
+            return t && t->indexPageContained == index && t->inLayout == 1;
+        });
     if (layout->element_template_disabled.value_or(0) == 1) {
         layout->element_template_disabled = 0;
         layout->element_background = QStringLiteral("#no_background");
@@ -223,7 +244,9 @@ void ComposerScreen::removeLayoutOfCurrentPage()
 void ComposerScreen::callBackDelLayout()
 {
     ask(this, QStringLiteral("Elimina layout"),
-        QStringLiteral("Vuoi eliminare il layout? Le foto verranno posizionate automaticamente, i testi verranno rimossi."), [](ComposerScreen *self) {
+        QStringLiteral(
+            "Vuoi eliminare il layout? Le foto verranno posizionate automaticamente, i testi verranno rimossi."),
+        [](ComposerScreen *self) {
             self->removeLayoutOfCurrentPage();
             self->callBackStackElementsPage();
         });
@@ -293,14 +316,16 @@ void ComposerScreen::effectOnAllCommand(bool border, bool remove, const QString 
 void ComposerScreen::callBackChangeLayOut()
 {
     const qint64 photoType = m_args.productVariation.photoType.value_or(0);
-    const bool coverLayouts =
-        DragDropComposer::indexCurrentPage == 0 && (m_variantCover == 1 || (photoType == 5 && !m_coverLayoutList.empty()));
+    const bool coverLayouts = DragDropComposer::indexCurrentPage == 0
+        && (m_variantCover == 1 || (photoType == 5 && !m_coverLayoutList.empty()));
     const std::vector<ListlayoutOfPage> &groups = coverLayouts ? m_coverClassicLayoutGroups : m_pageClassicLayoutGroups;
-    const qint64 n = composerpages::cyclePhotoCount(*DragDropComposer::listPhotoComposerInPage, DragDropComposer::indexCurrentPage);
+    const qint64 n =
+        composerpages::cyclePhotoCount(*DragDropComposer::listPhotoComposerInPage, DragDropComposer::indexCurrentPage);
     const LayoutOfPagePtr layout = composerpages::nextCycleLayout(groups, n, DragDropComposer::lastChangedLayoutGuid);
     if (!layout) {
-        StaticClass::kvMessageDialog(this, QStringLiteral("Cambio Layout"),
-                                     QStringLiteral("Nessun layout disponibile per il numero di foto presenti nella pagina"));
+        StaticClass::kvMessageDialog(
+            this, QStringLiteral("Cambio Layout"),
+            QStringLiteral("Nessun layout disponibile per il numero di foto presenti nella pagina"));
         return;
     }
     DragDropComposer::lastChangedLayoutGuid = layout->md5_guid.value_or(QString());
@@ -326,30 +351,32 @@ void ComposerScreen::callBackInsertTextInPage(const KvTextComposerPtr &text)
 
 void ComposerScreen::callBackDelPhotoInPanel(const KvPhoto &photo)
 {
-    ask(this, QStringLiteral("Elimina la foto"), QStringLiteral("Vuoi eliminare la foto dal tuo elenco?"), [photo](ComposerScreen *self) {
-        const QString root = ConstantsKv::PathDocumentsStorage;
-        const QString folder = self->m_args.folderProject;
-        const QString projectFolder = !root.isEmpty() && KvFiles::isPlainName(folder) ? root + folder + QLatin1Char('/') : QString();
-        bool deleted = false;
-        deleted |= deleteInsideProject(photo.FullPath_ORIG, projectFolder);
-        deleted |= deleteInsideProject(photo.FullPath_TMB, projectFolder);
-        if (photo.FullPathCrop_TMB && !photo.FullPathCrop_TMB->isEmpty())
-            deleted |= deleteInsideProject(*photo.FullPathCrop_TMB, projectFolder);
-        // No undo step may bring back a photo whose files are gone.
-        if (deleted) {
-            DragDropComposer::clearListUndoRedo();
-            KvChanges::markDirty(KvChanges::Undo);
-        }
-        if (self->m_args.photoList->empty())
-            self->m_args.photoList = DragDropComposer::listKvPhoto;
-        auto kept = std::make_shared<KvPhotoList>();
-        for (const KvPhotoPtr &p : *self->m_args.photoList)
-            if (p && p->Photo_Guid != photo.Photo_Guid)
-                kept->push_back(p);
-        self->m_args.photoList = kept;
-        DragDropComposer::listKvPhoto = kept;
-        KvChanges::markDirty(KvChanges::Document);
-    });
+    ask(this, QStringLiteral("Elimina la foto"), QStringLiteral("Vuoi eliminare la foto dal tuo elenco?"),
+        [photo](ComposerScreen *self) {
+            const QString root = ConstantsKv::PathDocumentsStorage;
+            const QString folder = self->m_args.folderProject;
+            const QString projectFolder =
+                !root.isEmpty() && KvFiles::isPlainName(folder) ? root + folder + QLatin1Char('/') : QString();
+            bool deleted = false;
+            deleted |= deleteInsideProject(photo.FullPath_ORIG, projectFolder);
+            deleted |= deleteInsideProject(photo.FullPath_TMB, projectFolder);
+            if (photo.FullPathCrop_TMB && !photo.FullPathCrop_TMB->isEmpty())
+                deleted |= deleteInsideProject(*photo.FullPathCrop_TMB, projectFolder);
+            // No undo step may bring back a photo whose files are gone.
+            if (deleted) {
+                DragDropComposer::clearListUndoRedo();
+                KvChanges::markDirty(KvChanges::Undo);
+            }
+            if (self->m_args.photoList->empty())
+                self->m_args.photoList = DragDropComposer::listKvPhoto;
+            auto kept = std::make_shared<KvPhotoList>();
+            for (const KvPhotoPtr &p : *self->m_args.photoList)
+                if (p && p->Photo_Guid != photo.Photo_Guid)
+                    kept->push_back(p);
+            self->m_args.photoList = kept;
+            DragDropComposer::listKvPhoto = kept;
+            KvChanges::markDirty(KvChanges::Document);
+        });
 }
 
 void ComposerScreen::callBackZommPhotoInPanel(const KvPhoto &photo)
@@ -359,7 +386,8 @@ void ComposerScreen::callBackZommPhotoInPanel(const KvPhoto &photo)
     col->setContentsMargins(24, 20, 24, 20);
     col->setSpacing(10);
 
-    const QString name = photo.FullPath_ORIG.isEmpty() ? QStringLiteral("non definito") : QFileInfo(photo.FullPath_ORIG).completeBaseName();
+    const QString name = photo.FullPath_ORIG.isEmpty() ? QStringLiteral("non definito")
+                                                       : QFileInfo(photo.FullPath_ORIG).completeBaseName();
     auto *title = new QLabel(name, dialog);
     title->setObjectName(QStringLiteral("photoInfoTitle"));
     QFont tf = title->font();
@@ -385,7 +413,8 @@ void ComposerScreen::callBackZommPhotoInPanel(const KvPhoto &photo)
     col->addWidget(image, 0, Qt::AlignHCenter);
 
     const QString taken = photo.dateByExif.value_or(QString());
-    auto *date = new QLabel(QStringLiteral("Data scatto: ") + (taken.isEmpty() ? QStringLiteral("non definita") : taken), dialog);
+    auto *date = new QLabel(
+        QStringLiteral("Data scatto: ") + (taken.isEmpty() ? QStringLiteral("non definita") : taken), dialog);
     date->setObjectName(QStringLiteral("photoInfoDate"));
     date->setAutoFillBackground(true);
     QPalette dp = date->palette();
@@ -421,7 +450,9 @@ void ComposerScreen::callBackZommPhotoInPanel(const KvPhoto &photo)
             QString label = QStringLiteral("Pag. ") + QString::number(i);
             if (i >= 0 && i < qint64(pages.size()) && pages.at(size_t(i))) {
                 const ComposerPageModel &p = *pages.at(size_t(i));
-                label = p.page_type == 0 ? QStringLiteral("Copertina") : !p.page_info_desc.isEmpty() ? p.page_info_desc : label;
+                label = p.page_type == 0          ? QStringLiteral("Copertina")
+                    : !p.page_info_desc.isEmpty() ? p.page_info_desc
+                                                  : label;
             }
             if (e->isBackground == 1)
                 label += QStringLiteral("(Sfondo)");

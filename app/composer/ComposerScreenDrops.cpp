@@ -48,7 +48,8 @@ void ComposerScreen::connectCanvasPointer()
     connect(m_canvas, &ComposerCanvas::elementTapped, this, takeKeys);
     connect(m_canvas, &ComposerCanvas::textBoxTapped, this, takeKeys);
     connect(m_canvas, &ComposerCanvas::contextMenuRequested, this,
-            [this](const KvElementComposerPtr &element, bool overElement, const QPoint &globalPos, Qt::KeyboardModifiers modifiers) {
+            [this](const KvElementComposerPtr &element, bool overElement, const QPoint &globalPos,
+                   Qt::KeyboardModifiers modifiers) {
                 showContextMenu(element, overElement, globalPos, modifiers.testFlag(Qt::ControlModifier));
             });
 }
@@ -129,7 +130,8 @@ void ComposerScreen::onPayloadDropped(const QMimeData &mime, const QPointF &scen
         m_dropTop = at.y();
         m_dropLeft = at.x();
         if (carriesBackground(mime))
-            if (const std::optional<int> area = composerdrops::checkAreaDrag(m_dropLeft, m_fit.wPage, m_firstPagePosition))
+            if (const std::optional<int> area =
+                    composerdrops::checkAreaDrag(m_dropLeft, m_fit.wPage, m_firstPagePosition))
                 m_valueSelected_BG = *area;
         const composerdrops::PageDrop drop{at, m_valueSelected_BG};
         m_valueSelected_BG = 0;

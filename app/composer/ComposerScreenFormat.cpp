@@ -69,7 +69,8 @@ QCoro::Task<> ComposerScreen::callBackChangeProduct(std::optional<CompatibleProd
             const JsonIn in(*design);
             const Json *pages = in.raw("pages");
             if (pages && !pages->is_null())
-                for (ComposerPageModel &p : in.list<ComposerPageModel>("pages", [](const JsonIn &item) { return ComposerPageModel::fromJson(item); }))
+                for (ComposerPageModel &p : in.list<ComposerPageModel>(
+                         "pages", [](const JsonIn &item) { return ComposerPageModel::fromJson(item); }))
                     designPages.push_back(std::make_shared<ComposerPageModel>(std::move(p)));
         }
         const QString source = QStringLiteral("category");
@@ -116,8 +117,9 @@ QCoro::Task<> ComposerScreen::callBackChangeProduct(std::optional<CompatibleProd
             co_return;
     }
     if (!ok) {
-        StaticClass::kvMessageDialog(this, QStringLiteral("Prodotto non compatibile"),
-                                     QStringLiteral("Il prodotto selezionato non è compatibile con questo in lavorazione."));
+        StaticClass::kvMessageDialog(
+            this, QStringLiteral("Prodotto non compatibile"),
+            QStringLiteral("Il prodotto selezionato non è compatibile con questo in lavorazione."));
         co_return;
     }
 
@@ -154,7 +156,8 @@ QCoro::Task<> ComposerScreen::callBackChangeVariants()
         OptionsProductScreen::Args a;
         a.variant = m_args.productVariation;
         a.product = m_args.product;
-        a.editorOption = m_args.productOptionsModel ? m_args.productOptionsModel : std::optional<ProductOptionsModel>(ProductOptionsModel());
+        a.editorOption = m_args.productOptionsModel ? m_args.productOptionsModel
+                                                    : std::optional<ProductOptionsModel>(ProductOptionsModel());
         QWidget *screen = new OptionsProductScreen(std::move(a));
         const QVariant result = co_await nav->pushForResult(screen);
         if (!self || self->m_closed || !result.canConvert<ProductOptionsModel>())
@@ -185,5 +188,6 @@ QCoro::Task<> ComposerScreen::callBackChangeVariants()
         KvChanges::markDirty(KvChanges::Document);
         co_return;
     }
-    StaticClass::kvMessageDialog(this, QStringLiteral("Prodotto non modificabile"), QStringLiteral("Non puoi modificare questo prodotto."));
+    StaticClass::kvMessageDialog(this, QStringLiteral("Prodotto non modificabile"),
+                                 QStringLiteral("Non puoi modificare questo prodotto."));
 }

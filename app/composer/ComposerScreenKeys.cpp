@@ -33,15 +33,16 @@ bool isEditorKey(const QKeyEvent &e)
 {
     const int key = e.key();
     const bool command = e.modifiers().testFlag(Qt::ControlModifier);
-    return isArrow(key) || key == Qt::Key_Delete || key == Qt::Key_Backspace || (command && (key == Qt::Key_C || key == Qt::Key_V));
+    return isArrow(key) || key == Qt::Key_Delete || key == Qt::Key_Backspace
+        || (command && (key == Qt::Key_C || key == Qt::Key_V));
 }
 
 bool isTextInput(const QWidget *w)
 {
     if (!w)
         return false;
-    if (qobject_cast<const QLineEdit *>(w) || qobject_cast<const QTextEdit *>(w) || qobject_cast<const QPlainTextEdit *>(w)
-        || qobject_cast<const QAbstractSpinBox *>(w))
+    if (qobject_cast<const QLineEdit *>(w) || qobject_cast<const QTextEdit *>(w)
+        || qobject_cast<const QPlainTextEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w))
         return true;
     const auto *combo = qobject_cast<const QComboBox *>(w);
     return combo && combo->isEditable();
@@ -50,11 +51,7 @@ bool isTextInput(const QWidget *w)
 // Listens to the application's key events for one editor.
 class ComposerKeyFilter : public QObject {
 public:
-    explicit ComposerKeyFilter(ComposerScreen *editor)
-        : QObject(editor)
-        , m_editor(editor)
-    {
-    }
+    explicit ComposerKeyFilter(ComposerScreen *editor) : QObject(editor), m_editor(editor) { }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -170,16 +167,18 @@ bool ComposerScreen::handleEditorKey(QKeyEvent *event)
 
 void ComposerScreen::pasteCopies()
 {
-    launch([](QPointer<ComposerScreen> self) -> QCoro::Task<> {
-        StaticFunctionComposer::AddElement add = [self](const KvElementComposerPtr &element, bool repaint) {
-            if (self)
-                self->addElementInPage(element, repaint);
-        };
-        QCoro::Task<> paste = StaticFunctionComposer::pasteElementsSelected(add);
-        co_await std::move(paste);
-        if (!self)
-            co_return;
-        // The copies show with the selection they left.
-        self->repaintKeepingSelection(DragDropComposer::selectedElementComposer, true);
-    }(QPointer<ComposerScreen>(this)), "ComposerScreen::pasteCopies");
+    launch(
+        [](QPointer<ComposerScreen> self) -> QCoro::Task<> {
+            StaticFunctionComposer::AddElement add = [self](const KvElementComposerPtr &element, bool repaint) {
+                if (self)
+                    self->addElementInPage(element, repaint);
+            };
+            QCoro::Task<> paste = StaticFunctionComposer::pasteElementsSelected(add);
+            co_await std::move(paste);
+            if (!self)
+                co_return;
+            // The copies show with the selection they left.
+            self->repaintKeepingSelection(DragDropComposer::selectedElementComposer, true);
+        }(QPointer<ComposerScreen>(this)),
+        "ComposerScreen::pasteCopies");
 }

@@ -17,7 +17,8 @@ QMenu *ComposerScreen::pageMenu()
     return KvContextMenu::toMenu(KvPageMenu::entries(m_callBackComposer), this);
 }
 
-void ComposerScreen::showContextMenu(const KvElementComposerPtr &element, bool overElement, const QPoint &globalPos, bool commandHeld)
+void ComposerScreen::showContextMenu(const KvElementComposerPtr &element, bool overElement, const QPoint &globalPos,
+                                     bool commandHeld)
 {
     if (m_previewMode != 0 || m_isLoading)
         return;

@@ -4,8 +4,8 @@
 #include "composer/ComposerScreen.h"
 
 #include "composer/ComposerPages.h"
-#include "composer/ComposerScreenWidgets.h"
 #include "composer/ComposerPreviews.h"
+#include "composer/ComposerScreenWidgets.h"
 #include "composer/DragDropComposer.h"
 #include "composer/StaticFunctionComposer.h"
 #include "composer/canvas/ComposerIcons.h"
@@ -114,7 +114,8 @@ void ComposerScreen::buildPagingStrip()
     row->setSpacing(4);
     // A small icon button that keeps its place when hidden, so the label
     // does not jump.
-    auto iconButton = [this](const QString &icon, const QString &tip, const char *name, int side, std::function<void()> action) {
+    auto iconButton = [this](const QString &icon, const QString &tip, const char *name, int side,
+                             std::function<void()> action) {
         IconTextButtonOptions p;
         p.iconData = icon.startsWith(QLatin1String("double-")) ? doubleChevron(icon.mid(7)) : ComposerIcons::icon(icon);
         p.fontColor = kDark;
@@ -132,7 +133,8 @@ void ComposerScreen::buildPagingStrip()
         b->setSizePolicy(sp);
         return b;
     };
-    auto nav = [this, iconButton](const QString &icon, const QString &tip, const char *name, qint64 composerpages::PagingTargets::*which) {
+    auto nav = [this, iconButton](const QString &icon, const QString &tip, const char *name,
+                                  qint64 composerpages::PagingTargets::*which) {
         return iconButton(icon, tip, name, 24, [this, which] {
             const auto targets = composerpages::pagingTargets(DragDropComposer::indexCurrentPage,
                                                               qint64(DragDropComposer::listPagesComposer->size()));
@@ -143,10 +145,14 @@ void ComposerScreen::buildPagingStrip()
     // Navigation.
     auto *navigation = new QHBoxLayout();
     navigation->setSpacing(2);
-    m_firstPage = nav(QStringLiteral("double-prev"), QStringLiteral("Prima pagina"), "firstPage", &composerpages::PagingTargets::first);
-    m_prevPage = nav(QStringLiteral("prev"), QStringLiteral("Pagina precedente"), "previousPage", &composerpages::PagingTargets::previous);
-    m_nextPage = nav(QStringLiteral("next"), QStringLiteral("Pagina successiva"), "nextPage", &composerpages::PagingTargets::next);
-    m_lastPage = nav(QStringLiteral("double-next"), QStringLiteral("Ultima pagina"), "lastPage", &composerpages::PagingTargets::last);
+    m_firstPage = nav(QStringLiteral("double-prev"), QStringLiteral("Prima pagina"), "firstPage",
+                      &composerpages::PagingTargets::first);
+    m_prevPage = nav(QStringLiteral("prev"), QStringLiteral("Pagina precedente"), "previousPage",
+                     &composerpages::PagingTargets::previous);
+    m_nextPage = nav(QStringLiteral("next"), QStringLiteral("Pagina successiva"), "nextPage",
+                     &composerpages::PagingTargets::next);
+    m_lastPage = nav(QStringLiteral("double-next"), QStringLiteral("Ultima pagina"), "lastPage",
+                     &composerpages::PagingTargets::last);
     navigation->addWidget(m_firstPage);
     navigation->addWidget(m_prevPage);
     auto *labelColumn = new QVBoxLayout();
@@ -168,11 +174,14 @@ void ComposerScreen::buildPagingStrip()
     row->addStretch();
 
     // Add and delete.
-    auto pageButton = [this, iconButton](const QString &icon, const QString &tip, const char *name, void (ComposerScreen::*command)()) {
+    auto pageButton = [this, iconButton](const QString &icon, const QString &tip, const char *name,
+                                         void (ComposerScreen::*command)()) {
         return iconButton(icon, tip, name, 20, [this, command] { (this->*command)(); });
     };
-    m_addPage = pageButton(QStringLiteral("layout"), QStringLiteral("Aggiungi Pagina"), "addPage", &ComposerScreen::callBackAddPage);
-    m_delPage = pageButton(QStringLiteral("trash"), QStringLiteral("Elimina Pagina"), "deletePage", &ComposerScreen::callBackDelPage);
+    m_addPage = pageButton(QStringLiteral("layout"), QStringLiteral("Aggiungi Pagina"), "addPage",
+                           &ComposerScreen::callBackAddPage);
+    m_delPage = pageButton(QStringLiteral("trash"), QStringLiteral("Elimina Pagina"), "deletePage",
+                           &ComposerScreen::callBackDelPage);
     row->addWidget(m_addPage);
     row->addWidget(m_delPage);
     row->addStretch();
@@ -208,10 +217,12 @@ void ComposerScreen::refreshPagingStrip()
     // names it, so the strip never shows an empty label.
     const ComposerPagePtr page = DragDropComposer::currentPage();
     m_stripPageLabel->setText(label.trimmed().isEmpty() && page ? page->pagingDesc().description : label.trimmed());
-    const composerpages::PageMarker marker = composerpages::pageMarker(label, m_variantCoverType, m_firstPagePosition, i);
-    m_pageMarker->setProperty("marker", marker == composerpages::PageMarker::Left ? QStringLiteral("left")
-                                          : marker == composerpages::PageMarker::Right ? QStringLiteral("right")
-                                                                                       : QString());
+    const composerpages::PageMarker marker =
+        composerpages::pageMarker(label, m_variantCoverType, m_firstPagePosition, i);
+    m_pageMarker->setProperty("marker",
+                              marker == composerpages::PageMarker::Left        ? QStringLiteral("left")
+                                  : marker == composerpages::PageMarker::Right ? QStringLiteral("right")
+                                                                               : QString());
     if (marker == composerpages::PageMarker::None)
         m_pageMarker->clear();
     else
@@ -309,16 +320,16 @@ QCoro::Task<> ComposerScreen::renderTextOfPage(qint64 pageIndex)
     const QString folder = m_args.folderProject;
     std::vector<KvTextComposerPtr> texts;
     for (const KvTextComposerPtr &t : *DragDropComposer::listTextComposerInPage)
-        if (t && t->indexPageContained == pageIndex && !t->text.isEmpty() && t->text != KvTextComposer::placeholder && t->width > 0
-            && t->height > 0)
+        if (t && t->indexPageContained == pageIndex && !t->text.isEmpty() && t->text != KvTextComposer::placeholder
+            && t->width > 0 && t->height > 0)
             texts.push_back(t);
     // On-screen pixels per page unit of the page, as the canvas draws its
     // layout boxes.
     QSizeF scale(1, 1);
     if (pageIndex >= 0 && pageIndex < qint64(DragDropComposer::listPagesComposer->size())) {
         const ComposerPageModel &page = *DragDropComposer::listPagesComposer->at(size_t(pageIndex));
-        const PageFit fit = PageFit::compute(page, m_areas.pageAreaWidth, m_areas.pageAreaHeight, DragDropComposer::marginCutPage,
-                                             DragDropComposer::marginCutCover);
+        const PageFit fit = PageFit::compute(page, m_areas.pageAreaWidth, m_areas.pageAreaHeight,
+                                             DragDropComposer::marginCutPage, DragDropComposer::marginCutCover);
         scale = QSizeF(fit.wPage / double(std::max<qint64>(1, page.width.value_or(1))),
                        fit.hPage / double(std::max<qint64>(1, page.height.value_or(1))));
     }
@@ -327,7 +338,8 @@ QCoro::Task<> ComposerScreen::renderTextOfPage(qint64 pageIndex)
         // The identifier becomes part of a file name: only a plain one may.
         if (!composerpages::isPlainIdentifier(text->GuIdInComposer)) {
             KvDataLog::SendCrashlyticsLog(kFile, QStringLiteral("renderText()"),
-                                          QStringLiteral("identificativo del testo non valido: ") + text->GuIdInComposer.left(64));
+                                          QStringLiteral("identificativo del testo non valido: ")
+                                              + text->GuIdInComposer.left(64));
             continue;
         }
         QString path;
@@ -340,12 +352,14 @@ QCoro::Task<> ComposerScreen::renderTextOfPage(qint64 pageIndex)
         if (!self || self->m_closed)
             co_return;
         if (path.isEmpty()) {
-            KvDataLog::SendCrashlyticsLog(kFile, QStringLiteral("renderText()"), QStringLiteral("AppLocalStorage.getFullPathPreview() torna path VUOTO"));
+            KvDataLog::SendCrashlyticsLog(kFile, QStringLiteral("renderText()"),
+                                          QStringLiteral("AppLocalStorage.getFullPathPreview() torna path VUOTO"));
             continue;
         }
         const QString previews = composerpreviews::previewFolder(ConstantsKv::PathDocumentsStorage, folder);
         if (previews.isEmpty() || !KvFiles::isInside(previews, path)) {
-            KvDataLog::SendCrashlyticsLog(kFile, QStringLiteral("renderText()"), QStringLiteral("path fuori dalla cartella preview: ") + path);
+            KvDataLog::SendCrashlyticsLog(kFile, QStringLiteral("renderText()"),
+                                          QStringLiteral("path fuori dalla cartella preview: ") + path);
             continue;
         }
         // Texts are painted from the model at eight times their size on the
@@ -475,5 +489,6 @@ void ComposerScreen::callBackDelPage()
         });
         self->launch(self->doGetQuote(), "ComposerScreen::doGetQuote");
     };
-    StaticClass::kvMessageDialog(this, QStringLiteral("Elimina pagina"), QStringLiteral("Vuoi eliminare questa pagina?"), o);
+    StaticClass::kvMessageDialog(this, QStringLiteral("Elimina pagina"),
+                                 QStringLiteral("Vuoi eliminare questa pagina?"), o);
 }

@@ -27,8 +27,8 @@ namespace {
 
 bool isContentCode(qint64 code)
 {
-    return code == 1 || code == 2 || code == 3 || code == 4 || code == 5 || code == 7 || code == 8 || code == 9 || code == 13
-           || code == 14;
+    return code == 1 || code == 2 || code == 3 || code == 4 || code == 5 || code == 7 || code == 8 || code == 9
+        || code == 13 || code == 14;
 }
 
 qint64 panelFamily(qint64 code)
@@ -74,8 +74,10 @@ void ComposerScreen::buildPanels()
         KvDataLog::SetKeyActualFunction(QStringLiteral("PhotosPanel - onDoubleTap()"));
         addElementInPage(PhotosPanelController::elementFor(photo), true);
     });
-    connect(m_photosPanel, &PhotosPanel::deleteRequested, this, [this](const KvPhoto &photo) { callBackDelPhotoInPanel(photo); });
-    connect(m_photosPanel, &PhotosPanel::infoRequested, this, [this](const KvPhoto &photo) { callBackZommPhotoInPanel(photo); });
+    connect(m_photosPanel, &PhotosPanel::deleteRequested, this,
+            [this](const KvPhoto &photo) { callBackDelPhotoInPanel(photo); });
+    connect(m_photosPanel, &PhotosPanel::infoRequested, this,
+            [this](const KvPhoto &photo) { callBackZommPhotoInPanel(photo); });
     connect(m_photosPanel, &PhotosPanel::addPhotosRequested, this, [this] { openPhotoSource(); });
     connect(m_photosPanel, &PhotosPanel::choiceChanged, this, [this] { refreshPanels(); });
 
@@ -100,7 +102,8 @@ void ComposerScreen::buildPanels()
 
     m_elementsPanel = new ElementsPanel({width, height, top}, m_contentPanels);
     m_contentPanels->addWidget(m_elementsPanel);
-    connect(m_elementsPanel, &ElementsPanel::itemChosen, this, [this](const ItemsDetailDesign &item) { placeCatalogueItem(item); });
+    connect(m_elementsPanel, &ElementsPanel::itemChosen, this,
+            [this](const ItemsDetailDesign &item) { placeCatalogueItem(item); });
     connect(m_elementsPanel, &ElementsPanel::removeRequested, this,
             [this](qint64 code, const KvElementComposerPtr &photo) { removeShapeOrFrame(code, photo); });
 
@@ -115,14 +118,16 @@ void ComposerScreen::buildPanels()
     connect(m_pagesPanel, &PagesPanel::addPageRequested, this, callBack(&CallBackComposer::callBackAddPage));
     connect(m_pagesPanel, &PagesPanel::deletePageRequested, this, callBack(&CallBackComposer::callBackDelPage));
     connect(m_pagesPanel, &PagesPanel::clearPageRequested, this, callBack(&CallBackComposer::callBackClearPage));
-    connect(m_pagesPanel, &PagesPanel::deleteBackgroundRequested, this, callBack(&CallBackComposer::callBackDelBackGround));
+    connect(m_pagesPanel, &PagesPanel::deleteBackgroundRequested, this,
+            callBack(&CallBackComposer::callBackDelBackGround));
 
     m_rightCommandPanel = new RightCommandPanel(int(m_areas.rightBarWidth), m_rightBar);
     auto *rightColumn = new QVBoxLayout(m_rightBar);
     rightColumn->setContentsMargins(0, 0, 0, 0);
     rightColumn->addWidget(m_rightCommandPanel, 0, Qt::AlignTop | Qt::AlignHCenter);
     rightColumn->addStretch();
-    connect(m_rightCommandPanel, &RightCommandPanel::clearPageRequested, this, callBack(&CallBackComposer::callBackClearPage));
+    connect(m_rightCommandPanel, &RightCommandPanel::clearPageRequested, this,
+            callBack(&CallBackComposer::callBackClearPage));
     connect(m_rightCommandPanel, &RightCommandPanel::changeLayoutRequested, this, [this] { callBackChangeLayOut(); });
     connect(m_rightCommandPanel, &RightCommandPanel::shadowAllRequested, this, [this] { callBackShadowAll(); });
     connect(m_rightCommandPanel, &RightCommandPanel::borderAllRequested, this, [this] { callBackBorderAll(); });
@@ -159,9 +164,11 @@ void ComposerScreen::refreshPanels()
         if (entered)
             m_layoutsPanel->controller() = LayoutsPanelController();
         if (code == 2)
-            m_layoutsPanel->refresh(LayoutsPanelController::Kind::Cover, m_coverClassicLayoutGroups, m_coverGraphicLayoutGroups);
+            m_layoutsPanel->refresh(LayoutsPanelController::Kind::Cover, m_coverClassicLayoutGroups,
+                                    m_coverGraphicLayoutGroups);
         else
-            m_layoutsPanel->refresh(LayoutsPanelController::Kind::Pages, m_pageClassicLayoutGroups, m_pageGraphicLayoutGroups);
+            m_layoutsPanel->refresh(LayoutsPanelController::Kind::Pages, m_pageClassicLayoutGroups,
+                                    m_pageGraphicLayoutGroups);
         m_contentPanels->setCurrentWidget(m_layoutsPanel);
         break;
     case 4:
@@ -182,8 +189,9 @@ void ComposerScreen::refreshPanels()
         }
         // The lists arrive with the product design: a showing opened before
         // they came starts again once they are here.
-        QString lists = QString::number(code) + QLatin1Char('|') + QString::number(backgrounds ? qint64(backgrounds->size()) : -1)
-                        + QLatin1Char('|') + QString::number(themes ? qint64(themes->size()) : -1);
+        QString lists = QString::number(code) + QLatin1Char('|')
+            + QString::number(backgrounds ? qint64(backgrounds->size()) : -1) + QLatin1Char('|')
+            + QString::number(themes ? qint64(themes->size()) : -1);
         if (entered || lists != m_backgroundsShownFor) {
             m_backgroundsShownFor = lists;
             m_backgroundsPanel->open(std::move(backgrounds), std::move(themes));
@@ -199,7 +207,10 @@ void ComposerScreen::refreshPanels()
     case 13: {
         if (entered)
             m_elementsPanel->controller() = ElementsPanelController();
-        const ItemMasterList &catalogue = code == 7 ? m_quoteCatalogue : code == 8 ? m_designCatalogue : code == 9 ? m_shapeCatalogue : m_frameCatalogue;
+        const ItemMasterList &catalogue = code == 7 ? m_quoteCatalogue
+            : code == 8                             ? m_designCatalogue
+            : code == 9                             ? m_shapeCatalogue
+                                                    : m_frameCatalogue;
         m_elementsPanel->refresh(code, code == 9 || code == 13, catalogue, DragDropComposer::selectedElementComposer);
         m_contentPanels->setCurrentWidget(m_elementsPanel);
         break;
@@ -268,7 +279,8 @@ void ComposerScreen::removeShapeOrFrame(qint64 code, const KvElementComposerPtr 
     // The photo selected when the panel was built; nothing when it has left
     // the project since.
     const auto &photos = *DragDropComposer::listPhotoComposerInPage;
-    const bool present = photo && std::any_of(photos.begin(), photos.end(), [&](const KvPhotoComposerPtr &p) { return p == photo; });
+    const bool present =
+        photo && std::any_of(photos.begin(), photos.end(), [&](const KvPhotoComposerPtr &p) { return p == photo; });
     if (!present || !ElementsPanelController::removeFromPhoto(code, photo))
         return;
     m_lowerLayerStale = true;

@@ -46,13 +46,15 @@ QCoro::Task<bool> ComposerScreen::saveProject(bool undo)
 
 void ComposerScreen::saveProjectUndoRedo()
 {
-    launch([](QPointer<ComposerScreen> self) -> QCoro::Task<> {
-        if (!self)
-            co_return;
-        co_await self->saveProject(true);
-        if (self)
-            KvChanges::markDirty(KvChanges::Undo);
-    }(QPointer<ComposerScreen>(this)), "ComposerScreen::saveProjectUndoRedo");
+    launch(
+        [](QPointer<ComposerScreen> self) -> QCoro::Task<> {
+            if (!self)
+                co_return;
+            co_await self->saveProject(true);
+            if (self)
+                KvChanges::markDirty(KvChanges::Undo);
+        }(QPointer<ComposerScreen>(this)),
+        "ComposerScreen::saveProjectUndoRedo");
 }
 
 bool ComposerScreen::canUndo() const
@@ -109,7 +111,8 @@ void ComposerScreen::openSaveDialog()
     auto *autoSave = new QCheckBox(dialog);
     autoSave->setObjectName(QStringLiteral("saveProjectAutoSave"));
     auto showAutoSave = [autoSave](bool on) {
-        autoSave->setText(on ? QStringLiteral("Autosalvataggio progetto, attivo") : QStringLiteral("Attiva Autosalvataggio progetto"));
+        autoSave->setText(on ? QStringLiteral("Autosalvataggio progetto, attivo")
+                             : QStringLiteral("Attiva Autosalvataggio progetto"));
         autoSave->setStyleSheet(on ? QStringLiteral("color: #2E7D32;") : QStringLiteral("color: black;"));
     };
     autoSave->setChecked(m_autoSave);
@@ -125,7 +128,8 @@ void ComposerScreen::openSaveDialog()
     bo.textColor = Qt::white;
     auto *cancel = new AppButton([dialog] { dialog->reject(); }, QStringLiteral("Annulla"), bo, dialog);
     cancel->setObjectName(QStringLiteral("saveProjectCancel"));
-    auto *save = new AppButton([this] { launch(onTapSaveProject(), "ComposerScreen::onTapSaveProject"); }, QStringLiteral("Salva"), bo, dialog);
+    auto *save = new AppButton([this] { launch(onTapSaveProject(), "ComposerScreen::onTapSaveProject"); },
+                               QStringLiteral("Salva"), bo, dialog);
     save->setObjectName(QStringLiteral("saveProjectSave"));
     buttons->addWidget(cancel);
     buttons->addWidget(save);
@@ -137,7 +141,8 @@ void ComposerScreen::openSaveDialog()
         m_projectName = text;
         KvChanges::markDirty(KvChanges::Document);
     });
-    connect(name, &QLineEdit::returnPressed, this, [this] { launch(onTapSaveProject(), "ComposerScreen::onTapSaveProject"); });
+    connect(name, &QLineEdit::returnPressed, this,
+            [this] { launch(onTapSaveProject(), "ComposerScreen::onTapSaveProject"); });
     connect(autoSave, &QCheckBox::toggled, this, [this, showAutoSave, name](bool on) {
         m_autoSave = on;
         if (m_loadedProject)

@@ -26,13 +26,17 @@ bool commandHeld()
 
 void ComposerScreen::repaintKeepingSelection(const KvElementComposerPtr &selected, bool saveListUndoRedo)
 {
-    DragDropComposer::repaintElementsInPage(selected, [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
-        if (self)
-            self->callBackStackElementsInPage(stack, save);
-    }, saveListUndoRedo);
+    DragDropComposer::repaintElementsInPage(
+        selected,
+        [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
+            if (self)
+                self->callBackStackElementsInPage(stack, save);
+        },
+        saveListUndoRedo);
 }
 
-void ComposerScreen::callBackOnTapElementInPage(const KvElementComposerPtr &element, bool deselectMultiPhoto, bool invokeRepaint)
+void ComposerScreen::callBackOnTapElementInPage(const KvElementComposerPtr &element, bool deselectMultiPhoto,
+                                                bool invokeRepaint)
 {
     qDebug().noquote() << "start callBackOnTapElementInPage";
     ++m_selectionGeneration;
@@ -145,12 +149,13 @@ void ComposerScreen::addElementInPage(const KvElementComposerPtr &element, bool 
     if (!element)
         return;
     qDebug().noquote() << "start addElementInPage";
-    DragDropComposer::addElementInPage(DragDropComposer::indexCurrentPage, -1, element,
-                                       [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
-                                           if (self)
-                                               self->callBackStackElementsInPage(stack, save);
-                                       },
-                                       false);
+    DragDropComposer::addElementInPage(
+        DragDropComposer::indexCurrentPage, -1, element,
+        [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
+            if (self)
+                self->callBackStackElementsInPage(stack, save);
+        },
+        false);
     qDebug().noquote() << "end addElementInPage";
     callBackOnTapElementInPage(element, invokeRepaint, invokeRepaint);
     KvChanges::markDirty(KvChanges::Document);
@@ -166,14 +171,16 @@ void ComposerScreen::callBackUpdateElementInPage(const KvElementComposerPtr &ele
     if (const auto photo = std::dynamic_pointer_cast<KvPhotoComposer>(element)) {
         if (photo->isBackground != 0) {
             const ComposerPagePtr page = DragDropComposer::currentPage();
-            if (page && page->elements && page->elements->element_background.value_or(QString()) == photo->kvPhoto.FullPath_TMB)
+            if (page && page->elements
+                && page->elements->element_background.value_or(QString()) == photo->kvPhoto.FullPath_TMB)
                 page->elements->opacity_background = photo->opacity;
             callBackStackElementsPage();
             return;
         }
         auto &list = *DragDropComposer::listPhotoComposerInPage;
-        const auto it = std::find_if(list.begin(), list.end(),
-                                     [&](const KvPhotoComposerPtr &e) { return e && e->GuIdInComposer == photo->GuIdInComposer; });
+        const auto it = std::find_if(list.begin(), list.end(), [&](const KvPhotoComposerPtr &e) {
+            return e && e->GuIdInComposer == photo->GuIdInComposer;
+        });
         if (it == list.end())
             return;
         if (updateKind == 3) {
@@ -209,7 +216,8 @@ void ComposerScreen::callBackUpdateElementInPage(const KvElementComposerPtr &ele
     }
     if (const auto text = std::dynamic_pointer_cast<KvTextComposer>(element)) {
         const auto &list = *DragDropComposer::listTextComposerInPage;
-        if (std::none_of(list.begin(), list.end(), [&](const KvTextComposerPtr &e) { return e && e->GuIdInComposer == text->GuIdInComposer; }))
+        if (std::none_of(list.begin(), list.end(),
+                         [&](const KvTextComposerPtr &e) { return e && e->GuIdInComposer == text->GuIdInComposer; }))
             return;
         if (text->inLayout != 0) {
             callBackStackElementsPage();
@@ -247,8 +255,9 @@ void ComposerScreen::callBackDetachPhotoFromLayout(const KvPhotoComposerPtr &pho
             photo->width = double(box->width.value_or(0)) * m_fit.wPage / pageW;
             const double w = double(photo->kvPhoto.WidthPhoto_ORIG), h = double(photo->kvPhoto.HeightPhoto_ORIG);
             // A photo without a size keeps the box's proportion.
-            const double aspect = (w > 0 && h > 0) ? w / h
-                                                   : double(box->width.value_or(1)) / double(std::max<qint64>(1, box->height.value_or(1)));
+            const double aspect = (w > 0 && h > 0)
+                ? w / h
+                : double(box->width.value_or(1)) / double(std::max<qint64>(1, box->height.value_or(1)));
             photo->height = photo->width / aspect;
             photo->top = double(box->top.value_or(0)) * m_fit.hPage / pageH;
             photo->left = double(box->left.value_or(0)) * m_fit.wPage / pageW;
@@ -282,7 +291,8 @@ void ComposerScreen::callBackSetBackGroundFromKvPhoto(const KvPhoto &photo)
 
 void ComposerScreen::callBackSetLayoutInPage(bool repaint)
 {
-    qDebug().noquote() << "---___---___ callBackSetLayoutInPage -> " << QDateTime::currentDateTime().toString(Qt::ISODate);
+    qDebug().noquote() << "---___---___ callBackSetLayoutInPage -> "
+                       << QDateTime::currentDateTime().toString(Qt::ISODate);
     DragDropComposer::selectedElementComposer.reset();
     m_boxElement.reset();
     callBackStackElementsPage();

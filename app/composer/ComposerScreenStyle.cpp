@@ -175,7 +175,8 @@ void ComposerScreen::refreshStyle()
     // The header bar, made again only when what it shows changes.
     const KvElementComposerPtr selected = DragDropComposer::selectedElementComposer;
     const editorheaders::Bar bar = editorheaders::barFor(m_panelCode, selected);
-    const QString key = editorheaders::barName(bar) + QString::number(DragDropComposer::pageHasBackgound()) + QString::number(bool(selected));
+    const QString key = editorheaders::barName(bar) + QString::number(DragDropComposer::pageHasBackgound())
+        + QString::number(bool(selected));
     if (key == m_headerBarKey && m_headerBarView)
         return;
     m_headerBarKey = key;

@@ -13,12 +13,12 @@
 #include "utils/KvChanges.h"
 #include "utils/KvDataLog.h"
 
-
 void ComposerScreen::getTrasformableBox()
 {
     if (!m_canvas)
         return;
-    const KvElementComposerPtr found = m_previewMode == 0 ? composertransform::selectedFreeElement() : KvElementComposerPtr();
+    const KvElementComposerPtr found =
+        m_previewMode == 0 ? composertransform::selectedFreeElement() : KvElementComposerPtr();
     if (!found) {
         m_canvas->hideTransformBox();
         return;
@@ -76,15 +76,19 @@ void ComposerScreen::getTrasformableBox()
     settings.buildCornerHandle = look;
     settings.buildSideHandle = look;
     settings.handleSize = 24;
-    settings.enabledHandles = {HandlePosition::none, HandlePosition::left, HandlePosition::top, HandlePosition::right, HandlePosition::bottom,
-                               HandlePosition::topLeft, HandlePosition::topRight, HandlePosition::bottomLeft, HandlePosition::bottomRight};
-    settings.visibleHandles = {HandlePosition::topLeft, HandlePosition::topRight, HandlePosition::bottomLeft, HandlePosition::bottomRight,
-                               HandlePosition::top, HandlePosition::bottom, HandlePosition::left, HandlePosition::right};
+    settings.enabledHandles = {HandlePosition::none,     HandlePosition::left,       HandlePosition::top,
+                               HandlePosition::right,    HandlePosition::bottom,     HandlePosition::topLeft,
+                               HandlePosition::topRight, HandlePosition::bottomLeft, HandlePosition::bottomRight};
+    settings.visibleHandles = {HandlePosition::topLeft,     HandlePosition::topRight, HandlePosition::bottomLeft,
+                               HandlePosition::bottomRight, HandlePosition::top,      HandlePosition::bottom,
+                               HandlePosition::left,        HandlePosition::right};
     settings.rect = m_transformRect;
     settings.angle = found->angle;
     settings.clampingRect = composertransform::clampingRect(m_fit.wPage, m_fit.hPage);
     const bool text = bool(std::dynamic_pointer_cast<KvTextComposer>(found));
-    settings.chooseResizeMode = [text] { return text ? ResizeMode(ResizeMode::freeform) : ResizeMode(ResizeMode::scale); };
+    settings.chooseResizeMode = [text] {
+        return text ? ResizeMode(ResizeMode::freeform) : ResizeMode(ResizeMode::scale);
+    };
     settings.onChanged = [self](const UITransformResult &result, const KvPointerStep &, double angle) {
         if (self)
             self->onTransformChanged(result.rect, angle);

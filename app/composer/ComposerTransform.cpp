@@ -19,8 +19,7 @@ double clampTo(double v, double lower, double upper)
     return std::min(std::max(v, lower), upper);
 }
 
-template <class List>
-KvElementComposerPtr findByGuid(const List &list, const QString &guid)
+template <class List> KvElementComposerPtr findByGuid(const List &list, const QString &guid)
 {
     for (const auto &e : *list)
         if (e && e->GuIdInComposer == guid)
@@ -36,9 +35,11 @@ KvElementComposerPtr selectedFreeElement()
     if (!sel)
         return {};
     if (std::dynamic_pointer_cast<KvPhotoComposer>(sel))
-        return sel->inLayout == 1 ? KvElementComposerPtr() : findByGuid(DragDropComposer::listPhotoComposerInPage, sel->GuIdInComposer);
+        return sel->inLayout == 1 ? KvElementComposerPtr()
+                                  : findByGuid(DragDropComposer::listPhotoComposerInPage, sel->GuIdInComposer);
     if (std::dynamic_pointer_cast<KvTextComposer>(sel))
-        return sel->inLayout == 1 ? KvElementComposerPtr() : findByGuid(DragDropComposer::listTextComposerInPage, sel->GuIdInComposer);
+        return sel->inLayout == 1 ? KvElementComposerPtr()
+                                  : findByGuid(DragDropComposer::listTextComposerInPage, sel->GuIdInComposer);
     if (std::dynamic_pointer_cast<KvClipartComposer>(sel))
         return findByGuid(DragDropComposer::listKvClipartComposerInPage, sel->GuIdInComposer);
     return {};
@@ -114,7 +115,8 @@ std::array<bool, 4> alignedGuides(const KvElementComposer &s, qint64 page)
     return on;
 }
 
-void styleGuides(std::array<LineItem, 4> &guides, const StepResult &step, double angle, const std::array<bool, 4> &aligned)
+void styleGuides(std::array<LineItem, 4> &guides, const StepResult &step, double angle,
+                 const std::array<bool, 4> &aligned)
 {
     if (angle != 0) {
         hideGuides(guides);
@@ -160,9 +162,11 @@ QRectF boxFor(const KvElementComposer &e)
 {
     const double w = e.width;
     double h = e.height;
-    if (const auto *photo = dynamic_cast<const KvPhotoComposer *>(&e); photo && e.inLayout == 0 && photo->kvPhoto.AreaCrop) {
+    if (const auto *photo = dynamic_cast<const KvPhotoComposer *>(&e);
+        photo && e.inLayout == 0 && photo->kvPhoto.AreaCrop) {
         const KvPhoto &p = photo->kvPhoto;
-        const double r = (double(p.WidthPhoto_TMB) * p.AreaCrop->width) / (double(p.HeightPhoto_TMB) * p.AreaCrop->height);
+        const double r =
+            (double(p.WidthPhoto_TMB) * p.AreaCrop->width) / (double(p.HeightPhoto_TMB) * p.AreaCrop->height);
         // A crop or thumbnail without size has no aspect: the stored height stays.
         if (std::isfinite(r) && r > 0)
             h = w / r;

@@ -45,7 +45,8 @@ std::array<bool, 4> alignedGuides(const KvElementComposer &selected, qint64 page
 // The guides after a step: shown at half opacity while an unrotated element
 // moves or is resized, green and 2 thick where edges line up; a rotated
 // element shows none.
-void styleGuides(std::array<LineItem, 4> &guides, const StepResult &step, double angle, const std::array<bool, 4> &aligned);
+void styleGuides(std::array<LineItem, 4> &guides, const StepResult &step, double angle,
+                 const std::array<bool, 4> &aligned);
 void hideGuides(std::array<LineItem, 4> &guides);
 void resetGuides(std::array<LineItem, 4> &guides);
 

@@ -16,8 +16,7 @@
 
 namespace {
 
-template <class List>
-bool onPage(const List &e, qint64 page)
+template <class List> bool onPage(const List &e, qint64 page)
 {
     return e && e->indexPageContained == page;
 }
@@ -158,7 +157,8 @@ void DragDropComposer::addElementInPage(qint64 pageIndex, qint64 position, const
 void DragDropComposer::removeAllElementsInPage(qint64 pageIndex, StackCallback callback)
 {
     auto drop = [pageIndex](auto &list) {
-        list.erase(std::remove_if(list.begin(), list.end(), [pageIndex](const auto &e) { return !e || e->indexPageContained == pageIndex; }),
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [pageIndex](const auto &e) { return !e || e->indexPageContained == pageIndex; }),
                    list.end());
     };
     drop(*listPhotoComposerInPage);
@@ -182,8 +182,7 @@ bool DragDropComposer::pageHasBackgound()
 
 namespace {
 
-template <class Flag>
-bool allPhotosOfPage(Flag flag)
+template <class Flag> bool allPhotosOfPage(Flag flag)
 {
     const qint64 page = DragDropComposer::indexCurrentPage;
     for (const KvPhotoComposerPtr &e : *DragDropComposer::listPhotoComposerInPage) {
@@ -195,8 +194,7 @@ bool allPhotosOfPage(Flag flag)
     return true;
 }
 
-template <class List>
-auto findOnPage(const List &list, const QString &guid) -> typename List::element_type::value_type
+template <class List> auto findOnPage(const List &list, const QString &guid) -> typename List::element_type::value_type
 {
     for (const auto &e : *list)
         if (e && e->GuIdInComposer == guid && e->indexPageContained == DragDropComposer::indexCurrentPage)
@@ -242,7 +240,8 @@ KvElementComposer DragDropComposer::_extract_data_KvElementComposer(const KvElem
         g.kvEffectProperties = e.kvEffectProperties;
         const KvPhoto &p = photo->kvPhoto;
         if (e.inLayout == 0 && p.AreaCrop) {
-            const double r = (double(p.WidthPhoto_TMB) * p.AreaCrop->width) / (double(p.HeightPhoto_TMB) * p.AreaCrop->height);
+            const double r =
+                (double(p.WidthPhoto_TMB) * p.AreaCrop->width) / (double(p.HeightPhoto_TMB) * p.AreaCrop->height);
             // A crop or thumbnail without size has no aspect: keep the stored height.
             if (std::isfinite(r) && r > 0)
                 g.height = e.width / r;

@@ -21,10 +21,22 @@ using Digest = KvUndoDigests::Digest;
 
 static_assert(sizeof(double) == sizeof(quint64));
 
-bool eq(double a, double b) { return std::bit_cast<quint64>(a) == std::bit_cast<quint64>(b); }
-bool eq(qint64 a, qint64 b) { return a == b; }
-bool eq(bool a, bool b) { return a == b; }
-bool eq(const QString &a, const QString &b) { return a.size() == b.size() && (a.constData() == b.constData() || a == b); }
+bool eq(double a, double b)
+{
+    return std::bit_cast<quint64>(a) == std::bit_cast<quint64>(b);
+}
+bool eq(qint64 a, qint64 b)
+{
+    return a == b;
+}
+bool eq(bool a, bool b)
+{
+    return a == b;
+}
+bool eq(const QString &a, const QString &b)
+{
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+}
 bool eq(const FontSize &a, const FontSize &b);
 bool eq(const TextProperties &a, const TextProperties &b);
 bool eq(const ElmentDimension &a, const ElmentDimension &b);
@@ -36,29 +48,23 @@ bool eq(const FilterModel &a, const FilterModel &b);
 bool eq(const KvEffectProperties &a, const KvEffectProperties &b);
 bool eq(const KvPhoto &a, const KvPhoto &b);
 bool eq(const ItemsDetailDesign &a, const ItemsDetailDesign &b);
-template <class T>
-bool eq(const std::optional<T> &a, const std::optional<T> &b);
-template <class T>
-bool eq(const std::shared_ptr<T> &a, const std::shared_ptr<T> &b);
-template <class T>
-bool eq(const std::vector<T> &a, const std::vector<T> &b);
+template <class T> bool eq(const std::optional<T> &a, const std::optional<T> &b);
+template <class T> bool eq(const std::shared_ptr<T> &a, const std::shared_ptr<T> &b);
+template <class T> bool eq(const std::vector<T> &a, const std::vector<T> &b);
 
-template <class T>
-bool eq(const std::optional<T> &a, const std::optional<T> &b)
+template <class T> bool eq(const std::optional<T> &a, const std::optional<T> &b)
 {
     return a.has_value() == b.has_value() && (!a || eq(*a, *b));
 }
 
-template <class T>
-bool eq(const std::shared_ptr<T> &a, const std::shared_ptr<T> &b)
+template <class T> bool eq(const std::shared_ptr<T> &a, const std::shared_ptr<T> &b)
 {
     if (!a || !b)
         return !a && !b;
     return a == b || eq(*a, *b);
 }
 
-template <class T>
-bool eq(const std::vector<T> &a, const std::vector<T> &b)
+template <class T> bool eq(const std::vector<T> &a, const std::vector<T> &b)
 {
     if (a.size() != b.size())
         return false;
@@ -72,7 +78,10 @@ bool eq(const std::vector<T> &a, const std::vector<T> &b)
 #define KV_SAME(member) eq(a.member, b.member)
 
 static_assert(sizeof(FontSize) == 48, "FontSize changed: update eq()");
-bool eq(const FontSize &a, const FontSize &b) { return KV_SAME(size_text) && KV_SAME(font_size); }
+bool eq(const FontSize &a, const FontSize &b)
+{
+    return KV_SAME(size_text) && KV_SAME(font_size);
+}
 
 static_assert(sizeof(TextProperties) == 272, "TextProperties changed: update eq()");
 bool eq(const TextProperties &a, const TextProperties &b)
@@ -95,8 +104,8 @@ bool eq(const LayoutOfPage &a, const LayoutOfPage &b)
 {
     return KV_SAME(dpi) && KV_SAME(type_layout) && KV_SAME(element_template_disabled) && KV_SAME(element_background)
         && KV_SAME(element_background_sx) && KV_SAME(element_background_dx) && KV_SAME(opacity_background)
-        && KV_SAME(opacity_background_sx) && KV_SAME(opacity_background_dx) && KV_SAME(icon_url)
-        && KV_SAME(md5_guid) && KV_SAME(photos) && KV_SAME(texts) && KV_SAME(masks) && KV_SAME(designs);
+        && KV_SAME(opacity_background_sx) && KV_SAME(opacity_background_dx) && KV_SAME(icon_url) && KV_SAME(md5_guid)
+        && KV_SAME(photos) && KV_SAME(texts) && KV_SAME(masks) && KV_SAME(designs);
 }
 
 static_assert(sizeof(MarginCut) == 72, "MarginCut changed: update eq()");
@@ -173,8 +182,7 @@ bool eq(const KvPhotoComposer &a, const KvPhotoComposer &b)
 static_assert(sizeof(KvTextComposer) == 376, "KvTextComposer changed: update eq() and deepCopy()");
 bool eq(const KvTextComposer &a, const KvTextComposer &b)
 {
-    return sameElement(a, b) && KV_SAME(text) && KV_SAME(fullPathPng) && KV_SAME(base64Png)
-        && KV_SAME(textProperties);
+    return sameElement(a, b) && KV_SAME(text) && KV_SAME(fullPathPng) && KV_SAME(base64Png) && KV_SAME(textProperties);
 }
 
 static_assert(sizeof(KvClipartComposer) == 392, "KvClipartComposer changed: update eq()");
@@ -189,7 +197,10 @@ bool eq(const KvClipartComposer &a, const KvClipartComposer &b)
 // Copies that share no object with the original, so an edit made in place to
 // the original never reaches them.
 
-TextPropertiesPtr deepCopy(const TextPropertiesPtr &p) { return p ? std::make_shared<TextProperties>(*p) : nullptr; }
+TextPropertiesPtr deepCopy(const TextPropertiesPtr &p)
+{
+    return p ? std::make_shared<TextProperties>(*p) : nullptr;
+}
 
 ElmentDimensionPtr deepCopy(const ElmentDimensionPtr &box)
 {
@@ -239,17 +250,24 @@ KvTextComposer deepCopy(const KvTextComposer &text)
 }
 
 // Records whose members are all values copy deeply as they are.
-KvPhoto deepCopy(const KvPhoto &photo) { return photo; }
-KvPhotoComposer deepCopy(const KvPhotoComposer &photo) { return photo; }
-KvClipartComposer deepCopy(const KvClipartComposer &design) { return design; }
+KvPhoto deepCopy(const KvPhoto &photo)
+{
+    return photo;
+}
+KvPhotoComposer deepCopy(const KvPhotoComposer &photo)
+{
+    return photo;
+}
+KvClipartComposer deepCopy(const KvClipartComposer &design)
+{
+    return design;
+}
 
 // --- digests ----------------------------------------------------------------
 
-template <class T>
-constexpr bool kIsElement = std::is_base_of_v<KvElementComposer, T>;
+template <class T> constexpr bool kIsElement = std::is_base_of_v<KvElementComposer, T>;
 
-template <class T>
-bool hasMarks(const T &item)
+template <class T> bool hasMarks(const T &item)
 {
     if constexpr (kIsElement<T>)
         return item.isSelected != 0 || item.isMultiSelected != 0;
@@ -257,8 +275,7 @@ bool hasMarks(const T &item)
         return false;
 }
 
-template <class T>
-T withoutMarks(const T &item)
+template <class T> T withoutMarks(const T &item)
 {
     T out = deepCopy(item);
     if constexpr (kIsElement<T>) {
@@ -280,29 +297,26 @@ Digest jsonDigest(const Json &json)
     return md5(buffer);
 }
 
-template <class T>
-Digest textDigest(const T &item)
+template <class T> Digest textDigest(const T &item)
 {
     return jsonDigest(item.toJson());
 }
 
 // What reading an item's JSON form back gives: a snapshot holds its parts as
 // they read back, as a copy made through the JSON form would.
-template <class T>
-std::shared_ptr<T> readBack(const Json &json)
+template <class T> std::shared_ptr<T> readBack(const Json &json)
 {
     return std::make_shared<T>(T::fromJson(json));
 }
 
 // The digests of one kind of item, by object.
-template <class T>
-class ItemCache {
+template <class T> class ItemCache {
 public:
     struct Entry {
         std::shared_ptr<const T> copy; // the content the digests were taken of
-        Digest marked;                 // its JSON text as it is
-        std::shared_ptr<T> frozen;     // read back from that text, marks cleared: a snapshot's part
-        Digest stored;                 // the frozen part's JSON text
+        Digest marked; // its JSON text as it is
+        std::shared_ptr<T> frozen; // read back from that text, marks cleared: a snapshot's part
+        Digest stored; // the frozen part's JSON text
         quint64 seen = 0;
     };
     using List = std::vector<std::shared_ptr<T>>;
@@ -448,8 +462,7 @@ std::shared_ptr<std::vector<std::shared_ptr<T>>> frozenList(const std::vector<En
 }
 
 // The digest of a list's items as they are, without the caches.
-template <class T>
-Digest plainListDigest(const std::shared_ptr<std::vector<std::shared_ptr<T>>> &list)
+template <class T> Digest plainListDigest(const std::shared_ptr<std::vector<std::shared_ptr<T>>> &list)
 {
     static const Digest hole = md5("null");
     QCryptographicHash hash(QCryptographicHash::Md5);

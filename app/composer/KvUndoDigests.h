@@ -31,7 +31,7 @@ public:
         bool operator==(const Lists &) const = default;
     };
     struct Taken {
-        Digest whole;   // the whole project, selection marks included
+        Digest whole; // the whole project, selection marks included
         Lists unmarked; // the lists as a snapshot holds them: selection marks cleared
     };
 

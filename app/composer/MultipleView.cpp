@@ -71,10 +71,8 @@ public:
 const QString MultipleViewModel::kMime = QStringLiteral("application/x-kelvora-overview-page");
 
 MultipleViewModel::MultipleViewModel(std::vector<PagingDesc> descriptors, QObject *parent)
-    : QAbstractListModel(parent)
-    , m_descriptors(std::move(descriptors))
-{
-}
+    : QAbstractListModel(parent), m_descriptors(std::move(descriptors))
+{ }
 
 void MultipleViewModel::setPreviews(std::vector<KvImagePreview> previews)
 {
@@ -151,7 +149,8 @@ Qt::DropActions MultipleViewModel::supportedDragActions() const
     return Qt::CopyAction | Qt::MoveAction;
 }
 
-bool MultipleViewModel::canDropMimeData(const QMimeData *data, Qt::DropAction, int, int, const QModelIndex &parent) const
+bool MultipleViewModel::canDropMimeData(const QMimeData *data, Qt::DropAction, int, int,
+                                        const QModelIndex &parent) const
 {
     return data && data->hasFormat(kMime) && parent.isValid();
 }
@@ -172,9 +171,7 @@ bool MultipleViewModel::dropMimeData(const QMimeData *data, Qt::DropAction, int,
 
 // --- the screen ------------------------------------------------------------------
 
-MultipleView::MultipleView(Args args, QWidget *parent)
-    : QWidget(parent)
-    , m_args(std::move(args))
+MultipleView::MultipleView(Args args, QWidget *parent) : QWidget(parent), m_args(std::move(args))
 {
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -216,9 +213,8 @@ MultipleView::MultipleView(Args args, QWidget *parent)
     col->addWidget(m_loader, 0, Qt::AlignHCenter);
 
     m_model = new MultipleViewModel(m_args.pages, this);
-    connect(m_model, &MultipleViewModel::pageMoveRequested, this, [this](qint64 source, qint64 target) {
-        kvLaunch(movePage(source, target), "MultipleView::movePage");
-    });
+    connect(m_model, &MultipleViewModel::pageMoveRequested, this,
+            [this](qint64 source, qint64 target) { kvLaunch(movePage(source, target), "MultipleView::movePage"); });
     m_grid = new QListView(this);
     m_grid->setObjectName(QStringLiteral("overviewGrid"));
     m_grid->setViewMode(QListView::IconMode);
@@ -273,8 +269,9 @@ QCoro::Task<> MultipleView::initPreview()
     const std::vector<composerpages::PreviewFile> files = composerpages::readPreviews(folder, &unreadable);
     for (const QString &bad : unreadable)
         KvDataLog::start(KvDataLog::CodeLogError_RenderPagePreview,
-                         QStringLiteral("Eccezione durante la lettura file  - ecc: ") + bad + QStringLiteral(" - stk: "), kFile,
-                         QStringLiteral("goToMultipleView"));
+                         QStringLiteral("Eccezione durante la lettura file  - ecc: ") + bad
+                             + QStringLiteral(" - stk: "),
+                         kFile, QStringLiteral("goToMultipleView"));
     std::vector<KvImagePreview> previews;
     for (const composerpages::PreviewFile &f : files) {
         QImageReader reader(f.path);
@@ -307,7 +304,8 @@ QCoro::Task<> MultipleView::movePage(qint64 source, qint64 target)
         break;
     }
     composerpages::movePageContent(*DragDropComposer::listPagesComposer, *DragDropComposer::listPhotoComposerInPage,
-                                   *DragDropComposer::listTextComposerInPage, *DragDropComposer::listKvClipartComposerInPage, source, target);
+                                   *DragDropComposer::listTextComposerInPage,
+                                   *DragDropComposer::listKvClipartComposerInPage, source, target);
     KvChanges::markDirty(KvChanges::Document | KvChanges::Page);
     const QString folder = composerpreviews::previewFolder(ConstantsKv::PathDocumentsStorage, m_args.folderProject);
     if (folder.isEmpty())
@@ -315,8 +313,9 @@ QCoro::Task<> MultipleView::movePage(qint64 source, qint64 target)
                                       QStringLiteral("AppLocalStorage.getFullPathPreview() torna path VUOTO"));
     else
         for (const QString &error : composerpages::movePreviewFiles(folder, source, target))
-            KvDataLog::start(KvDataLog::CodeLogError_RenderPagePreview, QStringLiteral("Eccezione durante lo spostamento file - ecc: ") + error,
-                             kFile, QStringLiteral("saveNewPreview"));
+            KvDataLog::start(KvDataLog::CodeLogError_RenderPagePreview,
+                             QStringLiteral("Eccezione durante lo spostamento file - ecc: ") + error, kFile,
+                             QStringLiteral("saveNewPreview"));
     // Whatever happened on disk, the grid shows the folder as it now is.
     co_await initPreview();
 }

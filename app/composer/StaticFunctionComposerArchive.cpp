@@ -262,7 +262,8 @@ QCoro::Task<QString> StaticFunctionComposer::ExportProject(QString archiveName, 
         const QString projectFile = folder + kProjectFile;
         if (QFileInfo::exists(projectFile))
             logExport(KvDataLog::CodeLogInfo_ExportProject,
-                      QStringLiteral("il file ") + projectFile + QString::fromUtf8(" già esiste. lo elimino e ricreo."));
+                      QStringLiteral("il file ") + projectFile
+                          + QString::fromUtf8(" già esiste. lo elimino e ricreo."));
         QString error;
         if (!KvFiles::writeAtomic(projectFile, sealProject(project.toJson()).toLatin1(), &error))
             throw KvException(QStringLiteral("cannot write ") + projectFile + QStringLiteral(": ") + error);
@@ -274,7 +275,8 @@ QCoro::Task<QString> StaticFunctionComposer::ExportProject(QString archiveName, 
         const QString archive = work + QStringLiteral("project.kvs");
         KvZip::zipFolder(folder, archive);
         if (!QFileInfo(archive).isFile()) {
-            logExport(KvDataLog::CodeLogError_ExportProject, QStringLiteral("il file non esiste al percorso ") + archive);
+            logExport(KvDataLog::CodeLogError_ExportProject,
+                      QStringLiteral("il file non esiste al percorso ") + archive);
             result = QStringLiteral("Export fatto, ma non riesco ad individuare il file creato.");
         } else {
             const QString title = QStringLiteral("Seleziona dove salvare il file");
@@ -302,9 +304,10 @@ QCoro::Task<QString> StaticFunctionComposer::ExportProject(QString archiveName, 
                     throw KvException(QStringLiteral("cannot write ") + *chosen);
                 }
                 logExport(KvDataLog::CodeLogInfo_ExportProject,
-                          QStringLiteral("ExportProject - fileNameZip: ") + archiveName + QStringLiteral(" - projectName: ")
-                              + project.projectName + QStringLiteral("  [outputFile: ") + *chosen
-                              + QStringLiteral("] esportato in secondi: ") + QString::number(clock.elapsed() / 1000));
+                          QStringLiteral("ExportProject - fileNameZip: ") + archiveName
+                              + QStringLiteral(" - projectName: ") + project.projectName
+                              + QStringLiteral("  [outputFile: ") + *chosen + QStringLiteral("] esportato in secondi: ")
+                              + QString::number(clock.elapsed() / 1000));
                 result = QLatin1Char('#') + QFileInfo(*chosen).absolutePath();
             }
         }
@@ -312,8 +315,9 @@ QCoro::Task<QString> StaticFunctionComposer::ExportProject(QString archiveName, 
         const QString error = kvCurrentErrorText();
         qWarning().noquote() << "ExportProject:" << error;
         logExport(KvDataLog::CodeLogError_ExportProject,
-                  QStringLiteral("Errore export projectName: ") + project.projectName + QStringLiteral("- kvFolderProject: ")
-                      + project.kvFolderProject + QStringLiteral(" - ecc: ") + error + QStringLiteral(" - stk: "));
+                  QStringLiteral("Errore export projectName: ") + project.projectName
+                      + QStringLiteral("- kvFolderProject: ") + project.kvFolderProject + QStringLiteral(" - ecc: ")
+                      + error + QStringLiteral(" - stk: "));
         result = QString::fromUtf8("Spiacenti, ma si è verificato un errore durante Export ") + archiveName;
     }
     if (!work.isEmpty())
@@ -385,7 +389,8 @@ QCoro::Task<QString> StaticFunctionComposer::ImportProject()
         const QString error = kvCurrentErrorText();
         qWarning().noquote() << "ImportProject:" << error;
         logImport(KvDataLog::CodeLogError_ImportProject,
-                  QStringLiteral("Errore import: ") + chosenPath + QStringLiteral(" - ecc: ") + error + QStringLiteral(" - stk: "));
+                  QStringLiteral("Errore import: ") + chosenPath + QStringLiteral(" - ecc: ") + error
+                      + QStringLiteral(" - stk: "));
     }
     // Nothing of a failed import stays behind.
     if (!newFolderName.isEmpty())
@@ -408,9 +413,9 @@ QCoro::Task<QString> StaticFunctionComposer::convertImagePathToBase64(QString pa
         const QString error = kvCurrentErrorText();
         qWarning().noquote() << "Errore durante la conversione del file in Base64: " + error;
         KvDataLog::start(KvDataLog::CodeLogError_ConvertImagePathToBase64,
-                          QStringLiteral("Eccezione durante la conversione in base64 - filePath: ") + path
-                              + QStringLiteral(" - ecc: ") + error + QStringLiteral(" - stk: "),
-                          kSource, QStringLiteral("convertImagePathToBase64"));
+                         QStringLiteral("Eccezione durante la conversione in base64 - filePath: ") + path
+                             + QStringLiteral(" - ecc: ") + error + QStringLiteral(" - stk: "),
+                         kSource, QStringLiteral("convertImagePathToBase64"));
     }
     co_return QString();
 }

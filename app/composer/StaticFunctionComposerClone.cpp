@@ -8,11 +8,11 @@
 #include "utils/KvError.h"
 #include "utils/KvFiles.h"
 
-#include <algorithm>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 #include <set>
 
@@ -24,7 +24,7 @@ const QString kSource = QStringLiteral("StaticFunctionComposer");
 // clone's folder, keeping their place relative to the folder.
 class FolderCopier {
 public:
-    FolderCopier(QString from, QString to) : m_from(std::move(from)), m_to(std::move(to)) {}
+    FolderCopier(QString from, QString to) : m_from(std::move(from)), m_to(std::move(to)) { }
 
     // The path the clone should hold: re-pathed when the file lay inside the
     // source folder and was copied, as it was otherwise. With
@@ -94,7 +94,8 @@ QCoro::Task<std::vector<std::shared_ptr<ProjectComposerModel>>> StaticFunctionCo
 {
     std::vector<std::shared_ptr<ProjectComposerModel>> out;
     try {
-        const std::optional<Json> raw = co_await AppLocalStorage::getLocalData(AppLocalStorage::keys.listModelItemPreOrder);
+        const std::optional<Json> raw =
+            co_await AppLocalStorage::getLocalData(AppLocalStorage::keys.listModelItemPreOrder);
         if (!raw || raw->is_null())
             co_return out;
         if (!raw->is_array())
@@ -171,16 +172,17 @@ QCoro::Task<bool> StaticFunctionComposer::CloneProject(ProjectComposerModel sour
 
 QCoro::Task<bool> StaticFunctionComposer::DeleteProject(ProjectComposerModel project)
 {
-    QString logText = QStringLiteral("DeleteProject: ") + project.projectName + QStringLiteral(" - ") + project.kvFolderProject;
+    QString logText =
+        QStringLiteral("DeleteProject: ") + project.projectName + QStringLiteral(" - ") + project.kvFolderProject;
     std::vector<StoredItem> items = co_await loadStoredItems();
     const auto cartProjects = co_await projectsInCart();
     const QString folder = project.kvFolderProject;
-    bool inUse = std::any_of(cartProjects.begin(), cartProjects.end(), [&](const auto &p) {
-        return (p ? p->kvFolderProject : QString()) == folder;
-    });
+    bool inUse = std::any_of(cartProjects.begin(), cartProjects.end(),
+                             [&](const auto &p) { return (p ? p->kvFolderProject : QString()) == folder; });
 
-    auto it = std::find_if(items.begin(), items.end(),
-                           [&](const StoredItem &item) { return item.project && item.project->kvFolderProject == folder; });
+    auto it = std::find_if(items.begin(), items.end(), [&](const StoredItem &item) {
+        return item.project && item.project->kvFolderProject == folder;
+    });
     if (it != items.end()) {
         logText += QStringLiteral(" - IndexProject ") + QString::number(it - items.begin());
         items.erase(it);

@@ -63,8 +63,8 @@ bool StaticFunctionComposer::_isEmptyPages(const ComposerPageModel &page)
     return noPhotos && noTexts;
 }
 
-QCoro::Task<std::vector<LayoutOfPage>> StaticFunctionComposer::_layoutSequenceManagement(std::vector<LayoutOfPage> layouts,
-                                                                                         qint64 q, qint64 r)
+QCoro::Task<std::vector<LayoutOfPage>>
+StaticFunctionComposer::_layoutSequenceManagement(std::vector<LayoutOfPage> layouts, qint64 q, qint64 r)
 {
     std::vector<LayoutOfPage> out;
     try {
@@ -103,7 +103,8 @@ QCoro::Task<std::vector<LayoutOfPage>> StaticFunctionComposer::_layoutSequenceMa
             out.push_back(chosen.clone());
             r -= 1;
             q -= boxCount(chosen);
-            qDebug().noquote() << "selfComposition: boxes" << boxCount(chosen) << "pages left" << r << "photos left" << q;
+            qDebug().noquote() << "selfComposition: boxes" << boxCount(chosen) << "pages left" << r << "photos left"
+                               << q;
         }
     } catch (...) {
         qWarning().noquote() << "_layoutSequenceManagement:" << kvCurrentErrorText();
@@ -141,8 +142,9 @@ QCoro::Task<> StaticFunctionComposer::selfComposition(std::vector<KvPhotoPtr> ph
             if (page->page_type != 1 || !page->elements || !page->elements->photos)
                 continue;
             const auto &boxes = *page->elements->photos;
-            const qint64 filled = std::count_if(boxes.begin(), boxes.end(),
-                                                [](const ElmentDimensionPtr &b) { return b && !b->GuIdInComposer.isEmpty(); });
+            const qint64 filled = std::count_if(boxes.begin(), boxes.end(), [](const ElmentDimensionPtr &b) {
+                return b && !b->GuIdInComposer.isEmpty();
+            });
             if (filled > 0) {
                 freeBoxes += std::count_if(boxes.begin(), boxes.end(), isEmptyBox);
                 continue;
@@ -152,8 +154,9 @@ QCoro::Task<> StaticFunctionComposer::selfComposition(std::vector<KvPhotoPtr> ph
                 for (const ElmentDimensionPtr &box : *page->elements->texts) {
                     if (!box)
                         continue;
-                    auto it = std::find_if(texts.begin(), texts.end(),
-                                           [&](const KvTextComposerPtr &t) { return t->GuIdInComposer == box->GuIdInComposer; });
+                    auto it = std::find_if(texts.begin(), texts.end(), [&](const KvTextComposerPtr &t) {
+                        return t->GuIdInComposer == box->GuIdInComposer;
+                    });
                     if (it != texts.end())
                         texts.erase(it);
                 }
@@ -225,8 +228,8 @@ QCoro::Task<bool> StaticFunctionComposer::chageProductComposer(ComposerPageList 
                 if (old->page_type == 1 && page->page_type == 1) {
                     factor = double(page->width.value_or(1)) / double(old->width.value_or(1));
                     if (old->elements) {
-                        for (const ElmentDimensionListPtr &list :
-                             {old->elements->photos, old->elements->texts, old->elements->designs, old->elements->masks})
+                        for (const ElmentDimensionListPtr &list : {old->elements->photos, old->elements->texts,
+                                                                   old->elements->designs, old->elements->masks})
                             if (list)
                                 for (const ElmentDimensionPtr &box : *list)
                                     if (box)
@@ -254,9 +257,9 @@ QCoro::Task<bool> StaticFunctionComposer::chageProductComposer(ComposerPageList 
     } catch (...) {
         const QString error = kvCurrentErrorText();
         KvDataLog::start(KvDataLog::CodeLogError_ChangeProduct,
-                          QStringLiteral("Eccezione durante il travaso di sati tra le pagine - Error: ") + error
-                              + QStringLiteral(" - stk: "),
-                          QStringLiteral("StaticFunctionComposer"), QStringLiteral("chageProductComposer"));
+                         QStringLiteral("Eccezione durante il travaso di sati tra le pagine - Error: ") + error
+                             + QStringLiteral(" - stk: "),
+                         QStringLiteral("StaticFunctionComposer"), QStringLiteral("chageProductComposer"));
     }
     co_return false;
 }

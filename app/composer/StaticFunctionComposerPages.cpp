@@ -89,9 +89,9 @@ void StaticFunctionComposer::DeletePage(QWidget *context, const std::function<vo
             return;
         }
         if (pages.back()->optional.value_or(0) != 1) {
-            StaticClass::kvMessageDialog(
-                context, kRefused,
-                QStringLiteral("Non puoi eliminare questa pagina perchè non avresti un numero sufficiente di pagine per il fotolibro."));
+            StaticClass::kvMessageDialog(context, kRefused,
+                                         QStringLiteral("Non puoi eliminare questa pagina perchè non avresti un numero "
+                                                        "sufficiente di pagine per il fotolibro."));
             return;
         }
         for (qint64 i = qint64(pages.size()) - 1; i > c; --i) {
@@ -186,9 +186,9 @@ QCoro::Task<> StaticFunctionComposer::checkComposerAlert(QWidget *context, std::
         co_return;
     }
     // "SI" closes the dialog as accepted; the answer is read from the result.
-    QPointer<QDialog> dialog = StaticClass::kvMessageDialog(
-        context, QStringLiteral("Attenzione!!!"), incomplete + QStringLiteral("\n\nVuoi proseguire?"),
-        KvMessageDialogOptions{[] {}, false, false});
+    QPointer<QDialog> dialog = StaticClass::kvMessageDialog(context, QStringLiteral("Attenzione!!!"),
+                                                            incomplete + QStringLiteral("\n\nVuoi proseguire?"),
+                                                            KvMessageDialogOptions{[] {}, false, false});
     if (!dialog)
         co_return;
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);

@@ -2,9 +2,9 @@
 
 #include "composer/DragDropComposer.h"
 #include "composer/KvUndoDigests.h"
+#include "utils/KvChanges.h"
 #include "utils/KvError.h"
 #include "utils/KvIds.h"
-#include "utils/KvChanges.h"
 
 #include <QDebug>
 

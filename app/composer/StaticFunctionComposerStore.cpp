@@ -1,13 +1,13 @@
 #include "composer/StaticFunctionComposer.h"
 
-#include "utils/KvDataLog.h"
 #include "composer/DragDropComposer.h"
 #include "config/KvSettings.h"
 #include "utils/AppLocalStorage.h"
+#include "utils/KvChanges.h"
+#include "utils/KvDataLog.h"
 #include "utils/KvError.h"
 #include "utils/KvFiles.h"
 #include "utils/StaticClass.h"
-#include "utils/KvChanges.h"
 
 #include <QDate>
 #include <QDebug>
@@ -131,8 +131,9 @@ QCoro::Task<std::vector<StaticFunctionComposer::StoredItem>> StaticFunctionCompo
     } catch (...) {
         const QString error = kvCurrentErrorText();
         qWarning().noquote() << error;
-        KvDataLog::start(KvDataLog::CodeLogError_StoreUnreadable, QStringLiteral("Eccezione loadAllProject. Ecc ") + error + QStringLiteral(" - stk: "),
-                          kSource, QStringLiteral("LoadAllProject"));
+        KvDataLog::start(KvDataLog::CodeLogError_StoreUnreadable,
+                         QStringLiteral("Eccezione loadAllProject. Ecc ") + error + QStringLiteral(" - stk: "), kSource,
+                         QStringLiteral("LoadAllProject"));
         throw KvError(QStringLiteral("Impossibile caricare i progetti"));
     }
     std::vector<StoredItem> items;
@@ -155,10 +156,10 @@ QCoro::Task<std::vector<StaticFunctionComposer::StoredItem>> StaticFunctionCompo
         if (!verdict.readable) {
             qWarning().noquote() << verdict.error;
             KvDataLog::start(KvDataLog::CodeLogError_ProjectItemUnreadable,
-                              QStringLiteral("Eccezione ciclo listProjectJson from Json [_ciclo: ") + QString::number(i + 1)
-                                  + QLatin1Char('/') + QString::number(n) + QStringLiteral("]. Ecc ") + verdict.error
-                                  + QStringLiteral(" - stk: "),
-                              kSource, QStringLiteral("LoadAllProject"));
+                             QStringLiteral("Eccezione ciclo listProjectJson from Json [_ciclo: ")
+                                 + QString::number(i + 1) + QLatin1Char('/') + QString::number(n)
+                                 + QStringLiteral("]. Ecc ") + verdict.error + QStringLiteral(" - stk: "),
+                             kSource, QStringLiteral("LoadAllProject"));
         }
         stillKnown[item.text.constData()] = KnownText{item.text, verdict};
         items.push_back(std::move(item));

@@ -38,11 +38,11 @@ public:
 
     // The font families offered for texts; the first is also the fallback.
     static inline const QStringList fontFamily = {
-        QStringLiteral("Open Sans"),     QStringLiteral("Lora"),           QStringLiteral("Amatic SC"),
-        QStringLiteral("Handlee"),       QStringLiteral("Satisfy"),        QStringLiteral("Kaushan Script"),
+        QStringLiteral("Open Sans"),      QStringLiteral("Lora"),          QStringLiteral("Amatic SC"),
+        QStringLiteral("Handlee"),        QStringLiteral("Satisfy"),       QStringLiteral("Kaushan Script"),
         QStringLiteral("Dancing Script"), QStringLiteral("Lobster"),       QStringLiteral("Tangerine"),
-        QStringLiteral("Indie Flower"),  QStringLiteral("Black Ops One"),  QStringLiteral("Bebas Neue"),
-        QStringLiteral("Cinzel"),        QStringLiteral("DM Mono")};
+        QStringLiteral("Indie Flower"),   QStringLiteral("Black Ops One"), QStringLiteral("Bebas Neue"),
+        QStringLiteral("Cinzel"),         QStringLiteral("DM Mono")};
 
     static void resetForTests()
     {

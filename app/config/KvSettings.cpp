@@ -32,13 +32,21 @@ struct Field {
 
 Field textField(const char *key, const char *env, QString KvSettings::*member)
 {
-    return {key, env, [key, member](KvSettings &s, const JsonIn &in) { if (auto v = in.optString(key)) s.*member = *v; },
+    return {key, env,
+            [key, member](KvSettings &s, const JsonIn &in) {
+                if (auto v = in.optString(key))
+                    s.*member = *v;
+            },
             [member](KvSettings &s, const QString &v) { s.*member = v; }};
 }
 
 Field flagField(const char *key, const char *env, bool KvSettings::*member)
 {
-    return {key, env, [key, member](KvSettings &s, const JsonIn &in) { if (auto v = in.optFlag(key)) s.*member = *v; },
+    return {key, env,
+            [key, member](KvSettings &s, const JsonIn &in) {
+                if (auto v = in.optFlag(key))
+                    s.*member = *v;
+            },
             [env, member](KvSettings &s, const QString &v) {
                 const QString t = v.trimmed().toLower();
                 if (t == QLatin1String("1") || t == QLatin1String("true"))
@@ -52,7 +60,11 @@ Field flagField(const char *key, const char *env, bool KvSettings::*member)
 
 Field intField(const char *key, const char *env, int KvSettings::*member)
 {
-    return {key, env, [key, member](KvSettings &s, const JsonIn &in) { if (auto v = in.optInt(key)) s.*member = int(*v); },
+    return {key, env,
+            [key, member](KvSettings &s, const JsonIn &in) {
+                if (auto v = in.optInt(key))
+                    s.*member = int(*v);
+            },
             [env, member](KvSettings &s, const QString &v) {
                 bool ok = false;
                 const int n = v.trimmed().toInt(&ok);
@@ -74,7 +86,8 @@ const std::vector<Field> &fields()
         flagField("crash_reporting_enabled", "KELVORA_CRASH_REPORTING", &KvSettings::crashReportingEnabled),
         textField("crash_api_key", "KELVORA_CRASH_API_KEY", &KvSettings::crashApiKey),
         textField("crash_app_id", "KELVORA_CRASH_APP_ID", &KvSettings::crashAppId),
-        textField("crash_messaging_sender_id", "KELVORA_CRASH_MESSAGING_SENDER_ID", &KvSettings::crashMessagingSenderId),
+        textField("crash_messaging_sender_id", "KELVORA_CRASH_MESSAGING_SENDER_ID",
+                  &KvSettings::crashMessagingSenderId),
         textField("crash_project_id", "KELVORA_CRASH_PROJECT_ID", &KvSettings::crashProjectId),
         textField("crash_storage_bucket", "KELVORA_CRASH_STORAGE_BUCKET", &KvSettings::crashStorageBucket),
         textField("crash_bundle_id", "KELVORA_CRASH_BUNDLE_ID", &KvSettings::crashBundleId),
@@ -82,7 +95,10 @@ const std::vector<Field> &fields()
         textField("documents_folder", "KELVORA_DOCUMENTS", &KvSettings::documentsFolder),
         textField("pictures_folder", "KELVORA_PICTURES", &KvSettings::picturesFolder),
         {"wait_scale", "KELVORA_WAIT_SCALE",
-         [](KvSettings &s, const JsonIn &in) { if (auto v = in.optNumber("wait_scale")) s.waitScale = *v; },
+         [](KvSettings &s, const JsonIn &in) {
+             if (auto v = in.optNumber("wait_scale"))
+                 s.waitScale = *v;
+         },
          [](KvSettings &s, const QString &v) {
              bool ok = false;
              const double d = v.trimmed().toDouble(&ok);
@@ -111,7 +127,8 @@ void checkAddress(const char *name, const QString &value)
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
         throw KvError(QStringLiteral("Setting %1: \"%2\" is not a web address").arg(QString::fromLatin1(name), value));
     if (scheme == QLatin1String("http") && !isLoopbackHost(url.host()))
-        throw KvError(QStringLiteral("Setting %1: plain http is accepted only for a loopback host").arg(QString::fromLatin1(name)));
+        throw KvError(QStringLiteral("Setting %1: plain http is accepted only for a loopback host")
+                          .arg(QString::fromLatin1(name)));
 }
 
 } // namespace
@@ -156,8 +173,9 @@ KvSettings KvSettings::load(const QString &filePath, const QProcessEnvironment &
 KvSettings KvSettings::loadDefault()
 {
     const auto env = QProcessEnvironment::systemEnvironment();
-    const QString file = env.contains(QStringLiteral("KELVORA_SETTINGS_FILE")) ? env.value(QStringLiteral("KELVORA_SETTINGS_FILE"))
-                                                                              : defaultFilePath();
+    const QString file = env.contains(QStringLiteral("KELVORA_SETTINGS_FILE"))
+        ? env.value(QStringLiteral("KELVORA_SETTINGS_FILE"))
+        : defaultFilePath();
     return load(file, env);
 }
 

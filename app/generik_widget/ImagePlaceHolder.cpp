@@ -53,17 +53,19 @@ void ImagePlaceHolder::startLoading()
 
     QPointer<ImagePlaceHolder> self(this);
     const QString url = m_url;
-    kvLaunch([](QPointer<ImagePlaceHolder> self, QString url) -> QCoro::Task<> {
-        auto pm = co_await KvImageCache::load(url);
-        if (!self)
-            co_return;
-        if (pm) {
-            self->m_image = *pm;
-            self->setState(State::Loaded);
-        } else {
-            self->setState(State::Failed);
-        }
-    }(self, url), "ImagePlaceHolder::load");
+    kvLaunch(
+        [](QPointer<ImagePlaceHolder> self, QString url) -> QCoro::Task<> {
+            auto pm = co_await KvImageCache::load(url);
+            if (!self)
+                co_return;
+            if (pm) {
+                self->m_image = *pm;
+                self->setState(State::Loaded);
+            } else {
+                self->setState(State::Failed);
+            }
+        }(self, url),
+        "ImagePlaceHolder::load");
 }
 
 void ImagePlaceHolder::paintEvent(QPaintEvent *)

@@ -7,7 +7,8 @@
 #include <QPainterPath>
 #include <QPointer>
 
-KvModelImages::KvModelImages(QObject *parent) : QObject(parent) {}
+KvModelImages::KvModelImages(QObject *parent) : QObject(parent)
+{ }
 
 std::optional<QPixmap> KvModelImages::image(const QString &address)
 {
@@ -24,17 +25,19 @@ std::optional<QPixmap> KvModelImages::image(const QString &address)
     m_requested.insert(address);
     ++m_pending;
     QPointer<KvModelImages> self(this);
-    kvLaunch([](QPointer<KvModelImages> self, QString address) -> QCoro::Task<> {
-        std::optional<QPixmap> pm = co_await KvImageCache::load(address);
-        if (!self)
-            co_return;
-        --self->m_pending;
-        if (pm)
-            self->m_images.insert(address, *pm);
-        else
-            self->m_failed.insert(address);
-        Q_EMIT self->arrived(address);
-    }(self, address), "KvModelImages::image");
+    kvLaunch(
+        [](QPointer<KvModelImages> self, QString address) -> QCoro::Task<> {
+            std::optional<QPixmap> pm = co_await KvImageCache::load(address);
+            if (!self)
+                co_return;
+            --self->m_pending;
+            if (pm)
+                self->m_images.insert(address, *pm);
+            else
+                self->m_failed.insert(address);
+            Q_EMIT self->arrived(address);
+        }(self, address),
+        "KvModelImages::image");
     return std::nullopt;
 }
 

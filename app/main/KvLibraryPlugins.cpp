@@ -21,8 +21,7 @@
 
 namespace {
 
-template <class Service>
-std::function<void(KvHostContext &)> installer()
+template <class Service> std::function<void(KvHostContext &)> installer()
 {
     return [](KvHostContext &) { KvPlatform::install(std::make_unique<Service>()); };
 }

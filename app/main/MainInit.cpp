@@ -2,22 +2,22 @@
 
 #include "catalogs/KvStaticCatalogs.h"
 #include "composer/StaticFunctionComposer.h"
-#include "config/ConstantsKv.h"
 #include "composer/optionScreens/OptionsProductScreen.h"
 #include "composer/optionScreens/OptionsProfessionalScreen.h"
-#include "screens/ActivePromotionsListScreen.h"
-#include "screens/CropFillScreen.h"
-#include "screens/MyOrdersListScreen.h"
-#include "screens/ProjectScreen.h"
-#include "screens/PromotionsScreen.h"
-#include "screens/Home/Home.h"
-#include "screens/AccountProfileScreen.h"
-#include "screens/LoginScreen.h"
-#include "screens/ProductSheet.h"
-#include "screens/ProductsScreen.h"
+#include "config/ConstantsKv.h"
 #include "platform/KvPlatform.h"
 #include "resources/TextStrings.h"
+#include "screens/AccountProfileScreen.h"
+#include "screens/ActivePromotionsListScreen.h"
+#include "screens/CropFillScreen.h"
+#include "screens/Home/Home.h"
+#include "screens/LoginScreen.h"
+#include "screens/MyOrdersListScreen.h"
 #include "screens/PreOrderScreen.h"
+#include "screens/ProductSheet.h"
+#include "screens/ProductsScreen.h"
+#include "screens/ProjectScreen.h"
+#include "screens/PromotionsScreen.h"
 #include "services/EndpointCall.h"
 #include "theme/AppColors.h"
 #include "theme/KvFonts.h"
@@ -47,7 +47,8 @@ constexpr int kMaxRemaximizePerSecond = 3;
 
 } // namespace
 
-MainInit::MainInit(QWidget *parent) : MainInit(routeTable(), parent) {}
+MainInit::MainInit(QWidget *parent) : MainInit(routeTable(), parent)
+{ }
 
 MainInit::MainInit(QHash<QString, Navigator::RouteBuilder> routes, QWidget *parent) : QWidget(parent)
 {
@@ -136,17 +137,19 @@ void MainInit::onWindowUnmaximize()
         return;
     m_remaximizing = true;
     QPointer<MainInit> self(this);
-    kvLaunch([](QPointer<MainInit> self) -> QCoro::Task<> {
-        try {
-            co_await KvPlatform::windowManager().maximize();
-        } catch (...) {
+    kvLaunch(
+        [](QPointer<MainInit> self) -> QCoro::Task<> {
+            try {
+                co_await KvPlatform::windowManager().maximize();
+            } catch (...) {
+                if (self)
+                    self->m_remaximizing = false;
+                throw;
+            }
             if (self)
                 self->m_remaximizing = false;
-            throw;
-        }
-        if (self)
-            self->m_remaximizing = false;
-    }(self), "MainInit::onWindowUnmaximize");
+        }(self),
+        "MainInit::onWindowUnmaximize");
 }
 
 QString MainInit::formatMeasure(double value)
@@ -162,8 +165,8 @@ QString MainInit::formatMeasure(double value)
 
 QString MainInit::screenText(const KvScreen &screen)
 {
-    return QStringLiteral("getKvScreen()-> wFullScreen:") + formatMeasure(screen.width) + QStringLiteral(" - hFullScreen:")
-        + formatMeasure(screen.height);
+    return QStringLiteral("getKvScreen()-> wFullScreen:") + formatMeasure(screen.width)
+        + QStringLiteral(" - hFullScreen:") + formatMeasure(screen.height);
 }
 
 QString MainInit::machineText(const KvScreen &screen)
@@ -237,7 +240,8 @@ QCoro::Task<> MainInit::reportStart(QString screenText, QString machineText)
         std::vector<ModelItemPreOrderPtr> cart = co_await AppLocalStorage::getListPreOrders();
         const qint64 cartCount = qint64(cart.size());
 
-        const QString folderReport = co_await AppLocalStorage::InfoFolderKelvoraSoftwareStorage(cartCount, projectCount);
+        const QString folderReport =
+            co_await AppLocalStorage::InfoFolderKelvoraSoftwareStorage(cartCount, projectCount);
         if (projectCount > 0)
             co_await AppLocalStorage::backupAllProject(projectCount);
 
@@ -247,7 +251,8 @@ QCoro::Task<> MainInit::reportStart(QString screenText, QString machineText)
             if (projectCount == 0 && cart.empty())
                 removed = QStringLiteral(" [projectList e listItemPreOrder isEmpty] ");
             else
-                removed = co_await AppLocalStorage::RemoveFolderProjectNotUsed(std::move(projects), cart, storedProjects);
+                removed =
+                    co_await AppLocalStorage::RemoveFolderProjectNotUsed(std::move(projects), cart, storedProjects);
         }
 
         co_await KvDelay::wait(1000);
@@ -255,8 +260,8 @@ QCoro::Task<> MainInit::reportStart(QString screenText, QString machineText)
                          QStringLiteral("START DuRodovo - [Prodotti nel Carrello: ") + QString::number(cartCount)
                              + QStringLiteral("] - [Progetti salvati: ") + QString::number(projectCount)
                              + QStringLiteral("] - [Info Cartella KelvoraSoftwareStorage: ") + folderReport
-                             + QStringLiteral("]- [InfoScreen: ") + screenText + QStringLiteral("] - [INFO_PC: ") + machineText
-                             + QStringLiteral("]"),
+                             + QStringLiteral("]- [InfoScreen: ") + screenText + QStringLiteral("] - [INFO_PC: ")
+                             + machineText + QStringLiteral("]"),
                          file, operation);
         co_await KvDelay::wait(1000);
         const QString second = removed.isEmpty()
@@ -267,7 +272,8 @@ QCoro::Task<> MainInit::reportStart(QString screenText, QString machineText)
     } catch (...) {
         const QString text = kvCurrentErrorText();
         qWarning().noquote() << "Start records:" << KvDataLog::redact(text);
-        KvDataLog::start(KvDataLog::CodeLogError_StartSequence, QStringLiteral("Eccezione ") + text + QStringLiteral(" - STK: "), file, operation);
+        KvDataLog::start(KvDataLog::CodeLogError_StartSequence,
+                         QStringLiteral("Eccezione ") + text + QStringLiteral(" - STK: "), file, operation);
     }
 }
 
@@ -306,7 +312,8 @@ QCoro::Task<> MainInit::initMain()
         co_await AppLocalStorage::createFolderRoot();
         if (ConstantsKv::crashReportingEnabled) {
             KvDataLog::SendCrashlyticsLog(QStringLiteral("main"), QStringLiteral("initMain()"),
-                                          QStringLiteral("ConstantsKv.PathDocumentsStorage: ") + ConstantsKv::PathDocumentsStorage);
+                                          QStringLiteral("ConstantsKv.PathDocumentsStorage: ")
+                                              + ConstantsKv::PathDocumentsStorage);
             const qint64 logged = ConstantsKv::APPSetupModel.userIsLogged.value_or(0);
             QMap<QString, QVariant> parameters;
             parameters.insert(QStringLiteral("user_is_logged"), QString::number(logged));

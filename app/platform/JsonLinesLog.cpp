@@ -8,8 +8,7 @@
 
 JsonLinesLog::JsonLinesLog(const QString &folder, const QString &fileName)
     : m_path(QDir(folder.isEmpty() ? defaultFolder() : folder).filePath(fileName))
-{
-}
+{ }
 
 QString JsonLinesLog::defaultFolder()
 {

@@ -21,8 +21,7 @@ struct JobResult {
 // finished is deleted later; one that timed out is left to delete itself
 // when its backend answers at last (deleting it early would leave the
 // backend calling into freed memory).
-template <class JobT>
-QCoro::Task<JobResult> runJob(JobT *job, int timeoutMs)
+template <class JobT> QCoro::Task<JobResult> runJob(JobT *job, int timeoutMs)
 {
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
@@ -56,10 +55,8 @@ bool backendMissing(const JobResult &r)
 
 } // namespace
 
-KeychainCredentialStore::KeychainCredentialStore(QString service)
-    : m_service(std::move(service))
-{
-}
+KeychainCredentialStore::KeychainCredentialStore(QString service) : m_service(std::move(service))
+{ }
 
 QCoro::Task<std::optional<QString>> KeychainCredentialStore::read(QString key)
 {

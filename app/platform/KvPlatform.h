@@ -48,8 +48,8 @@ public:
     // `extensions` without dots ("kvs"); none when the user cancels.
     virtual QCoro::Task<std::optional<QString>> openFile(QString title, QStringList extensions,
                                                          QString initialFolder) = 0;
-    virtual QCoro::Task<std::optional<QString>> saveFile(QString title, QString proposedName,
-                                                         QStringList extensions, QString initialFolder) = 0;
+    virtual QCoro::Task<std::optional<QString>> saveFile(QString title, QString proposedName, QStringList extensions,
+                                                         QString initialFolder) = 0;
     virtual QCoro::Task<QStringList> pickImages(QString initialFolder) = 0;
 };
 

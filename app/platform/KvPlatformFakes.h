@@ -40,10 +40,9 @@ public:
     QList<std::optional<QString>> saveAnswers;
     QStringList pickedImages;
     QStringList proposedNames;
-    QCoro::Task<std::optional<QString>> openFile(QString , QStringList , QString ) override;
-    QCoro::Task<std::optional<QString>> saveFile(QString , QString proposedName, QStringList ,
-                                                 QString ) override;
-    QCoro::Task<QStringList> pickImages(QString ) override;
+    QCoro::Task<std::optional<QString>> openFile(QString, QStringList, QString) override;
+    QCoro::Task<std::optional<QString>> saveFile(QString, QString proposedName, QStringList, QString) override;
+    QCoro::Task<QStringList> pickImages(QString) override;
 };
 
 class FakeReachability : public IReachability {
@@ -51,7 +50,7 @@ public:
     QList<Kind> interfaces{Kind::Ethernet};
     bool hostResolves = true;
     QList<Kind> activeInterfaces() override { return interfaces; }
-    QCoro::Task<bool> resolves(QString ) override;
+    QCoro::Task<bool> resolves(QString) override;
 };
 
 class FakeDeviceInfo : public IDeviceInfo {
@@ -98,7 +97,10 @@ public:
     QStringList lines;
     void initialize(const QMap<QString, QString> &o) override { options = o; }
     void setCollectionEnabled(bool on) override { enabled = on; }
-    void recordError(const QString &message, const QString &stack, bool fatal) override { errors.append({message, stack, fatal}); }
+    void recordError(const QString &message, const QString &stack, bool fatal) override
+    {
+        errors.append({message, stack, fatal});
+    }
     void setCustomKey(const QString &key, const QString &value) override { customKeys[key] = value; }
     void setUserIdentifier(const QString &id) override { userId = id; }
     void log(const QString &line) override { lines << line; }

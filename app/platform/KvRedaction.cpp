@@ -8,7 +8,8 @@ namespace {
 const QRegularExpression &secretName()
 {
     static const QRegularExpression re(
-        QStringLiteral("token|passw|pwd|secret|api[_-]?key|apikey|authori[sz]ation|credential|private[_-]?key|archive[_-]?key"),
+        QStringLiteral(
+            "token|passw|pwd|secret|api[_-]?key|apikey|authori[sz]ation|credential|private[_-]?key|archive[_-]?key"),
         QRegularExpression::CaseInsensitiveOption);
     return re;
 }
@@ -17,7 +18,8 @@ const QRegularExpression &secretName()
 const QRegularExpression &secretPair()
 {
     static const QRegularExpression re(
-        QStringLiteral(R"re(((?<![A-Za-z0-9_\-])(?:[A-Za-z0-9_\-]*(?:token|passw|pwd|secret|api[_-]?key|apikey|authori[sz]ation|credential)[A-Za-z0-9_\-]*|tk)"?\s*[:=]\s*)("[^"]*"|'[^']*'|Bearer\s+[^\s&,;}\]"]+|[^\s&,;}\]"]+))re"),
+        QStringLiteral(
+            R"re(((?<![A-Za-z0-9_\-])(?:[A-Za-z0-9_\-]*(?:token|passw|pwd|secret|api[_-]?key|apikey|authori[sz]ation|credential)[A-Za-z0-9_\-]*|tk)"?\s*[:=]\s*)("[^"]*"|'[^']*'|Bearer\s+[^\s&,;}\]"]+|[^\s&,;}\]"]+))re"),
         QRegularExpression::CaseInsensitiveOption);
     return re;
 }

@@ -31,10 +31,8 @@ Json parameterValue(const QString &key, const QVariant &value)
 
 } // namespace
 
-LocalAnalytics::LocalAnalytics(const QString &folder)
-    : m_log(folder, QStringLiteral("analytics.jsonl"))
-{
-}
+LocalAnalytics::LocalAnalytics(const QString &folder) : m_log(folder, QStringLiteral("analytics.jsonl"))
+{ }
 
 bool LocalAnalytics::active() const
 {
@@ -58,7 +56,8 @@ QCoro::Task<> LocalAnalytics::logEvent(QString name, QMap<QString, QVariant> par
     Json params = Json::object();
     for (auto it = parameters.cbegin(); it != parameters.cend(); ++it)
         params[it.key().toStdString()] = parameterValue(it.key(), it.value());
-    m_log.append(Json{{"kind", "event"}, {"name", name.toStdString()}, {"parameters", params}, {"user", m_userId.toStdString()}});
+    m_log.append(Json{
+        {"kind", "event"}, {"name", name.toStdString()}, {"parameters", params}, {"user", m_userId.toStdString()}});
     co_return;
 }
 

@@ -15,10 +15,8 @@ Json redactedMap(const QMap<QString, QString> &map)
 
 } // namespace
 
-LocalCrashReporter::LocalCrashReporter(const QString &folder)
-    : m_log(folder, QStringLiteral("crash-reports.jsonl"))
-{
-}
+LocalCrashReporter::LocalCrashReporter(const QString &folder) : m_log(folder, QStringLiteral("crash-reports.jsonl"))
+{ }
 
 bool LocalCrashReporter::active() const
 {

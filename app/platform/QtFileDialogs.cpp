@@ -1,9 +1,9 @@
 #include "platform/QtFileDialogs.h"
 
 #include <QCoro/QCoroFuture>
-#include <QPromise>
 #include <QFileDialog>
 #include <QPointer>
+#include <QPromise>
 #include <QStandardPaths>
 
 namespace {
@@ -22,9 +22,9 @@ QString folderOr(const QString &folder, QStandardPaths::StandardLocation fallbac
 
 QStringList QtFileDialogs::imageExtensions()
 {
-    return {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("tif"),
-            QStringLiteral("tiff"), QStringLiteral("heic"), QStringLiteral("heif"), QStringLiteral("bmp"),
-            QStringLiteral("webp")};
+    return {QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"),
+            QStringLiteral("tif"),  QStringLiteral("tiff"), QStringLiteral("heic"),
+            QStringLiteral("heif"), QStringLiteral("bmp"),  QStringLiteral("webp")};
 }
 
 QString QtFileDialogs::nameFilter(const QString &label, const QStringList &extensions)
@@ -78,8 +78,8 @@ QCoro::Task<std::optional<QString>> QtFileDialogs::openFile(QString title, QStri
     co_return files.first();
 }
 
-QCoro::Task<std::optional<QString>> QtFileDialogs::saveFile(QString title, QString proposedName,
-                                                            QStringList extensions, QString initialFolder)
+QCoro::Task<std::optional<QString>> QtFileDialogs::saveFile(QString title, QString proposedName, QStringList extensions,
+                                                            QString initialFolder)
 {
     auto *dialog = new QFileDialog(dialogParent(), title, folderOr(initialFolder, QStandardPaths::DocumentsLocation));
     dialog->setAcceptMode(QFileDialog::AcceptSave);

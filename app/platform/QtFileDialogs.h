@@ -10,10 +10,9 @@ class QFileDialog;
 // with open() and awaited; nothing here runs a nested event loop.
 class QtFileDialogs : public IFileDialogs {
 public:
-    QCoro::Task<std::optional<QString>> openFile(QString title, QStringList extensions,
+    QCoro::Task<std::optional<QString>> openFile(QString title, QStringList extensions, QString initialFolder) override;
+    QCoro::Task<std::optional<QString>> saveFile(QString title, QString proposedName, QStringList extensions,
                                                  QString initialFolder) override;
-    QCoro::Task<std::optional<QString>> saveFile(QString title, QString proposedName,
-                                                 QStringList extensions, QString initialFolder) override;
     QCoro::Task<QStringList> pickImages(QString initialFolder) override;
 
     // The file types the image picker offers.

@@ -17,16 +17,15 @@ QSize whole(QSizeF size)
 } // namespace
 
 QtWindowManager::QtWindowManager(QMainWindow *window, QObject *parent)
-    : IWindowManager(parent)
-    , m_window(window)
-    , m_watched(window)
+    : IWindowManager(parent), m_window(window), m_watched(window)
 {
     if (m_window) {
         m_window->installEventFilter(this);
         // Every button hint is spelled out from here on, so that switching
         // one off does not silently drop the others.
         m_window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                                 | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+                                 | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
+                                 | Qt::WindowCloseButtonHint);
     }
 }
 

@@ -15,7 +15,7 @@ const QString &TextStrings::fullVersionAPP()
 const QString &TextStrings::versionString()
 {
     // "Realese" is the spelling the lab's logs have always carried.
-    static const QString text = QStringLiteral("Realese: ") + QString::number(releaseNumber) + QStringLiteral(" - ")
-        + fullVersionAPP();
+    static const QString text =
+        QStringLiteral("Realese: ") + QString::number(releaseNumber) + QStringLiteral(" - ") + fullVersionAPP();
     return text;
 }

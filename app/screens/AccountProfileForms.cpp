@@ -50,8 +50,9 @@ QFrame *bordered(QWidget *content, int radius)
 {
     auto *frame = new QFrame;
     frame->setObjectName(QStringLiteral("fieldFrame"));
-    frame->setStyleSheet(QStringLiteral("#fieldFrame { background: white; border: 1px solid #dddddd; border-radius: %1px; }")
-                             .arg(radius));
+    frame->setStyleSheet(
+        QStringLiteral("#fieldFrame { background: white; border: 1px solid #dddddd; border-radius: %1px; }")
+            .arg(radius));
     auto *l = new QVBoxLayout(frame);
     l->setContentsMargins(2, 2, 2, 2);
     l->addWidget(content);
@@ -144,7 +145,8 @@ QWidget *AccountProfileScreen::buildProfileForm()
     auto *placeRow = new QHBoxLayout;
     placeRow->setSpacing(6);
     placeRow->addStretch();
-    for (const auto &[view, shares] : {std::pair<QWidget *, int>{m_cityField, 2}, {m_fields[Province], 1}, {m_zipField, 1}}) {
+    for (const auto &[view, shares] :
+         {std::pair<QWidget *, int>{m_cityField, 2}, {m_fields[Province], 1}, {m_zipField, 1}}) {
         QFrame *frame = bordered(view, 5);
         frame->setFixedWidth(share * shares);
         view->setFixedWidth(share * shares - 4);
@@ -164,7 +166,8 @@ QWidget *AccountProfileScreen::buildProfileForm()
     m_nationHolder->setContentsMargins(0, 0, 0, 0);
     lower->addLayout(m_nationHolder);
     rebuildNationChoice();
-    lower->addWidget(plainField(Phone, QStringLiteral("Numero di tefono per la consegna"), w - 30), 0, Qt::AlignHCenter);
+    lower->addWidget(plainField(Phone, QStringLiteral("Numero di tefono per la consegna"), w - 30), 0,
+                     Qt::AlignHCenter);
     lower->addWidget(plainField(VatNumber, QStringLiteral("Partita iva"), w - 30), 0, Qt::AlignHCenter);
     lower->addWidget(plainField(FiscalCode, QStringLiteral("Codice fiscale"), w - 30), 0, Qt::AlignHCenter);
     auto *mailingRow = new QHBoxLayout;
@@ -181,13 +184,12 @@ QWidget *AccountProfileScreen::buildProfileForm()
     mailingRow->addStretch();
     lower->addLayout(mailingRow);
     auto *buttons = new QHBoxLayout;
-    m_cancelProfileButton = getButton(lineIcon(Icon::Back), QStringLiteral("annulla"), 150,
-                                      false, [self] {
-                                          if (!self)
-                                              return;
-                                          self->m_state.isModDatiProfilo = false;
-                                          self->refresh();
-                                      });
+    m_cancelProfileButton = getButton(lineIcon(Icon::Back), QStringLiteral("annulla"), 150, false, [self] {
+        if (!self)
+            return;
+        self->m_state.isModDatiProfilo = false;
+        self->refresh();
+    });
     m_saveButton = getButton(lineIcon(Icon::Save), QStringLiteral("conferma"), 150, true, [self] {
         if (self)
             kvLaunch(self->setProfile(), "AccountProfileScreen::setProfile");
@@ -246,13 +248,26 @@ void AccountProfileScreen::submitProfileField(Field which)
     // number, fiscal code, back to the name.
     std::optional<Field> next;
     switch (which) {
-    case Name: next = Address; break;
-    case Address: next = Civic; break;
-    case Civic: next = Near; break;
-    case Phone: next = VatNumber; break;
-    case VatNumber: next = FiscalCode; break;
-    case FiscalCode: next = Name; break;
-    default: break;
+    case Name:
+        next = Address;
+        break;
+    case Address:
+        next = Civic;
+        break;
+    case Civic:
+        next = Near;
+        break;
+    case Phone:
+        next = VatNumber;
+        break;
+    case VatNumber:
+        next = FiscalCode;
+        break;
+    case FiscalCode:
+        next = Name;
+        break;
+    default:
+        break;
     }
     if (m_fields[which])
         m_fields[which]->lineEdit()->clearFocus();
@@ -350,8 +365,8 @@ QCoro::Task<> AccountProfileScreen::setProfile()
     try {
         const auto text = [this](Field which) { return m_controllers[which]->text().trimmed(); };
         ProfileValidator validator;
-        validator.fields = {{QStringLiteral("name"), text(Name)},       {QStringLiteral("address"), text(Address)},
-                            {QStringLiteral("city"), text(City)},       {QStringLiteral("province"), text(Province)},
+        validator.fields = {{QStringLiteral("name"), text(Name)},        {QStringLiteral("address"), text(Address)},
+                            {QStringLiteral("city"), text(City)},        {QStringLiteral("province"), text(Province)},
                             {QStringLiteral("zip_code"), text(ZipCode)}, {QStringLiteral("civic"), text(Civic)}};
         validator.validate();
         const UserModel user = profileFromForm();
@@ -416,18 +431,16 @@ QWidget *AccountProfileScreen::buildEmailForm()
     m_newEmail = emailField(QStringLiteral("Nuova email"), true);
     m_confirmEmail = emailField(QStringLiteral("Conferma email"), false);
     auto *buttons = new QHBoxLayout;
-    m_cancelEmailButton = getButton(lineIcon(Icon::Back), QStringLiteral("annulla"), 150,
-                                    false, [self] {
-                                        if (!self)
-                                            return;
-                                        self->m_state.isModDati = false;
-                                        self->refresh();
-                                    });
-    m_sendEmailButton = getButton(lineIcon(Icon::Save), QStringLiteral("conferma"), 150, true,
-                                  [self] {
-                                      if (self)
-                                          kvLaunch(self->resetMailProfilo(), "AccountProfileScreen::resetMailProfilo");
-                                  });
+    m_cancelEmailButton = getButton(lineIcon(Icon::Back), QStringLiteral("annulla"), 150, false, [self] {
+        if (!self)
+            return;
+        self->m_state.isModDati = false;
+        self->refresh();
+    });
+    m_sendEmailButton = getButton(lineIcon(Icon::Save), QStringLiteral("conferma"), 150, true, [self] {
+        if (self)
+            kvLaunch(self->resetMailProfilo(), "AccountProfileScreen::resetMailProfilo");
+    });
     buttons->addSpacing(12);
     buttons->addWidget(m_cancelEmailButton);
     buttons->addStretch();
@@ -472,8 +485,8 @@ QCoro::Task<> AccountProfileScreen::resetMailProfilo()
 
 // --- password reset and account deletion -----------------------------------------
 
-void AccountProfileScreen::askThen(const QString &title, const QString &text, QCoro::Task<> (AccountProfileScreen::*action)(),
-                                   const char *what)
+void AccountProfileScreen::askThen(const QString &title, const QString &text,
+                                   QCoro::Task<> (AccountProfileScreen::*action)(), const char *what)
 {
     QPointer<AccountProfileScreen> self(this);
     KvMessageDialogOptions ask;
@@ -486,11 +499,12 @@ void AccountProfileScreen::askThen(const QString &title, const QString &text, QC
 
 void AccountProfileScreen::askPasswordReset()
 {
-    askThen(passwordTitle,
-            QStringLiteral("Vuoi cambiare la tua password?\r\nFai click su 'SI' e ti verrà inviata una mail con tutte le "
-                           "istruzioni\r\nper effettuare il cambio a: ")
-                + storedEmail(),
-            &AccountProfileScreen::modPassword, "AccountProfileScreen::modPassword");
+    askThen(
+        passwordTitle,
+        QStringLiteral("Vuoi cambiare la tua password?\r\nFai click su 'SI' e ti verrà inviata una mail con tutte le "
+                       "istruzioni\r\nper effettuare il cambio a: ")
+            + storedEmail(),
+        &AccountProfileScreen::modPassword, "AccountProfileScreen::modPassword");
 }
 
 QCoro::Task<> AccountProfileScreen::modPassword()
@@ -510,10 +524,11 @@ QCoro::Task<> AccountProfileScreen::modPassword()
 
 void AccountProfileScreen::askDeletion()
 {
-    askThen(deleteAskTitle,
-            QStringLiteral("A breve ti verrà inviata una mail per concludere l'operazione,\r\nvuoi davvero richiedere la "
-                           "cancellazione dell'account e relativi dati personali?"),
-            &AccountProfileScreen::deleteProfilo, "AccountProfileScreen::deleteProfilo");
+    askThen(
+        deleteAskTitle,
+        QStringLiteral("A breve ti verrà inviata una mail per concludere l'operazione,\r\nvuoi davvero richiedere la "
+                       "cancellazione dell'account e relativi dati personali?"),
+        &AccountProfileScreen::deleteProfilo, "AccountProfileScreen::deleteProfilo");
 }
 
 QCoro::Task<> AccountProfileScreen::deleteProfilo()
@@ -561,7 +576,8 @@ void AccountProfileScreen::refresh()
     if (m_shownListsVersion == m_state.listsVersion)
         return;
     m_shownListsVersion = m_state.listsVersion;
-    for (auto [field, list] : {std::pair{m_cityField, &m_state.listMuncipalCity}, {m_zipField, &m_state.listMuncipalZip}})
+    for (auto [field, list] :
+         {std::pair{m_cityField, &m_state.listMuncipalCity}, {m_zipField, &m_state.listMuncipalZip}})
         field->setItems<MuncipaltyDataModel>(
             *list, [](const MuncipaltyDataModel &m) { return suggestionLine(m.city.value_or(QString()), true); },
             [](const MuncipaltyDataModel &m) { return suggestionLine(m.zipCode.value_or(QString()), false); },

@@ -142,7 +142,8 @@ QIcon AccountProfileScreen::lineIcon(Icon icon)
     return QIcon(pm);
 }
 
-AppButton *AccountProfileScreen::getButton(const QIcon &icon, const QString &label, int width, bool filled, std::function<void()> action)
+AppButton *AccountProfileScreen::getButton(const QIcon &icon, const QString &label, int width, bool filled,
+                                           std::function<void()> action)
 {
     const QColor orange = AppColors::color(AppColors::accent);
     AppButtonOptions o;
@@ -227,11 +228,10 @@ QWidget *AccountProfileScreen::buildView()
     for (const QString &label : {QStringLiteral("nome:"), QStringLiteral("indirizzo: "), QStringLiteral(" "), QString(),
                                  QString(), QStringLiteral("mailing list attivata: ")})
         rowItem(label);
-    m_editButton = getButton(lineIcon(Icon::Pencil), QStringLiteral("modifica dati"),
-                                     150, false, [self] {
-                                         if (self)
-                                             self->openProfileForm();
-                                     });
+    m_editButton = getButton(lineIcon(Icon::Pencil), QStringLiteral("modifica dati"), 150, false, [self] {
+        if (self)
+            self->openProfileForm();
+    });
     c->addWidget(m_editButton, 0, Qt::AlignHCenter);
     heading(QStringLiteral("Dati Accesso"));
     rowItem(QStringLiteral("user id:"));
@@ -240,20 +240,18 @@ QWidget *AccountProfileScreen::buildView()
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     m_emailButton = getButton(KvGlyphs::icon(KvGlyphs::Glyph::Mail, 18, AppColors::color(AppColors::accent)),
-                                      QStringLiteral("modifica email"), 160, false, [self] {
-                                          if (self)
-                                              self->openEmailForm();
-                                      });
-    m_passwordButton = getButton(lineIcon(Icon::Key), QStringLiteral("modifica password"),
-                                         190, false, [self] {
-                                             if (self)
-                                                 self->askPasswordReset();
-                                         });
-    m_deleteButton = getButton(lineIcon(Icon::Bin), QStringLiteral("elimina account"), 160,
-                                       false, [self] {
-                                           if (self)
-                                               self->askDeletion();
-                                       });
+                              QStringLiteral("modifica email"), 160, false, [self] {
+                                  if (self)
+                                      self->openEmailForm();
+                              });
+    m_passwordButton = getButton(lineIcon(Icon::Key), QStringLiteral("modifica password"), 190, false, [self] {
+        if (self)
+            self->askPasswordReset();
+    });
+    m_deleteButton = getButton(lineIcon(Icon::Bin), QStringLiteral("elimina account"), 160, false, [self] {
+        if (self)
+            self->askDeletion();
+    });
     for (AppButton *b : {m_emailButton, m_passwordButton, m_deleteButton})
         buttons->addWidget(b);
     buttons->addStretch();
@@ -295,7 +293,8 @@ void AccountProfileScreen::refreshView()
         valueOf(user.name),
         valueOf(user.near),
         valueOf(user.address) + QStringLiteral(", ") + valueOf(user.civic),
-        valueOf(user.city) + QStringLiteral(" (") + valueOf(user.province) + QStringLiteral(") ") + valueOf(user.zipCode),
+        valueOf(user.city) + QStringLiteral(" (") + valueOf(user.province) + QStringLiteral(") ")
+            + valueOf(user.zipCode),
         valueOf(user.nation),
         user.mailingList == 1 ? QStringLiteral("SI") : QStringLiteral("NO"),
         valueOf(user.email),
@@ -330,8 +329,8 @@ QCoro::Task<> AccountProfileScreen::getProfile()
             break;
         }
     const std::pair<Field, std::optional<QString>> texts[] = {
-        {Name, user.name},       {Address, user.address}, {ZipCode, user.zipCode},       {Civic, user.civic},
-        {City, user.city},       {Phone, user.phone},     {Near, user.near},             {Province, user.province},
+        {Name, user.name},           {Address, user.address},       {ZipCode, user.zipCode}, {Civic, user.civic},
+        {City, user.city},           {Phone, user.phone},           {Near, user.near},       {Province, user.province},
         {VatNumber, user.vatNumber}, {FiscalCode, user.fiscalCode},
     };
     for (const auto &[which, text] : texts)

@@ -32,7 +32,7 @@ class AccountProfileScreen : public QWidget {
     Q_OBJECT
 public:
     static inline const QString route = KvRoutes::accountProfile;
-    struct Args {};
+    struct Args { };
     enum Mode { View = 0, ProfileForm = 1, EmailForm = 2 };
 
     // The profile form's fields, in the order Enter walks through them.
@@ -143,7 +143,8 @@ private:
     void rebuildNationChoice();
     void refreshView();
     // Asks with "NO"/"SI"; "SI" starts `action`.
-    void askThen(const QString &title, const QString &text, QCoro::Task<> (AccountProfileScreen::*action)(), const char *what);
+    void askThen(const QString &title, const QString &text, QCoro::Task<> (AccountProfileScreen::*action)(),
+                 const char *what);
     void showSaveFailure(const QString &text);
     QString storedEmail() const;
     UserModel profileFromForm() const;

@@ -60,8 +60,9 @@ ActivePromotionsListScreen::ActivePromotionsListScreen(Args, QWidget *parent) : 
     auto *box = new QFrame(this);
     box->setObjectName(QStringLiteral("promotionCodeBox"));
     box->setFixedSize(400, 35);
-    box->setStyleSheet(QStringLiteral("#promotionCodeBox { border: 1px solid %1; border-radius: 4px; background: white; }")
-                           .arg(AppColors::css(AppColors::color(kBorder))));
+    box->setStyleSheet(
+        QStringLiteral("#promotionCodeBox { border: 1px solid %1; border-radius: 4px; background: white; }")
+            .arg(AppColors::css(AppColors::color(kBorder))));
     auto *boxLine = new QHBoxLayout(box);
     boxLine->setContentsMargins(4, 0, 4, 0);
     m_code = new QLineEdit(box);
@@ -105,7 +106,8 @@ ActivePromotionsListScreen::ActivePromotionsListScreen(Args, QWidget *parent) : 
     m_body->addWidget(gridPage);
     column->addWidget(m_body, 1);
 
-    connect(m_delegate, &ItemActivePromotionScreen::orderRequested, this, &ActivePromotionsListScreen::onTapItemPromotion);
+    connect(m_delegate, &ItemActivePromotionScreen::orderRequested, this,
+            &ActivePromotionsListScreen::onTapItemPromotion);
     applySizes();
     refresh();
     kvLaunch(LoadActivePromotions(), "ActivePromotionsListScreen::LoadActivePromotions");
@@ -115,7 +117,8 @@ void ActivePromotionsListScreen::applySizes()
 {
     const QSize window = KvWindowMetrics::windowSize(this);
     m_columns = KvHistoryGrid::columnCount(window.width());
-    m_delegate->setTileSize(KvHistoryGrid::fitTiles(m_grid, QSize(window.width() - 80, window.height() - 300), m_columns));
+    m_delegate->setTileSize(
+        KvHistoryGrid::fitTiles(m_grid, QSize(window.width() - 80, window.height() - 300), m_columns));
 }
 
 void ActivePromotionsListScreen::resizeEvent(QResizeEvent *event)
@@ -145,8 +148,8 @@ QCoro::Task<> ActivePromotionsListScreen::LoadActivePromotions()
         co_return;
     if (failed) {
         // The list shown (or the waiting indicator) stays as it was.
-        KvHistoryGrid::reportFailure(self, QStringLiteral("Errore Promozione"), failure, QStringLiteral("ActivePromotiosList"),
-                                     QStringLiteral("LoadActivePromotios"));
+        KvHistoryGrid::reportFailure(self, QStringLiteral("Errore Promozione"), failure,
+                                     QStringLiteral("ActivePromotiosList"), QStringLiteral("LoadActivePromotios"));
         Q_EMIT self->loadFinished();
         co_return;
     }
@@ -173,7 +176,8 @@ QCoro::Task<> ActivePromotionsListScreen::confirmCode()
     if (!self)
         co_return;
     if (failed) {
-        StaticClass::kvMessageDialog(self, QStringLiteral("Errore attivazione"), failure.isEmpty() ? QStringLiteral("Server Error") : failure);
+        StaticClass::kvMessageDialog(self, QStringLiteral("Errore attivazione"),
+                                     failure.isEmpty() ? QStringLiteral("Server Error") : failure);
     } else if (message && !message->isEmpty()) {
         self->m_code->clear();
         kvLaunch(self->LoadActivePromotions(), "ActivePromotionsListScreen::LoadActivePromotions");
@@ -184,5 +188,6 @@ QCoro::Task<> ActivePromotionsListScreen::confirmCode()
 
 void ActivePromotionsListScreen::onTapItemPromotion(qint64 id)
 {
-    ItemPromotionScreen::openProductSheet(this, id, QStringLiteral("Errore ordina promozione"), QStringLiteral("ActivePromotionsListScreen"));
+    ItemPromotionScreen::openProductSheet(this, id, QStringLiteral("Errore ordina promozione"),
+                                          QStringLiteral("ActivePromotionsListScreen"));
 }

@@ -22,7 +22,7 @@ class QStackedWidget;
 class ActivePromotionsListScreen : public QWidget {
     Q_OBJECT
 public:
-    struct Args {};
+    struct Args { };
     static inline const QString codeHint = QStringLiteral("  Inserisci il tuo codice promozione");
 
     explicit ActivePromotionsListScreen(Args args = {}, QWidget *parent = nullptr);

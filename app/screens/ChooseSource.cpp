@@ -48,14 +48,19 @@ void ChooseSource::build()
     auto *buttons = new QHBoxLayout(m_buttonRow);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(10);
-    m_cancel = new AppButton([this] { if (Navigator *nav = Navigator::of(this)) nav->pop(); }, QStringLiteral("ANNULLA"),
-                             IntakeHandOver::pill(AppColors::white, AppColors::text, AppColors::text, 140), m_buttonRow);
+    m_cancel = new AppButton(
+        [this] {
+            if (Navigator *nav = Navigator::of(this))
+                nav->pop();
+        },
+        QStringLiteral("ANNULLA"), IntakeHandOver::pill(AppColors::white, AppColors::text, AppColors::text, 140),
+        m_buttonRow);
     buttons->addWidget(m_cancel);
     const qint64 type = photoType();
     if (type == 4 || type == 5 || type == 6) {
-        m_withoutPhotos =
-            new AppButton([this] { goToScreen(); }, QStringLiteral("CONTINUA SENZA FOTO"),
-                          IntakeHandOver::pill(AppColors::accent, AppColors::white, AppColors::accent, 240), m_buttonRow);
+        m_withoutPhotos = new AppButton(
+            [this] { goToScreen(); }, QStringLiteral("CONTINUA SENZA FOTO"),
+            IntakeHandOver::pill(AppColors::accent, AppColors::white, AppColors::accent, 240), m_buttonRow);
         buttons->addWidget(m_withoutPhotos);
     }
     titleRow->addWidget(m_buttonRow, 0, Qt::AlignVCenter);

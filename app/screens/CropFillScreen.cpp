@@ -20,8 +20,8 @@
 #include "widgets/Navigator.h"
 
 #include <QCheckBox>
-#include <QDialog>
 #include <QDebug>
+#include <QDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -50,7 +50,8 @@ QLabel *roundBadge(IntakeIcons::Kind icon, QRgb fill, const QColor &iconColour, 
     label->setFixedSize(24, 24);
     label->setAlignment(Qt::AlignCenter);
     label->setPixmap(IntakeIcons::pixmap(icon, 16, iconColour));
-    label->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(AppColors::css(QColor::fromRgba(fill))));
+    label->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 12px;").arg(AppColors::css(QColor::fromRgba(fill))));
     return label;
 }
 
@@ -129,8 +130,9 @@ void CropFillScreen::build()
         b->setObjectName(label);
         return b;
     };
-    m_actions->addWidget(white(QStringLiteral("Cambia formato"), IntakeIcons::Kind::Swap, 190,
-                               [this] { kvLaunch(openCompatibleProducts(), "CropFillScreen::openCompatibleProducts"); }));
+    m_actions->addWidget(white(QStringLiteral("Cambia formato"), IntakeIcons::Kind::Swap, 190, [this] {
+        kvLaunch(openCompatibleProducts(), "CropFillScreen::openCompatibleProducts");
+    }));
     m_actions->addWidget(white(QStringLiteral("Aggiungi foto"), IntakeIcons::Kind::Plus, 180, [this] { addPhotos(); }));
     AppButtonOptions cart = IntakeHandOver::pill(orange, AppColors::white, AppColors::white, 260);
     cart.iconData = IntakeIcons::icon(IntakeIcons::Kind::Cart, Qt::black);
@@ -217,22 +219,25 @@ QString CropFillScreen::statusText() const
 void CropFillScreen::refresh()
 {
     m_back->setVisible(StaticBreadCrumpManager::listRoute.size() >= 2);
-    m_quantity->label()->setText(m_counts.totalCopies != 0 ? QStringLiteral("Quantità: ") + QString::number(m_counts.totalCopies)
-                                                           : QString());
+    m_quantity->label()->setText(
+        m_counts.totalCopies != 0 ? QStringLiteral("Quantità: ") + QString::number(m_counts.totalCopies) : QString());
 
     // The bulk button says what a tap would do now.
     enum class Bulk { None, Crop, Bands };
-    const Bulk wanted = m_counts.uncroppedOutOfRatio > 0 ? Bulk::Crop : m_counts.outOfRatio > 0 ? Bulk::Bands : Bulk::None;
+    const Bulk wanted = m_counts.uncroppedOutOfRatio > 0 ? Bulk::Crop
+        : m_counts.outOfRatio > 0                        ? Bulk::Bands
+                                                         : Bulk::None;
     const QString label = wanted == Bulk::Crop ? QStringLiteral("Ritaglio automatico")
-                          : wanted == Bulk::Bands ? QStringLiteral("Applica bande bianche")
-                                                  : QString();
+        : wanted == Bulk::Bands                ? QStringLiteral("Applica bande bianche")
+                                               : QString();
     if (!m_bulk || m_bulk->text() != label) {
         delete m_bulk;
         m_bulk = nullptr;
         if (wanted != Bulk::None) {
             const QRgb orange = AppColors::accent;
             AppButtonOptions o = IntakeHandOver::pill(AppColors::white, orange, orange, 230);
-            o.iconData = IntakeIcons::icon(wanted == Bulk::Crop ? IntakeIcons::Kind::Crop : IntakeIcons::Kind::Page, Qt::black);
+            o.iconData =
+                IntakeIcons::icon(wanted == Bulk::Crop ? IntakeIcons::Kind::Crop : IntakeIcons::Kind::Page, Qt::black);
             o.iconColor = AppColors::color(orange);
             o.iconSize = 18;
             m_bulk = new AppButton(
@@ -356,8 +361,9 @@ void CropFillScreen::goToPreOrder()
         StaticClass::kvMessageDialog(this, QStringLiteral("Ops"), *refusal);
         return;
     }
-    auto line = std::make_shared<ModelItemPreOrder>(DragDropComposer::KvFullVersion, m_args.product, m_args.variant, 0,
-                                                    m_counts.uncroppedOutOfRatio, m_counts.lowQuality, m_args.photos, 0);
+    auto line =
+        std::make_shared<ModelItemPreOrder>(DragDropComposer::KvFullVersion, m_args.product, m_args.variant, 0,
+                                            m_counts.uncroppedOutOfRatio, m_counts.lowQuality, m_args.photos, 0);
     IntakeHandOver::openCart(this, std::move(line));
 }
 
@@ -377,8 +383,8 @@ void CropFillScreen::onTapDelete(int index)
         if (photos.empty())
             IntakeHandOver::openHome(self);
     };
-    StaticClass::kvMessageDialog(this, QStringLiteral("Conferma elimina foto"), QStringLiteral("Elimino la foto selezionata?"),
-                                 options);
+    StaticClass::kvMessageDialog(this, QStringLiteral("Conferma elimina foto"),
+                                 QStringLiteral("Elimino la foto selezionata?"), options);
 }
 
 QCoro::Task<> CropFillScreen::deletePhotoFromModelItemPreOrder(qint64 variantId, KvPhotoPtr photo)
@@ -386,7 +392,8 @@ QCoro::Task<> CropFillScreen::deletePhotoFromModelItemPreOrder(qint64 variantId,
     // By identifier: a rotated photo has a new file but is the same photo.
     if (!photo)
         co_return;
-    QCoro::Task<KvCartService::Outcome> removal = KvCartService::instance().removePrintsPhoto(variantId, photo->Photo_Guid);
+    QCoro::Task<KvCartService::Outcome> removal =
+        KvCartService::instance().removePrintsPhoto(variantId, photo->Photo_Guid);
     co_await std::move(removal);
 }
 

@@ -64,7 +64,6 @@ public:
     // The pill-shaped buttons of the photo screens (40 high).
     static AppButtonOptions pill(QRgb background, QRgb text, QRgb border, double width);
 
-
     // The last hand-over of the run (tests read it).
     static inline Target lastTarget = Target::None;
     static inline int lastComposerMode = -1;

@@ -70,7 +70,8 @@ QCoro::Task<> nothingToDo()
 
 LoginScreen::LoginScreen(Args args, QWidget *parent) : QWidget(parent), m_args(std::move(args))
 {
-    KvDataLog::SendCrashlyticsLog(QStringLiteral("LoginScreen"), QStringLiteral("initState()"), QStringLiteral("initState"));
+    KvDataLog::SendCrashlyticsLog(QStringLiteral("LoginScreen"), QStringLiteral("initState()"),
+                                  QStringLiteral("initState"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     m_header = new Header({.logoGoesHome = true, .showProjects = true, .showAccount = false, .mode = 0}, this);
@@ -272,7 +273,8 @@ void LoginScreen::askLogout()
         if (self)
             self->refresh();
     };
-    StaticClass::kvMessageDialog(this, QStringLiteral("Log out"), QStringLiteral("Vuoi disconnetere il tuo utente?"), options);
+    StaticClass::kvMessageDialog(this, QStringLiteral("Log out"), QStringLiteral("Vuoi disconnetere il tuo utente?"),
+                                 options);
 }
 
 QCoro::Task<> LoginScreen::doResendMail()
@@ -323,7 +325,8 @@ QCoro::Task<> LoginScreen::confirmLogin(QString email, QString password, QString
         co_return;
     m_state.isResending = false;
     if (failed) {
-        KvDataLog::start(KvDataLog::CodeLogError_Login, QStringLiteral("Errore in fase di login Google/Apple. Ecc ") + failure,
+        KvDataLog::start(KvDataLog::CodeLogError_Login,
+                         QStringLiteral("Errore in fase di login Google/Apple. Ecc ") + failure,
                          QStringLiteral("Login"), QStringLiteral("confirmLoginExtern"));
         refresh();
         if (m_state.showEmailPanel)

@@ -117,7 +117,8 @@ QCoro::Task<> MyOrdersListScreen::LoadMyOrders()
         co_return;
     if (!read) {
         // The waiting indicator stays: there is nothing to show.
-        KvHistoryGrid::reportFailure(self, errorTitle, failure, QStringLiteral("MyOrdersList"), QStringLiteral("LoadMyOrders"));
+        KvHistoryGrid::reportFailure(self, errorTitle, failure, QStringLiteral("MyOrdersList"),
+                                     QStringLiteral("LoadMyOrders"));
         Q_EMIT self->loadFinished();
         co_return;
     }
@@ -127,9 +128,11 @@ QCoro::Task<> MyOrdersListScreen::LoadMyOrders()
     self->refresh();
     if (!read->unreadable.isEmpty()) {
         // The orders that could be read show; the others are named.
-        const QString text = QStringLiteral("Alcuni ordini non possono essere mostrati (%1):\n").arg(read->unreadable.size())
+        const QString text =
+            QStringLiteral("Alcuni ordini non possono essere mostrati (%1):\n").arg(read->unreadable.size())
             + read->unreadable.join(QLatin1Char('\n'));
-        KvHistoryGrid::reportFailure(self, errorTitle, text, QStringLiteral("MyOrdersList"), QStringLiteral("LoadMyOrders"));
+        KvHistoryGrid::reportFailure(self, errorTitle, text, QStringLiteral("MyOrdersList"),
+                                     QStringLiteral("LoadMyOrders"));
     }
     Q_EMIT self->loadFinished();
 }
@@ -142,7 +145,8 @@ void MyOrdersListScreen::onTapItemOrder(qint64 id)
             throw KvException(QStringLiteral("no navigator"));
         nav->push(new OrderDetail(OrderDetail::Args{id}));
     } catch (...) {
-        KvHistoryGrid::reportFailure(this, QStringLiteral("Errore Ordine"), kvCurrentErrorText(), kSource, QStringLiteral("onTapItemOrder"));
+        KvHistoryGrid::reportFailure(this, QStringLiteral("Errore Ordine"), kvCurrentErrorText(), kSource,
+                                     QStringLiteral("onTapItemOrder"));
     }
 }
 

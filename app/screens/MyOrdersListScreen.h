@@ -21,7 +21,7 @@ class QToolButton;
 class MyOrdersListScreen : public QWidget {
     Q_OBJECT
 public:
-    struct Args {};
+    struct Args { };
     static inline const QString route = QStringLiteral("/myorderslist-screen");
     static inline const QString errorTitle = QStringLiteral("Errore Lista Ordini");
 

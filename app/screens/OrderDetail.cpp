@@ -90,8 +90,9 @@ void OrderDetail::build()
     auto *card = new QFrame(this);
     card->setObjectName(QStringLiteral("orderDetailCard"));
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#orderDetailCard { background: white; border: 1px solid %1; border-radius: 12px; }")
-                            .arg(AppColors::css(AppColors::color(kBorder))));
+    card->setStyleSheet(
+        QStringLiteral("#orderDetailCard { background: white; border: 1px solid %1; border-radius: 12px; }")
+            .arg(AppColors::css(AppColors::color(kBorder))));
     card->setFixedWidth(qRound(w * 0.65));
     auto *cardRow = new QHBoxLayout(card);
     cardRow->setContentsMargins(10, 10, 10, 10);
@@ -134,8 +135,8 @@ void OrderDetail::build()
     auto *rightColumn = new QVBoxLayout(rightBox);
     rightColumn->setContentsMargins(0, 0, 0, 0);
     rightColumn->setSpacing(0);
-    const QString captions[4] = {QStringLiteral("Nominativo: "), QStringLiteral("Indirizzo: "), QStringLiteral("Città: "),
-                                 QStringLiteral("PUDO: ")};
+    const QString captions[4] = {QStringLiteral("Nominativo: "), QStringLiteral("Indirizzo: "),
+                                 QStringLiteral("Città: "), QStringLiteral("PUDO: ")};
     for (size_t i = 0; i < 4; ++i) {
         auto *row = new QHBoxLayout;
         row->setContentsMargins(0, 2, 0, 2);
@@ -171,8 +172,9 @@ void OrderDetail::build()
         cell->setFixedSize(ItemOrderProduct::columnWidths[c], ItemOrderProduct::kRowHeight);
         cell->setAlignment((c >= 2 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
         cell->setContentsMargins(2, 0, 2, 0);
-        cell->setStyleSheet(QStringLiteral("background: %1; border: 1px solid %2;")
-                                .arg(AppColors::css(AppColors::color(kShade)), AppColors::css(AppColors::color(kBorder))));
+        cell->setStyleSheet(
+            QStringLiteral("background: %1; border: 1px solid %2;")
+                .arg(AppColors::css(AppColors::color(kShade)), AppColors::css(AppColors::color(kBorder))));
         headRow->addWidget(cell);
     }
     headRow->addStretch(1);
@@ -232,8 +234,8 @@ std::array<QString, 4> OrderDetail::addressValues(const std::optional<OrderDetai
     if (!detail || !detail->shippingAddress)
         return {QString(), QStringLiteral(", "), QString(), QString()};
     const ShippingAddress &a = *detail->shippingAddress;
-    return {a.name.value_or(QString()), a.address.value_or(QString()) + QStringLiteral(", ") + a.civic, a.city.value_or(QString()),
-            a.pudoID};
+    return {a.name.value_or(QString()), a.address.value_or(QString()) + QStringLiteral(", ") + a.civic,
+            a.city.value_or(QString()), a.pudoID};
 }
 
 void OrderDetail::refresh()

@@ -4,8 +4,8 @@
 #include "composer/DragDropComposer.h"
 #include "config/ConstantsKv.h"
 #include "screens/CropFillScreen.h"
-#include "screens/RelatedProductsScreen.h"
 #include "screens/LoginScreen.h"
+#include "screens/RelatedProductsScreen.h"
 #include "screens/SendPhotosScreen.h"
 #include "screens/widgets/common/AppButton.h"
 #include "screens/widgets/common/AppLoader.h"
@@ -58,11 +58,11 @@ QString editLogText(const ModelItemPreOrder &line)
 {
     const auto *project = line.project_composer_model.get();
     return QStringLiteral("Modifio il prodotto: ") + QStringLiteral("kvFolderProject: ")
-           + (project ? project->kvFolderProject : QString()) + QStringLiteral(" - ") + QStringLiteral("productID: ")
-           + QString::number(line.product_variation.idProduct.value_or(0)) + QStringLiteral(" - ")
-           + QStringLiteral("projectName: ") + (project ? project->projectName : QString()) + QStringLiteral(" - ")
-           + QStringLiteral("num_cpy_composer: ") + QString::number(line.num_cpy_composer) + QStringLiteral(" - ")
-           + QStringLiteral("num_pages: ") + QString::number(line.num_pages) + QStringLiteral(" - ");
+        + (project ? project->kvFolderProject : QString()) + QStringLiteral(" - ") + QStringLiteral("productID: ")
+        + QString::number(line.product_variation.idProduct.value_or(0)) + QStringLiteral(" - ")
+        + QStringLiteral("projectName: ") + (project ? project->projectName : QString()) + QStringLiteral(" - ")
+        + QStringLiteral("num_cpy_composer: ") + QString::number(line.num_cpy_composer) + QStringLiteral(" - ")
+        + QStringLiteral("num_pages: ") + QString::number(line.num_pages) + QStringLiteral(" - ");
 }
 
 } // namespace
@@ -147,8 +147,9 @@ void PreOrderScreen::build()
     m_bodyStack = new QStackedWidget(m_content);
     m_emptyPanel = new QFrame(m_bodyStack);
     m_emptyPanel->setObjectName(QStringLiteral("kvCartEmpty"));
-    m_emptyPanel->setStyleSheet(QStringLiteral("#kvCartEmpty{border:1px solid %1;border-radius:12px;background:%2;}")
-                                    .arg(AppColors::css(AppColors::color(border)), AppColors::css(AppColors::color(ground))));
+    m_emptyPanel->setStyleSheet(
+        QStringLiteral("#kvCartEmpty{border:1px solid %1;border-radius:12px;background:%2;}")
+            .arg(AppColors::css(AppColors::color(border)), AppColors::css(AppColors::color(ground))));
     auto *empty = new QVBoxLayout(m_emptyPanel);
     empty->setSpacing(18);
     empty->addStretch();
@@ -193,8 +194,8 @@ void PreOrderScreen::build()
     m_bottomStack->setFixedHeight(120);
     auto *bottom = new QFrame(m_bottomStack);
     bottom->setObjectName(QStringLiteral("kvCartBottom"));
-    bottom->setStyleSheet(QStringLiteral("#kvCartBottom{border-top:1px solid %1;}")
-                              .arg(AppColors::css(AppColors::color(border))));
+    bottom->setStyleSheet(
+        QStringLiteral("#kvCartBottom{border-top:1px solid %1;}").arg(AppColors::css(AppColors::color(border))));
     auto *bottomColumn = new QVBoxLayout(bottom);
     bottomColumn->setContentsMargins(0, 8, 0, 0);
     auto *prices = new QHBoxLayout();
@@ -219,7 +220,8 @@ void PreOrderScreen::build()
     outlined.borderColor = AppColors::color(AppColors::accent);
     outlined.borderWidth = 1.5;
     outlined.iconData = PreOrderIcons::icon(PreOrderIcons::Kind::Plus, 18, AppColors::color(AppColors::accent));
-    m_continue = new AppButton([this] { continueShopping(); }, QStringLiteral("CONTINUA GLI ACQUISTI"), outlined, bottom);
+    m_continue =
+        new AppButton([this] { continueShopping(); }, QStringLiteral("CONTINUA GLI ACQUISTI"), outlined, bottom);
     AppButtonOptions filled;
     filled.width = 300;
     filled.height = 46;

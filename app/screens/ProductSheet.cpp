@@ -98,14 +98,16 @@ QCoro::Task<> ProductSheet::createProductSheet()
     } catch (...) {
         const QString error = kvCurrentErrorText();
         qWarning().noquote() << "ECCEZIONE createProductSheet" << error;
-        KvDataLog::start(KvDataLog::CodeLogError_Product_Generic, QStringLiteral("Error: ") + error + QStringLiteral(" - "),
-                         QStringLiteral("ProductSheet"), QStringLiteral("createProductSheet"));
+        KvDataLog::start(KvDataLog::CodeLogError_Product_Generic,
+                         QStringLiteral("Error: ") + error + QStringLiteral(" - "), QStringLiteral("ProductSheet"),
+                         QStringLiteral("createProductSheet"));
         if (!self)
             co_return;
         // The wait is over: no endless spinner; the header and the trail
         // lead away.
         m_state.loading = false;
-        auto *failed = ShopWidgets::label(failedText, 20, QFont::Normal, m_body, AppColors::color(AppColors::placeholder));
+        auto *failed =
+            ShopWidgets::label(failedText, 20, QFont::Normal, m_body, AppColors::color(AppColors::placeholder));
         failed->setObjectName(QStringLiteral("sheetFailed"));
         failed->setAlignment(Qt::AlignCenter);
         m_body->addWidget(failed);
@@ -155,8 +157,10 @@ QWidget *ProductSheet::createLeftArea()
     name->setObjectName(QStringLiteral("sheetName"));
     col->addWidget(name);
     auto *priceRow = new QHBoxLayout;
-    priceRow->addWidget(ShopWidgets::label(QStringLiteral("a partire da "), 20, QFont::Light, area), 0, Qt::AlignBottom);
-    auto *price = ShopWidgets::label(product.priceText.value_or(QString()), 26, QFont::Medium, area, AppColors::color(AppColors::accent));
+    priceRow->addWidget(ShopWidgets::label(QStringLiteral("a partire da "), 20, QFont::Light, area), 0,
+                        Qt::AlignBottom);
+    auto *price = ShopWidgets::label(product.priceText.value_or(QString()), 26, QFont::Medium, area,
+                                     AppColors::color(AppColors::accent));
     price->setObjectName(QStringLiteral("sheetPrice"));
     priceRow->addWidget(price, 0, Qt::AlignBottom);
     priceRow->addStretch(1);
@@ -184,10 +188,11 @@ QWidget *ProductSheet::getGrayRow(const QString &title, const QString &html, con
     head->addStretch(1);
     col->addLayout(head);
     // Tables of the backend's HTML get the panel's ground and thin borders.
-    const QString styled = QStringLiteral("<style>table { background-color: #F0F0F0; font-size: small; border-collapse: collapse; }"
-                                          " tr { text-align: center; font-size: small; }"
-                                          " td, th { border: 0.1px solid black; padding: 2px; }</style>") +
-                           html;
+    const QString styled =
+        QStringLiteral("<style>table { background-color: #F0F0F0; font-size: small; border-collapse: collapse; }"
+                       " tr { text-align: center; font-size: small; }"
+                       " td, th { border: 0.1px solid black; padding: 2px; }</style>")
+        + html;
     auto *body = new KvRichTextView(styled, panel);
     body->setFrameShape(QFrame::NoFrame);
     body->setStyleSheet(QStringLiteral("background: transparent;"));
@@ -204,8 +209,10 @@ QWidget *ProductSheet::createRightArea()
     auto *col = new QVBoxLayout(area);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(5);
-    col->addWidget(getGrayRow(QStringLiteral("Prezzi & Offerte"), product.offers.value_or(QString()), QStringLiteral("€")));
-    col->addWidget(getGrayRow(QStringLiteral("Dettaglio prodotto"), product.technicalSheet.value_or(QString()), QStringLiteral("i")));
+    col->addWidget(
+        getGrayRow(QStringLiteral("Prezzi & Offerte"), product.offers.value_or(QString()), QStringLiteral("€")));
+    col->addWidget(getGrayRow(QStringLiteral("Dettaglio prodotto"), product.technicalSheet.value_or(QString()),
+                              QStringLiteral("i")));
     col->addWidget(getGrayRow(QStringLiteral("Spedizione"), product.shipment.value_or(QString()), QStringLiteral("»")));
     col->addSpacing(10);
     col->addWidget(product.typeProductSheet == 1 ? getContainerChildrens() : getContainerVariations());
@@ -226,7 +233,8 @@ QWidget *ProductSheet::getContainerVariations()
     row->addStretch(1);
     const auto &variants = m_state.product->variations;
     for (int i = 0; i < int(variants.size()); ++i) {
-        auto *button = new ShopPillButton(variants[size_t(i)].description.value_or(QString()), 190, 30, 14, false, m_variations);
+        auto *button =
+            new ShopPillButton(variants[size_t(i)].description.value_or(QString()), 190, 30, 14, false, m_variations);
         button->setRadius(8);
         button->setObjectName(QStringLiteral("variantButton"));
         connect(button, &QPushButton::clicked, this, [this, i] { chooseVariant(i); });
@@ -260,8 +268,8 @@ QWidget *ProductSheet::getContainerChildrens()
     o.bgColor = kGrey;
     o.selectedValue = m_state.chosenChild->toJson();
     auto *drop = AppInputDropDown::create<CategoryModel>(
-        product.childrens, [this](const CategoryModel &child) { m_state.chosenChild = child; }, QStringLiteral("description"), o,
-        m_formatChooser);
+        product.childrens, [this](const CategoryModel &child) { m_state.chosenChild = child; },
+        QStringLiteral("description"), o, m_formatChooser);
     drop->setObjectName(QStringLiteral("formatDropDown"));
     drop->setFixedWidth(200);
     row->addWidget(drop);
@@ -287,7 +295,8 @@ QList<QAbstractButton *> ProductSheet::variantButtons() const
     QList<QAbstractButton *> out;
     if (!m_variations)
         return out;
-    for (QAbstractButton *b : m_variations->findChildren<QAbstractButton *>(QStringLiteral("variantButton"), Qt::FindDirectChildrenOnly))
+    for (QAbstractButton *b :
+         m_variations->findChildren<QAbstractButton *>(QStringLiteral("variantButton"), Qt::FindDirectChildrenOnly))
         out << b;
     return out;
 }

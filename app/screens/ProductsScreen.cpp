@@ -97,8 +97,8 @@ ProductsScreen::ProductsScreen(Args args, QWidget *parent) : QWidget(parent), m_
         if (row >= 0 && row < int(m_state.shown.size()) && !m_state.loading)
             kvLaunch(onTapItemProduct(m_state.shown[size_t(row)]), "ProductsScreen::onTapItemProduct");
     });
-    m_waiting = new WaitingPanel(50, 900, 420, QStringLiteral("Attendi qualche secondo,\nsto caricando i prodotti."), 32,
-                                 AppColors::color(AppColors::placeholder), m_body);
+    m_waiting = new WaitingPanel(50, 900, 420, QStringLiteral("Attendi qualche secondo,\nsto caricando i prodotti."),
+                                 32, AppColors::color(AppColors::placeholder), m_body);
     m_empty = new QLabel(emptyText, m_body);
     m_empty->setObjectName(QStringLiteral("productsEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
@@ -191,7 +191,8 @@ QCoro::Task<> ProductsScreen::onTapItemProduct(CategoryModel item)
         if (!self)
             co_return;
         ShopHandOver::showFailure(this, errorTitle, error);
-        KvDataLog::start(KvDataLog::CodeLogError_Database, QStringLiteral("onTapItemProduct - Error: ") + error + QStringLiteral(" - stk: "),
+        KvDataLog::start(KvDataLog::CodeLogError_Database,
+                         QStringLiteral("onTapItemProduct - Error: ") + error + QStringLiteral(" - stk: "),
                          QStringLiteral("ProductsScreen"), QStringLiteral("onTapItemProduct"));
         m_state.loading = false;
         m_state.shown.clear();

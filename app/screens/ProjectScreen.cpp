@@ -4,8 +4,8 @@
 #include "composer/StaticFunctionComposer.h"
 #include "screens/widgets/common/AppButton.h"
 #include "screens/widgets/common/AppLoader.h"
-#include "screens/widgets/common/KvHistoryGrid.h"
 #include "screens/widgets/common/AppTypographyWidget.h"
+#include "screens/widgets/common/KvHistoryGrid.h"
 #include "screens/widgets/project/ItemProjectScreen.h"
 #include "screens/widgets/project/ProjectNameDialog.h"
 #include "theme/AppColors.h"
@@ -208,7 +208,8 @@ void ProjectScreen::refresh()
 {
     m_importHolder->setVisible(!m_state.isWaitingExport);
     QWidget *page = m_state.isLoading ? static_cast<QWidget *>(m_loader)
-                                      : m_state.isWaitingExport ? m_waiting : m_body->widget(2);
+        : m_state.isWaitingExport     ? m_waiting
+                                      : m_body->widget(2);
     m_body->setCurrentWidget(page);
     m_listPages->setCurrentWidget(m_state.projectList.empty() ? m_empty : static_cast<QWidget *>(m_grid));
     m_grid->setEnabled(!m_state.busy);
@@ -244,7 +245,8 @@ QCoro::Task<> ProjectScreen::getProjectList()
         co_return;
     if (failed) {
         // What the screen showed stays; a failed first load keeps the spinner.
-        KvHistoryGrid::reportFailure(self, QStringLiteral("Errore Lista Progetti"), failure, kSource, QStringLiteral("LoadProjects"));
+        KvHistoryGrid::reportFailure(self, QStringLiteral("Errore Lista Progetti"), failure, kSource,
+                                     QStringLiteral("LoadProjects"));
         Q_EMIT self->listLoaded();
         co_return;
     }
@@ -286,7 +288,8 @@ QCoro::Task<> ProjectScreen::editProject(QString folderProject)
 {
     QPointer<ProjectScreen> self(this);
     DragDropComposer::clearAllData();
-    const std::optional<ProjectComposerModel> project = co_await StaticFunctionComposer::LoadProject(folderProject, true);
+    const std::optional<ProjectComposerModel> project =
+        co_await StaticFunctionComposer::LoadProject(folderProject, true);
     if (!self)
         co_return;
     if (!project) {
@@ -313,11 +316,13 @@ void ProjectScreen::deleteProject(const ProjectComposerModel &project)
             }(self, project),
             "ProjectScreen::deleteProject");
     };
-    StaticClass::kvMessageDialog(this, QStringLiteral("eliminazione progetto"),
-                                 QStringLiteral("Vuoi eliminare il progetto ") + project.projectName + QStringLiteral("?"), options);
+    StaticClass::kvMessageDialog(
+        this, QStringLiteral("eliminazione progetto"),
+        QStringLiteral("Vuoi eliminare il progetto ") + project.projectName + QStringLiteral("?"), options);
 }
 
-QCoro::Task<bool> ProjectScreen::runStoreWrite(std::function<QCoro::Task<bool>()> write, QString failedTitle, QString refusedText)
+QCoro::Task<bool> ProjectScreen::runStoreWrite(std::function<QCoro::Task<bool>()> write, QString failedTitle,
+                                               QString refusedText)
 {
     if (m_state.busy)
         co_return false;
@@ -347,7 +352,8 @@ QCoro::Task<bool> ProjectScreen::runStoreWrite(std::function<QCoro::Task<bool>()
 
 QCoro::Task<bool> ProjectScreen::runDelete(ProjectComposerModel project)
 {
-    const QString refused = QStringLiteral("Non è stato possibile eliminare il progetto ") + project.projectName + QStringLiteral(".");
+    const QString refused =
+        QStringLiteral("Non è stato possibile eliminare il progetto ") + project.projectName + QStringLiteral(".");
     // Named first: a temporary inside a co_await expression can be destroyed twice.
     std::function<QCoro::Task<bool>()> write = [project] { return StaticFunctionComposer::DeleteProject(project); };
     QCoro::Task<bool> running = runStoreWrite(std::move(write), deleteFailedTitle, refused);
@@ -372,7 +378,8 @@ ProjectNameDialog *ProjectScreen::clonaProject(const ProjectComposerModel &proje
         if (!self || !guard)
             return;
         kvLaunch(
-            [](QPointer<ProjectScreen> self, QPointer<ProjectNameDialog> guard, ProjectComposerModel project) -> QCoro::Task<> {
+            [](QPointer<ProjectScreen> self, QPointer<ProjectNameDialog> guard,
+               ProjectComposerModel project) -> QCoro::Task<> {
                 guard->setWorking(true);
                 const QString name = guard->name();
                 const bool cloned = co_await self->runClone(project, name);
@@ -392,7 +399,9 @@ ProjectNameDialog *ProjectScreen::clonaProject(const ProjectComposerModel &proje
 QCoro::Task<bool> ProjectScreen::runClone(ProjectComposerModel project, QString name)
 {
     const QString refused = QStringLiteral("Non è stato possibile salvare il progetto clonato.");
-    std::function<QCoro::Task<bool>()> write = [project, name] { return StaticFunctionComposer::CloneProject(project, name); };
+    std::function<QCoro::Task<bool>()> write = [project, name] {
+        return StaticFunctionComposer::CloneProject(project, name);
+    };
     QCoro::Task<bool> running = runStoreWrite(std::move(write), cloneFailedTitle, refused);
     const bool cloned = co_await std::move(running);
     co_return cloned;
@@ -470,5 +479,6 @@ QCoro::Task<> ProjectScreen::importProject()
     co_await self->getProjectList();
     if (!self)
         co_return;
-    StaticClass::kvMessageDialog(self, QStringLiteral("Import Completato"), QStringLiteral("Il progetto è stato importato correttamente."));
+    StaticClass::kvMessageDialog(self, QStringLiteral("Import Completato"),
+                                 QStringLiteral("Il progetto è stato importato correttamente."));
 }

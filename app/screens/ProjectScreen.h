@@ -29,11 +29,11 @@ class QStackedWidget;
 class ProjectScreen : public QWidget {
     Q_OBJECT
 public:
-    struct Args {};
+    struct Args { };
 
-    static inline const QString waitingText =
-        QStringLiteral("Questa operazione potrebbe durare alcuni minuti,\r\na seconda della grandezza del progetto.\r\nNon "
-                       "chiudere il software.\r\nGrazie.");
+    static inline const QString waitingText = QStringLiteral(
+        "Questa operazione potrebbe durare alcuni minuti,\r\na seconda della grandezza del progetto.\r\nNon "
+        "chiudere il software.\r\nGrazie.");
 
     explicit ProjectScreen(Args args = {}, QWidget *parent = nullptr);
     ~ProjectScreen() override;

@@ -97,5 +97,6 @@ void PromotionsScreen::onTapItem(int row)
 
 void PromotionsScreen::onTapItemPromotion(qint64 id)
 {
-    ItemPromotionScreen::openProductSheet(this, id, QStringLiteral("Errore Promozione"), QStringLiteral("PromotionsScreen"));
+    ItemPromotionScreen::openProductSheet(this, id, QStringLiteral("Errore Promozione"),
+                                          QStringLiteral("PromotionsScreen"));
 }

@@ -72,7 +72,8 @@ QWidget *RelatedProductsScreen::card(const RelatedProductModel &related, QWidget
 {
     auto *frame = new QFrame(parent);
     frame->setObjectName(QStringLiteral("relatedCard"));
-    frame->setStyleSheet(QStringLiteral("#relatedCard { background: #F2F2F2; border: 1px solid #D0D0D0; border-radius: 10px; }"));
+    frame->setStyleSheet(
+        QStringLiteral("#relatedCard { background: #F2F2F2; border: 1px solid #D0D0D0; border-radius: 10px; }"));
     frame->setFixedHeight(200);
     auto *col = new QVBoxLayout(frame);
     col->setContentsMargins(8, 8, 8, 5);
@@ -128,7 +129,8 @@ void RelatedProductsScreen::editProduct(qint64 id)
     } catch (...) {
         const QString error = kvCurrentErrorText();
         StaticClass::kvMessageDialog(this, QStringLiteral("Errore Prodotto"), error);
-        KvDataLog::start(KvDataLog::CodeLogError_Database, QStringLiteral("onTapItemProduct - Error: ") + error + QStringLiteral(" - stk: "),
+        KvDataLog::start(KvDataLog::CodeLogError_Database,
+                         QStringLiteral("onTapItemProduct - Error: ") + error + QStringLiteral(" - stk: "),
                          QStringLiteral("Related"), QStringLiteral("editProduct"));
     }
     m_loading = false;

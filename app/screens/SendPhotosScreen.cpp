@@ -122,9 +122,9 @@ QVariant KvSendGridModel::data(const QModelIndex &index, int role) const
 void KvSendGridModel::setTiles(std::vector<Tile> tiles)
 {
     const bool same = tiles.size() == m_tiles.size()
-                      && std::equal(tiles.begin(), tiles.end(), m_tiles.begin(), [](const Tile &a, const Tile &b) {
-                             return a.thumbnail == b.thumbnail && a.archive == b.archive;
-                         });
+        && std::equal(tiles.begin(), tiles.end(), m_tiles.begin(), [](const Tile &a, const Tile &b) {
+                          return a.thumbnail == b.thumbnail && a.archive == b.archive;
+                      });
     if (same)
         return;
     beginResetModel();
@@ -173,8 +173,7 @@ QSize ItemPhotoSend::sizeHint(const QStyleOptionViewItem &, const QModelIndex &)
 
 // ---- screen
 
-SendPhotosScreen::SendPhotosScreen(Args args, QWidget *parent)
-    : QWidget(parent)
+SendPhotosScreen::SendPhotosScreen(Args args, QWidget *parent) : QWidget(parent)
 {
     // Read before the header is built: its own login check clears the flag
     // while it reads the stored customer.
@@ -238,8 +237,10 @@ void SendPhotosScreen::build()
     texts->addWidget(m_title);
     texts->addWidget(m_description);
     top->addLayout(texts, 1);
-    m_stop = button(QStringLiteral("STOP"), AppColors::accent, 140, [this] { onStop(); }, content);
-    m_play = button(QStringLiteral("PLAY"), AppColors::accent, 140, [this] { onPlay(); }, content);
+    m_stop = button(
+        QStringLiteral("STOP"), AppColors::accent, 140, [this] { onStop(); }, content);
+    m_play = button(
+        QStringLiteral("PLAY"), AppColors::accent, 140, [this] { onPlay(); }, content);
     top->addWidget(m_stop, 0, Qt::AlignTop);
     top->addWidget(m_play, 0, Qt::AlignTop);
     column->addLayout(top);
@@ -264,7 +265,8 @@ void SendPhotosScreen::build()
     m_grid->setUniformItemSizes(true);
     m_grid->setItemDelegate(new ItemPhotoSend(m_grid));
     m_grid->setModel(m_model);
-    m_grid->setFixedWidth(kColumns * (ItemPhotoSend::side + kSpacing) + m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
+    m_grid->setFixedWidth(kColumns * (ItemPhotoSend::side + kSpacing)
+                          + m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
     gridLayout->addWidget(m_grid, 1, Qt::AlignHCenter);
     m_body->addWidget(m_gridPanel);
 
@@ -276,7 +278,8 @@ void SendPhotosScreen::build()
     m_cartMessage->setWordWrap(true);
     cart->addWidget(m_cartMessage);
     cart->addSpacing(24);
-    m_home = button(QStringLiteral("Vai alla home"), AppColors::accent, 260, [this] { goHome(); }, m_cartPanel);
+    m_home = button(
+        QStringLiteral("Vai alla home"), AppColors::accent, 260, [this] { goHome(); }, m_cartPanel);
     cart->addWidget(m_home, 0, Qt::AlignHCenter);
     cart->addStretch(1);
     m_body->addWidget(m_cartPanel);
@@ -329,7 +332,8 @@ void SendPhotosScreen::refresh()
     if (const KvPhotoListPtr photos = m_run->gridPhotos())
         for (const auto &photo : *photos)
             if (photo && !photo->isSent)
-                tiles.push_back({photo->FullPath_TMB, QFileInfo(photo->FullPath_ORIG).suffix().toUpper() == QLatin1String("XPS")});
+                tiles.push_back(
+                    {photo->FullPath_TMB, QFileInfo(photo->FullPath_ORIG).suffix().toUpper() == QLatin1String("XPS")});
     m_model->setTiles(std::move(tiles));
     m_model->setProgress(m_run->fileProgress());
 
@@ -443,29 +447,32 @@ void SendPhotosScreen::showFailure(const KvUploadRun::Failure &failure)
         if (guard)
             guard->done(result);
     };
-    row->addWidget(button(QStringLiteral("Annulla invio"), AppColors::neutralButton, 170,
-                          [self, close] {
-                              close(QDialog::Rejected);
-                              if (self)
-                                  self->leaveForCart();
-                          },
-                          card));
+    row->addWidget(button(
+        QStringLiteral("Annulla invio"), AppColors::neutralButton, 170,
+        [self, close] {
+            close(QDialog::Rejected);
+            if (self)
+                self->leaveForCart();
+        },
+        card));
     if (failure.canIgnore)
-        row->addWidget(button(QStringLiteral("Ignora questa foto"), AppColors::accent, 220,
-                              [self, close, photo] {
-                                  close(QDialog::Accepted);
-                                  if (self)
-                                      self->m_run->ignorePhoto(photo);
-                              },
-                              card));
+        row->addWidget(button(
+            QStringLiteral("Ignora questa foto"), AppColors::accent, 220,
+            [self, close, photo] {
+                close(QDialog::Accepted);
+                if (self)
+                    self->m_run->ignorePhoto(photo);
+            },
+            card));
     if (failure.canRetry)
-        row->addWidget(button(QStringLiteral("Riprova"), AppColors::accent, 140,
-                              [self, close] {
-                                  close(QDialog::Accepted);
-                                  if (self)
-                                      self->m_run->play();
-                              },
-                              card));
+        row->addWidget(button(
+            QStringLiteral("Riprova"), AppColors::accent, 140,
+            [self, close] {
+                close(QDialog::Accepted);
+                if (self)
+                    self->m_run->play();
+            },
+            card));
     dialog->cardLayout()->addLayout(row);
     dialog->open();
 }

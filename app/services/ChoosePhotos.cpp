@@ -103,9 +103,9 @@ void ChoosePhotos::refresh()
         m_thumbnail->clear();
     } else {
         const QPixmap pm(m_lastThumbnail);
-        m_thumbnail->setPixmap(pm.isNull() ? QPixmap()
-                                           : pm.scaled(kThumbnailBox, kThumbnailBox, Qt::KeepAspectRatio,
-                                                       Qt::SmoothTransformation));
+        m_thumbnail->setPixmap(
+            pm.isNull() ? QPixmap()
+                        : pm.scaled(kThumbnailBox, kThumbnailBox, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }
 }
 

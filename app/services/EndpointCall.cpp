@@ -1,10 +1,10 @@
 #include "services/EndpointCall.h"
 
+#include "config/ConstantsKv.h"
 #include "config/KvSettings.h"
+#include "platform/KvPlatform.h"
 #include "services/RestEndpoint.h"
 #include "services/models/PollingModel.h"
-#include "config/ConstantsKv.h"
-#include "platform/KvPlatform.h"
 #include "utils/AppLocalStorage.h"
 #include "utils/KvAsync.h"
 #include "utils/KvDataLog.h"
@@ -14,7 +14,10 @@
 
 namespace {
 
-Json text(const QString &value) { return Json(value.toStdString()); }
+Json text(const QString &value)
+{
+    return Json(value.toStdString());
+}
 
 // Operations that do not read their reply still need one: no reply means the
 // request did not go through, which must not look like success.
@@ -94,8 +97,7 @@ QCoro::Task<> EndpointCall::setGoogleToken(AuthModel auth)
     if (auth.accessToken)
         token = text(*auth.accessToken);
     co_await AppLocalStorage::setLocalData(AppLocalStorage::keys.googleAccessToken, token);
-    if (auth.refreshToken && !auth.refreshToken->isEmpty())
-    {
+    if (auth.refreshToken && !auth.refreshToken->isEmpty()) {
         const Json refresh = text(*auth.refreshToken);
         co_await AppLocalStorage::setLocalData(AppLocalStorage::keys.googleRefreshToken, refresh);
     }
@@ -196,8 +198,8 @@ QCoro::Task<AppSetupModel> EndpointCall::doGetAppSetup()
     co_return AppSetupModel{};
 }
 
-QCoro::Task<std::vector<CompatibleProductsModel>> EndpointCall::doGetCompatibleProducts(qint64 productType, qint64 idProduct,
-                                                                                        QString aspectRatio)
+QCoro::Task<std::vector<CompatibleProductsModel>>
+EndpointCall::doGetCompatibleProducts(qint64 productType, qint64 idProduct, QString aspectRatio)
 {
     Json body = Json::object();
     body["access_token"] = co_await AppLocalStorage::storedAccessToken();
@@ -247,7 +249,8 @@ QCoro::Task<std::optional<Json>> orderDetailsReply(QString id)
 QCoro::Task<std::vector<OrderListModel>> EndpointCall::doGetMyOrderList()
 {
     const Json reply = co_await orderListReply();
-    co_return JsonIn(reply).list<OrderListModel>("orders", [](const JsonIn &item) { return OrderListModel::fromJson(item); });
+    co_return JsonIn(reply).list<OrderListModel>("orders",
+                                                 [](const JsonIn &item) { return OrderListModel::fromJson(item); });
 }
 
 QCoro::Task<OrderListRead> EndpointCall::doGetMyOrderListEach()
@@ -273,8 +276,8 @@ QCoro::Task<std::optional<QString>> EndpointCall::doSetCustomPromotion(QString c
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<qint64>> EndpointCall::doUploadImage(NetworkCallUtils::Progress progress, QString path, bool withFile,
-                                                               qint64 typeSend)
+QCoro::Task<std::optional<qint64>> EndpointCall::doUploadImage(NetworkCallUtils::Progress progress, QString path,
+                                                               bool withFile, qint64 typeSend)
 {
     if (path.isEmpty())
         throw KvException(QStringLiteral("Il path della foto da inviare non è valido"));
@@ -284,8 +287,8 @@ QCoro::Task<std::optional<qint64>> EndpointCall::doUploadImage(NetworkCallUtils:
     fields["type"] = "0";
     fields["filter_name"] = "";
     fields["type_send"] = std::to_string(typeSend);
-    const std::optional<Json> reply =
-        co_await NetworkCallUtils::uploadMultipartImage(withFile, std::move(progress), path, fields, RestEndpoint::uploads());
+    const std::optional<Json> reply = co_await NetworkCallUtils::uploadMultipartImage(
+        withFile, std::move(progress), path, fields, RestEndpoint::uploads());
     if (!reply)
         co_return std::nullopt;
     const Json *code = reply->contains("code") ? &(*reply)["code"] : nullptr;
@@ -328,8 +331,8 @@ QCoro::Task<bool> EndpointCall::doGoogleAuth(QString googleCode)
 
 // --- login and profile ---------------------------------------------------------
 
-QCoro::Task<std::optional<UserModel>> EndpointCall::doLogin(ChangeUser changeUser, QString email, QString loginType, QString name,
-                                                            QString password, QString appleUserId)
+QCoro::Task<std::optional<UserModel>> EndpointCall::doLogin(ChangeUser changeUser, QString email, QString loginType,
+                                                            QString name, QString password, QString appleUserId)
 {
     Json body = Json::object();
     body["access_token"] = co_await AppLocalStorage::storedAccessToken();
@@ -376,8 +379,8 @@ QCoro::Task<std::optional<UserModel>> EndpointCall::doLogin(ChangeUser changeUse
         if (previous.id != customer.id) {
             const std::optional<Json> project = co_await AppLocalStorage::getLocalData(QStringLiteral("Project"));
             const bool hasProject = project && !project->is_null()
-                                    && !(project->is_string() && project->get<std::string>().empty())
-                                    && !((project->is_array() || project->is_object()) && project->empty());
+                && !(project->is_string() && project->get<std::string>().empty())
+                && !((project->is_array() || project->is_object()) && project->empty());
             if (hasProject) {
                 if (changeUser)
                     changeUser(*reply);
@@ -399,11 +402,21 @@ QCoro::Task<> EndpointCall::doEditProfile(UserModel user)
     body["token_user"] = co_await userTokenWayB();
     const Json form = user.toJson();
     const std::vector<std::pair<const char *, const char *>> fields = {
-        {"name", "name"},         {"address", "address"},         {"civic", "civic"},
-        {"city", "city"},         {"province", "province"},       {"zip_code", "zip_code"},
-        {"near", "near"},         {"id_nation", "id_nation"},     {"phone", "phone"},
-        {"mobile", "gsm"},        {"vat_number", "vat_number"},   {"fiscal_code", "fiscal_code"},
-        {"email_pec", "email_pec"}, {"unique_code_fe", "unique_code_fe"}, {"public_administration", "public_administration"},
+        {"name", "name"},
+        {"address", "address"},
+        {"civic", "civic"},
+        {"city", "city"},
+        {"province", "province"},
+        {"zip_code", "zip_code"},
+        {"near", "near"},
+        {"id_nation", "id_nation"},
+        {"phone", "phone"},
+        {"mobile", "gsm"},
+        {"vat_number", "vat_number"},
+        {"fiscal_code", "fiscal_code"},
+        {"email_pec", "email_pec"},
+        {"unique_code_fe", "unique_code_fe"},
+        {"public_administration", "public_administration"},
         {"mailing_list", "mailing_list"}};
     for (const auto &[wire, member] : fields)
         body[wire] = form.contains(member) ? form[member] : Json(nullptr);
@@ -417,7 +430,8 @@ QCoro::Task<std::vector<NationModel>> EndpointCall::doGetNationList()
     const std::optional<Json> reply = co_await NetworkCallUtils::postCall(body, RestEndpoint::nationList());
     if (!reply)
         noReply("doGetNationList");
-    co_return JsonIn(*reply).list<NationModel>("nations", [](const JsonIn &item) { return NationModel::fromJson(item); });
+    co_return JsonIn(*reply).list<NationModel>("nations",
+                                               [](const JsonIn &item) { return NationModel::fromJson(item); });
 }
 
 QCoro::Task<std::vector<MuncipaltyDataModel>> EndpointCall::doGetMuncipalties(QString city, QString zipCode)
@@ -431,8 +445,8 @@ QCoro::Task<std::vector<MuncipaltyDataModel>> EndpointCall::doGetMuncipalties(QS
     const std::optional<Json> reply = co_await NetworkCallUtils::postCall(body, RestEndpoint::municipalities());
     if (!reply)
         noReply("doGetMuncipalties");
-    co_return JsonIn(*reply).list<MuncipaltyDataModel>("municipalities",
-                                                       [](const JsonIn &item) { return MuncipaltyDataModel::fromJson(item); });
+    co_return JsonIn(*reply).list<MuncipaltyDataModel>(
+        "municipalities", [](const JsonIn &item) { return MuncipaltyDataModel::fromJson(item); });
 }
 
 QCoro::Task<std::vector<MuncipaltyDataModel>> EndpointCall::doGetMuncipaltiesByZip(QString zipCode)
@@ -446,8 +460,8 @@ QCoro::Task<std::vector<MuncipaltyDataModel>> EndpointCall::doGetMuncipaltiesByZ
     const std::optional<Json> reply = co_await NetworkCallUtils::postCall(body, RestEndpoint::municipalities());
     if (!reply)
         noReply("doGetMuncipaltiesByZip");
-    co_return JsonIn(*reply).list<MuncipaltyDataModel>("municipalities",
-                                                       [](const JsonIn &item) { return MuncipaltyDataModel::fromJson(item); });
+    co_return JsonIn(*reply).list<MuncipaltyDataModel>(
+        "municipalities", [](const JsonIn &item) { return MuncipaltyDataModel::fromJson(item); });
 }
 
 // --- catalogue and design ---------------------------------------------------------
@@ -462,7 +476,8 @@ QCoro::Task<std::vector<CategoryModel>> EndpointCall::doGetCategoryList(qint64 i
     const std::optional<Json> reply = co_await NetworkCallUtils::postCall(body, RestEndpoint::categoryList());
     if (!reply)
         noReply("doGetCategoryList");
-    co_return JsonIn(*reply).list<CategoryModel>("categories", [](const JsonIn &item) { return CategoryModel::fromJson(item); });
+    co_return JsonIn(*reply).list<CategoryModel>("categories",
+                                                 [](const JsonIn &item) { return CategoryModel::fromJson(item); });
 }
 
 QCoro::Task<std::vector<CategoryModel>> EndpointCall::doGetProductList(qint64 id)
@@ -474,7 +489,8 @@ QCoro::Task<std::vector<CategoryModel>> EndpointCall::doGetProductList(qint64 id
     const std::optional<Json> reply = co_await NetworkCallUtils::postCall(body, RestEndpoint::categoryList());
     if (!reply)
         noReply("doGetProductList");
-    co_return JsonIn(*reply).list<CategoryModel>("products", [](const JsonIn &item) { return CategoryModel::fromJson(item); });
+    co_return JsonIn(*reply).list<CategoryModel>("products",
+                                                 [](const JsonIn &item) { return CategoryModel::fromJson(item); });
 }
 
 QCoro::Task<ProductDetailsModel> EndpointCall::doGetProductDetails(qint64 id, QString type)
@@ -489,7 +505,8 @@ QCoro::Task<ProductDetailsModel> EndpointCall::doGetProductDetails(qint64 id, QS
     co_return ProductDetailsModel::fromJson(*reply);
 }
 
-QCoro::Task<std::optional<Json>> EndpointCall::doGetProductDesign(qint64 id, std::optional<std::vector<FashionItem>> selectedFashionOptions)
+QCoro::Task<std::optional<Json>>
+EndpointCall::doGetProductDesign(qint64 id, std::optional<std::vector<FashionItem>> selectedFashionOptions)
 {
     Json body = Json::object();
     body["access_token"] = co_await AppLocalStorage::storedAccessToken();
@@ -527,8 +544,9 @@ QCoro::Task<ItemMasterList> EndpointCall::_doGetItemsDetails(qint64 designType, 
     if (replyCode(*reply) == 200) {
         const Json *items = in.raw("item_list");
         if (items && items->is_array())
-            list = in.list<ItemsMasterDesign>("item_list",
-                                              [designType](const JsonIn &item) { return ItemsMasterDesign::fromJson(item, designType); });
+            list = in.list<ItemsMasterDesign>("item_list", [designType](const JsonIn &item) {
+                return ItemsMasterDesign::fromJson(item, designType);
+            });
     }
     co_return list;
 }
@@ -610,7 +628,8 @@ QCoro::Task<std::vector<PromotionModel>> EndpointCall::doGetCustomPromotions()
     const std::optional<Json> reply = co_await NetworkCallUtils::postCall(body, RestEndpoint::customPromotion());
     if (!reply)
         noReply("doGetCustomPromotions");
-    co_return JsonIn(*reply).list<PromotionModel>("promotions", [](const JsonIn &item) { return PromotionModel::fromJson(item); });
+    co_return JsonIn(*reply).list<PromotionModel>("promotions",
+                                                  [](const JsonIn &item) { return PromotionModel::fromJson(item); });
 }
 
 QCoro::Task<std::optional<Json>> EndpointCall::doInsertInToCart(std::vector<ModelItemPreOrderPtr> lines)

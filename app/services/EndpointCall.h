@@ -6,8 +6,8 @@
 #include "screens/widgets/preorder/ModelItemPreOrder.h"
 #include "services/models/AppSetupModel.h"
 #include "services/models/AuthModel.h"
-#include "services/models/CompatibleProductsModel.h"
 #include "services/models/CategoryModel.h"
+#include "services/models/CompatibleProductsModel.h"
 #include "services/models/FashionItem.h"
 #include "services/models/MuncipaltyDataModel.h"
 #include "services/models/NationModel.h"
@@ -40,8 +40,8 @@ public:
     // The whole reply goes to `changeUser` when another customer with saved
     // work was logged in; then none is returned and nothing is stored.
     using ChangeUser = std::function<void(const Json &reply)>;
-    static QCoro::Task<std::optional<UserModel>> doLogin(ChangeUser changeUser, QString email, QString loginType, QString name,
-                                                         QString password, QString appleUserId);
+    static QCoro::Task<std::optional<UserModel>> doLogin(ChangeUser changeUser, QString email, QString loginType,
+                                                         QString name, QString password, QString appleUserId);
     static QCoro::Task<std::optional<Json>> doCheckAccountExists(QString email, QString loginType, QString password);
     static QCoro::Task<bool> doGoogleAuth(QString googleCode);
     static QCoro::Task<> setGoogleToken(AuthModel auth);
@@ -64,13 +64,13 @@ public:
     static QCoro::Task<std::vector<CategoryModel>> doGetCategoryList(qint64 id);
     static QCoro::Task<std::vector<CategoryModel>> doGetProductList(qint64 id);
     static QCoro::Task<ProductDetailsModel> doGetProductDetails(qint64 id, QString type);
-    static QCoro::Task<std::optional<Json>> doGetProductDesign(qint64 id,
-                                                               std::optional<std::vector<FashionItem>> selectedFashionOptions = std::nullopt);
+    static QCoro::Task<std::optional<Json>>
+    doGetProductDesign(qint64 id, std::optional<std::vector<FashionItem>> selectedFashionOptions = std::nullopt);
     static QCoro::Task<ItemMasterList> doGetItemsDesign(qint64 designType);
     static QCoro::Task<ItemMasterList> _doGetItemsDetails(qint64 designType, QString url);
     static QCoro::Task<std::optional<std::vector<MessageData>>> doGetClientMessage();
-    static QCoro::Task<std::vector<CompatibleProductsModel>> doGetCompatibleProducts(qint64 productType, qint64 idProduct,
-                                                                                     QString aspectRatio);
+    static QCoro::Task<std::vector<CompatibleProductsModel>>
+    doGetCompatibleProducts(qint64 productType, qint64 idProduct, QString aspectRatio);
 
     // --- orders, promotions, cart
     static QCoro::Task<std::optional<OrderQuotationModel>> doGetOrderQuatation(OrderQuatationDTO dto, bool writeLog);
@@ -86,8 +86,8 @@ public:
     static QCoro::Task<std::optional<Json>> doConvertJsonToWxml(ProjectComposerModel project);
 
     // --- upload: the server's id of the file (code 200), another code, or none
-    static QCoro::Task<std::optional<qint64>> doUploadImage(NetworkCallUtils::Progress progress, QString path, bool withFile,
-                                                            qint64 typeSend);
+    static QCoro::Task<std::optional<qint64>> doUploadImage(NetworkCallUtils::Progress progress, QString path,
+                                                            bool withFile, qint64 typeSend);
 
     // The two ways a request carries "token_user": as the stored customer
     // record holds it ("" without a customer, null when it has none), or the

@@ -26,10 +26,10 @@
 #include <exiv2/exiv2.hpp>
 #pragma GCC diagnostic pop
 
-#include <csetjmp>
-#include <cstdio>
 #include <array>
 #include <condition_variable>
+#include <csetjmp>
+#include <cstdio>
 #include <future>
 #include <mutex>
 #include <vector>
@@ -94,14 +94,22 @@ ExifFacts readExif(const QString &path)
 QImage upright(QImage image, int orientation)
 {
     switch (orientation) {
-    case 2: return image.mirrored(true, false);
-    case 3: return image.transformed(QTransform().rotate(180));
-    case 4: return image.mirrored(false, true);
-    case 5: return image.transformed(QTransform().rotate(90)).mirrored(true, false);
-    case 6: return image.transformed(QTransform().rotate(90));
-    case 7: return image.transformed(QTransform().rotate(270)).mirrored(true, false);
-    case 8: return image.transformed(QTransform().rotate(270));
-    default: return image;
+    case 2:
+        return image.mirrored(true, false);
+    case 3:
+        return image.transformed(QTransform().rotate(180));
+    case 4:
+        return image.mirrored(false, true);
+    case 5:
+        return image.transformed(QTransform().rotate(90)).mirrored(true, false);
+    case 6:
+        return image.transformed(QTransform().rotate(90));
+    case 7:
+        return image.transformed(QTransform().rotate(270)).mirrored(true, false);
+    case 8:
+        return image.transformed(QTransform().rotate(270));
+    default:
+        return image;
     }
 }
 
@@ -136,7 +144,8 @@ struct JpegFailure {
     std::longjmp(reinterpret_cast<JpegFailure *>(info->err)->jump, 1);
 }
 
-void jpegQuiet(j_common_ptr) {}
+void jpegQuiet(j_common_ptr)
+{ }
 
 // Errors jump back to the caller's setjmp; warnings are not printed.
 jpeg_error_mgr *quietFailure(JpegFailure *failure)
@@ -328,7 +337,8 @@ bool streamJpeg(const QString &source, const QString &target, int quality, QImag
         const unsigned reduceBy = reductionFactor(decoder.output_width, decoder.output_height);
         const int reducedWidth = int(decoder.output_width / reduceBy);
         const int reducedHeight = int(decoder.output_height / reduceBy);
-        *reduced = QImage(reducedWidth, reducedHeight, components == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+        *reduced =
+            QImage(reducedWidth, reducedHeight, components == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
         std::vector<quint32> sums(size_t(reducedWidth) * size_t(components), 0);
         BandQueue queue(size_t(decoder.output_width) * size_t(components));
         std::future<bool> encoded =
@@ -682,7 +692,8 @@ QCoro::Task<FileResult> importFile(QString pickedPath, QString folder)
     std::optional<QString> exifDate;
     QImage reduced;
     if (heic) {
-        const std::optional<QString> written = co_await KvPlatform::heicConverter().toJpeg(pickedPath, temp, kHeicQuality);
+        const std::optional<QString> written =
+            co_await KvPlatform::heicConverter().toJpeg(pickedPath, temp, kHeicQuality);
         if (!written || !QFileInfo::exists(temp))
             co_return result;
         moveInto(temp, target);

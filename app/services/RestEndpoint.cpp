@@ -22,7 +22,10 @@ QString RestEndpoint::rootURL()
     return root;
 }
 
-QString RestEndpoint::baseURL() { return rootURL() + QStringLiteral("/api/"); }
+QString RestEndpoint::baseURL()
+{
+    return rootURL() + QStringLiteral("/api/");
+}
 
 QString RestEndpoint::url(const QString &path)
 {
@@ -35,4 +38,7 @@ QString RestEndpoint::url(const QString &path)
     return full;
 }
 
-void RestEndpoint::resetForTests() { cache().clear(); }
+void RestEndpoint::resetForTests()
+{
+    cache().clear();
+}

@@ -11,10 +11,8 @@ namespace {
 
 } // namespace
 
-HexColor::HexColor(const QString &hexText)
-    : QColor(QColor::fromRgba(_getColorFromHex(hexText)))
-{
-}
+HexColor::HexColor(const QString &hexText) : QColor(QColor::fromRgba(_getColorFromHex(hexText)))
+{ }
 
 quint32 HexColor::_getColorFromHex(const QString &hexText)
 {

@@ -22,8 +22,10 @@ int KvFonts::loadBundledFonts()
     folders << QStringLiteral(KV_BUNDLED_FONTS_DIR);
 #endif
     for (const QString &folder : std::as_const(folders)) {
-        QDirIterator it(folder, {QStringLiteral("*.ttf"), QStringLiteral("*.otf"), QStringLiteral("*.woff2"), QStringLiteral("*.woff")},
-                        QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(
+            folder,
+            {QStringLiteral("*.ttf"), QStringLiteral("*.otf"), QStringLiteral("*.woff2"), QStringLiteral("*.woff")},
+            QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext())
             if (QFontDatabase::addApplicationFont(it.next()) >= 0)
                 ++loaded;

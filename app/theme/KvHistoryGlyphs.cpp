@@ -126,7 +126,8 @@ void paint(QPainter &p, Glyph glyph, const QRectF &box, const QColor &color)
     if (side <= 0)
         return;
     if (auto other = shared(glyph)) {
-        const QPixmap pm = KvGlyphs::pixmap(*other, qMax(1, qRound(side)), color, qMax(1.0, p.device()->devicePixelRatioF()));
+        const QPixmap pm =
+            KvGlyphs::pixmap(*other, qMax(1, qRound(side)), color, qMax(1.0, p.device()->devicePixelRatioF()));
         QRectF target(0, 0, side, side);
         target.moveCenter(box.center());
         p.drawPixmap(target, pm, QRectF(pm.rect()));

@@ -92,7 +92,8 @@ QString jsonIdText(const Json &id)
 
 // --- KvKeyValueStore ---------------------------------------------------------
 
-KvKeyValueStore::KvKeyValueStore(QString name, QString path) : m_name(std::move(name)), m_path(std::move(path)) {}
+KvKeyValueStore::KvKeyValueStore(QString name, QString path) : m_name(std::move(name)), m_path(std::move(path))
+{ }
 
 std::shared_ptr<KvKeyValueStore> KvKeyValueStore::open(const QString &name)
 {
@@ -327,7 +328,8 @@ void KvKeyValueStore::load()
             if (auto it = m_data.find(key.toStdString()); it != m_data.end() && it->is_array())
                 itemTexts(key);
         if (rawItems > 0)
-            qWarning().noquote() << QStringLiteral("Store %1: %2 unreadable values kept as they are").arg(m_name).arg(rawItems);
+            qWarning().noquote()
+                << QStringLiteral("Store %1: %2 unreadable values kept as they are").arg(m_name).arg(rawItems);
         return;
     }
     // Keep the damaged file under a new name so nothing in it is lost, and go
@@ -339,11 +341,13 @@ void KvKeyValueStore::load()
     m_movedAside = aside;
     damagedThisRun() << aside;
     KvFiles::writeAtomic(m_path, QByteArrayLiteral("{}"));
-    const QString message = QStringLiteral("Store %1 non leggibile (%2): spostato in %3").arg(m_name, problem, QFileInfo(aside).fileName());
+    const QString message =
+        QStringLiteral("Store %1 non leggibile (%2): spostato in %3").arg(m_name, problem, QFileInfo(aside).fileName());
     qWarning().noquote() << message;
     // Sent once this store is registered: the log record reads the main store.
     QTimer::singleShot(0, QCoreApplication::instance(), [message] {
-        KvDataLog::start(KvDataLog::CodeLogError_GenericCatch, message, QStringLiteral("AppLocalStorage"), QStringLiteral("loadStore"));
+        KvDataLog::start(KvDataLog::CodeLogError_GenericCatch, message, QStringLiteral("AppLocalStorage"),
+                         QStringLiteral("loadStore"));
     });
 }
 
@@ -413,7 +417,10 @@ void KvKeyValueStore::write()
         throw KvError(QStringLiteral("Impossibile scrivere %1: %2").arg(m_name, error));
 }
 
-bool KvKeyValueStore::contains(const QString &key) const { return m_data.contains(key.toStdString()); }
+bool KvKeyValueStore::contains(const QString &key) const
+{
+    return m_data.contains(key.toStdString());
+}
 
 std::optional<Json> KvKeyValueStore::value(const QString &key) const
 {
@@ -474,7 +481,8 @@ const AppLocalStorage::Keys AppLocalStorage::keys{};
 
 bool AppLocalStorage::isCredentialKey(const QString &key)
 {
-    return key == keys.accessToken || key == keys.userToken || key == keys.googleAccessToken || key == keys.googleRefreshToken;
+    return key == keys.accessToken || key == keys.userToken || key == keys.googleAccessToken
+        || key == keys.googleRefreshToken;
 }
 
 QCoro::Task<std::optional<QString>> AppLocalStorage::readCredential(QString key)
@@ -519,7 +527,8 @@ QCoro::Task<> AppLocalStorage::migrateCustomerTokens(std::shared_ptr<KvKeyValueS
     if (!customer || !customer->is_object())
         co_return;
     bool changed = false;
-    const std::vector<std::pair<const char *, QString>> members = {{"token_user", keys.userToken}, {"access_token", keys.accessToken}};
+    const std::vector<std::pair<const char *, QString>> members = {{"token_user", keys.userToken},
+                                                                   {"access_token", keys.accessToken}};
     for (const auto &[member, credential] : members) {
         auto it = customer->find(member);
         if (it == customer->end() || !it->is_string() || it->get<std::string>().empty())
@@ -614,7 +623,8 @@ QCoro::Task<> AppLocalStorage::clearAllData()
 {
     auto store = KvKeyValueStore::open(storage);
     store->clear();
-    const QStringList credentialKeys = {keys.accessToken, keys.userToken, keys.googleAccessToken, keys.googleRefreshToken};
+    const QStringList credentialKeys = {keys.accessToken, keys.userToken, keys.googleAccessToken,
+                                        keys.googleRefreshToken};
     for (const QString &key : credentialKeys)
         co_await writeCredential(key, std::nullopt);
     KvChanges::markDirty(KvChanges::Cart | KvChanges::User);
@@ -690,8 +700,8 @@ QCoro::Task<std::vector<ModelItemPreOrderPtr>> AppLocalStorage::getListPreOrders
             if (!stored->is_array())
                 throw KvException(QStringLiteral("il carrello non è una lista (%1)").arg(kvjson::kindName(*stored)));
             for (size_t i = 0; i < stored->size(); ++i) {
-                auto line = std::make_shared<ModelItemPreOrder>(
-                    ModelItemPreOrder::fromJson(JsonIn((*stored)[i], QStringLiteral("listModelItemPreOrder[%1]").arg(i))));
+                auto line = std::make_shared<ModelItemPreOrder>(ModelItemPreOrder::fromJson(
+                    JsonIn((*stored)[i], QStringLiteral("listModelItemPreOrder[%1]").arg(i))));
                 if (isTopLevel(*line))
                     lines.push_back(std::move(line));
             }
@@ -700,7 +710,8 @@ QCoro::Task<std::vector<ModelItemPreOrderPtr>> AppLocalStorage::getListPreOrders
     } catch (...) {
         failure = kvCurrentErrorText();
     }
-    KvDataLog::start(KvDataLog::CodeLogError_StoreUnreadable, QStringLiteral("Eccezione getListPreOrders. Ecc ") + failure + QStringLiteral(" - stk: "),
+    KvDataLog::start(KvDataLog::CodeLogError_StoreUnreadable,
+                     QStringLiteral("Eccezione getListPreOrders. Ecc ") + failure + QStringLiteral(" - stk: "),
                      QStringLiteral("AppLocalstorage"), QStringLiteral("getListPreOrders"));
     qWarning().noquote() << "getListPreOrders:" << failure;
     throw KvException(QStringLiteral("Impossibile caricare il carrello."));

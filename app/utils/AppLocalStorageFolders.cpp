@@ -1,9 +1,9 @@
 #include "utils/AppLocalStorage.h"
 
 #include "composer/models/ProjectComposerModel.h"
-#include "screens/widgets/preorder/ModelItemPreOrder.h"
 #include "config/ConstantsKv.h"
 #include "config/KvSettings.h"
+#include "screens/widgets/preorder/ModelItemPreOrder.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvError.h"
 #include "utils/KvFiles.h"
@@ -57,9 +57,9 @@ QString AppLocalStorage::takeDamagedStoreNotice()
     QStringList names;
     for (const QString &path : moved)
         names << QDir::toNativeSeparators(path);
-    return QString::fromUtf8("Non è stato possibile leggere un elenco salvato. Il file è stato conservato com'era in:\n")
-        + names.join(QLatin1Char('\n'))
-        + QString::fromUtf8("\nNessuna cartella di progetto è stata eliminata.");
+    return QString::fromUtf8(
+               "Non è stato possibile leggere un elenco salvato. Il file è stato conservato com'era in:\n")
+        + names.join(QLatin1Char('\n')) + QString::fromUtf8("\nNessuna cartella di progetto è stata eliminata.");
 }
 
 void AppLocalStorage::removeStaleStoreTemporaries(const QDateTime &runStart)
@@ -84,8 +84,8 @@ QString AppLocalStorage::folderNameFor(const QDateTime &t)
 {
     const QDate d = t.date();
     const QTime h = t.time();
-    return QString::number(d.year()) + QString::number(d.month()) + QString::number(d.day())
-        + QString::number(h.hour()) + QString::number(h.minute()) + QString::number(h.second());
+    return QString::number(d.year()) + QString::number(d.month()) + QString::number(d.day()) + QString::number(h.hour())
+        + QString::number(h.minute()) + QString::number(h.second());
 }
 
 // A copy on every co_return: QCoro's promise moves from a non-const lvalue,
@@ -96,12 +96,14 @@ QCoro::Task<QString> AppLocalStorage::createFolderRoot()
         co_return QString(ConstantsKv::PathDocumentsStorage);
     const QString root = freshRootPath();
     if (!QDir().mkpath(root)) {
-        sendLog(KvDataLog::CodeLogError_GenericCatch, QStringLiteral("Error: cannot create ") + root, "createFolderRoot");
+        sendLog(KvDataLog::CodeLogError_GenericCatch, QStringLiteral("Error: cannot create ") + root,
+                "createFolderRoot");
         co_return QString();
     }
     ConstantsKv::PathDocumentsStorage = root;
     if (!QDir().mkpath(root + QStringLiteral("TEMP/"))) {
-        sendLog(KvDataLog::CodeLogError_GenericCatch, QStringLiteral("Error: cannot create ") + root + QStringLiteral("TEMP/"), "createFolderRoot");
+        sendLog(KvDataLog::CodeLogError_GenericCatch,
+                QStringLiteral("Error: cannot create ") + root + QStringLiteral("TEMP/"), "createFolderRoot");
         co_return QString();
     }
     co_return QString(ConstantsKv::PathDocumentsStorage);
@@ -113,7 +115,8 @@ QCoro::Task<QString> AppLocalStorage::createFolderProject()
         co_await createFolderRoot();
     const QString root = ConstantsKv::PathDocumentsStorage;
     if (root.isEmpty()) {
-        sendLog(KvDataLog::CodeLogError_CreateFolderProject, QStringLiteral("Error: no documents root"), "createFolderProject");
+        sendLog(KvDataLog::CodeLogError_CreateFolderProject, QStringLiteral("Error: no documents root"),
+                "createFolderProject");
         co_return QString();
     }
     // Two projects started within the same second must not share a folder:
@@ -121,7 +124,8 @@ QCoro::Task<QString> AppLocalStorage::createFolderProject()
     const QString name = KvFiles::uniqueName(root, folderNameFor(QDateTime::currentDateTime()));
     const QString path = root + name + QLatin1Char('/');
     if (!QDir().mkpath(path)) {
-        sendLog(KvDataLog::CodeLogError_CreateFolderProject, QStringLiteral("Error: cannot create ") + path, "createFolderProject");
+        sendLog(KvDataLog::CodeLogError_CreateFolderProject, QStringLiteral("Error: cannot create ") + path,
+                "createFolderProject");
         co_return QString();
     }
     co_return path;
@@ -148,7 +152,7 @@ QCoro::Task<QString> AppLocalStorage::getFullPathTemp(bool addRandom, bool isPNG
 }
 
 QCoro::Task<QString> AppLocalStorage::getFullPathPreview(qint64 pageNumber, QString folderProject,
-                                                          std::optional<QString> textId)
+                                                         std::optional<QString> textId)
 {
     const QString root = ConstantsKv::PathDocumentsStorage;
     if (root.isEmpty())
@@ -177,7 +181,8 @@ QCoro::Task<> AppLocalStorage::DeleteDirectory()
     if (QFileInfo::exists(root)
         && (QDir(root).dirName() != kRootName
             || !KvFiles::removeFolderUnderRoot(KvSettings::current().documentsPath(), kRootName)))
-        sendLog(KvDataLog::CodeLogError_GenericCatch, QStringLiteral("Error: cannot delete ") + root, "DeleteDirectory");
+        sendLog(KvDataLog::CodeLogError_GenericCatch, QStringLiteral("Error: cannot delete ") + root,
+                "DeleteDirectory");
     co_return;
 }
 
@@ -211,8 +216,8 @@ QCoro::Task<> AppLocalStorage::backupAllProject(qint64 savedProjects)
                 throw KvException(error);
         }
         sendLog(KvDataLog::CodeBKP_LogBkpProjectOK,
-                QStringLiteral("BKP di [") + QString::number(savedProjects) + QStringLiteral("] Project STUDIO EFFETTUATO: ")
-                    + target,
+                QStringLiteral("BKP di [") + QString::number(savedProjects)
+                    + QStringLiteral("] Project STUDIO EFFETTUATO: ") + target,
                 "backupAllProject");
     } catch (...) {
         sendLog(KvDataLog::CodeBKP_LogBkpProjectKO,
@@ -296,9 +301,10 @@ QCoro::Task<QString> AppLocalStorage::RemoveFolderProjectNotUsed(std::vector<Pro
                 const QString upper = name.toUpper();
                 if (upper == QLatin1String("TEMP") || upper.contains(QLatin1String("DS_STORE")))
                     continue;
-                const bool usedByProject = std::any_of(projects.begin(), projects.end(), [&](const ProjectComposerModel &p) {
-                    return p.kvFolderProject.compare(name, Qt::CaseInsensitive) == 0;
-                });
+                const bool usedByProject =
+                    std::any_of(projects.begin(), projects.end(), [&](const ProjectComposerModel &p) {
+                        return p.kvFolderProject.compare(name, Qt::CaseInsensitive) == 0;
+                    });
                 if (usedByProject || cartFolders.contains(name))
                     continue;
                 if (!aside.empty() && aside.find("\"" + name.toStdString() + "\"") != std::string::npos)
@@ -309,7 +315,8 @@ QCoro::Task<QString> AppLocalStorage::RemoveFolderProjectNotUsed(std::vector<Pro
                     throw KvException(QStringLiteral("cannot delete ") + name);
                 report += QStringLiteral("[DELETE: ") + name + QStringLiteral("] - ");
             } catch (...) {
-                sendLog(KvDataLog::CodeLogError_GenericCatch, QStringLiteral("Error: ") + kvCurrentErrorText() + QStringLiteral(" - STK: "),
+                sendLog(KvDataLog::CodeLogError_GenericCatch,
+                        QStringLiteral("Error: ") + kvCurrentErrorText() + QStringLiteral(" - STK: "),
                         "RemoveFolderProjectNotUsed");
             }
         }

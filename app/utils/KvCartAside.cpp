@@ -8,7 +8,8 @@ namespace KvCartAside {
 QCoro::Task<bool> namesFolder(QString folder)
 {
     try {
-        const std::optional<Json> kept = co_await AppLocalStorage::getLocalData(AppLocalStorage::keys.listModelItemPreOrderAside);
+        const std::optional<Json> kept =
+            co_await AppLocalStorage::getLocalData(AppLocalStorage::keys.listModelItemPreOrderAside);
         if (!kept || kept->is_null())
             co_return false;
         // Matched as a whole JSON text value: the lines could not be read as

@@ -11,15 +11,7 @@
 class KvChanges : public QObject {
     Q_OBJECT
 public:
-    enum Area : unsigned {
-        Document = 1,
-        Selection = 2,
-        Page = 4,
-        Undo = 8,
-        Cart = 16,
-        User = 32,
-        Catalogue = 64
-    };
+    enum Area : unsigned { Document = 1, Selection = 2, Page = 4, Undo = 8, Cart = 16, User = 32, Catalogue = 64 };
     Q_DECLARE_FLAGS(Areas, Area)
     Q_FLAG(Areas)
 

@@ -20,10 +20,22 @@
 
 namespace {
 
-inline unsigned red(quint32 px) { return (px >> 16) & 0xFFu; }
-inline unsigned green(quint32 px) { return (px >> 8) & 0xFFu; }
-inline unsigned blue(quint32 px) { return px & 0xFFu; }
-inline unsigned alpha(quint32 px) { return px >> 24; }
+inline unsigned red(quint32 px)
+{
+    return (px >> 16) & 0xFFu;
+}
+inline unsigned green(quint32 px)
+{
+    return (px >> 8) & 0xFFu;
+}
+inline unsigned blue(quint32 px)
+{
+    return px & 0xFFu;
+}
+inline unsigned alpha(quint32 px)
+{
+    return px >> 24;
+}
 
 // Clamp to 0..255, then truncate. Callers never pass NaN.
 inline unsigned toChannel(double v)
@@ -88,9 +100,12 @@ bool KvColorKernel::supported(Level level)
 const char *KvColorKernel::name(Level level)
 {
     switch (level) {
-    case Level::Avx512: return "avx512";
-    case Level::Avx2: return "avx2";
-    case Level::Tables: break;
+    case Level::Avx512:
+        return "avx512";
+    case Level::Avx2:
+        return "avx2";
+    case Level::Tables:
+        break;
     }
     return "tables";
 }
@@ -102,8 +117,9 @@ bool KvColorKernel::usable(const Matrix &m)
     if (!std::all_of(m.begin(), m.end(), [](double v) { return std::isfinite(v); }))
         return false;
     for (int c = 0; c < 4; ++c) {
-        const double bound = (std::fabs(m[5 * c]) + std::fabs(m[5 * c + 1]) + std::fabs(m[5 * c + 2])
-                              + std::fabs(m[5 * c + 3])) * 255.0 + std::fabs(m[5 * c + 4]);
+        const double bound =
+            (std::fabs(m[5 * c]) + std::fabs(m[5 * c + 1]) + std::fabs(m[5 * c + 2]) + std::fabs(m[5 * c + 3])) * 255.0
+            + std::fabs(m[5 * c + 4]);
         if (!(bound < 1e9))
             return false;
     }
@@ -260,9 +276,11 @@ void runProducts(const Plan &plan, uchar *bits, qsizetype bytesPerLine, int widt
 void runTables(const Plan &plan, uchar *bits, qsizetype bpl, int width, int y0, int y1)
 {
     if (plan.allLookups)
-        plan.hasAlpha ? runLookups<true>(plan, bits, bpl, width, y0, y1) : runLookups<false>(plan, bits, bpl, width, y0, y1);
+        plan.hasAlpha ? runLookups<true>(plan, bits, bpl, width, y0, y1)
+                      : runLookups<false>(plan, bits, bpl, width, y0, y1);
     else
-        plan.hasAlpha ? runProducts<true>(plan, bits, bpl, width, y0, y1) : runProducts<false>(plan, bits, bpl, width, y0, y1);
+        plan.hasAlpha ? runProducts<true>(plan, bits, bpl, width, y0, y1)
+                      : runProducts<false>(plan, bits, bpl, width, y0, y1);
 }
 
 // The pixels left over at the end of a row, by the formula itself.
@@ -289,9 +307,8 @@ constexpr __mmask8 kAllLanes = 0xFF;
 
 // One output channel of eight pixels, clamped to 0..255 in 32-bit lanes.
 template <bool HasAlpha, bool ConstTerm>
-__attribute__((target("avx512f,avx2"), always_inline)) inline __m256i channel512(const __m512d *c, __m512d constTerm,
-                                                                                 __m512d r, __m512d g, __m512d b,
-                                                                                 __m512d a)
+__attribute__((target("avx512f,avx2"), always_inline)) inline __m256i
+channel512(const __m512d *c, __m512d constTerm, __m512d r, __m512d g, __m512d b, __m512d a)
 {
     __m512d s = _mm512_mul_pd(c[0], r);
     s = _mm512_add_pd(s, _mm512_mul_pd(c[1], g));
@@ -306,8 +323,8 @@ __attribute__((target("avx512f,avx2"), always_inline)) inline __m256i channel512
 }
 
 template <bool HasAlpha, bool ConstTerm>
-__attribute__((target("avx512f,avx2"))) void runAvx512(const Plan &plan, uchar *bits, qsizetype bytesPerLine,
-                                                         int width, int y0, int y1)
+__attribute__((target("avx512f,avx2"))) void runAvx512(const Plan &plan, uchar *bits, qsizetype bytesPerLine, int width,
+                                                       int y0, int y1)
 {
     __m512d c[4][5];
     for (int ch = 0; ch < 4; ++ch)
@@ -326,7 +343,8 @@ __attribute__((target("avx512f,avx2"))) void runAvx512(const Plan &plan, uchar *
             const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(line + x));
             const __m512d b = _mm512_maskz_cvtepi32_pd(kAllLanes, _mm256_and_si256(px, byteMask));
             const __m512d g = _mm512_maskz_cvtepi32_pd(kAllLanes, _mm256_and_si256(_mm256_srli_epi32(px, 8), byteMask));
-            const __m512d r = _mm512_maskz_cvtepi32_pd(kAllLanes, _mm256_and_si256(_mm256_srli_epi32(px, 16), byteMask));
+            const __m512d r =
+                _mm512_maskz_cvtepi32_pd(kAllLanes, _mm256_and_si256(_mm256_srli_epi32(px, 16), byteMask));
             __m512d a = _mm512_setzero_pd();
             if constexpr (HasAlpha)
                 a = _mm512_maskz_cvtepi32_pd(kAllLanes, _mm256_srli_epi32(px, 24));
@@ -336,7 +354,8 @@ __attribute__((target("avx512f,avx2"))) void runAvx512(const Plan &plan, uchar *
             __m256i out = _mm256_or_si256(_mm256_slli_epi32(cr, 16), _mm256_slli_epi32(cg, 8));
             out = _mm256_or_si256(out, cb);
             if constexpr (HasAlpha)
-                out = _mm256_or_si256(out, _mm256_slli_epi32(channel512<true, false>(c[3], constTerm[3], r, g, b, a), 24));
+                out = _mm256_or_si256(out,
+                                      _mm256_slli_epi32(channel512<true, false>(c[3], constTerm[3], r, g, b, a), 24));
             else
                 out = _mm256_or_si256(out, opaque);
             _mm256_storeu_si256(reinterpret_cast<__m256i *>(line + x), out);
@@ -351,7 +370,7 @@ __attribute__((target("avx512f,avx2"))) void runAvx512(const Plan &plan, uchar *
 // One output channel of four pixels, clamped to 0..255 in 32-bit lanes.
 template <bool HasAlpha, bool ConstTerm>
 __attribute__((target("avx2"), always_inline)) inline __m128i channel256(const __m256d *c, __m256d constTerm, __m256d r,
-                                                                        __m256d g, __m256d b, __m256d a)
+                                                                         __m256d g, __m256d b, __m256d a)
 {
     __m256d s = _mm256_mul_pd(c[0], r);
     s = _mm256_add_pd(s, _mm256_mul_pd(c[1], g));
@@ -366,8 +385,8 @@ __attribute__((target("avx2"), always_inline)) inline __m128i channel256(const _
 }
 
 template <bool HasAlpha, bool ConstTerm>
-__attribute__((target("avx2"))) void runAvx2(const Plan &plan, uchar *bits, qsizetype bytesPerLine, int width,
-                                              int y0, int y1)
+__attribute__((target("avx2"))) void runAvx2(const Plan &plan, uchar *bits, qsizetype bytesPerLine, int width, int y0,
+                                             int y1)
 {
     __m256d c[4][5];
     for (int ch = 0; ch < 4; ++ch)

@@ -37,8 +37,8 @@ QString KvDataLog::versionString()
 
 QString KvDataLog::description(const QString &message, const QString &sourceFile, const QString &operation)
 {
-    return operation + QStringLiteral(" (") + versionString() + QStringLiteral(") - [") + sourceFile + QStringLiteral("] - ") + message
-           + QStringLiteral(" ( ") + QStringLiteral("macOS") + QStringLiteral(" ) ");
+    return operation + QStringLiteral(" (") + versionString() + QStringLiteral(") - [") + sourceFile
+        + QStringLiteral("] - ") + message + QStringLiteral(" ( ") + QStringLiteral("macOS") + QStringLiteral(" ) ");
 }
 
 void KvDataLog::rememberSecret(const QString &secret)
@@ -100,16 +100,19 @@ void KvDataLog::start(qint64 code, QString message, QString sourceFile, QString 
         sink(code, message, operation);
         return;
     }
-    kvLaunch([](qint64 c, QString m, QString f, QString o) -> QCoro::Task<> { co_await SendDataLog(c, m, f, o); }(
-                 code, std::move(message), std::move(sourceFile), std::move(operation)),
-             "SendDataLog");
+    kvLaunch(
+        [](qint64 c, QString m, QString f, QString o) -> QCoro::Task<> {
+            co_await SendDataLog(c, m, f, o);
+        }(code, std::move(message), std::move(sourceFile), std::move(operation)),
+        "SendDataLog");
 }
 
 void KvDataLog::SendCrashlyticsLog(const QString &sourceFile, const QString &operation, const QString &text)
 {
     if (!ConstantsKv::crashReportingEnabled)
         return;
-    KvPlatform::crashReporter().log(redact(sourceFile + QStringLiteral(" - ") + operation + QStringLiteral(" - ") + QStringLiteral("description: ") + text));
+    KvPlatform::crashReporter().log(redact(sourceFile + QStringLiteral(" - ") + operation + QStringLiteral(" - ")
+                                           + QStringLiteral("description: ") + text));
 }
 
 void KvDataLog::SetKeyActualFunction(const QString &text)

@@ -12,7 +12,7 @@ public:
     const char *what() const noexcept override { return m_utf8.c_str(); }
 
 protected:
-    explicit KvFailure(QString message) : m_message(std::move(message)), m_utf8(m_message.toStdString()) {}
+    explicit KvFailure(QString message) : m_message(std::move(message)), m_utf8(m_message.toStdString()) { }
 
 private:
     QString m_message;
@@ -23,13 +23,13 @@ private:
 // (an empty text shows as "Server Error").
 class KvError : public KvFailure {
 public:
-    explicit KvError(QString message) : KvFailure(std::move(message)) {}
+    explicit KvError(QString message) : KvFailure(std::move(message)) { }
 };
 
 // A general failure: screens show it as "Exception: " followed by the message.
 class KvException : public KvFailure {
 public:
-    explicit KvException(QString message) : KvFailure(std::move(message)) {}
+    explicit KvException(QString message) : KvFailure(std::move(message)) { }
 };
 
 // The text a screen shows for a caught failure.

@@ -39,7 +39,8 @@ bool writeAtomic(const QString &path, const std::function<bool(QIODevice &)> &wr
 
 bool writeAtomic(const QString &path, const QByteArray &data, QString *error)
 {
-    return writeAtomic(path, [&](QIODevice &dev) { return dev.write(data) == data.size(); }, error);
+    return writeAtomic(
+        path, [&](QIODevice &dev) { return dev.write(data) == data.size(); }, error);
 }
 
 namespace {

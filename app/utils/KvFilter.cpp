@@ -7,8 +7,8 @@
 #include "utils/KvIds.h"
 #include "utils/KvJpegBandFilter.h"
 
-#include <QCoro/QCoroFuture>
 #include <QBuffer>
+#include <QCoro/QCoroFuture>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -48,14 +48,15 @@ KvFilter::Matrix saturation(double s)
     return {wr + s * ir, wg - s * wg, wb - s * wb, 0, 0, //
             wr - s * wr, wg + s * ig, wb - s * wb, 0, 0, //
             wr - s * wr, wg - s * wg, wb + s * ib, 0, 0, //
-            0, 0, 0, 1, 0};
+            0,           0,           0,           1, 0};
 }
 
 void logFailure(const QString &operation, const QString &text)
 {
     qWarning().noquote() << text;
     if (ConstantsKv::crashReportingEnabled)
-        KvPlatform::crashReporter().log(QStringLiteral("KvFilter.cpp - ") + operation + QStringLiteral(" - description: ") + text);
+        KvPlatform::crashReporter().log(QStringLiteral("KvFilter.cpp - ") + operation
+                                        + QStringLiteral(" - description: ") + text);
 }
 
 bool prepareImage(QImage &image)
@@ -132,7 +133,7 @@ bool filterInBands(const QString &path, const KvFilter::Matrix &m, const QString
     const bool written = bands.run(m, kJpegQuality, file);
     if (!written || !file.flush() || file.error() != QFileDevice::NoError) {
         qWarning().noquote() << QStringLiteral("Filtro a bande non riuscito, si riprova sull'immagine intera: ")
-                                    + (written ? file.errorString() : bands.error());
+                + (written ? file.errorString() : bands.error());
         file.close();
         QFile::remove(target);
         return false;
@@ -184,7 +185,8 @@ FileOutcome filterFile(const QString &path, const KvFilter::Matrix &m, const QSt
         const bool written = writer.write(image);
         const QString target = file.fileName();
         image = QImage(); // free the pixels before the write
-        if (!written || file.write(encoded) != encoded.size() || !file.flush() || file.error() != QFileDevice::NoError) {
+        if (!written || file.write(encoded) != encoded.size() || !file.flush()
+            || file.error() != QFileDevice::NoError) {
             const QString why = written ? file.errorString() : writer.errorString();
             file.close();
             QFile::remove(target);
@@ -207,8 +209,9 @@ FileOutcome filterFile(const QString &path, const KvFilter::Matrix &m, const QSt
 QList<FilterModel> KvFilter::GetFilterList()
 {
     const std::pair<const char *, const char *> filters[] = {
-        {"B&W", "grays_cale"}, {"Seppia", "sepia"}, {"Clarendon", "clarendon"}, {"Juno", "juno"},
-        {"Gingham", "gingham"}, {"Ludwig", "ludwig"}, {"Lark", "lark"}, {"Lo-Fi", "lo-fi"}, {"Vivido", "vivido"},
+        {"B&W", "grays_cale"}, {"Seppia", "sepia"},    {"Clarendon", "clarendon"},
+        {"Juno", "juno"},      {"Gingham", "gingham"}, {"Ludwig", "ludwig"},
+        {"Lark", "lark"},      {"Lo-Fi", "lo-fi"},     {"Vivido", "vivido"},
     };
     QList<FilterModel> list;
     for (const auto &[name, tag] : filters) {
@@ -322,7 +325,8 @@ QCoro::Task<std::optional<QString>> KvFilter::applyMatrixToFile(QString path, Ma
     // freeze the window: all of it runs on a worker, awaited here.
     // Named, not a temporary inside co_await: GCC 12 destroys such
     // temporaries twice.
-    QFuture<FileOutcome> work = QtConcurrent::run([path, m, folder] { return filterFile(path, m, folder, FileRoute::Best); });
+    QFuture<FileOutcome> work =
+        QtConcurrent::run([path, m, folder] { return filterFile(path, m, folder, FileRoute::Best); });
     const FileOutcome out = co_await work;
     if (!out.path)
         logFailure(out.operation, out.error);

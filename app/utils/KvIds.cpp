@@ -39,7 +39,7 @@ struct FileStamp {
 
 std::optional<FileStamp> stampOf(const QString &path)
 {
-    struct stat st{};
+    struct stat st { };
     if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
     FileStamp s;

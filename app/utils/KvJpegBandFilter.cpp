@@ -116,8 +116,8 @@ void setDensity(jpeg_compress_struct &out, const jpeg_decompress_struct &in)
         dpmX = fresh.dotsPerMeterX();
         dpmY = fresh.dotsPerMeterY();
     }
-    const qreal diffInch = qAbs(dpmX * 2.54 / 100. - qRound(dpmX * 2.54 / 100.))
-                           + qAbs(dpmY * 2.54 / 100. - qRound(dpmY * 2.54 / 100.));
+    const qreal diffInch =
+        qAbs(dpmX * 2.54 / 100. - qRound(dpmX * 2.54 / 100.)) + qAbs(dpmY * 2.54 / 100. - qRound(dpmY * 2.54 / 100.));
     const qreal diffCm = (qAbs(dpmX / 100. - qRound(dpmX / 100.)) + qAbs(dpmY / 100. - qRound(dpmY / 100.))) * 2.54;
     if (diffInch < diffCm) {
         out.density_unit = 1;
@@ -205,7 +205,8 @@ KvJpegBandFilter::KvJpegBandFilter(const QString &path) : d(std::make_unique<Imp
     jpeg_save_markers(&s.in, JPEG_APP0 + 2, 0xFFFF);
     if (jpeg_read_header(&s.in, TRUE) != JPEG_HEADER_OK)
         return;
-    const bool colour = s.in.num_components == 3 && (s.in.jpeg_color_space == JCS_YCbCr || s.in.jpeg_color_space == JCS_RGB);
+    const bool colour =
+        s.in.num_components == 3 && (s.in.jpeg_color_space == JCS_YCbCr || s.in.jpeg_color_space == JCS_RGB);
     const bool grey = s.in.num_components == 1 && s.in.jpeg_color_space == JCS_GRAYSCALE;
     if (!colour && !grey)
         return;
@@ -296,7 +297,8 @@ bool KvJpegBandFilter::run(const KvColorKernel::Matrix &m, int quality, QIODevic
     while (static_cast<int>(s.in.output_scanline) < height) {
         int n = 0;
         while (n < kBandRows && static_cast<int>(s.in.output_scanline) < height) {
-            const int got = static_cast<int>(jpeg_read_scanlines(&s.in, rows.data() + n, static_cast<JDIMENSION>(kBandRows - n)));
+            const int got =
+                static_cast<int>(jpeg_read_scanlines(&s.in, rows.data() + n, static_cast<JDIMENSION>(kBandRows - n)));
             if (got <= 0)
                 break;
             n += got;

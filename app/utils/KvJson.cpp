@@ -3,27 +3,33 @@
 #include <cmath>
 
 KvJsonError::KvJsonError(QString path, QString problem)
-    : KvFailure(path + QStringLiteral(": ") + problem)
-    , m_path(std::move(path))
-    , m_problem(std::move(problem))
-{
-}
+    : KvFailure(path + QStringLiteral(": ") + problem), m_path(std::move(path)), m_problem(std::move(problem))
+{ }
 
 namespace kvjson {
 
 QString kindName(const Json &value)
 {
     switch (value.type()) {
-    case Json::value_t::null: return QStringLiteral("null");
-    case Json::value_t::object: return QStringLiteral("object");
-    case Json::value_t::array: return QStringLiteral("array");
-    case Json::value_t::string: return QStringLiteral("text");
-    case Json::value_t::boolean: return QStringLiteral("flag");
+    case Json::value_t::null:
+        return QStringLiteral("null");
+    case Json::value_t::object:
+        return QStringLiteral("object");
+    case Json::value_t::array:
+        return QStringLiteral("array");
+    case Json::value_t::string:
+        return QStringLiteral("text");
+    case Json::value_t::boolean:
+        return QStringLiteral("flag");
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return QStringLiteral("integer");
-    case Json::value_t::number_float: return QStringLiteral("real");
-    case Json::value_t::binary: return QStringLiteral("binary");
-    case Json::value_t::discarded: break;
+    case Json::value_t::number_unsigned:
+        return QStringLiteral("integer");
+    case Json::value_t::number_float:
+        return QStringLiteral("real");
+    case Json::value_t::binary:
+        return QStringLiteral("binary");
+    case Json::value_t::discarded:
+        break;
     }
     return QStringLiteral("invalid");
 }
@@ -43,7 +49,9 @@ int nestingDepth(std::string_view text, int limit)
             continue;
         }
         switch (c) {
-        case '"': inString = true; break;
+        case '"':
+            inString = true;
+            break;
         case '[':
         case '{':
             if (++depth > deepest) {
@@ -57,7 +65,8 @@ int nestingDepth(std::string_view text, int limit)
             if (depth > 0)
                 --depth;
             break;
-        default: break;
+        default:
+            break;
         }
     }
     return deepest;
@@ -66,11 +75,13 @@ int nestingDepth(std::string_view text, int limit)
 Json parse(std::string_view utf8)
 {
     if (nestingDepth(utf8) > kMaxDepth)
-        throw KvJsonError(QStringLiteral("$"), QStringLiteral("not valid JSON (nested more than %1 levels deep)").arg(kMaxDepth));
+        throw KvJsonError(QStringLiteral("$"),
+                          QStringLiteral("not valid JSON (nested more than %1 levels deep)").arg(kMaxDepth));
     try {
         return Json::parse(utf8.begin(), utf8.end());
     } catch (const Json::exception &e) {
-        throw KvJsonError(QStringLiteral("$"), QStringLiteral("not valid JSON (") + QString::fromUtf8(e.what()) + QLatin1Char(')'));
+        throw KvJsonError(QStringLiteral("$"),
+                          QStringLiteral("not valid JSON (") + QString::fromUtf8(e.what()) + QLatin1Char(')'));
     }
 }
 
@@ -147,8 +158,7 @@ size_t valueEnd(std::string_view t, size_t i)
 // The items of a bracketed sequence ("{...}" or "[...]") that spans the whole
 // text; `readItem` delimits one item from its first byte and returns its end
 // (npos when it is broken).
-template <class ReadItem>
-bool scanSequence(std::string_view t, char open, char close, ReadItem readItem)
+template <class ReadItem> bool scanSequence(std::string_view t, char open, char close, ReadItem readItem)
 {
     size_t i = skipBlanks(t, 0);
     if (i >= t.size() || t[i] != open)
@@ -241,11 +251,8 @@ QString toQString(const Json &stringValue)
 
 } // namespace kvjson
 
-JsonIn::JsonIn(const Json &value, QString path)
-    : m_value(&value)
-    , m_path(std::move(path))
-{
-}
+JsonIn::JsonIn(const Json &value, QString path) : m_value(&value), m_path(std::move(path))
+{ }
 
 QString JsonIn::pathOf(const char *key) const
 {

@@ -83,10 +83,22 @@ QByteArray dumpBytes(const Json &value);
 Json real(double value, const char *what = "value");
 // An optional real: null when empty.
 Json optReal(const std::optional<double> &value, const char *what = "value");
-inline Json text(const QString &value) { return value.toStdString(); }
-inline Json optText(const std::optional<QString> &value) { return value ? Json(value->toStdString()) : Json(nullptr); }
-inline Json optInt(const std::optional<qint64> &value) { return value ? Json(*value) : Json(nullptr); }
-inline Json optFlag(const std::optional<bool> &value) { return value ? Json(*value) : Json(nullptr); }
+inline Json text(const QString &value)
+{
+    return value.toStdString();
+}
+inline Json optText(const std::optional<QString> &value)
+{
+    return value ? Json(value->toStdString()) : Json(nullptr);
+}
+inline Json optInt(const std::optional<qint64> &value)
+{
+    return value ? Json(*value) : Json(nullptr);
+}
+inline Json optFlag(const std::optional<bool> &value)
+{
+    return value ? Json(*value) : Json(nullptr);
+}
 
 QString toQString(const Json &stringValue);
 
@@ -145,8 +157,7 @@ public:
     JsonIn object(const char *key) const;
 
     // Arrays: the callback reads one item; items carry "key[i]" in their path.
-    template <class T>
-    std::vector<T> list(const char *key, const std::function<T(const JsonIn &)> &readItem) const
+    template <class T> std::vector<T> list(const char *key, const std::function<T(const JsonIn &)> &readItem) const
     {
         std::vector<T> out;
         const Json *v = raw(key);

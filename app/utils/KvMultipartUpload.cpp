@@ -40,20 +40,29 @@ QString kindOf(CURLcode code)
 {
     switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY: return QStringLiteral("hostNotFound");
-    case CURLE_COULDNT_CONNECT: return QStringLiteral("connectionRefused");
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return QStringLiteral("hostNotFound");
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("connectionRefused");
     case CURLE_SEND_ERROR:
-    case CURLE_RECV_ERROR: return QStringLiteral("connectionError");
+    case CURLE_RECV_ERROR:
+        return QStringLiteral("connectionError");
     case CURLE_GOT_NOTHING:
-    case CURLE_PARTIAL_FILE: return QStringLiteral("connectionClosed");
+    case CURLE_PARTIAL_FILE:
+        return QStringLiteral("connectionClosed");
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CACERT_BADFILE: return QStringLiteral("badCertificate");
-    case CURLE_READ_ERROR: return QStringLiteral("fileReadError");
-    case CURLE_OPERATION_TIMEDOUT: return QStringLiteral("timeout");
-    case CURLE_ABORTED_BY_CALLBACK: return QStringLiteral("cancel");
-    default: return QStringLiteral("unknown");
+    case CURLE_SSL_CACERT_BADFILE:
+        return QStringLiteral("badCertificate");
+    case CURLE_READ_ERROR:
+        return QStringLiteral("fileReadError");
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("timeout");
+    case CURLE_ABORTED_BY_CALLBACK:
+        return QStringLiteral("cancel");
+    default:
+        return QStringLiteral("unknown");
     }
 }
 

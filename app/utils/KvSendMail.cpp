@@ -8,8 +8,8 @@
 
 QString KvSend_Mail::composeMessage(const QString &emailFrom, const QString &message)
 {
-    return message + QStringLiteral(" - [email_from: ") + emailFrom + QStringLiteral("] - [") + KvDataLog::versionString()
-           + QStringLiteral(" ] - ( ") + QStringLiteral("macOS") + QStringLiteral(" )");
+    return message + QStringLiteral(" - [email_from: ") + emailFrom + QStringLiteral("] - [")
+        + KvDataLog::versionString() + QStringLiteral(" ] - ( ") + QStringLiteral("macOS") + QStringLiteral(" )");
 }
 
 QCoro::Task<> KvSend_Mail::sendMessage(QString emailFrom, QString message, OnSuccess onSuccess, OnError onError)
@@ -38,8 +38,8 @@ QCoro::Task<> KvSend_Mail::sendMessage(QString emailFrom, QString message, OnSuc
         serverMessage = in.optString("message");
         succeeded = code == 200;
     } catch (...) {
-        failure = QStringLiteral("Siamo spiacenti si è verificato un errore nell'invio della mail.\r\n\r\n") + kvCurrentErrorText()
-                  + QStringLiteral("\r\n\r\nSi prega di riprovare");
+        failure = QStringLiteral("Siamo spiacenti si è verificato un errore nell'invio della mail.\r\n\r\n")
+            + kvCurrentErrorText() + QStringLiteral("\r\n\r\nSi prega di riprovare");
     }
     if (failure) {
         if (onError)

@@ -28,8 +28,8 @@ QString zipErrorText(zip_t *za)
 void addFolderEntries(zip_t *za, const QString &root, const QString &folder)
 {
     const QDir dir(folder);
-    const auto entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                           QDir::Name);
+    const auto entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo &info : entries) {
         if (info.isSymLink())
             continue;
@@ -245,9 +245,11 @@ void extractSafely(const QString &zipPath, const QString &targetFolder, const Ex
         zip_stat_init(&st);
         if (zip_stat_index(za.get(), zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
             throw KvException(QStringLiteral("unzip: damaged entry ") + name);
-        std::unique_ptr<zip_file_t, decltype(&zip_fclose)> in(zip_fopen_index(za.get(), zip_uint64_t(i), 0), zip_fclose);
+        std::unique_ptr<zip_file_t, decltype(&zip_fclose)> in(zip_fopen_index(za.get(), zip_uint64_t(i), 0),
+                                                              zip_fclose);
         if (!in)
-            throw KvException(QStringLiteral("unzip: cannot read ") + name + QStringLiteral(": ") + zipErrorText(za.get()));
+            throw KvException(QStringLiteral("unzip: cannot read ") + name + QStringLiteral(": ")
+                              + zipErrorText(za.get()));
         qint64 entryWritten = 0;
         for (;;) {
             // Never more than one byte past the declared size: enough to

@@ -11,9 +11,9 @@
 #include "utils/KvIds.h"
 #include "utils/KvMultipartUpload.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
-#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -46,7 +46,7 @@ QNetworkRequest requestFor(const QString &url)
     // The local fake lab is never reached through a proxy.
     QNetworkAccessManager &mgr = NetworkCallUtils::manager();
     mgr.setProxy(isLoopbackHost(QUrl(url).host()) ? QNetworkProxy(QNetworkProxy::NoProxy)
-                                                   : QNetworkProxy(QNetworkProxy::DefaultProxy));
+                                                  : QNetworkProxy(QNetworkProxy::DefaultProxy));
     return request;
 }
 
@@ -87,7 +87,8 @@ Json parseObject(const QString &text)
         throw KvException(QStringLiteral("Risposta del server non valida: ") + e.message());
     }
     if (!reply.is_object())
-        throw KvException(QStringLiteral("Risposta del server non valida: atteso un oggetto, trovato ") + kvjson::kindName(reply));
+        throw KvException(QStringLiteral("Risposta del server non valida: atteso un oggetto, trovato ")
+                          + kvjson::kindName(reply));
     return reply;
 }
 
@@ -169,7 +170,7 @@ QCoro::Task<std::optional<bool>> NetworkCallUtils::isInternetConnected()
         if (!isLoopbackHost(QUrl(settings.backendRoot).host()) || !isLoopbackHost(probe)) {
             const auto kinds = KvPlatform::reachability().activeInterfaces();
             const bool usable = kinds.contains(IReachability::Kind::Mobile) || kinds.contains(IReachability::Kind::Wifi)
-                                || kinds.contains(IReachability::Kind::Ethernet);
+                || kinds.contains(IReachability::Kind::Ethernet);
             if (!usable)
                 co_return false;
         }
@@ -182,8 +183,8 @@ QCoro::Task<std::optional<bool>> NetworkCallUtils::isInternetConnected()
 
 QCoro::Task<> NetworkCallUtils::doRefreshToken()
 {
-    const QStringList forgotten = {AppLocalStorage::keys.userToken, AppLocalStorage::keys.accessToken, AppLocalStorage::keys.customer,
-                                   AppLocalStorage::keys.shippingAddress};
+    const QStringList forgotten = {AppLocalStorage::keys.userToken, AppLocalStorage::keys.accessToken,
+                                   AppLocalStorage::keys.customer, AppLocalStorage::keys.shippingAddress};
     for (const QString &key : forgotten)
         co_await AppLocalStorage::remove(key);
     const AuthModel auth = co_await EndpointCall::doAuthenticate();
@@ -210,7 +211,8 @@ QCoro::Task<std::optional<Json>> NetworkCallUtils::postCall(Json body, QString u
         // No HTTP answer at all: the transport's own error.
         if (status == 0)
             throw KvException(reply->errorString());
-        console(QStringLiteral("Errore comando ") + url + QStringLiteral(" postCall ") + QString::number(status) + QStringLiteral(" "));
+        console(QStringLiteral("Errore comando ") + url + QStringLiteral(" postCall ") + QString::number(status)
+                + QStringLiteral(" "));
         co_return std::nullopt;
     }
     // An answer cut short (connection dropped mid-body) is no answer.
@@ -239,8 +241,8 @@ QCoro::Task<std::optional<Json>> NetworkCallUtils::postCall(Json body, QString u
         co_return decoded;
     }
     if (textOf(decoded, "status") == QStringLiteral("error")) {
-        console(QStringLiteral("Errore comando postCall ") + url + QStringLiteral(" -  ") + codeText(decoded) + QStringLiteral(" - ")
-                + textOf(decoded, "message").value_or(QString()));
+        console(QStringLiteral("Errore comando postCall ") + url + QStringLiteral(" -  ") + codeText(decoded)
+                + QStringLiteral(" - ") + textOf(decoded, "message").value_or(QString()));
         failWithMessage(decoded);
     }
     co_return decoded;
@@ -250,7 +252,8 @@ QCoro::Task<std::optional<Json>> NetworkCallUtils::postCall(Json body, QString u
 
 namespace {
 
-const QString uploadFailurePrefix = QStringLiteral("[uploadMultipartImage] - Errore di connessione per invio foto. Eccezione KvHttpError");
+const QString uploadFailurePrefix =
+    QStringLiteral("[uploadMultipartImage] - Errore di connessione per invio foto. Eccezione KvHttpError");
 
 QString mediaTypeFor(const QString &fileName)
 {
@@ -262,8 +265,8 @@ QString mediaTypeFor(const QString &fileName)
 
 } // namespace
 
-QCoro::Task<std::optional<Json>> NetworkCallUtils::uploadMultipartImage(bool withFile, Progress progress, QString path, Json fields,
-                                                                         QString url)
+QCoro::Task<std::optional<Json>> NetworkCallUtils::uploadMultipartImage(bool withFile, Progress progress, QString path,
+                                                                        Json fields, QString url)
 {
     const KvSettings &settings = KvSettings::current();
     KvMultipartUpload::Request request;
@@ -279,7 +282,8 @@ QCoro::Task<std::optional<Json>> NetworkCallUtils::uploadMultipartImage(bool wit
         auto field = [&fields](const char *name) -> QString {
             auto it = fields.find(name);
             if (it == fields.end() || !it->is_string())
-                throw KvException(QStringLiteral("Il campo %1 del modulo di invio non è un testo").arg(QString::fromLatin1(name)));
+                throw KvException(
+                    QStringLiteral("Il campo %1 del modulo di invio non è un testo").arg(QString::fromLatin1(name)));
             return kvjson::toQString(*it);
         };
         const QString accessToken = field("access_token");
@@ -303,8 +307,12 @@ QCoro::Task<std::optional<Json>> NetworkCallUtils::uploadMultipartImage(bool wit
             throw KvError(QStringLiteral("[uploadMultipartImage] - Impossibile leggere il file: ") + path);
 
         request.fields = {
-            {"access_token", accessToken.toUtf8()}, {"token_user", userToken.toUtf8()}, {"type", type.toUtf8()},
-            {"MD5", md5->toUtf8()},                {"filter_name", filterName.toUtf8()}, {"type_send", typeSend.toUtf8()},
+            {"access_token", accessToken.toUtf8()},
+            {"token_user", userToken.toUtf8()},
+            {"type", type.toUtf8()},
+            {"MD5", md5->toUtf8()},
+            {"filter_name", filterName.toUtf8()},
+            {"type_send", typeSend.toUtf8()},
         };
         if (withFile) {
             request.filePath = path;
@@ -313,8 +321,9 @@ QCoro::Task<std::optional<Json>> NetworkCallUtils::uploadMultipartImage(bool wit
         }
     } catch (...) {
         const QString text = kvCurrentErrorText();
-        KvDataLog::start(KvDataLog::CodeLogError_OrderUploadImagesPage, QStringLiteral("Eccezione generica catch - ") + text,
-                         QStringLiteral("NetworkCallUtils"), QStringLiteral("uploadMultipartImage"));
+        KvDataLog::start(KvDataLog::CodeLogError_OrderUploadImagesPage,
+                         QStringLiteral("Eccezione generica catch - ") + text, QStringLiteral("NetworkCallUtils"),
+                         QStringLiteral("uploadMultipartImage"));
         throw;
     }
 
@@ -331,12 +340,14 @@ QCoro::Task<std::optional<Json>> NetworkCallUtils::uploadMultipartImage(bool wit
     if (sent.failure == Failure::ConnectTimeout || sent.failure == Failure::ReceiveTimeout) {
         const bool connect = sent.failure == Failure::ConnectTimeout;
         const int ms = connect ? request.connectTimeoutMs : request.receiveTimeoutMs;
-        throw KvError(uploadFailurePrefix + QLatin1Char(' ') + (connect ? QStringLiteral("connectTimeout") : QStringLiteral("receiveTimeout"))
+        throw KvError(uploadFailurePrefix + QLatin1Char(' ')
+                      + (connect ? QStringLiteral("connectTimeout") : QStringLiteral("receiveTimeout"))
                       + QStringLiteral(" - nessuna risposta entro ") + QString::number(ms) + QStringLiteral(" ms"));
     }
     if (sent.failure == Failure::Transport || sent.httpStatus < 200 || sent.httpStatus > 299) {
         const bool transport = sent.failure == Failure::Transport;
-        throw KvError(uploadFailurePrefix + QStringLiteral(" [type: ") + (transport ? sent.errorKind : QStringLiteral("badResponse"))
+        throw KvError(uploadFailurePrefix + QStringLiteral(" [type: ")
+                      + (transport ? sent.errorKind : QStringLiteral("badResponse"))
                       + QStringLiteral("] - generica - error: ")
                       + (transport ? sent.errorText : QStringLiteral("HTTP ") + QString::number(sent.httpStatus)));
     }
@@ -347,8 +358,9 @@ QCoro::Task<std::optional<Json>> NetworkCallUtils::uploadMultipartImage(bool wit
         co_return parseObject(decodeBody(sent.body, sent.contentType));
     } catch (...) {
         const QString text = kvCurrentErrorText();
-        KvDataLog::start(KvDataLog::CodeLogError_OrderUploadImagesPage, QStringLiteral("Eccezione generica catch - ") + text,
-                         QStringLiteral("NetworkCallUtils"), QStringLiteral("uploadMultipartImage"));
+        KvDataLog::start(KvDataLog::CodeLogError_OrderUploadImagesPage,
+                         QStringLiteral("Eccezione generica catch - ") + text, QStringLiteral("NetworkCallUtils"),
+                         QStringLiteral("uploadMultipartImage"));
         throw;
     }
 }

@@ -20,8 +20,9 @@ public:
     // to 0 (a run renews its token at most once).
     static inline int refreshTokenState = 0;
 
-    static inline const QString noConnectionText = QStringLiteral(
-        "Accesso internet non disponibile. Per proseguire è necessaria una connessione Wi-Fi o una rete dati cellulare.");
+    static inline const QString noConnectionText =
+        QStringLiteral("Accesso internet non disponibile. Per proseguire è necessaria una connessione Wi-Fi o una rete "
+                       "dati cellulare.");
 
     // POSTs `body` as UTF-8 JSON to `url`. The decoded reply, or none when
     // the HTTP status is not 200/201 or the token expired again in this run.
@@ -40,8 +41,8 @@ public:
     // values "access_token", "token_user", "type", "filter_name" and
     // optionally "type_send". Connect and receive time-outs come from the
     // settings. The decoded reply, or none when the body is empty.
-    static QCoro::Task<std::optional<Json>> uploadMultipartImage(bool withFile, Progress progress, QString path, Json fields,
-                                                                 QString url);
+    static QCoro::Task<std::optional<Json>> uploadMultipartImage(bool withFile, Progress progress, QString path,
+                                                                 Json fields, QString url);
 
     // The long-lived network manager of the calling thread.
     static QNetworkAccessManager &manager();

@@ -29,8 +29,9 @@ SimpleModal::SimpleModal(QWidget *body, QWidget *context) : KvModalDialog(contex
     close->setIconSize(QSize(24, 24));
     close->setIcon(QIcon(KvAssets::tinted(style()->standardIcon(QStyle::SP_TitleBarCloseButton), 24, Qt::white)));
     close->setCursor(Qt::PointingHandCursor);
-    close->setStyleSheet(QStringLiteral("#simpleModalClose { background: %1; border: none; border-radius: 16px; padding: 0; }")
-                             .arg(AppColors::css(AppColors::color(AppColors::accent))));
+    close->setStyleSheet(
+        QStringLiteral("#simpleModalClose { background: %1; border: none; border-radius: 16px; padding: 0; }")
+            .arg(AppColors::css(AppColors::color(AppColors::accent))));
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     m_close = close;
     heading->addWidget(close, 1, Qt::AlignRight);

@@ -91,21 +91,23 @@ QDialog *StaticClass::kvMessageDialog(QWidget *context, const QString &title, co
     QPointer<QDialog> guard(dialog);
     const auto cb = options.callBack;
     const bool onlyOk = options.onlyOk;
-    row->addWidget(dialogButton(twoButtons ? QStringLiteral("NO") : QStringLiteral("OK"),
-                                hasCallBack ? AppColors::accent : AppColors::neutralButton,
-                                [guard, cb, onlyOk] {
-                                    if (!guard)
-                                        return;
-                                    closeThenCall(guard, QDialog::Rejected, onlyOk ? cb : std::function<void()>{});
-                                },
-                                card));
+    row->addWidget(dialogButton(
+        twoButtons ? QStringLiteral("NO") : QStringLiteral("OK"),
+        hasCallBack ? AppColors::accent : AppColors::neutralButton,
+        [guard, cb, onlyOk] {
+            if (!guard)
+                return;
+            closeThenCall(guard, QDialog::Rejected, onlyOk ? cb : std::function<void()>{});
+        },
+        card));
     if (twoButtons) {
-        row->addWidget(dialogButton(QStringLiteral("SI"), AppColors::accent,
-                                    [guard, cb] {
-                                        if (guard)
-                                            closeThenCall(guard, QDialog::Accepted, cb);
-                                    },
-                                    card));
+        row->addWidget(dialogButton(
+            QStringLiteral("SI"), AppColors::accent,
+            [guard, cb] {
+                if (guard)
+                    closeThenCall(guard, QDialog::Accepted, cb);
+            },
+            card));
     }
     dialog->cardLayout()->addLayout(row);
     dialog->open();
@@ -134,12 +136,13 @@ QDialog *StaticClass::kvMessageDialogWithScroll(QWidget *context, const QString 
     QPointer<QDialog> guard(dialog);
     auto *row = new QHBoxLayout;
     row->addStretch(1);
-    row->addWidget(dialogButton(QStringLiteral("OK"), AppColors::neutralButton,
-                                [guard] {
-                                    if (guard)
-                                        guard->done(QDialog::Accepted);
-                                },
-                                card));
+    row->addWidget(dialogButton(
+        QStringLiteral("OK"), AppColors::neutralButton,
+        [guard] {
+            if (guard)
+                guard->done(QDialog::Accepted);
+        },
+        card));
     dialog->cardLayout()->addLayout(row);
     dialog->open();
     return dialog;

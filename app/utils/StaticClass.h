@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 #include <utility>
+#include <vector>
 
 class QDialog;
 struct ProductVariationsModel;
@@ -77,7 +77,7 @@ public:
     // is not positive; throws when the source cannot be decoded or the cut
     // cannot be written.
     static QCoro::Task<std::optional<QString>> KvCropPhoto(KvPhoto photo, bool fromThumbnail, double targetWidth,
-                                                          double targetHeight);
+                                                           double targetHeight);
     // The four sort tags of one photo, and of every photo of a list.
     static void getTagSortOption(KvPhoto &photo);
     static void setTAG_SortOptions(std::vector<std::shared_ptr<KvPhoto>> &photos);

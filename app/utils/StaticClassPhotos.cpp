@@ -6,6 +6,7 @@
 #include "utils/AppLocalStorage.h"
 #include "utils/KvError.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -14,7 +15,6 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QtConcurrent/QtConcurrentRun>
-#include <QCoro/QCoroFuture>
 
 #include <cmath>
 
@@ -85,8 +85,7 @@ QCoro::Task<QString> StaticClass::kvMoveFile(QString sourcePath, QString targetF
     const QFileInfo sourceInfo(sourcePath);
     const QFileInfo targetInfo(target);
     // Copy-then-delete onto the same file would destroy it.
-    if (targetInfo.exists() && sourceInfo.exists()
-        && sourceInfo.canonicalFilePath() == targetInfo.canonicalFilePath())
+    if (targetInfo.exists() && sourceInfo.exists() && sourceInfo.canonicalFilePath() == targetInfo.canonicalFilePath())
         co_return target;
     if (!sourceInfo.isFile())
         throw KvException(QStringLiteral("file not found: ") + sourcePath);

@@ -1,8 +1,8 @@
 #include "widgets/CompatibleProducts.h"
 
 #include "composer/DragDropComposer.h"
-#include "screens/widgets/common/AppLoader.h"
 #include "screens/IntakeHandOver.h"
+#include "screens/widgets/common/AppLoader.h"
 #include "screens/widgets/preorder/KvCartService.h"
 #include "services/EndpointCall.h"
 #include "theme/AppColors.h"
@@ -191,8 +191,8 @@ QCoro::Task<> CompatibleProducts::getButtonProduct(CompatibleProductsModel recor
     refresh();
     const qint64 currentId = m_args.currentId;
     const KvPhotoListPtr photos = m_args.photos;
-    const ProductDetailsModel product = co_await EndpointCall::doGetProductDetails(record.idParent.value_or(0),
-                                                                                   QStringLiteral("category"));
+    const ProductDetailsModel product =
+        co_await EndpointCall::doGetProductDetails(record.idParent.value_or(0), QStringLiteral("category"));
     const ProductVariationsModel *chosen = nullptr;
     for (const ProductVariationsModel &v : product.variations)
         if (v.idProduct == record.idProduct) {
@@ -200,7 +200,8 @@ QCoro::Task<> CompatibleProducts::getButtonProduct(CompatibleProductsModel recor
             break;
         }
     if (!chosen)
-        throw KvException(QStringLiteral("the product has no variant ") + QString::number(record.idProduct.value_or(0)));
+        throw KvException(QStringLiteral("the product has no variant ")
+                          + QString::number(record.idProduct.value_or(0)));
     const ProductVariationsModel variant = *chosen;
     logChoice(record);
     try {
@@ -233,8 +234,8 @@ QCoro::Task<bool> CompatibleProducts::replaceStoredLine(qint64 currentId, Produc
         }
         const ModelItemPreOrderPtr old = *it;
         *it = KvCartRules::copyOf(ModelItemPreOrder(DragDropComposer::KvFullVersion, product, variant, 0,
-                                                    old->qta_photos_white_bands, old->qta_photos_low_quality, photos,
-                                                    0, nullptr, old->guidInPreOrder));
+                                                    old->qta_photos_white_bands, old->qta_photos_low_quality, photos, 0,
+                                                    nullptr, old->guidInPreOrder));
         (*it)->items_child_order = old->items_child_order;
         return true;
     };

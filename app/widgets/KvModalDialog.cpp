@@ -14,7 +14,8 @@ KvModalDialog::KvModalDialog(QWidget *context, double cornerRadius)
     // Not WA_DeleteOnClose: that deletes the dialog before an awaiting
     // coroutine's queued resumption runs, and the awaiter would never wake.
     // Deleting one turn later lets every awaiter see `finished` first.
-    connect(this, &QDialog::finished, this, [this] { deleteLater(); }, Qt::QueuedConnection);
+    connect(
+        this, &QDialog::finished, this, [this] { deleteLater(); }, Qt::QueuedConnection);
 
     if (QWidget *top = parentWidget()) {
         // Drawn inside the window, over everything in it: the dimmed barrier
@@ -33,7 +34,8 @@ KvModalDialog::KvModalDialog(QWidget *context, double cornerRadius)
     m_card = new QFrame(this);
     m_card->setObjectName(QStringLiteral("kvDialogCard"));
     m_card->setAttribute(Qt::WA_StyledBackground);
-    m_card->setStyleSheet(QStringLiteral("#kvDialogCard { background: white; border-radius: %1px; }").arg(cornerRadius));
+    m_card->setStyleSheet(
+        QStringLiteral("#kvDialogCard { background: white; border-radius: %1px; }").arg(cornerRadius));
     m_cardLayout = new QVBoxLayout(m_card);
     m_cardLayout->setContentsMargins(24, 24, 24, 24);
     m_cardLayout->setSpacing(12);

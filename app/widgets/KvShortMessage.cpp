@@ -19,7 +19,8 @@ KvShortMessage::KvShortMessage(const QString &text, QWidget *window) : QLabel(wi
     setAlignment(Qt::AlignCenter);
     setAttribute(Qt::WA_StyledBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setStyleSheet(QStringLiteral("#kvShortMessage { background: #323232; color: white; border-radius: 6px; padding: 10px 24px; }"));
+    setStyleSheet(QStringLiteral(
+        "#kvShortMessage { background: #323232; color: white; border-radius: 6px; padding: 10px 24px; }"));
     window->installEventFilter(this);
     place();
 }

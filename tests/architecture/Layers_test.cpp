@@ -22,7 +22,8 @@ enum Layer { Bottom, UtilsAndRecords, Services, Composer, WidgetsAndScreens, Mai
 
 const char *layerName(Layer l)
 {
-    static const char *names[] = {"platform/config", "utils/records", "services", "composer", "widgets/screens", "main"};
+    static const char *names[] = {"platform/config", "utils/records",   "services",
+                                  "composer",        "widgets/screens", "main"};
     return names[l];
 }
 
@@ -244,7 +245,9 @@ TEST(Layers, AnUpwardIncludeIsReportedUnlessNamed)
     };
     const QStringList found = violations(edges);
     ASSERT_EQ(found.size(), 4) << found.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(found[0], QStringLiteral("utils/AppLocalStorage.cpp (utils/records) includes composer/StaticFunctionComposer.h (composer)"));
+    EXPECT_EQ(found[0],
+              QStringLiteral(
+                  "utils/AppLocalStorage.cpp (utils/records) includes composer/StaticFunctionComposer.h (composer)"));
     EXPECT_TRUE(found[3].startsWith(QStringLiteral("no layer for newfolder/")));
 }
 

@@ -5,14 +5,14 @@
 #include "config/ConstantsKv.h"
 #include "generik_widget/KvImageCache.h"
 #include "screens/PreOrderScreen.h"
-#include "screens/widgets/preorder/KvCartService.h"
-#include "screens/widgets/preorder/KvCartQuotation.h"
-#include "services/LabFixture.h"
 #include "screens/widgets/common/AppButton.h"
 #include "screens/widgets/common/AppTypographyWidget.h"
+#include "screens/widgets/preorder/KvCartQuotation.h"
+#include "screens/widgets/preorder/KvCartService.h"
+#include "services/LabFixture.h"
+#include "support/KvTestUtil.h"
 #include "utils/AppLocalStorage.h"
 #include "utils/KvAsync.h"
-#include "support/KvTestUtil.h"
 #include "utils/KvZip.h"
 
 #include <QDirIterator>
@@ -109,8 +109,9 @@ TEST(CartLineRules, BackgroundCheckNamesTheLastFaultyPage)
     std::optional<BackgroundFault> fault = checkBackgrounds(pages, elements);
     ASSERT_TRUE(fault);
     EXPECT_EQ(fault->pageIndex, 5);
-    EXPECT_EQ(fault->message, QStringLiteral("Controllare la foto usata come sfondo che si trova in:\r\nPagina dei saluti\r\n\r\n"
-                                             "Prova a rimuoverla ed a inserirla nuovamente.\r\nGrazie"));
+    EXPECT_EQ(fault->message,
+              QStringLiteral("Controllare la foto usata come sfondo che si trova in:\r\nPagina dei saluti\r\n\r\n"
+                             "Prova a rimuoverla ed a inserirla nuovamente.\r\nGrazie"));
     pages.pop_back();
     fault = checkBackgrounds(pages, elements);
     ASSERT_TRUE(fault);
@@ -157,9 +158,11 @@ TEST(PreviewFiles, CleaningAndPackingTouchOnlyPagePreviews)
     EXPECT_EQ(packArchive(folder, archive), archive);
     QTemporaryDir out;
     KvZip::extractSafely(archive, out.filePath(QStringLiteral("x")));
-    EXPECT_EQ(filesIn(out.filePath(QStringLiteral("x"))), QStringList({"PAG_0000_a.PNG", "pag_0001_c.png", "pag_0002_b.png"}));
+    EXPECT_EQ(filesIn(out.filePath(QStringLiteral("x"))),
+              QStringList({"PAG_0000_a.PNG", "pag_0001_c.png", "pag_0002_b.png"}));
     EXPECT_EQ(pagePreviews(folder).size(), 3);
-    EXPECT_TRUE(pagePreviews(folder).first().endsWith(QStringLiteral("PAG_0000_a.PNG"))) << "sorted by lower-cased path";
+    EXPECT_TRUE(pagePreviews(folder).first().endsWith(QStringLiteral("PAG_0000_a.PNG")))
+        << "sorted by lower-cased path";
 
     EXPECT_TRUE(cleanPreviewFolder(folder).isEmpty());
     EXPECT_EQ(filesIn(folder), QStringList({"notes.txt", "text_0001_t.png"}));
@@ -174,7 +177,8 @@ TEST(PreviewFiles, NamesThatLeaveTheRootAreRefused)
     for (const char *name : {"..", "a/b", "", "."})
         EXPECT_TRUE(previewFolder(QStringLiteral("/docs/root/"), QString::fromUtf8(name)).isEmpty()) << name;
     EXPECT_TRUE(previewFolder(QString(), QStringLiteral("P")).isEmpty());
-    EXPECT_EQ(previewFolder(QStringLiteral("/docs/root"), QStringLiteral("P")), QStringLiteral("/docs/root/P/preview/"));
+    EXPECT_EQ(previewFolder(QStringLiteral("/docs/root"), QStringLiteral("P")),
+              QStringLiteral("/docs/root/P/preview/"));
 }
 
 TEST(PreviewFiles, AFailedWriteLeavesNoFile)

@@ -40,7 +40,8 @@ protected:
         pg->elements->element_background = dir + "bg.jpg";
         pg->elements->element_background_sx = QString("https://img.example/bg.jpg");
         p.listPagesComposer->push_back(pg);
-        for (const char *f : {"IMG_1.jpg", "IMG_1_tmb.jpg", "crop_1.jpg", "IMG_1_sepia.jpg", "preview/text_0001_t1.png", "bg.jpg"})
+        for (const char *f :
+             {"IMG_1.jpg", "IMG_1_tmb.jpg", "crop_1.jpg", "IMG_1_sepia.jpg", "preview/text_0001_t1.png", "bg.jpg"})
             writeFile(dir + QString::fromLatin1(f), f);
         return p;
     }
@@ -70,8 +71,12 @@ TEST_F(CloneDeleteTest, CloneCopiesEveryReferencedFileAndSurvivesTheSource)
     ASSERT_TRUE(KvFiles::removeFolderUnderRoot(root, source.kvFolderProject));
     const KvPhoto &tray = *clone.kvPhotoList->at(0);
     const KvPhotoComposer &element = *clone.listPhotoComposerInPage->at(0);
-    const QStringList paths{tray.FullPath_ORIG, tray.FullPath_TMB, *tray.FullPathCrop_TMB, *tray.filterModel->fullpathFiltered,
-                            element.kvPhoto.FullPath_ORIG, *element.fullPathNoFilter_TMB,
+    const QStringList paths{tray.FullPath_ORIG,
+                            tray.FullPath_TMB,
+                            *tray.FullPathCrop_TMB,
+                            *tray.filterModel->fullpathFiltered,
+                            element.kvPhoto.FullPath_ORIG,
+                            *element.fullPathNoFilter_TMB,
                             *clone.listTextComposerInPage->at(0)->fullPathPng,
                             *clone.listPagesComposer->at(0)->elements->element_background};
     for (const QString &path : paths) {
@@ -97,7 +102,8 @@ TEST_F(CloneDeleteTest, CloneRepathsByPrefixOnly)
     const auto &clone = *std::find_if(all.begin(), all.end(), [](const auto &p) { return p.projectName == "Copia"; });
     EXPECT_EQ(clone.kvPhotoList->at(0)->FullPath_ORIG, root + clone.kvFolderProject + "/2024_IMG.jpg");
     EXPECT_EQ(clone.kvPhotoList->at(0)->FullPath_TMB, root + "2024/missing.jpg");
-    EXPECT_EQ(clone.listPhotoComposerInPage->at(0)->kvPhoto.FullPath_TMB, root + clone.kvFolderProject + "/missing.jpg");
+    EXPECT_EQ(clone.listPhotoComposerInPage->at(0)->kvPhoto.FullPath_TMB,
+              root + clone.kvFolderProject + "/missing.jpg");
     // The source project is unchanged.
     const auto &stored = *std::find_if(all.begin(), all.end(), [](const auto &p) { return p.projectName == "Estate"; });
     EXPECT_EQ(stored.kvPhotoList->at(0)->FullPath_ORIG, odd);

@@ -99,7 +99,10 @@ TEST_F(ComposeTest, SequenceTables)
     const Case cases[] = {
         {"two pages ask 5 then 9: no such layouts", 10, 2, {}, {"L1", "L1"}},
         {"last two pages use the quotient", 4, 2, {}, {"L2", "L2"}},
-        {"six pages of 12: random step, then a repeat draws again", 12, 6, {2, 0, 1, 0, 1, 0, 2, 0, 0, 1, 0},
+        {"six pages of 12: random step, then a repeat draws again",
+         12,
+         6,
+         {2, 0, 1, 0, 1, 0, 2, 0, 0, 1, 0},
          {"L3a", "L2", "L1", "L1", "L3b", "L2"}},
         {"no photos left still gives one layout per page", 0, 3, {}, {"L1", "L1", "L1"}},
     };
@@ -265,7 +268,8 @@ TEST_F(FormatChangeTest, RatioChangeOfAnImportedProject)
     EXPECT_DOUBLE_EQ(design->width, 120.0);
     EXPECT_DOUBLE_EQ(design->left, 60.0);
     EXPECT_DOUBLE_EQ(freeInner->width, 114.0);
-    EXPECT_EQ(std::make_tuple(boxed->top, boxed->left, boxed->width, boxed->height), std::make_tuple(7.0, 8.0, 90.0, 60.0));
+    EXPECT_EQ(std::make_tuple(boxed->top, boxed->left, boxed->width, boxed->height),
+              std::make_tuple(7.0, 8.0, 90.0, 60.0));
     EXPECT_EQ(project.need_change_ratio, 0);
     EXPECT_DOUBLE_EQ(project.listPagesComposer->at(0)->w_rapp_page_orig_tmb, 1000.0 / 570.0);
 

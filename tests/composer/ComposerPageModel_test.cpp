@@ -1,6 +1,6 @@
+#include "composer/ComposerFixtures.h"
 #include "composer/models/ComposerPageModel.h"
 #include "composer/models/ListlayoutOfPage.h"
-#include "composer/ComposerFixtures.h"
 
 using composertest::doc;
 
@@ -23,17 +23,30 @@ TEST(ComposerPageModel, EmptyObjectGivesTheDefaults)
     std::vector<std::string> keys;
     for (auto it = written.begin(); it != written.end(); ++it)
         keys.push_back(it.key());
-    const std::vector<std::string> order = {"description", "optional", "index", "page_type", "width", "height",
-        "w_rapp_page_orig_tmb", "h_rapp_page_orig_tmb", "dpi", "dpi_quality", "elements", "designs",
-        "hidden_in_preview", "page_info_desc", "copy_photo_all_box", "margin_cut"};
+    const std::vector<std::string> order = {"description",
+                                            "optional",
+                                            "index",
+                                            "page_type",
+                                            "width",
+                                            "height",
+                                            "w_rapp_page_orig_tmb",
+                                            "h_rapp_page_orig_tmb",
+                                            "dpi",
+                                            "dpi_quality",
+                                            "elements",
+                                            "designs",
+                                            "hidden_in_preview",
+                                            "page_info_desc",
+                                            "copy_photo_all_box",
+                                            "margin_cut"};
     EXPECT_EQ(keys, order);
 }
 
 TEST(ComposerPageModel, RefusesValuesOfTheWrongKind)
 {
     for (const char *json : {R"({"w_rapp_page_orig_tmb": 2})", R"({"h_rapp_page_orig_tmb": "2.0"})",
-                             R"({"index": 1.0})", R"({"width": "100"})", R"({"designs": {}})",
-                             R"({"elements": []})", R"({"margin_cut": 1})", R"({"margin_cut": {"margin_alfa": 1.5}})",
+                             R"({"index": 1.0})", R"({"width": "100"})", R"({"designs": {}})", R"({"elements": []})",
+                             R"({"margin_cut": 1})", R"({"margin_cut": {"margin_alfa": 1.5}})",
                              R"({"margin_cut": {"margin_color": 0}})", R"({"page_info_desc": 4})"}) {
         SCOPED_TRACE(json);
         EXPECT_THROW(ComposerPageModel::fromJson(doc(json)), KvJsonError);
@@ -86,8 +99,9 @@ TEST(MarginCut, ReaderDefaultsAndTheEditorsDefaultCut)
     EXPECT_EQ(read.spine_book, 0);
 
     const MarginCut made(QStringLiteral("WHITE"), 0, 0, 1, 150);
-    EXPECT_EQ(made.toJson().dump(),
-              R"({"margin_color":"WHITE","margin_width":0,"margin_height":0,"margin_border_width":1,"margin_alfa":150,"spine_book":null})");
+    EXPECT_EQ(
+        made.toJson().dump(),
+        R"({"margin_color":"WHITE","margin_width":0,"margin_height":0,"margin_border_width":1,"margin_alfa":150,"spine_book":null})");
 }
 
 TEST(LayoutOfPage, EmptyAndEmptiedLayoutsAreWrittenAsDocumented)
@@ -189,9 +203,10 @@ TEST(TextProperties, ReaderWriterAndClone)
     EXPECT_THROW(TextProperties::fromJson(doc(R"({"font_size_list": [{"font_size": "12"}]})")), KvJsonError);
 
     const TextProperties none;
-    EXPECT_EQ(none.toJson().dump(),
-              R"({"font_size":null,"font_family":null,"font_color":null,"text_line":null,"max_length":null,)"
-              R"("font_size_list":null,"font_weight":0,"font_style":0,"text_decoration":0,"bg_color":null,"text_align":null})");
+    EXPECT_EQ(
+        none.toJson().dump(),
+        R"({"font_size":null,"font_family":null,"font_color":null,"text_line":null,"max_length":null,)"
+        R"("font_size_list":null,"font_weight":0,"font_style":0,"text_decoration":0,"bg_color":null,"text_align":null})");
 
     const TextProperties copy = none.clone();
     EXPECT_EQ(copy.font_family, QStringLiteral("Open Sans"));
@@ -219,6 +234,7 @@ TEST(ListlayoutOfPage, ReadsGroupsOfLayouts)
     EXPECT_EQ(group.box_photos, 2);
     ASSERT_EQ(group.layouts_pages.size(), 2u);
     EXPECT_EQ(group.layouts_pages[1]->md5_guid, QStringLiteral("b"));
-    EXPECT_EQ(ListlayoutOfPage::fromJson(doc("{}")).toJson().dump(), R"({"caption":"","box_photos":0,"layouts_pages":[]})");
+    EXPECT_EQ(ListlayoutOfPage::fromJson(doc("{}")).toJson().dump(),
+              R"({"caption":"","box_photos":0,"layouts_pages":[]})");
     EXPECT_THROW(ListlayoutOfPage::fromJson(doc(R"({"box_photos": 2.0})")), KvJsonError);
 }

@@ -123,9 +123,9 @@ TEST(ComposerPagesTest, PriceCountsThePagesWithoutTheCover)
 
 TEST(ComposerPagesTest, LayoutCycleStepsThroughTheGroupOfThePhotoCount)
 {
-    const std::vector<ListlayoutOfPage> groups = {group(1, {QStringLiteral("X")}),
-                                                  group(2, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}),
-                                                  group(2, {QStringLiteral("Z")})};
+    const std::vector<ListlayoutOfPage> groups = {
+        group(1, {QStringLiteral("X")}), group(2, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}),
+        group(2, {QStringLiteral("Z")})};
     QString last;
     QStringList applied;
     for (int i = 0; i < 5; ++i) {
@@ -222,7 +222,8 @@ TEST(ComposerPagesTest, PreviewNamesAndFilesFollowTheirPages)
         f.write(content);
     };
     for (int i = 0; i < 5; ++i)
-        write(QStringLiteral("pag_%1_u%1.png").arg(i, 4, 10, QLatin1Char('0')), QByteArray("image of ") + QByteArray::number(i));
+        write(QStringLiteral("pag_%1_u%1.png").arg(i, 4, 10, QLatin1Char('0')),
+              QByteArray("image of ") + QByteArray::number(i));
     write(QStringLiteral("text_0001_abc.png"), "text");
     write(QStringLiteral("pag_project.xps"), "archive");
     write(QStringLiteral("pag_x_y.png"), "unreadable");
@@ -258,13 +259,14 @@ TEST(ComposerPagesTest, AFailedRenameLosesNoFile)
     }
     // The second rename fails half-way through the move.
     int calls = 0;
-    const QStringList errors = movePreviewFiles(folder, 3, 1, [&](const QString &from, const QString &to, QString *error) {
-        if (++calls == 2) {
-            *error = QStringLiteral("disk full");
-            return false;
-        }
-        return QFile::rename(from, to);
-    });
+    const QStringList errors =
+        movePreviewFiles(folder, 3, 1, [&](const QString &from, const QString &to, QString *error) {
+            if (++calls == 2) {
+                *error = QStringLiteral("disk full");
+                return false;
+            }
+            return QFile::rename(from, to);
+        });
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors.front().endsWith(QStringLiteral("disk full")));
     // Every image is still there, each under a page name.

@@ -5,8 +5,8 @@
 #include "config/ConstantsKv.h"
 #include "config/KvSettings.h"
 #include "platform/KvPlatform.h"
-#include "support/KvTestUtil.h"
 #include "support/KvTestReset.h"
+#include "support/KvTestUtil.h"
 #include "utils/AppLocalStorage.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvError.h"
@@ -40,10 +40,7 @@ protected:
         f.write(data);
     }
 
-    void TearDown() override
-    {
-        kvResetForTests();
-    }
+    void TearDown() override { kvResetForTests(); }
 
     // A save of the editor's lists under a name and folder, everything else empty.
     static StaticFunctionComposer::SaveProjectArgs saveArgs(bool undo, const QString &name, const QString &folder)

@@ -8,9 +8,9 @@
 #include "composer/panels/ElementsPanel.h"
 #include "composer/panels/LayoutsPanel.h"
 #include "composer/panels/PagesPanel.h"
+#include "composer/panels/PanelTile.h"
 #include "composer/panels/PhotoTray.h"
 #include "composer/panels/PhotosPanel.h"
-#include "composer/panels/PanelTile.h"
 #include "composer/panels/RightCommandPanel.h"
 #include "composer/widgets/IconTextButton.h"
 #include "screens/ChooseSource.h"
@@ -37,18 +37,19 @@ protected:
         w->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 
-    template <class W>
-    static W *waitForChild(QWidget *parent, const QString &name)
+    template <class W> static W *waitForChild(QWidget *parent, const QString &name)
     {
         W *found = nullptr;
-        (void)QTest::qWaitFor([&] {
-            for (W *w : parent->findChildren<W *>(name))
-                if (w->isVisible()) {
-                    found = w;
-                    return true;
-                }
-            return false;
-        }, 3000);
+        (void)QTest::qWaitFor(
+            [&] {
+                for (W *w : parent->findChildren<W *>(name))
+                    if (w->isVisible()) {
+                        found = w;
+                        return true;
+                    }
+                return false;
+            },
+            3000);
         return found;
     }
 
@@ -68,7 +69,9 @@ bool tileShowsColour(const QImage &image, QPoint centre, QColor colour)
     for (int dx = -10; dx <= 10; dx += 5)
         for (int dy = -10; dy <= 10; dy += 5) {
             const QColor c = image.pixelColor(centre + QPoint(dx, dy));
-            hits += std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) + std::abs(c.blue() - colour.blue()) < 120;
+            hits += std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green())
+                    + std::abs(c.blue() - colour.blue())
+                < 120;
         }
     return hits > 5;
 }
@@ -79,9 +82,11 @@ TEST_F(ContentPanelsTest, TileWithoutReadableThumbnailShowsTheBrokenImageMark)
 {
     const QString folder = docs.filePath(QStringLiteral("tray"));
     auto good = makePhoto(folder, QStringLiteral("good"), QColor(0xC0, 0x20, 0x20), QSize(400, 300), QSize(200, 150));
-    auto missing = makePhoto(folder, QStringLiteral("missing"), QColor(0xC0, 0x20, 0x20), QSize(400, 300), QSize(200, 150));
+    auto missing =
+        makePhoto(folder, QStringLiteral("missing"), QColor(0xC0, 0x20, 0x20), QSize(400, 300), QSize(200, 150));
     QFile::remove(missing->FullPath_TMB);
-    auto broken = makePhoto(folder, QStringLiteral("broken"), QColor(0xC0, 0x20, 0x20), QSize(400, 300), QSize(200, 150));
+    auto broken =
+        makePhoto(folder, QStringLiteral("broken"), QColor(0xC0, 0x20, 0x20), QSize(400, 300), QSize(200, 150));
     QFile f(broken->FullPath_TMB);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write("not an image");
@@ -173,7 +178,8 @@ TEST_F(ContentPanelsTest, DoubleTapPlacesAPhotoAndTheBadgeCountsIt)
     const int onPage = photoElementsOnPage(DragDropComposer::indexCurrentPage);
     const QPoint at = phototray::tileRect(panel->grid()->visualRect(first), 0).center();
     QTest::mouseDClick(panel->grid()->viewport(), Qt::LeftButton, {}, at);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return photoElementsOnPage(DragDropComposer::indexCurrentPage) == onPage + 1; }, 3000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return photoElementsOnPage(DragDropComposer::indexCurrentPage) == onPage + 1; }, 3000));
     const KvPhotoComposerPtr added = DragDropComposer::listPhotoComposerInPage->back();
     EXPECT_EQ(added->kvPhoto.Photo_Guid, photo->Photo_Guid);
     EXPECT_EQ(added->inLayout, 0);
@@ -186,22 +192,25 @@ TEST_F(ContentPanelsTest, DoubleTapPlacesAPhotoAndTheBadgeCountsIt)
     const QRect tile = phototray::tileRect(panel->grid()->visualRect(first), 0);
     QTest::mouseClick(panel->grid()->viewport(), Qt::LeftButton, {}, phototray::infoRect(tile).center());
     QDialog *info = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (top->objectName() == QLatin1String("photoInfoDialog") && top->isVisible())
-                info = qobject_cast<QDialog *>(top);
-        for (QDialog *d : w.window->findChildren<QDialog *>(QStringLiteral("photoInfoDialog")))
-            if (d->isVisible())
-                info = d;
-        return info != nullptr;
-    }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->objectName() == QLatin1String("photoInfoDialog") && top->isVisible())
+                    info = qobject_cast<QDialog *>(top);
+            for (QDialog *d : w.window->findChildren<QDialog *>(QStringLiteral("photoInfoDialog")))
+                if (d->isVisible())
+                    info = d;
+            return info != nullptr;
+        },
+        2000));
     if (info)
         info->reject();
 
     // "Aggiungi foto" opens the photo source for this project's list.
     panel->addButton()->click();
     ChooseSource *source = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (source = qobject_cast<ChooseSource *>(w.navigator->top())) != nullptr; }, 2000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (source = qobject_cast<ChooseSource *>(w.navigator->top())) != nullptr; }, 2000));
     EXPECT_EQ(source->args().photos, editor->args().photoList);
     EXPECT_EQ(source->args().folderProject, DragDropComposer::currentFolderProject.value_or(QString()));
 }
@@ -225,10 +234,12 @@ TEST_F(ContentPanelsTest, LayoutAppliedByDoubleTapAndCoverGroupsStayOnTheCover)
     EXPECT_TRUE(layout.icon_url.value_or(QString()).contains(QStringLiteral("page-")));
     EXPECT_FALSE(tile->shownAddress().isEmpty());
     QTest::mouseDClick(tile, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        const ComposerPagePtr page = DragDropComposer::currentPage();
-        return page && page->elements && page->elements->md5_guid == layout.md5_guid;
-    }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const ComposerPagePtr page = DragDropComposer::currentPage();
+            return page && page->elements && page->elements->md5_guid == layout.md5_guid;
+        },
+        3000));
 
     // Back to the cover: the group of the same caption is not left open with
     // the inner pages' layouts.
@@ -236,7 +247,8 @@ TEST_F(ContentPanelsTest, LayoutAppliedByDoubleTapAndCoverGroupsStayOnTheCover)
     editor->tapPanelManagement(2);
     QTest::qWait(30);
     for (PanelTile *t : panel->findChildren<PanelTile *>(QStringLiteral("layoutTile")))
-        EXPECT_FALSE(std::get<LayoutOfPage>(t->payload()).icon_url.value_or(QString()).contains(QStringLiteral("page-")));
+        EXPECT_FALSE(
+            std::get<LayoutOfPage>(t->payload()).icon_url.value_or(QString()).contains(QStringLiteral("page-")));
     EXPECT_NE(panel->controller().openCaption(), caption);
 }
 
@@ -254,15 +266,18 @@ TEST_F(ContentPanelsTest, BackgroundSetByDoubleTap)
     shot(w.window.get(), QStringLiteral("editor-backgrounds-panel"));
     const ThemeBackground background = std::get<ThemeBackground>(tile->payload());
     QTest::mouseDClick(tile, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        const ComposerPagePtr page = DragDropComposer::currentPage();
-        return page && page->elements && page->elements->element_background == background.background;
-    }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const ComposerPagePtr page = DragDropComposer::currentPage();
+            return page && page->elements && page->elements->element_background == background.background;
+        },
+        3000));
     EXPECT_FALSE(DragDropComposer::selectedElementComposer);
 
     // The switch shows the (empty) list of all themes and outlives the panel.
     themeSwitch->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->findChildren<PanelTile *>(QStringLiteral("backgroundTile")).isEmpty(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return panel->findChildren<PanelTile *>(QStringLiteral("backgroundTile")).isEmpty(); }, 2000));
     EXPECT_FALSE(editor->backgroundPanelController()->showOwnThemeOnly);
     editor->tapPanelManagement(1);
     editor->tapPanelManagement(4);
@@ -288,7 +303,8 @@ TEST_F(ContentPanelsTest, DesignAddedByDoubleTapAndShapePutOnTheSelectedPhoto)
     shot(w.window.get(), QStringLiteral("editor-elements-panel"));
     const size_t before = DragDropComposer::listKvClipartComposerInPage->size();
     QTest::mouseDClick(tile, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return DragDropComposer::listKvClipartComposerInPage->size() == before + 1; }, 3000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return DragDropComposer::listKvClipartComposerInPage->size() == before + 1; }, 3000));
     const KvClipartComposerPtr design = DragDropComposer::listKvClipartComposerInPage->back();
     EXPECT_EQ(design->width, 90);
     EXPECT_EQ(design->height, 90);
@@ -349,7 +365,8 @@ TEST_F(ContentPanelsTest, PagesPanelAndRightBarShowTheVariantAndThePage)
     ASSERT_GT(photoElementsOnPage(DragDropComposer::indexCurrentPage), 0);
     EXPECT_EQ(right->shadowButton()->toolTip(), "Applica ombra a tutte le foto");
     right->shadowButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([] { return pressDialogButton(QStringLiteral("SI")); }, 3000)) << dialogTexts().toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return right->shadowButton()->toolTip() == QLatin1String("Elimina ombra a tutte le foto"); }, 3000));
-
+    ASSERT_TRUE(QTest::qWaitFor([] { return pressDialogButton(QStringLiteral("SI")); }, 3000))
+        << dialogTexts().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return right->shadowButton()->toolTip() == QLatin1String("Elimina ombra a tutte le foto"); }, 3000));
 }

@@ -73,7 +73,8 @@ TEST_F(ContextMenusTest, EntriesFollowTheKindAndStateOfTheSelection)
     };
     const Case cases[] = {
         {"free photo", freePhoto,
-         QStringLiteral("Elimina|Copia|-|Ritaglia|-|Porta avanti|Porta dietro|-|+90°|-|") + effects + QStringLiteral("|Usa come sfondo")},
+         QStringLiteral("Elimina|Copia|-|Ritaglia|-|Porta avanti|Porta dietro|-|+90°|-|") + effects
+             + QStringLiteral("|Usa come sfondo")},
         {"photo in a box", boxed, QStringLiteral("Elimina|-|Ritaglia|Sblocca dal layout|-|-|+90°|-")},
         {"free text", freeText, QStringLiteral("Elimina|Copia|-|+90°|-")},
         {"text in a box", boxedText, QStringLiteral("Elimina|-|+90°|-")},

@@ -1,9 +1,9 @@
+#include "composer/ComposerFixtures.h"
 #include "composer/models/modelsDesign/ItemsMasterDesign.h"
 #include "composer/models/modelsDesign/LineItem.h"
 #include "composer/models/modelsDesign/SortOptions.h"
 #include "composer/models/modelsDesign/SubThemeDetails.h"
 #include "composer/models/modelsDesign/ThemeModel.h"
-#include "composer/ComposerFixtures.h"
 
 using composertest::doc;
 
@@ -16,7 +16,8 @@ TEST(ThemeModel, ReadsAndWrites)
 
     const ThemeModel theme = ThemeModel::fromJson(doc(R"({"icon": "i.png", "name": "Estate",
         "backgrounds": [{"background": "1.jpg", "id": 1}]})"));
-    EXPECT_EQ(theme.toJson().dump(), R"({"name":"Estate","icon":"i.png","backgrounds":[{"id":1,"background":"1.jpg"}]})");
+    EXPECT_EQ(theme.toJson().dump(),
+              R"({"name":"Estate","icon":"i.png","backgrounds":[{"id":1,"background":"1.jpg"}]})");
     EXPECT_THROW(ThemeModel::fromJson(doc(R"({"backgrounds": ["1.jpg"]})")), KvJsonError);
     EXPECT_THROW(ThemeModel::fromJson(doc(R"({"name": 1})")), KvJsonError);
 }
@@ -39,7 +40,8 @@ TEST(ItemsDesign, TypeComesFromTheCatalogueNotTheJson)
     EXPECT_EQ(ItemsDetailDesign::fromJson(item, 1).toJson().dump(),
               R"({"id":5,"id_master":null,"actived":null,"image_url":null,"image_base64":null,"id_design_type":1})");
 
-    const ItemsMasterDesign category = ItemsMasterDesign::fromJson(doc(R"({"id": 1, "items": [{"id": 5}, {"id": 6}]})"), 3);
+    const ItemsMasterDesign category =
+        ItemsMasterDesign::fromJson(doc(R"({"id": 1, "items": [{"id": 5}, {"id": 6}]})"), 3);
     ASSERT_EQ(category.items.size(), 2u);
     EXPECT_EQ(category.items[1].id_design_type, 3);
     EXPECT_TRUE(ItemsMasterDesign::fromJson(doc(R"({"id": 1})"), 3).items.empty());

@@ -59,13 +59,11 @@ protected:
     }
     static KvPhoto trayPhoto()
     {
-        KvPhoto p(QStringLiteral("tray-1"), QStringLiteral("/p/a.jpg"), 1200, 800, QStringLiteral("/p/a_tmb.jpg"), 300, 200);
+        KvPhoto p(QStringLiteral("tray-1"), QStringLiteral("/p/a.jpg"), 1200, 800, QStringLiteral("/p/a_tmb.jpg"), 300,
+                  200);
         return p;
     }
-    static ThemeBackground background(const QString &address)
-    {
-        return ThemeBackground(std::nullopt, address);
-    }
+    static ThemeBackground background(const QString &address) { return ThemeBackground(std::nullopt, address); }
     ElmentDimensionPtr addBox(const QString &guid = QString())
     {
         auto box = std::make_shared<ElmentDimension>();
@@ -87,8 +85,8 @@ TEST_F(DropRulesTest, BackgroundAreaFollowsTheThirdsOfThePage)
         std::optional<int> area;
     };
     const Case cases[] = {
-        {3, 150, 1}, {3, 199.9, 1}, {3, 200, 2}, {3, 300, 2}, {3, 399.9, 2}, {3, 400, 3}, {3, 450, 3}, {3, -20, 1},
-        {0, 150, 2}, {0, 450, 2}, {1, 150, std::nullopt}, {2, 450, std::nullopt},
+        {3, 150, 1}, {3, 199.9, 1}, {3, 200, 2}, {3, 300, 2}, {3, 399.9, 2},          {3, 400, 3},
+        {3, 450, 3}, {3, -20, 1},   {0, 150, 2}, {0, 450, 2}, {1, 150, std::nullopt}, {2, 450, std::nullopt},
     };
     for (const Case &c : cases)
         EXPECT_EQ(composerdrops::checkAreaDrag(c.left, 600, c.firstPage), c.area) << c.firstPage << " at " << c.left;
@@ -166,7 +164,8 @@ TEST_F(DropRulesTest, EachPayloadOnThePage)
     // A theme background by the drop area.
     calls.clear();
     const QString bg = QStringLiteral("https://lab.example/bg.jpg");
-    EXPECT_EQ(composerdrops::dropOnPage(*mime(background(bg)), composerdrops::PageDrop{QPointF(450, 0), 3}, actions()), Outcome::Applied);
+    EXPECT_EQ(composerdrops::dropOnPage(*mime(background(bg)), composerdrops::PageDrop{QPointF(450, 0), 3}, actions()),
+              Outcome::Applied);
     EXPECT_EQ(current->elements->element_background_dx, bg);
     EXPECT_EQ(calls, QStringList({"rebuild", "snapshot"}));
 
@@ -182,8 +181,8 @@ TEST_F(DropRulesTest, GraphicLayoutRefusesAllButLayouts)
 {
     current->elements->element_template_disabled = 1;
     const composerdrops::PageDrop at{QPointF(10, 10), 2};
-    for (const composermime::Payload &payload :
-         {composermime::Payload(trayPhoto()), composermime::Payload(design(1)), composermime::Payload(background(QStringLiteral("x.jpg")))}) {
+    for (const composermime::Payload &payload : {composermime::Payload(trayPhoto()), composermime::Payload(design(1)),
+                                                 composermime::Payload(background(QStringLiteral("x.jpg")))}) {
         calls.clear();
         EXPECT_EQ(composerdrops::dropOnPage(*mime(payload), at, actions()), Outcome::Refused);
         ASSERT_EQ(calls.size(), 1);
@@ -266,10 +265,13 @@ TEST_F(DropRulesTest, PayloadsOnElements)
     DragDropComposer::listPhotoComposerInPage->push_back(boxed);
     EXPECT_EQ(composerdrops::dropOnElement(*mime(trayPhoto()), boxed, {}, actions()), Outcome::Applied);
     const auto &list = *DragDropComposer::listPhotoComposerInPage;
-    const auto it = std::find_if(list.begin(), list.end(), [](const KvPhotoComposerPtr &e) { return e->GuIdInComposer == "boxed"; });
+    const auto it = std::find_if(list.begin(), list.end(),
+                                 [](const KvPhotoComposerPtr &e) { return e->GuIdInComposer == "boxed"; });
     ASSERT_NE(it, list.end());
     EXPECT_EQ((*it)->kvPhoto.Photo_Guid, QStringLiteral("tray-1")) << "the new photo keeps the element's identity";
-    EXPECT_EQ(std::count_if(list.begin(), list.end(), [](const KvPhotoComposerPtr &e) { return e->GuIdInComposer == "boxed"; }), 1);
+    EXPECT_EQ(std::count_if(list.begin(), list.end(),
+                            [](const KvPhotoComposerPtr &e) { return e->GuIdInComposer == "boxed"; }),
+              1);
     EXPECT_EQ(calls, QStringList({"select", "rebuild"}));
 
     // A design of type 2 on an element is added at the drop point.

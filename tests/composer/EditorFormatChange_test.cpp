@@ -42,10 +42,12 @@ TEST_F(EditorFormatChangeTest, AnotherFormatReopensTheEditorWithThePagesCarriedO
 
     runTask(editor->callBackChangeProduct(format(1012, 101)));
     ComposerScreen *next = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        next = qobject_cast<ComposerScreen *>(w.navigator->top());
-        return next && next != editor;
-    }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            next = qobject_cast<ComposerScreen *>(w.navigator->top());
+            return next && next != editor;
+        },
+        3000));
     EXPECT_EQ(next->args().productVariation.idProduct, 1012);
     EXPECT_EQ(next->args().compositionMode, 0);
     EXPECT_EQ(next->args().folderProject, folder);
@@ -73,7 +75,8 @@ TEST_F(EditorFormatChangeTest, AFormatThatCannotTakeTheProjectLeavesItAsItWas)
 
     // A product that has no such variant.
     runTask(editor->callBackChangeProduct(format(1012, 102)));
-    EXPECT_TRUE(dialogTexts().contains(QStringLiteral("Il prodotto selezionato non è compatibile con questo in lavorazione.")));
+    EXPECT_TRUE(
+        dialogTexts().contains(QStringLiteral("Il prodotto selezionato non è compatibile con questo in lavorazione.")));
     EXPECT_EQ(w.navigator->top(), editor);
     EXPECT_EQ(DragDropComposer::listPagesComposer, pages);
     EXPECT_EQ(photoGeometry(), before);
@@ -106,7 +109,8 @@ TEST_F(EditorFormatChangeTest, ACarryOverThatFailsLeavesTheProjectAsItWas)
     EXPECT_TRUE(dialogTexts().contains(QStringLiteral("Prodotto non compatibile")));
     EXPECT_EQ(w.navigator->top(), editor);
     EXPECT_EQ(DragDropComposer::listPagesComposer, pages);
-    EXPECT_EQ(DragDropComposer::listPhotoComposerInPage, photos) << "the working photos are the editor's own, not the copies";
+    EXPECT_EQ(DragDropComposer::listPhotoComposerInPage, photos)
+        << "the working photos are the editor's own, not the copies";
     EXPECT_EQ(photoGeometry(), before);
 }
 
@@ -143,7 +147,8 @@ TEST_F(EditorFormatChangeTest, OptionChangesDependOnThePhotoType)
     ProductOptionsModel other;
     other.name = QStringLiteral("Opaca");
     w.navigator->pop(QVariant::fromValue(other));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return optionEditor->args().productOptionsModel->name == QStringLiteral("Opaca"); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return optionEditor->args().productOptionsModel->name == QStringLiteral("Opaca"); }, 3000));
     EXPECT_EQ(optionEditor->findChild<QLabel *>(QStringLiteral("productOption"))->text(), QStringLiteral("(Opaca)"));
 }
 

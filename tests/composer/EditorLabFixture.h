@@ -53,10 +53,11 @@ protected:
     ComposerScreen *openComposed(EditorWindow &w, const QString &folder, int photoCount = 14)
     {
         auto list = std::make_shared<KvPhotoList>();
-        const QColor colors[] = {QColor(0x2E, 0x86, 0xAB), QColor(0xF2, 0x8F, 0x3B), QColor(0x4C, 0xAF, 0x50), QColor(0xC0, 0x39, 0x2B)};
+        const QColor colors[] = {QColor(0x2E, 0x86, 0xAB), QColor(0xF2, 0x8F, 0x3B), QColor(0x4C, 0xAF, 0x50),
+                                 QColor(0xC0, 0x39, 0x2B)};
         for (int i = 0; i < photoCount; ++i)
-            list->push_back(makePhoto(ConstantsKv::PathDocumentsStorage + folder, QStringLiteral("photo%1").arg(i), colors[i % 4],
-                                      QSize(600, 400), QSize(300, 200)));
+            list->push_back(makePhoto(ConstantsKv::PathDocumentsStorage + folder, QStringLiteral("photo%1").arg(i),
+                                      colors[i % 4], QSize(600, 400), QSize(300, 200)));
         ComposerScreen::Args a;
         a.compositionMode = 1;
         a.product = photoBook();
@@ -64,7 +65,8 @@ protected:
         a.folderProject = folder;
         a.photoList = list;
         ComposerScreen *editor = w.open(std::move(a));
-        EXPECT_TRUE(QTest::qWaitFor([] { return pressDialogButton(QStringLiteral("SI")); }, 5000)) << dialogTexts().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([] { return pressDialogButton(QStringLiteral("SI")); }, 5000))
+            << dialogTexts().toStdString();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading() && editor->isSettled(); }, 8000));
         return editor;
     }

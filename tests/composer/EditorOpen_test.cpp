@@ -1,10 +1,10 @@
 #include "EditorSupport.h"
-#include "composer/canvas/ComposerCanvas.h"
-#include "composer/canvas/ComposerImageStore.h"
-#include "generik_widget/KvImageCache.h"
 #include "composer/CallBackComposer.h"
 #include "composer/ChooseComposerType.h"
 #include "composer/StaticFunctionComposer.h"
+#include "composer/canvas/ComposerCanvas.h"
+#include "composer/canvas/ComposerImageStore.h"
+#include "generik_widget/KvImageCache.h"
 #include "services/LabFixture.h"
 
 #include <QTemporaryDir>
@@ -37,10 +37,11 @@ protected:
     KvPhotoListPtr photos(int count)
     {
         auto list = std::make_shared<KvPhotoList>();
-        const QColor colors[] = {QColor(0x2E, 0x86, 0xAB), QColor(0xF2, 0x8F, 0x3B), QColor(0x4C, 0xAF, 0x50), QColor(0xC0, 0x39, 0x2B),
-                                 QColor(0x8E, 0x44, 0xAD), QColor(0x16, 0xA0, 0x85)};
+        const QColor colors[] = {QColor(0x2E, 0x86, 0xAB), QColor(0xF2, 0x8F, 0x3B), QColor(0x4C, 0xAF, 0x50),
+                                 QColor(0xC0, 0x39, 0x2B), QColor(0x8E, 0x44, 0xAD), QColor(0x16, 0xA0, 0x85)};
         for (int i = 0; i < count; ++i)
-            list->push_back(makePhoto(docs.filePath(QStringLiteral("demo")), QStringLiteral("photo%1").arg(i), colors[i % 6]));
+            list->push_back(
+                makePhoto(docs.filePath(QStringLiteral("demo")), QStringLiteral("photo%1").arg(i), colors[i % 6]));
         return list;
     }
     ComposerScreen::Args newBook(qint64 mode, KvPhotoListPtr list)
@@ -64,7 +65,8 @@ TEST_F(EditorOpenTest, NewPhotoBookIsComposedAndShown)
     args.productVariation = photoBookVariant(1031);
     EditorWindow w;
     ComposerScreen *editor = w.open(std::move(args));
-    ASSERT_TRUE(QTest::qWaitFor([] { return pressDialogButton(QStringLiteral("SI")); }, 5000)) << dialogTexts().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([] { return pressDialogButton(QStringLiteral("SI")); }, 5000))
+        << dialogTexts().toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading() && editor->isSettled(); }, 8000));
     EXPECT_EQ(DragDropComposer::listFullPagesComposer->size(), 13u);
     EXPECT_EQ(DragDropComposer::listPagesComposer->size(), 12u) << "the optional page is left out";
@@ -90,12 +92,20 @@ TEST_F(EditorOpenTest, NewPhotoBookIsComposedAndShown)
 // Only the design's pages that are not optional are in use.
 TEST_F(EditorOpenTest, NewProjectTakesTheDesignPagesWithoutOptionalOnes)
 {
-    Json reply = {{"code", 200}, {"pos_first_page", 2}, {"spine_book", 40},
-                  {"margin_cut_cover", {{"margin_color", "white"}, {"margin_width", 100}, {"margin_height", 100}, {"margin_border_width", 1}, {"margin_alfa", 128}}},
+    Json reply = {{"code", 200},
+                  {"pos_first_page", 2},
+                  {"spine_book", 40},
+                  {"margin_cut_cover",
+                   {{"margin_color", "white"},
+                    {"margin_width", 100},
+                    {"margin_height", 100},
+                    {"margin_border_width", 1},
+                    {"margin_alfa", 128}}},
                   {"cover_backgrounds", {"a.png", "b.png", "c.png"}},
                   {"pages", Json::array()}};
     for (int i = 0; i < 3; ++i)
-        reply["pages"].push_back({{"index", i}, {"optional", 1}, {"page_type", i ? 1 : 0}, {"width", 3600}, {"height", 2400}});
+        reply["pages"].push_back(
+            {{"index", i}, {"optional", 1}, {"page_type", i ? 1 : 0}, {"width", 3600}, {"height", 2400}});
     lab->scriptOnce("get_product_design", FakeLab::Script::reply(reply));
     EditorWindow w;
     ComposerScreen *editor = w.open(newBook(0, photos(0)));

@@ -43,10 +43,12 @@ protected:
     {
         kvLaunch(editor->goToMultipleView(false), "preview run");
         MultipleView *view = nullptr;
-        EXPECT_TRUE(QTest::qWaitFor([&] {
-            view = qobject_cast<MultipleView *>(w.navigator->top());
-            return view && !view->isLoading();
-        }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                view = qobject_cast<MultipleView *>(w.navigator->top());
+                return view && !view->isLoading();
+            },
+            20000));
         return view;
     }
 };
@@ -61,7 +63,8 @@ TEST_F(EditorOverviewTest, DraggingAPageMovesItsContentAndPreviewAndTheEditorSho
     const qint64 pages = qint64(DragDropComposer::listPagesComposer->size());
     EXPECT_EQ(view->model()->rowCount(), pages);
     EXPECT_EQ(view->model()->labelAt(0), QStringLiteral("Copertina"));
-    EXPECT_EQ(view->model()->index(0).data(Qt::ToolTipRole).toString(), QStringLiteral("Copertina non riposizionabile"));
+    EXPECT_EQ(view->model()->index(0).data(Qt::ToolTipRole).toString(),
+              QStringLiteral("Copertina non riposizionabile"));
 
     const QString previews = ConstantsKv::PathDocumentsStorage + folder + QStringLiteral("/preview/");
     // A text rendering and the archive never show in the grid.

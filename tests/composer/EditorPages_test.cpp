@@ -29,9 +29,15 @@ protected:
     static ComposerPageModel &page(qint64 i) { return *DragDropComposer::listPagesComposer->at(size_t(i)); }
     static qint64 pageCount() { return qint64(DragDropComposer::listPagesComposer->size()); }
 
-    QString previewFolder(const QString &folder) { return ConstantsKv::PathDocumentsStorage + folder + QStringLiteral("/preview/"); }
+    QString previewFolder(const QString &folder)
+    {
+        return ConstantsKv::PathDocumentsStorage + folder + QStringLiteral("/preview/");
+    }
 
-    bool confirm() { return QTest::qWaitFor([] { return pressDialogButton(QStringLiteral("SI")); }, 2000); }
+    bool confirm()
+    {
+        return QTest::qWaitFor([] { return pressDialogButton(QStringLiteral("SI")); }, 2000);
+    }
 
     Json lastQuoteLine()
     {
@@ -41,7 +47,8 @@ protected:
 
     KvPhotoComposerPtr freePhoto(ComposerScreen *editor, const QString &folder, const QString &name)
     {
-        const KvPhotoPtr photo = makePhoto(ConstantsKv::PathDocumentsStorage + folder, name, Qt::red, QSize(300, 200), QSize(150, 100));
+        const KvPhotoPtr photo =
+            makePhoto(ConstantsKv::PathDocumentsStorage + folder, name, Qt::red, QSize(300, 200), QSize(150, 100));
         auto e = std::make_shared<KvPhotoComposer>(*photo);
         e->width = 100;
         e->height = 70;
@@ -208,7 +215,12 @@ TEST_F(EditorPagesTest, PriceIsAskedForThePagesWithoutTheCoverAndShownAsAnswered
     const Case cases[] = {
         {"no discounted price", FakeLab::Script::reply({{"code", 200}, {"message", ""}, {"product_price", "30,00"}}),
          QStringLiteral("da verificare"), false, QString()},
-        {"discount", FakeLab::Script::reply({{"code", 200}, {"message", ""}, {"product_price", "30,00"}, {"discount", "10%"}, {"product_price_discount", "27,00"}}),
+        {"discount",
+         FakeLab::Script::reply({{"code", 200},
+                                 {"message", ""},
+                                 {"product_price", "30,00"},
+                                 {"discount", "10%"},
+                                 {"product_price_discount", "27,00"}}),
          QStringLiteral("27,00"), true, QStringLiteral("30,00")},
         {"refused", FakeLab::Script::reply({{"code", -1}, {"message", "no"}}), QString(), false, QString()},
         {"server error", FakeLab::Script::status(500), QString(), false, QString()},
@@ -232,12 +244,14 @@ TEST_F(EditorPagesTest, AnOlderPriceReplyNeverOverwritesANewerOne)
     ComposerScreen *editor = openComposed(w, folder);
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor->quotation().has_value(); }, 3000));
     const size_t before = lab->requestsTo("get_quote").size();
-    FakeLab::Script slow = FakeLab::Script::reply({{"code", 200}, {"message", ""}, {"product_price_discount", "VECCHIO"}});
+    FakeLab::Script slow =
+        FakeLab::Script::reply({{"code", 200}, {"message", ""}, {"product_price_discount", "VECCHIO"}});
     slow.delayMs = 400;
     lab->scriptOnce("get_quote", slow);
     kvLaunch(editor->doGetQuote(), "old quote");
     ASSERT_TRUE(QTest::qWaitFor([&] { return lab->requestsTo("get_quote").size() > before; }, 2000));
-    lab->scriptOnce("get_quote", FakeLab::Script::reply({{"code", 200}, {"message", ""}, {"product_price_discount", "NUOVO"}}));
+    lab->scriptOnce("get_quote",
+                    FakeLab::Script::reply({{"code", 200}, {"message", ""}, {"product_price_discount", "NUOVO"}}));
     runTask(editor->doGetQuote());
     EXPECT_EQ(editor->quotation()->productPriceDiscount, QStringLiteral("NUOVO"));
     QTest::qWait(600);
@@ -258,7 +272,8 @@ TEST_F(EditorPagesTest, AddingAndDeletingPagesAsksForANewPrice)
     // A quote asked at opening may still be on its way: wait for the one
     // that counts the added page.
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return lab->requestsTo("get_quote").size() > asked && lastQuoteLine()["number_of_pages"] == "12"; }, 3000));
+        [&] { return lab->requestsTo("get_quote").size() > asked && lastQuoteLine()["number_of_pages"] == "12"; },
+        3000));
     const size_t afterAdd = lab->requestsTo("get_quote").size();
 
     // The full list has 13 pages: no more.
@@ -318,7 +333,8 @@ TEST_F(EditorPagesTest, DeletingTheSelectionTakesBoxPhotosOutAndMultiSelectionsA
     ASSERT_TRUE(confirm());
     EXPECT_FALSE(DragDropComposer::getKvPhotoLayout(guid));
     const auto &boxes = *page(5).elements->photos;
-    EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const ElmentDimensionPtr &b) { return b->GuIdInComposer.isEmpty(); }));
+    EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(),
+                            [](const ElmentDimensionPtr &b) { return b->GuIdInComposer.isEmpty(); }));
     EXPECT_FALSE(DragDropComposer::selectedElementComposer);
 
     // The selected photo takes its multi-selected companions with it.
@@ -460,7 +476,8 @@ TEST_F(EditorPagesTest, LayoutCycleAndTextInsertion)
     settle();
     const QString before = page(2).elements->md5_guid.value_or(QString());
     editor->callBackChangeLayOut();
-    EXPECT_TRUE(dialogTexts().contains(QStringLiteral("Nessun layout disponibile per il numero di foto presenti nella pagina")));
+    EXPECT_TRUE(dialogTexts().contains(
+        QStringLiteral("Nessun layout disponibile per il numero di foto presenti nella pagina")));
     EXPECT_EQ(page(2).elements->md5_guid.value_or(QString()), before);
     closeDialogs();
 
@@ -480,7 +497,8 @@ TEST_F(EditorPagesTest, TrayPhotoDeletionStaysInsideTheProjectFolder)
     runTask(editor->changePage(3));
     settle();
     QTemporaryDir elsewhere;
-    const KvPhotoPtr inside = makePhoto(ConstantsKv::PathDocumentsStorage + folder, QStringLiteral("tray-in"), Qt::blue);
+    const KvPhotoPtr inside =
+        makePhoto(ConstantsKv::PathDocumentsStorage + folder, QStringLiteral("tray-in"), Qt::blue);
     const KvPhotoPtr outside = makePhoto(elsewhere.path(), QStringLiteral("tray-out"), Qt::green);
     // A path that climbs out of the project folder is judged by where it ends.
     KvPhoto climbing = *outside;
@@ -531,7 +549,8 @@ TEST_F(EditorPagesTest, PhotoInformationListsEachPageOnce)
     QLabel *pages = w.window->findChild<QLabel *>(QStringLiteral("photoInfoPages"));
     ASSERT_TRUE(pages);
     EXPECT_EQ(pages->text(), QStringLiteral("Copertina(Sfondo)   -   Pag. 2   -   "));
-    EXPECT_EQ(w.window->findChild<QLabel *>(QStringLiteral("photoInfoTitle"))->text(), QFileInfo(photo.FullPath_ORIG).completeBaseName());
+    EXPECT_EQ(w.window->findChild<QLabel *>(QStringLiteral("photoInfoTitle"))->text(),
+              QFileInfo(photo.FullPath_ORIG).completeBaseName());
     qobject_cast<QAbstractButton *>(w.window->findChild<QWidget *>(QStringLiteral("photoInfoClose")))->click();
 }
 

@@ -7,9 +7,9 @@
 #include "composer/canvas/ComposerCanvas.h"
 #include "composer/widgets/KvContextMenu.h"
 #include "config/ConstantsKv.h"
+#include "plugin/kv_box_transform_view/TransformableBox.h"
 #include "screens/widgets/common/AppButton.h"
 #include "screens/widgets/crop_fill/KvCropFill.h"
-#include "plugin/kv_box_transform_view/TransformableBox.h"
 
 #include "utils/KvAsync.h"
 
@@ -59,7 +59,8 @@ protected:
         DragDropComposer::listPagesComposer = std::make_shared<ComposerPageList>(ComposerPageList{page});
         DragDropComposer::listFullPagesComposer = std::make_shared<ComposerPageList>(ComposerPageList{page});
         DragDropComposer::indexCurrentPage = 0;
-        picture = makePhoto(cache.path(), QStringLiteral("pic"), QColor(0x2E, 0x86, 0xAB), QSize(600, 400), QSize(150, 100));
+        picture =
+            makePhoto(cache.path(), QStringLiteral("pic"), QColor(0x2E, 0x86, 0xAB), QSize(600, 400), QSize(150, 100));
         editor->onTapInPage(true, false);
         settle();
         DragDropComposer::clearListUndoRedo();
@@ -361,7 +362,9 @@ TEST_F(EditorPointerTest, DeleteCopyAndPasteKeys)
     settle();
     EXPECT_EQ(DragDropComposer::listPhotoComposerInPage->size(), 2u);
     for (const KvPhotoComposerPtr &p : group)
-        EXPECT_EQ(std::count(DragDropComposer::listPhotoComposerInPage->begin(), DragDropComposer::listPhotoComposerInPage->end(), p), 0);
+        EXPECT_EQ(std::count(DragDropComposer::listPhotoComposerInPage->begin(),
+                             DragDropComposer::listPhotoComposerInPage->end(), p),
+                  0);
     // Delete while typing edits the input only.
     auto *input = new QLineEdit(editor);
     input->setText(QStringLiteral("ab"));
@@ -380,7 +383,8 @@ TEST_F(EditorPointerTest, DeleteCopyAndPasteKeys)
     editor->addElementInPage(design);
     settle();
     key(Qt::Key_C, Qt::ControlModifier);
-    EXPECT_TRUE(dialogTexts().contains(QStringLiteral("Il copia incolla è abilitato solo per Foto e testi"))) << dialogTexts().toStdString();
+    EXPECT_TRUE(dialogTexts().contains(QStringLiteral("Il copia incolla è abilitato solo per Foto e testi")))
+        << dialogTexts().toStdString();
 }
 
 TEST_F(EditorPointerTest, DropsGoToTheTargetUnderThePointer)
@@ -397,7 +401,8 @@ TEST_F(EditorPointerTest, DropsGoToTheTargetUnderThePointer)
     const double w = editor->pageFit().wPage;
 
     // A background over the page highlights the third it is over; leaving clears it.
-    const std::unique_ptr<QMimeData> bg(composermime::encode(ThemeBackground(std::nullopt, QStringLiteral("https://lab.example/bg.jpg")), QPoint(10, 10)));
+    const std::unique_ptr<QMimeData> bg(composermime::encode(
+        ThemeBackground(std::nullopt, QStringLiteral("https://lab.example/bg.jpg")), QPoint(10, 10)));
     editor->onPayloadMoved(*bg, QPointF(w / 6 + 10, 20));
     EXPECT_EQ(editor->valueSelectedBG(), 1);
     editor->onPayloadMoved(*bg, QPointF(w / 2 + 10, 20));
@@ -430,7 +435,8 @@ TEST_F(EditorPointerTest, DropsGoToTheTargetUnderThePointer)
     ASSERT_EQ(DragDropComposer::listPhotoComposerInPage->size(), 1u);
     EXPECT_EQ(DragDropComposer::listPhotoComposerInPage->front()->inLayout, 1);
     // (the page view works on a copy of the layout it shows)
-    EXPECT_EQ(page->elements->photos->at(0)->GuIdInComposer, DragDropComposer::listPhotoComposerInPage->front()->GuIdInComposer);
+    EXPECT_EQ(page->elements->photos->at(0)->GuIdInComposer,
+              DragDropComposer::listPhotoComposerInPage->front()->GuIdInComposer);
     EXPECT_GT(snapshots(), before);
     // ... and on the page becomes a free photo at the cursor less the hotspot.
     editor->onPayloadDropped(*photo, QPointF(120, 90));
@@ -452,7 +458,8 @@ TEST_F(EditorPointerTest, SecondaryClickOpensTheMenuOfWhatIsUnderThePointer)
         QApplication::sendEvent(viewport(), &event);
         QStringList out;
         for (QWidget *top : QApplication::topLevelWidgets())
-            if (auto *menu = qobject_cast<QMenu *>(top); menu && menu->objectName() == QLatin1String("composerContextMenu") && menu->isVisible()) {
+            if (auto *menu = qobject_cast<QMenu *>(top);
+                menu && menu->objectName() == QLatin1String("composerContextMenu") && menu->isVisible()) {
                 for (QAction *action : menu->actions())
                     out << (action->isSeparator() ? QStringLiteral("-") : action->text());
                 menu->close();
@@ -577,12 +584,15 @@ namespace {
 KvCropFill *openCropDialog()
 {
     KvCropFill *body = nullptr;
-    (void)QTest::qWaitFor([&] {
-        for (QWidget *w : QApplication::allWidgets())
-            if (auto *d = qobject_cast<QDialog *>(w); d && d->objectName() == QLatin1String("kvCropFillDialog") && d->isVisible())
-                body = d->findChild<KvCropFill *>();
-        return body != nullptr;
-    }, 3000);
+    (void)QTest::qWaitFor(
+        [&] {
+            for (QWidget *w : QApplication::allWidgets())
+                if (auto *d = qobject_cast<QDialog *>(w);
+                    d && d->objectName() == QLatin1String("kvCropFillDialog") && d->isVisible())
+                    body = d->findChild<KvCropFill *>();
+            return body != nullptr;
+        },
+        3000);
     return body;
 }
 

@@ -95,9 +95,9 @@ protected:
     }
 };
 
-#define EXPECT_PIXEL(image, x, y, colour)                                                                                     \
-    EXPECT_TRUE(near((image).pixel((x), (y)), (colour))) << "at " << (x) << "," << (y) << ": "                                 \
-                                                         << QColor((image).pixel((x), (y))).name().toStdString()
+#define EXPECT_PIXEL(image, x, y, colour)                                                                              \
+    EXPECT_TRUE(near((image).pixel((x), (y)), (colour)))                                                               \
+        << "at " << (x) << "," << (y) << ": " << QColor((image).pixel((x), (y))).name().toStdString()
 
 TEST_F(EditorRenderingTest, PlainShapedAndFramedPhotos)
 {
@@ -186,7 +186,8 @@ TEST_F(EditorRenderingTest, ShadowFallsTowardsTheLowerRightAtEveryAngle)
     design->top = 300;
     design->width = 100;
     design->height = 100;
-    design->itemsDetailDesign.image_url = picture(QStringLiteral("square"), [](QPainter &p) { p.fillRect(QRect(0, 0, 100, 100), Qt::red); });
+    design->itemsDetailDesign.image_url =
+        picture(QStringLiteral("square"), [](QPainter &p) { p.fillRect(QRect(0, 0, 100, 100), Qt::red); });
     design->kvEffectProperties = KvEffectProperties();
     design->kvEffectProperties->applyShadow = 1;
     design->kvEffectProperties->boxShadowColor = 0xFF000000;
@@ -295,8 +296,10 @@ TEST_F(EditorRenderingTest, TapsReachTheEditor)
     canvas->show();
     QList<QString> events;
     QObject::connect(canvas.get(), &ComposerCanvas::pageTapped, [&] { events << QStringLiteral("page"); });
-    QObject::connect(canvas.get(), &ComposerCanvas::elementTapped, [&](const KvElementComposerPtr &e) { events << e->GuIdInComposer; });
-    QObject::connect(canvas.get(), &ComposerCanvas::qualityBadgeTapped, [&](const KvElementComposerPtr &) { events << QStringLiteral("badge"); });
+    QObject::connect(canvas.get(), &ComposerCanvas::elementTapped,
+                     [&](const KvElementComposerPtr &e) { events << e->GuIdInComposer; });
+    QObject::connect(canvas.get(), &ComposerCanvas::qualityBadgeTapped,
+                     [&](const KvElementComposerPtr &) { events << QStringLiteral("badge"); });
     const QPoint offset(25, 25); // the page is centred in the area
     QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, offset + QPoint(250, 250));
     QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, offset + QPoint(100 + 21, 100 + 21));
@@ -321,8 +324,10 @@ TEST_F(EditorRenderingTest, TapsReachTheEditor)
     page->elements->photos->push_back(box(500, 100));
     page->elements->texts->push_back(box(500, 400));
     render();
-    QObject::connect(canvas.get(), &ComposerCanvas::boxDeleteTapped, [&](const QString &kind, int index) { events << kind + QString::number(index); });
-    QObject::connect(canvas.get(), &ComposerCanvas::textBoxTapped, [&](const KvElementComposerPtr &) { events << QStringLiteral("textBox"); });
+    QObject::connect(canvas.get(), &ComposerCanvas::boxDeleteTapped,
+                     [&](const QString &kind, int index) { events << kind + QString::number(index); });
+    QObject::connect(canvas.get(), &ComposerCanvas::textBoxTapped,
+                     [&](const KvElementComposerPtr &) { events << QStringLiteral("textBox"); });
     events.clear();
     const QPoint photoIcon = offset + QPoint(500 + 200 + 2, 100 - 2);
     const QPoint textIcon = offset + QPoint(500 + 200 + 2, 400 - 2);

@@ -120,7 +120,8 @@ TEST_F(EditorRulesTest, SizeCheckText)
     EXPECT_EQ(composerSizeCheckText(3, s, n), QStringLiteral(" - wPageInListSaved: 3600 | wPageInListActual: 3800"));
     // On the cover a different cover width reports the page widths.
     n = ShownSizes{1150, 760, 1000, 733.5, 3600, 2400};
-    EXPECT_EQ(composerSizeCheckText(0, s, n), QStringLiteral(" - wPageComposerSaved: 1100.0 | wPageComposerActual: 1000.0"));
+    EXPECT_EQ(composerSizeCheckText(0, s, n),
+              QStringLiteral(" - wPageComposerSaved: 1100.0 | wPageComposerActual: 1000.0"));
 }
 
 TEST_F(EditorRulesTest, AreasNameAndShadowTables)
@@ -134,13 +135,15 @@ TEST_F(EditorRulesTest, AreasNameAndShadowTables)
 
     EXPECT_EQ(composergeometry::projectNameCaption(QString()), QStringLiteral("nessun nome"));
     EXPECT_EQ(composergeometry::projectNameCaption(QString(30, QLatin1Char('a'))), QString(30, QLatin1Char('a')));
-    EXPECT_EQ(composergeometry::projectNameCaption(QString(31, QLatin1Char('a'))), QString(28, QLatin1Char('a')) + QStringLiteral(" ..."));
+    EXPECT_EQ(composergeometry::projectNameCaption(QString(31, QLatin1Char('a'))),
+              QString(28, QLatin1Char('a')) + QStringLiteral(" ..."));
 
     const struct {
         double angle;
         QPointF offset;
-    } shadows[] = {{0, {7, 7}}, {M_PI / 2, {7, 0}}, {M_PI * 0.75, {7, -7}}, {M_PI, {-7, -7}}, {M_PI * 1.25, {-7, 0}},
-                   {M_PI * 1.5, {-7, 7}}, {-M_PI / 4, {0, 7}}, {M_PI * 2, {7, 7}}, {M_PI * 1.9, {7, 7}}};
+    } shadows[] = {{0, {7, 7}},         {M_PI / 2, {7, 0}},     {M_PI * 0.75, {7, -7}},
+                   {M_PI, {-7, -7}},    {M_PI * 1.25, {-7, 0}}, {M_PI * 1.5, {-7, 7}},
+                   {-M_PI / 4, {0, 7}}, {M_PI * 2, {7, 7}},     {M_PI * 1.9, {7, 7}}};
     for (const auto &c : shadows)
         EXPECT_EQ(composergeometry::shadowOffset(c.angle), c.offset) << c.angle;
 }
@@ -156,9 +159,9 @@ TEST_F(EditorRulesTest, AlignAndSizeTable)
         AlignCommand command;
         double left, top, width, height;
     } cases[] = {
-        {AlignCommand::Left, 100, 10, 100, 50},     {AlignCommand::Centres, 150, 10, 100, 50},
-        {AlignCommand::Right, 200, 10, 100, 50},    {AlignCommand::Top, 10, 50, 100, 50},
-        {AlignCommand::Middles, 10, 75, 100, 50},   {AlignCommand::Bottom, 10, 100, 100, 50},
+        {AlignCommand::Left, 100, 10, 100, 50},      {AlignCommand::Centres, 150, 10, 100, 50},
+        {AlignCommand::Right, 200, 10, 100, 50},     {AlignCommand::Top, 10, 50, 100, 50},
+        {AlignCommand::Middles, 10, 75, 100, 50},    {AlignCommand::Bottom, 10, 100, 100, 50},
         {AlignCommand::SameWidth, 10, 10, 200, 100}, {AlignCommand::SameHeight, 10, 10, 200, 100},
     };
     for (const auto &c : cases) {
@@ -351,7 +354,8 @@ TEST_F(EditorRulesTest, CompositionChoiceSkipRules)
 {
     auto &pages = *DragDropComposer::listPagesComposer;
     pages.clear();
-    EXPECT_EQ(ChooseComposerType::pagesNeedingPhotos(), 0) << "a new project has no pages yet, and no photos: never skipped";
+    EXPECT_EQ(ChooseComposerType::pagesNeedingPhotos(), 0)
+        << "a new project has no pages yet, and no photos: never skipped";
     for (qint64 i = 0; i < 2; ++i) {
         auto p = sizedPage(3600, 2400);
         p->index = i;
@@ -378,7 +382,8 @@ TEST_F(EditorRulesTest, CompositionChoiceSkipRules)
     DragDropComposer::listPhotoComposerInPage->at(0)->kvPhoto.Photo_Guid = QStringLiteral("a");
     DragDropComposer::listPhotoComposerInPage->at(1)->kvPhoto.Photo_Guid = QStringLiteral("a");
     EXPECT_EQ(ChooseComposerType::unusedPhotos(tray), 2) << "a photo placed twice counts once";
-    EXPECT_EQ(ChooseComposerType::minimumMessage(20), QStringLiteral("Per usare l'autocomposizione, devi selezionare un minimo di 20 foto"));
+    EXPECT_EQ(ChooseComposerType::minimumMessage(20),
+              QStringLiteral("Per usare l'autocomposizione, devi selezionare un minimo di 20 foto"));
 }
 
 } // namespace

@@ -24,18 +24,21 @@ protected:
     void settle()
     {
         for (int round = 0; round < 3; ++round) {
-            (void)QTest::qWaitFor([] {
-                for (QWidget *w : QApplication::allWidgets())
-                    if (auto *editor = qobject_cast<ComposerScreen *>(w); editor && !editor->isSettled())
-                        return false;
-                return true;
-            }, 5000);
+            (void)QTest::qWaitFor(
+                [] {
+                    for (QWidget *w : QApplication::allWidgets())
+                        if (auto *editor = qobject_cast<ComposerScreen *>(w); editor && !editor->isSettled())
+                            return false;
+                    return true;
+                },
+                5000);
             QTest::qWait(20);
         }
     }
     qint64 textsOn(qint64 page)
     {
-        return std::count_if(DragDropComposer::listTextComposerInPage->begin(), DragDropComposer::listTextComposerInPage->end(),
+        return std::count_if(DragDropComposer::listTextComposerInPage->begin(),
+                             DragDropComposer::listTextComposerInPage->end(),
                              [page](const KvTextComposerPtr &t) { return t->indexPageContained == page; });
     }
     QDialog *saveDialog()
@@ -140,8 +143,9 @@ TEST_F(EditorSaveUndoTest, SavingUnderANameStoresTheProjectAndMarksItSaved)
     EXPECT_EQ(project->projectName, QStringLiteral("Vacanze 2026"));
     EXPECT_EQ(project->autoSave, true);
     EXPECT_GT(project->wPageComposer, 0);
-    EXPECT_TRUE(std::any_of(project->listTextComposerInPage->begin(), project->listTextComposerInPage->end(),
-                            [](const KvTextComposerPtr &t) { return t->text == QStringLiteral("Estate al mare") && t->fullPathPng; }));
+    EXPECT_TRUE(std::any_of(
+        project->listTextComposerInPage->begin(), project->listTextComposerInPage->end(),
+        [](const KvTextComposerPtr &t) { return t->text == QStringLiteral("Estate al mare") && t->fullPathPng; }));
     EXPECT_EQ(project->listPagesComposer->size(), DragDropComposer::listPagesComposer->size());
 
     // An edit clears the mark; with autosave on, a page change saves again.

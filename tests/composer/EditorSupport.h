@@ -17,9 +17,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include <cmath>
 #include <QTest>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include <memory>
 
@@ -110,10 +110,12 @@ inline QList<QDialog *> messageDialogs()
 {
     QList<QDialog *> out;
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *d = qobject_cast<QDialog *>(w); d && d->objectName() == QLatin1String("kvMessageDialog") && d->isVisible())
+        if (auto *d = qobject_cast<QDialog *>(w);
+            d && d->objectName() == QLatin1String("kvMessageDialog") && d->isVisible())
             out << d;
     for (QWidget *w : QApplication::allWidgets())
-        if (auto *d = qobject_cast<QDialog *>(w); d && d->objectName() == QLatin1String("kvMessageDialog") && d->isVisible() && !out.contains(d))
+        if (auto *d = qobject_cast<QDialog *>(w);
+            d && d->objectName() == QLatin1String("kvMessageDialog") && d->isVisible() && !out.contains(d))
             out << d;
     return out;
 }

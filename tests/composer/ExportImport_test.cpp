@@ -107,8 +107,8 @@ TEST_F(ExportImportTest, RoundTripGivesANewProjectInsideItsOwnFolder)
     const QString dir = root + copy.kvFolderProject + "/";
     const KvPhoto &tray = *copy.kvPhotoList->at(0);
     const KvPhotoComposer &element = *copy.listPhotoComposerInPage->at(0);
-    for (const QString &path : {tray.FullPath_ORIG, tray.FullPath_TMB, *tray.FullPathCrop_TMB, *element.fullPathNoFilter_TMB,
-                                *copy.listTextComposerInPage->at(0)->fullPathPng,
+    for (const QString &path : {tray.FullPath_ORIG, tray.FullPath_TMB, *tray.FullPathCrop_TMB,
+                                *element.fullPathNoFilter_TMB, *copy.listTextComposerInPage->at(0)->fullPathPng,
                                 *copy.listPagesComposer->at(0)->elements->element_background}) {
         EXPECT_TRUE(path.startsWith(dir)) << path.toStdString();
         EXPECT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
@@ -171,16 +171,35 @@ TEST_F(ExportImportTest, ImportRefusals)
     const Json good = ProjectComposerModel::fromJson(project("X", "1/1/2024")).toJson();
     const QString failure = "Spiacenti, ma si è verificato un errore durante Import ";
     const Case cases[] = {
-        {"no project file", [](KvRawZip &z) { z.add("IMG.jpg", "x"); }, "Questo archivio non è valido per Kelvora Studio."},
+        {"no project file", [](KvRawZip &z) { z.add("IMG.jpg", "x"); },
+         "Questo archivio non è valido per Kelvora Studio."},
         {"project folder as the only entry",
          [&](KvRawZip &z) { z.add("A1/project_studio.json", sealed(good).toLatin1()); },
          "Questo archivio non è valido per Kelvora Studio."},
-        {"parent step", [&](KvRawZip &z) { z.add("project_studio.json", sealed(good).toLatin1()); z.add("../evil.txt", "x"); }, failure},
-        {"absolute", [&](KvRawZip &z) { z.add("project_studio.json", sealed(good).toLatin1()); z.add("/tmp/evil.txt", "x"); }, failure},
+        {"parent step",
+         [&](KvRawZip &z) {
+             z.add("project_studio.json", sealed(good).toLatin1());
+             z.add("../evil.txt", "x");
+         },
+         failure},
+        {"absolute",
+         [&](KvRawZip &z) {
+             z.add("project_studio.json", sealed(good).toLatin1());
+             z.add("/tmp/evil.txt", "x");
+         },
+         failure},
         {"symbolic link",
-         [&](KvRawZip &z) { z.add("project_studio.json", sealed(good).toLatin1()); z.add("evil", "/etc", 0120777); }, failure},
+         [&](KvRawZip &z) {
+             z.add("project_studio.json", sealed(good).toLatin1());
+             z.add("evil", "/etc", 0120777);
+         },
+         failure},
         {"damaged cipher", [](KvRawZip &z) { z.add("project_studio.json", "AAAA:BBBB"); }, failure},
-        {"not a project", [&](KvRawZip &z) { z.add("project_studio.json", sealed(Json::object({{"a", 1}})).toLatin1()); }, failure},
+        {"not a project",
+         [&](KvRawZip &z) {
+             z.add("project_studio.json", sealed(Json::object({{"a", 1}})).toLatin1());
+         },
+         failure},
         {"project nested far beyond any record",
          [&](KvRawZip &z) {
              const QByteArray deep = R"({"kvFolderProject":"X","product":{},"x":)" + QByteArray(100000, '[')

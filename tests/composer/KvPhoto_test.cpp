@@ -1,5 +1,5 @@
-#include "composer/models/KvPhoto.h"
 #include "composer/ComposerFixtures.h"
+#include "composer/models/KvPhoto.h"
 
 using composertest::doc;
 

@@ -1,8 +1,8 @@
+#include "composer/ComposerFixtures.h"
 #include "composer/models/KvClipartComposer.h"
 #include "composer/models/KvElementTypes.h"
 #include "composer/models/KvPhotoComposer.h"
 #include "composer/models/KvTextComposer.h"
-#include "composer/ComposerFixtures.h"
 
 using composertest::doc;
 
@@ -33,10 +33,28 @@ TEST(KvPhotoComposer, ReaderDefaultsAndIntegerGeometry)
     std::vector<std::string> keys;
     for (auto it = written.begin(); it != written.end(); ++it)
         keys.push_back(it.key());
-    const std::vector<std::string> order = {"kvPhoto", "inLayout", "checkQuality", "GuIdInComposer",
-        "indexPageContained", "isSelected", "top", "left", "width", "height", "opacity", "angle", "zindex",
-        "kvEffectProperties", "shapePath", "shapeID", "framePath", "frameID", "isBackground", "filterModel",
-        "fullPathNoFilter_TMB", "fullPathNoFilter_TMB_CROPPED"};
+    const std::vector<std::string> order = {"kvPhoto",
+                                            "inLayout",
+                                            "checkQuality",
+                                            "GuIdInComposer",
+                                            "indexPageContained",
+                                            "isSelected",
+                                            "top",
+                                            "left",
+                                            "width",
+                                            "height",
+                                            "opacity",
+                                            "angle",
+                                            "zindex",
+                                            "kvEffectProperties",
+                                            "shapePath",
+                                            "shapeID",
+                                            "framePath",
+                                            "frameID",
+                                            "isBackground",
+                                            "filterModel",
+                                            "fullPathNoFilter_TMB",
+                                            "fullPathNoFilter_TMB_CROPPED"};
     EXPECT_EQ(keys, order);
 }
 
@@ -58,11 +76,28 @@ TEST(PageElements, RequiredKeysAndKinds)
         {"text", element(R"("top": 10, "opacity": 1)").dump(), ""},
         {"text", element(R"("text": 5)").dump(), "$.text"},
         {"text", element(R"("textProperties": "x")").dump(), "$.textProperties"},
-        {"design", element(R"("itemsDetailDesign": {}, "top": 10.0, "left": 0.0, "width": 1.0, "height": 1.0, "angle": 0.0, "zindex": 0.0)").dump(), ""},
-        {"design", element(R"("itemsDetailDesign": {}, "top": 10, "left": 0.0, "width": 1.0, "height": 1.0, "angle": 0.0, "zindex": 0.0)").dump(), "$.top"},
-        {"design", element(R"("itemsDetailDesign": {}, "top": 1.0, "left": 0.0, "width": 1.0, "height": 1.0, "angle": 0.0)").dump(), "$.zindex"},
-        {"design", element(R"("top": 1.0, "left": 0.0, "width": 1.0, "height": 1.0, "angle": 0.0, "zindex": 0.0)").dump(), "$.itemsDetailDesign"},
-        {"design", element(R"("itemsDetailDesign": {}, "top": 1.0, "left": 0.0, "width": 1.0, "height": 1.0, "angle": 0.0, "zindex": 0.0, "opacity": 1)").dump(), "$.opacity"},
+        {"design",
+         element(
+             R"("itemsDetailDesign": {}, "top": 10.0, "left": 0.0, "width": 1.0, "height": 1.0, "angle": 0.0, "zindex": 0.0)")
+             .dump(),
+         ""},
+        {"design",
+         element(
+             R"("itemsDetailDesign": {}, "top": 10, "left": 0.0, "width": 1.0, "height": 1.0, "angle": 0.0, "zindex": 0.0)")
+             .dump(),
+         "$.top"},
+        {"design",
+         element(R"("itemsDetailDesign": {}, "top": 1.0, "left": 0.0, "width": 1.0, "height": 1.0, "angle": 0.0)")
+             .dump(),
+         "$.zindex"},
+        {"design",
+         element(R"("top": 1.0, "left": 0.0, "width": 1.0, "height": 1.0, "angle": 0.0, "zindex": 0.0)").dump(),
+         "$.itemsDetailDesign"},
+        {"design",
+         element(
+             R"("itemsDetailDesign": {}, "top": 1.0, "left": 0.0, "width": 1.0, "height": 1.0, "angle": 0.0, "zindex": 0.0, "opacity": 1)")
+             .dump(),
+         "$.opacity"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.json);
@@ -100,14 +135,16 @@ TEST(KvTextComposer, PlaceholderAndStyleDefaults)
     const KvTextComposer read = KvTextComposer::fromJson(element(""));
     ASSERT_TRUE(read.textProperties);
     EXPECT_FALSE(read.textProperties->font_family || read.textProperties->font_size);
-    EXPECT_EQ(read.toJson()["textProperties"].dump(),
-              R"({"font_size":null,"font_family":null,"font_color":null,"text_line":null,"max_length":null,)"
-              R"("font_size_list":null,"font_weight":0,"font_style":0,"text_decoration":0,"bg_color":null,"text_align":null})");
+    EXPECT_EQ(
+        read.toJson()["textProperties"].dump(),
+        R"({"font_size":null,"font_family":null,"font_color":null,"text_line":null,"max_length":null,)"
+        R"("font_size_list":null,"font_weight":0,"font_style":0,"text_decoration":0,"bg_color":null,"text_align":null})");
 }
 
 TEST(PageElements, CopiesGoThroughTheJsonForm)
 {
-    KvPhotoComposer photo(KvPhoto(QStringLiteral("p"), QStringLiteral("/a.jpg"), 10, 20, QStringLiteral("/t.jpg"), 1, 2));
+    KvPhotoComposer photo(
+        KvPhoto(QStringLiteral("p"), QStringLiteral("/a.jpg"), 10, 20, QStringLiteral("/t.jpg"), 1, 2));
     photo.isMultiSelected = 1;
     photo.kvPhoto.isSent = true;
     KvEffectProperties effects;

@@ -50,7 +50,9 @@ QStringList shape(const std::vector<PhotosPanelController::Entry> &entries)
 {
     QStringList out;
     for (const auto &e : entries)
-        out << (e.kind == Kind::Photo ? e.photo->Photo_Guid : e.kind == Kind::Label ? QLatin1Char('[') + e.label + QLatin1Char(']') : QStringLiteral("_"));
+        out << (e.kind == Kind::Photo       ? e.photo->Photo_Guid
+                    : e.kind == Kind::Label ? QLatin1Char('[') + e.label + QLatin1Char(']')
+                                            : QStringLiteral("_"));
     return out;
 }
 
@@ -64,7 +66,8 @@ protected:
 TEST_F(PanelControllers, TrayFilterAndOrderTable)
 {
     // Tray order: a b c d e; b and d are on pages.
-    const KvPhotoList tray = {photo("a", "10/03/2023"), photo("b"), photo("c", "02/03/2023"), photo("d"), photo("e", "20/03/2023")};
+    const KvPhotoList tray = {photo("a", "10/03/2023"), photo("b"), photo("c", "02/03/2023"), photo("d"),
+                              photo("e", "20/03/2023")};
     const KvPhotoComposerList elements = {placed(tray[1]), placed(tray[3]), placed(tray[3])};
     const auto uses = PhotosPanelController::useCounts(elements);
 
@@ -85,12 +88,15 @@ TEST_F(PanelControllers, TrayFilterAndOrderTable)
     };
     for (const Case &c : cases) {
         const auto entries = PhotosPanelController::_createLabelPhoto(
-            PhotosPanelController::getPhotoListSort(c.order, PhotosPanelController::getPhotoListUsed(c.filter, tray, uses)), c.order);
+            PhotosPanelController::getPhotoListSort(c.order,
+                                                    PhotosPanelController::getPhotoListUsed(c.filter, tray, uses)),
+            c.order);
         EXPECT_EQ(shape(entries), c.expected) << "filter " << c.filter << " order " << c.order;
     }
 
     // Rows of two: a label takes its row, the filler leaves the right cell empty.
-    const auto rows = PhotosPanelController::rows(PhotosPanelController::_createLabelPhoto(PhotosPanelController::getPhotoListSort(1, tray), 1));
+    const auto rows = PhotosPanelController::rows(
+        PhotosPanelController::_createLabelPhoto(PhotosPanelController::getPhotoListSort(1, tray), 1));
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_TRUE(rows[0].isLabel() && rows[0].firstRow);
     EXPECT_EQ(rows[2].left->Photo_Guid, "e");
@@ -102,15 +108,16 @@ TEST_F(PanelControllers, TrayFilterAndOrderTable)
 
 TEST_F(PanelControllers, TrayGroupsOrientationFoldersNamesAndCase)
 {
-    KvPhotoList tray = {photo("q1", {}, "Q"), photo("v1", {}, "V"), photo("none"), photo("o1", {}, "O"), photo("x", {}, "X"), photo("v2", {}, "V")};
+    KvPhotoList tray = {photo("q1", {}, "Q"), photo("v1", {}, "V"), photo("none"),
+                        photo("o1", {}, "O"), photo("x", {}, "X"),  photo("v2", {}, "V")};
     tray[0]->tagSortOption_VOQ = QStringLiteral("Quadrate");
     tray[1]->tagSortOption_VOQ = tray[5]->tagSortOption_VOQ = QStringLiteral("Verticali");
     tray[3]->tagSortOption_VOQ = QStringLiteral("Orizzontali");
     // Unknown orientations are left out; photos without one come first,
     // without a label.
     EXPECT_EQ(shape(PhotosPanelController::_createLabelPhoto(PhotosPanelController::getPhotoListSort(4, tray), 4)),
-              QStringList({"none", "_", "[Orizzontali]", "[Orizzontali]", "o1", "_", "[Verticali]", "[Verticali]", "v1", "v2", "[Quadrate]",
-                           "[Quadrate]", "q1"}));
+              QStringList({"none", "_", "[Orizzontali]", "[Orizzontali]", "o1", "_", "[Verticali]", "[Verticali]", "v1",
+                           "v2", "[Quadrate]", "[Quadrate]", "q1"}));
 
     // Folder tags differing only in case form one group, labelled by the first.
     KvPhotoList folders = {photo("f1"), photo("f2"), photo("f3")};
@@ -256,7 +263,8 @@ TEST_F(PanelControllers, BackgroundsModeTable)
     const std::vector<ThemeBackground> own = {ThemeBackground(1, QStringLiteral("own-1.png"))};
     ThemeModel viaggi;
     viaggi.name = QStringLiteral("Viaggi");
-    viaggi.backgrounds = {ThemeBackground(2, QStringLiteral("viaggi-1.png")), ThemeBackground(3, QStringLiteral("viaggi-2.png"))};
+    viaggi.backgrounds = {ThemeBackground(2, QStringLiteral("viaggi-1.png")),
+                          ThemeBackground(3, QStringLiteral("viaggi-2.png"))};
     ThemeModel mare;
     mare.name = QStringLiteral("Mare");
     const std::vector<ThemeModel> themes = {viaggi, mare};

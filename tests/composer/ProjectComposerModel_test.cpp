@@ -1,6 +1,6 @@
-#include "composer/models/ProjectComposerModel.h"
 #include "composer/ComposerFixtures.h"
 #include "composer/models/ComposerJson.h"
+#include "composer/models/ProjectComposerModel.h"
 #include "utils/KvIds.h"
 
 #include <cmath>
@@ -30,7 +30,8 @@ TEST(ProjectComposerModel, FullProjectReadsAndWritesBackByteForByte)
     EXPECT_EQ(composertest::pretty(copy.toJson()), text);
     EXPECT_NE(copy.listPagesComposer.get(), project.listPagesComposer.get());
     EXPECT_NE(copy.listPhotoComposerInPage->front().get(), project.listPhotoComposerInPage->front().get());
-    EXPECT_NE(copy.listFullPagesComposer->front()->margin_cut.get(), project.listFullPagesComposer->front()->margin_cut.get());
+    EXPECT_NE(copy.listFullPagesComposer->front()->margin_cut.get(),
+              project.listFullPagesComposer->front()->margin_cut.get());
 
     // A few values seen through the records, not only through the text.
     ASSERT_EQ(project.listTextComposerInPage->size(), 2u);
@@ -72,11 +73,30 @@ TEST(ProjectComposerModel, WriterOrderAndNoneValues)
     p.need_change_ratio.reset();
     const Json written = p.toJson();
 
-    const std::vector<std::string> order = {"kvFullVersion", "wCopComposer", "hCopComposer", "wPageComposer",
-        "hPageComposer", "kvFolderProject", "projectName", "dataProject", "isCompleted", "orderedCount",
-        "listFullPagesComposer", "listPagesComposer", "listPhotoComposerInPage", "listTextComposerInPage",
-        "listKvClipartComposerInPage", "kvPhotoList", "productVariation", "product", "productOptionsModel",
-        "selectedTheme", "selectedSubThemes", "selectedFashionOption", "autoSave", "need_change_ratio"};
+    const std::vector<std::string> order = {"kvFullVersion",
+                                            "wCopComposer",
+                                            "hCopComposer",
+                                            "wPageComposer",
+                                            "hPageComposer",
+                                            "kvFolderProject",
+                                            "projectName",
+                                            "dataProject",
+                                            "isCompleted",
+                                            "orderedCount",
+                                            "listFullPagesComposer",
+                                            "listPagesComposer",
+                                            "listPhotoComposerInPage",
+                                            "listTextComposerInPage",
+                                            "listKvClipartComposerInPage",
+                                            "kvPhotoList",
+                                            "productVariation",
+                                            "product",
+                                            "productOptionsModel",
+                                            "selectedTheme",
+                                            "selectedSubThemes",
+                                            "selectedFashionOption",
+                                            "autoSave",
+                                            "need_change_ratio"};
     std::vector<std::string> keys;
     for (auto it = written.begin(); it != written.end(); ++it)
         keys.push_back(it.key());
@@ -117,8 +137,10 @@ TEST(ProjectComposerModel, StrictReadsNameTheFailingKey)
          "$.listPagesComposer[1].w_rapp_page_orig_tmb"},
         {R"({"kvFolderProject": "f", "product": {}, "listKvClipartComposerInPage": [{"itemsDetailDesign": {},
             "GuIdInComposer": "g", "indexPageContained": 0, "isSelected": 0, "top": 10, "left": 0.0, "width": 1.0,
-            "height": 1.0, "angle": 0.0, "zindex": 0.0}]})", "$.listKvClipartComposerInPage[0].top"},
-        {R"({"kvFolderProject": "f", "product": {}, "kvPhotoList": [{"brightness": 0}]})", "$.kvPhotoList[0].brightness"},
+            "height": 1.0, "angle": 0.0, "zindex": 0.0}]})",
+         "$.listKvClipartComposerInPage[0].top"},
+        {R"({"kvFolderProject": "f", "product": {}, "kvPhotoList": [{"brightness": 0}]})",
+         "$.kvPhotoList[0].brightness"},
         {R"({"kvFolderProject": "f", "product": {}, "listPagesComposer": [{"elements": {"photos": [{"properties": 3}]}}]})",
          "$.listPagesComposer[0].elements.photos[0].properties"},
     };
@@ -131,7 +153,8 @@ TEST(ProjectComposerModel, StrictReadsNameTheFailingKey)
             EXPECT_EQ(e.path(), QString::fromLatin1(c.path));
         }
     }
-    EXPECT_NO_THROW(ProjectComposerModel::fromJson(doc(R"({"kvFolderProject": "f", "product": {}, "wCopComposer": 500.0})")));
+    EXPECT_NO_THROW(
+        ProjectComposerModel::fromJson(doc(R"({"kvFolderProject": "f", "product": {}, "wCopComposer": 500.0})")));
 }
 
 TEST(ProjectComposerModel, KeyOrderOfTheInputDoesNotMatter)
@@ -191,7 +214,8 @@ TEST(ProjectComposerModel, NonFiniteGeometryRefusesToSave)
 
 TEST(ProjectComposerModel, SnapshotHashIsTheHashOfTheStoredText)
 {
-    const Json json = ProjectComposerModel::fromJson(kvjson::parse(composertest::readFixture("project_full.json"))).toJson();
+    const Json json =
+        ProjectComposerModel::fromJson(kvjson::parse(composertest::readFixture("project_full.json"))).toJson();
     std::string text;
     kvjson::dumpCompactInto(json, text);
     EXPECT_EQ(text, kvjson::dumpCompact(json));

@@ -74,7 +74,6 @@ TEST_F(ProjectListStoreTest, ListThatIsNotAListIsRefused)
     EXPECT_EQ(logCodes(), QList<qint64>{-666});
     EXPECT_FALSE(runTask(StaticFunctionComposer::LoadProject("A", false)).has_value());
     EXPECT_EQ(runTask(StaticFunctionComposer::countStoredProjects()), -1);
-
 }
 
 TEST_F(ProjectListStoreTest, DamagedStoreFileIsMovedAsideNotOverwritten)

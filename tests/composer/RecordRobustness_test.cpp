@@ -2,6 +2,8 @@
 // reads or fails with KvJsonError/KvError; it never crashes or throws
 // anything else. Seeded and bounded so it stays quick under the sanitizers.
 
+#include "composer/ComposerFixtures.h"
+#include "composer/models/ComposerJson.h"
 #include "composer/models/ComposerPageModel.h"
 #include "composer/models/KvClipartComposer.h"
 #include "composer/models/KvPhoto.h"
@@ -12,8 +14,6 @@
 #include "composer/models/modelsDesign/ItemsMasterDesign.h"
 #include "composer/models/modelsDesign/SubThemeDetails.h"
 #include "composer/models/modelsDesign/ThemeModel.h"
-#include "composer/ComposerFixtures.h"
-#include "composer/models/ComposerJson.h"
 #include "screens/Home/MessageData.h"
 #include "screens/widgets/preorder/ModelItemPreOrder.h"
 #include "utils/KvError.h"
@@ -25,8 +25,7 @@ namespace {
 
 using Reader = std::function<void(const Json &)>;
 
-template <class T>
-Reader readerOf()
+template <class T> Reader readerOf()
 {
     return [](const Json &json) {
         const T record = T::fromJson(json);
@@ -109,7 +108,7 @@ Json deeplyNested(int depth, bool objects)
 
 class Mutator {
 public:
-    explicit Mutator(unsigned seed, bool deepNesting = true) : m_random(seed), m_deepNesting(deepNesting) {}
+    explicit Mutator(unsigned seed, bool deepNesting = true) : m_random(seed), m_deepNesting(deepNesting) { }
 
     size_t below(size_t bound) { return std::uniform_int_distribution<size_t>(0, bound - 1)(m_random); }
 
@@ -134,9 +133,20 @@ public:
             node = nullptr;
             return "nulled " + at;
         case 1: { // swap the kind
-            static const Json kinds[] = {nullptr, true, 0, -1, 1.5, 1.0, "x", "", Json::array(), Json::object(),
+            static const Json kinds[] = {nullptr,
+                                         true,
+                                         0,
+                                         -1,
+                                         1.5,
+                                         1.0,
+                                         "x",
+                                         "",
+                                         Json::array(),
+                                         Json::object(),
                                          Json(std::numeric_limits<std::uint64_t>::max()),
-                                         Json(std::numeric_limits<std::int64_t>::min()), Json(1e308), Json(-0.0)};
+                                         Json(std::numeric_limits<std::int64_t>::min()),
+                                         Json(1e308),
+                                         Json(-0.0)};
             node = kinds[below(std::size(kinds))];
             return "kind of " + at + " -> " + node.dump();
         }
@@ -157,7 +167,8 @@ public:
             return "deep nesting at " + at;
         case 4: { // invalid UTF-8 inside a text, past the parser
             std::string bad = node.is_string() ? node.get<std::string>() : std::string("abc");
-            static const std::string junk[] = {"\xC3\x28", "\xFF", "\xED\xA0\x80", "\xF0\x28\x8C\x28", std::string(1, '\0')};
+            static const std::string junk[] = {"\xC3\x28", "\xFF", "\xED\xA0\x80", "\xF0\x28\x8C\x28",
+                                               std::string(1, '\0')};
             bad.insert(below(bad.size() + 1), junk[below(std::size(junk))]);
             node = bad;
             return "invalid UTF-8 at " + at;
@@ -248,8 +259,14 @@ TEST(RecordRobustness, DamagedFixturesReadOrFailCleanly)
 TEST(RecordRobustness, OddDocumentsReadOrFailCleanly)
 {
     Mutator mutator(7);
-    const Json odd[] = {nullptr, Json::array(), Json::object(), 1, "text", deeplyNested(20000, true),
-                        deeplyNested(20000, false), kvjson::parse(std::string(R"({"kvFolderProject": "f", "product": {"variations": [null]}})"))};
+    const Json odd[] = {nullptr,
+                        Json::array(),
+                        Json::object(),
+                        1,
+                        "text",
+                        deeplyNested(20000, true),
+                        deeplyNested(20000, false),
+                        kvjson::parse(std::string(R"({"kvFolderProject": "f", "product": {"variations": [null]}})"))};
     for (const Json &doc : odd)
         feedEverything(doc, mutator, doc.is_structured() ? "structured" : doc.dump());
 }
@@ -269,14 +286,15 @@ TEST(RecordRobustness, SnapshotTextEqualsTheStoredText)
             ASSERT_EQ(fast, kvjson::dumpCompact(doc)) << what;
         }
     }
-    const Json odd = Json::object({{"ctl", std::string("a\x01\x1f\x7f\b\f\n\r\t\"\\/z")},
-                                   {"utf8", "\u00e8\u20ac\U0001F600"},
-                                   {"bad", std::string("x\xC3(\xED\xA0\x80\xF4\x90\x80\x80\xC0\xAF")},
-                                   {"cut", std::string("\xE2\x82")},
-                                   {"numbers", Json::array({0, -1, 1.0, -0.0, 1e308, 5e-324, 123456789.125, 0.1,
-                                                            std::numeric_limits<std::uint64_t>::max(),
-                                                            std::numeric_limits<std::int64_t>::min(), 1e15, 1e16, 1e-5})},
-                                   {"flags", Json::array({true, false, nullptr, Json::object(), Json::array()})}});
+    const Json odd = Json::object(
+        {{"ctl", std::string("a\x01\x1f\x7f\b\f\n\r\t\"\\/z")},
+         {"utf8", "\u00e8\u20ac\U0001F600"},
+         {"bad", std::string("x\xC3(\xED\xA0\x80\xF4\x90\x80\x80\xC0\xAF")},
+         {"cut", std::string("\xE2\x82")},
+         {"numbers",
+          Json::array({0, -1, 1.0, -0.0, 1e308, 5e-324, 123456789.125, 0.1, std::numeric_limits<std::uint64_t>::max(),
+                       std::numeric_limits<std::int64_t>::min(), 1e15, 1e16, 1e-5})},
+         {"flags", Json::array({true, false, nullptr, Json::object(), Json::array()})}});
     kvjson::dumpCompactInto(odd, fast);
     EXPECT_EQ(fast, kvjson::dumpCompact(odd));
 }

@@ -4,10 +4,7 @@ namespace {
 
 class SaveAndUndoTest : public ComposerFixture {
 protected:
-    bool snapshot()
-    {
-        return runTask(StaticFunctionComposer::SaveProject(saveArgs(true, "P", "F")));
-    }
+    bool snapshot() { return runTask(StaticFunctionComposer::SaveProject(saveArgs(true, "P", "F"))); }
     bool persist(const QString &folder, const QString &name = "P")
     {
         auto args = saveArgs(false, name, folder);

@@ -50,8 +50,8 @@ TEST_F(StartUpFoldersTest, CleanUpKeepsWhatIsUsed)
     makeEntries({"abc", "cart", "child", "def", "lower", "stray"});
     QFile(root + ".DS_Store").open(QIODevice::WriteOnly);
     QFile(root + "file.txt").open(QIODevice::WriteOnly);
-    const QString report = runTask(AppLocalStorage::RemoveFolderProjectNotUsed(
-        {saved("ABC")}, {line("cart", "child"), line("LOWER")}));
+    const QString report =
+        runTask(AppLocalStorage::RemoveFolderProjectNotUsed({saved("ABC")}, {line("cart", "child"), line("LOWER")}));
     EXPECT_EQ(entries(), (QStringList{".DS_Store", "TEMP", "abc", "cart", "child"}));
     for (const char *gone : {"def", "file.txt", "lower", "stray"})
         EXPECT_TRUE(report.contains(QString("[DELETE: ") + gone + "] - ")) << gone;

@@ -157,7 +157,8 @@ TEST_F(StyleControllersTest, TextBoxesAdvanceTheirCountersAndAGraphicLayoutRefus
     EXPECT_EQ(c.nextLeft, left);
     EXPECT_EQ(c.nextTop, top);
     ASSERT_EQ(alerts.size(), 1);
-    EXPECT_EQ(alerts[0], QStringLiteral("Su una pagina con layout grafici non è possibile aggiungere caselle di testo "));
+    EXPECT_EQ(alerts[0],
+              QStringLiteral("Su una pagina con layout grafici non è possibile aggiungere caselle di testo "));
 }
 
 TEST_F(StyleControllersTest, TextWritesEveryStyleFieldAndThePlaceholder)
@@ -259,11 +260,8 @@ TEST_F(StyleControllersTest, MillimetresAreThePrintedSize)
         int mm;
     } cases[] = {
         {std::nullopt, 1.0, 118, 11}, // 118 / 0.95 / 300 × 25.4 = 10.52
-        {300, 1.0, 112.2, 10},
-        {150, 2.0, 200, 18},
-        {300, 0.5, 0, 0},
-        {300, 0.5, -56.1, -10},
-        {300, 0.0, 500, 0}, // no page fit yet: nothing infinite
+        {300, 1.0, 112.2, 10},        {150, 2.0, 200, 18}, {300, 0.5, 0, 0},
+        {300, 0.5, -56.1, -10},       {300, 0.0, 500, 0}, // no page fit yet: nothing infinite
     };
     for (const auto &c : cases) {
         page->dpi = c.dpi;
@@ -575,11 +573,11 @@ TEST(EditorHeaderBars, CodeAndSelectionChooseTheBar)
         KvElementComposerPtr selected;
         Bar bar;
     } cases[] = {
-        {0, photo, Bar::Page},       {1, none, Bar::Photo},      {1, text, Bar::Photo},     {9, photo, Bar::Photo},
-        {10, photo, Bar::Photo},     {15, photo, Bar::Photo},    {14, photo, Bar::Page},    {12, text, Bar::Text},
-        {11, text, Bar::Page},       {15, text, Bar::Page},      {6, none, Bar::Text},      {2, none, Bar::Cover},
-        {3, none, Bar::Layouts},     {5, photo, Bar::Background}, {7, none, Bar::Cliparts}, {8, design, Bar::Cliparts},
-        {4, none, Bar::Page},        {12, design, Bar::Page},    {13, none, Bar::Page},
+        {0, photo, Bar::Page},   {1, none, Bar::Photo},       {1, text, Bar::Photo},    {9, photo, Bar::Photo},
+        {10, photo, Bar::Photo}, {15, photo, Bar::Photo},     {14, photo, Bar::Page},   {12, text, Bar::Text},
+        {11, text, Bar::Page},   {15, text, Bar::Page},       {6, none, Bar::Text},     {2, none, Bar::Cover},
+        {3, none, Bar::Layouts}, {5, photo, Bar::Background}, {7, none, Bar::Cliparts}, {8, design, Bar::Cliparts},
+        {4, none, Bar::Page},    {12, design, Bar::Page},     {13, none, Bar::Page},
     };
     for (const auto &c : cases)
         EXPECT_EQ(editorheaders::barFor(c.code, c.selected), c.bar) << c.code;

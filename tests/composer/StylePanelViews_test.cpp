@@ -14,8 +14,8 @@
 #include "composer/stylePanels/TextPanelController.h"
 #include "composer/widgets/IconTextButton.h"
 #include "config/ConstantsKv.h"
-#include "theme/KvFonts.h"
 #include "screens/widgets/common/AppButton.h"
+#include "theme/KvFonts.h"
 
 #include <QColorDialog>
 #include <QLineEdit>
@@ -60,7 +60,8 @@ TEST_F(StylePanelViewsTest, ColourCardMarksItsSwatchAndThePickerConfirmsOrRestor
 {
     ColorComposerPikerController controller;
     int changes = 0;
-    ColorComposerPiker card(&controller, [&] { ++changes; }, QStringLiteral("Colore bordo"), false);
+    ColorComposerPiker card(
+        &controller, [&] { ++changes; }, QStringLiteral("Colore bordo"), false);
     card.show();
     controller.color = QColor(Qt::red);
     controller.SelectFromColor(*controller.color);
@@ -114,7 +115,8 @@ TEST_F(StylePanelViewsTest, ColourCardMarksItsSwatchAndThePickerConfirmsOrRestor
 TEST_F(StylePanelViewsTest, FiltersDialogPreviewsChoosesAndAnswers)
 {
     QTemporaryDir dir;
-    const KvPhotoPtr kvPhoto = makePhoto(dir.path(), QStringLiteral("p"), QColor(0xC0, 0x39, 0x2B), QSize(1200, 800), QSize(1200, 800));
+    const KvPhotoPtr kvPhoto =
+        makePhoto(dir.path(), QStringLiteral("p"), QColor(0xC0, 0x39, 0x2B), QSize(1200, 800), QSize(1200, 800));
     auto photo = std::make_shared<KvPhotoComposer>(*kvPhoto);
     photo->filterModel = FilterModel{QStringLiteral("Seppia"), QStringLiteral("sepia"), kvPhoto->FullPath_TMB};
     DragDropComposer::selectedElementComposer = photo;
@@ -351,7 +353,8 @@ TEST_F(StyleInEditorTest, HeaderAndPanelsEditTheSelectedPhotoWithUndo)
     photo->filterModel = FilterModel{QStringLiteral("Seppia"), QStringLiteral("sepia"), photo->kvPhoto.FullPath_TMB};
     QTest::mouseClick(headerButton(editor, QStringLiteral("Filtri")), Qt::LeftButton);
     FiltersDialog *dialog = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = editor->findChild<FiltersDialog *>()) && dialog->previewsReady(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (dialog = editor->findChild<FiltersDialog *>()) && dialog->previewsReady(); }, 10000));
     dialog->choose(0);
     QTest::mouseClick(dialog->applyButton(), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !photo->filterModel; }, 3000));

@@ -18,8 +18,7 @@ public:
 
     static std::string textOf(const Json &json) { return kvjson::dumpCompact(json); }
 
-    template <class List>
-    static std::string listText(const List &items)
+    template <class List> static std::string listText(const List &items)
     {
         Json out = Json::array();
         for (const auto &item : items)
@@ -128,7 +127,8 @@ public: // the table's edits reach the fixture
     {
         plain.request(built());
         // What stays of the history once the redo tail is cut.
-        const size_t kept = std::min(DragDropComposer::listUndoRedo.size(), size_t(DragDropComposer::indexUndoRedo + 1));
+        const size_t kept =
+            std::min(DragDropComposer::listUndoRedo.size(), size_t(DragDropComposer::indexUndoRedo + 1));
         const auto md5Before = DragDropComposer::md5UndoRedo;
         auto args = saveArgs(true, "P", "F");
         args.photos = tray;
@@ -168,34 +168,46 @@ TEST_F(UndoDecisionTest, EveryKindOfEditDecidesAsTheWholeTextDoes)
         {"a real that turns into minus zero", [](auto &t) { t.photo(0)->left = -0.0; }, true},
         {"a page's label", [](auto &t) { t.pageInUse(2)->page_info_desc = "Retro"; }, true},
         {"a layout box moved in place", [](auto &t) { *t.pageInUse(1)->elements->photos->at(0)->left += 5; }, true},
-        {"the shared margin cut changed in place", [](auto &t) { t.pageInUse(0)->margin_cut->margin_width += 1; }, true},
+        {"the shared margin cut changed in place", [](auto &t) { t.pageInUse(0)->margin_cut->margin_width += 1; },
+         true},
         {"a text's content", [](auto &t) { t.text(2)->text = "Estate al mare"; }, true},
         {"a text's style changed in place", [](auto &t) { t.text(0)->textProperties->font_color = "FF112233"; }, true},
-        {"a design's picture", [](auto &) {
-             DragDropComposer::listKvClipartComposerInPage->at(0)->itemsDetailDesign.image_url = "https://img.example/8.png";
-         }, true},
+        {"a design's picture",
+         [](auto &) {
+             DragDropComposer::listKvClipartComposerInPage->at(0)->itemsDetailDesign.image_url =
+                 "https://img.example/8.png";
+         },
+         true},
         {"a photo in the tray", [](auto &t) { t.tray->at(0)->n_copy += 2; }, false},
-        {"a photo added to the tray", [](auto &t) { t.tray->push_back(std::make_shared<KvPhoto>(t.photo(2)->kvPhoto)); }, false},
+        {"a photo added to the tray",
+         [](auto &t) { t.tray->push_back(std::make_shared<KvPhoto>(t.photo(2)->kvPhoto)); }, false},
         {"the selection alone", [](auto &t) { t.photo(2)->isSelected = 1; }, false},
         {"an edit of the selected element", [](auto &t) { t.photo(2)->angle = 0.25; }, true},
-        {"the selection moves on", [](auto &t) {
+        {"the selection moves on",
+         [](auto &t) {
              t.photo(2)->isSelected = 0;
              t.text(1)->isSelected = 1;
-         }, false},
-        {"an element replaced by an equal copy", [](auto &t) {
+         },
+         false},
+        {"an element replaced by an equal copy",
+         [](auto &t) {
              (*DragDropComposer::listPhotoComposerInPage)[0] = std::make_shared<KvPhotoComposer>(*t.photo(0));
-         }, false},
-        {"two elements change places", [](auto &) {
+         },
+         false},
+        {"two elements change places",
+         [](auto &) {
              auto &list = *DragDropComposer::listPhotoComposerInPage;
              std::swap(list[0], list[1]);
-         }, true},
-        {"a page only in the full page list", [](auto &) {
-             DragDropComposer::listFullPagesComposer->at(1)->page_info_desc = "Solo qui";
-         }, false},
+         },
+         true},
+        {"a page only in the full page list",
+         [](auto &) { DragDropComposer::listFullPagesComposer->at(1)->page_info_desc = "Solo qui"; }, false},
         {"an element removed", [](auto &) { DragDropComposer::listPhotoComposerInPage->pop_back(); }, true},
-        {"a photo element's filter", [](auto &t) {
+        {"a photo element's filter",
+         [](auto &t) {
              t.photo(0)->filterModel = FilterModel{"Seppia", "sepia", std::nullopt};
-         }, true},
+         },
+         true},
     };
     for (const Step &step : steps) {
         step.edit(*this);

@@ -10,7 +10,7 @@
 #include "composer/models/modelsDesign/ThemeModel.h"
 #include "services/EndpointCall.h"
 
-class DemoCatalogueTest : public LabTest {};
+class DemoCatalogueTest : public LabTest { };
 
 TEST_F(DemoCatalogueTest, EveryProductAndItsDesignReadBack)
 {
@@ -49,11 +49,13 @@ TEST_F(DemoCatalogueTest, EveryProductAndItsDesignReadBack)
             const std::optional<Json> design = runTask(EndpointCall::doGetProductDesign(*variant.idProduct));
             ASSERT_TRUE(design.has_value());
             const JsonIn in(*design);
-            EXPECT_FALSE(in.list<ComposerPageModel>("pages", [](const JsonIn &p) { return ComposerPageModel::fromJson(p); }).empty());
+            EXPECT_FALSE(in.list<ComposerPageModel>("pages", [](const JsonIn &p) {
+                               return ComposerPageModel::fromJson(p);
+                           }).empty());
             for (const char *key : {"layouts_cover", "layouts_pages"})
                 in.list<LayoutOfPage>(key, [](const JsonIn &l) { return LayoutOfPage::fromJson(l); });
-            for (const char *key : {"list_layouts_cover", "list_layouts_cover_classic", "list_layouts_cover_graphics", "list_layouts_pages",
-                                    "list_layouts_pages_classic", "list_layouts_pages_graphics"})
+            for (const char *key : {"list_layouts_cover", "list_layouts_cover_classic", "list_layouts_cover_graphics",
+                                    "list_layouts_pages", "list_layouts_pages_classic", "list_layouts_pages_graphics"})
                 in.list<ListlayoutOfPage>(key, [](const JsonIn &l) { return ListlayoutOfPage::fromJson(l); });
             if (auto cut = in.optObject("margin_cut"))
                 MarginCut::fromJson(*cut);

@@ -1,7 +1,7 @@
 #include "FakeLab.h"
 
-#include <httplib.h>
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <chrono>
 
@@ -38,10 +38,11 @@ protected:
 
     std::string authenticate()
     {
-        const Json reply = call("auth", {{"client_id", "0demo000-0000-4000-8000-000000000001"},
-                                         {"client_secret", "0demo000-0000-4000-8000-000000000002"},
-                                         {"device_serial_number", "o"},
-                                         {"device_model_os", "Kelvora Studio"}});
+        const Json reply = call("auth",
+                                {{"client_id", "0demo000-0000-4000-8000-000000000001"},
+                                 {"client_secret", "0demo000-0000-4000-8000-000000000002"},
+                                 {"device_serial_number", "o"},
+                                 {"device_model_os", "Kelvora Studio"}});
         return reply.value("access_token", "");
     }
 };
@@ -104,7 +105,8 @@ TEST_F(FakeLabTest, UnknownAccessTokensHaveExpired)
     EXPECT_EQ(call("get_categories", {{"access_token", "made-up"}, {"id", 0}})["code"], -100);
     const std::string token = authenticate();
     ASSERT_FALSE(token.empty());
-    const Json tree = call("get_categories", {{"access_token", token}, {"id", 0}, {"client_version", "15"}, {"get_two_level", 1}});
+    const Json tree =
+        call("get_categories", {{"access_token", token}, {"id", 0}, {"client_version", "15"}, {"get_two_level", 1}});
     ASSERT_TRUE(tree["categories"].is_array());
     EXPECT_GE(tree["categories"].size(), 3u);
     // The image addresses point at this lab, which serves PNG pictures.
@@ -120,7 +122,8 @@ TEST_F(FakeLabTest, ExternalLoginIsGrantedOnlyToThePolledToken)
 {
     const std::string mine = authenticate(), other = authenticate();
     const auto poll = [&](const std::string &token, const std::string &provider) {
-        return call("polling_login", {{"access_token", token}, {"polling_mode", 1000}, {"apple_sub", provider}})["message"]
+        return call("polling_login",
+                    {{"access_token", token}, {"polling_mode", 1000}, {"apple_sub", provider}})["message"]
             .get<std::string>();
     };
     EXPECT_FALSE(lab.completeExternalLogin(mine)); // no page reached yet
@@ -139,13 +142,20 @@ TEST_F(FakeLabTest, ExternalLoginIsGrantedOnlyToThePolledToken)
     ASSERT_FALSE(code.empty());
     EXPECT_EQ(poll(mine, ""), ""); // once
 
-    EXPECT_EQ(call("google_auth", {{"access_token", other}, {"token_user", ""}, {"google_code", code}})["status"], "error");
+    EXPECT_EQ(call("google_auth", {{"access_token", other}, {"token_user", ""}, {"google_code", code}})["status"],
+              "error");
     const Json granted = call("google_auth", {{"access_token", mine}, {"token_user", ""}, {"google_code", code}});
     EXPECT_EQ(granted["code"], 200);
     const std::string email = granted["user_info"]["email"];
     const auto external = [&](const std::string &token, const std::string &mail, const std::string &apple) {
-        return call("login", {{"access_token", token}, {"client_version", "15"}, {"email", mail}, {"password", ""},
-                              {"name", "G"}, {"login_type", "50"}, {"user_id_apple", apple}});
+        return call("login",
+                    {{"access_token", token},
+                     {"client_version", "15"},
+                     {"email", mail},
+                     {"password", ""},
+                     {"name", "G"},
+                     {"login_type", "50"},
+                     {"user_id_apple", apple}});
     };
     EXPECT_EQ(external(other, email, "")["code"], -1);
     const Json login = external(mine, email, "");
@@ -170,8 +180,9 @@ TEST_F(FakeLabTest, UploadsAreKeptByMd5AndTheCartLinkIsServed)
     const std::string bytes(5000, 'k');
     // A digest the lab has never seen (and that the file below does not have).
     const std::string md5 = "00000000000000000000000000000000";
-    httplib::MultipartFormDataItems unknown = {{"access_token", token, "", ""}, {"token_user", user, "", ""}, {"type", "0", "", ""},
-                                               {"MD5", md5, "", ""},         {"filter_name", "", "", ""},   {"type_send", "0", "", ""}};
+    httplib::MultipartFormDataItems unknown = {{"access_token", token, "", ""}, {"token_user", user, "", ""},
+                                               {"type", "0", "", ""},           {"MD5", md5, "", ""},
+                                               {"filter_name", "", "", ""},     {"type_send", "0", "", ""}};
     auto res = client->Post("/api/uploads", unknown);
     ASSERT_TRUE(res);
     EXPECT_EQ(Json::parse(res->body)["code"], -1);
@@ -195,7 +206,8 @@ TEST_F(FakeLabTest, UploadsAreKeptByMd5AndTheCartLinkIsServed)
     EXPECT_EQ(Json::parse(res->body)["id"], id);
     EXPECT_FALSE(lab.uploadedFile(actual).empty());
 
-    const Json cart = call("insert_into_cart", {{"access_token", token}, {"token_user", user}, {"preorder_list", Json::array()}});
+    const Json cart =
+        call("insert_into_cart", {{"access_token", token}, {"token_user", user}, {"preorder_list", Json::array()}});
     const std::string link = cart["browser_link"];
     ASSERT_EQ(link.rfind(lab.baseUrl() + "/shop/cart/", 0), 0u);
     auto page = client->Get(link.substr(lab.baseUrl().size()).c_str());
@@ -206,8 +218,10 @@ TEST_F(FakeLabTest, UploadsAreKeptByMd5AndTheCartLinkIsServed)
 TEST_F(FakeLabTest, QuotationIsComputedFromTheRequest)
 {
     const std::string token = authenticate();
-    const Json line = {{"id_product", "2011"}, {"number_of_copies", "10"}, {"number_of_pages", "0"}, {"fashion_data", nullptr}};
-    const Json quote = call("get_quote", {{"access_token", token}, {"token_user", ""}, {"write_log", 0}, {"quote_details", {line, line}}});
+    const Json line = {
+        {"id_product", "2011"}, {"number_of_copies", "10"}, {"number_of_pages", "0"}, {"fashion_data", nullptr}};
+    const Json quote = call(
+        "get_quote", {{"access_token", token}, {"token_user", ""}, {"write_log", 0}, {"quote_details", {line, line}}});
     ASSERT_EQ(quote["products_details"].size(), 2u);
     EXPECT_EQ(quote["products_details"][0]["product_price"], "\xE2\x82\xAC 1,90");
     EXPECT_TRUE(quote["double_product_price_discount_shipping"].is_number_float());

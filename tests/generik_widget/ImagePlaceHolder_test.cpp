@@ -1,10 +1,11 @@
 #include "generik_widget/ImagePlaceHolder.h"
-#include "support/KvTestReset.h"
 #include "generik_widget/KvImageCache.h"
+#include "support/KvTestReset.h"
 
 #include "config/KvSettings.h"
 #include "platform/KvPlatform.h"
 
+#include "FakeLab.h"
 #include <QBuffer>
 #include <QImage>
 #include <QMovie>
@@ -12,7 +13,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include "FakeLab.h"
 
 #include <httplib.h>
 
@@ -34,7 +34,10 @@ struct ImageServer {
         httplib::Client probe("127.0.0.1", port);
         probe.Get("/health");
     }
-    QString url(const char *path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(QLatin1String(path)); }
+    QString url(const char *path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(QLatin1String(path));
+    }
     int hits() const
     {
         int n = 0;
@@ -58,10 +61,7 @@ protected:
         s.imageHost = QStringLiteral("http://127.0.0.1:%1").arg(server.port);
         KvSettings::setCurrent(s);
     }
-    void TearDown() override
-    {
-        kvResetForTests();
-    }
+    void TearDown() override { kvResetForTests(); }
 
     static bool waitSettled(ImagePlaceHolder &view)
     {

@@ -69,10 +69,10 @@ TEST(HostShell, RegistersTheFifteenNativeHalvesInTheirFixedOrder)
     KvPluginRegistry registry;
     registerNativePlugins(registry);
     const QStringList expected = {
-        "ConnectivityPlugin",       "DeviceInfoPlugin",     "FilePickerPlugin",       "FileSelectorPlugin",
-        "AnalyticsPlugin",          "CrashAnalyticsCorePlugin", "CrashReporterPlugin", "ImageCompressPlugin",
-        "EngineContextPlugin",      "ScreenRetrieverPlugin", "SqlitePlugin",          "NativeExtensionsPlugin",
-        "UrlLauncherPlugin",        "VideoPlayerPlugin",    "WindowManagerPlugin",
+        "ConnectivityPlugin",  "DeviceInfoPlugin",         "FilePickerPlugin",    "FileSelectorPlugin",
+        "AnalyticsPlugin",     "CrashAnalyticsCorePlugin", "CrashReporterPlugin", "ImageCompressPlugin",
+        "EngineContextPlugin", "ScreenRetrieverPlugin",    "SqlitePlugin",        "NativeExtensionsPlugin",
+        "UrlLauncherPlugin",   "VideoPlayerPlugin",        "WindowManagerPlugin",
     };
     EXPECT_EQ(registry.nativeHalves(), expected);
     EXPECT_TRUE(registry.libraryHalves().isEmpty());

@@ -1,6 +1,6 @@
 #include "main/KvAppMain.h"
-#include "support/KvTestReset.h"
 #include "main/MainInit.h"
+#include "support/KvTestReset.h"
 
 #include "config/ConstantsKv.h"
 #include "config/KvSettings.h"
@@ -12,9 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMainWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QMainWindow>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>

@@ -18,10 +18,10 @@
 namespace {
 
 const QStringList kNativeKeys = {
-    "ConnectivityPlugin", "DeviceInfoPlugin", "FilePickerPlugin", "FileSelectorPlugin", "AnalyticsPlugin",
-    "CrashAnalyticsCorePlugin", "CrashReporterPlugin", "ImageCompressPlugin", "EngineContextPlugin",
-    "ScreenRetrieverPlugin", "SqlitePlugin", "NativeExtensionsPlugin", "UrlLauncherPlugin", "VideoPlayerPlugin",
-    "WindowManagerPlugin",
+    "ConnectivityPlugin",  "DeviceInfoPlugin",         "FilePickerPlugin",    "FileSelectorPlugin",
+    "AnalyticsPlugin",     "CrashAnalyticsCorePlugin", "CrashReporterPlugin", "ImageCompressPlugin",
+    "EngineContextPlugin", "ScreenRetrieverPlugin",    "SqlitePlugin",        "NativeExtensionsPlugin",
+    "UrlLauncherPlugin",   "VideoPlayerPlugin",        "WindowManagerPlugin",
 };
 
 class LibraryPlugins : public ::testing::Test {
@@ -33,10 +33,7 @@ protected:
     }
     void TearDown() override { kvResetForTests(); }
 
-    KvHostContext context(KvPluginRegistry &registry)
-    {
-        return KvHostContext{&window, nullptr, &registry};
-    }
+    KvHostContext context(KvPluginRegistry &registry) { return KvHostContext{&window, nullptr, &registry}; }
 
     QMainWindow window;
 };
@@ -54,9 +51,9 @@ TEST_F(LibraryPlugins, AllEightRegisterInOrderAndInstallRealServices)
     const QStringList registered = KvLibraryPlugins::registerAll(ctx);
     KvLibraryPlugins::installNativeServices(ctx);
 
-    const QStringList expected = {"PathProviderPlugin", "UrlLauncherPlugin", "DeviceInfoPlugin", "ConnectivityPlugin",
-                                  "FileSelectorPlugin", "WindowManagerPlugin", "ScreenRetrieverPlugin",
-                                  "ImageCompressPlugin"};
+    const QStringList expected = {"PathProviderPlugin",    "UrlLauncherPlugin",  "DeviceInfoPlugin",
+                                  "ConnectivityPlugin",    "FileSelectorPlugin", "WindowManagerPlugin",
+                                  "ScreenRetrieverPlugin", "ImageCompressPlugin"};
     EXPECT_EQ(registered, expected);
     EXPECT_EQ(registry.libraryHalves(), expected);
     EXPECT_TRUE(capture.linesContaining("could not be registered").isEmpty());
@@ -82,9 +79,9 @@ TEST_F(LibraryPlugins, AFailingPluginPrintsOneWarningAndTheOthersStillRegister)
     KvMessageCapture capture;
     const QStringList registered = KvLibraryPlugins::registerAll(ctx, plugins);
 
-    EXPECT_EQ(registered, (QStringList{"PathProviderPlugin", "DeviceInfoPlugin", "ConnectivityPlugin",
-                                       "FileSelectorPlugin", "WindowManagerPlugin", "ScreenRetrieverPlugin",
-                                       "ImageCompressPlugin"}));
+    EXPECT_EQ(registered,
+              (QStringList{"PathProviderPlugin", "DeviceInfoPlugin", "ConnectivityPlugin", "FileSelectorPlugin",
+                           "WindowManagerPlugin", "ScreenRetrieverPlugin", "ImageCompressPlugin"}));
     const QStringList warnings = capture.linesContaining("could not be registered");
     ASSERT_EQ(warnings.size(), 2);
     EXPECT_TRUE(warnings[0].contains("UrlLauncherPlugin")) << warnings[0].toStdString();

@@ -12,11 +12,11 @@
 
 #include <QDir>
 
-#include <algorithm>
-#include <QFile>
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
+#include <algorithm>
 
 namespace {
 
@@ -26,8 +26,8 @@ TEST(MainInitTexts, MeasuresAreShortestRoundTripWithAFraction)
         double value;
         const char *text;
     };
-    for (const Case &c : {Case{1440 * 0.93, "1339.2"}, Case{900 * 0.93, "837.0"}, Case{1920 * 0.93, "1785.6000000000001"},
-                          Case{1080 * 0.93, "1004.4000000000001"}}) {
+    for (const Case &c : {Case{1440 * 0.93, "1339.2"}, Case{900 * 0.93, "837.0"},
+                          Case{1920 * 0.93, "1785.6000000000001"}, Case{1080 * 0.93, "1004.4000000000001"}}) {
         EXPECT_EQ(MainInit::formatMeasure(c.value).toStdString(), c.text);
     }
     EXPECT_EQ(MainInit::screenText({1440 * 0.93, 900 * 0.93}),
@@ -52,8 +52,8 @@ protected:
         KvPlatform::install(std::move(d));
         KvPlatform::install(std::make_unique<FakeScreenInfo>());
         // A quiet home screen: only the start sequence talks to the lab here.
-        view = std::make_unique<MainInit>(QHash<QString, Navigator::RouteBuilder>{
-            {MainInit::initialRoute, [] { return new QWidget; }}});
+        view = std::make_unique<MainInit>(
+            QHash<QString, Navigator::RouteBuilder>{{MainInit::initialRoute, [] { return new QWidget; }}});
     }
     void TearDown() override
     {
@@ -117,7 +117,8 @@ TEST_F(StartSequence, WindowIsMeasuredSizedTitledAndShown)
     };
     EXPECT_EQ(wm->calls, expected);
     EXPECT_EQ(crash->customKeys.value(QStringLiteral("INFO_PC")),
-              QStringLiteral("wScreen: 1339.2 - hScreen: 837.0 - fullVersion: Realese: 1 - Versione 1.1.15 - pcName: test-host [it_IT]"));
+              QStringLiteral("wScreen: 1339.2 - hScreen: 837.0 - fullVersion: Realese: 1 - Versione 1.1.15 - pcName: "
+                             "test-host [it_IT]"));
 }
 
 TEST_F(StartSequence, NoStoredTokenAuthenticatesAndStoresIt)
@@ -269,7 +270,8 @@ TEST_F(StartSequence, StartRecordsReportTheCleanUpSetting)
         ASSERT_TRUE(waitForLogRecords(KvDataLog::CodeLogInfo_StartAPP, 2));
         const QStringList texts = startRecordTexts(*lab);
         ASSERT_EQ(texts.size(), 2);
-        EXPECT_TRUE(texts[0].contains(QStringLiteral("START DuRodovo - [Prodotti nel Carrello: 0] - [Progetti salvati: 0]")))
+        EXPECT_TRUE(
+            texts[0].contains(QStringLiteral("START DuRodovo - [Prodotti nel Carrello: 0] - [Progetti salvati: 0]")))
             << texts[0].toStdString();
         EXPECT_TRUE(texts[0].contains(QStringLiteral("[InfoScreen: getKvScreen()-> wFullScreen:")));
         EXPECT_TRUE(texts[1].contains(QString::fromLatin1(c.second))) << texts[1].toStdString();
@@ -338,7 +340,8 @@ TEST_F(StartSequence, DamagedStoresDeleteNoFolderAndAreToldOnce)
     ModelItemPreOrder line;
     line.project_composer_model = std::make_shared<ProjectComposerModel>();
     line.project_composer_model->kvFolderProject = QStringLiteral("CART1");
-    const QByteArray cartStore = kvjson::dumpBytes(Json::object({{"listModelItemPreOrder", Json::array({line.toJson()})}}));
+    const QByteArray cartStore =
+        kvjson::dumpBytes(Json::object({{"listModelItemPreOrder", Json::array({line.toJson()})}}));
     const struct {
         const char *what;
         QByteArray projectList;
@@ -348,13 +351,22 @@ TEST_F(StartSequence, DamagedStoresDeleteNoFolderAndAreToldOnce)
     } cases[] = {
         // Without the guard the empty stand-in would empty the whole root.
         {"list store cut short", listA1.left(listA1.size() - 9), {}, {}, "kelvora_project_list.damaged"},
-        {"list store nested far too deep", "{\"project_list\":[" + QByteArray(50000, '[') + QByteArray(50000, ']') + "]}",
-         {}, {}, "kelvora_project_list.damaged"},
+        {"list store nested far too deep",
+         "{\"project_list\":[" + QByteArray(50000, '[') + QByteArray(50000, ']') + "]}",
+         {},
+         {},
+         "kelvora_project_list.damaged"},
         {"invalid byte in one project",
-         "{\"project_list\":[" + kvjson::dumpBytes(a1.toJson()) + ",{\"kvFolderProject\":\"B1\",\"projectName\":\"Estate\xff\"}]}",
-         {}, {"A1"}, nullptr},
+         "{\"project_list\":[" + kvjson::dumpBytes(a1.toJson())
+             + ",{\"kvFolderProject\":\"B1\",\"projectName\":\"Estate\xff\"}]}",
+         {},
+         {"A1"},
+         nullptr},
         // The cart named CART1: a damaged main store must not make it an orphan.
-        {"damaged main store whose cart used a folder", listA1, cartStore.left(cartStore.size() - 3), {"A1"},
+        {"damaged main store whose cart used a folder",
+         listA1,
+         cartStore.left(cartStore.size() - 3),
+         {"A1"},
          "kelvora_studio_storage.damaged"},
     };
     auto writeDoc = [&](const QString &name, const QByteArray &bytes) {

@@ -1,8 +1,8 @@
 #include "config/ConstantsKv.h"
-#include "support/KvTestReset.h"
 #include "platform/KvRedaction.h"
 #include "platform/LocalAnalytics.h"
 #include "platform/LocalCrashReporter.h"
+#include "support/KvTestReset.h"
 #include "support/KvTestUtil.h"
 #include "utils/KvJson.h"
 
@@ -38,9 +38,9 @@ QByteArray readAll(const QString &path)
 TEST(Redaction, SecretLookingKeys)
 {
     const std::vector<std::pair<const char *, bool>> cases = {
-        {"access_token", true}, {"token_user", true},  {"googleRefreshToken", true}, {"password", true},
-        {"clientSecret", true}, {"apiKey", true},      {"Authorization", true},      {"tk", true},
-        {"archive_key", true},  {"user_is_logged", false}, {"bundleId", false},      {"INFO_PC", false},
+        {"access_token", true},     {"token_user", true},      {"googleRefreshToken", true}, {"password", true},
+        {"clientSecret", true},     {"apiKey", true},          {"Authorization", true},      {"tk", true},
+        {"archive_key", true},      {"user_is_logged", false}, {"bundleId", false},          {"INFO_PC", false},
         {"ACTUAL_FUNCTION", false}, {"task", false},
     };
     for (const auto &[key, secret] : cases)
@@ -52,7 +52,8 @@ TEST(Redaction, ScrubsValuesInFreeText)
     const std::vector<std::pair<const char *, const char *>> cases = {
         {R"({"access_token":"abc123","code":-100})", R"({"access_token":"[redacted]","code":-100})"},
         {R"({"token_user": "u-1", "password": ""})", R"({"token_user": "[redacted]", "password": "[redacted]"})"},
-        {"https://lab.example/get_auth.aspx?tk=abc&noCache=1", "https://lab.example/get_auth.aspx?tk=[redacted]&noCache=1"},
+        {"https://lab.example/get_auth.aspx?tk=abc&noCache=1",
+         "https://lab.example/get_auth.aspx?tk=[redacted]&noCache=1"},
         {"update?actv=15&token=xyz", "update?actv=15&token=[redacted]"},
         {"Authorization: Bearer abc.def", "Authorization: [redacted]"},
         {"client_secret=s3 next", "client_secret=[redacted] next"},

@@ -10,10 +10,10 @@
 
 #include <QApplication>
 #include <QAudioOutput>
-#include <QMediaPlayer>
 #include <QFile>
 #include <QFileDialog>
 #include <QMainWindow>
+#include <QMediaPlayer>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -37,7 +37,8 @@ TEST(KeychainCredentialStore, SecretsOfTheRunAreReadBackAndNeverWrittenInClear)
 {
     // A service name of its own, so a real keyring on a developer machine is
     // left as it was.
-    KeychainCredentialStore store(QStringLiteral("KelvoraStudioTest-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    KeychainCredentialStore store(QStringLiteral("KelvoraStudioTest-")
+                                  + QUuid::createUuid().toString(QUuid::WithoutBraces));
     store.jobTimeoutMs = 3000;
     const QString secret = QStringLiteral("tok-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
 

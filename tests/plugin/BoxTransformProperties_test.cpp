@@ -11,11 +11,10 @@
 
 namespace {
 
-constexpr HandlePosition::Value kHandles[] = {HandlePosition::none,     HandlePosition::left,
-                                              HandlePosition::top,      HandlePosition::right,
-                                              HandlePosition::bottom,   HandlePosition::topLeft,
-                                              HandlePosition::topRight, HandlePosition::bottomLeft,
-                                              HandlePosition::bottomRight};
+constexpr HandlePosition::Value kHandles[] = {
+    HandlePosition::none,     HandlePosition::left,       HandlePosition::top,
+    HandlePosition::right,    HandlePosition::bottom,     HandlePosition::topLeft,
+    HandlePosition::topRight, HandlePosition::bottomLeft, HandlePosition::bottomRight};
 constexpr ResizeMode::Value kModes[] = {ResizeMode::freeform, ResizeMode::symmetric, ResizeMode::scale,
                                         ResizeMode::symmetricScale};
 
@@ -37,7 +36,7 @@ struct Gesture {
 
 class Generator {
 public:
-    explicit Generator(unsigned seed) : m_rng(seed) {}
+    explicit Generator(unsigned seed) : m_rng(seed) { }
 
     double uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(m_rng); }
     int index(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_rng); }
@@ -64,11 +63,16 @@ public:
     double wild()
     {
         switch (index(8)) {
-        case 0: return std::numeric_limits<double>::quiet_NaN();
-        case 1: return std::numeric_limits<double>::infinity();
-        case 2: return -std::numeric_limits<double>::infinity();
-        case 3: return 0.0;
-        default: return uniform(-3000, 3000);
+        case 0:
+            return std::numeric_limits<double>::quiet_NaN();
+        case 1:
+            return std::numeric_limits<double>::infinity();
+        case 2:
+            return -std::numeric_limits<double>::infinity();
+        case 3:
+            return 0.0;
+        default:
+            return uniform(-3000, 3000);
         }
     }
 
@@ -163,9 +167,9 @@ TEST(BoxTransformProperties, NothingThrowsOnAnyInput)
         g.mode = kModes[gen.index(4)];
         g.from = Vector2(gen.wild(), gen.wild());
         g.to = Vector2(gen.wild(), gen.wild());
-        const Constraints c = (i % 3) ? Constraints::unconstrained()
-                                      : Constraints{gen.uniform(0, 50), gen.uniform(50, 5000), gen.uniform(0, 50),
-                                                    gen.uniform(50, 5000)};
+        const Constraints c = (i % 3)
+            ? Constraints::unconstrained()
+            : Constraints{gen.uniform(0, 50), gen.uniform(50, 5000), gen.uniform(0, 50), gen.uniform(50, 5000)};
         ASSERT_NO_THROW(BoxTransformer::resize(g.clamp, c, g.handle, Flip::none, g.from, g.initial, g.to, g.mode))
             << g.describe();
         ASSERT_NO_THROW(BoxTransformer::move(g.clamp, g.from, g.initial, g.to)) << g.describe();

@@ -43,11 +43,11 @@ struct Owner {
         settings.buildCornerHandle = look;
         settings.buildSideHandle = look;
         settings.handleSize = 24;
-        settings.enabledHandles = {HandlePosition::none,    HandlePosition::left,       HandlePosition::top,
-                                   HandlePosition::right,   HandlePosition::bottom,     HandlePosition::topLeft,
+        settings.enabledHandles = {HandlePosition::none,     HandlePosition::left,       HandlePosition::top,
+                                   HandlePosition::right,    HandlePosition::bottom,     HandlePosition::topLeft,
                                    HandlePosition::topRight, HandlePosition::bottomLeft, HandlePosition::bottomRight};
-        settings.visibleHandles = {HandlePosition::left,    HandlePosition::top,      HandlePosition::right,
-                                   HandlePosition::bottom,  HandlePosition::topLeft,  HandlePosition::topRight,
+        settings.visibleHandles = {HandlePosition::left,       HandlePosition::top,        HandlePosition::right,
+                                   HandlePosition::bottom,     HandlePosition::topLeft,    HandlePosition::topRight,
                                    HandlePosition::bottomLeft, HandlePosition::bottomRight};
         settings.rect = rect;
         settings.angle = angle;

@@ -212,7 +212,9 @@ const Example kExamples[] = {
          EXPECT_TRUE(r.minWidthReached);
      }},
     {"freeform_topLeft_anchored_bottomRight",
-     [] { expectBox(resizeTo(ResizeMode::freeform, HandlePosition::topLeft, -200, -200).rect, B(-50, -50, 300, 200)); }},
+     [] {
+         expectBox(resizeTo(ResizeMode::freeform, HandlePosition::topLeft, -200, -200).rect, B(-50, -50, 300, 200));
+     }},
     {"symmetric_right_and_left",
      [] {
          const auto r = resizeTo(ResizeMode::symmetric, HandlePosition::right, 20, 0);
@@ -223,7 +225,8 @@ const Example kExamples[] = {
      }},
     {"handle_none_acts_as_bottomRight",
      [] {
-         for (auto mode : {ResizeMode::freeform, ResizeMode::symmetric, ResizeMode::scale, ResizeMode::symmetricScale}) {
+         for (auto mode :
+              {ResizeMode::freeform, ResizeMode::symmetric, ResizeMode::scale, ResizeMode::symmetricScale}) {
              const auto none = resizeTo(mode, HandlePosition::none, 37, 12);
              EXPECT_EQ(none, resizeTo(mode, HandlePosition::bottomRight, 37, 12));
              EXPECT_EQ(none.handle, HandlePosition::bottomRight);
@@ -231,7 +234,8 @@ const Example kExamples[] = {
      }},
     {"clamping_smaller_than_box_keeps_it",
      [] {
-         for (auto mode : {ResizeMode::freeform, ResizeMode::symmetric, ResizeMode::scale, ResizeMode::symmetricScale}) {
+         for (auto mode :
+              {ResizeMode::freeform, ResizeMode::symmetric, ResizeMode::scale, ResizeMode::symmetricScale}) {
              const auto r = resizeTo(mode, HandlePosition::bottomRight, 30, 30, B(0, 0, 150, 150), B(0, 0, 200, 100));
              expectBox(r.rect, B(0, 0, 200, 100));
              expectBox(r.largestBox, B(0, 0, 150, 150));
@@ -305,9 +309,9 @@ const Example kExamples[] = {
      }},
     {"scale_right_reaches_only_the_right_edge",
      [] {
-         expectBox(resizeTo(ResizeMode::scale, HandlePosition::right, 50, 0, B(0, 0, 400, 400), B(300, 100, 380, 140))
-                       .rect,
-                   B(300, 95, 400, 145));
+         expectBox(
+             resizeTo(ResizeMode::scale, HandlePosition::right, 50, 0, B(0, 0, 400, 400), B(300, 100, 380, 140)).rect,
+             B(300, 95, 400, 145));
      }},
     {"symmetricScale",
      [] {
@@ -364,8 +368,9 @@ const Example kExamples[] = {
      }},
     {"controller_resize_works_in_box_axes",
      [] {
-         TransformableBoxController c(QRectF(100, 100, 200, 100), QRectF(-50, -50, 700, 900),
-                                      [] { return ResizeMode(ResizeMode::freeform); }, 2.0);
+         TransformableBoxController c(
+             QRectF(100, 100, 200, 100), QRectF(-50, -50, 700, 900), [] { return ResizeMode(ResizeMode::freeform); },
+             2.0);
          c.onResizeStart(QPointF(10, 10));
          const UIResizeResult r = c.onResizeUpdate(QPointF(40, 10), HandlePosition::right);
          EXPECT_EQ(r.rect, QRectF(100, 100, 230, 100));
@@ -443,8 +448,10 @@ const Example kExamples[] = {
      }},
     {"brightness_and_contrast",
      [] {
-         EXPECT_EQ(through(KvFilter::GetBrightnessContrastMatrix(1, 1), 0, 40, 200), (std::array<int, 4>{255, 255, 255, 255}));
-         EXPECT_EQ(through(KvFilter::GetBrightnessContrastMatrix(0, 0), 0, 40, 255), (std::array<int, 4>{127, 127, 127, 255}));
+         EXPECT_EQ(through(KvFilter::GetBrightnessContrastMatrix(1, 1), 0, 40, 200),
+                   (std::array<int, 4>{255, 255, 255, 255}));
+         EXPECT_EQ(through(KvFilter::GetBrightnessContrastMatrix(0, 0), 0, 40, 255),
+                   (std::array<int, 4>{127, 127, 127, 255}));
      }},
     {"clamp_and_truncate",
      [] {
@@ -463,11 +470,12 @@ const Example kExamples[] = {
     {"alpha_passes_through",
      [] {
          for (const auto &f : KvFilter::GetFilterList())
-             EXPECT_EQ(through(KvFilter::GetFilterMatrix(f.filterTag), 90, 20, 200, 77)[3], 77) << f.filterTag.toStdString();
+             EXPECT_EQ(through(KvFilter::GetFilterMatrix(f.filterTag), 90, 20, 200, 77)[3], 77)
+                 << f.filterTag.toStdString();
      }},
 };
 
-class WorkedExample : public ::testing::TestWithParam<Example> {};
+class WorkedExample : public ::testing::TestWithParam<Example> { };
 
 TEST_P(WorkedExample, Holds)
 {

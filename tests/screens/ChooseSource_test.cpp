@@ -52,12 +52,10 @@ TEST_F(ChooseSourceTest, ButtonsAndWayOnWithoutPhotosByPhotoType)
         IntakeHandOver::Target target;
         int mode;
     };
-    for (const Case &c : {Case{std::nullopt, false, IntakeHandOver::Target::None, -1},
-                          Case{1, false, IntakeHandOver::Target::None, -1},
-                          Case{3, false, IntakeHandOver::Target::None, -1},
-                          Case{4, true, IntakeHandOver::Target::Composer, 1},
-                          Case{5, true, IntakeHandOver::Target::Composer, 2},
-                          Case{6, true, IntakeHandOver::Target::None, -1}}) {
+    for (const Case &c :
+         {Case{std::nullopt, false, IntakeHandOver::Target::None, -1}, Case{1, false, IntakeHandOver::Target::None, -1},
+          Case{3, false, IntakeHandOver::Target::None, -1}, Case{4, true, IntakeHandOver::Target::Composer, 1},
+          Case{5, true, IntakeHandOver::Target::Composer, 2}, Case{6, true, IntakeHandOver::Target::None, -1}}) {
         IntakeHandOver::resetForTests();
         ChooseSource *screen = open(c.type);
         EXPECT_NE(screen->cancelButton(), nullptr);

@@ -55,8 +55,8 @@ protected:
         QImage img(int(w / 10), int(h / 10), QImage::Format_RGB32);
         img.fill(Qt::darkGreen);
         img.save(thumb, "jpeg");
-        auto p = std::make_shared<KvPhoto>(QStringLiteral("g%1").arg(n), dir.filePath(QStringLiteral("p%1.jpg").arg(n)), w, h,
-                                           thumb, w / 10, h / 10);
+        auto p = std::make_shared<KvPhoto>(QStringLiteral("g%1").arg(n), dir.filePath(QStringLiteral("p%1.jpg").arg(n)),
+                                           w, h, thumb, w / 10, h / 10);
         p->n_copy = 1;
         return p;
     }
@@ -71,14 +71,15 @@ protected:
 
 TEST_F(CropFillScreenTest, CountsBulkActionsAndStatus)
 {
-    auto photos = std::make_shared<KvPhotoList>(KvPhotoList{photo(3000, 2000), photo(4000, 3000), photo(3000, 4000),
-                                                             photo(1000, 800)});
+    auto photos = std::make_shared<KvPhotoList>(
+        KvPhotoList{photo(3000, 2000), photo(4000, 3000), photo(3000, 4000), photo(1000, 800)});
     CropFillScreen *screen = open(photos);
     EXPECT_EQ(screen->counts(), (CropFillRules::Counts{3, 3, 4, 1}));
     ASSERT_NE(screen->bulkButton(), nullptr);
     EXPECT_EQ(screen->bulkButton()->text(), QString("Ritaglio automatico"));
-    EXPECT_EQ(screen->statusText(), QString("Ci sono 3 foto non a rapporto; Nascondi le foto a rapporto; |"
-                                            "C'è una foto di bassa qualità; "));
+    EXPECT_EQ(screen->statusText(),
+              QString("Ci sono 3 foto non a rapporto; Nascondi le foto a rapporto; |"
+                      "C'è una foto di bassa qualità; "));
     ASSERT_EQ(screen->tiles().size(), 4);
     EXPECT_FALSE(screen->tiles()[0]->ratioBadge()->isVisibleTo(screen->tiles()[0]));
     EXPECT_TRUE(screen->tiles()[1]->ratioBadge()->isVisibleTo(screen->tiles()[1]));
@@ -116,8 +117,8 @@ TEST_F(CropFillScreenTest, CartOnlyWithinTheCopyBoundsWithTheSameList)
     (*photos)[0]->n_copy = 100;
     CropFillScreen *screen = open(photos);
     screen->cartButton()->click();
-    EXPECT_TRUE(kvdialogs::text().contains(
-        "Ops|Per il formato selezionato il numero massimo di foto da selezionare è 100"));
+    EXPECT_TRUE(
+        kvdialogs::text().contains("Ops|Per il formato selezionato il numero massimo di foto da selezionare è 100"));
     EXPECT_EQ(IntakeHandOver::lastTarget, IntakeHandOver::Target::None);
     kvdialogs::closeAll();
 
@@ -193,8 +194,8 @@ TEST_F(CropFillScreenTest, DeletingTheLastPhotoOfAStoredLineRemovesTheLine)
                                                     QStringLiteral("line-1"));
     ProductVariationsModel other = variant;
     other.idProduct = 9;
-    auto keep = std::make_shared<ModelItemPreOrder>(QString(), product, other, 0, 0, 0,
-                                                    std::make_shared<KvPhotoList>(), 0, nullptr, QStringLiteral("line-2"));
+    auto keep = std::make_shared<ModelItemPreOrder>(QString(), product, other, 0, 0, 0, std::make_shared<KvPhotoList>(),
+                                                    0, nullptr, QStringLiteral("line-2"));
     runTask(AppLocalStorage::setListPreOrders({line, keep}));
 
     auto shown = std::make_shared<KvPhotoList>(KvPhotoList{std::make_shared<KvPhoto>((*stored)[0]->clone())});
@@ -208,9 +209,7 @@ TEST_F(CropFillScreenTest, DeletingTheLastPhotoOfAStoredLineRemovesTheLine)
             b->click();
     EXPECT_TRUE(shown->empty());
     EXPECT_EQ(IntakeHandOver::lastTarget, IntakeHandOver::Target::Home);
-    ASSERT_TRUE(QTest::qWaitFor([] {
-        return runTask(AppLocalStorage::getListPreOrders()).size() == 1;
-    }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return runTask(AppLocalStorage::getListPreOrders()).size() == 1; }, 3000));
     EXPECT_EQ(runTask(AppLocalStorage::getListPreOrders()).front()->guidInPreOrder, QString("line-2"));
 }
 

@@ -135,10 +135,9 @@ TEST_F(ChoosePhotosTest, NextScreenByPhotoType)
         IntakeHandOver::Target target;
         int mode;
     };
-    for (const Case &c : {Case{3, 1, IntakeHandOver::Target::ComposerType, -1},
-                          Case{3, 0, IntakeHandOver::Target::Composer, 0},
-                          Case{5, std::nullopt, IntakeHandOver::Target::Composer, 0},
-                          Case{0, 1, IntakeHandOver::Target::None, -1}}) {
+    for (const Case &c :
+         {Case{3, 1, IntakeHandOver::Target::ComposerType, -1}, Case{3, 0, IntakeHandOver::Target::Composer, 0},
+          Case{5, std::nullopt, IntakeHandOver::Target::Composer, 0}, Case{0, 1, IntakeHandOver::Target::None, -1}}) {
         IntakeHandOver::resetForTests();
         files->pickedImages = {good};
         PhotoIntakeArgs args = argsFor(c.type, c.autocompose);

@@ -61,11 +61,12 @@ TEST_F(CompatibleProductsTest, ListWithoutTheFormatInUseAndTheEditorsChoice)
     args.currentId = 2011;
     args.mode = 1;
     args.callback = [&](const CompatibleProductsModel &m) { chosen = m; };
-    lab->script("get_compatible_products",
-                FakeLab::Script::reply({{"status", "ok"},
-                                        {"products",
-                                         Json::array({{{"id_parent", 201}, {"id_product", 2011}, {"description", "A"}},
-                                                      {{"id_parent", 201}, {"id_product", 2012}, {"description", " B "}}})}}));
+    lab->script(
+        "get_compatible_products",
+        FakeLab::Script::reply({{"status", "ok"},
+                                {"products",
+                                 Json::array({{{"id_parent", 201}, {"id_product", 2011}, {"description", "A"}},
+                                              {{"id_parent", 201}, {"id_product", 2012}, {"description", " B "}}})}}));
     CompatibleProducts list(args);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !list.isLoading(); }, 5000));
     ASSERT_EQ(list.cards().size(), 1);
@@ -86,17 +87,18 @@ TEST_F(CompatibleProductsTest, ListWithoutTheFormatInUseAndTheEditorsChoice)
 TEST_F(CompatibleProductsTest, OnlyTheFormatInUseOrAnUnreadableReply)
 {
     lab->scriptOnce("get_compatible_products",
-                    FakeLab::Script::reply({{"status", "ok"},
-                                            {"products", Json::array({{{"id_product", 2011}, {"description", "A"}}})}}));
+                    FakeLab::Script::reply(
+                        {{"status", "ok"}, {"products", Json::array({{{"id_product", 2011}, {"description", "A"}}})}}));
     CompatibleProducts::Args args;
     args.currentId = 2011;
     CompatibleProducts empty(args);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !empty.isLoading(); }, 5000));
     EXPECT_TRUE(empty.emptyText()->isVisibleTo(&empty));
 
-    lab->scriptOnce("get_compatible_products",
-                    FakeLab::Script::reply({{"status", "ok"},
-                                            {"products", Json::array({{{"id_product", 2012}, {"num_min_pages", "1"}}})}}));
+    lab->scriptOnce(
+        "get_compatible_products",
+        FakeLab::Script::reply(
+            {{"status", "ok"}, {"products", Json::array({{{"id_product", 2012}, {"num_min_pages", "1"}}})}}));
     CompatibleProducts failing(args);
     ASSERT_TRUE(waitForRequests("send_data_log", 1));
     EXPECT_TRUE(failing.isLoading()) << "the waiting indicator stays";
@@ -130,10 +132,12 @@ TEST_F(CompatibleProductsTest, PrintsModeMovesTheStoredLineToTheChosenFormat)
     runTask(list.getButtonProduct(list.records().first()));
     ASSERT_EQ(chosen.size(), 1);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        const auto lines = runTask(AppLocalStorage::getListPreOrders());
-        return lines.size() == 2 && lines[1]->product_variation.idProduct == 2012;
-    }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto lines = runTask(AppLocalStorage::getListPreOrders());
+            return lines.size() == 2 && lines[1]->product_variation.idProduct == 2012;
+        },
+        3000));
     const auto lines = runTask(AppLocalStorage::getListPreOrders());
     EXPECT_EQ(lines[0]->product_variation.idProduct, 7);
     EXPECT_EQ(lines[1]->qta_photos_white_bands, 3);

@@ -17,8 +17,7 @@ struct BodyCase {
     std::string body;
 };
 
-template <class F>
-std::function<QCoro::Task<>()> op(F f)
+template <class F> std::function<QCoro::Task<>()> op(F f)
 {
     return [f]() -> QCoro::Task<> { co_await f(); };
 }
@@ -52,13 +51,15 @@ TEST_F(EndpointTest, RequestBodiesMatchTheContract)
         {"auth", op([] { return EndpointCall::doAuthenticate(); }),
          R"({"client_id":"0test000-0000-4000-8000-000000000001","client_secret":"0test0000-0000-4000-8000000000000002","device_serial_number":"o","device_model_os":"Kelvora Studio"})"},
         {"login", op([] { return EndpointCall::doCheckAccountExists("demo@kelvora.example", "0", "pw"); }),
-         "{\"access_token\":" + AT + R"(,"client_version":"15","email":"demo@kelvora.example","password":"pw","name":"","login_type":"0","user_id_apple":"","check_email_exists":1})"},
+         "{\"access_token\":" + AT
+             + R"(,"client_version":"15","email":"demo@kelvora.example","password":"pw","name":"","login_type":"0","user_id_apple":"","check_email_exists":1})"},
         {"google_auth", op([] { return EndpointCall::doGoogleAuth("code-1"); }),
          "{\"access_token\":" + AT + ",\"token_user\":" + UT + R"(,"google_code":"code-1"})"},
         {"polling_login", op([] { return EndpointCall::doPollingLogin("APPLE"); }),
          "{\"access_token\":" + AT + R"(,"polling_mode":1000,"apple_sub":"APPLE"})"},
         {"create_new_profile", op([] { return EndpointCall::doCreateNewProfile("new@kelvora.example", 1, "pw"); }),
-         R"({"email":"new@kelvora.example","password":"pw","mailing_list":1,"access_token":)" + AT + R"(,"client_version":"15"})"},
+         R"({"email":"new@kelvora.example","password":"pw","mailing_list":1,"access_token":)" + AT
+             + R"(,"client_version":"15"})"},
         {"resend_activation_mail", op([] { return EndpointCall::doResendMail("a@kelvora.example"); }),
          R"({"email":"a@kelvora.example","access_token":)" + AT + "}"},
         {"reset_password", op([] { return EndpointCall::doForgotPassword("a@kelvora.example"); }),
@@ -70,7 +71,8 @@ TEST_F(EndpointTest, RequestBodiesMatchTheContract)
              + R"(,"name":"Mario Rossi","address":null,"civic":null,"city":null,"province":null,"zip_code":null,"near":null,"id_nation":null,"phone":null,"mobile":"3330000000","vat_number":null,"fiscal_code":null,"email_pec":null,"unique_code_fe":null,"public_administration":null,"mailing_list":1})"},
         {"delete_profile", op([] { return EndpointCall::doDeleteProfile("a@kelvora.example"); }),
          "{\"access_token\":" + AT + R"(,"email":"a@kelvora.example","token_user":)" + UT + "}"},
-        {"logout", op([] { return EndpointCall::doLogout(); }), "{\"access_token\":" + AT + ",\"token_user\":" + UT + R"(,"data_is_deleted":0})"},
+        {"logout", op([] { return EndpointCall::doLogout(); }),
+         "{\"access_token\":" + AT + ",\"token_user\":" + UT + R"(,"data_is_deleted":0})"},
         {"nations_list", op([] { return EndpointCall::doGetNationList(); }), "{\"access_token\":" + AT + "}"},
         {"municipalities_data", op([] { return EndpointCall::doGetMuncipalties("Mil", ""); }),
          "{\"access_token\":" + AT + R"(,"zip_code":"","city":"Mil"})"},
@@ -80,21 +82,25 @@ TEST_F(EndpointTest, RequestBodiesMatchTheContract)
          "{\"access_token\":" + AT + R"(,"id":0,"client_version":"15","get_two_level":1})"},
         {"get_categories", op([] { return EndpointCall::doGetCategoryList(10); }),
          "{\"access_token\":" + AT + R"(,"id":10,"client_version":"15","get_two_level":0})"},
-        {"get_categories", op([] { return EndpointCall::doGetProductList(20); }), "{\"access_token\":" + AT + R"(,"id":20,"client_version":"15"})"},
+        {"get_categories", op([] { return EndpointCall::doGetProductList(20); }),
+         "{\"access_token\":" + AT + R"(,"id":20,"client_version":"15"})"},
         {"get_product", op([] { return EndpointCall::doGetProductDetails(101, "category"); }),
          "{\"access_token\":" + AT + R"(,"id":101,"type":"category"})"},
         {"get_product_design", op([] { return EndpointCall::doGetProductDesign(1011); }),
-         "{\"access_token\":" + AT + R"(,"id":1011,"token_user":)" + UT + R"(,"theme_name":"","id_option":0,"fashion_data":null})"},
+         "{\"access_token\":" + AT + R"(,"id":1011,"token_user":)" + UT
+             + R"(,"theme_name":"","id_option":0,"fashion_data":null})"},
         {"get_elements_design", op([] { return EndpointCall::doGetItemsDesign(2); }),
          "{\"access_token\":" + AT + R"(,"data_check":"","id_design_type":2})"},
         {"get_compatible_products", op([] { return EndpointCall::doGetCompatibleProducts(0, 2011, "1.5"); }),
-         "{\"access_token\":" + AT + ",\"token_user\":" + UT + R"(,"client_version":"15","product_type":0,"id_product":2011,"aspect_ratio":"1.5"})"},
+         "{\"access_token\":" + AT + ",\"token_user\":" + UT
+             + R"(,"client_version":"15","product_type":0,"id_product":2011,"aspect_ratio":"1.5"})"},
         {"get_client_message", op([] { return EndpointCall::doGetClientMessage(); }),
          "{\"access_token\":" + AT + ",\"token_user\":" + UT + R"(,"client_version":"15","message_type":"HOME"})"},
         {"get_quote", op([dto] { return EndpointCall::doGetOrderQuatation(dto, true); }),
          "{\"access_token\":" + AT + ",\"token_user\":" + UT
              + R"(,"write_log":1,"quote_details":[{"id_product":"1011","number_of_copies":"1","number_of_pages":"20","fashion_data":null}]})"},
-        {"get_order_list", op([] { return EndpointCall::doGetMyOrderList(); }), "{\"access_token\":" + AT + ",\"token_user\":" + UT + "}"},
+        {"get_order_list", op([] { return EndpointCall::doGetMyOrderList(); }),
+         "{\"access_token\":" + AT + ",\"token_user\":" + UT + "}"},
         {"get_orderdetails", op([] { return EndpointCall::doGetOrderDetails("5001"); }),
          "{\"access_token\":" + AT + ",\"token_user\":" + UT + R"(,"id":"5001"})"},
         {"get_custom_promotions", op([] { return EndpointCall::doGetCustomPromotions(); }),
@@ -107,9 +113,11 @@ TEST_F(EndpointTest, RequestBodiesMatchTheContract)
          "{\"access_token\":" + AT + ",\"token_user\":" + UT + R"(,"client_version":"15","project_composer_model":)"
              + kvjson::dumpCompact(ProjectComposerModel{}.toJson()) + "}"},
         {"set_stat_app", op([] { return SetStatApp::SendDataStat(); }),
-         "{\"access_token\":" + AT + R"(,"type_stat":"0","key_stat":"SELF_COMPOSITION_STUDIO","description_stat":"Autocompomposizione STUDIO","value_stat":"1"})"},
+         "{\"access_token\":" + AT
+             + R"(,"type_stat":"0","key_stat":"SELF_COMPOSITION_STUDIO","description_stat":"Autocompomposizione STUDIO","value_stat":"1"})"},
         {"login", op([] { return EndpointCall::doLogin({}, "demo@kelvora.example", "0", "", "demo1234", ""); }),
-         "{\"access_token\":" + AT + R"(,"client_version":"15","email":"demo@kelvora.example","password":"demo1234","name":"","login_type":"0","user_id_apple":""})"},
+         "{\"access_token\":" + AT
+             + R"(,"client_version":"15","email":"demo@kelvora.example","password":"demo1234","name":"","login_type":"0","user_id_apple":""})"},
     };
     for (const BodyCase &c : cases) {
         SCOPED_TRACE(c.endpoint);
@@ -173,9 +181,11 @@ TEST_F(EndpointTest, QuotationReadsStrictlyAndNeverFails)
     ASSERT_TRUE(quote->shipments.has_value());
     EXPECT_TRUE(quote->shipments->empty());
 
-    lab->scriptOnce("get_quote", FakeLab::Script::status(200, R"({"code":200,"double_product_price_discount_shipping":0})"));
+    lab->scriptOnce("get_quote",
+                    FakeLab::Script::status(200, R"({"code":200,"double_product_price_discount_shipping":0})"));
     EXPECT_FALSE(runTask(EndpointCall::doGetOrderQuatation(dto, false)).has_value());
-    lab->scriptOnce("get_quote", FakeLab::Script::status(200, R"({"code":200,"double_product_price_discount_shipping":0.0})"));
+    lab->scriptOnce("get_quote",
+                    FakeLab::Script::status(200, R"({"code":200,"double_product_price_discount_shipping":0.0})"));
     EXPECT_TRUE(runTask(EndpointCall::doGetOrderQuatation(dto, false)).has_value());
     lab->scriptOnce("get_quote", FakeLab::Script::reply({{"code", 200}, {"message", "x"}, {"status", "error"}}));
     EXPECT_FALSE(runTask(EndpointCall::doGetOrderQuatation(dto, false)).has_value());
@@ -189,7 +199,8 @@ TEST_F(EndpointTest, ReplyCodesOfPromotionDeletionAndMessages)
     EXPECT_FALSE(runTask(EndpointCall::doSetCustomPromotion("X")).has_value());
 
     lab->scriptOnce("delete_profile", FakeLab::Script::reply({{"code", 201}, {"message", "Richiesta ricevuta"}}));
-    EXPECT_EQ(runTask(EndpointCall::doDeleteProfile("a@b.test")), std::optional<QString>(QStringLiteral("Richiesta ricevuta")));
+    EXPECT_EQ(runTask(EndpointCall::doDeleteProfile("a@b.test")),
+              std::optional<QString>(QStringLiteral("Richiesta ricevuta")));
     lab->scriptOnce("delete_profile", FakeLab::Script::reply({{"code", 0}}));
     try {
         runTask(EndpointCall::doDeleteProfile("a@b.test"));
@@ -212,18 +223,23 @@ TEST_F(EndpointTest, ReplyCodesOfPromotionDeletionAndMessages)
     ASSERT_TRUE(messages.has_value());
     EXPECT_TRUE(messages->empty());
 
-    lab->scriptOnce("get_elements_design", FakeLab::Script::reply({{"code", 0}, {"item_list", Json::array({Json::object()})}}));
+    lab->scriptOnce("get_elements_design",
+                    FakeLab::Script::reply({{"code", 0}, {"item_list", Json::array({Json::object()})}}));
     EXPECT_TRUE(runTask(EndpointCall::doGetItemsDesign(1)).empty());
     lab->scriptOnce("get_categories", FakeLab::Script::reply({{"code", 200}, {"categories", Json::object()}}));
     EXPECT_ANY_THROW(runTask(EndpointCall::doGetCategoryList(0)));
-    lab->scriptOnce("get_categories", FakeLab::Script::reply({{"code", 200}, {"categories", Json::array({{{"id", 1}}})}, {"products", Json::array({{{"id", 2}}, {{"id", 3}}})}}));
+    lab->scriptOnce("get_categories",
+                    FakeLab::Script::reply({{"code", 200},
+                                            {"categories", Json::array({{{"id", 1}}})},
+                                            {"products", Json::array({{{"id", 2}}, {{"id", 3}}})}}));
     EXPECT_EQ(runTask(EndpointCall::doGetCategoryList(5)).size(), 1u);
 }
 
 TEST_F(EndpointTest, LoginStoresTheCustomerOrHandsOver)
 {
     // Not active: the record carries the message and the e-mail; nothing stored.
-    lab->scriptOnce("login", FakeLab::Script::reply({{"code", -133}, {"message", "Non attivo"}, {"kv_value", "x@y.test"}}));
+    lab->scriptOnce("login",
+                    FakeLab::Script::reply({{"code", -133}, {"message", "Non attivo"}, {"kv_value", "x@y.test"}}));
     auto inactive = runTask(EndpointCall::doLogin({}, "x@y.test", "0", "", "pw", ""));
     ASSERT_TRUE(inactive.has_value());
     EXPECT_EQ(inactive->id, -133);
@@ -242,8 +258,8 @@ TEST_F(EndpointTest, LoginStoresTheCustomerOrHandsOver)
     // Another customer while unsaved work ("Project") exists: hand over.
     runTask(AppLocalStorage::setLocalData(QStringLiteral("Project"), Json("x")));
     bool handedOver = false;
-    auto none = runTask(EndpointCall::doLogin([&](const Json &reply) { handedOver = reply.contains("customer"); }, "demo@kelvora.example",
-                                              "0", "", "demo1234", ""));
+    auto none = runTask(EndpointCall::doLogin([&](const Json &reply) { handedOver = reply.contains("customer"); },
+                                              "demo@kelvora.example", "0", "", "demo1234", ""));
     EXPECT_FALSE(none.has_value());
     EXPECT_TRUE(handedOver);
     EXPECT_EQ(runTask(AppLocalStorage::getUserModel()).id, 77);
@@ -270,8 +286,10 @@ TEST_F(EndpointTest, GoogleTokensAreKeptOnlyForAGrantedLogin)
     EXPECT_FALSE(runTask(EndpointCall::doGoogleAuth("c")));
     EXPECT_FALSE(credentials->secrets.contains(QStringLiteral("googleAccessToken")));
 
-    lab->scriptOnce("google_auth", FakeLab::Script::reply({{"code", 200}, {"access_token", "google-access-1"},
-                                                          {"user_info", {{"email", "g@x.test"}, {"name", "G"}}}}));
+    lab->scriptOnce("google_auth",
+                    FakeLab::Script::reply({{"code", 200},
+                                            {"access_token", "google-access-1"},
+                                            {"user_info", {{"email", "g@x.test"}, {"name", "G"}}}}));
     EXPECT_TRUE(runTask(EndpointCall::doGoogleAuth("c")));
     EXPECT_EQ(credentials->secrets.value(QStringLiteral("googleAccessToken")), QStringLiteral("google-access-1"));
     EXPECT_EQ(credentials->secrets.value(QStringLiteral("googleRefreshToken")), QStringLiteral("old-refresh-token"));

@@ -30,10 +30,7 @@ protected:
 
     QString pick(const QString &name) const { return picked.filePath(name); }
 
-    KvPhotoImport::FileResult import(const QString &path)
-    {
-        return runTask(KvPhotoImport::importFile(path, folder));
-    }
+    KvPhotoImport::FileResult import(const QString &path) { return runTask(KvPhotoImport::importFile(path, folder)); }
 
     static bool hasExif(const QString &path)
     {
@@ -65,9 +62,11 @@ TEST(PhotoImportNames, CleanedLowerCaseNamesWithANumberAndTheirThumbnails)
         const QString asPicked = stored.left(stored.size() - c.finalExtension.size()) + parts.extension;
         const QString thumb = KvPhotoImport::thumbnailName(asPicked, c.finalExtension);
         const QString number = QStringLiteral("[1-9][0-9]{3}");
-        EXPECT_TRUE(QRegularExpression("^" + QString(c.storedPattern).replace("N", number) + "$").match(stored).hasMatch())
+        EXPECT_TRUE(
+            QRegularExpression("^" + QString(c.storedPattern).replace("N", number) + "$").match(stored).hasMatch())
             << c.picked.toStdString() << " -> " << stored.toStdString();
-        EXPECT_TRUE(QRegularExpression("^" + QString(c.thumbPattern).replace("N", number) + "$").match(thumb).hasMatch())
+        EXPECT_TRUE(
+            QRegularExpression("^" + QString(c.thumbPattern).replace("N", number) + "$").match(thumb).hasMatch())
             << c.picked.toStdString() << " -> " << thumb.toStdString();
     }
     EXPECT_THROW(KvPhotoImport::splitName(QStringLiteral("a.j")), KvException);
@@ -79,9 +78,9 @@ TEST(PhotoImportNames, ThumbnailSizeAndOrientationTag)
         qint64 w, h, tw, th;
         const char *tag;
     };
-    for (const Case &c : {Case{4000, 3000, 1200, 900, "O"}, Case{800, 1000, 800, 1000, "V"},
-                          Case{1000, 1000, 1000, 1000, "Q"}, Case{3000, 4000, 900, 1200, "V"},
-                          Case{1201, 100, 1200, 99, "O"}}) {
+    for (const Case &c :
+         {Case{4000, 3000, 1200, 900, "O"}, Case{800, 1000, 800, 1000, "V"}, Case{1000, 1000, 1000, 1000, "Q"},
+          Case{3000, 4000, 900, 1200, "V"}, Case{1201, 100, 1200, 99, "O"}}) {
         EXPECT_EQ(KvPhotoImport::thumbnailSize(c.w, c.h), std::make_pair(c.tw, c.th)) << c.w << "x" << c.h;
         EXPECT_EQ(KvPhotoImport::orientationTag(c.w, c.h), QString::fromLatin1(c.tag));
     }

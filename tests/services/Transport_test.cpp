@@ -49,20 +49,22 @@ TEST_F(TransportTest, ReplyCodesAndStatuses)
         {"204 carries nothing", raw(204, ""), Outcome::None, {}},
         {"400", raw(400, R"({"code":200,"message":"x"})"), Outcome::None, {}},
         {"500", raw(500, R"({"code":200,"message":"x"})"), Outcome::None, {}},
-        {"-101 shows its message", raw(200, R"({"code":-101,"message":"Sessione non valida","status":"error"})"), Outcome::Text,
-         "Sessione non valida"},
-        {"-133 before status error", raw(200, R"({"code":-133,"message":"Account non attivo","status":"error"})"), Outcome::Reply,
-         "Account non attivo"},
-        {"status error with code 200", raw(200, R"({"code":200,"message":"Rifiutato","status":"error"})"), Outcome::Text, "Rifiutato"},
+        {"-101 shows its message", raw(200, R"({"code":-101,"message":"Sessione non valida","status":"error"})"),
+         Outcome::Text, "Sessione non valida"},
+        {"-133 before status error", raw(200, R"({"code":-133,"message":"Account non attivo","status":"error"})"),
+         Outcome::Reply, "Account non attivo"},
+        {"status error with code 200", raw(200, R"({"code":200,"message":"Rifiutato","status":"error"})"),
+         Outcome::Text, "Rifiutato"},
         {"status error without message", raw(200, R"({"code":5,"status":"error"})"), Outcome::Generic, {}},
         {"body that is not JSON", FakeLab::Script::malformedBody(), Outcome::Generic, {}},
         {"JSON that is not an object", raw(200, "[1,2]"), Outcome::Generic, {}},
-        {"UTF-8 without charset", raw(200, "{\"code\":0,\"message\":\"Per\xC3\xB2 \xC3\xA8 gi\xC3\xA0 fatto\"}"), Outcome::Reply,
-         QStringLiteral("Però è già fatto")},
-        {"charset named by the reply", raw(200, latin1(QStringLiteral("{\"code\":0,\"message\":\"Città\"}")), "application/json; charset=ISO-8859-1"),
+        {"UTF-8 without charset", raw(200, "{\"code\":0,\"message\":\"Per\xC3\xB2 \xC3\xA8 gi\xC3\xA0 fatto\"}"),
+         Outcome::Reply, QStringLiteral("Però è già fatto")},
+        {"charset named by the reply",
+         raw(200, latin1(QStringLiteral("{\"code\":0,\"message\":\"Città\"}")), "application/json; charset=ISO-8859-1"),
          Outcome::Reply, QStringLiteral("Città")},
-        {"no JSON type: Latin-1", raw(200, latin1(QStringLiteral("{\"code\":0,\"message\":\"Però\"}")), "text/plain"), Outcome::Reply,
-         QStringLiteral("Però")},
+        {"no JSON type: Latin-1", raw(200, latin1(QStringLiteral("{\"code\":0,\"message\":\"Però\"}")), "text/plain"),
+         Outcome::Reply, QStringLiteral("Però")},
         {"dropped connection", FakeLab::Script::drop(), Outcome::Generic, {}},
     };
     for (const ReplyCase &c : cases) {
@@ -112,11 +114,12 @@ TEST_F(TransportTest, FirstExpiryRenewsOnceAndReportsRefreshedToken)
     EXPECT_EQ(NetworkCallUtils::refreshTokenState, 1);
     ASSERT_EQ(lab->requestsTo("auth").size(), 1u);
     const Json auth = lab->requestsTo("auth").front().json();
-    EXPECT_EQ(auth.dump(), Json({{"client_id", "0test000-0000-4000-8000-000000000001"},
-                                 {"client_secret", "0test0000-0000-4000-8000000000000002"},
-                                 {"device_serial_number", "o"},
-                                 {"device_model_os", "Kelvora Studio"}})
-                               .dump());
+    EXPECT_EQ(auth.dump(),
+              Json({{"client_id", "0test000-0000-4000-8000-000000000001"},
+                    {"client_secret", "0test0000-0000-4000-8000000000000002"},
+                    {"device_serial_number", "o"},
+                    {"device_model_os", "Kelvora Studio"}})
+                  .dump());
 
     const Json newToken = runTask(AppLocalStorage::storedAccessToken());
     ASSERT_TRUE(newToken.is_string());
@@ -164,7 +167,8 @@ TEST_F(TransportTest, TwoExpiriesInFlightTriggerOneRenewal)
 TEST_F(TransportTest, FailedRenewalReportsItsOwnFailure)
 {
     lab->scriptOnce("probe", FakeLab::Script::reply({{"code", -100}}));
-    lab->scriptOnce("auth", FakeLab::Script::reply({{"code", -1}, {"message", "Credenziali rifiutate"}, {"status", "error"}}));
+    lab->scriptOnce("auth",
+                    FakeLab::Script::reply({{"code", -1}, {"message", "Credenziali rifiutate"}, {"status", "error"}}));
     try {
         post("probe");
         FAIL() << "expected the renewal's failure";
@@ -208,9 +212,14 @@ TEST_F(TransportTest, OperationsThatIgnoreTheReplyStillNeedOne)
     storeAccessToken();
     storeCustomer();
     const std::vector<std::pair<const char *, std::function<QCoro::Task<>()>>> ops = {
-        {"create_new_profile", [] { return [](void) -> QCoro::Task<> { co_await EndpointCall::doCreateNewProfile("a@b.test", 1, "pw"); }(); }},
-        {"resend_activation_mail", [] { return [](void) -> QCoro::Task<> { co_await EndpointCall::doResendMail("a@b.test"); }(); }},
-        {"reset_password", [] { return [](void) -> QCoro::Task<> { co_await EndpointCall::doForgotPassword("a@b.test"); }(); }},
+        {"create_new_profile",
+         [] {
+             return [](void) -> QCoro::Task<> { co_await EndpointCall::doCreateNewProfile("a@b.test", 1, "pw"); }();
+         }},
+        {"resend_activation_mail",
+         [] { return [](void) -> QCoro::Task<> { co_await EndpointCall::doResendMail("a@b.test"); }(); }},
+        {"reset_password",
+         [] { return [](void) -> QCoro::Task<> { co_await EndpointCall::doForgotPassword("a@b.test"); }(); }},
         {"reset_email", [] { return EndpointCall::doResetEmail("a@b.test"); }},
         {"logout", [] { return EndpointCall::doLogout(); }},
     };

@@ -62,7 +62,11 @@ TEST_F(UploadTest, FileIsSentAfterTheTextFieldsInTheirOrder)
 {
     const QString path = makeFile(QStringLiteral("Foto Mare.JPG"), 300000);
     QList<QPair<qint64, qint64>> progress;
-    const auto id = runTask(EndpointCall::doUploadImage([&](qint64 s, qint64 t) { progress.append({s, t}); }, path, true, 41));
+    const auto id = runTask(EndpointCall::doUploadImage(
+        [&](qint64 s, qint64 t) {
+            progress.append({s, t});
+        },
+        path, true, 41));
     ASSERT_TRUE(id.has_value());
     EXPECT_GT(*id, 0);
 
@@ -70,7 +74,9 @@ TEST_F(UploadTest, FileIsSentAfterTheTextFieldsInTheirOrder)
     ASSERT_EQ(requests.size(), 1u);
     const FakeLab::Request &r = requests.front();
     EXPECT_NE(r.header("Content-Type").find("multipart/form-data"), std::string::npos);
-    EXPECT_EQ(partNames(r), (std::vector<std::string>{"access_token", "token_user", "type", "MD5", "filter_name", "type_send", "file"}));
+    EXPECT_EQ(
+        partNames(r),
+        (std::vector<std::string>{"access_token", "token_user", "type", "MD5", "filter_name", "type_send", "file"}));
     const QString md5 = *KvIds::md5OfFile(path);
     EXPECT_EQ(r.part("access_token")->content, kAccessToken.toStdString());
     EXPECT_EQ(r.part("token_user")->content, kUserToken.toStdString());
@@ -94,9 +100,15 @@ TEST_F(UploadTest, FileIsSentAfterTheTextFieldsInTheirOrder)
     // Asking by MD5 alone now finds it: same id, no file part, progress (0, 1).
     progress.clear();
     lab->clearRequests();
-    EXPECT_EQ(runTask(EndpointCall::doUploadImage([&](qint64 s, qint64 t) { progress.append({s, t}); }, path, false, 0)), id);
+    EXPECT_EQ(runTask(EndpointCall::doUploadImage(
+                  [&](qint64 s, qint64 t) {
+                      progress.append({s, t});
+                  },
+                  path, false, 0)),
+              id);
     const FakeLab::Request check = lab->requestsTo("uploads").front();
-    EXPECT_EQ(partNames(check), (std::vector<std::string>{"access_token", "token_user", "type", "MD5", "filter_name", "type_send"}));
+    EXPECT_EQ(partNames(check),
+              (std::vector<std::string>{"access_token", "token_user", "type", "MD5", "filter_name", "type_send"}));
     EXPECT_EQ(check.part("type_send")->content, "0");
     ASSERT_FALSE(progress.isEmpty());
     for (const auto &p : progress)
@@ -115,12 +127,9 @@ TEST_F(UploadTest, ReplyCodesBecomeResults)
 {
     const QString path = makeFile(QStringLiteral("a.png"), 10);
     const std::vector<std::pair<Json, std::optional<qint64>>> cases = {
-        {{{"code", 200}, {"id", 55}}, 55},
-        {{{"code", 200}}, std::nullopt},
-        {{{"code", "-202"}}, -202},
-        {{{"code", -1}}, -1},
-        {{{"code", "boh"}}, -666},
-        {{{"message", "x"}}, -666},
+        {{{"code", 200}, {"id", 55}}, 55}, {{{"code", 200}}, std::nullopt},
+        {{{"code", "-202"}}, -202},        {{{"code", -1}}, -1},
+        {{{"code", "boh"}}, -666},         {{{"message", "x"}}, -666},
     };
     for (const auto &[reply, expected] : cases) {
         SCOPED_TRACE(reply.dump());
@@ -138,7 +147,8 @@ TEST_F(UploadTest, LocalFailuresAreLoggedAndReported)
     ASSERT_TRUE(waitForLogRecords(KvDataLog::CodeLogError_OrderUploadImagesPage));
     const Json record = logRecords(KvDataLog::CodeLogError_OrderUploadImagesPage).front();
     EXPECT_EQ(record["description"].get<std::string>().rfind("uploadMultipartImage (", 0), 0u);
-    EXPECT_NE(record["description"].get<std::string>().find("Eccezione generica catch - [uploadMultipartImage] - File Not existsSync"),
+    EXPECT_NE(record["description"].get<std::string>().find(
+                  "Eccezione generica catch - [uploadMultipartImage] - File Not existsSync"),
               std::string::npos);
 
     // No access token stored: a field that is not a text; nothing is sent.
@@ -190,12 +200,17 @@ TEST_F(UploadTest, DiscardServerTakesALargeFileWithAKnownDigest)
     KvIds::rememberMd5(path, known);
     EXPECT_EQ(KvIds::md5OfFile(path), known);
     QList<QPair<qint64, qint64>> progress;
-    const auto id = runTask(EndpointCall::doUploadImage([&](qint64 s, qint64 t) { progress.append({s, t}); }, path, true, 40));
+    const auto id = runTask(EndpointCall::doUploadImage(
+        [&](qint64 s, qint64 t) {
+            progress.append({s, t});
+        },
+        path, true, 40));
     EXPECT_EQ(id, std::optional<qint64>(1));
     EXPECT_EQ(discard.requests(), 1u);
     EXPECT_GT(discard.lastBodyBytes(), uint64_t(3 << 20));
     ASSERT_FALSE(progress.isEmpty());
-    EXPECT_EQ(progress.last(), (QPair<qint64, qint64>(qint64(discard.lastBodyBytes()), qint64(discard.lastBodyBytes()))));
+    EXPECT_EQ(progress.last(),
+              (QPair<qint64, qint64>(qint64(discard.lastBodyBytes()), qint64(discard.lastBodyBytes()))));
 
     // Once the file changes, its digest is read again.
     QFile f(path);

@@ -79,7 +79,8 @@ inline bool writeHeic(const QString &path, int width, int height, QRgb colour)
     if (!heif_have_encoder_for_format(heif_compression_HEVC))
         return false;
     heif_image *image = nullptr;
-    if (heif_image_create(width, height, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image).code != heif_error_Ok)
+    if (heif_image_create(width, height, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image).code
+        != heif_error_Ok)
         return false;
     heif_image_add_plane(image, heif_channel_interleaved, width, height, 8);
     int stride = 0;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
 #include <QCoreApplication>
+#include <QCoro/QCoroTask>
 #include <QEventLoop>
 #include <QTemporaryDir>
 
@@ -11,8 +11,7 @@
 
 // Runs a task to completion on the current thread's event loop and returns
 // its value (rethrowing its failure).
-template <class T>
-T runTask(QCoro::Task<T> task)
+template <class T> T runTask(QCoro::Task<T> task)
 {
     QEventLoop loop;
     std::exception_ptr error;

@@ -68,8 +68,7 @@ protected:
     }
 
     // Puts `screen` on the navigator (as the first screen when it is empty).
-    template <class W>
-    W *show(W *screen)
+    template <class W> W *show(W *screen)
     {
         nav->push(screen);
         return screen;

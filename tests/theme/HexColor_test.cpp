@@ -9,14 +9,8 @@ TEST(HexColor, ReadsEveryStoredForm)
         const char *text;
         quint32 argb;
     } cases[] = {
-        {"#3D3D3D", 0xFF3D3D3D},
-        {"#ff6600", 0xFFFF6600},
-        {"00FFFFFF", 0x00FFFFFF},
-        {"FF000000", 0xFF000000},
-        {"0x80FF6600", 0x80FF6600},
-        {"0X3D3D3D", 0xFF3D3D3D},
-        {"FFF", 0x00000FFF},
-        {"##12#3456", 0xFF123456},
+        {"#3D3D3D", 0xFF3D3D3D},    {"#ff6600", 0xFFFF6600},  {"00FFFFFF", 0x00FFFFFF}, {"FF000000", 0xFF000000},
+        {"0x80FF6600", 0x80FF6600}, {"0X3D3D3D", 0xFF3D3D3D}, {"FFF", 0x00000FFF},      {"##12#3456", 0xFF123456},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);

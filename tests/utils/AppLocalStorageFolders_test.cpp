@@ -16,10 +16,7 @@ namespace {
 class AppLocalStorageFoldersTest : public ::testing::Test {
 protected:
     QTemporaryDir docs;
-    void SetUp() override
-    {
-        kvResetForTests(docs.path());
-    }
+    void SetUp() override { kvResetForTests(docs.path()); }
     void TearDown() override { kvResetForTests(); }
     QString root() const { return docs.path() + "/KelvoraSoftwareStorage/"; }
 };
@@ -58,7 +55,9 @@ TEST_F(AppLocalStorageFoldersTest, TemporaryNames)
     const QString again = runTask(AppLocalStorage::getFullPathTemp(false, true));
     EXPECT_NE(again, png) << "a name in use must not come back";
     EXPECT_TRUE(runTask(AppLocalStorage::getFullPathTemp()).endsWith(".jpg"));
-    EXPECT_TRUE(QRegularExpression("\\.[1-9][0-9]{2}\\.jpg$").match(runTask(AppLocalStorage::getFullPathTemp(true))).hasMatch());
+    EXPECT_TRUE(QRegularExpression("\\.[1-9][0-9]{2}\\.jpg$")
+                    .match(runTask(AppLocalStorage::getFullPathTemp(true)))
+                    .hasMatch());
 }
 
 TEST_F(AppLocalStorageFoldersTest, PreviewNames)
@@ -88,7 +87,8 @@ TEST_F(AppLocalStorageFoldersTest, ReportDeletesRootOnlyWithNothingStored)
     EXPECT_TRUE(report.endsWith(" (Elimino 1 CARTELLE)")) << report.toStdString();
     EXPECT_FALSE(QFileInfo::exists(root()));
     EXPECT_TRUE(ConstantsKv::PathDocumentsStorage.isEmpty());
-    EXPECT_TRUE(runTask(AppLocalStorage::InfoFolderKelvoraSoftwareStorage(0, 0)).endsWith("[Cartella KelvoraSoftwareStorage Non Esiste]"));
+    EXPECT_TRUE(runTask(AppLocalStorage::InfoFolderKelvoraSoftwareStorage(0, 0))
+                    .endsWith("[Cartella KelvoraSoftwareStorage Non Esiste]"));
 }
 
 TEST_F(AppLocalStorageFoldersTest, BackupCopiesTheProjectList)

@@ -43,7 +43,8 @@ TEST_F(StoreTest, DamagedFileIsMovedAsideAndReported)
     EXPECT_FALSE(runTask(AppLocalStorage::getLocalData(AppLocalStorage::keys.listModelItemPreOrder)).has_value());
 
     // The old bytes survive under a new name; the store works again.
-    const QStringList aside = QDir(docs.path()).entryList({QStringLiteral("kelvora_studio_storage*.damaged")}, QDir::Files);
+    const QStringList aside =
+        QDir(docs.path()).entryList({QStringLiteral("kelvora_studio_storage*.damaged")}, QDir::Files);
     ASSERT_EQ(aside.size(), 1);
     QFile kept(docs.filePath(aside.first()));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
@@ -83,11 +84,13 @@ TEST_F(StoreTest, CustomerTokensNeverReachTheFile)
 
 TEST_F(StoreTest, TokensOfAnOlderFileMoveIntoTheCredentialStore)
 {
-    writeStoreFile(R"({"accessToken":"legacy-access-token","googleRefreshToken":"legacy-google-refresh",)"
-                   R"("customer":{"name":"Anna","access_token":"legacy-access-in-customer","id":5,"token_user":"legacy-user-token"}})");
+    writeStoreFile(
+        R"({"accessToken":"legacy-access-token","googleRefreshToken":"legacy-google-refresh",)"
+        R"("customer":{"name":"Anna","access_token":"legacy-access-in-customer","id":5,"token_user":"legacy-user-token"}})");
     EXPECT_EQ(runTask(AppLocalStorage::getLocalData(AppLocalStorage::keys.accessToken)), Json("legacy-access-token"));
     EXPECT_EQ(runTask(AppLocalStorage::getUserModel()).tokenUser, QStringLiteral("legacy-user-token"));
-    EXPECT_EQ(runTask(AppLocalStorage::getLocalData(AppLocalStorage::keys.googleRefreshToken)), Json("legacy-google-refresh"));
+    EXPECT_EQ(runTask(AppLocalStorage::getLocalData(AppLocalStorage::keys.googleRefreshToken)),
+              Json("legacy-google-refresh"));
 
     EXPECT_EQ(credentials->secrets.value(QStringLiteral("accessToken")), QStringLiteral("legacy-access-token"));
     EXPECT_EQ(credentials->secrets.value(QStringLiteral("userToken")), QStringLiteral("legacy-user-token"));
@@ -130,7 +133,8 @@ TEST_F(StoreTest, CartKeepsTopLevelLinesWithTheirChildren)
     EXPECT_TRUE(runTask(AppLocalStorage::getListPreOrders()).empty());
 
     Json parent = cartLine(QStringLiteral("p1"), QString());
-    parent["items_child_order"] = Json::array({cartLine(QStringLiteral("c1"), QStringLiteral("p1")), cartLine(QStringLiteral("c2"), QStringLiteral("p1"))});
+    parent["items_child_order"] = Json::array(
+        {cartLine(QStringLiteral("c1"), QStringLiteral("p1")), cartLine(QStringLiteral("c2"), QStringLiteral("p1"))});
     runTask(AppLocalStorage::setLocalData(AppLocalStorage::keys.listModelItemPreOrder, Json::array({parent})));
     auto lines = runTask(AppLocalStorage::getListPreOrders());
     ASSERT_EQ(lines.size(), 1u);
@@ -138,8 +142,10 @@ TEST_F(StoreTest, CartKeepsTopLevelLinesWithTheirChildren)
     EXPECT_EQ(lines[0]->items_child_order->size(), 2u);
 
     // A flat list of a parent and its child stores one element.
-    auto p = std::make_shared<ModelItemPreOrder>(ModelItemPreOrder::fromJson(cartLine(QStringLiteral("p2"), QString())));
-    auto c = std::make_shared<ModelItemPreOrder>(ModelItemPreOrder::fromJson(cartLine(QStringLiteral("c3"), QStringLiteral("p2"))));
+    auto p =
+        std::make_shared<ModelItemPreOrder>(ModelItemPreOrder::fromJson(cartLine(QStringLiteral("p2"), QString())));
+    auto c = std::make_shared<ModelItemPreOrder>(
+        ModelItemPreOrder::fromJson(cartLine(QStringLiteral("c3"), QStringLiteral("p2"))));
     runTask(AppLocalStorage::setListPreOrders({p, c}));
     EXPECT_EQ(fileJson()["listModelItemPreOrder"].size(), 1u);
 }
@@ -242,7 +248,8 @@ TEST_F(StoreTest, FilesThatCannotBeSplitAreMovedAsideAndToldOnce)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         AppLocalStorage::resetForTests();
-        const int before = QDir(docs.path()).entryList({QStringLiteral("kelvora_studio_storage*.damaged")}, QDir::Files).size();
+        const int before =
+            QDir(docs.path()).entryList({QStringLiteral("kelvora_studio_storage*.damaged")}, QDir::Files).size();
         writeStoreFile(c.bytes);
         EXPECT_FALSE(runTask(AppLocalStorage::getLocalData(AppLocalStorage::keys.listModelItemPreOrder)).has_value());
         const QStringList moved = KvKeyValueStore::movedAsideThisRun();
@@ -250,11 +257,13 @@ TEST_F(StoreTest, FilesThatCannotBeSplitAreMovedAsideAndToldOnce)
         QFile kept(moved.first());
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_EQ(kept.readAll(), c.bytes);
-        EXPECT_EQ(QDir(docs.path()).entryList({QStringLiteral("kelvora_studio_storage*.damaged")}, QDir::Files).size(), before + 1);
+        EXPECT_EQ(QDir(docs.path()).entryList({QStringLiteral("kelvora_studio_storage*.damaged")}, QDir::Files).size(),
+                  before + 1);
         EXPECT_FALSE(AppLocalStorage::folderDeletionAllowed());
     }
     const QString notice = AppLocalStorage::takeDamagedStoreNotice();
-    EXPECT_TRUE(notice.contains(QFileInfo(KvKeyValueStore::movedAsideThisRun().first()).fileName())) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(QFileInfo(KvKeyValueStore::movedAsideThisRun().first()).fileName()))
+        << notice.toStdString();
     EXPECT_TRUE(AppLocalStorage::takeDamagedStoreNotice().isEmpty()) << "told once";
 }
 
@@ -279,6 +288,7 @@ TEST_F(StoreTest, StaleTemporaryFilesOfOurStoresAreRemoved)
     AppLocalStorage::removeStaleStoreTemporaries(runStart);
     QStringList left = QDir(docs.path()).entryList(QDir::Files);
     left.sort();
-    EXPECT_EQ(left, (QStringList{"kelvora_project_list.XyZ123", "kelvora_project_list.damaged",
-                                 "kelvora_project_list.toolong1", "someone_else.aB3dE9"}));
+    EXPECT_EQ(left,
+              (QStringList{"kelvora_project_list.XyZ123", "kelvora_project_list.damaged",
+                           "kelvora_project_list.toolong1", "someone_else.aB3dE9"}));
 }

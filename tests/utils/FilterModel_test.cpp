@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 
 namespace {
-Json doc(const char *text) { return kvjson::parse(std::string(text)); }
-std::string rewritten(const char *text) { return kvjson::dumpCompact(FilterModel::fromJson(doc(text)).toJson()); }
+Json doc(const char *text)
+{
+    return kvjson::parse(std::string(text));
+}
+std::string rewritten(const char *text)
+{
+    return kvjson::dumpCompact(FilterModel::fromJson(doc(text)).toJson());
+}
 } // namespace
 
 TEST(FilterModel, ReadsAndWritesItsForm)
@@ -15,7 +21,8 @@ TEST(FilterModel, ReadsAndWritesItsForm)
     EXPECT_EQ(rewritten(withoutPath), withoutPath);
     // Absent or null names and tags are empty texts; an absent path is none.
     EXPECT_EQ(rewritten("{}"), R"({"filterName":"","filterTag":"","fullpathFiltered":null})");
-    EXPECT_EQ(rewritten(R"({"filterName":null,"filterTag":null})"), R"({"filterName":"","filterTag":"","fullpathFiltered":null})");
+    EXPECT_EQ(rewritten(R"({"filterName":null,"filterTag":null})"),
+              R"({"filterName":"","filterTag":"","fullpathFiltered":null})");
 }
 
 TEST(FilterModel, AcceptsOnlyTexts)

@@ -1,5 +1,5 @@
-#include "utils/KvChanges.h"
 #include "support/KvTestReset.h"
+#include "utils/KvChanges.h"
 
 #include <QCoreApplication>
 #include <QLabel>

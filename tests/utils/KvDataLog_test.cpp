@@ -2,11 +2,13 @@
 
 #include "utils/KvSendMail.h"
 
-class DataLogTest : public LabTest {};
+class DataLogTest : public LabTest { };
 
 TEST_F(DataLogTest, RecordCarriesTheExactDescriptionAndCredentials)
 {
-    EXPECT_EQ(runTask(KvDataLog::SendDataLog(5001, QStringLiteral("START"), QStringLiteral("main"), QStringLiteral("initMain()"))), 0);
+    EXPECT_EQ(runTask(KvDataLog::SendDataLog(5001, QStringLiteral("START"), QStringLiteral("main"),
+                                             QStringLiteral("initMain()"))),
+              0);
     // Without a stored token or customer: null and the empty text.
     EXPECT_EQ(bodyOf("send_data_log"),
               R"({"access_token":null,"token_user":"","client_version":"15","code":5001,)"
@@ -15,7 +17,8 @@ TEST_F(DataLogTest, RecordCarriesTheExactDescriptionAndCredentials)
     lab->clearRequests();
     storeAccessToken();
     storeCustomer();
-    EXPECT_EQ(runTask(KvDataLog::SendDataLog(-5666, QStringLiteral("x"), QStringLiteral("f"), QStringLiteral("op"))), 0);
+    EXPECT_EQ(runTask(KvDataLog::SendDataLog(-5666, QStringLiteral("x"), QStringLiteral("f"), QStringLiteral("op"))),
+              0);
     const Json body = lab->requestsTo("send_data_log").front().json();
     EXPECT_EQ(body["access_token"], kAccessToken.toStdString());
     EXPECT_EQ(body["token_user"], kUserToken.toStdString());
@@ -25,8 +28,10 @@ TEST_F(DataLogTest, RecordCarriesTheExactDescriptionAndCredentials)
 TEST_F(DataLogTest, StartedRecordsGoToTheTestSinkInsteadOfTheNetwork)
 {
     std::vector<std::pair<qint64, QString>> seen;
-    KvDataLog::setSinkForTests([&](qint64 code, const QString &message, const QString &) { seen.emplace_back(code, message); });
-    KvDataLog::start(KvDataLog::CodeLogError_StartSequence, QStringLiteral("m"), QStringLiteral("main"), QStringLiteral("initMain()"));
+    KvDataLog::setSinkForTests(
+        [&](qint64 code, const QString &message, const QString &) { seen.emplace_back(code, message); });
+    KvDataLog::start(KvDataLog::CodeLogError_StartSequence, QStringLiteral("m"), QStringLiteral("main"),
+                     QStringLiteral("initMain()"));
     EXPECT_EQ(seen, (std::vector<std::pair<qint64, QString>>{{-668, QStringLiteral("m")}}));
     KvDataLog::resetForTests();
     KvDataLog::start(KvDataLog::CodeBKP_LogBkpProjectOK, QStringLiteral("m"), QStringLiteral("f"), QStringLiteral("o"));
@@ -50,7 +55,7 @@ TEST_F(DataLogTest, SecretsAreMaskedInRecordsAndCrashReports)
 {
     storeAccessToken();
     const QString leaky = QStringLiteral("request failed with token ") + kAccessToken + QStringLiteral(" and secret ")
-                          + KvSettings::current().clientSecret;
+        + KvSettings::current().clientSecret;
     runTask(KvDataLog::SendDataLog(1, leaky, "f", "o"));
     const std::string description = lab->requestsTo("send_data_log").front().json()["description"];
     EXPECT_EQ(description.find(kAccessToken.toStdString()), std::string::npos);
@@ -85,7 +90,8 @@ TEST_F(DataLogTest, SupportMailCallsExactlyOneCallback)
     };
     auto send = [](Outcome &o) {
         KvSend_Mail mail;
-        runTask(mail.sendMessage("me@x.test", "Aiuto", [&o] { ++o.successes; }, [&o](const std::optional<QString> &e) { o.errors << e; }));
+        runTask(mail.sendMessage(
+            "me@x.test", "Aiuto", [&o] { ++o.successes; }, [&o](const std::optional<QString> &e) { o.errors << e; }));
     };
 
     Outcome ok;
@@ -106,7 +112,8 @@ TEST_F(DataLogTest, SupportMailCallsExactlyOneCallback)
     lab->scriptOnce("send_internal_email", FakeLab::Script::reply({{"code", "200"}}));
     send(broken);
     ASSERT_EQ(broken.errors.size(), 1);
-    EXPECT_TRUE(broken.errors.first()->startsWith(QStringLiteral("Siamo spiacenti si è verificato un errore nell'invio della mail.\r\n\r\n")));
+    EXPECT_TRUE(broken.errors.first()->startsWith(
+        QStringLiteral("Siamo spiacenti si è verificato un errore nell'invio della mail.\r\n\r\n")));
     EXPECT_TRUE(broken.errors.first()->endsWith(QStringLiteral("\r\n\r\nSi prega di riprovare")));
 
     lab->clearRequests();

@@ -1,5 +1,5 @@
-#include "utils/KvFilter.h"
 #include "support/KvTestReset.h"
+#include "utils/KvFilter.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +35,8 @@ constexpr bool kSanitized = false;
 
 std::array<int, 3> rgbThrough(const QString &tag, int r, int g, int b)
 {
-    const QRgb px = KvFilter::applyColorMatrixToPixel(qRgb(r, g, b), KvFilter::toMatrix(KvFilter::GetFilterMatrix(tag)),
-                                                      false);
+    const QRgb px =
+        KvFilter::applyColorMatrixToPixel(qRgb(r, g, b), KvFilter::toMatrix(KvFilter::GetFilterMatrix(tag)), false);
     return {qRed(px), qGreen(px), qBlue(px)};
 }
 
@@ -75,9 +75,9 @@ TEST(KvFilterMatrices, BrightnessAndContrast)
     EXPECT_EQ(m[18], 1.0);
     EXPECT_EQ(m[19], 0.0);
     const QRgb px = KvFilter::applyColorMatrixToPixel(qRgb(100, 10, 200), KvFilter::toMatrix(m), false);
-    EXPECT_EQ(qRed(px), 137);   // 150 - 12.75
-    EXPECT_EQ(qGreen(px), 2);   // 15 - 12.75
-    EXPECT_EQ(qBlue(px), 255);  // 287.25 clamped
+    EXPECT_EQ(qRed(px), 137); // 150 - 12.75
+    EXPECT_EQ(qGreen(px), 2); // 15 - 12.75
+    EXPECT_EQ(qBlue(px), 255); // 287.25 clamped
 }
 
 // The fast kernel against the defining formula, pixel by pixel.
@@ -183,8 +183,8 @@ TEST(KvFilterKernel, EveryLevelIsBitIdenticalToTheFormula)
     matrices.emplace_back("bright", KvFilter::toMatrix(KvFilter::GetBrightnessContrastMatrix(0.37, 1.31)));
     // A constant alpha term without alpha, and offsets that push sums out of
     // range both ways.
-    matrices.emplace_back("alpha term", KvFilter::Matrix{0.5, 0.2, 0.1, 0.3, -7, 0.1, 0.9, 0, -0.2, 3, 0, 0.1, 1.1, 0.1, -300,
-                                                         0, 0, 0, 1, 0});
+    matrices.emplace_back("alpha term", KvFilter::Matrix{0.5, 0.2, 0.1, 0.3, -7,   0.1, 0.9, 0, -0.2, 3,
+                                                         0,   0.1, 1.1, 0.1, -300, 0,   0,   0, 1,    0});
 
     std::mt19937 rng(5);
     QImage withAlpha(1027, 64, QImage::Format_ARGB32); // a width no vector step divides
@@ -317,7 +317,8 @@ TEST_F(KvFilterFiles, UndecodableFileGivesNoneWithALogRecord)
     f.close();
     EXPECT_FALSE(runTask(KvFilter::ApplyFilter(path, "sepia")).has_value());
     ASSERT_EQ(crash->lines.size(), 1);
-    EXPECT_TRUE(crash->lines[0].contains("Impossibile decodificare l'immagine: " + path)) << crash->lines[0].toStdString();
+    EXPECT_TRUE(crash->lines[0].contains("Impossibile decodificare l'immagine: " + path))
+        << crash->lines[0].toStdString();
     EXPECT_TRUE(tempFiles().isEmpty());
 }
 

@@ -1,8 +1,8 @@
 #include "utils/KvJpegBandFilter.h"
 
+#include "support/KvTestReset.h"
 #include "utils/KvFilter.h"
 #include "utils/KvIds.h"
-#include "support/KvTestReset.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +37,9 @@ protected:
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 const int grain = int(rng() % 31) - 15;
-                img.setPixel(x, y, qRgb(std::clamp(x * 255 / w + grain, 0, 255), std::clamp(y * 255 / h - grain, 0, 255),
-                                        std::clamp((x + y) % 256 + grain, 0, 255)));
+                img.setPixel(x, y,
+                             qRgb(std::clamp(x * 255 / w + grain, 0, 255), std::clamp(y * 255 / h - grain, 0, 255),
+                                  std::clamp((x + y) % 256 + grain, 0, 255)));
             }
         return img;
     }
@@ -118,7 +119,8 @@ TEST_F(KvJpegBandFilterTest, WhatBandsCannotDoGoesTheWholeImageWay)
     EXPECT_FALSE(KvJpegBandFilter(dir.filePath("missing.jpg")).suitable());
 
     // The turned photo comes out upright, as before.
-    const auto out = KvFilter::applyCustomFilterToFile(turned, KvFilter::toMatrix(KvFilter::GetFilterMatrix("sepia")), folder());
+    const auto out =
+        KvFilter::applyCustomFilterToFile(turned, KvFilter::toMatrix(KvFilter::GetFilterMatrix("sepia")), folder());
     ASSERT_TRUE(out.has_value());
     EXPECT_EQ(QImageReader(*out).size(), QSize(32, 64));
 

@@ -9,7 +9,10 @@
 
 namespace {
 
-Json doc(const char *text) { return kvjson::parse(std::string(text)); }
+Json doc(const char *text)
+{
+    return kvjson::parse(std::string(text));
+}
 
 enum class Want { Value, Fallback, Error };
 

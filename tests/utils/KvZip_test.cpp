@@ -1,5 +1,5 @@
-#include "utils/KvZip.h"
 #include "support/KvTestReset.h"
+#include "utils/KvZip.h"
 
 #include "support/KvRawZip.h"
 

@@ -1,5 +1,5 @@
-#include "utils/StaticClass.h"
 #include "support/KvTestReset.h"
+#include "utils/StaticClass.h"
 
 #include "composer/models/KvPhoto.h"
 #include "config/ConstantsKv.h"
@@ -17,14 +17,8 @@ namespace {
 class StaticClassPhotosTest : public ::testing::Test {
 protected:
     QTemporaryDir docs;
-    void SetUp() override
-    {
-        kvResetForTests(docs.path());
-    }
-    void TearDown() override
-    {
-        kvResetForTests();
-    }
+    void SetUp() override { kvResetForTests(docs.path()); }
+    void TearDown() override { kvResetForTests(); }
     QString image(const QString &name, int w, int h)
     {
         QImage img(w, h, QImage::Format_RGB32);
@@ -88,7 +82,8 @@ TEST_F(StaticClassPhotosTest, SortTags)
         QString tagDate, tagVoq, tagName, tagFolder;
     };
     const Case cases[] = {
-        {QString("17/05/2023"), QString("q"), QString("Vacanze"), "/a/img_001.jpg", "Maggio 2023", "Quadrate", "I", "Vacanze"},
+        {QString("17/05/2023"), QString("q"), QString("Vacanze"), "/a/img_001.jpg", "Maggio 2023", "Quadrate", "I",
+         "Vacanze"},
         {QString(""), QString("V"), std::nullopt, "/a/b.jpg", "senza data", "Verticali", "B", "senza cartella"},
         {QString("1/13/2023"), QString("o"), QString(""), "/a/c.jpg", "", "Orizzontali", "C", "senza cartella"},
         {std::nullopt, QString(""), QString("F"), "/a/d.jpg", "senza data", "kept", "D", "F"},

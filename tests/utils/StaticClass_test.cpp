@@ -1,5 +1,5 @@
-#include "utils/StaticClass.h"
 #include "support/KvTestReset.h"
+#include "utils/StaticClass.h"
 
 #include "platform/KvPlatform.h"
 #include "platform/KvPlatformFakes.h"
@@ -12,11 +12,11 @@
 
 #include <QCoro/QCoroSignal>
 #include <QDialog>
-#include <QTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -65,7 +65,8 @@ TEST_F(MessageDialog, ButtonSetsFollowCallBackAndOnlyOk)
         if (c.callBack)
             o.callBack = [] {};
         o.onlyOk = c.onlyOk;
-        QPointer<QDialog> d = StaticClass::kvMessageDialog(window.get(), QStringLiteral("Titolo"), QStringLiteral("Testo"), o);
+        QPointer<QDialog> d =
+            StaticClass::kvMessageDialog(window.get(), QStringLiteral("Titolo"), QStringLiteral("Testo"), o);
         ASSERT_TRUE(d);
         EXPECT_TRUE(d->isVisible());
         QStringList labels;
@@ -162,8 +163,10 @@ TEST_F(MessageDialog, HtmlBodyIsRenderedWithoutResourcesAndLinksAreChecked)
     EXPECT_FALSE(view->toPlainText().contains(QStringLiteral("<b>")));
     EXPECT_TRUE(view->toPlainText().contains(QStringLiteral("Grassetto")));
     EXPECT_EQ(view->width(), 700); // 70 % of the window
-    EXPECT_FALSE(view->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("https://tracker.example/p.png"))).isValid());
-    EXPECT_FALSE(view->loadResource(QTextDocument::ImageResource, QUrl::fromLocalFile(QStringLiteral("/etc/hostname"))).isValid());
+    EXPECT_FALSE(view->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("https://tracker.example/p.png")))
+                     .isValid());
+    EXPECT_FALSE(view->loadResource(QTextDocument::ImageResource, QUrl::fromLocalFile(QStringLiteral("/etc/hostname")))
+                     .isValid());
 
     // Links open only when the link check lets them through.
     EXPECT_TRUE(KvRichTextView::openCheckedLink(QUrl(QStringLiteral("https://www.kelvora-lab.example/offerta"))));
@@ -173,7 +176,8 @@ TEST_F(MessageDialog, HtmlBodyIsRenderedWithoutResourcesAndLinksAreChecked)
     EXPECT_EQ(urls->opened.first().host(), QStringLiteral("www.kelvora-lab.example"));
 
     // A plain body shows markup as text.
-    QPointer<QDialog> plain = StaticClass::kvMessageDialog(window.get(), QStringLiteral("T"), QStringLiteral("<b>x</b>"));
+    QPointer<QDialog> plain =
+        StaticClass::kvMessageDialog(window.get(), QStringLiteral("T"), QStringLiteral("<b>x</b>"));
     auto *body = plain->findChild<QLabel *>(QStringLiteral("kvDialogBody"));
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(body->text(), QStringLiteral("<b>x</b>"));
@@ -182,7 +186,8 @@ TEST_F(MessageDialog, HtmlBodyIsRenderedWithoutResourcesAndLinksAreChecked)
 
 TEST_F(MessageDialog, ScrollVariantHasOneGreyOk)
 {
-    QPointer<QDialog> d = StaticClass::kvMessageDialogWithScroll(window.get(), QStringLiteral("Privacy"), QString(5000, QLatin1Char('a')));
+    QPointer<QDialog> d = StaticClass::kvMessageDialogWithScroll(window.get(), QStringLiteral("Privacy"),
+                                                                 QString(5000, QLatin1Char('a')));
     const auto bs = buttons(d);
     ASSERT_EQ(bs.size(), 1);
     EXPECT_EQ(bs.first()->text(), QStringLiteral("OK"));
@@ -228,7 +233,8 @@ TEST_F(ScreenMetrics, KvScreenIs93PercentOfTheFullScreenWindow)
     const KvScreen s = runTask(StaticClass::getKvScreen());
     EXPECT_DOUBLE_EQ(s.width, 1920 * 0.93);
     EXPECT_DOUBLE_EQ(s.height, 1080 * 0.93);
-    EXPECT_EQ(windowManager->calls, (QStringList{QStringLiteral("setFullScreen 1"), QStringLiteral("setFullScreen 0")}));
+    EXPECT_EQ(windowManager->calls,
+              (QStringList{QStringLiteral("setFullScreen 1"), QStringLiteral("setFullScreen 0")}));
 }
 
 TEST_F(ScreenMetrics, WithoutFullScreenTheAvailableSizeStandsIn)

@@ -2,8 +2,8 @@
 
 #include "composer/widgets/IconTextButton.h"
 #include "screens/widgets/common/AppInput.h"
-#include "services/EndpointCall.h"
 #include "screens/widgets/common/AppInputDropDown.h"
+#include "services/EndpointCall.h"
 #include "support/ScreenFixture.h"
 #include "widgets/Header/ContactMessageDialog.h"
 #include "widgets/Header/HeaderProductsMenu.h"
@@ -51,9 +51,9 @@ TEST_F(HeaderTest, ModesAndFirstStartDecideWhichAreasShow)
         bool products, projects, right, accountButton, addToCart, cart;
     };
     const Case cases[] = {
-        {0, false, true, true, true, true, false, true},   {7, false, true, true, true, true, false, true},
+        {0, false, true, true, true, true, false, true},     {7, false, true, true, true, true, false, true},
         {1, false, false, false, true, false, false, false}, {2, false, false, false, true, false, true, false},
-        {3, false, true, true, true, true, false, false},  {0, true, true, true, false, false, false, false},
+        {3, false, true, true, true, true, false, false},    {0, true, true, true, false, false, false, false},
         {2, true, false, false, false, false, false, false},
     };
     for (const Case &c : cases) {
@@ -181,7 +181,8 @@ TEST_F(HeaderTest, LogoutAsksThenForgetsTheCustomerEvenOffline)
         storeAccessToken();
         storeCustomer();
         lab->clearRequests();
-        reachability->interfaces = offline ? QList<IReachability::Kind>{} : QList<IReachability::Kind>{IReachability::Kind::Ethernet};
+        reachability->interfaces =
+            offline ? QList<IReachability::Kind>{} : QList<IReachability::Kind>{IReachability::Kind::Ethernet};
         reachability->hostResolves = !offline;
         Header *h = makeHeader({});
         ASSERT_TRUE(QTest::qWaitFor([] { return ConstantsKv::userIsLogged; }, 2000));
@@ -280,8 +281,8 @@ TEST(ContactForm, ChecksComeInOrder)
         {"not an address", "1234567890", std::nullopt},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(ContactMessageDialog::checkForm(c.email, c.message), c.refusal) << c.email.toStdString() << "/"
-                                                                                 << c.message.toStdString();
+        EXPECT_EQ(ContactMessageDialog::checkForm(c.email, c.message), c.refusal)
+            << c.email.toStdString() << "/" << c.message.toStdString();
 }
 
 TEST_F(HeaderTest, ContactDialogSendsReasonAndMessageAndKeepsTheReason)

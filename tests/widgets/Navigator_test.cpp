@@ -1,9 +1,9 @@
-#include "widgets/BreadCrumpKv.h"
 #include "support/KvTestReset.h"
+#include "widgets/BreadCrumpKv.h"
 #include "widgets/Navigator.h"
 
-#include "screens/Home/Home.h"
 #include "main/MainInit.h"
+#include "screens/Home/Home.h"
 #include "support/KvTestUtil.h"
 
 #include <QLabel>
@@ -48,7 +48,11 @@ TEST(NavigatorTest, ReplacePopUntilAndNamedRoutes)
 {
     Navigator nav;
     int homesBuilt = 0;
-    nav.setRoutes({{QStringLiteral("/home"), [&] { ++homesBuilt; return screen(QStringLiteral("home")); }},
+    nav.setRoutes({{QStringLiteral("/home"),
+                    [&] {
+                        ++homesBuilt;
+                        return screen(QStringLiteral("home"));
+                    }},
                    {QStringLiteral("/b"), [] { return screen(QStringLiteral("b")); }}});
     ASSERT_NE(nav.pushNamed(QStringLiteral("/home")), nullptr);
     EXPECT_EQ(nav.pushNamed(QStringLiteral("/nowhere")), nullptr);
@@ -109,21 +113,35 @@ TEST_F(BreadCrumbs, TrailRules)
         QStringList expected;
     };
     const Case cases[] = {
-        {"duplicate name is ignored even with another route", {"Home", "Categoria"},
-         [] { StaticBreadCrumpManager::AddRoute({QStringLiteral("Categoria"), QStringLiteral("/elsewhere")}); },
+        {"duplicate name is ignored even with another route",
+         {"Home", "Categoria"},
+         [] {
+             StaticBreadCrumpManager::AddRoute({QStringLiteral("Categoria"), QStringLiteral("/elsewhere")});
+         },
          {"Home", "Categoria"}},
-        {"names differ by case", {"Home"},
+        {"names differ by case",
+         {"Home"},
          [] {
              StaticBreadCrumpManager::AddRoute({QStringLiteral("SottoCategoria"), QStringLiteral("/products-screend")});
              StaticBreadCrumpManager::AddRoute({QStringLiteral("Sottocategoria"), QStringLiteral("/products-screend")});
          },
          {"Home", "SottoCategoria", "Sottocategoria"}},
-        {"removal cuts from the match to the end", {"A", "B", "C", "D"},
-         [] { StaticBreadCrumpManager::RemoveRoute({QStringLiteral("B"), QString()}); }, {"A"}},
-        {"removal of an unknown name changes nothing", {"A", "B"},
-         [] { StaticBreadCrumpManager::RemoveRoute({QStringLiteral("Z"), QString()}); }, {"A", "B"}},
+        {"removal cuts from the match to the end",
+         {"A", "B", "C", "D"},
+         [] {
+             StaticBreadCrumpManager::RemoveRoute({QStringLiteral("B"), QString()});
+         },
+         {"A"}},
+        {"removal of an unknown name changes nothing",
+         {"A", "B"},
+         [] {
+             StaticBreadCrumpManager::RemoveRoute({QStringLiteral("Z"), QString()});
+         },
+         {"A", "B"}},
         {"the initial route empties the trail", {"A", "B"}, [] { StaticBreadCrumpManager::SetInizialRoute(); }, {}},
-        {"the last-route look-up changes nothing", {"Home", "Categoria"}, [] { StaticBreadCrumpManager::SetLastRoute(); },
+        {"the last-route look-up changes nothing",
+         {"Home", "Categoria"},
+         [] { StaticBreadCrumpManager::SetLastRoute(); },
          {"Home", "Categoria"}},
     };
     for (const Case &c : cases) {
@@ -180,7 +198,10 @@ TEST_F(BreadCrumbs, SingleCrumbBackArrowDoesNothing)
 {
     Navigator nav;
     int built = 0;
-    nav.setRoutes({{QStringLiteral("/home"), [&] { ++built; return screen(QStringLiteral("home")); }}});
+    nav.setRoutes({{QStringLiteral("/home"), [&] {
+                        ++built;
+                        return screen(QStringLiteral("home"));
+                    }}});
     auto *row = new BreadCrumpKv({QStringLiteral("Home"), QStringLiteral("/home")});
     nav.push(row);
     QTest::mouseClick(row->backArrow(), Qt::LeftButton);

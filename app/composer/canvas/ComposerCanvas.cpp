@@ -8,8 +8,8 @@
 #include "composer/widgets/ImageMask.h"
 #include "plugin/kv_box_transform_view/TransformableBox.h"
 #include "theme/KvAssets.h"
-#include "utils/KvDataLog.h"
 #include "utils/KvAddress.h"
+#include "utils/KvDataLog.h"
 #include "utils/KvIds.h"
 
 #include <QGraphicsScene>
@@ -23,12 +23,11 @@
 // ---------------------------------------------------------------------------
 
 ComposerCanvasItem::ComposerCanvasItem(QString key, QGraphicsItem *parent)
-    : QGraphicsObject(parent)
-    , m_key(std::move(key))
-{
-}
+    : QGraphicsObject(parent), m_key(std::move(key))
+{ }
 
-void ComposerCanvasItem::setContent(const QSizeF &size, const QMarginsF &outside, const QByteArray &signature, Render render)
+void ComposerCanvasItem::setContent(const QSizeF &size, const QMarginsF &outside, const QByteArray &signature,
+                                    Render render)
 {
     m_render = std::move(render);
     if (size == m_size && outside == m_outside && signature == m_signature && !m_cache.isNull())
@@ -113,8 +112,7 @@ namespace {
 
 class PageBorderItem : public QGraphicsItem {
 public:
-    explicit PageBorderItem(QGraphicsItem *parent)
-        : QGraphicsItem(parent)
+    explicit PageBorderItem(QGraphicsItem *parent) : QGraphicsItem(parent)
     {
         setZValue(1e6);
         setAcceptedMouseButtons(Qt::NoButton);
@@ -157,8 +155,7 @@ bool isBlank(const std::optional<QString> &s)
 
 } // namespace
 
-ComposerCanvas::ComposerCanvas(QWidget *parent)
-    : QGraphicsView(parent)
+ComposerCanvas::ComposerCanvas(QWidget *parent) : QGraphicsView(parent)
 {
     (void)s_unusedBorder;
     m_scene = new QGraphicsScene(this);
@@ -271,22 +268,23 @@ void ComposerCanvas::updatePageChrome()
         item->setPos(1, 1);
         const double bw = f.marginBandWidth, bh = f.marginBandHeight, op = f.marginBandOpacity;
         const QSizeF size(std::max(0.0, w - 2), std::max(0.0, h - 2));
-        item->setContent(size, {}, sigOf({size.width(), size.height(), bw, bh, op}), [size, bw, bh, op](QPainter &p, QSet<QString> &) {
-            p.setRenderHint(QPainter::Antialiasing, false);
-            QColor white(Qt::white);
-            white.setAlphaF(std::clamp(op, 0.0, 1.0));
-            QPainterPath bands;
-            bands.addRect(QRectF(QPointF(0, 0), size));
-            const QRectF inner(bw, bh, size.width() - 2 * bw, size.height() - 2 * bh);
-            bands.addRect(inner);
-            bands.setFillRule(Qt::OddEvenFill);
-            p.fillPath(bands, white);
-            p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(QColor(0xFF, 0, 0), 1));
-            p.drawRect(inner.adjusted(0.5, 0.5, -0.5, -0.5));
-            p.setPen(QPen(QColor(0x54, 0xD1, 0x99), 1));
-            p.drawRect(inner.adjusted(4.5, 4.5, -4.5, -4.5));
-        });
+        item->setContent(size, {}, sigOf({size.width(), size.height(), bw, bh, op}),
+                         [size, bw, bh, op](QPainter &p, QSet<QString> &) {
+                             p.setRenderHint(QPainter::Antialiasing, false);
+                             QColor white(Qt::white);
+                             white.setAlphaF(std::clamp(op, 0.0, 1.0));
+                             QPainterPath bands;
+                             bands.addRect(QRectF(QPointF(0, 0), size));
+                             const QRectF inner(bw, bh, size.width() - 2 * bw, size.height() - 2 * bh);
+                             bands.addRect(inner);
+                             bands.setFillRule(Qt::OddEvenFill);
+                             p.fillPath(bands, white);
+                             p.setBrush(Qt::NoBrush);
+                             p.setPen(QPen(QColor(0xFF, 0, 0), 1));
+                             p.drawRect(inner.adjusted(0.5, 0.5, -0.5, -0.5));
+                             p.setPen(QPen(QColor(0x54, 0xD1, 0x99), 1));
+                             p.drawRect(inner.adjusted(4.5, 4.5, -4.5, -4.5));
+                         });
     }
     if (m_context.previewMode == 0 && f.spineWidth > 0) {
         keep << QStringLiteral("spine");
@@ -335,8 +333,8 @@ void ComposerCanvas::rebuildLowerLayer()
     const auto &subThemes = m_context.selectedSubThemes;
     if (subThemes && !subThemes->empty()) {
         const auto index = QRandomGenerator::securelySeeded().bounded(int(subThemes->size()));
-        if (isBlank(layout.element_background) && isBlank(layout.element_background_sx) && isBlank(layout.element_background_dx)
-            && m_context.doNotWizardTema == 0) {
+        if (isBlank(layout.element_background) && isBlank(layout.element_background_sx)
+            && isBlank(layout.element_background_dx) && m_context.doNotWizardTema == 0) {
             const SubThemeDetails &chosen = subThemes->at(size_t(index));
             layout.element_background =
                 chosen.themeBackground ? chosen.themeBackground->background.value_or(QString()) : QString();
@@ -360,7 +358,7 @@ void ComposerCanvas::rebuildLowerLayer()
     g[3].setLineItem(0, sel.top + sel.height, w, 1);
 
     auto background = [&](const QString &key, const std::optional<QString> &path, double left, double width,
-                           std::optional<double> opacity, int z) {
+                          std::optional<double> opacity, int z) {
         const QString address = path.value_or(QString());
         if (address.isEmpty() || address == QLatin1String("#no_background"))
             return;
@@ -373,22 +371,26 @@ void ComposerCanvas::rebuildLowerLayer()
         const QSizeF size(remote ? width : w, h);
         const double op = opacity.value_or(1.0);
         item->setPos(drawLeft, 0);
-        item->setContent(size, {}, sigOf({size.width(), size.height(), op}, {address}), [address, size, op, remote](QPainter &p, QSet<QString> &waits) {
-            const std::optional<QImage> image = ComposerImageStore::instance().picture(address);
-            if (!image) {
-                waits.insert(address);
-                return;
-            }
-            p.setOpacity(std::clamp(op, 0.0, 1.0));
-            if (remote)
-                p.drawImage(QRectF(QPointF(0, 0), size), *image);
-            else
-                ElementPainter::drawCover(p, *image, QRectF(QPointF(0, 0), size));
-        });
+        item->setContent(size, {}, sigOf({size.width(), size.height(), op}, {address}),
+                         [address, size, op, remote](QPainter &p, QSet<QString> &waits) {
+                             const std::optional<QImage> image = ComposerImageStore::instance().picture(address);
+                             if (!image) {
+                                 waits.insert(address);
+                                 return;
+                             }
+                             p.setOpacity(std::clamp(op, 0.0, 1.0));
+                             if (remote)
+                                 p.drawImage(QRectF(QPointF(0, 0), size), *image);
+                             else
+                                 ElementPainter::drawCover(p, *image, QRectF(QPointF(0, 0), size));
+                         });
     };
-    background(QStringLiteral("bg:sx"), layout.element_background_sx, 0, w / 2, layout.opacity_background_sx, BackgroundBand);
-    background(QStringLiteral("bg:full"), layout.element_background, 0, w, layout.opacity_background, BackgroundBand + 1);
-    background(QStringLiteral("bg:dx"), layout.element_background_dx, w / 2, w / 2, layout.opacity_background_dx, BackgroundBand + 2);
+    background(QStringLiteral("bg:sx"), layout.element_background_sx, 0, w / 2, layout.opacity_background_sx,
+               BackgroundBand);
+    background(QStringLiteral("bg:full"), layout.element_background, 0, w, layout.opacity_background,
+               BackgroundBand + 1);
+    background(QStringLiteral("bg:dx"), layout.element_background_dx, w / 2, w / 2, layout.opacity_background_dx,
+               BackgroundBand + 2);
 
     const bool graphic = layout.element_template_disabled.value_or(0) == 1;
     auto boxRect = [&](const ElmentDimension &b) {
@@ -410,7 +412,9 @@ void ComposerCanvas::rebuildLowerLayer()
             item->setZValue(double(PhotoBoxBand) + double(index) * 0.001);
             const QRectF r = boxRect(*box);
             item->setPos(r.topLeft());
-            const KvPhotoComposerPtr photo = box->GuIdInComposer.isEmpty() ? KvPhotoComposerPtr() : DragDropComposer::getKvPhotoLayout(box->GuIdInComposer);
+            const KvPhotoComposerPtr photo = box->GuIdInComposer.isEmpty()
+                ? KvPhotoComposerPtr()
+                : DragDropComposer::getKvPhotoLayout(box->GuIdInComposer);
             item->setElement(photo);
             const auto selected = std::dynamic_pointer_cast<KvPhotoComposer>(DragDropComposer::selectedElementComposer);
             const bool isSel = photo && selected && selected->GuIdInComposer == box->GuIdInComposer;
@@ -421,85 +425,95 @@ void ComposerCanvas::rebuildLowerLayer()
             const QSizeF size = r.size();
             const bool showDelete = !photo && !graphic;
             item->setProperty("deleteIcon", showDelete);
-            QByteArray sig = sigOf({size.width(), size.height(), double(isSel), double(showDelete), double(shaped), double(png)});
+            QByteArray sig =
+                sigOf({size.width(), size.height(), double(isSel), double(showDelete), double(shaped), double(png)});
             if (photo) {
                 KvElementComposer geometry = DragDropComposer::_extract_data_KvElementComposer(*photo);
                 geometry.width = size.width();
                 geometry.height = size.height();
                 sig += ElementPainter::signature(*photo, geometry, {true, false});
             }
-            item->setContent(size, QMarginsF(16, 16, 16, 16), sig, [photo, size, isSel, shaped, png, showDelete](QPainter &p, QSet<QString> &waits) {
-                const QRectF rect(QPointF(0, 0), size);
-                if (!shaped && !png)
-                    p.fillRect(rect, QColor(0xF0, 0xF0, 0xF0));
-                if (!photo) {
-                    const QPixmap hint = KvAssets::pixmap(QStringLiteral("assets/images/trascina-foto.png"));
-                    const double side = std::min(size.width() * 0.8, size.height() * 0.8);
-                    if (!hint.isNull()) {
-                        ElementPainter::drawContain(p, hint.toImage(), QRectF(rect.center() - QPointF(side / 2, side / 2), QSizeF(side, side)));
-                    } else {
-                        const double icon = std::clamp(side * 0.35, 16.0, 64.0);
-                        p.drawPixmap(QRectF(rect.center() - QPointF(icon / 2, icon * 0.75), QSizeF(icon, icon)).toRect(),
-                                     ComposerIcons::pixmap(QStringLiteral("photos"), int(icon), QColor(0xB0, 0xB0, 0xB0), 2));
-                        QFont font = p.font();
-                        font.setPixelSize(int(std::clamp(side * 0.07, 10.0, 16.0)));
-                        p.setFont(font);
-                        p.setPen(QColor(0x9E, 0x9E, 0x9E));
-                        p.drawText(QRectF(0, rect.center().y() + icon * 0.35, size.width(), icon), Qt::AlignHCenter | Qt::AlignTop,
-                                   QStringLiteral("Trascina qui la foto"));
-                    }
-                } else {
-                    KvElementComposer geometry = DragDropComposer::_extract_data_KvElementComposer(*photo);
-                    geometry.width = size.width();
-                    geometry.height = size.height();
-                    ElementPainter::paintShadow(p, geometry);
-                    if (shaped) {
-                        const qreal dpr = p.device()->devicePixelRatioF();
-                        QImage body(QSize(int(std::ceil(size.width() * dpr)), int(std::ceil(size.height() * dpr))), QImage::Format_ARGB32_Premultiplied);
-                        body.setDevicePixelRatio(dpr);
-                        body.fill(Qt::transparent);
-                        {
-                            QPainter bp(&body);
-                            bp.setRenderHint(QPainter::SmoothPixmapTransform);
-                            const qint64 quality = photo->checkQuality.value_or(0);
-                            photo->checkQuality = 0; // the badge lies above the mask
-                            ElementPainter::paintPhotoBody(bp, *photo, size, {true, false}, waits);
-                            photo->checkQuality = quality;
+            item->setContent(
+                size, QMarginsF(16, 16, 16, 16), sig,
+                [photo, size, isSel, shaped, png, showDelete](QPainter &p, QSet<QString> &waits) {
+                    const QRectF rect(QPointF(0, 0), size);
+                    if (!shaped && !png)
+                        p.fillRect(rect, QColor(0xF0, 0xF0, 0xF0));
+                    if (!photo) {
+                        const QPixmap hint = KvAssets::pixmap(QStringLiteral("assets/images/trascina-foto.png"));
+                        const double side = std::min(size.width() * 0.8, size.height() * 0.8);
+                        if (!hint.isNull()) {
+                            ElementPainter::drawContain(
+                                p, hint.toImage(),
+                                QRectF(rect.center() - QPointF(side / 2, side / 2), QSizeF(side, side)));
+                        } else {
+                            const double icon = std::clamp(side * 0.35, 16.0, 64.0);
+                            p.drawPixmap(
+                                QRectF(rect.center() - QPointF(icon / 2, icon * 0.75), QSizeF(icon, icon)).toRect(),
+                                ComposerIcons::pixmap(QStringLiteral("photos"), int(icon), QColor(0xB0, 0xB0, 0xB0),
+                                                      2));
+                            QFont font = p.font();
+                            font.setPixelSize(int(std::clamp(side * 0.07, 10.0, 16.0)));
+                            p.setFont(font);
+                            p.setPen(QColor(0x9E, 0x9E, 0x9E));
+                            p.drawText(QRectF(0, rect.center().y() + icon * 0.35, size.width(), icon),
+                                       Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("Trascina qui la foto"));
                         }
-                        const QString shapePath = photo->shapePath.value_or(QString());
-                        const std::optional<QImage> mask = ComposerImageStore::instance().picture(shapePath);
-                        if (!mask)
-                            waits.insert(shapePath);
-                        p.drawImage(rect, ImageMask::apply(body, mask.value_or(QImage()), size, dpr));
-                        if (photo->checkQuality.value_or(0) == 1)
-                            ElementPainter::paintQualityBadge(p);
                     } else {
-                        ElementPainter::paintPhotoBody(p, *photo, size, {true, false}, waits);
+                        KvElementComposer geometry = DragDropComposer::_extract_data_KvElementComposer(*photo);
+                        geometry.width = size.width();
+                        geometry.height = size.height();
+                        ElementPainter::paintShadow(p, geometry);
+                        if (shaped) {
+                            const qreal dpr = p.device()->devicePixelRatioF();
+                            QImage body(QSize(int(std::ceil(size.width() * dpr)), int(std::ceil(size.height() * dpr))),
+                                        QImage::Format_ARGB32_Premultiplied);
+                            body.setDevicePixelRatio(dpr);
+                            body.fill(Qt::transparent);
+                            {
+                                QPainter bp(&body);
+                                bp.setRenderHint(QPainter::SmoothPixmapTransform);
+                                const qint64 quality = photo->checkQuality.value_or(0);
+                                photo->checkQuality = 0; // the badge lies above the mask
+                                ElementPainter::paintPhotoBody(bp, *photo, size, {true, false}, waits);
+                                photo->checkQuality = quality;
+                            }
+                            const QString shapePath = photo->shapePath.value_or(QString());
+                            const std::optional<QImage> mask = ComposerImageStore::instance().picture(shapePath);
+                            if (!mask)
+                                waits.insert(shapePath);
+                            p.drawImage(rect, ImageMask::apply(body, mask.value_or(QImage()), size, dpr));
+                            if (photo->checkQuality.value_or(0) == 1)
+                                ElementPainter::paintQualityBadge(p);
+                        } else {
+                            ElementPainter::paintPhotoBody(p, *photo, size, {true, false}, waits);
+                        }
                     }
-                }
-                if (isSel) {
-                    p.setPen(QPen(QColor(0xFF, 0x66, 0x00), 2));
-                    p.setBrush(Qt::NoBrush);
-                    p.drawRect(rect.adjusted(1, 1, -1, -1));
-                    p.setPen(Qt::NoPen);
-                    p.setBrush(QColor(0xFF, 0x66, 0x00));
-                    const double bw = size.width(), bh = size.height();
-                    for (const QPointF &d : {QPointF(0, 0), QPointF(bw / 2, 0), QPointF(bw - 10, 0), QPointF(bw - 10, bh / 2),
-                                             QPointF(0, bh - 10), QPointF(bw / 2, bh - 10), QPointF(bw - 10, bh - 10), QPointF(0, bh / 2)})
-                        p.drawEllipse(QRectF(d, QSizeF(10, 10)));
-                } else if (shaped) {
-                    p.setPen(QPen(Qt::transparent, 1));
-                }
-                if (showDelete) {
-                    const QRectF icon = ComposerCanvas::boxDeleteIconRect(size);
-                    p.setPen(Qt::NoPen);
-                    p.setBrush(QColor(0xFF, 0, 0));
-                    p.drawEllipse(icon);
-                    p.setPen(QPen(Qt::white, 1.6));
-                    p.drawLine(icon.center() + QPointF(-3, -3), icon.center() + QPointF(3, 3));
-                    p.drawLine(icon.center() + QPointF(3, -3), icon.center() + QPointF(-3, 3));
-                }
-            });
+                    if (isSel) {
+                        p.setPen(QPen(QColor(0xFF, 0x66, 0x00), 2));
+                        p.setBrush(Qt::NoBrush);
+                        p.drawRect(rect.adjusted(1, 1, -1, -1));
+                        p.setPen(Qt::NoPen);
+                        p.setBrush(QColor(0xFF, 0x66, 0x00));
+                        const double bw = size.width(), bh = size.height();
+                        for (const QPointF &d :
+                             {QPointF(0, 0), QPointF(bw / 2, 0), QPointF(bw - 10, 0), QPointF(bw - 10, bh / 2),
+                              QPointF(0, bh - 10), QPointF(bw / 2, bh - 10), QPointF(bw - 10, bh - 10),
+                              QPointF(0, bh / 2)})
+                            p.drawEllipse(QRectF(d, QSizeF(10, 10)));
+                    } else if (shaped) {
+                        p.setPen(QPen(Qt::transparent, 1));
+                    }
+                    if (showDelete) {
+                        const QRectF icon = ComposerCanvas::boxDeleteIconRect(size);
+                        p.setPen(Qt::NoPen);
+                        p.setBrush(QColor(0xFF, 0, 0));
+                        p.drawEllipse(icon);
+                        p.setPen(QPen(Qt::white, 1.6));
+                        p.drawLine(icon.center() + QPointF(-3, -3), icon.center() + QPointF(3, 3));
+                        p.drawLine(icon.center() + QPointF(3, -3), icon.center() + QPointF(-3, 3));
+                    }
+                });
         }
     }
 
@@ -528,7 +542,8 @@ void ComposerCanvas::rebuildLowerLayer()
                              [thumb, url, size, hasGuid](QPainter &p, QSet<QString> &waits) {
                                  const QRectF rect(QPointF(0, 0), size);
                                  if (hasGuid)
-                                     ElementPainter::drawContain(p, ComposerImageStore::instance().localImage(thumb), rect);
+                                     ElementPainter::drawContain(p, ComposerImageStore::instance().localImage(thumb),
+                                                                 rect);
                                  if (url.isEmpty())
                                      return;
                                  const std::optional<QImage> picture = ComposerImageStore::instance().picture(url);
@@ -547,7 +562,9 @@ void ComposerCanvas::rebuildLowerLayer()
             const int index = i++;
             if (!complete(box))
                 continue;
-            KvTextComposerPtr text = box->GuIdInComposer.isEmpty() ? KvTextComposerPtr() : DragDropComposer::getKvTextLayout(box->GuIdInComposer);
+            KvTextComposerPtr text = box->GuIdInComposer.isEmpty()
+                ? KvTextComposerPtr()
+                : DragDropComposer::getKvTextLayout(box->GuIdInComposer);
             if (!text) {
                 text = std::make_shared<KvTextComposer>(KvTextComposer::placeholder);
                 text->inLayout = 1;
@@ -574,28 +591,33 @@ void ComposerCanvas::rebuildLowerLayer()
             KvElementComposer geometry;
             geometry.width = size.width();
             geometry.height = size.height();
-            item->setContent(size, QMarginsF(16, 16, 16, 16), ElementPainter::signature(*text, geometry, {}),
-                             [text, size](QPainter &p, QSet<QString> &) {
-                                 const QRectF rect(QPointF(0, 0), size);
-                                 TextProperties &props = *text->textProperties;
-                                 const qint64 align = props.text_align.value_or(1);
-                                 const DragDropComposer::TextStyle style = DragDropComposer::getTextWithProperties(props);
-                                 p.save();
-                                 p.setFont(style.font);
-                                 p.setPen(style.color);
-                                 const Qt::Alignment a = (align == 0 ? Qt::AlignLeft : align == 2 ? Qt::AlignRight : Qt::AlignHCenter) | Qt::AlignVCenter;
-                                 QTextOption option(a);
-                                 option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-                                 if (style.background.alpha() > 0)
-                                     p.fillRect(p.boundingRect(rect, text->text, option), style.background);
-                                 p.drawText(rect, text->text, option);
-                                 p.restore();
-                                 p.setPen(QPen(QColor(0xF0, 0xEF, 0xEF), 1));
-                                 p.setBrush(Qt::NoBrush);
-                                 p.drawRect(rect.adjusted(0.5, 0.5, -0.5, -0.5));
-                                 const QRectF bin = ComposerCanvas::boxDeleteIconRect(size);
-                                 p.drawPixmap(bin.toRect(), ComposerIcons::pixmap(QStringLiteral("trash"), 15, QColor(0x61, 0x61, 0x61), 2));
-                             });
+            item->setContent(
+                size, QMarginsF(16, 16, 16, 16), ElementPainter::signature(*text, geometry, {}),
+                [text, size](QPainter &p, QSet<QString> &) {
+                    const QRectF rect(QPointF(0, 0), size);
+                    TextProperties &props = *text->textProperties;
+                    const qint64 align = props.text_align.value_or(1);
+                    const DragDropComposer::TextStyle style = DragDropComposer::getTextWithProperties(props);
+                    p.save();
+                    p.setFont(style.font);
+                    p.setPen(style.color);
+                    const Qt::Alignment a = (align == 0       ? Qt::AlignLeft
+                                                 : align == 2 ? Qt::AlignRight
+                                                              : Qt::AlignHCenter)
+                        | Qt::AlignVCenter;
+                    QTextOption option(a);
+                    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+                    if (style.background.alpha() > 0)
+                        p.fillRect(p.boundingRect(rect, text->text, option), style.background);
+                    p.drawText(rect, text->text, option);
+                    p.restore();
+                    p.setPen(QPen(QColor(0xF0, 0xEF, 0xEF), 1));
+                    p.setBrush(Qt::NoBrush);
+                    p.drawRect(rect.adjusted(0.5, 0.5, -0.5, -0.5));
+                    const QRectF bin = ComposerCanvas::boxDeleteIconRect(size);
+                    p.drawPixmap(bin.toRect(),
+                                 ComposerIcons::pixmap(QStringLiteral("trash"), 15, QColor(0x61, 0x61, 0x61), 2));
+                });
         }
     }
 
@@ -612,10 +634,11 @@ void ComposerCanvas::rebuildLowerLayer()
         const QColor color = line.color;
         const double op = line.opacity, bw = line.borderWidth;
         const QSizeF size(std::max(1.0, line.width), std::max(1.0, line.height));
-        item->setContent(size, {}, sigOf({size.width(), size.height(), op, bw, double(color.rgba())}), [size, color, op](QPainter &p, QSet<QString> &) {
-            p.setOpacity(std::clamp(op, 0.0, 1.0));
-            p.fillRect(QRectF(QPointF(0, 0), size), color);
-        });
+        item->setContent(size, {}, sigOf({size.width(), size.height(), op, bw, double(color.rgba())}),
+                         [size, color, op](QPainter &p, QSet<QString> &) {
+                             p.setOpacity(std::clamp(op, 0.0, 1.0));
+                             p.fillRect(QRectF(QPointF(0, 0), size), color);
+                         });
     }
 
     // The page's fixed designs.
@@ -633,13 +656,14 @@ void ComposerCanvas::rebuildLowerLayer()
         item->setPos(r.topLeft());
         const QString url = *box->image_url;
         const QSizeF size = r.size();
-        item->setContent(size, {}, sigOf({size.width(), size.height()}, {url}), [url, size](QPainter &p, QSet<QString> &waits) {
-            const std::optional<QImage> picture = ComposerImageStore::instance().picture(url);
-            if (!picture)
-                waits.insert(url);
-            else
-                p.drawImage(QRectF(QPointF(0, 0), size), *picture);
-        });
+        item->setContent(size, {}, sigOf({size.width(), size.height()}, {url}),
+                         [url, size](QPainter &p, QSet<QString> &waits) {
+                             const std::optional<QImage> picture = ComposerImageStore::instance().picture(url);
+                             if (!picture)
+                                 waits.insert(url);
+                             else
+                                 p.drawImage(QRectF(QPointF(0, 0), size), *picture);
+                         });
     }
     dropStale(m_lower, keep);
 }
@@ -674,7 +698,8 @@ void ComposerCanvas::rebuildFreeLayer(const KvElementStack &stack)
         item->setVisible(!(entry.isEmpty && m_transformBox && m_transformBox->isVisible()));
         const KvElementComposer geometry = DragDropComposer::_extract_data_KvElementComposer(element);
         const QSizeF size(std::max(0.0, geometry.width), std::max(0.0, geometry.height));
-        const ElementPainter::PhotoOptions options{false, canDelete && ElementPainter::deleteButtonVisible(element, m_context.window)};
+        const ElementPainter::PhotoOptions options{
+            false, canDelete && ElementPainter::deleteButtonVisible(element, m_context.window)};
         item->setPos(geometry.left, geometry.top);
         item->setTransformOriginPoint(size.width() / 2, size.height() / 2);
         item->setRotation(composergeometry::finiteOr(geometry.angle * 57.29577951308232, 0));

@@ -54,7 +54,8 @@ ComposerCanvas::Target ComposerCanvas::targetAt(const QPointF &scenePos) const
             }
             const ComposerPagePtr page = DragDropComposer::currentPage();
             const int index = key.section(QLatin1Char(':'), 1).toInt();
-            if (page && page->elements && page->elements->photos && index >= 0 && index < int(page->elements->photos->size())) {
+            if (page && page->elements && page->elements->photos && index >= 0
+                && index < int(page->elements->photos->size())) {
                 target.kind = Target::PhotoBox;
                 target.box = page->elements->photos->at(size_t(index));
                 return target;

@@ -46,18 +46,27 @@ void draw(QPainter &p, const QString &n, const QColor &c)
         p.drawPath(head);
         p.restore();
     } else if (n.startsWith(QLatin1String("align-"))) {
-        if (n == QLatin1String("align-left") || n == QLatin1String("align-hcenter") || n == QLatin1String("align-right")) {
+        if (n == QLatin1String("align-left") || n == QLatin1String("align-hcenter")
+            || n == QLatin1String("align-right")) {
             const double x = n.endsWith(QLatin1String("left")) ? 4 : n.endsWith(QLatin1String("right")) ? 20 : 12;
             line(x, 3, x, 21);
             const double w1 = 12, w2 = 7;
-            auto at = [&](double w) { return n.endsWith(QLatin1String("left")) ? x + 2 : n.endsWith(QLatin1String("right")) ? x - 2 - w : x - w / 2; };
+            auto at = [&](double w) {
+                return n.endsWith(QLatin1String("left")) ? x + 2
+                    : n.endsWith(QLatin1String("right")) ? x - 2 - w
+                                                         : x - w / 2;
+            };
             bar(at(w1), 6, w1, 4);
             bar(at(w2), 14, w2, 4);
         } else {
             const double y = n.endsWith(QLatin1String("top")) ? 4 : n.endsWith(QLatin1String("bottom")) ? 20 : 12;
             line(3, y, 21, y);
             const double h1 = 12, h2 = 7;
-            auto at = [&](double h) { return n.endsWith(QLatin1String("top")) ? y + 2 : n.endsWith(QLatin1String("bottom")) ? y - 2 - h : y - h / 2; };
+            auto at = [&](double h) {
+                return n.endsWith(QLatin1String("top"))   ? y + 2
+                    : n.endsWith(QLatin1String("bottom")) ? y - 2 - h
+                                                          : y - h / 2;
+            };
             bar(6, at(h1), 4, h1);
             bar(14, at(h2), 4, h2);
         }

@@ -1,8 +1,8 @@
 #include "composer/canvas/ComposerImageStore.h"
 
 #include "generik_widget/KvImageCache.h"
-#include "utils/KvAsync.h"
 #include "utils/KvAddress.h"
+#include "utils/KvAsync.h"
 #include "utils/KvFilter.h"
 
 #include <QImageReader>
@@ -74,8 +74,8 @@ QImage ComposerImageStore::filtered(const QString &path, const QString &filterTa
                              KvFilter::toMatrix(KvFilter::GetFilterMatrix(filterTag)));
     if (isIdentity(m))
         return localImage(path);
-    const QString key = path + QChar(0x1F) + filterTag + QChar(0x1F) + QString::number(brightness, 'g', 17) + QChar(0x1F)
-        + QString::number(contrast, 'g', 17);
+    const QString key = path + QChar(0x1F) + filterTag + QChar(0x1F) + QString::number(brightness, 'g', 17)
+        + QChar(0x1F) + QString::number(contrast, 'g', 17);
     if (QImage *hit = m_filtered.object(key))
         return *hit;
     QImage image = localImage(path);
@@ -107,18 +107,20 @@ std::optional<QImage> ComposerImageStore::picture(const QString &address)
     }
     m_pending.insert(address);
     const int generation = m_generation;
-    kvLaunch([](QString address, int generation) -> QCoro::Task<> {
-        const std::optional<QPixmap> pixmap = co_await KvImageCache::load(address);
-        ComposerImageStore &self = instance();
-        if (generation != self.m_generation)
-            co_return;
-        QImage image = pixmap ? pixmap->toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied) : QImage();
-        self.m_remote.insert(address, image);
-        self.m_pending.remove(address);
-        Q_EMIT self.pictureReady(address);
-        if (self.m_pending.isEmpty())
-            Q_EMIT self.allLoaded();
-    }(address, generation), "ComposerImageStore::picture");
+    kvLaunch(
+        [](QString address, int generation) -> QCoro::Task<> {
+            const std::optional<QPixmap> pixmap = co_await KvImageCache::load(address);
+            ComposerImageStore &self = instance();
+            if (generation != self.m_generation)
+                co_return;
+            QImage image = pixmap ? pixmap->toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied) : QImage();
+            self.m_remote.insert(address, image);
+            self.m_pending.remove(address);
+            Q_EMIT self.pictureReady(address);
+            if (self.m_pending.isEmpty())
+                Q_EMIT self.allLoaded();
+        }(address, generation),
+        "ComposerImageStore::picture");
     return std::nullopt;
 }
 

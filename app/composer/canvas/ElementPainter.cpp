@@ -30,8 +30,7 @@ struct Sig {
         bytes.append(reinterpret_cast<const char *>(s.constData()), s.size() * 2);
     }
     void text(const std::optional<QString> &s) { text(s.value_or(QStringLiteral("\x01"))); }
-    template <class T>
-    void opt(const std::optional<T> &v)
+    template <class T> void opt(const std::optional<T> &v)
     {
         num(qint64(v.has_value()));
         if (v)
@@ -41,7 +40,8 @@ struct Sig {
 
 bool hasCrop(const KvPhoto &p)
 {
-    return p.AreaCrop && p.FullPathCrop_TMB && !p.FullPathCrop_TMB->isEmpty() && p.AreaCrop->width > 0 && p.AreaCrop->height > 0;
+    return p.AreaCrop && p.FullPathCrop_TMB && !p.FullPathCrop_TMB->isEmpty() && p.AreaCrop->width > 0
+        && p.AreaCrop->height > 0;
 }
 
 QImage boxBlurAlpha(const QImage &src, int radius)
@@ -136,7 +136,8 @@ void drawCover(QPainter &p, const QImage &image, const QRectF &target)
     const double scale = std::max(target.width() / src.width(), target.height() / src.height());
     const QSizeF part(target.width() / scale, target.height() / scale);
     const QRectF from(QPointF((src.width() - part.width()) / 2, (src.height() - part.height()) / 2), part);
-    p.drawImage(target, image, QRectF(from.topLeft() * image.devicePixelRatio(), from.size() * image.devicePixelRatio()));
+    p.drawImage(target, image,
+                QRectF(from.topLeft() * image.devicePixelRatio(), from.size() * image.devicePixelRatio()));
 }
 
 void drawContain(QPainter &p, const QImage &image, const QRectF &target)
@@ -181,7 +182,8 @@ void paintQualityBadge(QPainter &p)
     p.setPen(Qt::NoPen);
     p.setBrush(QColor::fromRgba(0xFFFF0000));
     p.drawEllipse(disc);
-    p.drawPixmap(disc.adjusted(3, 3, -3, -3).toRect(), ComposerIcons::pixmap(QStringLiteral("thumb-down"), 10, Qt::white, 2));
+    p.drawPixmap(disc.adjusted(3, 3, -3, -3).toRect(),
+                 ComposerIcons::pixmap(QStringLiteral("thumb-down"), 10, Qt::white, 2));
     p.restore();
 }
 
@@ -194,8 +196,9 @@ void paintPhotoBody(QPainter &p, KvPhotoComposer &photo, const QSizeF &size, con
     const QRectF box(QPointF(0, 0), size);
     const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
 
-    QImage layer(QSize(std::max(1, int(std::ceil(size.width() * dpr))), std::max(1, int(std::ceil(size.height() * dpr)))),
-                 QImage::Format_ARGB32_Premultiplied);
+    QImage layer(
+        QSize(std::max(1, int(std::ceil(size.width() * dpr))), std::max(1, int(std::ceil(size.height() * dpr)))),
+        QImage::Format_ARGB32_Premultiplied);
     layer.setDevicePixelRatio(dpr);
     layer.fill(Qt::transparent);
     {
@@ -220,8 +223,8 @@ void paintPhotoBody(QPainter &p, KvPhotoComposer &photo, const QSizeF &size, con
             } else if (kp.AreaCrop && kp.AreaCrop->width > 0 && kp.AreaCrop->height > 0) {
                 // The cropped thumbnail is missing: cut the crop from the thumbnail.
                 const QSizeF t = thumb.deviceIndependentSize();
-                const QRectF from(kp.AreaCrop->left * t.width(), kp.AreaCrop->top * t.height(), kp.AreaCrop->width * t.width(),
-                                  kp.AreaCrop->height * t.height());
+                const QRectF from(kp.AreaCrop->left * t.width(), kp.AreaCrop->top * t.height(),
+                                  kp.AreaCrop->width * t.width(), kp.AreaCrop->height * t.height());
                 lp.drawImage(box, thumb, from);
             } else {
                 drawCover(lp, thumb, box);
@@ -271,14 +274,15 @@ void paintPhotoBody(QPainter &p, KvPhotoComposer &photo, const QSizeF &size, con
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0x21, 0x96, 0xF3));
         const double w = size.width(), h = size.height();
-        const QPointF dots[] = {{-9, -9}, {w / 2 - 8, -11}, {w - 10, -9}, {w - 8, h / 2 - 8},
+        const QPointF dots[] = {{-9, -9},     {w / 2 - 8, -11},    {w - 10, -9},     {w - 8, h / 2 - 8},
                                 {-9, h - 10}, {w / 2 - 10, h - 6}, {w - 10, h - 10}, {-9, h / 2 - 8}};
         for (const QPointF &d : dots)
             p.drawEllipse(QRectF(d, QSizeF(10, 10)));
         p.restore();
     }
 
-    if (photo.kvEffectProperties && photo.kvEffectProperties->applyBorder.value_or(0) == 1 && photo.kvEffectProperties->borderColor) {
+    if (photo.kvEffectProperties && photo.kvEffectProperties->applyBorder.value_or(0) == 1
+        && photo.kvEffectProperties->borderColor) {
         const double bw = photo.kvEffectProperties->borderWidth.value_or(0);
         if (bw > 0) {
             const QColor color = QColor::fromRgba(QRgb(quint32(*photo.kvEffectProperties->borderColor)));

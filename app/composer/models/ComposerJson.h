@@ -25,7 +25,6 @@ inline std::optional<QString> textOrIntegerAsText(const JsonIn &in, const char *
     in.fail(key, QStringLiteral("expected text, found ") + kvjson::kindName(*v));
 }
 
-
 // An empty object with room for `keys` members. Growing an ordered object
 // copies its members (the key is const, so a member cannot be moved), and
 // with nested lists inside that copy is deep: writers that know their key
@@ -37,7 +36,6 @@ inline Json objectWithRoom(size_t keys)
     return out;
 }
 
-
 // The compact text of `json`, byte for byte what kvjson::dumpCompact gives,
 // written into `out` (cleared first). Reusing one buffer across calls saves
 // the growth copies and fresh pages that dominate dumping a large project.
@@ -47,11 +45,9 @@ void dumpCompactInto(const Json &json, std::string &out);
 // copy of the text: what the undo history compares snapshots by.
 QString md5OfCompactText(const Json &json);
 
-
 // Appends a member to an object being written. Writers add each key once, in
 // their fixed order, so the look-up that operator[] does is skipped.
-template <class V>
-inline void put(Json &object, const char *key, V &&value)
+template <class V> inline void put(Json &object, const char *key, V &&value)
 {
     object.get_ref<Json::object_t &>().emplace_back(key, Json(std::forward<V>(value)));
 }

@@ -66,9 +66,8 @@ namespace elmentdimension {
 
 ElmentDimensionList readList(const JsonIn &in, const char *key)
 {
-    return in.list<ElmentDimensionPtr>(key, [](const JsonIn &item) {
-        return std::make_shared<ElmentDimension>(ElmentDimension::fromJson(item));
-    });
+    return in.list<ElmentDimensionPtr>(
+        key, [](const JsonIn &item) { return std::make_shared<ElmentDimension>(ElmentDimension::fromJson(item)); });
 }
 
 Json writeList(const ElmentDimensionList *boxes)

@@ -3,12 +3,8 @@
 #include "composer/models/ComposerJson.h"
 
 KvAreaCrop::KvAreaCrop(double top_, double left_, double width_, double height_)
-    : top(top_)
-    , left(left_)
-    , width(width_)
-    , height(height_)
-{
-}
+    : top(top_), left(left_), width(width_), height(height_)
+{ }
 
 KvAreaCrop KvAreaCrop::fromJson(const Json &json)
 {

@@ -2,10 +2,8 @@
 
 #include "composer/models/ComposerJson.h"
 
-KvClipartComposer::KvClipartComposer(ItemsDetailDesign item)
-    : itemsDetailDesign(std::move(item))
-{
-}
+KvClipartComposer::KvClipartComposer(ItemsDetailDesign item) : itemsDetailDesign(std::move(item))
+{ }
 
 KvClipartComposer KvClipartComposer::fromJson(const Json &json)
 {

@@ -15,15 +15,14 @@
 
 KvPhoto::KvPhoto(QString photoGuid, QString fullPathOrig, qint64 widthOrig, qint64 heightOrig, QString fullPathTmb,
                  qint64 widthTmb, qint64 heightTmb)
-    : Photo_Guid(std::move(photoGuid))
-    , FullPath_ORIG(std::move(fullPathOrig))
-    , WidthPhoto_ORIG(widthOrig)
-    , HeightPhoto_ORIG(heightOrig)
-    , FullPath_TMB(std::move(fullPathTmb))
-    , WidthPhoto_TMB(widthTmb)
-    , HeightPhoto_TMB(heightTmb)
-{
-}
+    : Photo_Guid(std::move(photoGuid)),
+      FullPath_ORIG(std::move(fullPathOrig)),
+      WidthPhoto_ORIG(widthOrig),
+      HeightPhoto_ORIG(heightOrig),
+      FullPath_TMB(std::move(fullPathTmb)),
+      WidthPhoto_TMB(widthTmb),
+      HeightPhoto_TMB(heightTmb)
+{ }
 
 KvPhoto KvPhoto::fromJson(const Json &json)
 {
@@ -169,8 +168,8 @@ QString rotateFiles(const QString &source, const RotationNames &names, qint64 ol
         return QStringLiteral("cannot rotate ") + source;
     if (oldThumbWidth <= 0 || oldThumbHeight <= 0)
         return QStringLiteral("the thumbnail has no size");
-    const QImage thumb = rotated.scaled(int(oldThumbHeight), int(oldThumbWidth), Qt::IgnoreAspectRatio,
-                                        Qt::SmoothTransformation);
+    const QImage thumb =
+        rotated.scaled(int(oldThumbHeight), int(oldThumbWidth), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QString error;
     const QByteArray fullBytes = encodeJpeg(rotated, &error);
     if (fullBytes.isEmpty())
@@ -219,7 +218,8 @@ namespace kvphoto {
 
 KvPhotoList readList(const JsonIn &in, const char *key)
 {
-    return in.list<KvPhotoPtr>(key, [](const JsonIn &item) { return std::make_shared<KvPhoto>(KvPhoto::fromJson(item)); });
+    return in.list<KvPhotoPtr>(key,
+                               [](const JsonIn &item) { return std::make_shared<KvPhoto>(KvPhoto::fromJson(item)); });
 }
 
 Json writeList(const KvPhotoList &photos)

@@ -2,10 +2,8 @@
 
 #include "composer/models/ComposerJson.h"
 
-KvPhotoComposer::KvPhotoComposer(KvPhoto photo)
-    : kvPhoto(std::move(photo))
-{
-}
+KvPhotoComposer::KvPhotoComposer(KvPhoto photo) : kvPhoto(std::move(photo))
+{ }
 
 KvPhotoComposer KvPhotoComposer::fromJson(const Json &json)
 {

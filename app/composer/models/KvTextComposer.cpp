@@ -2,10 +2,8 @@
 
 #include "composer/models/ComposerJson.h"
 
-KvTextComposer::KvTextComposer(QString text_)
-    : text(std::move(text_))
-{
-}
+KvTextComposer::KvTextComposer(QString text_) : text(std::move(text_))
+{ }
 
 KvTextComposer KvTextComposer::fromJson(const Json &json)
 {

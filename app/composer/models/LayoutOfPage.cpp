@@ -39,8 +39,10 @@ Json LayoutOfPage::toJson() const
     kvjson::put(out, "element_background_sx", kvjson::optText(element_background_sx));
     kvjson::put(out, "element_background_dx", kvjson::optText(element_background_dx));
     kvjson::put(out, "opacity_background", kvjson::real(opacity_background.value_or(1.0), "opacity_background"));
-    kvjson::put(out, "opacity_background_sx", kvjson::real(opacity_background_sx.value_or(1.0), "opacity_background_sx"));
-    kvjson::put(out, "opacity_background_dx", kvjson::real(opacity_background_dx.value_or(1.0), "opacity_background_dx"));
+    kvjson::put(out, "opacity_background_sx",
+                kvjson::real(opacity_background_sx.value_or(1.0), "opacity_background_sx"));
+    kvjson::put(out, "opacity_background_dx",
+                kvjson::real(opacity_background_dx.value_or(1.0), "opacity_background_dx"));
     kvjson::put(out, "icon_url", kvjson::optText(icon_url));
     kvjson::put(out, "photos", elmentdimension::writeList(photos.get()));
     kvjson::put(out, "texts", elmentdimension::writeList(texts.get()));

@@ -4,14 +4,13 @@
 
 MarginCut::MarginCut(QString marginColor, qint64 marginWidth, qint64 marginHeight, qint64 marginBorderWidth,
                      qint64 marginAlfa, std::optional<qint64> spineBook)
-    : margin_color(std::move(marginColor))
-    , margin_width(marginWidth)
-    , margin_height(marginHeight)
-    , margin_border_width(marginBorderWidth)
-    , margin_alfa(marginAlfa)
-    , spine_book(spineBook)
-{
-}
+    : margin_color(std::move(marginColor)),
+      margin_width(marginWidth),
+      margin_height(marginHeight),
+      margin_border_width(marginBorderWidth),
+      margin_alfa(marginAlfa),
+      spine_book(spineBook)
+{ }
 
 MarginCut MarginCut::fromJson(const Json &json)
 {

@@ -2,11 +2,8 @@
 
 #include "composer/models/ComposerJson.h"
 
-PagingDesc::PagingDesc(qint64 index_, QString description_)
-    : index(index_)
-    , description(std::move(description_))
-{
-}
+PagingDesc::PagingDesc(qint64 index_, QString description_) : index(index_), description(std::move(description_))
+{ }
 
 Json PagingDesc::toJson() const
 {

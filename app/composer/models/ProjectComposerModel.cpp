@@ -4,8 +4,7 @@
 
 namespace {
 
-template <class T>
-Json writeShared(const std::shared_ptr<std::vector<std::shared_ptr<T>>> &list, const char *key)
+template <class T> Json writeShared(const std::shared_ptr<std::vector<std::shared_ptr<T>>> &list, const char *key)
 {
     Json out = Json::array();
     if (!list)
@@ -19,8 +18,7 @@ Json writeShared(const std::shared_ptr<std::vector<std::shared_ptr<T>>> &list, c
     return out;
 }
 
-template <class T>
-std::shared_ptr<std::vector<std::shared_ptr<T>>> readShared(const JsonIn &in, const char *key)
+template <class T> std::shared_ptr<std::vector<std::shared_ptr<T>>> readShared(const JsonIn &in, const char *key)
 {
     return std::make_shared<std::vector<std::shared_ptr<T>>>(
         in.list<std::shared_ptr<T>>(key, [](const JsonIn &item) { return std::make_shared<T>(T::fromJson(item)); }));
@@ -60,8 +58,10 @@ ProjectComposerModel ProjectComposerModel::fromJson(const JsonIn &in)
         out.productOptionsModel = ProductOptionsModel::fromJson(*option);
     if (auto theme = in.optObject("selectedTheme"))
         out.selectedTheme = ThemeModel::fromJson(*theme);
-    out.selectedSubThemes = in.list<SubThemeDetails>("selectedSubThemes", [](const JsonIn &item) { return SubThemeDetails::fromJson(item); });
-    out.selectedFashionOption = in.list<FashionItem>("selectedFashionOption", [](const JsonIn &item) { return FashionItem::fromJson(item); });
+    out.selectedSubThemes = in.list<SubThemeDetails>(
+        "selectedSubThemes", [](const JsonIn &item) { return SubThemeDetails::fromJson(item); });
+    out.selectedFashionOption =
+        in.list<FashionItem>("selectedFashionOption", [](const JsonIn &item) { return FashionItem::fromJson(item); });
     out.autoSave = in.flag("autoSave", false);
     out.need_change_ratio = in.integer("need_change_ratio", 0);
     return out;
@@ -84,7 +84,8 @@ Json ProjectComposerModel::toJson() const
     kvjson::put(out, "listPagesComposer", writeShared(listPagesComposer, "listPagesComposer"));
     kvjson::put(out, "listPhotoComposerInPage", writeShared(listPhotoComposerInPage, "listPhotoComposerInPage"));
     kvjson::put(out, "listTextComposerInPage", writeShared(listTextComposerInPage, "listTextComposerInPage"));
-    kvjson::put(out, "listKvClipartComposerInPage", writeShared(listKvClipartComposerInPage, "listKvClipartComposerInPage"));
+    kvjson::put(out, "listKvClipartComposerInPage",
+                writeShared(listKvClipartComposerInPage, "listKvClipartComposerInPage"));
     kvjson::put(out, "kvPhotoList", kvPhotoList ? kvphoto::writeList(*kvPhotoList) : Json::array());
     kvjson::put(out, "productVariation", productVariation.toJson());
     kvjson::put(out, "product", product.toJson());

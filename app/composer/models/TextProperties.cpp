@@ -22,7 +22,8 @@ TextProperties TextProperties::fromJson(const JsonIn &in)
     out.font_color = in.optString("font_color");
     out.text_line = in.optString("text_line");
     out.max_length = in.optInt("max_length");
-    out.font_size_list = in.list<FontSize>("font_size_list", [](const JsonIn &item) { return FontSize::fromJson(item); });
+    out.font_size_list =
+        in.list<FontSize>("font_size_list", [](const JsonIn &item) { return FontSize::fromJson(item); });
     out.font_weight = in.integer("font_weight", 0);
     out.font_style = in.integer("font_style", 0);
     out.text_decoration = in.integer("text_decoration", 0);

@@ -79,13 +79,15 @@ void GarmentPreview::show(const QColor &ground, const QString &address)
         m_print = QPixmap();
         if (!address.isEmpty()) {
             QPointer<GarmentPreview> self(this);
-            kvLaunch([](QPointer<GarmentPreview> self, QString address) -> QCoro::Task<> {
-                const auto pm = co_await KvImageCache::load(address);
-                if (self && pm && self->m_address == address) {
-                    self->m_print = *pm;
-                    self->update();
-                }
-            }(self, address), "GarmentPreview::load");
+            kvLaunch(
+                [](QPointer<GarmentPreview> self, QString address) -> QCoro::Task<> {
+                    const auto pm = co_await KvImageCache::load(address);
+                    if (self && pm && self->m_address == address) {
+                        self->m_print = *pm;
+                        self->update();
+                    }
+                }(self, address),
+                "GarmentPreview::load");
         }
     }
     update();
@@ -150,8 +152,9 @@ OptionsFashionScreen::OptionsFashionScreen(Args args, QWidget *parent) : QWidget
     for (bool front : {true, false}) {
         auto *side = new QVBoxLayout;
         side->setSpacing(8);
-        side->addWidget(ShopWidgets::label(front ? QStringLiteral("Fronte") : QStringLiteral("Retro"), 20, QFont::Medium, pa), 0,
-                        Qt::AlignHCenter);
+        side->addWidget(
+            ShopWidgets::label(front ? QStringLiteral("Fronte") : QStringLiteral("Retro"), 20, QFont::Medium, pa), 0,
+            Qt::AlignHCenter);
         auto *preview = new GarmentPreview(pa);
         preview->setObjectName(front ? QStringLiteral("frontPreview") : QStringLiteral("backPreview"));
         side->addWidget(preview, 0, Qt::AlignHCenter);
@@ -203,7 +206,8 @@ QCoro::Task<> OptionsFashionScreen::initScreen()
 {
     QPointer<OptionsFashionScreen> self(this);
     try {
-        const std::optional<Json> design = co_await EndpointCall::doGetProductDesign(m_args.variant.idProduct.value_or(0));
+        const std::optional<Json> design =
+            co_await EndpointCall::doGetProductDesign(m_args.variant.idProduct.value_or(0));
         if (!self)
             co_return;
         if (!design)
@@ -247,10 +251,11 @@ void OptionsFashionScreen::rebuildChips()
         b->setFixedSize(40, 30);
         b->setCursor(Qt::PointingHandCursor);
         const QColor fill = colour ? FashionChoices::colourOf(item).value_or(Qt::white) : QColor(Qt::white);
-        b->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: %2px solid %3; border-radius: 15px; color: black; }")
-                             .arg(AppColors::css(fill))
-                             .arg(chosen ? 2 : 1)
-                             .arg(chosen ? AppColors::css(kOrange) : QStringLiteral("#9E9E9E")));
+        b->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; border: %2px solid %3; border-radius: 15px; color: black; }")
+                .arg(AppColors::css(fill))
+                .arg(chosen ? 2 : 1)
+                .arg(chosen ? AppColors::css(kOrange) : QStringLiteral("#9E9E9E")));
         connect(b, &QPushButton::clicked, this, [this, colour, index] { colour ? tapColour(index) : tapSize(index); });
         return b;
     };
@@ -258,7 +263,8 @@ void OptionsFashionScreen::rebuildChips()
     const auto &sizes = m_choices.sizes();
     if (sizes.size() > 1) {
         for (int i = 0; i < int(sizes.size()); ++i)
-            m_sizeChips->addWidget(chip(sizes[size_t(i)], false, m_choices.size() && m_choices.size()->id == sizes[size_t(i)].id, i, sizeBox));
+            m_sizeChips->addWidget(chip(sizes[size_t(i)], false,
+                                        m_choices.size() && m_choices.size()->id == sizes[size_t(i)].id, i, sizeBox));
         m_sizeChips->addStretch(1);
     } else {
         m_singleSize = ShopWidgets::label(QStringLiteral("taglia unica"), 16, QFont::Normal, sizeBox);
@@ -269,8 +275,9 @@ void OptionsFashionScreen::rebuildChips()
     QWidget *colourBox = m_colourChips->parentWidget();
     const auto &colours = m_choices.colours();
     for (int i = 0; i < int(colours.size()); ++i)
-        m_colourChips->addWidget(
-            chip(colours[size_t(i)], true, m_choices.colour() && m_choices.colour()->id == colours[size_t(i)].id, i, colourBox));
+        m_colourChips->addWidget(chip(colours[size_t(i)], true,
+                                      m_choices.colour() && m_choices.colour()->id == colours[size_t(i)].id, i,
+                                      colourBox));
     m_colourChips->addStretch(1);
 }
 
@@ -284,7 +291,8 @@ void OptionsFashionScreen::rebuildPrints()
             auto *r = new QRadioButton(options[size_t(i)].value.value_or(QString()), list->parentWidget());
             r->setObjectName(front ? QStringLiteral("frontOption") : QStringLiteral("backOption"));
             r->setFont(QFont(r->font().family(), 12));
-            r->setStyleSheet(QStringLiteral("QRadioButton { font-size: 16px; } QRadioButton::indicator:checked { background: %1; border-radius: 7px; }")
+            r->setStyleSheet(QStringLiteral("QRadioButton { font-size: 16px; } QRadioButton::indicator:checked { "
+                                            "background: %1; border-radius: 7px; }")
                                  .arg(AppColors::css(kOrange)));
             r->setAutoExclusive(false);
             connect(r, &QRadioButton::clicked, this, [this, front, i] { tapPrint(front, i); });
@@ -310,7 +318,8 @@ void OptionsFashionScreen::refresh()
             if (auto *r = qobject_cast<QRadioButton *>(list->itemAt(i)->widget()))
                 r->setChecked(chosen && chosen->id == options[size_t(i)].id);
     }
-    const QColor ground = m_choices.colour() ? FashionChoices::colourOf(*m_choices.colour()).value_or(Qt::white) : QColor(Qt::white);
+    const QColor ground =
+        m_choices.colour() ? FashionChoices::colourOf(*m_choices.colour()).value_or(Qt::white) : QColor(Qt::white);
     m_frontPreview->show(ground, previewAddress(true));
     m_backPreview->show(ground, previewAddress(false));
 }

@@ -20,18 +20,22 @@ const QString OptionsProductScreen::loadingText = QStringLiteral("Caricamento in
 
 OptionsProductScreen *OptionsProductScreen::fromRoute()
 {
-    return new OptionsProductScreen(Args{StaticBreadCrumpManager::productVariation, StaticBreadCrumpManager::product, std::nullopt});
+    return new OptionsProductScreen(
+        Args{StaticBreadCrumpManager::productVariation, StaticBreadCrumpManager::product, std::nullopt});
 }
 
-OptionsProductScreen::OptionsProductScreen(Args args, QWidget *parent) : OptionsProductScreen(std::move(args), Kind::Option, parent) {}
+OptionsProductScreen::OptionsProductScreen(Args args, QWidget *parent)
+    : OptionsProductScreen(std::move(args), Kind::Option, parent)
+{ }
 
 OptionsMandatoryScreen::OptionsMandatoryScreen(Args args, QWidget *parent)
-    : OptionsProductScreen([&] {
-          // Never opened from the editor: no preselection.
-          args.editorOption.reset();
-          return std::move(args);
-      }(),
-                           Kind::Mandatory, parent)
+    : OptionsProductScreen(
+        [&] {
+            // Never opened from the editor: no preselection.
+            args.editorOption.reset();
+            return std::move(args);
+        }(),
+        Kind::Mandatory, parent)
 {
     setObjectName(QStringLiteral("OptionsMandatoryScreen"));
 }
@@ -49,7 +53,8 @@ OptionsProductScreen::OptionsProductScreen(Args args, Kind kind, QWidget *parent
 
     m_body = new QStackedWidget(this);
     m_body->setMinimumHeight(420);
-    auto *waiting = ShopWidgets::label(loadingText, 30, QFont::Normal, m_body, AppColors::color(AppColors::placeholder));
+    auto *waiting =
+        ShopWidgets::label(loadingText, 30, QFont::Normal, m_body, AppColors::color(AppColors::placeholder));
     waiting->setObjectName(QStringLiteral("optionsLoading"));
     waiting->setAlignment(Qt::AlignCenter);
     m_body->addWidget(waiting);
@@ -108,7 +113,8 @@ QCoro::Task<> OptionsProductScreen::getOptionsValue()
     QPointer<OptionsProductScreen> self(this);
     std::optional<QString> failure;
     try {
-        const std::optional<Json> design = co_await EndpointCall::doGetProductDesign(m_args.variant.idProduct.value_or(0));
+        const std::optional<Json> design =
+            co_await EndpointCall::doGetProductDesign(m_args.variant.idProduct.value_or(0));
         if (!self)
             co_return;
         if (!design)

@@ -25,15 +25,17 @@
 
 const QString OptionsProfessionalScreen::noCoverTitle = QStringLiteral("Seleziona una copertina");
 const QString OptionsProfessionalScreen::emptyText = QStringLiteral("Nessun prodotto disponibile per questo formato.");
-const QString OptionsProfessionalScreen::noCoverText = QStringLiteral("Per proseguire, devi selezionare un tipo di copertina.");
+const QString OptionsProfessionalScreen::noCoverText =
+    QStringLiteral("Per proseguire, devi selezionare un tipo di copertina.");
 
 OptionsProfessionalScreen *OptionsProfessionalScreen::fromRoute()
 {
-    return new OptionsProfessionalScreen(
-        {StaticBreadCrumpManager::kvPhotoList, StaticBreadCrumpManager::categoryModel, StaticBreadCrumpManager::product});
+    return new OptionsProfessionalScreen({StaticBreadCrumpManager::kvPhotoList, StaticBreadCrumpManager::categoryModel,
+                                          StaticBreadCrumpManager::product});
 }
 
-OptionsProfessionalScreen::OptionsProfessionalScreen(Args args, QWidget *parent) : QWidget(parent), m_args(std::move(args))
+OptionsProfessionalScreen::OptionsProfessionalScreen(Args args, QWidget *parent)
+    : QWidget(parent), m_args(std::move(args))
 {
     setObjectName(QStringLiteral("OptionsProfessionalScreen"));
     StaticBreadCrumpManager::kvPhotoList = m_args.photos;
@@ -41,7 +43,8 @@ OptionsProfessionalScreen::OptionsProfessionalScreen(Args args, QWidget *parent)
     StaticBreadCrumpManager::product = m_args.product;
 
     auto *column = ShopHandOver::screenColumn(this, 0);
-    column->addWidget(new BreadCrumpKv({QStringLiteral("Opzioni"), QStringLiteral("/options-professional-screen")}, this));
+    column->addWidget(
+        new BreadCrumpKv({QStringLiteral("Opzioni"), QStringLiteral("/options-professional-screen")}, this));
 
     m_body = new QStackedWidget(this);
     m_body->addWidget(new AppLoader(m_body));
@@ -83,7 +86,8 @@ QCoro::Task<> OptionsProfessionalScreen::createProductProfessional()
         if (!self)
             co_return;
         for (const CategoryModel &node : nodes) {
-            ProductDetailsModel details = co_await EndpointCall::doGetProductDetails(node.id, QStringLiteral("category"));
+            ProductDetailsModel details =
+                co_await EndpointCall::doGetProductDetails(node.id, QStringLiteral("category"));
             if (!self)
                 co_return;
             m_cards.push_back({node, std::move(details), std::nullopt});
@@ -109,7 +113,8 @@ void OptionsProfessionalScreen::addCard(int index)
     CategoryProductOptioned &card = m_cards[size_t(index)];
     auto &variations = card.product.variations;
     // "Seleziona la copertina" stands for no cover and stays in the list.
-    if (std::none_of(variations.begin(), variations.end(), [](const ProductVariationsModel &v) { return v.idProduct == 0; })) {
+    if (std::none_of(variations.begin(), variations.end(),
+                     [](const ProductVariationsModel &v) { return v.idProduct == 0; })) {
         ProductVariationsModel none;
         none.idProduct = 0;
         none.description = QStringLiteral("Seleziona la copertina");

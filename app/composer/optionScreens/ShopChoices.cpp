@@ -39,7 +39,8 @@ std::optional<std::vector<ProductOptionsModel>> optionList(const Json &design, c
 
 } // namespace DesignReading
 
-SubThemeSelection::SubThemeSelection(ThemeModel theme) : m_theme(std::move(theme)) {}
+SubThemeSelection::SubThemeSelection(ThemeModel theme) : m_theme(std::move(theme))
+{ }
 
 void SubThemeSelection::selectAll(qint64 count)
 {
@@ -68,7 +69,8 @@ bool SubThemeSelection::isSelected(qint64 index) const
 {
     // Entries are only ever made from their own background, so the index
     // names the background itself.
-    return std::any_of(m_entries.begin(), m_entries.end(), [index](const SubThemeDetails &e) { return e.index == index; });
+    return std::any_of(m_entries.begin(), m_entries.end(),
+                       [index](const SubThemeDetails &e) { return e.index == index; });
 }
 
 bool SubThemeSelection::allSelected() const
@@ -112,10 +114,12 @@ void OptionSelection::flagSelection()
 
 static bool sameKeyAndValue(const FashionItem &a, const FashionItem &b)
 {
-    return a.key.value_or(QString()) == b.key.value_or(QString()) && a.value.value_or(QString()) == b.value.value_or(QString());
+    return a.key.value_or(QString()) == b.key.value_or(QString())
+        && a.value.value_or(QString()) == b.value.value_or(QString());
 }
 
-void FashionChoices::load(const std::vector<FashionItem> &fashionData, const std::optional<std::vector<FashionItem>> &previous)
+void FashionChoices::load(const std::vector<FashionItem> &fashionData,
+                          const std::optional<std::vector<FashionItem>> &previous)
 {
     if (previous) {
         for (const FashionItem &item : *previous) {
@@ -163,7 +167,8 @@ void FashionChoices::tapSize(const FashionItem &size)
         return;
     m_colours = size.fashionItems;
     const FashionItem current = m_colour.value_or(FashionItem());
-    auto match = std::find_if(m_colours.begin(), m_colours.end(), [&](const FashionItem &c) { return sameKeyAndValue(c, current); });
+    auto match = std::find_if(m_colours.begin(), m_colours.end(),
+                              [&](const FashionItem &c) { return sameKeyAndValue(c, current); });
     m_colour = match != m_colours.end() ? *match : m_colours.front();
 }
 
@@ -202,6 +207,6 @@ QString FashionChoices::previewAddress(const QString &imageHost, qint64 idProduc
     QString host = imageHost;
     while (host.endsWith(QLatin1Char('/')))
         host.chop(1);
-    return host + QStringLiteral("/image/gadget/t-shirt/composer/") + QString::number(idProduct) +
-           (front ? QStringLiteral("-FRONTE-") : QStringLiteral("-RETRO-")) + value + QStringLiteral(".png");
+    return host + QStringLiteral("/image/gadget/t-shirt/composer/") + QString::number(idProduct)
+        + (front ? QStringLiteral("-FRONTE-") : QStringLiteral("-RETRO-")) + value + QStringLiteral(".png");
 }

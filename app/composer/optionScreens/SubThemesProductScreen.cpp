@@ -4,9 +4,9 @@
 #include "screens/widgets/product/ShopHandOver.h"
 #include "screens/widgets/product/ShopWidgets.h"
 
-#include <QToolButton>
 #include "theme/AppColors.h"
 #include "widgets/Navigator.h"
+#include <QToolButton>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,8 +24,8 @@ SubThemesProductScreen::SubThemesProductScreen(Args args, QWidget *parent)
     head->setContentsMargins(20, 0, 20, 0);
     head->setSpacing(14);
     head->addWidget(ShopWidgets::popArrow(this, this));
-    auto *title = ShopWidgets::label(QStringLiteral("Seleziona gli sfondi per il tema:") + QLatin1Char(' ') +
-                                         m_args.theme.name.value_or(QString()),
+    auto *title = ShopWidgets::label(QStringLiteral("Seleziona gli sfondi per il tema:") + QLatin1Char(' ')
+                                         + m_args.theme.name.value_or(QString()),
                                      24, QFont::Medium, this);
     title->setObjectName(QStringLiteral("subThemesTitle"));
     head->addWidget(title, 1);

@@ -7,7 +7,6 @@
 #include "screens/widgets/product/ShopHandOver.h"
 #include "screens/widgets/product/ShopWidgets.h"
 
-#include <QToolButton>
 #include "services/EndpointCall.h"
 #include "utils/KvAsync.h"
 #include "utils/KvDataLog.h"
@@ -15,6 +14,7 @@
 #include "utils/NetworkCallUtils.h"
 #include "utils/StaticClass.h"
 #include "widgets/Navigator.h"
+#include <QToolButton>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,7 +39,8 @@ ThemesProductScreen::ThemesProductScreen(Args args, QWidget *parent) : QWidget(p
     auto *spinner = new AppLoader(loading);
     spinner->setFixedSize(200, 200);
     lc->addWidget(spinner, 0, Qt::AlignHCenter);
-    lc->addWidget(ShopWidgets::label(QStringLiteral("Caricamento in corso..."), 24, QFont::Normal, loading), 0, Qt::AlignHCenter);
+    lc->addWidget(ShopWidgets::label(QStringLiteral("Caricamento in corso..."), 24, QFont::Normal, loading), 0,
+                  Qt::AlignHCenter);
     lc->addStretch(1);
     m_body->addWidget(loading);
 
@@ -96,14 +97,16 @@ QCoro::Task<> ThemesProductScreen::getProductDesign()
             // Nothing was asked; the empty grid keeps the back arrow.
             m_state.loading = false;
             refresh();
-            StaticClass::kvMessageDialog(this, QStringLiteral("Connessione internet"),
-                                         QStringLiteral("Verifica che ci sia una connessione internet attiva. Grazie."));
+            StaticClass::kvMessageDialog(
+                this, QStringLiteral("Connessione internet"),
+                QStringLiteral("Verifica che ci sia una connessione internet attiva. Grazie."));
             m_state.done = true;
             co_return;
         }
         if (!online.has_value())
             throw KvException(QStringLiteral("connection check without answer"));
-        const std::optional<Json> design = co_await EndpointCall::doGetProductDesign(m_args.variant.idProduct.value_or(0));
+        const std::optional<Json> design =
+            co_await EndpointCall::doGetProductDesign(m_args.variant.idProduct.value_or(0));
         if (!self)
             co_return;
         if (!design)
@@ -134,8 +137,8 @@ QCoro::Task<> ThemesProductScreen::getProductDesign()
         if (self) {
             m_state.loading = false;
             refresh();
-            KvDataLog::start(KvDataLog::CodeLogError_GenericCatch, QStringLiteral("Error: ") + error, QStringLiteral("ThemedProductScreen"),
-                             QStringLiteral("getProductDesigns"));
+            KvDataLog::start(KvDataLog::CodeLogError_GenericCatch, QStringLiteral("Error: ") + error,
+                             QStringLiteral("ThemedProductScreen"), QStringLiteral("getProductDesigns"));
             StaticClass::kvMessageDialog(this, unexpectedTitle, unexpectedText);
         }
     }

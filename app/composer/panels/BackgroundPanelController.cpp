@@ -16,8 +16,7 @@ void BackgroundPanelController::SetMyModeTheme(bool value)
 
 BackgroundsPanelState::BackgroundsPanelState(std::optional<std::vector<ThemeBackground>> backgrounds,
                                              std::optional<std::vector<ThemeModel>> themes)
-    : m_backgrounds(std::move(backgrounds))
-    , m_themes(std::move(themes))
+    : m_backgrounds(std::move(backgrounds)), m_themes(std::move(themes))
 {
     if (m_backgrounds) {
         shownBackgrounds = *m_backgrounds;
@@ -48,7 +47,8 @@ bool BackgroundsPanelState::showsGrid(const BackgroundPanelController &controlle
 
 QString BackgroundsPanelState::switchText(const BackgroundPanelController &controller)
 {
-    return controller.showOwnThemeOnly ? QStringLiteral("Visualizza tutti i temi") : QStringLiteral("Visualizza solo il tuo tema");
+    return controller.showOwnThemeOnly ? QStringLiteral("Visualizza tutti i temi")
+                                       : QStringLiteral("Visualizza solo il tuo tema");
 }
 
 void BackgroundsPanelState::openTheme(const ThemeModel &theme)

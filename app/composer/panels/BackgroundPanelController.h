@@ -24,7 +24,8 @@ public:
 // backgrounds of its own but themes.
 class BackgroundsPanelState {
 public:
-    BackgroundsPanelState(std::optional<std::vector<ThemeBackground>> backgrounds, std::optional<std::vector<ThemeModel>> themes);
+    BackgroundsPanelState(std::optional<std::vector<ThemeBackground>> backgrounds,
+                          std::optional<std::vector<ThemeModel>> themes);
 
     // A build of the panel: hooks the controller's change to `refresh` and
     // decides between the grid and the theme list.

@@ -10,11 +10,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-
 BackgroundsPanel::BackgroundsPanel(Args args, std::shared_ptr<BackgroundPanelController> controller, QWidget *parent)
-    : QWidget(parent)
-    , m_args(args)
-    , m_controller(std::move(controller))
+    : QWidget(parent), m_args(args), m_controller(std::move(controller))
 {
     setObjectName(QStringLiteral("backgroundsPanel"));
     setFixedSize(m_args.width, m_args.height);
@@ -37,7 +34,8 @@ BackgroundsPanel::~BackgroundsPanel()
         m_controller->onChange = nullptr;
 }
 
-void BackgroundsPanel::open(std::optional<std::vector<ThemeBackground>> backgrounds, std::optional<std::vector<ThemeModel>> themes)
+void BackgroundsPanel::open(std::optional<std::vector<ThemeBackground>> backgrounds,
+                            std::optional<std::vector<ThemeModel>> themes)
 {
     m_state = std::make_unique<BackgroundsPanelState>(std::move(backgrounds), std::move(themes));
     m_shownKey.clear();
@@ -51,7 +49,10 @@ void BackgroundsPanel::refresh()
     QPointer<BackgroundsPanel> self(this);
     m_state->build(*m_controller, [self] {
         if (self)
-            panelcommon::later(self, [self] { if (self) self->refresh(); });
+            panelcommon::later(self, [self] {
+                if (self)
+                    self->refresh();
+            });
     });
     rebuild();
 }
@@ -60,8 +61,8 @@ void BackgroundsPanel::rebuild()
 {
     BackgroundsPanelState &s = *m_state;
     const bool grid = s.showsGrid(*m_controller);
-    QString key = QString::number(grid) + QString::number(s.themeOpened) + QString::number(m_controller->showOwnThemeOnly)
-                  + QString::number(s.noOwnTheme) + s.openThemeName;
+    QString key = QString::number(grid) + QString::number(s.themeOpened)
+        + QString::number(m_controller->showOwnThemeOnly) + QString::number(s.noOwnTheme) + s.openThemeName;
     for (const ThemeBackground &b : s.shownBackgrounds)
         key += QLatin1Char('|') + b.background.value_or(QString());
     if (key == m_shownKey)
@@ -103,7 +104,10 @@ void BackgroundsPanel::rebuild()
                 if (!self)
                     return;
                 self->m_state->leaveTheme();
-                panelcommon::later(self, [self] { if (self) self->refresh(); });
+                panelcommon::later(self, [self] {
+                    if (self)
+                        self->refresh();
+                });
             };
             auto *back = new IconTextButton(std::move(o), content);
             back->setObjectName(QStringLiteral("themeBack"));
@@ -117,7 +121,8 @@ void BackgroundsPanel::rebuild()
         for (const ThemeBackground &b : s.shownBackgrounds) {
             PanelTile::Options to;
             to.dragOpacity = 1.0;
-            auto *tile = new PanelTile(b.background.value_or(QString()), b, [this, b] { Q_EMIT backgroundChosen(b); }, to, tiles);
+            auto *tile = new PanelTile(
+                b.background.value_or(QString()), b, [this, b] { Q_EMIT backgroundChosen(b); }, to, tiles);
             tile->setObjectName(QStringLiteral("backgroundTile"));
             g->addWidget(tile, i / 2, i % 2);
             ++i;
@@ -131,12 +136,18 @@ void BackgroundsPanel::rebuild()
             ro.arrow = QStringLiteral("arrow-right");
             ro.rule = QColor(0xDD, 0xDD, 0xDD);
             ro.leftMargin = 8;
-            auto *row = new PanelListRow(ro, [self, theme] {
-                if (!self)
-                    return;
-                self->m_state->openTheme(theme);
-                panelcommon::later(self, [self] { if (self) self->refresh(); });
-            }, inner, content);
+            auto *row = new PanelListRow(
+                ro,
+                [self, theme] {
+                    if (!self)
+                        return;
+                    self->m_state->openTheme(theme);
+                    panelcommon::later(self, [self] {
+                        if (self)
+                            self->refresh();
+                    });
+                },
+                inner, content);
             row->setObjectName(QStringLiteral("themeRow"));
             col->addWidget(row);
         }

@@ -9,10 +9,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-
-ElementsPanel::ElementsPanel(Args args, QWidget *parent)
-    : QWidget(parent)
-    , m_args(args)
+ElementsPanel::ElementsPanel(Args args, QWidget *parent) : QWidget(parent), m_args(args)
 {
     setObjectName(QStringLiteral("elementsPanel"));
     setFixedSize(m_args.width, m_args.height);
@@ -31,7 +28,8 @@ ElementsPanel::ElementsPanel(Args args, QWidget *parent)
     col->addWidget(m_scroll, 1);
 }
 
-void ElementsPanel::refresh(qint64 code, bool tint, const ItemMasterList &catalogue, const KvElementComposerPtr &selected)
+void ElementsPanel::refresh(qint64 code, bool tint, const ItemMasterList &catalogue,
+                            const KvElementComposerPtr &selected)
 {
     m_controller.setCode(code);
     m_tint = tint;
@@ -44,10 +42,11 @@ void ElementsPanel::rebuild()
 {
     const qint64 code = m_controller.code();
     const QString removal = ElementsPanelController::removalCaption(code, m_selected);
-    QString key = QString::number(code) + QLatin1Char('|') + QString::number(m_controller.openCategoryId()) + QLatin1Char('|') + removal
-                  + QLatin1Char('|') + (m_selected ? m_selected->GuIdInComposer : QString());
+    QString key = QString::number(code) + QLatin1Char('|') + QString::number(m_controller.openCategoryId())
+        + QLatin1Char('|') + removal + QLatin1Char('|') + (m_selected ? m_selected->GuIdInComposer : QString());
     for (const ItemsMasterDesign &c : m_catalogue)
-        key += QLatin1Char('|') + QString::number(c.id.value_or(0)) + QLatin1Char(':') + QString::number(c.items.size());
+        key +=
+            QLatin1Char('|') + QString::number(c.id.value_or(0)) + QLatin1Char(':') + QString::number(c.items.size());
     if (key == m_shownKey)
         return;
     m_shownKey = key;
@@ -80,8 +79,11 @@ void ElementsPanel::rebuild()
         o.bgColor = QColor(0xF0, 0xEF, 0xEF);
         o.textColor = QColor(0x66, 0x66, 0x66);
         const KvElementComposerPtr photo = m_selected;
-        auto *b = new AppButton([this, code, photo] { panelcommon::later(this, [this, code, photo] { Q_EMIT removeRequested(code, photo); }); },
-                                removal, o, m_top);
+        auto *b = new AppButton(
+            [this, code, photo] {
+                panelcommon::later(this, [this, code, photo] { Q_EMIT removeRequested(code, photo); });
+            },
+            removal, o, m_top);
         b->setObjectName(QStringLiteral("removeShapeFrame"));
         top->addWidget(b);
         top->setAlignment(b, Qt::AlignCenter);
@@ -102,10 +104,13 @@ void ElementsPanel::rebuild()
         ro.leftMargin = 4;
         if (!open)
             ro.rule = QColor(0x79, 0x79, 0x79);
-        auto *header = new PanelListRow(ro, [this, id] {
-            m_controller.tapCategory(id);
-            panelcommon::later(this, [this] { rebuild(); });
-        }, inner, content);
+        auto *header = new PanelListRow(
+            ro,
+            [this, id] {
+                m_controller.tapCategory(id);
+                panelcommon::later(this, [this] { rebuild(); });
+            },
+            inner, content);
         header->setObjectName(QStringLiteral("elementCategory"));
         header->setProperty("categoryId", id);
         col->addWidget(header);
@@ -121,7 +126,8 @@ void ElementsPanel::rebuild()
             PanelTile::Options to;
             to.background = m_tint ? QColor(0xC8, 0xC8, 0xC8) : QColor(Qt::transparent);
             to.border = QColor(0x79, 0x79, 0x79);
-            auto *tile = new PanelTile(item.image_url.value_or(QString()), item, [this, item] { Q_EMIT itemChosen(item); }, to, grid);
+            auto *tile = new PanelTile(
+                item.image_url.value_or(QString()), item, [this, item] { Q_EMIT itemChosen(item); }, to, grid);
             tile->setObjectName(QStringLiteral("elementTile"));
             g->addWidget(tile, i / 2, i % 2);
             ++i;

@@ -11,10 +11,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-
-LayoutsPanel::LayoutsPanel(Args args, QWidget *parent)
-    : QWidget(parent)
-    , m_args(args)
+LayoutsPanel::LayoutsPanel(Args args, QWidget *parent) : QWidget(parent), m_args(args)
 {
     setObjectName(QStringLiteral("layoutsPanel"));
     setFixedSize(m_args.width, m_args.height);
@@ -47,9 +44,9 @@ void LayoutsPanel::rebuild()
 {
     using Family = LayoutsPanelController::Family;
     const auto &groups = m_controller.currentGroups();
-    QString key = QString::number(int(m_controller.kind())) + QLatin1Char('|') + QString::number(int(m_controller.family()))
-                  + QLatin1Char('|') + m_controller.openCaption() + QLatin1Char('|') + QString::number(m_controller.hasClassic())
-                  + QString::number(m_controller.hasGraphic());
+    QString key = QString::number(int(m_controller.kind())) + QLatin1Char('|')
+        + QString::number(int(m_controller.family())) + QLatin1Char('|') + m_controller.openCaption() + QLatin1Char('|')
+        + QString::number(m_controller.hasClassic()) + QString::number(m_controller.hasGraphic());
     for (const ListlayoutOfPage &g : groups)
         key += QLatin1Char('|') + g.caption + QLatin1Char(':') + QString::number(g.layouts_pages.size());
     if (key == m_shownKey)
@@ -66,10 +63,12 @@ void LayoutsPanel::rebuild()
         o.height = 30;
         o.fontSize = 12;
         o.bgColor = m_controller.family() == family ? QColor(0xFF, 0x66, 0x00) : QColor(0xC8, 0xC8, 0xC8);
-        auto *b = new AppButton([this, family] {
-            m_controller.chooseFamily(family);
-            panelcommon::later(this, [this] { rebuild(); });
-        }, text, o, m_tabs);
+        auto *b = new AppButton(
+            [this, family] {
+                m_controller.chooseFamily(family);
+                panelcommon::later(this, [this] { rebuild(); });
+            },
+            text, o, m_tabs);
         b->setObjectName(family == Family::Classic ? QStringLiteral("tabClassic") : QStringLiteral("tabGraphic"));
         tabRow->addWidget(b);
     };
@@ -102,10 +101,13 @@ void LayoutsPanel::rebuild()
         ro.text = caption.toUpper();
         ro.arrow = open ? QStringLiteral("arrow-up") : QStringLiteral("arrow-down");
         ro.rule = QColor(0x79, 0x79, 0x79);
-        auto *header = new PanelListRow(ro, [this, caption] {
-            m_controller.tapGroup(caption);
-            panelcommon::later(this, [this] { rebuild(); });
-        }, inner, m_list);
+        auto *header = new PanelListRow(
+            ro,
+            [this, caption] {
+                m_controller.tapGroup(caption);
+                panelcommon::later(this, [this] { rebuild(); });
+            },
+            inner, m_list);
         header->setObjectName(QStringLiteral("layoutGroup"));
         header->setProperty("caption", caption);
         col->addWidget(header);
@@ -122,7 +124,8 @@ void LayoutsPanel::rebuild()
             if (!layout)
                 continue;
             const LayoutOfPage copy = *layout;
-            auto *tile = new PanelTile(copy.icon_url.value_or(QString()), copy, [this, copy] { Q_EMIT layoutChosen(copy); }, {}, grid);
+            auto *tile = new PanelTile(
+                copy.icon_url.value_or(QString()), copy, [this, copy] { Q_EMIT layoutChosen(copy); }, {}, grid);
             tile->setObjectName(QStringLiteral("layoutTile"));
             g2->addWidget(tile, i / 2, i % 2);
             ++i;

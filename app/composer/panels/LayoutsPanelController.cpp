@@ -1,6 +1,7 @@
 #include "composer/panels/LayoutsPanelController.h"
 
-void LayoutsPanelController::setGroups(Kind kind, std::vector<ListlayoutOfPage> classic, std::vector<ListlayoutOfPage> graphic)
+void LayoutsPanelController::setGroups(Kind kind, std::vector<ListlayoutOfPage> classic,
+                                       std::vector<ListlayoutOfPage> graphic)
 {
     const bool newKind = !m_hasKind || kind != m_kind;
     m_hasKind = true;

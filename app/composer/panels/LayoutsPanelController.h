@@ -35,7 +35,10 @@ public:
     // The layouts of the open group among the groups shown; empty when none
     // is open or no shown group has that caption.
     std::vector<LayoutOfPagePtr> openLayouts() const;
-    bool isOpen(const ListlayoutOfPage &group) const { return !m_openCaption.isEmpty() && group.caption == m_openCaption; }
+    bool isOpen(const ListlayoutOfPage &group) const
+    {
+        return !m_openCaption.isEmpty() && group.caption == m_openCaption;
+    }
 
 private:
     bool m_hasKind = false;

@@ -33,8 +33,7 @@ QFrame *rule(QWidget *parent)
 } // namespace
 
 PagesPanel::PagesPanel(std::shared_ptr<const PagesPanelController> controller, int width, QWidget *parent)
-    : QWidget(parent)
-    , m_controller(std::move(controller))
+    : QWidget(parent), m_controller(std::move(controller))
 {
     setObjectName(QStringLiteral("pagesPanel"));
     setFixedWidth(width);
@@ -52,10 +51,14 @@ PagesPanel::PagesPanel(std::shared_ptr<const PagesPanelController> controller, i
         QString name;
     };
     const Command commands[] = {
-        {QStringLiteral("Aggiungi Pagina"), QStringLiteral("add-page"), &PagesPanel::addPageRequested, QStringLiteral("pagesPanelAddPage")},
-        {QStringLiteral("Elimina Pagina"), QStringLiteral("del-page"), &PagesPanel::deletePageRequested, QStringLiteral("pagesPanelDeletePage")},
-        {QStringLiteral("Svuota Pagina"), QStringLiteral("clear-page"), &PagesPanel::clearPageRequested, QStringLiteral("pagesPanelClearPage")},
-        {QStringLiteral("Elimina Sfondo"), QStringLiteral("del-page"), &PagesPanel::deleteBackgroundRequested, QStringLiteral("pagesPanelDeleteBackground")},
+        {QStringLiteral("Aggiungi Pagina"), QStringLiteral("add-page"), &PagesPanel::addPageRequested,
+         QStringLiteral("pagesPanelAddPage")},
+        {QStringLiteral("Elimina Pagina"), QStringLiteral("del-page"), &PagesPanel::deletePageRequested,
+         QStringLiteral("pagesPanelDeletePage")},
+        {QStringLiteral("Svuota Pagina"), QStringLiteral("clear-page"), &PagesPanel::clearPageRequested,
+         QStringLiteral("pagesPanelClearPage")},
+        {QStringLiteral("Elimina Sfondo"), QStringLiteral("del-page"), &PagesPanel::deleteBackgroundRequested,
+         QStringLiteral("pagesPanelDeleteBackground")},
     };
     for (const Command &c : commands) {
         AppButtonOptions o;

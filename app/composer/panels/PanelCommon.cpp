@@ -9,9 +9,7 @@
 #include <QScrollArea>
 
 PanelListRow::PanelListRow(Options options, std::function<void()> onTap, int width, QWidget *parent)
-    : QWidget(parent)
-    , m_options(std::move(options))
-    , m_onTap(std::move(onTap))
+    : QWidget(parent), m_options(std::move(options)), m_onTap(std::move(onTap))
 {
     setFixedSize(width, m_options.height);
     setCursor(Qt::PointingHandCursor);

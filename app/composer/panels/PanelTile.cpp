@@ -11,13 +11,13 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-PanelTile::PanelTile(const QString &address, composermime::Payload payload, std::function<void()> onDoubleTap, Options options,
-                     QWidget *parent)
-    : QWidget(parent)
-    , m_address(panelimages::allowedAddress(address))
-    , m_payload(std::move(payload))
-    , m_onDoubleTap(std::move(onDoubleTap))
-    , m_options(options)
+PanelTile::PanelTile(const QString &address, composermime::Payload payload, std::function<void()> onDoubleTap,
+                     Options options, QWidget *parent)
+    : QWidget(parent),
+      m_address(panelimages::allowedAddress(address)),
+      m_payload(std::move(payload)),
+      m_onDoubleTap(std::move(onDoubleTap)),
+      m_options(options)
 {
     setFixedSize(m_options.size);
     setCursor(Qt::OpenHandCursor);

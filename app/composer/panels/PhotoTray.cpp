@@ -32,10 +32,8 @@ bool sameLook(const PhotosPanelController::Row &row, const PhotosPanelController
 
 } // namespace
 
-PhotoTrayModel::PhotoTrayModel(QObject *parent)
-    : QAbstractListModel(parent)
-{
-}
+PhotoTrayModel::PhotoTrayModel(QObject *parent) : QAbstractListModel(parent)
+{ }
 
 int PhotoTrayModel::rowCount(const QModelIndex &parent) const
 {
@@ -113,7 +111,8 @@ QRect phototray::badgeRect(const QRect &tile)
 
 QImage PhotoThumbnails::thumbnail(const QString &path, QSize box)
 {
-    const QString key = path + QLatin1Char('@') + QString::number(box.width()) + QLatin1Char('x') + QString::number(box.height());
+    const QString key =
+        path + QLatin1Char('@') + QString::number(box.width()) + QLatin1Char('x') + QString::number(box.height());
     if (QImage *hit = m_cache.object(key))
         return *hit;
     QImageReader reader(path);
@@ -134,10 +133,8 @@ QImage PhotoThumbnails::thumbnail(const QString &path, QSize box)
 // --- delegate ----------------------------------------------------------------
 
 PhotoTrayDelegate::PhotoTrayDelegate(PhotoTrayModel *model, QObject *parent)
-    : QStyledItemDelegate(parent)
-    , m_model(model)
-{
-}
+    : QStyledItemDelegate(parent), m_model(model)
+{ }
 
 QSize PhotoTrayDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
@@ -188,7 +185,8 @@ void PhotoTrayDelegate::paintTile(QPainter &p, const QRect &tile, const KvPhoto 
     const QImage thumb = photo.FullPath_TMB.isEmpty() ? QImage() : m_thumbnails.thumbnail(photo.FullPath_TMB, box);
     if (!thumb.isNull()) {
         const QSizeF shown = QSizeF(thumb.size()) / dpr;
-        const QRectF target(tile.center().x() + 1 - shown.width() / 2, tile.center().y() + 1 - shown.height() / 2, shown.width(), shown.height());
+        const QRectF target(tile.center().x() + 1 - shown.width() / 2, tile.center().y() + 1 - shown.height() / 2,
+                            shown.width(), shown.height());
         p.drawImage(target, thumb);
     } else {
         const QIcon broken = ComposerIcons::icon(QStringLiteral("broken-image"), QColor(0x9E, 0x9E, 0x9E));
@@ -240,9 +238,7 @@ void PhotoTrayDelegate::paintTile(QPainter &p, const QRect &tile, const KvPhoto 
 // --- view ------------------------------------------------------------------
 
 PhotoTrayView::PhotoTrayView(PhotoTrayModel *model, QWidget *parent)
-    : QListView(parent)
-    , m_model(model)
-    , m_delegate(new PhotoTrayDelegate(model, this))
+    : QListView(parent), m_model(model), m_delegate(new PhotoTrayDelegate(model, this))
 {
     setModel(model);
     setItemDelegate(m_delegate);
@@ -276,7 +272,9 @@ KvPhotoPtr PhotoTrayView::photoAt(QPoint pos, Part *part, QRect *tileOut) const
         if (tileOut)
             *tileOut = tile;
         if (part)
-            *part = phototray::infoRect(tile).contains(pos) ? Part::Info : phototray::badgeRect(tile).contains(pos) ? Part::Badge : Part::Tile;
+            *part = phototray::infoRect(tile).contains(pos) ? Part::Info
+                : phototray::badgeRect(tile).contains(pos)  ? Part::Badge
+                                                            : Part::Tile;
         return photo;
     }
     return {};
@@ -329,7 +327,8 @@ void PhotoTrayView::mouseReleaseEvent(QMouseEvent *event)
 void PhotoTrayView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     Part part = Part::None;
-    const KvPhotoPtr photo = event->button() == Qt::LeftButton ? photoAt(event->position().toPoint(), &part) : KvPhotoPtr();
+    const KvPhotoPtr photo =
+        event->button() == Qt::LeftButton ? photoAt(event->position().toPoint(), &part) : KvPhotoPtr();
     m_pressed.reset();
     if (photo && part == Part::Tile) {
         const KvPhoto copy = *photo;

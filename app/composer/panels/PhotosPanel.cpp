@@ -7,9 +7,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-PhotosPanel::PhotosPanel(Args args, QWidget *parent)
-    : QWidget(parent)
-    , m_args(args)
+PhotosPanel::PhotosPanel(Args args, QWidget *parent) : QWidget(parent), m_args(args)
 {
     setObjectName(QStringLiteral("photosPanel"));
     setFixedSize(m_args.width, m_args.height);
@@ -70,16 +68,23 @@ void PhotosPanel::rebuildDropDowns()
     oo.size = QStringLiteral("sm");
     // A choice is applied after the drop-down's own signal has returned: the
     // refresh it causes replaces the drop-down.
-    auto later = [this](auto apply) { panelcommon::later(this, [this, apply] { apply(); Q_EMIT choiceChanged(); }); };
+    auto later = [this](auto apply) {
+        panelcommon::later(this, [this, apply] {
+            apply();
+            Q_EMIT choiceChanged();
+        });
+    };
     m_order = AppInputDropDown::create<SortOptions>(
-        PhotosPanelController::sortOrders(), [later](const SortOptions &o) { later([id = o.id] { PhotosPanelController::chooseOrder(id); }); },
+        PhotosPanelController::sortOrders(),
+        [later](const SortOptions &o) { later([id = o.id] { PhotosPanelController::chooseOrder(id); }); },
         QStringLiteral("description"), oo, this);
     m_order->setObjectName(QStringLiteral("photoOrder"));
     AppInputDropDownOptions fo = oo;
     fo.selectedValue = filter.toJson();
     fo.bgColor = QColor(0xE0, 0xE0, 0xE0);
     m_filter = AppInputDropDown::create<SortOptions>(
-        PhotosPanelController::useFilters(), [later](const SortOptions &o) { later([id = o.id] { PhotosPanelController::chooseFilter(id); }); },
+        PhotosPanelController::useFilters(),
+        [later](const SortOptions &o) { later([id = o.id] { PhotosPanelController::chooseFilter(id); }); },
         QStringLiteral("description"), fo, this);
     m_filter->setObjectName(QStringLiteral("photoFilter"));
     m_choices->addWidget(m_order);

@@ -17,7 +17,9 @@ std::vector<SortOptions> PhotosPanelController::sortOrders()
 
 std::vector<SortOptions> PhotosPanelController::useFilters()
 {
-    return {{0, QStringLiteral("Tutte le foto")}, {1, QStringLiteral("Non utilizzate")}, {2, QStringLiteral("Solo le utilizzate")}};
+    return {{0, QStringLiteral("Tutte le foto")},
+            {1, QStringLiteral("Non utilizzate")},
+            {2, QStringLiteral("Solo le utilizzate")}};
 }
 
 namespace {
@@ -50,8 +52,8 @@ QDate exifDate(const KvPhoto &p)
         return {};
     const qsizetype third = text.indexOf(QLatin1Char('/'), second + 1);
     const QStringView view(text);
-    return QDate(view.mid(second + 1, third < 0 ? -1 : third - second - 1).toInt(), view.mid(first + 1, second - first - 1).toInt(),
-                 view.left(first).toInt());
+    return QDate(view.mid(second + 1, third < 0 ? -1 : third - second - 1).toInt(),
+                 view.mid(first + 1, second - first - 1).toInt(), view.left(first).toInt());
 }
 
 const std::optional<QString> &tagFor(const KvPhoto &p, qint64 kind)
@@ -151,8 +153,11 @@ KvPhotoList PhotosPanelController::getPhotoListSort(qint64 order, const KvPhotoL
         for (const KvPhotoPtr &p : photos)
             if (p)
                 out.push_back(p);
-        auto key = [order](const KvPhotoPtr &p) { return order == 2 ? p->folderPhotoSource.value_or(QString()) : p->FullPath_ORIG; };
-        std::stable_sort(out.begin(), out.end(), [&](const KvPhotoPtr &a, const KvPhotoPtr &b) { return key(a) < key(b); });
+        auto key = [order](const KvPhotoPtr &p) {
+            return order == 2 ? p->folderPhotoSource.value_or(QString()) : p->FullPath_ORIG;
+        };
+        std::stable_sort(out.begin(), out.end(),
+                         [&](const KvPhotoPtr &a, const KvPhotoPtr &b) { return key(a) < key(b); });
         break;
     }
     case 4: {
@@ -172,7 +177,8 @@ KvPhotoList PhotosPanelController::getPhotoListSort(qint64 order, const KvPhotoL
     return out;
 }
 
-std::vector<PhotosPanelController::Entry> PhotosPanelController::_createLabelPhoto(const KvPhotoList &photos, qint64 kind)
+std::vector<PhotosPanelController::Entry> PhotosPanelController::_createLabelPhoto(const KvPhotoList &photos,
+                                                                                   qint64 kind)
 {
     std::vector<Entry> out;
     out.reserve(photos.size() + 16);

@@ -7,18 +7,18 @@
 
 #include <QVBoxLayout>
 
-RightCommandPanel::RightCommandPanel(int width, QWidget *parent)
-    : QWidget(parent)
+RightCommandPanel::RightCommandPanel(int width, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("rightCommandPanel"));
     setFixedSize(width, 200);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 10, 0, 0);
     col->setSpacing(10);
-    col->addWidget(button(QStringLiteral("clear-page"), QStringLiteral("Svuota pagina"), &RightCommandPanel::clearPageRequested,
-                          QStringLiteral("rightClearPage")),
+    col->addWidget(button(QStringLiteral("clear-page"), QStringLiteral("Svuota pagina"),
+                          &RightCommandPanel::clearPageRequested, QStringLiteral("rightClearPage")),
                    0, Qt::AlignHCenter);
-    col->addWidget(button(QStringLiteral("change-layout"), QStringLiteral("Fai click per cambiare il layout della pagina"),
+    col->addWidget(button(QStringLiteral("change-layout"),
+                          QStringLiteral("Fai click per cambiare il layout della pagina"),
                           &RightCommandPanel::changeLayoutRequested, QStringLiteral("rightChangeLayout")),
                    0, Qt::AlignHCenter);
     col->addStretch();
@@ -37,7 +37,8 @@ RightCommandPanel::Switch RightCommandPanel::borderSwitch(bool every)
                  : Switch{QStringLiteral("border"), QStringLiteral("Applica bordo bianco a tutte le foto")};
 }
 
-IconTextButton *RightCommandPanel::button(const QString &icon, const QString &tip, void (RightCommandPanel::*signal)(), const QString &name)
+IconTextButton *RightCommandPanel::button(const QString &icon, const QString &tip, void (RightCommandPanel::*signal)(),
+                                          const QString &name)
 {
     IconTextButtonOptions o;
     o.iconData = panelimages::icon(icon);
@@ -74,6 +75,8 @@ void RightCommandPanel::refresh()
     m_shownState = state;
     const Switch s = shadowSwitch(shadow);
     const Switch b = borderSwitch(border);
-    place(m_shadow, button(s.icon, s.toolTip, &RightCommandPanel::shadowAllRequested, QStringLiteral("rightShadowAll")), 2);
-    place(m_border, button(b.icon, b.toolTip, &RightCommandPanel::borderAllRequested, QStringLiteral("rightBorderAll")), 3);
+    place(m_shadow, button(s.icon, s.toolTip, &RightCommandPanel::shadowAllRequested, QStringLiteral("rightShadowAll")),
+          2);
+    place(m_border, button(b.icon, b.toolTip, &RightCommandPanel::borderAllRequested, QStringLiteral("rightBorderAll")),
+          3);
 }

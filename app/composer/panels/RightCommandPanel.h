@@ -34,7 +34,8 @@ Q_SIGNALS:
     void borderAllRequested();
 
 private:
-    IconTextButton *button(const QString &icon, const QString &tip, void (RightCommandPanel::*signal)(), const QString &name);
+    IconTextButton *button(const QString &icon, const QString &tip, void (RightCommandPanel::*signal)(),
+                           const QString &name);
     void place(IconTextButton *&slot, IconTextButton *fresh, int index);
 
     IconTextButton *m_shadow = nullptr;

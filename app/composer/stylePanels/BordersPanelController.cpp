@@ -16,10 +16,8 @@ bool bordered(const KvElementComposerPtr &e)
 } // namespace
 
 BordersPanelController::BordersPanelController(UpdateFn update)
-    : defaultEffects(applyBorder(QStringLiteral("FFFFFFFF")))
-    , onUpdate(std::move(update))
-{
-}
+    : defaultEffects(applyBorder(QStringLiteral("FFFFFFFF"))), onUpdate(std::move(update))
+{ }
 
 KvEffectProperties BordersPanelController::applyBorder(const QString &argbHex)
 {

@@ -19,8 +19,7 @@ constexpr QRgb kEdgeGrey = 0xFFC8C8C8;
 class PlusButton : public QAbstractButton {
 public:
     PlusButton(ColorComposerPikerController *controller, QWidget *parent)
-        : QAbstractButton(parent)
-        , m_controller(controller)
+        : QAbstractButton(parent), m_controller(controller)
     {
         setFixedSize(30, 30);
         setCursor(Qt::PointingHandCursor);
@@ -79,13 +78,9 @@ int ColorComposerPikerController::selectedIndex() const
 
 // --- swatch ----------------------------------------------------------------------
 
-ButtonColorComposer::ButtonColorComposer(StateController *state, QColor color, QColor edgeColor, std::function<void(QColor)> onTap,
-                                         QWidget *parent)
-    : QAbstractButton(parent)
-    , m_state(state)
-    , m_color(color)
-    , m_edgeColor(edgeColor)
-    , m_onTap(std::move(onTap))
+ButtonColorComposer::ButtonColorComposer(StateController *state, QColor color, QColor edgeColor,
+                                         std::function<void(QColor)> onTap, QWidget *parent)
+    : QAbstractButton(parent), m_state(state), m_color(color), m_edgeColor(edgeColor), m_onTap(std::move(onTap))
 {
     // The state learns its colour when its swatch is first made; until then
     // every state of a card is white.
@@ -179,22 +174,33 @@ void ButtonColorComposer::paintEvent(QPaintEvent *)
 std::array<ColorComposerPiker::Swatch, 11> ColorComposerPiker::layoutFor(bool withTransparent)
 {
     if (!withTransparent)
-        return {{{0xFFFFFFFF, kEdgeGrey, 0}, {0xFF000000, 0xFF000000, 1}, {0xFFFF0000, 0xFFFF0000, 2},
-                 {0xFF25D630, 0xFF25D630, 3}, {0xFF3A589B, 0xFF3A589B, 4}, {0xFFF0EFEF, 0xFFF0EFEF, 5},
-                 {0xFFFFFD55, 0xFFFFFD55, 6}, {0xFFF08784, 0xFFF08784, 7}, {0xFFFF6600, 0xFFFF6600, 8},
-                 {0xFF784315, 0xFF784315, 9}, {0xFFEA3FF7, 0xFFEA3FF7, 10}}};
-    return {{{0x00000000, 0x00000000, 11}, {0xFFFFFFFF, kEdgeGrey, 0}, {0xFF000000, 0xFF000000, 1},
-             {0xFFFF0000, 0xFFFF0000, 2}, {0xFF25D630, 0xFF25D630, 3}, {0xFF3A589B, 0xFF3A589B, 4},
-             {0xFFFFFD55, 0xFFFFFD55, 6}, {0xFFF08784, 0xFFF08784, 7}, {0xFFFF6600, 0xFFFF6600, 8},
-             {0xFFF0EFEF, 0xFFF0EFEF, 5}, {0xFFEA3FF7, 0xFFEA3FF7, 10}}};
+        return {{{0xFFFFFFFF, kEdgeGrey, 0},
+                 {0xFF000000, 0xFF000000, 1},
+                 {0xFFFF0000, 0xFFFF0000, 2},
+                 {0xFF25D630, 0xFF25D630, 3},
+                 {0xFF3A589B, 0xFF3A589B, 4},
+                 {0xFFF0EFEF, 0xFFF0EFEF, 5},
+                 {0xFFFFFD55, 0xFFFFFD55, 6},
+                 {0xFFF08784, 0xFFF08784, 7},
+                 {0xFFFF6600, 0xFFFF6600, 8},
+                 {0xFF784315, 0xFF784315, 9},
+                 {0xFFEA3FF7, 0xFFEA3FF7, 10}}};
+    return {{{0x00000000, 0x00000000, 11},
+             {0xFFFFFFFF, kEdgeGrey, 0},
+             {0xFF000000, 0xFF000000, 1},
+             {0xFFFF0000, 0xFFFF0000, 2},
+             {0xFF25D630, 0xFF25D630, 3},
+             {0xFF3A589B, 0xFF3A589B, 4},
+             {0xFFFFFD55, 0xFFFFFD55, 6},
+             {0xFFF08784, 0xFFF08784, 7},
+             {0xFFFF6600, 0xFFFF6600, 8},
+             {0xFFF0EFEF, 0xFFF0EFEF, 5},
+             {0xFFEA3FF7, 0xFFEA3FF7, 10}}};
 }
 
-ColorComposerPiker::ColorComposerPiker(ColorComposerPikerController *controller, std::function<void()> onChanged, const QString &title,
-                                       bool withTransparent, QWidget *parent)
-    : QWidget(parent)
-    , m_controller(controller)
-    , m_onChanged(std::move(onChanged))
-    , m_withTransparent(withTransparent)
+ColorComposerPiker::ColorComposerPiker(ColorComposerPikerController *controller, std::function<void()> onChanged,
+                                       const QString &title, bool withTransparent, QWidget *parent)
+    : QWidget(parent), m_controller(controller), m_onChanged(std::move(onChanged)), m_withTransparent(withTransparent)
 {
     setObjectName(QStringLiteral("colorCard"));
     setAttribute(Qt::WA_StyledBackground, true);
@@ -212,8 +218,9 @@ ColorComposerPiker::ColorComposerPiker(ColorComposerPikerController *controller,
     const auto swatches = layoutFor(withTransparent);
     for (int i = 0; i < int(swatches.size()); ++i) {
         const Swatch &s = swatches[size_t(i)];
-        auto *b = new ButtonColorComposer(&m_controller->swatchStates[size_t(s.state)], QColor::fromRgba(s.color), QColor::fromRgba(s.edge),
-                                          [this](QColor c) { applyColor(c); }, this);
+        auto *b = new ButtonColorComposer(
+            &m_controller->swatchStates[size_t(s.state)], QColor::fromRgba(s.color), QColor::fromRgba(s.edge),
+            [this](QColor c) { applyColor(c); }, this);
         grid->addWidget(b, i / 6, i % 6, Qt::AlignCenter);
         m_swatches << b;
     }

@@ -14,7 +14,8 @@ namespace editorheaders {
 
 const QString kEditRefusal = QStringLiteral("Devi selezionare una foto per poterla modificare .");
 const QString kBackgroundRefusal = QStringLiteral("Devi selezionare una foto per impostarla come sfondo .");
-const QString kShadowOnShapeRefusal = QStringLiteral("Quando si utilizzano le forme sulle foto non è possibile aggiungere l'ombra.");
+const QString kShadowOnShapeRefusal =
+    QStringLiteral("Quando si utilizzano le forme sulle foto non è possibile aggiungere l'ombra.");
 
 Bar barFor(qint64 code, const KvElementComposerPtr &selected)
 {
@@ -42,13 +43,20 @@ Bar barFor(qint64 code, const KvElementComposerPtr &selected)
 QString barName(Bar bar)
 {
     switch (bar) {
-    case Bar::Page: return QStringLiteral("PageHeader");
-    case Bar::Photo: return QStringLiteral("PhotoHeader");
-    case Bar::Text: return QStringLiteral("TextHeader");
-    case Bar::Cover: return QStringLiteral("CoverHeader");
-    case Bar::Layouts: return QStringLiteral("LayoutsHeader");
-    case Bar::Background: return QStringLiteral("BackgroundHeader");
-    case Bar::Cliparts: return QStringLiteral("ClipartsHeader");
+    case Bar::Page:
+        return QStringLiteral("PageHeader");
+    case Bar::Photo:
+        return QStringLiteral("PhotoHeader");
+    case Bar::Text:
+        return QStringLiteral("TextHeader");
+    case Bar::Cover:
+        return QStringLiteral("CoverHeader");
+    case Bar::Layouts:
+        return QStringLiteral("LayoutsHeader");
+    case Bar::Background:
+        return QStringLiteral("BackgroundHeader");
+    case Bar::Cliparts:
+        return QStringLiteral("ClipartsHeader");
     }
     return {};
 }
@@ -148,8 +156,7 @@ void whiteBar(QWidget *bar, int width, int height)
 } // namespace
 
 PhotoHeader::PhotoHeader(int width, int height, Operations ops, QWidget *parent)
-    : QWidget(parent)
-    , m_ops(std::move(ops))
+    : QWidget(parent), m_ops(std::move(ops))
 {
     setObjectName(QStringLiteral("PhotoHeader"));
     whiteBar(this, width, height);
@@ -160,26 +167,34 @@ PhotoHeader::PhotoHeader(int width, int height, Operations ops, QWidget *parent)
     const Operations &o = m_ops;
     auto selected = [] { return DragDropComposer::selectedElementComposer; };
 
-    auto *del = barButton(QString(), ComposerIcons::icon(QStringLiteral("trash"), ink), [o] {
-        if (o.deleteSelection)
-            o.deleteSelection();
-    }, this);
+    auto *del = barButton(
+        QString(), ComposerIcons::icon(QStringLiteral("trash"), ink),
+        [o] {
+            if (o.deleteSelection)
+                o.deleteSelection();
+        },
+        this);
     del->setObjectName(QStringLiteral("delete"));
     del->setToolTip(QStringLiteral("Elimina"));
     row->addWidget(del);
-    auto *edit = barButton(QString(), StyleIcons::icon(QStringLiteral("pencil"), ink), [o, selected] { tapEdit(selected(), o); }, this);
+    auto *edit = barButton(
+        QString(), StyleIcons::icon(QStringLiteral("pencil"), ink), [o, selected] { tapEdit(selected(), o); }, this);
     edit->setObjectName(QStringLiteral("edit"));
     edit->setToolTip(QStringLiteral("Modifica"));
     row->addWidget(edit);
     row->addWidget(barSeparator(this));
     if (DragDropComposer::pageHasBackgound()) {
-        row->addWidget(barButton(QStringLiteral("Elimina sfondo"), StyleIcons::icon(QStringLiteral("no-background"), ink), [o] {
-            if (o.deleteBackground)
-                o.deleteBackground();
-        }, this));
+        row->addWidget(barButton(
+            QStringLiteral("Elimina sfondo"), StyleIcons::icon(QStringLiteral("no-background"), ink),
+            [o] {
+                if (o.deleteBackground)
+                    o.deleteBackground();
+            },
+            this));
     } else {
-        row->addWidget(barButton(QStringLiteral("Usa come sfondo"), StyleIcons::icon(QStringLiteral("background"), ink),
-                                 [o, selected] { tapUseAsBackground(selected(), o); }, this));
+        row->addWidget(barButton(
+            QStringLiteral("Usa come sfondo"), StyleIcons::icon(QStringLiteral("background"), ink),
+            [o, selected] { tapUseAsBackground(selected(), o); }, this));
     }
     row->addWidget(barSeparator(this));
     auto panel = [o](qint64 code) {
@@ -189,13 +204,20 @@ PhotoHeader::PhotoHeader(int width, int height, Operations ops, QWidget *parent)
         };
     };
     row->addWidget(barButton(QStringLiteral("Forme"), StyleIcons::icon(QStringLiteral("heart"), ink), panel(9), this));
-    row->addWidget(barButton(QStringLiteral("Cornici"), StyleIcons::icon(QStringLiteral("frame"), ink), panel(13), this));
-    row->addWidget(barButton(QStringLiteral("Filtri"), StyleIcons::icon(QStringLiteral("filter"), ink), panel(10), this));
-    row->addWidget(barButton(QStringLiteral("Ombra"), StyleIcons::icon(QStringLiteral("shadow"), ink), [o, selected] { tapShadow(selected(), o); }, this));
-    row->addWidget(barButton(QStringLiteral("Bordo"), StyleIcons::icon(QStringLiteral("border"), ink), [o, selected] { tapBorder(selected(), o); }, this));
+    row->addWidget(
+        barButton(QStringLiteral("Cornici"), StyleIcons::icon(QStringLiteral("frame"), ink), panel(13), this));
+    row->addWidget(
+        barButton(QStringLiteral("Filtri"), StyleIcons::icon(QStringLiteral("filter"), ink), panel(10), this));
+    row->addWidget(barButton(
+        QStringLiteral("Ombra"), StyleIcons::icon(QStringLiteral("shadow"), ink),
+        [o, selected] { tapShadow(selected(), o); }, this));
+    row->addWidget(barButton(
+        QStringLiteral("Bordo"), StyleIcons::icon(QStringLiteral("border"), ink),
+        [o, selected] { tapBorder(selected(), o); }, this));
     row->addWidget(barSeparator(this));
     if (DragDropComposer::selectedElementComposer)
-        row->addWidget(barButton(QStringLiteral("Proprietà"), StyleIcons::icon(QStringLiteral("info"), ink), panel(15), this));
+        row->addWidget(
+            barButton(QStringLiteral("Proprietà"), StyleIcons::icon(QStringLiteral("info"), ink), panel(15), this));
     row->addStretch();
 }
 
@@ -218,27 +240,32 @@ TextHeader::TextHeader(int width, int height, Operations ops, TextPanelControlle
     row->setContentsMargins(12, 0, 12, 0);
     const QColor red(0xE5, 0x39, 0x35);
     auto del = ops.deleteSelection;
-    auto *b = barButton(QStringLiteral("Elimina box di testo"), ComposerIcons::icon(QStringLiteral("trash"), red), [del] {
-        if (del)
-            del();
-    }, this, red);
+    auto *b = barButton(
+        QStringLiteral("Elimina box di testo"), ComposerIcons::icon(QStringLiteral("trash"), red),
+        [del] {
+            if (del)
+                del();
+        },
+        this, red);
     b->setObjectName(QStringLiteral("deleteText"));
     row->addWidget(b);
     row->addStretch();
 }
 
-ClipartsHeader::ClipartsHeader(int width, int height, Operations ops, QWidget *parent)
-    : QWidget(parent)
+ClipartsHeader::ClipartsHeader(int width, int height, Operations ops, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ClipartsHeader"));
     whiteBar(this, width, height);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 0, 12, 0);
     auto del = ops.deleteSelection;
-    auto *b = barButton(QString(), ComposerIcons::icon(QStringLiteral("trash"), QColor(0x42, 0x42, 0x42)), [del] {
-        if (del)
-            del();
-    }, this);
+    auto *b = barButton(
+        QString(), ComposerIcons::icon(QStringLiteral("trash"), QColor(0x42, 0x42, 0x42)),
+        [del] {
+            if (del)
+                del();
+        },
+        this);
     b->setObjectName(QStringLiteral("delete"));
     b->setToolTip(QStringLiteral("Elimina"));
     row->addWidget(b);

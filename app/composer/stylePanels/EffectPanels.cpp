@@ -88,10 +88,9 @@ void setButtonText(AppButton *button, const QString &text)
 
 // --- shared ------------------------------------------------------------------------
 
-EffectPanel::EffectPanel(const Setup &setup, int width, int height, std::function<void(const KvElementComposerPtr &)> reselect,
-                         QWidget *parent)
-    : QWidget(parent)
-    , m_reselect(std::move(reselect))
+EffectPanel::EffectPanel(const Setup &setup, int width, int height,
+                         std::function<void(const KvElementComposerPtr &)> reselect, QWidget *parent)
+    : QWidget(parent), m_reselect(std::move(reselect))
 {
     setObjectName(setup.objectName);
     setFixedSize(width, height);
@@ -103,7 +102,8 @@ EffectPanel::EffectPanel(const Setup &setup, int width, int height, std::functio
     top->setFixedHeight(setup.buttonHeight);
     auto *topRow = new QHBoxLayout(top);
     topRow->setContentsMargins(0, 0, 0, 0);
-    m_button = effectButton(int(width * 0.8), setup.buttonHeight, [this] { onButton(); }, top);
+    m_button = effectButton(
+        int(width * 0.8), setup.buttonHeight, [this] { onButton(); }, top);
     m_button->setObjectName(setup.objectName + QStringLiteral("Button"));
     topRow->addWidget(m_button, 0, Qt::AlignCenter);
     col->addWidget(top);
@@ -130,10 +130,13 @@ EffectPanel::EffectPanel(const Setup &setup, int width, int height, std::functio
         f(m_input->text());
         refresh();
     });
-    m_card = new ColorComposerPiker(setup.palette, [this, f = setup.onColour] {
-        f();
-        refresh();
-    }, setup.cardTitle, false, this);
+    m_card = new ColorComposerPiker(
+        setup.palette,
+        [this, f = setup.onColour] {
+            f();
+            refresh();
+        },
+        setup.cardTitle, false, this);
     col->addWidget(m_card, 0, Qt::AlignHCenter);
     col->addStretch();
 }
@@ -156,12 +159,13 @@ void EffectPanel::showValues(double value, const QString &text)
 
 BordersPanel::BordersPanel(BordersPanelController *controller, int width, int height, int buttonHeight,
                            std::function<void(const KvElementComposerPtr &)> reselect, QWidget *parent)
-    : EffectPanel(
-          Setup{QStringLiteral("bordersPanel"), buttonHeight, QStringLiteral("Spessore"), 0, 10, QStringLiteral("mm"),
-                QStringLiteral("Colore bordo"), &controller->palette, [controller](double v) { controller->setThicknessFromSlider(v); },
-                [controller](const QString &t) { controller->typedThickness(t); }, [controller] { controller->colourChosen(); }},
-          width, height, std::move(reselect), parent)
-    , m_controller(controller)
+    : EffectPanel(Setup{QStringLiteral("bordersPanel"), buttonHeight, QStringLiteral("Spessore"), 0, 10,
+                        QStringLiteral("mm"), QStringLiteral("Colore bordo"), &controller->palette,
+                        [controller](double v) { controller->setThicknessFromSlider(v); },
+                        [controller](const QString &t) { controller->typedThickness(t); },
+                        [controller] { controller->colourChosen(); }},
+                  width, height, std::move(reselect), parent),
+      m_controller(controller)
 {
     refresh();
 }
@@ -194,12 +198,13 @@ void BordersPanel::refresh()
 
 ShadowPanel::ShadowPanel(ShadowPanelController *controller, int width, int height,
                          std::function<void(const KvElementComposerPtr &)> reselect, QWidget *parent)
-    : EffectPanel(
-          Setup{QStringLiteral("shadowPanel"), 50, QStringLiteral("Opacità"), 0, 100, QStringLiteral("%"), QStringLiteral("Colore ombra"),
-                &controller->palette, [controller](double v) { controller->setOpacityFromSlider(v); },
-                [controller](const QString &t) { controller->typedOpacity(t); }, [controller] { controller->colourChosen(); }},
-          width, height, std::move(reselect), parent)
-    , m_controller(controller)
+    : EffectPanel(Setup{QStringLiteral("shadowPanel"), 50, QStringLiteral("Opacità"), 0, 100, QStringLiteral("%"),
+                        QStringLiteral("Colore ombra"), &controller->palette,
+                        [controller](double v) { controller->setOpacityFromSlider(v); },
+                        [controller](const QString &t) { controller->typedOpacity(t); },
+                        [controller] { controller->colourChosen(); }},
+                  width, height, std::move(reselect), parent),
+      m_controller(controller)
 {
     refresh();
 }

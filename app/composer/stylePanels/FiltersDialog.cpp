@@ -38,9 +38,7 @@ QLabel *title(const QString &text, QWidget *parent)
 class FilterTile : public QAbstractButton {
 public:
     FilterTile(QString name, int stripHeight, QWidget *parent)
-        : QAbstractButton(parent)
-        , m_name(std::move(name))
-        , m_stripHeight(stripHeight)
+        : QAbstractButton(parent), m_name(std::move(name)), m_stripHeight(stripHeight)
     {
         setCursor(Qt::PointingHandCursor);
         setFixedSize(int(stripHeight * 0.9), int(stripHeight * 0.9));
@@ -51,7 +49,8 @@ public:
     {
         m_image = image;
         const int h = int(m_stripHeight * 0.78);
-        const int w = image.isNull() || image.height() == 0 ? h : std::max(h, int(double(image.width()) * h / image.height()));
+        const int w =
+            image.isNull() || image.height() == 0 ? h : std::max(h, int(double(image.width()) * h / image.height()));
         setFixedSize(std::max(int(m_stripHeight * 0.9), w + 12), int(m_stripHeight * 0.9));
         update();
     }
@@ -97,7 +96,8 @@ private:
     bool m_chosen = false;
 };
 
-FiltersDialog::Previews FiltersDialog::computePreviews(const QString &path, const QStringList &tags, int tileHeight, QSize largeBox)
+FiltersDialog::Previews FiltersDialog::computePreviews(const QString &path, const QStringList &tags, int tileHeight,
+                                                       QSize largeBox)
 {
     Previews out;
     QImageReader reader(path);
@@ -133,8 +133,7 @@ bool FiltersDialog::applyResult(KvPhotoComposer &photo, const std::optional<Filt
 }
 
 FiltersDialog::FiltersDialog(QString thumbnailPath, QWidget *parent)
-    : QDialog(parent)
-    , m_thumbnailPath(std::move(thumbnailPath))
+    : QDialog(parent), m_thumbnailPath(std::move(thumbnailPath))
 {
     setObjectName(QStringLiteral("filtersDialog"));
     setWindowTitle(QStringLiteral("Filtri"));
@@ -165,8 +164,9 @@ void FiltersDialog::build()
     if (!m_photo) {
         stylepanels::fillBackground(this, Qt::white);
         col->addWidget(title(QStringLiteral("Funzionalità filtri"), this));
-        QLabel *text = stylepanels::caption(QStringLiteral("Per applicare i filtri, devi selezionare una foto nella pagina del composer"), 26, 400,
-                                            this);
+        QLabel *text = stylepanels::caption(
+            QStringLiteral("Per applicare i filtri, devi selezionare una foto nella pagina del composer"), 26, 400,
+            this);
         text->setWordWrap(true);
         text->setFixedWidth(int(m_size.width() * 0.6));
         text->setMinimumHeight(100);
@@ -191,10 +191,11 @@ void FiltersDialog::build()
     m_strip->setFixedHeight(int(m_size.height() * 0.25));
     m_strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_strip->setStyleSheet(QStringLiteral("QScrollArea { border: 1px solid #666666; background: white; }"
-                                          "QScrollBar:horizontal { height: 15px; background: #EEEEEE; border-radius: 5px; }"
-                                          "QScrollBar::handle:horizontal { background: rgba(102,102,102,128); border-radius: 5px; min-width: 30px; }"
-                                          "QScrollBar::add-line, QScrollBar::sub-line { width: 0; }"));
+    m_strip->setStyleSheet(QStringLiteral(
+        "QScrollArea { border: 1px solid #666666; background: white; }"
+        "QScrollBar:horizontal { height: 15px; background: #EEEEEE; border-radius: 5px; }"
+        "QScrollBar::handle:horizontal { background: rgba(102,102,102,128); border-radius: 5px; min-width: 30px; }"
+        "QScrollBar::add-line, QScrollBar::sub-line { width: 0; }"));
     auto *tiles = new QWidget(m_strip);
     auto *row = new QHBoxLayout(tiles);
     row->setContentsMargins(0, 2, 5, 2);
@@ -253,7 +254,8 @@ void FiltersDialog::createListFilterTMB()
     });
     const int tileHeight = int(stripHeight * 0.78);
     const QSize largeBox = m_large->size();
-    watcher->setFuture(QtConcurrent::run([path, tags, tileHeight, largeBox] { return computePreviews(path, tags, tileHeight, largeBox); }));
+    watcher->setFuture(QtConcurrent::run(
+        [path, tags, tileHeight, largeBox] { return computePreviews(path, tags, tileHeight, largeBox); }));
 }
 
 void FiltersDialog::showPreviews(Previews previews)

@@ -39,10 +39,8 @@ void writeIfFinite(double &into, double value)
 
 } // namespace
 
-KvElementPropertiesController::KvElementPropertiesController(UpdateFn update)
-    : onUpdate(std::move(update))
-{
-}
+KvElementPropertiesController::KvElementPropertiesController(UpdateFn update) : onUpdate(std::move(update))
+{ }
 
 int KvElementPropertiesController::ConvertToMM(double px)
 {

@@ -53,9 +53,9 @@ QWidget *block(const QString &title, QLayout *content, QWidget *parent)
 
 } // namespace
 
-KvElementPropertiesPanel::KvElementPropertiesPanel(KvElementPropertiesController *controller, int width, QWidget *parent)
-    : QWidget(parent)
-    , m_controller(controller)
+KvElementPropertiesPanel::KvElementPropertiesPanel(KvElementPropertiesController *controller, int width,
+                                                   QWidget *parent)
+    : QWidget(parent), m_controller(controller)
 {
     setObjectName(QStringLiteral("propertiesPanel"));
     setFixedWidth(width);
@@ -104,8 +104,9 @@ QList<QLineEdit *> KvElementPropertiesPanel::inputs() const
     return {m_x, m_y, m_l, m_a, m_rotation, m_brightness, m_contrast, m_opacity};
 }
 
-QWidget *KvElementPropertiesPanel::millimetreRows(const QString &title, const QString (&labels)[2], QLineEdit *(&inputs)[2],
-                                                  std::function<void(int, int)> step, std::function<void(int, const QString &)> commit)
+QWidget *KvElementPropertiesPanel::millimetreRows(const QString &title, const QString (&labels)[2],
+                                                  QLineEdit *(&inputs)[2], std::function<void(int, int)> step,
+                                                  std::function<void(int, const QString &)> commit)
 {
     auto *content = new QVBoxLayout();
     for (int which = 0; which < 2; ++which) {
@@ -142,7 +143,8 @@ QWidget *KvElementPropertiesPanel::getWidgetPosition()
     const QString labels[2] = {QStringLiteral("X: "), QStringLiteral("Y: ")};
     auto axis = [](int which) { return which == 0 ? Ctl::Axis::X : Ctl::Axis::Y; };
     QWidget *w = millimetreRows(
-        QStringLiteral("Posizione"), labels, inputs, [this, axis](int which, int dir) { m_controller->stepPosition(axis(which), dir); },
+        QStringLiteral("Posizione"), labels, inputs,
+        [this, axis](int which, int dir) { m_controller->stepPosition(axis(which), dir); },
         [this, axis](int which, const QString &text) { m_controller->commitPosition(axis(which), text); });
     m_x = inputs[0];
     m_y = inputs[1];
@@ -155,7 +157,8 @@ QWidget *KvElementPropertiesPanel::getWidgetDimension()
     const QString labels[2] = {QStringLiteral("L: "), QStringLiteral("A: ")};
     auto side = [](int which) { return which == 0 ? Ctl::Side::L : Ctl::Side::A; };
     QWidget *w = millimetreRows(
-        QStringLiteral("Dimensioni"), labels, inputs, [this, side](int which, int dir) { m_controller->stepSize(side(which), dir); },
+        QStringLiteral("Dimensioni"), labels, inputs,
+        [this, side](int which, int dir) { m_controller->stepSize(side(which), dir); },
         [this, side](int which, const QString &text) { m_controller->commitSize(side(which), text); });
     m_l = inputs[0];
     m_a = inputs[1];
@@ -205,9 +208,16 @@ QWidget *KvElementPropertiesPanel::getSliderOpacity()
     row->addWidget(iconLabel(QStringLiteral("opacity"), this));
     m_opacitySlider = stylepanels::continuousSlider(0, 100, this);
     m_opacity = stylepanels::smallInput(4, this);
-    lookRow(this, row, m_opacitySlider, m_opacity,
-            [this](double v) { m_controller->setOpacity(v); refresh(); },
-            [this](const QString &t) { m_controller->typedOpacity(t); refresh(); });
+    lookRow(
+        this, row, m_opacitySlider, m_opacity,
+        [this](double v) {
+            m_controller->setOpacity(v);
+            refresh();
+        },
+        [this](const QString &t) {
+            m_controller->typedOpacity(t);
+            refresh();
+        });
     return block(QStringLiteral("Opacità"), row, this);
 }
 
@@ -217,9 +227,16 @@ QWidget *KvElementPropertiesPanel::getSliderBrightness()
     row->addWidget(iconLabel(QStringLiteral("brightness"), this));
     m_brightnessSlider = stylepanels::continuousSlider(-10, 10, this);
     m_brightness = stylepanels::smallInput(4, this);
-    lookRow(this, row, m_brightnessSlider, m_brightness,
-            [this](double v) { m_controller->setBrightness(v); refresh(); },
-            [this](const QString &t) { m_controller->typedBrightness(t); refresh(); });
+    lookRow(
+        this, row, m_brightnessSlider, m_brightness,
+        [this](double v) {
+            m_controller->setBrightness(v);
+            refresh();
+        },
+        [this](const QString &t) {
+            m_controller->typedBrightness(t);
+            refresh();
+        });
     return block(QStringLiteral("Luminosità"), row, this);
 }
 
@@ -229,9 +246,16 @@ QWidget *KvElementPropertiesPanel::getSliderContrast()
     row->addWidget(iconLabel(QStringLiteral("contrast"), this));
     m_contrastSlider = stylepanels::continuousSlider(-10, 10, this);
     m_contrast = stylepanels::smallInput(4, this);
-    lookRow(this, row, m_contrastSlider, m_contrast,
-            [this](double v) { m_controller->setContrast(v); refresh(); },
-            [this](const QString &t) { m_controller->typedContrast(t); refresh(); });
+    lookRow(
+        this, row, m_contrastSlider, m_contrast,
+        [this](double v) {
+            m_controller->setContrast(v);
+            refresh();
+        },
+        [this](const QString &t) {
+            m_controller->typedContrast(t);
+            refresh();
+        });
     return block(QStringLiteral("Contrasto"), row, this);
 }
 

@@ -5,8 +5,7 @@
 
 #include <algorithm>
 
-ShadowPanelController::ShadowPanelController(UpdateFn update)
-    : onUpdate(std::move(update))
+ShadowPanelController::ShadowPanelController(UpdateFn update) : onUpdate(std::move(update))
 {
     defaultEffects.boxShadowColor = 0;
     defaultEffects.boxShadowOpacity = 1.0;

@@ -109,8 +109,9 @@ QLineEdit *smallInput(int maxChars, QWidget *parent)
     e->setFixedWidth(maxChars > 0 ? 46 : 56);
     e->setAlignment(Qt::AlignCenter);
     e->setFocusPolicy(Qt::ClickFocus);
-    e->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #C8C8C8; border-radius: 4px; background: white; padding: 2px; }"
-                                    "QLineEdit:focus { border-color: #FF6600; }"));
+    e->setStyleSheet(
+        QStringLiteral("QLineEdit { border: 1px solid #C8C8C8; border-radius: 4px; background: white; padding: 2px; }"
+                       "QLineEdit:focus { border-color: #FF6600; }"));
     return e;
 }
 

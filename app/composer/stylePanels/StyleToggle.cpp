@@ -2,8 +2,7 @@
 
 #include <QPainter>
 
-StyleToggle::StyleToggle(const QString &letter, QWidget *parent)
-    : QAbstractButton(parent)
+StyleToggle::StyleToggle(const QString &letter, QWidget *parent) : QAbstractButton(parent)
 {
     setText(letter);
     setFixedSize(32, 32);

@@ -1,14 +1,14 @@
 #include "composer/stylePanels/TextPanel.h"
 
 #include "composer/DragDropComposer.h"
-#include "composer/stylePanels/StyleIcons.h"
 #include "composer/stylePanels/ColorComposerPiker.h"
+#include "composer/stylePanels/StyleIcons.h"
 #include "composer/stylePanels/StylePanelsCommon.h"
 #include "composer/stylePanels/StyleToggle.h"
 #include "composer/stylePanels/TextPanelController.h"
-#include "theme/KvFonts.h"
 #include "screens/widgets/common/AppButton.h"
 #include "screens/widgets/common/AppInputDropDown.h"
+#include "theme/KvFonts.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -26,16 +26,14 @@ public:
     using QAbstractButton::QAbstractButton;
 
 protected:
-    void paintEvent(QPaintEvent *) override {}
+    void paintEvent(QPaintEvent *) override { }
 };
 
 } // namespace
 
 TextPanel::TextPanel(TextPanelController *controller, int width, int height, int topHeight,
                      std::function<void(const QString &)> alert, QWidget *parent)
-    : QWidget(parent)
-    , m_controller(controller)
-    , m_alert(std::move(alert))
+    : QWidget(parent), m_controller(controller), m_alert(std::move(alert))
 {
     setObjectName(QStringLiteral("textPanel"));
     // The family menu draws each entry in its own face.
@@ -56,7 +54,8 @@ TextPanel::TextPanel(TextPanelController *controller, int width, int height, int
     ao.height = topHeight - 16;
     ao.iconData = StyleIcons::icon(QStringLiteral("plus"), Qt::white);
     ao.iconColor = Qt::white;
-    m_add = new AppButton([this] { m_controller->addTextBox(m_alert); }, QStringLiteral("Aggiungi box di testo"), ao, top);
+    m_add =
+        new AppButton([this] { m_controller->addTextBox(m_alert); }, QStringLiteral("Aggiungi box di testo"), ao, top);
     m_add->setObjectName(QStringLiteral("addTextBox"));
     topRow->addWidget(m_add);
     outer->addWidget(top);
@@ -72,7 +71,8 @@ TextPanel::TextPanel(TextPanelController *controller, int width, int height, int
     m_text = new QPlainTextEdit(body);
     m_text->setObjectName(QStringLiteral("textInput"));
     m_text->setFixedHeight(50);
-    m_text->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid #C8C8C8; border-radius: 6px; background: white; }"));
+    m_text->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { border: 1px solid #C8C8C8; border-radius: 6px; background: white; }"));
     connect(m_text, &QPlainTextEdit::textChanged, this, [this] {
         m_controller->textInput = m_text->toPlainText();
         m_controller->updatetxt();
@@ -140,7 +140,8 @@ TextPanel::TextPanel(TextPanelController *controller, int width, int height, int
     col->addWidget(stylepanels::caption(QStringLiteral("Allineamento"), 12, 500, body));
     auto *alignRow = new QHBoxLayout();
     alignRow->setSpacing(6);
-    const QString alignTips[3] = {QStringLiteral("Allinea a sinistra"), QStringLiteral("Centra"), QStringLiteral("Allinea a destra")};
+    const QString alignTips[3] = {QStringLiteral("Allinea a sinistra"), QStringLiteral("Centra"),
+                                  QStringLiteral("Allinea a destra")};
     for (int i = 0; i < 3; ++i) {
         auto *t = new StyleToggle(QString(), body);
         t->setAlignmentGlyph(i);
@@ -156,11 +157,13 @@ TextPanel::TextPanel(TextPanelController *controller, int width, int height, int
     alignRow->addStretch();
     col->addLayout(alignRow);
 
-    m_textCard = new ColorComposerPiker(&m_controller->textPalette, [this] { m_controller->updatetxt(); },
-                                        QStringLiteral("Colore del testo"), false, body);
+    m_textCard = new ColorComposerPiker(
+        &m_controller->textPalette, [this] { m_controller->updatetxt(); }, QStringLiteral("Colore del testo"), false,
+        body);
     col->addWidget(m_textCard, 0, Qt::AlignHCenter);
-    m_bgCard = new ColorComposerPiker(&m_controller->backgroundPalette, [this] { m_controller->updatetxt(); },
-                                      QStringLiteral("Colore dello sfondo"), true, body);
+    m_bgCard = new ColorComposerPiker(
+        &m_controller->backgroundPalette, [this] { m_controller->updatetxt(); }, QStringLiteral("Colore dello sfondo"),
+        true, body);
     col->addWidget(m_bgCard, 0, Qt::AlignHCenter);
     col->addStretch(1);
 

@@ -9,19 +9,18 @@ const QString TextPanelController::graphicLayoutRefusal =
 
 const QStringList &TextPanelController::fontSizes()
 {
-    static const QStringList sizes = {QStringLiteral("8"),  QStringLiteral("9"),  QStringLiteral("10"), QStringLiteral("12"),
-                                      QStringLiteral("14"), QStringLiteral("16"), QStringLiteral("18"), QStringLiteral("20"),
-                                      QStringLiteral("22"), QStringLiteral("24"), QStringLiteral("28"), QStringLiteral("30"),
-                                      QStringLiteral("32"), QStringLiteral("36"), QStringLiteral("40"), QStringLiteral("44"),
-                                      QStringLiteral("48"), QStringLiteral("50"), QStringLiteral("54"), QStringLiteral("60"),
-                                      QStringLiteral("68"), QStringLiteral("72"), QStringLiteral("80"), QStringLiteral("86"),
-                                      QStringLiteral("90"), QStringLiteral("96"), QStringLiteral("100"), QStringLiteral("120")};
+    static const QStringList sizes = {
+        QStringLiteral("8"),  QStringLiteral("9"),   QStringLiteral("10"), QStringLiteral("12"), QStringLiteral("14"),
+        QStringLiteral("16"), QStringLiteral("18"),  QStringLiteral("20"), QStringLiteral("22"), QStringLiteral("24"),
+        QStringLiteral("28"), QStringLiteral("30"),  QStringLiteral("32"), QStringLiteral("36"), QStringLiteral("40"),
+        QStringLiteral("44"), QStringLiteral("48"),  QStringLiteral("50"), QStringLiteral("54"), QStringLiteral("60"),
+        QStringLiteral("68"), QStringLiteral("72"),  QStringLiteral("80"), QStringLiteral("86"), QStringLiteral("90"),
+        QStringLiteral("96"), QStringLiteral("100"), QStringLiteral("120")};
     return sizes;
 }
 
 TextPanelController::TextPanelController(DeleteFn del, UpdateFn update)
-    : onUpdate(std::move(update))
-    , onDelete(std::move(del))
+    : onUpdate(std::move(update)), onDelete(std::move(del))
 {
     for (const QString &family : ConstantsKv::fontFamily)
         listFontFamily.push_back(FontFamilyModel::named(family));

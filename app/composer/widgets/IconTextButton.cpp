@@ -107,4 +107,3 @@ void IconTextButton::leaveEvent(QEvent *event)
     update();
     QAbstractButton::leaveEvent(event);
 }
-

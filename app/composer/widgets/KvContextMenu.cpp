@@ -165,15 +165,21 @@ KvMenu KvContextMenu::entries()
     const bool canCopy = s && (freePhoto || (k == KvElementTypes::TextComposer && s->inLayout == 0));
 
     KvMenu menu;
-    menu.push_back(action(QStringLiteral("Elimina"), QStringLiteral("trash"), [] {
-        if (const auto cb = callBack())
-            cb->callBackDeleteElementInPage();
-    }, true));
+    menu.push_back(action(
+        QStringLiteral("Elimina"), QStringLiteral("trash"),
+        [] {
+            if (const auto cb = callBack())
+                cb->callBackDeleteElementInPage();
+        },
+        true));
     if (canCopy)
-        menu.push_back(action(QStringLiteral("Copia"), QStringLiteral("copy"), [] {
-            const auto cb = callBack();
-            StaticFunctionComposer::copyElementsSelected(cb ? cb->context() : nullptr);
-        }, true));
+        menu.push_back(action(
+            QStringLiteral("Copia"), QStringLiteral("copy"),
+            [] {
+                const auto cb = callBack();
+                StaticFunctionComposer::copyElementsSelected(cb ? cb->context() : nullptr);
+            },
+            true));
     if (anyPhoto) {
         menu.push_back(separator());
         menu.push_back(action(QStringLiteral("Ritaglia"), QStringLiteral("crop"), [] {
@@ -181,8 +187,8 @@ KvMenu KvContextMenu::entries()
             const auto p = std::dynamic_pointer_cast<KvPhotoComposer>(selected());
             if (!cb || !p)
                 return;
-            kvLaunch(KvCropInPage::openCropFillDialog(p, cb->context(),
-                                                      [cb](const KvElementComposerPtr &e) { cb->callBackOnTapElementInPage(e); }),
+            kvLaunch(KvCropInPage::openCropFillDialog(
+                         p, cb->context(), [cb](const KvElementComposerPtr &e) { cb->callBackOnTapElementInPage(e); }),
                      "KvContextMenu::crop");
         }));
     }
@@ -203,8 +209,10 @@ KvMenu KvContextMenu::entries()
             if (const auto cb = callBack())
                 cb->onTapInPage(false, false);
         };
-        menu.push_back(action(QStringLiteral("Porta avanti"), QStringLiteral("top"), [zOrder] { zOrder(ZIndexTypes::Max); }));
-        menu.push_back(action(QStringLiteral("Porta dietro"), QStringLiteral("bottom"), [zOrder] { zOrder(ZIndexTypes::Min); }));
+        menu.push_back(
+            action(QStringLiteral("Porta avanti"), QStringLiteral("top"), [zOrder] { zOrder(ZIndexTypes::Max); }));
+        menu.push_back(
+            action(QStringLiteral("Porta dietro"), QStringLiteral("bottom"), [zOrder] { zOrder(ZIndexTypes::Min); }));
     }
     menu.push_back(separator());
     if (layoutPhoto)
@@ -229,8 +237,9 @@ KvMenu KvContextMenu::entries()
     menu.push_back(separator());
     if (freePhoto) {
         KvMenu borders;
-        const std::pair<const char *, quint32> borderColours[] = {{"Nero", 0xFF000000}, {"Bianco", 0xFFFFFFFF}, {"Rosso", 0xFFF44336},
-                                                                   {"Verde", 0xFF4CAF50}, {"Blu", 0xFF2196F3}, {"Giallo", 0xFFFFEB3B}};
+        const std::pair<const char *, quint32> borderColours[] = {{"Nero", 0xFF000000},  {"Bianco", 0xFFFFFFFF},
+                                                                  {"Rosso", 0xFFF44336}, {"Verde", 0xFF4CAF50},
+                                                                  {"Blu", 0xFF2196F3},   {"Giallo", 0xFFFFEB3B}};
         for (const auto &[name, colour] : borderColours) {
             const QString hex = hexOf(colour);
             borders.push_back(action(QString::fromUtf8(name), QString(), [hex] { applyBorder(hex); }));
@@ -240,8 +249,11 @@ KvMenu KvContextMenu::entries()
                 cb->tapPanelManagement(12);
         }));
         KvMenu shadows;
-        const std::pair<const char *, quint32> shadowColours[] = {
-            {"Nera", 0xFF000000}, {"Blu", 0xFF2196F3}, {"Rossa", 0xFFF44336}, {"Gialla", 0xFFFFEB3B}, {"Verde", 0xFF4CAF50}};
+        const std::pair<const char *, quint32> shadowColours[] = {{"Nera", 0xFF000000},
+                                                                  {"Blu", 0xFF2196F3},
+                                                                  {"Rossa", 0xFFF44336},
+                                                                  {"Gialla", 0xFFFFEB3B},
+                                                                  {"Verde", 0xFF4CAF50}};
         for (const auto &[name, colour] : shadowColours) {
             const QString hex = hexOf(colour);
             shadows.push_back(action(QString::fromUtf8(name), QString(), [hex] { applyShadow(hex); }));
@@ -320,7 +332,8 @@ QMenu *KvContextMenu::toMenu(const KvMenu &menu, QWidget *parent)
             break;
         }
         case KvMenuEntry::Action: {
-            QAction *a = e.icon.isEmpty() ? out->addAction(e.title) : out->addAction(ComposerIcons::icon(e.icon), e.title);
+            QAction *a =
+                e.icon.isEmpty() ? out->addAction(e.title) : out->addAction(ComposerIcons::icon(e.icon), e.title);
             a->setProperty("destructive", e.destructive);
             const std::function<void()> run = e.action;
             QObject::connect(a, &QAction::triggered, out, [run] {
@@ -338,7 +351,8 @@ KvMenu KvPageMenu::entries(const std::shared_ptr<CallBackComposer> &cb)
 {
     if (StaticFunctionComposer::isMultiSelection())
         return KvContextMenu::entries();
-    const bool canPaste = !DragDropComposer::listKvPhotoComposerForCopy.empty() || DragDropComposer::kvTextComposerForCopy;
+    const bool canPaste =
+        !DragDropComposer::listKvPhotoComposerForCopy.empty() || DragDropComposer::kvTextComposerForCopy;
     const bool hasBackground = DragDropComposer::pageHasBackgound();
     KvPhotoComposerPtr backgroundPhoto;
     if (hasBackground)

@@ -105,7 +105,8 @@ QCoro::Task<bool> KvCropInPage::applyCrop(KvPhotoComposerPtr element, std::optio
         co_return false;
     KvPhoto &photo = element->kvPhoto;
     if (area) {
-        photo.AreaCrop = KvAreaCrop(area->top(), area->left(), area->right() - area->left(), area->bottom() - area->top());
+        photo.AreaCrop =
+            KvAreaCrop(area->top(), area->left(), area->right() - area->left(), area->bottom() - area->top());
         QString moved;
         try {
             const QString folder = projectFolder();

@@ -8,8 +8,7 @@
 
 namespace {
 
-template <class List>
-void removeWhere(List &list, const std::function<bool(const typename List::value_type &)> &pred)
+template <class List> void removeWhere(List &list, const std::function<bool(const typename List::value_type &)> &pred)
 {
     list.erase(std::remove_if(list.begin(), list.end(), pred), list.end());
 }
@@ -120,8 +119,9 @@ void LayoutManagement::SetLayoutInPage(const LayoutOfPage &layout, const std::fu
         for (const ElmentDimensionPtr &box : *old->photos) {
             if (!box || box->GuIdInComposer.isEmpty())
                 continue;
-            auto it = std::find_if(photos.begin(), photos.end(),
-                                   [&](const KvPhotoComposerPtr &e) { return e->GuIdInComposer == box->GuIdInComposer; });
+            auto it = std::find_if(photos.begin(), photos.end(), [&](const KvPhotoComposerPtr &e) {
+                return e->GuIdInComposer == box->GuIdInComposer;
+            });
             if (k < newPhotoBoxes) {
                 if (it != photos.end()) {
                     const KvPhoto photo = (*it)->kvPhoto;
@@ -144,8 +144,9 @@ void LayoutManagement::SetLayoutInPage(const LayoutOfPage &layout, const std::fu
             if (k < newTextBoxes) {
                 const ElmentDimensionPtr &target = fresh->texts->at(k);
                 target->GuIdInComposer = box->GuIdInComposer;
-                auto it = std::find_if(texts.begin(), texts.end(),
-                                       [&](const KvTextComposerPtr &e) { return e->GuIdInComposer == box->GuIdInComposer; });
+                auto it = std::find_if(texts.begin(), texts.end(), [&](const KvTextComposerPtr &e) {
+                    return e->GuIdInComposer == box->GuIdInComposer;
+                });
                 if (it != texts.end()) {
                     KvTextComposer &text = **it;
                     text.top = double(target->top.value_or(0));
@@ -192,7 +193,8 @@ void LayoutManagement::SetLayoutInPage(const LayoutOfPage &layout, const std::fu
     }
 
     if (graphic) {
-        removeWhere(photos, [&](const KvPhotoComposerPtr &e) { return e->indexPageContained == current && e->inLayout == 0; });
+        removeWhere(photos,
+                    [&](const KvPhotoComposerPtr &e) { return e->indexPageContained == current && e->inLayout == 0; });
         repaint = true;
     }
 

@@ -150,15 +150,40 @@ Box Box::fromHandle(const Vector2 &origin, HandlePosition handle, double w, doub
     double l = 0;
     double t = 0;
     switch (handle) {
-    case HandlePosition::bottomRight: l = x; t = y; break;
-    case HandlePosition::bottomLeft: l = x - w; t = y; break;
-    case HandlePosition::topRight: l = x; t = y - h; break;
-    case HandlePosition::topLeft: l = x - w; t = y - h; break;
-    case HandlePosition::bottom: l = x - w / 2; t = y; break;
-    case HandlePosition::right: l = x; t = y - h / 2; break;
-    case HandlePosition::top: l = x - w / 2; t = y - h; break;
-    case HandlePosition::left: l = x - w; t = y - h / 2; break;
-    case HandlePosition::none: throw std::invalid_argument("HandlePosition.none is not supported!");
+    case HandlePosition::bottomRight:
+        l = x;
+        t = y;
+        break;
+    case HandlePosition::bottomLeft:
+        l = x - w;
+        t = y;
+        break;
+    case HandlePosition::topRight:
+        l = x;
+        t = y - h;
+        break;
+    case HandlePosition::topLeft:
+        l = x - w;
+        t = y - h;
+        break;
+    case HandlePosition::bottom:
+        l = x - w / 2;
+        t = y;
+        break;
+    case HandlePosition::right:
+        l = x;
+        t = y - h / 2;
+        break;
+    case HandlePosition::top:
+        l = x - w / 2;
+        t = y - h;
+        break;
+    case HandlePosition::left:
+        l = x - w;
+        t = y - h / 2;
+        break;
+    case HandlePosition::none:
+        throw std::invalid_argument("HandlePosition.none is not supported!");
     }
     return {l, t, l + w, t + h};
 }

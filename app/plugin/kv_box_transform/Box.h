@@ -90,12 +90,10 @@ struct Box {
     std::string toString() const;
 };
 
-template <>
-struct std::hash<Box> {
+template <> struct std::hash<Box> {
     std::size_t operator()(const Box &b) const noexcept;
 };
-template <>
-struct std::hash<Dimension> {
+template <> struct std::hash<Dimension> {
     std::size_t operator()(const Dimension &d) const noexcept;
 };
 

@@ -7,15 +7,24 @@
 HandlePosition HandlePosition::opposite() const
 {
     switch (m_value) {
-    case left: return right;
-    case top: return bottom;
-    case right: return left;
-    case bottom: return top;
-    case topLeft: return bottomRight;
-    case topRight: return bottomLeft;
-    case bottomLeft: return topRight;
-    case bottomRight: return topLeft;
-    case none: break;
+    case left:
+        return right;
+    case top:
+        return bottom;
+    case right:
+        return left;
+    case bottom:
+        return top;
+    case topLeft:
+        return bottomRight;
+    case topRight:
+        return bottomLeft;
+    case bottomLeft:
+        return topRight;
+    case bottomRight:
+        return topLeft;
+    case none:
+        break;
     }
     return none;
 }
@@ -23,15 +32,24 @@ HandlePosition HandlePosition::opposite() const
 Vector2 HandlePosition::anchor(const Box &box) const
 {
     switch (m_value) {
-    case left: return box.centerRight();
-    case top: return box.bottomCenter();
-    case right: return box.centerLeft();
-    case bottom: return box.topCenter();
-    case topLeft: return box.bottomRight();
-    case topRight: return box.bottomLeft();
-    case bottomLeft: return box.topRight();
-    case bottomRight: return box.topLeft();
-    case none: break;
+    case left:
+        return box.centerRight();
+    case top:
+        return box.bottomCenter();
+    case right:
+        return box.centerLeft();
+    case bottom:
+        return box.topCenter();
+    case topLeft:
+        return box.bottomRight();
+    case topRight:
+        return box.bottomLeft();
+    case bottomLeft:
+        return box.topRight();
+    case bottomRight:
+        return box.topLeft();
+    case none:
+        break;
     }
     throw std::invalid_argument("HandlePosition.none is not supported!");
 }
@@ -39,15 +57,24 @@ Vector2 HandlePosition::anchor(const Box &box) const
 std::string HandlePosition::name() const
 {
     switch (m_value) {
-    case none: return "none";
-    case left: return "left";
-    case top: return "top";
-    case right: return "right";
-    case bottom: return "bottom";
-    case topLeft: return "topLeft";
-    case topRight: return "topRight";
-    case bottomLeft: return "bottomLeft";
-    case bottomRight: return "bottomRight";
+    case none:
+        return "none";
+    case left:
+        return "left";
+    case top:
+        return "top";
+    case right:
+        return "right";
+    case bottom:
+        return "bottom";
+    case topLeft:
+        return "topLeft";
+    case topRight:
+        return "topRight";
+    case bottomLeft:
+        return "bottomLeft";
+    case bottomRight:
+        return "bottomRight";
     }
     return "none";
 }
@@ -72,10 +99,14 @@ Flip Flip::influencedBy(Flip other) const
 std::string Flip::toString() const
 {
     switch (m_value) {
-    case none: return "Flip.none";
-    case horizontal: return "Flip.horizontal";
-    case vertical: return "Flip.vertical";
-    case diagonal: return "Flip.diagonal";
+    case none:
+        return "Flip.none";
+    case horizontal:
+        return "Flip.horizontal";
+    case vertical:
+        return "Flip.vertical";
+    case diagonal:
+        return "Flip.diagonal";
     }
     return "Flip.none";
 }
@@ -83,10 +114,14 @@ std::string Flip::toString() const
 std::string ResizeMode::toString() const
 {
     switch (m_value) {
-    case freeform: return "ResizeMode.freeform";
-    case symmetric: return "ResizeMode.symmetric";
-    case scale: return "ResizeMode.scale";
-    case symmetricScale: return "ResizeMode.symmetricScale";
+    case freeform:
+        return "ResizeMode.freeform";
+    case symmetric:
+        return "ResizeMode.symmetric";
+    case scale:
+        return "ResizeMode.scale";
+    case symmetricScale:
+        return "ResizeMode.symmetricScale";
     }
     return "ResizeMode.freeform";
 }
@@ -94,9 +129,12 @@ std::string ResizeMode::toString() const
 std::string HandleAlignment::toString() const
 {
     switch (m_value) {
-    case center: return "HandleAlignment.center";
-    case inside: return "HandleAlignment.inside";
-    case outside: return "HandleAlignment.outside";
+    case center:
+        return "HandleAlignment.center";
+    case inside:
+        return "HandleAlignment.inside";
+    case outside:
+        return "HandleAlignment.outside";
     }
     return "HandleAlignment.center";
 }

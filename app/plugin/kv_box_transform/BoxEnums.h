@@ -13,7 +13,7 @@ class HandlePosition {
 public:
     enum Value { none, left, top, right, bottom, topLeft, topRight, bottomLeft, bottomRight };
 
-    constexpr HandlePosition(Value v = none) : m_value(v) {}
+    constexpr HandlePosition(Value v = none) : m_value(v) { }
     constexpr operator Value() const { return m_value; }
 
     bool isSide() const { return m_value == left || m_value == top || m_value == right || m_value == bottom; }
@@ -39,7 +39,7 @@ class Flip {
 public:
     enum Value { none, horizontal, vertical, diagonal };
 
-    constexpr Flip(Value v = none) : m_value(v) {}
+    constexpr Flip(Value v = none) : m_value(v) { }
     constexpr operator Value() const { return m_value; }
 
     int horizontalValue() const { return (m_value == horizontal || m_value == diagonal) ? -1 : 1; }
@@ -58,7 +58,7 @@ class ResizeMode {
 public:
     enum Value { freeform, symmetric, scale, symmetricScale };
 
-    constexpr ResizeMode(Value v = freeform) : m_value(v) {}
+    constexpr ResizeMode(Value v = freeform) : m_value(v) { }
     constexpr operator Value() const { return m_value; }
 
     bool hasSymmetry() const { return m_value == symmetric || m_value == symmetricScale; }
@@ -74,7 +74,7 @@ class HandleAlignment {
 public:
     enum Value { center, inside, outside };
 
-    constexpr HandleAlignment(Value v = center) : m_value(v) {}
+    constexpr HandleAlignment(Value v = center) : m_value(v) { }
     constexpr operator Value() const { return m_value; }
     std::string toString() const;
 

@@ -29,10 +29,14 @@ const Resizer &Resizer::forMode(ResizeMode mode)
     static const ScaleResizer scale;
     static const SymmetricScaleResizer symmetricScale;
     switch (mode) {
-    case ResizeMode::freeform: return freeform;
-    case ResizeMode::symmetric: return symmetric;
-    case ResizeMode::scale: return scale;
-    case ResizeMode::symmetricScale: return symmetricScale;
+    case ResizeMode::freeform:
+        return freeform;
+    case ResizeMode::symmetric:
+        return symmetric;
+    case ResizeMode::scale:
+        return scale;
+    case ResizeMode::symmetricScale:
+        return symmetricScale;
     }
     return freeform;
 }
@@ -57,9 +61,9 @@ MoveResult BoxTransformer::move(const Box &clampingRect, const Vector2 &initialL
     return r;
 }
 
-ResizeResult BoxTransformer::resize(const Box &clampingRect, const Constraints &givenConstraints,
-                                    HandlePosition handle, Flip flip, const Vector2 &initialLocalPosition,
-                                    const Box &initialRect, const Vector2 &localPosition, ResizeMode resizeMode)
+ResizeResult BoxTransformer::resize(const Box &clampingRect, const Constraints &givenConstraints, HandlePosition handle,
+                                    Flip flip, const Vector2 &initialLocalPosition, const Box &initialRect,
+                                    const Vector2 &localPosition, ResizeMode resizeMode)
 {
     if (handle == HandlePosition::none) {
 #ifndef NDEBUG
@@ -93,7 +97,8 @@ ResizeResult BoxTransformer::resize(const Box &clampingRect, const Constraints &
 
     // Freeform and symmetric never see a flip; the scale resizer runs its own
     // second pass when the first box is not valid.
-    const Flip resizerFlip = (resizeMode == ResizeMode::freeform || resizeMode == ResizeMode::symmetric) ? Flip(Flip::none) : flip;
+    const Flip resizerFlip =
+        (resizeMode == ResizeMode::freeform || resizeMode == ResizeMode::symmetric) ? Flip(Flip::none) : flip;
     const ResizerOutcome outcome =
         Resizer::forMode(resizeMode).resize(clampingRect, constraints, rect, resizerFlip, handle, initialRect);
 
@@ -196,11 +201,16 @@ Box getAvailableAreaForHandle(const Box &clampingRect, HandlePosition handle, co
                 handle.influencesBottom() ? clampingRect.bottom : rect.bottom};
     }
     switch (handle) {
-    case HandlePosition::left: return {clampingRect.left, clampingRect.top, rect.right, clampingRect.bottom};
-    case HandlePosition::top: return {clampingRect.left, clampingRect.top, clampingRect.right, rect.bottom};
-    case HandlePosition::right: return {rect.left, clampingRect.top, clampingRect.right, clampingRect.bottom};
-    case HandlePosition::bottom: return {clampingRect.left, rect.top, clampingRect.right, clampingRect.bottom};
-    default: break;
+    case HandlePosition::left:
+        return {clampingRect.left, clampingRect.top, rect.right, clampingRect.bottom};
+    case HandlePosition::top:
+        return {clampingRect.left, clampingRect.top, clampingRect.right, rect.bottom};
+    case HandlePosition::right:
+        return {rect.left, clampingRect.top, clampingRect.right, clampingRect.bottom};
+    case HandlePosition::bottom:
+        return {clampingRect.left, rect.top, clampingRect.right, clampingRect.bottom};
+    default:
+        break;
     }
     throw std::invalid_argument("HandlePosition.none is not supported!");
 }
@@ -239,8 +249,8 @@ ResizerOutcome SymmetricResizer::resize(const Box &clampingRect, const Constrain
     const Vector2 c = rect.center();
     const double hx = kvMin(c.dx() - clampingRect.left, clampingRect.right - c.dx());
     const double hy = kvMin(c.dy() - clampingRect.top, clampingRect.bottom - c.dy());
-    const Box largest = Box::fromCenter(c, 2 * hx, 2 * hy)
-                            .cutTo(Box::fromCenter(c, constraints.maxWidth, constraints.maxHeight));
+    const Box largest =
+        Box::fromCenter(c, 2 * hx, 2 * hy).cutTo(Box::fromCenter(c, constraints.maxWidth, constraints.maxHeight));
     const Box smallest = Box::fromCenter(c, constraints.minWidth, constraints.minHeight);
     const double width = kvMin(largest.width(), kvMax(smallest.width(), rect.width()));
     const double height = kvMin(largest.height(), kvMax(smallest.height(), rect.height()));

@@ -52,8 +52,8 @@ public:
 
     // Never throws: handle none is taken as bottomRight, and a step that
     // cannot give a valid box keeps a fallback box.
-    static ResizeResult resize(const Box &clampingRect, const Constraints &constraints, HandlePosition handle, Flip flip,
-                               const Vector2 &initialLocalPosition, const Box &initialRect,
+    static ResizeResult resize(const Box &clampingRect, const Constraints &constraints, HandlePosition handle,
+                               Flip flip, const Vector2 &initialLocalPosition, const Box &initialRect,
                                const Vector2 &localPosition, ResizeMode resizeMode);
 
     static TerminalSizes checkForTerminalSizes(const Box &clampingRect, const Constraints &constraints,

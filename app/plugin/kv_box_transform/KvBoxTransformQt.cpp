@@ -52,8 +52,7 @@ Constraints toConstraints(const UIBoxConstraints &c)
 }
 
 namespace {
-template <class Out>
-Out convert(const TransformResult &r)
+template <class Out> Out convert(const TransformResult &r)
 {
     Out o;
     o.rect = toRect(r.rect);

@@ -36,8 +36,8 @@ struct UITransformResult {
 
     bool operator==(const UITransformResult &o) const;
 };
-struct UIResizeResult : UITransformResult {};
-struct UIMoveResult : UITransformResult {};
+struct UIResizeResult : UITransformResult { };
+struct UIMoveResult : UITransformResult { };
 
 Box toBox(const QRectF &rect);
 // Built from left, top, width and height, so right is left + (right - left).

@@ -214,11 +214,24 @@ Box getClampingRectForSideHandle(const Box &area, HandlePosition handle, const B
     double W;
     double H;
     switch (*side) {
-    case HandlePosition::bottom: H = 2 * (area.bottom - c.dy()); W = H * e; break;
-    case HandlePosition::right: W = 2 * (area.right - c.dx()); H = W / e; break;
-    case HandlePosition::top: H = 2 * (c.dy() - area.top); W = H * e; break;
-    case HandlePosition::left: W = 2 * (c.dx() - area.left); H = W / e; break;
-    default: throw std::runtime_error("Unsupported handle");
+    case HandlePosition::bottom:
+        H = 2 * (area.bottom - c.dy());
+        W = H * e;
+        break;
+    case HandlePosition::right:
+        W = 2 * (area.right - c.dx());
+        H = W / e;
+        break;
+    case HandlePosition::top:
+        H = 2 * (c.dy() - area.top);
+        W = H * e;
+        break;
+    case HandlePosition::left:
+        W = 2 * (c.dx() - area.left);
+        H = W / e;
+        break;
+    default:
+        throw std::runtime_error("Unsupported handle");
     }
     Box out;
     switch (handle) {
@@ -247,7 +260,8 @@ Box getClampingRectForSideHandle(const Box &area, HandlePosition handle, const B
         out = {c.dx() - W / 2, rect.bottom - H, c.dx() + W / 2, rect.bottom};
         break;
     }
-    default: throw std::runtime_error("Unsupported handle");
+    default:
+        throw std::runtime_error("Unsupported handle");
     }
     // A box without height has no usable ratio here; it cannot grow either.
     return out.isFinite() || !rect.isFinite() ? out : rect;
@@ -283,8 +297,8 @@ std::optional<HandlePosition> intersectionBetweenRects(HandlePosition excludeHan
 
 std::optional<std::pair<Vector2, Vector2>> extendLineToRect(const Box &area, const Vector2 &p1, const Vector2 &p2)
 {
-    const auto e = extendLinePointsToRectPoints(area.left, area.top, area.right, area.bottom, p1.dx(), p1.dy(),
-                                                p2.dx(), p2.dy());
+    const auto e =
+        extendLinePointsToRectPoints(area.left, area.top, area.right, area.bottom, p1.dx(), p1.dy(), p2.dx(), p2.dy());
     if (!e)
         return std::nullopt;
     return std::make_pair(Vector2(e->x1, e->y1), Vector2(e->x2, e->y2));
@@ -375,11 +389,24 @@ Box scaledSymmetricClampingRect(const Box &initialRect, const Box &clampingRect)
     double W;
     double H;
     switch (*side) {
-    case HandlePosition::bottom: H = 2 * (clampingRect.bottom - c.dy()); W = a * H; break;
-    case HandlePosition::right: W = 2 * (clampingRect.right - c.dx()); H = W / a; break;
-    case HandlePosition::top: H = 2 * (c.dy() - clampingRect.top); W = a * H; break;
-    case HandlePosition::left: W = 2 * (c.dx() - clampingRect.left); H = W / a; break;
-    default: throw std::runtime_error("Unknown handle");
+    case HandlePosition::bottom:
+        H = 2 * (clampingRect.bottom - c.dy());
+        W = a * H;
+        break;
+    case HandlePosition::right:
+        W = 2 * (clampingRect.right - c.dx());
+        H = W / a;
+        break;
+    case HandlePosition::top:
+        H = 2 * (c.dy() - clampingRect.top);
+        W = a * H;
+        break;
+    case HandlePosition::left:
+        W = 2 * (c.dx() - clampingRect.left);
+        H = W / a;
+        break;
+    default:
+        throw std::runtime_error("Unknown handle");
     }
     const Box out = Box::fromCenter(c, W, H);
     return out.isFinite() || !initialRect.isFinite() ? out : initialRect;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <vector>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "plugin/kv_box_transform/BoxTransformer.h"
 
@@ -51,8 +51,7 @@ Box getClampingRectForSideHandle(const Box &area, HandlePosition handle, const B
 // when the box's centre lies outside the area.
 std::optional<HandlePosition> getClosestEdge(const Box &rect, const Box &area,
                                              HandlePosition excludeHandle = HandlePosition::none);
-std::optional<HandlePosition> intersectionBetweenRects(HandlePosition excludeHandle, const Box &rect,
-                                                       const Box &area);
+std::optional<HandlePosition> intersectionBetweenRects(HandlePosition excludeHandle, const Box &rect, const Box &area);
 
 std::optional<std::pair<Vector2, Vector2>> extendLineToRect(const Box &area, const Vector2 &p1, const Vector2 &p2);
 struct LineEnds {
@@ -63,7 +62,8 @@ std::optional<LineEnds> extendLinePointsToRectPoints(double left, double top, do
 
 // Crossings of the segment p1-p2 with the sides of `area`, ordered top,
 // bottom, left, right; sides without a crossing are absent.
-std::vector<std::pair<HandlePosition, Vector2>> findLineIntersection(const Vector2 &p1, const Vector2 &p2, const Box &area);
+std::vector<std::pair<HandlePosition, Vector2>> findLineIntersection(const Vector2 &p1, const Vector2 &p2,
+                                                                     const Box &area);
 std::optional<Vector2> intersectionBetweenTwoLines(const Vector2 &p1, const Vector2 &p2, const Vector2 &p3,
                                                    const Vector2 &p4);
 

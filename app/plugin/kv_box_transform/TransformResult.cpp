@@ -21,9 +21,9 @@ static std::string boolText(bool b)
 std::string ResizeResult::toString() const
 {
     return "ResizeResult(rect: " + rect.toString() + ", oldBox: " + oldBox.toString() + ", flip: " + flip.toString()
-        + ", resizeMode: " + resizeMode.toString() + ", delta: " + vectorText(delta) + ", rawSize: "
-        + rawSize.toString() + ", minWidthReached: " + boolText(minWidthReached) + ", maxWidthReached: "
-        + boolText(maxWidthReached) + ", minHeightReached: " + boolText(minHeightReached)
+        + ", resizeMode: " + resizeMode.toString() + ", delta: " + vectorText(delta)
+        + ", rawSize: " + rawSize.toString() + ", minWidthReached: " + boolText(minWidthReached)
+        + ", maxWidthReached: " + boolText(maxWidthReached) + ", minHeightReached: " + boolText(minHeightReached)
         + ", maxHeightReached: " + boolText(maxHeightReached) + ", largestBox: " + largestBox.toString()
         + ", handle: " + handle.toString() + ")";
 }
@@ -31,8 +31,8 @@ std::string ResizeResult::toString() const
 std::string MoveResult::toString() const
 {
     return "MoveResult(rect: " + rect.toString() + ", oldBox: " + oldBox.toString() + ", delta: " + vectorText(delta)
-        + ", rawSize: " + rawSize.toString() + ", largestBox: " + largestBox.toString() + ", handle: "
-        + handle.toString() + ")";
+        + ", rawSize: " + rawSize.toString() + ", largestBox: " + largestBox.toString()
+        + ", handle: " + handle.toString() + ")";
 }
 
 std::size_t std::hash<TransformResult>::operator()(const TransformResult &r) const noexcept
@@ -43,8 +43,9 @@ std::size_t std::hash<TransformResult>::operator()(const TransformResult &r) con
     seed = kvHashCombine(seed, static_cast<std::size_t>(r.flip));
     seed = kvHashCombine(seed, static_cast<std::size_t>(r.resizeMode));
     seed = kvHashCombine(seed, std::hash<Dimension>{}(r.rawSize));
-    seed = kvHashCombine(seed, (r.minWidthReached ? 1u : 0u) | (r.maxWidthReached ? 2u : 0u)
-                                   | (r.minHeightReached ? 4u : 0u) | (r.maxHeightReached ? 8u : 0u));
+    seed = kvHashCombine(seed,
+                         (r.minWidthReached ? 1u : 0u) | (r.maxWidthReached ? 2u : 0u) | (r.minHeightReached ? 4u : 0u)
+                             | (r.maxHeightReached ? 8u : 0u));
     seed = kvHashCombine(seed, std::hash<Box>{}(r.largestBox));
     return kvHashCombine(seed, static_cast<std::size_t>(r.handle));
 }

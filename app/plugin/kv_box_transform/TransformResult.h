@@ -35,7 +35,6 @@ struct MoveResult : TransformResult {
     std::string toString() const;
 };
 
-template <>
-struct std::hash<TransformResult> {
+template <> struct std::hash<TransformResult> {
     std::size_t operator()(const TransformResult &r) const noexcept;
 };

@@ -12,7 +12,7 @@ struct Vector2 {
     float y = 0.0f;
 
     constexpr Vector2() = default;
-    constexpr Vector2(double px, double py) : x(static_cast<float>(px)), y(static_cast<float>(py)) {}
+    constexpr Vector2(double px, double py) : x(static_cast<float>(px)), y(static_cast<float>(py)) { }
 
     double dx() const { return static_cast<double>(x); }
     double dy() const { return static_cast<double>(y); }
@@ -31,8 +31,7 @@ struct Vector2 {
     bool operator==(const Vector2 &o) const { return x == o.x && y == o.y; }
 };
 
-template <>
-struct std::hash<Vector2> {
+template <> struct std::hash<Vector2> {
     std::size_t operator()(const Vector2 &v) const noexcept
     {
         const std::size_t a = std::hash<float>{}(v.x);

@@ -7,11 +7,10 @@
 
 #include <cmath>
 
-DefaultCornerHandle::DefaultCornerHandle(HandlePosition handle, std::optional<HandleDecoration> decoration,
-                                         double size, QGraphicsItem *parent)
+DefaultCornerHandle::DefaultCornerHandle(HandlePosition handle, std::optional<HandleDecoration> decoration, double size,
+                                         QGraphicsItem *parent)
     : QGraphicsItem(parent), m_handle(handle), m_decoration(std::move(decoration)), m_size(size)
-{
-}
+{ }
 
 double DefaultCornerHandle::drawnSize() const
 {

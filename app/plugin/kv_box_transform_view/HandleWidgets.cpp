@@ -4,10 +4,8 @@
 
 #include <stdexcept>
 
-HandleAreaBase::HandleAreaBase(HandlePosition position, QGraphicsItem *parent)
-    : KvPanArea(parent), m_position(position)
-{
-}
+HandleAreaBase::HandleAreaBase(HandlePosition position, QGraphicsItem *parent) : KvPanArea(parent), m_position(position)
+{ }
 
 void HandleAreaBase::setup(double, const QSizeF &areaSize, const LookBuilder &look, bool enabled, bool visible)
 {
@@ -47,10 +45,13 @@ Qt::CursorShape CornerHandleWidget::cursorFor(HandlePosition position)
 {
     switch (position) {
     case HandlePosition::topLeft:
-    case HandlePosition::bottomRight: return Qt::SizeFDiagCursor;
+    case HandlePosition::bottomRight:
+        return Qt::SizeFDiagCursor;
     case HandlePosition::topRight:
-    case HandlePosition::bottomLeft: return Qt::SizeBDiagCursor;
-    default: break;
+    case HandlePosition::bottomLeft:
+        return Qt::SizeBDiagCursor;
+    default:
+        break;
     }
     throw std::invalid_argument("Invalid handle position.");
 }
@@ -64,11 +65,15 @@ Qt::CursorShape SideHandleWidget::cursorFor(HandlePosition position)
 {
     switch (position) {
     case HandlePosition::left:
-    case HandlePosition::right: return Qt::SizeHorCursor;
-    case HandlePosition::bottom: return Qt::SizeVerCursor;
+    case HandlePosition::right:
+        return Qt::SizeHorCursor;
+    case HandlePosition::bottom:
+        return Qt::SizeVerCursor;
     // The top handle moves and rotates rather than resizes.
-    case HandlePosition::top: return Qt::PointingHandCursor;
-    default: break;
+    case HandlePosition::top:
+        return Qt::PointingHandCursor;
+    default:
+        break;
     }
     throw std::invalid_argument("Invalid handle position.");
 }

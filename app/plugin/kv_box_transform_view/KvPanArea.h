@@ -45,7 +45,7 @@ public:
     bool gestureActive() const { return m_started; }
 
     QRectF boundingRect() const override;
-    void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
+    void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override { }
 
     // Movement (scene units) before a press becomes a pan; below it the press
     // is a plain click.

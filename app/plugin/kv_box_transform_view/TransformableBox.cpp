@@ -20,7 +20,7 @@ public:
         m_size = s;
     }
     QRectF boundingRect() const override { return QRectF(QPointF(0, 0), m_size); }
-    void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
+    void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override { }
 
 private:
     QSizeF m_size;
@@ -151,19 +151,35 @@ void TransformableBox::layoutFromController()
     for (auto *c : m_corners) {
         QPointF pos;
         switch (c->handlePosition()) {
-        case HandlePosition::topLeft: pos = {0, 0}; break;
-        case HandlePosition::topRight: pos = {w, 0}; break;
-        case HandlePosition::bottomLeft: pos = {0, h}; break;
-        default: pos = {w, h}; break;
+        case HandlePosition::topLeft:
+            pos = {0, 0};
+            break;
+        case HandlePosition::topRight:
+            pos = {w, 0};
+            break;
+        case HandlePosition::bottomLeft:
+            pos = {0, h};
+            break;
+        default:
+            pos = {w, h};
+            break;
         }
         setupHandle(c, pos, QSizeF(s, s), m_settings.buildCornerHandle);
     }
     for (auto *side : m_sides) {
         switch (side->handlePosition()) {
-        case HandlePosition::top: setupHandle(side, {s, 0}, QSizeF(w - s, s), m_settings.buildSideHandle); break;
-        case HandlePosition::bottom: setupHandle(side, {s, h}, QSizeF(w - s, s), m_settings.buildSideHandle); break;
-        case HandlePosition::left: setupHandle(side, {0, s}, QSizeF(s, h - s), m_settings.buildSideHandle); break;
-        default: setupHandle(side, {w, s}, QSizeF(s, h - s), m_settings.buildSideHandle); break;
+        case HandlePosition::top:
+            setupHandle(side, {s, 0}, QSizeF(w - s, s), m_settings.buildSideHandle);
+            break;
+        case HandlePosition::bottom:
+            setupHandle(side, {s, h}, QSizeF(w - s, s), m_settings.buildSideHandle);
+            break;
+        case HandlePosition::left:
+            setupHandle(side, {0, s}, QSizeF(s, h - s), m_settings.buildSideHandle);
+            break;
+        default:
+            setupHandle(side, {w, s}, QSizeF(s, h - s), m_settings.buildSideHandle);
+            break;
         }
     }
     update();

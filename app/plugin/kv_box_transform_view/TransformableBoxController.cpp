@@ -7,13 +7,12 @@
 TransformableBoxController::TransformableBoxController(const QRectF &rect, const QRectF &clampingRect,
                                                        std::function<ResizeMode()> chooseResizeMode, double angle,
                                                        QObject *parent)
-    : QObject(parent)
-    , m_chooseResizeMode(std::move(chooseResizeMode))
-    , m_rect(rect)
-    , m_angle(angle)
-    , m_clampingRect(clampingRect)
-{
-}
+    : QObject(parent),
+      m_chooseResizeMode(std::move(chooseResizeMode)),
+      m_rect(rect),
+      m_angle(angle),
+      m_clampingRect(clampingRect)
+{ }
 
 QPointF TransformableBoxController::rotated(const QPointF &p, double a)
 {

@@ -16,8 +16,7 @@ class TransformableBoxController : public QObject {
     Q_OBJECT
 public:
     TransformableBoxController(const QRectF &rect, const QRectF &clampingRect,
-                               std::function<ResizeMode()> chooseResizeMode, double angle,
-                               QObject *parent = nullptr);
+                               std::function<ResizeMode()> chooseResizeMode, double angle, QObject *parent = nullptr);
 
     // A pointer-down on the content or the top handle. Near the top centre
     // it starts a rotation, elsewhere a move.

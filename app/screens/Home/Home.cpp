@@ -35,8 +35,8 @@
 #include <QVBoxLayout>
 
 const QString Home::connectionErrorText =
-    QStringLiteral("Siamo spiacenti, cè stato un problema di comunicazione con il server di Kelvora.") + QStringLiteral("\r\n\r\n")
-    + QStringLiteral(" Verifica la connessione ad Internet.") + QStringLiteral("\r\n\r\n")
+    QStringLiteral("Siamo spiacenti, cè stato un problema di comunicazione con il server di Kelvora.")
+    + QStringLiteral("\r\n\r\n") + QStringLiteral(" Verifica la connessione ad Internet.") + QStringLiteral("\r\n\r\n")
     + QStringLiteral("Chiudi e Riapri questo software") + QStringLiteral("\r\n\r\n") + QStringLiteral("Grazie.");
 
 namespace {
@@ -281,9 +281,10 @@ QCoro::Task<> Home::initHome()
     }
     if (self) {
         if (self->m_state.error && ConstantsKv::crashReportingEnabled)
-            KvDataLog::SendCrashlyticsLog(QStringLiteral("Home"), QStringLiteral("getContainerErrorConnection()"),
-                                          QStringLiteral("Mostri schermata arancione di cambio ambiente test/vero o viceversa "
-                                                         "(questo genera dei log in CrashLyt.."));
+            KvDataLog::SendCrashlyticsLog(
+                QStringLiteral("Home"), QStringLiteral("getContainerErrorConnection()"),
+                QStringLiteral("Mostri schermata arancione di cambio ambiente test/vero o viceversa "
+                               "(questo genera dei log in CrashLyt.."));
         Q_EMIT self->loadingFinished();
     }
 }
@@ -382,8 +383,9 @@ QCoro::Task<> Home::checkUpdateSoftware()
         options.isHTML = true;
         options.onlyOk = mandatory;
         options.callBack = [link] { kvLaunch(GoUpdateSoftware(link), "Home::GoUpdateSoftware"); };
-        StaticClass::kvMessageDialog(self, mandatory ? QStringLiteral("Aggiornamento Obbligatorio") : QStringLiteral("Aggiornamento Software"),
-                                     setup.messageUpdate.value_or(QString()), options);
+        StaticClass::kvMessageDialog(
+            self, mandatory ? QStringLiteral("Aggiornamento Obbligatorio") : QStringLiteral("Aggiornamento Software"),
+            setup.messageUpdate.value_or(QString()), options);
     } catch (...) {
         const QString text = kvCurrentErrorText();
         if (self)
@@ -407,7 +409,8 @@ QCoro::Task<> Home::GoUpdateSoftware(QString link)
 {
     // Without a stored token the update still opens, without the token.
     const std::optional<Json> stored = co_await AppLocalStorage::getLocalData(AppLocalStorage::keys.accessToken);
-    const QString token = stored && stored->is_string() ? QString::fromStdString(stored->get<std::string>()) : QString();
+    const QString token =
+        stored && stored->is_string() ? QString::fromStdString(stored->get<std::string>()) : QString();
     const QUrl url = updateAddress(link, token);
     if (!KvLinks::isOpenable(url)) {
         qWarning().noquote() << "The update link cannot be opened.";

@@ -34,7 +34,7 @@ class Home : public QWidget {
     Q_OBJECT
 public:
     // The home screen takes no arguments.
-    struct Args {};
+    struct Args { };
 
     static inline const QString errorTitle = QStringLiteral("Errore Avvio Software");
     static const QString connectionErrorText;

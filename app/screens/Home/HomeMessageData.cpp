@@ -157,7 +157,8 @@ void OfferCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
     p->drawText(titleBox, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, textOr(o.title));
     p->setFont(KvFonts::font(KvFonts::fallbackFamily(), 14, QFont::Normal));
     p->setPen(OfferColor::orDefault(o.descriptionColor, Qt::black));
-    const QRectF descriptionBox(text.left(), titleBox.bottom() + 4, text.width(), text.bottom() - titleBox.bottom() - 4);
+    const QRectF descriptionBox(text.left(), titleBox.bottom() + 4, text.width(),
+                                text.bottom() - titleBox.bottom() - 4);
     p->drawText(descriptionBox, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, textOr(o.description));
 
     const bool clickable = !textOr(o.linkWeb).isEmpty();

@@ -6,7 +6,8 @@ AppSetupModel AppSetupModel::fromJson(const Json &json)
     AppSetupModel m;
     m.deleteFoldersNoProject = in.integer("delete_folders_no_project", 0);
     // Read for their kind only: the client keeps none of them.
-    for (const char *key : {"enabled_google_login", "enabled_apple_login", "enabled_google_photos", "background_cover_page_fill"})
+    for (const char *key :
+         {"enabled_google_login", "enabled_apple_login", "enabled_google_photos", "background_cover_page_fill"})
         (void)in.optInt(key);
     m.userIsLogged = in.integer("user_is_logged", 0);
     for (const char *key : {"enabled_white_bands", "enabled_decode_image_fromlist"})

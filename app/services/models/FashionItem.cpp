@@ -23,7 +23,8 @@ FashionItem FashionItem::read(const JsonIn &in, int depth)
     f.price = in.optReal("price");
     f.hasData = in.optInt("has_data");
     f.color = in.optString("color");
-    f.fashionItems = in.list<FashionItem>("fashion_items", [depth](const JsonIn &item) { return read(item, depth + 1); });
+    f.fashionItems =
+        in.list<FashionItem>("fashion_items", [depth](const JsonIn &item) { return read(item, depth + 1); });
     return f;
 }
 

@@ -51,8 +51,10 @@ OrderDetailsModel OrderDetailsModel::fromJson(const JsonIn &json)
 {
     const JsonIn in = json.requireObject();
     OrderDetailsModel m;
-    m.productDetails = in.list<OrderProductDetails>("product_details", [](const JsonIn &item) { return OrderProductDetails::fromJson(item); });
-    m.orderDetail = in.list<OrderLabelDetails>("order_detail", [](const JsonIn &item) { return OrderLabelDetails::fromJson(item); });
+    m.productDetails = in.list<OrderProductDetails>(
+        "product_details", [](const JsonIn &item) { return OrderProductDetails::fromJson(item); });
+    m.orderDetail = in.list<OrderLabelDetails>("order_detail",
+                                               [](const JsonIn &item) { return OrderLabelDetails::fromJson(item); });
     m.shippingAddress = ShippingAddress::fromJson(in.object("shipping_address"));
     m.payed = in.optInt("payed");
     m.tracking = in.optString("tracking");
@@ -84,8 +86,7 @@ bool attempt(QStringList &unreadable, const std::function<void()> &read)
     }
 }
 
-template <class T>
-std::vector<T> eachItem(const JsonIn &in, const char *key, QStringList &unreadable)
+template <class T> std::vector<T> eachItem(const JsonIn &in, const char *key, QStringList &unreadable)
 {
     std::vector<T> out;
     const Json *items = in.raw(key);
@@ -98,7 +99,8 @@ std::vector<T> eachItem(const JsonIn &in, const char *key, QStringList &unreadab
     const QString base = in.pathOf(key);
     for (size_t i = 0; i < items->size(); ++i)
         attempt(unreadable, [&] {
-            out.push_back(T::fromJson(JsonIn((*items)[i], base + QLatin1Char('[') + QString::number(i) + QLatin1Char(']'))));
+            out.push_back(
+                T::fromJson(JsonIn((*items)[i], base + QLatin1Char('[') + QString::number(i) + QLatin1Char(']'))));
         });
     return out;
 }
@@ -115,7 +117,8 @@ OrderDetailsModel::Read OrderDetailsModel::readEach(const Json &reply)
     // The rows are used by their position: one that cannot be read keeps
     // its place, with whatever of it could be read.
     if (const Json *rows = in.raw("order_detail"); rows && !rows->is_array()) {
-        out.unreadable << in.pathOf("order_detail") + QStringLiteral(": expected an array, found ") + kvjson::kindName(*rows);
+        out.unreadable << in.pathOf("order_detail") + QStringLiteral(": expected an array, found ")
+                + kvjson::kindName(*rows);
     } else if (rows) {
         const QString base = in.pathOf("order_detail");
         for (size_t i = 0; i < rows->size(); ++i) {
@@ -128,7 +131,8 @@ OrderDetailsModel::Read OrderDetailsModel::readEach(const Json &reply)
             out.detail.orderDetail.push_back(row);
         }
     }
-    attempt(out.unreadable, [&] { out.detail.shippingAddress = ShippingAddress::fromJson(in.object("shipping_address")); });
+    attempt(out.unreadable,
+            [&] { out.detail.shippingAddress = ShippingAddress::fromJson(in.object("shipping_address")); });
     attempt(out.unreadable, [&] { out.detail.payed = in.optInt("payed"); });
     attempt(out.unreadable, [&] { out.detail.tracking = in.optString("tracking"); });
     return out;

@@ -35,14 +35,15 @@ OrderListRead OrderListRead::fromReply(const Json &reply)
     const JsonIn in = JsonIn(reply).requireObject();
     const Json *orders = in.raw("orders");
     if (!orders || !orders->is_array())
-        in.fail("orders", orders ? QStringLiteral("expected an array, found ") + kvjson::kindName(*orders)
-                                 : QStringLiteral("missing"));
+        in.fail("orders",
+                orders ? QStringLiteral("expected an array, found ") + kvjson::kindName(*orders)
+                       : QStringLiteral("missing"));
     OrderListRead out;
     const QString base = in.pathOf("orders");
     for (size_t i = 0; i < orders->size(); ++i) {
         try {
-            out.orders.push_back(
-                OrderListModel::fromJson(JsonIn((*orders)[i], base + QLatin1Char('[') + QString::number(i) + QLatin1Char(']'))));
+            out.orders.push_back(OrderListModel::fromJson(
+                JsonIn((*orders)[i], base + QLatin1Char('[') + QString::number(i) + QLatin1Char(']'))));
         } catch (const KvJsonError &e) {
             out.unreadable << e.message();
         }

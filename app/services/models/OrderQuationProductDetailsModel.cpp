@@ -17,8 +17,8 @@ OrderQuationProductDetailsModel OrderQuationProductDetailsModel::read(const Json
     kvjson::checkNesting(in, depth);
     in.requireObject();
     OrderQuationProductDetailsModel d;
-    d.childDetails = in.list<OrderQuationProductDetailsModel>("child_details",
-                                                              [depth](const JsonIn &item) { return read(item, depth + 1); });
+    d.childDetails = in.list<OrderQuationProductDetailsModel>(
+        "child_details", [depth](const JsonIn &item) { return read(item, depth + 1); });
     d.idProduct = in.optInt("id_product");
     d.description = in.optString("description");
     d.numberOfCopies = in.optInt("number_of_copies");

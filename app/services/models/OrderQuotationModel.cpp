@@ -16,7 +16,8 @@ OrderQuotationModel OrderQuotationModel::fromJson(const JsonIn &in)
     q.totalGiftDiscount = in.optString("total_gift_discount");
     q.totalNetDiscount = in.optString("total_net_discount");
     if (in.has("shipments"))
-        q.shipments = in.list<ShipmentTypeModel>("shipments", [](const JsonIn &item) { return ShipmentTypeModel::fromJson(item); });
+        q.shipments = in.list<ShipmentTypeModel>("shipments",
+                                                 [](const JsonIn &item) { return ShipmentTypeModel::fromJson(item); });
     q.productPriceDiscount = in.optString("product_price_discount");
     q.promotionCodeMessage = in.optString("promotion_code_message");
     q.voucherCodeResponse = in.optInt("voucher_code_response");

@@ -50,7 +50,8 @@ ProductDetailsModel ProductDetailsModel::fromJson(const JsonIn &in)
     p.longDescription = in.optString("long_description");
     p.description = in.optString("description");
     // A null entry stands for an empty variant; the variant reader handles it.
-    p.variations = in.list<ProductVariationsModel>("variations", [](const JsonIn &item) { return ProductVariationsModel::fromJson(item); });
+    p.variations = in.list<ProductVariationsModel>(
+        "variations", [](const JsonIn &item) { return ProductVariationsModel::fromJson(item); });
     p.images = rawList(in, "images");
     p.reviews = rawList(in, "reviews");
     p.offers = in.optString("offers");

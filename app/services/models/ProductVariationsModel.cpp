@@ -37,12 +37,16 @@ ProductVariationsModel ProductVariationsModel::fromJson(const JsonIn &in)
     v.pageBookPreview = in.integer("page_book_preview", 0);
     v.coverType = in.integer("cover_type", 0);
     v.mask = in.optString("mask");
-    v.relateds = in.list<RelatedProductModel>("relateds", [](const JsonIn &item) { return RelatedProductModel::fromJson(item); });
-    v.options = in.list<ProductOptionsModel>("options", [](const JsonIn &item) { return ProductOptionsModel::fromJson(item); });
-    v.mandatoryProducts = in.list<ProductOptionsModel>("mandatory_products", [](const JsonIn &item) { return ProductOptionsModel::fromJson(item); });
+    v.relateds = in.list<RelatedProductModel>("relateds",
+                                              [](const JsonIn &item) { return RelatedProductModel::fromJson(item); });
+    v.options =
+        in.list<ProductOptionsModel>("options", [](const JsonIn &item) { return ProductOptionsModel::fromJson(item); });
+    v.mandatoryProducts = in.list<ProductOptionsModel>(
+        "mandatory_products", [](const JsonIn &item) { return ProductOptionsModel::fromJson(item); });
     // Accessories are validated like every other nested list, then dropped:
     // nothing downstream uses them.
-    in.list<ProductAccesoryModel>("accessories", [](const JsonIn &item) { return ProductAccesoryModel::fromJson(item); });
+    in.list<ProductAccesoryModel>("accessories",
+                                  [](const JsonIn &item) { return ProductAccesoryModel::fromJson(item); });
     v.fixedQuantities = in.list<qint64>("fixed_quantities", [](const JsonIn &item) -> qint64 {
         const Json &n = item.json();
         if (n.is_number_unsigned()) {

@@ -11,8 +11,7 @@
 namespace kvjson {
 
 // Each item by its own writer.
-template <class T>
-Json listOf(const std::vector<T> &items)
+template <class T> Json listOf(const std::vector<T> &items)
 {
     Json out = Json::array();
     for (const T &item : items)
@@ -20,8 +19,7 @@ Json listOf(const std::vector<T> &items)
     return out;
 }
 
-template <class T>
-Json optListOf(const std::optional<std::vector<T>> &items)
+template <class T> Json optListOf(const std::optional<std::vector<T>> &items)
 {
     return items ? listOf(*items) : Json(nullptr);
 }

@@ -40,8 +40,8 @@ UserModel UserModel::fromJson(const Json &json)
 
 Json UserModel::toJson() const
 {
-    using kvjson::optText;
     using kvjson::optInt;
+    using kvjson::optText;
     Json j = Json::object();
     j["name"] = optText(name);
     j["address"] = optText(address);

@@ -24,7 +24,9 @@ constexpr QRgb kLabelGrey = 0xFF666666;
 
 ContactMessageDialog::ContactMessageDialog(QWidget *context, std::vector<SortOptions> reasons, SortOptions selected,
                                            QString storedEmail)
-    : KvModalDialog(context, 12), m_reasons(std::move(reasons)), m_selected(std::move(selected)),
+    : KvModalDialog(context, 12),
+      m_reasons(std::move(reasons)),
+      m_selected(std::move(selected)),
       m_email(std::move(storedEmail))
 {
     setObjectName(QStringLiteral("contactMessageDialog"));
@@ -193,7 +195,8 @@ QCoro::Task<> ContactMessageDialog::sendMail()
 void ContactMessageDialog::callbackErr(const QString &text)
 {
     StaticClass::kvMessageDialog(this, QStringLiteral("Errore segnalazione"),
-                                 QStringLiteral("Errore: - ") + (text.isEmpty() ? QStringLiteral("Server Error") : text));
+                                 QStringLiteral("Errore: - ")
+                                     + (text.isEmpty() ? QStringLiteral("Server Error") : text));
 }
 
 void ContactMessageDialog::callbackOk()

@@ -153,9 +153,12 @@ void Header::build()
     contact->setIconSize(QSize(30, 30));
     contact->setFixedSize(60, 50);
     contact->setCursor(Qt::PointingHandCursor);
-    contact->setStyleSheet(QStringLiteral("QToolButton#headerContact { border: 1px solid %1; border-radius: 10px; background: transparent; }")
-                               .arg(AppColors::css(AppColors::color(kOutline))));
-    connect(contact, &QToolButton::clicked, this, [this] { kvLaunch(openDialogSendMessage(), "Header::openDialogSendMessage"); });
+    contact->setStyleSheet(
+        QStringLiteral(
+            "QToolButton#headerContact { border: 1px solid %1; border-radius: 10px; background: transparent; }")
+            .arg(AppColors::css(AppColors::color(kOutline))));
+    connect(contact, &QToolButton::clicked, this,
+            [this] { kvLaunch(openDialogSendMessage(), "Header::openDialogSendMessage"); });
     m_contact = contact;
     row->addWidget(contact, 0, Qt::AlignVCenter);
     row->addStretch(1);
@@ -201,7 +204,8 @@ void Header::build()
     add.fontSize = 16;
     add.width = 240;
     add.height = 35;
-    m_addToCart = new AppButton([this] { Q_EMIT addToCartRequested(); }, QStringLiteral("Aggiungi al carrello"), add, m_right);
+    m_addToCart =
+        new AppButton([this] { Q_EMIT addToCartRequested(); }, QStringLiteral("Aggiungi al carrello"), add, m_right);
     m_addToCart->setObjectName(QStringLiteral("headerAddToCart"));
     right->addWidget(m_addToCart, 0, Qt::AlignVCenter);
 
@@ -244,19 +248,20 @@ QWidget *Header::buildAccountMenu()
     m_accountArrow->setAutoRaise(true);
     m_accountArrow->setCursor(Qt::PointingHandCursor);
     m_accountArrow->setPopupMode(QToolButton::InstantPopup);
-    m_accountArrow->setStyleSheet(QStringLiteral("QToolButton { border: none; } QToolButton::menu-indicator { image: none; }"));
+    m_accountArrow->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; } QToolButton::menu-indicator { image: none; }"));
     m_accountMenu = new QMenu(m_accountArrow);
-    m_accountMenu->setStyleSheet(QStringLiteral("QMenu { background: white; border: 1px solid %1; padding: 4px 0; }"
-                                                "QMenu::item { color: black; padding: 14px 28px 14px 10px; }"
-                                                "QMenu::item:selected { background: #FFF3EB; color: %2; }")
-                                     .arg(AppColors::css(AppColors::color(kBarColor)),
-                                          AppColors::css(AppColors::color(AppColors::accent))));
+    m_accountMenu->setStyleSheet(
+        QStringLiteral("QMenu { background: white; border: 1px solid %1; padding: 4px 0; }"
+                       "QMenu::item { color: black; padding: 14px 28px 14px 10px; }"
+                       "QMenu::item:selected { background: #FFF3EB; color: %2; }")
+            .arg(AppColors::css(AppColors::color(kBarColor)), AppColors::css(AppColors::color(AppColors::accent))));
     m_accountMenu->setFont(KvFonts::font(KvFonts::fallbackFamily(), 15, QFont::Normal));
     for (int i = 0; i < accountEntries.size(); ++i) {
         const bool exit = i == accountEntries.size() - 1;
-        QAction *action = m_accountMenu->addAction(
-            exit ? KvGlyphs::icon(KvGlyphs::Glyph::Exit, 16, Qt::black) : KvGlyphs::icon(KvGlyphs::Glyph::ArrowForward, 12, Qt::black),
-            accountEntries.at(i));
+        QAction *action = m_accountMenu->addAction(exit ? KvGlyphs::icon(KvGlyphs::Glyph::Exit, 16, Qt::black)
+                                                        : KvGlyphs::icon(KvGlyphs::Glyph::ArrowForward, 12, Qt::black),
+                                                   accountEntries.at(i));
         connect(action, &QAction::triggered, this, [this, i] { chooseAccountEntry(i); });
     }
     m_accountArrow->setMenu(m_accountMenu);
@@ -340,7 +345,9 @@ void Header::onLogoTap()
     };
     StaticClass::kvMessageDialog(
         this, QStringLiteral("Progetto non salvato."),
-        QStringLiteral("Stai per lasciare questa schermata, senza aver salvato il progetto.\r\nVuoi tornare nella Home?"), ask);
+        QStringLiteral(
+            "Stai per lasciare questa schermata, senza aver salvato il progetto.\r\nVuoi tornare nella Home?"),
+        ask);
 }
 
 void Header::onLogoDoubleTap()
@@ -356,14 +363,16 @@ void Header::openProjects()
 void Header::openAccountButton()
 {
     QPointer<Header> self(this);
-    kvLaunch([](QPointer<Header> self) -> QCoro::Task<> {
-        if (!self)
-            co_return;
-        co_await KvNavigate::pushRouteForResult(self, KvRoutes::loginScreen);
-        // The customer may have logged in meanwhile.
-        if (self)
-            co_await self->checkUserLogged();
-    }(self), "Header::openAccountButton");
+    kvLaunch(
+        [](QPointer<Header> self) -> QCoro::Task<> {
+            if (!self)
+                co_return;
+            co_await KvNavigate::pushRouteForResult(self, KvRoutes::loginScreen);
+            // The customer may have logged in meanwhile.
+            if (self)
+                co_await self->checkUserLogged();
+        }(self),
+        "Header::openAccountButton");
 }
 
 void Header::openCart()
@@ -390,7 +399,8 @@ void Header::chooseAccountEntry(int index)
             if (self)
                 kvLaunch(self->logoutAndGoHome(), "Header::logout");
         };
-        StaticClass::kvMessageDialog(this, QStringLiteral("Log out"), QStringLiteral("Vuoi disconnetere il tuo utente?"), ask);
+        StaticClass::kvMessageDialog(this, QStringLiteral("Log out"),
+                                     QStringLiteral("Vuoi disconnetere il tuo utente?"), ask);
         return;
     }
     default:
@@ -418,9 +428,9 @@ QCoro::Task<> Header::openDialogSendMessage()
     if (!m_state.selectedReason && !m_state.contactReasons.empty())
         m_state.selectedReason = m_state.contactReasons.front();
     const QString email = user.email && !user.email->isEmpty() ? *user.email : QString();
-    auto *dialog = new ContactMessageDialog(this, m_state.contactReasons, m_state.selectedReason.value_or(SortOptions{}), email);
-    connect(dialog, &ContactMessageDialog::reasonChosen, this, [this](const SortOptions &reason) {
-        m_state.selectedReason = reason;
-    });
+    auto *dialog =
+        new ContactMessageDialog(this, m_state.contactReasons, m_state.selectedReason.value_or(SortOptions{}), email);
+    connect(dialog, &ContactMessageDialog::reasonChosen, this,
+            [this](const SortOptions &reason) { m_state.selectedReason = reason; });
     dialog->open();
 }

@@ -64,7 +64,8 @@ HeaderProductsMenu::HeaderProductsMenu(QWidget *parent) : QWidget(parent)
     m_button->setAutoRaise(true);
     m_button->setCursor(Qt::PointingHandCursor);
     m_button->setPopupMode(QToolButton::InstantPopup);
-    m_button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 4px; } QToolButton::menu-indicator { image: none; }"));
+    m_button->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; padding: 4px; } QToolButton::menu-indicator { image: none; }"));
     m_menu = new QMenu(m_button);
     m_menu->setStyleSheet(menuStyle());
     m_menu->setFont(KvFonts::font(KvFonts::fallbackFamily(), 15, QFont::Normal));
@@ -91,8 +92,8 @@ QStringList HeaderProductsMenu::secondLevel(const std::vector<CategoryModel> &ca
     return texts;
 }
 
-std::optional<qint64> HeaderProductsMenu::chosenId(const std::vector<CategoryModel> &categories, const QString &categoryText,
-                                                   const QString &subText)
+std::optional<qint64> HeaderProductsMenu::chosenId(const std::vector<CategoryModel> &categories,
+                                                   const QString &categoryText, const QString &subText)
 {
     const CategoryModel *c = firstWithText(categories, categoryText);
     if (!c)

@@ -307,7 +307,8 @@ void MainMenu::onTapItemMenu(int index)
 
 void MainMenu::showFailure(const QString &text)
 {
-    StaticClass::kvMessageDialog(this, QStringLiteral("Errore"), text.isEmpty() ? QStringLiteral("Server Error") : text);
+    StaticClass::kvMessageDialog(this, QStringLiteral("Errore"),
+                                 text.isEmpty() ? QStringLiteral("Server Error") : text);
 }
 
 void MainMenu::paintEvent(QPaintEvent *)

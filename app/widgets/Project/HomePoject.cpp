@@ -169,7 +169,8 @@ void RecentProjectDelegate::paint(QPainter *p, const QStyleOptionViewItem &optio
         if (pm.isNull()) {
             // The thumbnail file is gone or unreadable: a crossed-out image.
             p->fillPath(shape, Qt::white);
-            const QPixmap broken = KvGlyphs::pixmap(KvGlyphs::Glyph::BrokenImage, 60, AppColors::color(kPlaceholderBorder));
+            const QPixmap broken =
+                KvGlyphs::pixmap(KvGlyphs::Glyph::BrokenImage, 60, AppColors::color(kPlaceholderBorder));
             QRectF icon(0, 0, 60, 60);
             icon.moveCenter(QPointF(box.center().x(), box.top() + 55));
             p->drawPixmap(icon, broken, QRectF(broken.rect()));
@@ -291,7 +292,8 @@ QCoro::Task<> HomePoject::loadAllProject()
     self->m_model->setCards(std::move(cards));
     self->refresh();
     if (failed)
-        StaticClass::kvMessageDialog(self, QStringLiteral("Errore"), failure.isEmpty() ? QStringLiteral("Server Error") : failure);
+        StaticClass::kvMessageDialog(self, QStringLiteral("Errore"),
+                                     failure.isEmpty() ? QStringLiteral("Server Error") : failure);
     Q_EMIT self->loaded();
 }
 
@@ -302,7 +304,8 @@ QCoro::Task<> HomePoject::editProject(QString folder)
     if (!self)
         co_return;
     if (!project) {
-        StaticClass::kvMessageDialog(self, QStringLiteral("ATTENZIONE!!!"), QStringLiteral("NON HAI IL PROGETTO SALVATO"));
+        StaticClass::kvMessageDialog(self, QStringLiteral("ATTENZIONE!!!"),
+                                     QStringLiteral("NON HAI IL PROGETTO SALVATO"));
         co_return;
     }
     KvNavigate::openComposer(self, *project);

@@ -209,13 +209,15 @@ void HomeStore::onTapTile(int row)
         return;
     const CategoryModel c = m_model->categories()[size_t(row)];
     QPointer<HomeStore> self(this);
-    kvLaunch([](QPointer<HomeStore> self, qint64 id, QString title, int row) -> QCoro::Task<> {
-        if (!self)
-            co_return;
-        co_await self->onTapItemStore(id, title);
-        if (self)
-            self->m_model->clearTapped(row);
-    }(self, c.id, c.description, row), "HomeStore::onTapItemStore");
+    kvLaunch(
+        [](QPointer<HomeStore> self, qint64 id, QString title, int row) -> QCoro::Task<> {
+            if (!self)
+                co_return;
+            co_await self->onTapItemStore(id, title);
+            if (self)
+                self->m_model->clearTapped(row);
+        }(self, c.id, c.description, row),
+        "HomeStore::onTapItemStore");
 }
 
 QCoro::Task<> HomeStore::onTapItemStore(qint64 id, QString title)
@@ -256,7 +258,8 @@ QCoro::Task<> HomeStore::onTapItemStore(qint64 id, QString title)
     if (failed) {
         qWarning().noquote() << "ECCEZIONE onTapItemStore: " + failure;
         StaticClass::kvMessageDialog(self, failureTitle,
-                                     QStringLiteral("Al momento non è possibile ordinare questo prodotto.\r\n\r\n") + failure);
+                                     QStringLiteral("Al momento non è possibile ordinare questo prodotto.\r\n\r\n")
+                                         + failure);
         co_return;
     }
     KvNavigate::openProductsScreen(self, args);

@@ -59,7 +59,9 @@ TEST_F(HomeTest, StartFailuresEndInTheConnectionErrorView)
          },
          QString()},
         {"this fetch renewed an expired token and brought no offer",
-         [this] { lab->scriptOnce("get_client_message", FakeLab::Script::reply({{"code", -100}, {"message", "expired"}})); },
+         [this] {
+             lab->scriptOnce("get_client_message", FakeLab::Script::reply({{"code", -100}, {"message", "expired"}}));
+         },
          QStringLiteral("Si è verificato un errore. #-1")},
     };
     for (const Case &c : cases) {
@@ -82,7 +84,8 @@ TEST_F(HomeTest, StartFailuresEndInTheConnectionErrorView)
 
 TEST_F(HomeTest, EmptyOffersShowAnEmptyStripAndAreAskedForAgain)
 {
-    lab->script("get_client_message", FakeLab::Script::reply({{"code", 1}, {"message", "OK"}, {"messages", Json::array()}}));
+    lab->script("get_client_message",
+                FakeLab::Script::reply({{"code", 1}, {"message", "OK"}, {"messages", Json::array()}}));
     Home *home = openHome();
     EXPECT_FALSE(home->hasError());
     EXPECT_EQ(home->offersStrip()->model()->rowCount(), 0);
@@ -105,10 +108,14 @@ TEST_F(HomeTest, UpdateOfferFollowsTheSetupRecord)
     };
     const Case cases[] = {
         {"empty link", {{"link_update", ""}, {"mandatory_update", 1}}, std::nullopt, {}},
-        {"optional", {{"link_update", lab + "/download?v=2"}, {"message_update", "<b>Nuova</b>"}, {"mandatory_update", 0}},
-         QStringLiteral("Aggiornamento Software"), {"NO", "SI"}},
-        {"mandatory", {{"link_update", lab + "/download?v=2"}, {"mandatory_update", 1}},
-         QStringLiteral("Aggiornamento Obbligatorio"), {"OK"}},
+        {"optional",
+         {{"link_update", lab + "/download?v=2"}, {"message_update", "<b>Nuova</b>"}, {"mandatory_update", 0}},
+         QStringLiteral("Aggiornamento Software"),
+         {"NO", "SI"}},
+        {"mandatory",
+         {{"link_update", lab + "/download?v=2"}, {"mandatory_update", 1}},
+         QStringLiteral("Aggiornamento Obbligatorio"),
+         {"OK"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -194,9 +201,9 @@ TEST_F(HomeTest, RecentProjectsAreTheFourNewestWithShortenedTexts)
         const char *date;
     } projects[] = {
         {"Vecchio", "1/1/2024"},
-        {"Un nome di ventuno c.", "5/6/2026"},     // 21 characters
-        {"Nome di venti lettere", "4/6/2026"},     // 21 too: shortened
-        {"Venti caratteri esat", "3/6/2026"},      // 20: whole
+        {"Un nome di ventuno c.", "5/6/2026"}, // 21 characters
+        {"Nome di venti lettere", "4/6/2026"}, // 21 too: shortened
+        {"Venti caratteri esat", "3/6/2026"}, // 20: whole
         {"Quarto", "2/6/2026"},
         {"Ancora più vecchio", "1/1/2020"},
     };
@@ -218,7 +225,8 @@ TEST_F(HomeTest, RecentProjectsAreTheFourNewestWithShortenedTexts)
     for (int row = 0; row < 4; ++row)
         names << model->index(row).data().toString();
     EXPECT_EQ(names, (QStringList{"Un nome di ventuno...", "Nome di venti lett...", "Venti caratteri esat", "Quarto"}));
-    EXPECT_EQ(model->index(0).data(RecentProjectsModel::DescriptionRole).toString(), QStringLiteral("Fotolibro con copertina ..."));
+    EXPECT_EQ(model->index(0).data(RecentProjectsModel::DescriptionRole).toString(),
+              QStringLiteral("Fotolibro con copertina ..."));
     EXPECT_FALSE(model->index(3).data(RecentProjectsModel::IsPlaceholderRole).toBool());
     // The thumbnail file is not there: the crossed-out picture, still a card.
     EXPECT_TRUE(model->index(0).data(RecentProjectsModel::ThumbnailRole).value<QPixmap>().isNull());
@@ -289,14 +297,19 @@ TEST(OfferColours, IntegerTextDecimalOrHex)
         std::optional<QString> text;
         std::optional<QRgb> colour;
     } cases[] = {
-        {QStringLiteral("4294927872"), 0xFFFF6600}, {QStringLiteral("0xFFFF6600"), 0xFFFF6600},
-        {QStringLiteral("0x80FFFFFF"), 0x80FFFFFF}, {QStringLiteral(""), std::nullopt},
-        {std::nullopt, std::nullopt},                {QStringLiteral("FF6600"), std::nullopt},
-        {QStringLiteral("#FF6600"), std::nullopt},   {QStringLiteral("4294967296"), std::nullopt},
+        {QStringLiteral("4294927872"), 0xFFFF6600},
+        {QStringLiteral("0xFFFF6600"), 0xFFFF6600},
+        {QStringLiteral("0x80FFFFFF"), 0x80FFFFFF},
+        {QStringLiteral(""), std::nullopt},
+        {std::nullopt, std::nullopt},
+        {QStringLiteral("FF6600"), std::nullopt},
+        {QStringLiteral("#FF6600"), std::nullopt},
+        {QStringLiteral("4294967296"), std::nullopt},
     };
     for (const auto &c : cases) {
         const auto colour = OfferColor::parse(c.text);
-        EXPECT_EQ(colour ? std::optional<QRgb>(colour->rgba()) : std::nullopt, c.colour) << c.text.value_or("<none>").toStdString();
+        EXPECT_EQ(colour ? std::optional<QRgb>(colour->rgba()) : std::nullopt, c.colour)
+            << c.text.value_or("<none>").toStdString();
     }
 }
 
@@ -362,8 +375,10 @@ TEST_F(HomeTest, MainMenuOpensTheFirstTabAndHandsOverSubCategoriesWithoutAsking)
 
 TEST(MainMenuIcons, AssetsNamedByTilde)
 {
-    EXPECT_EQ(MainMenu::iconAsset(QStringLiteral("~/assets/icons/menu/home.png")), QStringLiteral("assets/icons/menu/home.png"));
-    EXPECT_EQ(MainMenu::iconAsset(QStringLiteral("~assets/icons/menu/home.png")), QStringLiteral("assets/icons/menu/home.png"));
+    EXPECT_EQ(MainMenu::iconAsset(QStringLiteral("~/assets/icons/menu/home.png")),
+              QStringLiteral("assets/icons/menu/home.png"));
+    EXPECT_EQ(MainMenu::iconAsset(QStringLiteral("~assets/icons/menu/home.png")),
+              QStringLiteral("assets/icons/menu/home.png"));
     EXPECT_EQ(MainMenu::iconAsset(QStringLiteral("https://x.example/a.png")), std::nullopt);
     EXPECT_EQ(MainMenu::iconAsset(QString()), std::nullopt);
 }

@@ -12,10 +12,11 @@ TEST(MessageData, ReadsBackendKeysAndWritesCacheKeys)
     EXPECT_EQ(offer.titleScreen, QStringLiteral("Offerte"));
     EXPECT_EQ(offer.idCategoria, 1);
     EXPECT_FALSE(offer.descriptionColor);
-    EXPECT_EQ(offer.toJson().dump(),
-              R"({"title":"Sconto","description":"Solo oggi","titleScreen":"Offerte","colorBackgrounds":"0xFFFF6600",)"
-              R"("titleColor":"4294967295","descriptionColor":null,"backgroundImage":"https://img/b.png",)"
-              R"("imageUrl":"https://img/p.png","idProdotto":2,"idCategoria":1,"idPromozione":3,"linkWeb":"https://shop"})");
+    EXPECT_EQ(
+        offer.toJson().dump(),
+        R"({"title":"Sconto","description":"Solo oggi","titleScreen":"Offerte","colorBackgrounds":"0xFFFF6600",)"
+        R"("titleColor":"4294967295","descriptionColor":null,"backgroundImage":"https://img/b.png",)"
+        R"("imageUrl":"https://img/p.png","idProdotto":2,"idCategoria":1,"idPromozione":3,"linkWeb":"https://shop"})");
 
     MessageData onlyTitle;
     onlyTitle.title = QStringLiteral("Ciao");

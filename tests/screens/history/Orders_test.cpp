@@ -67,18 +67,20 @@ TEST(OrderGrid, ColumnsFollowTheWindowWidth)
 
 TEST(OrderRecords, ReadStrictlyAndWriteTheirKeysInOrder)
 {
-    const Json order = {{"id_order", 7}, {"date", "1/2/2026"}, {"amount", "€ 1"}, {"status", "ok"}, {"status_code", 2}, {"payed", 1}};
+    const Json order = {{"id_order", 7},  {"date", "1/2/2026"}, {"amount", "€ 1"},
+                        {"status", "ok"}, {"status_code", 2},   {"payed", 1}};
     EXPECT_EQ(OrderListModel::fromJson(order).toJson(), order);
     EXPECT_EQ(OrderListModel::fromJson(Json::object()).toJson().dump(),
               R"({"id_order":null,"date":null,"amount":null,"status":null,"status_code":null,"payed":null})");
     EXPECT_THROW(OrderListModel::fromJson(Json{{"id_order", "7"}}), KvJsonError);
     EXPECT_THROW(OrderListModel::fromJson(Json{{"payed", 1.0}}), KvJsonError);
 
-    const Json detail = {{"product_details", {{{"product", "Libro"}, {"copy", "1"}, {"strikethrough_prices", ""}, {"price", "€ 2"}}}},
-                         {"order_detail", {{{"label", "Totale"}, {"value", "€ 2"}}}},
-                         {"shipping_address", address()},
-                         {"payed", 1},
-                         {"tracking", "T1"}};
+    const Json detail = {
+        {"product_details", {{{"product", "Libro"}, {"copy", "1"}, {"strikethrough_prices", ""}, {"price", "€ 2"}}}},
+        {"order_detail", {{{"label", "Totale"}, {"value", "€ 2"}}}},
+        {"shipping_address", address()},
+        {"payed", 1},
+        {"tracking", "T1"}};
     const OrderDetailsModel read = OrderDetailsModel::fromJson(detail);
     EXPECT_EQ(read.toJson()["product_details"], detail["product_details"]);
     EXPECT_EQ(read.toJson()["order_detail"], detail["order_detail"]);
@@ -95,7 +97,8 @@ TEST(OrderRecords, ReadStrictlyAndWriteTheirKeysInOrder)
     for (const auto &c : refused)
         EXPECT_THROW(OrderDetailsModel::fromJson(c.body), KvJsonError) << c.what;
     // Absent and null arrays are empty lists.
-    EXPECT_TRUE(OrderDetailsModel::fromJson(Json{{"shipping_address", address()}, {"order_detail", nullptr}}).orderDetail.empty());
+    EXPECT_TRUE(OrderDetailsModel::fromJson(Json{{"shipping_address", address()}, {"order_detail", nullptr}})
+                    .orderDetail.empty());
 }
 
 TEST(OrderProductRow, CellsByColumn)
@@ -133,8 +136,9 @@ TEST_F(OrdersTest, ListShowsTheCardsAndTheLinkOpensTheDetail)
     ASSERT_EQ(screen->orders().size(), 3u);
     EXPECT_TRUE(dialogs().isEmpty());
     using Rows = std::vector<std::pair<QString, QString>>;
-    EXPECT_EQ(ItemOrderScreen::rows(screen->orders()[0]),
-              (Rows{{"N° Ordine:", "5001"}, {"Data:", "03/11/2026"}, {"Prezzo:", "€ 45,70 Pagato"}, {"Stato:", "Spedito"}}));
+    EXPECT_EQ(
+        ItemOrderScreen::rows(screen->orders()[0]),
+        (Rows{{"N° Ordine:", "5001"}, {"Data:", "03/11/2026"}, {"Prezzo:", "€ 45,70 Pagato"}, {"Stato:", "Spedito"}}));
     EXPECT_EQ(ItemOrderScreen::rows(screen->orders()[1])[2].second, QStringLiteral("€ 12,30 "));
     EXPECT_EQ(screen->columns(), KvHistoryGrid::columnCount(1280));
     EXPECT_FALSE(window->grab().isNull());
@@ -158,17 +162,19 @@ TEST_F(OrdersTest, ListShowsTheCardsAndTheLinkOpensTheDetail)
 
 TEST_F(OrdersTest, UnreadableOrdersAreNamedAndTheRestShows)
 {
-    lab->script("get_order_list", FakeLab::Script::reply({{"code", 200},
-                                                          {"orders",
-                                                           {{{"payed", 1}},
-                                                            {{"id_order", "12"}, {"date", "x"}},
-                                                            {{"id_order", 9}, {"amount", "€ 9"}, {"status_code", 1}}}}}));
+    lab->script("get_order_list",
+                FakeLab::Script::reply({{"code", 200},
+                                        {"orders",
+                                         {{{"payed", 1}},
+                                          {{"id_order", "12"}, {"date", "x"}},
+                                          {{"id_order", 9}, {"amount", "€ 9"}, {"status_code", 1}}}}}));
     MyOrdersListScreen *screen = openList();
     ASSERT_EQ(screen->orders().size(), 2u);
     EXPECT_EQ(ItemOrderScreen::rows(screen->orders()[0])[0].second, QString());
     EXPECT_EQ(ItemOrderScreen::rows(screen->orders()[0])[2].second, QStringLiteral(" Pagato"));
     EXPECT_EQ(dialogs(), QStringList{MyOrdersListScreen::errorTitle});
-    EXPECT_TRUE(kvscreen::bodyOf(dialogTitled(window.get(), MyOrdersListScreen::errorTitle)).contains(QStringLiteral("$.orders[1].id_order")));
+    EXPECT_TRUE(kvscreen::bodyOf(dialogTitled(window.get(), MyOrdersListScreen::errorTitle))
+                    .contains(QStringLiteral("$.orders[1].id_order")));
 
     // An order without a number opens the detail of order 0.
     kvscreen::closeDialogs(window.get());
@@ -198,13 +204,15 @@ TEST_F(OrdersTest, DetailRowsByPositionAddressAndProducts)
     for (int i = 0; i < 9; ++i)
         rows.push_back({{"label", "L" + std::to_string(i)}, {"value", "V" + std::to_string(i)}});
     Json noCivic = address();
-    lab->script("get_orderdetails",
-                FakeLab::Script::reply({{"code", 200},
-                                        {"order_detail", rows},
-                                        {"shipping_address", noCivic},
-                                        {"product_details",
-                                         {{{"product", "Fotolibro"}, {"copy", "1"}, {"strikethrough_prices", "€ 38,80"}, {"price", "€ 34,92"}},
-                                          Json::object()}}}));
+    lab->script(
+        "get_orderdetails",
+        FakeLab::Script::reply(
+            {{"code", 200},
+             {"order_detail", rows},
+             {"shipping_address", noCivic},
+             {"product_details",
+              {{{"product", "Fotolibro"}, {"copy", "1"}, {"strikethrough_prices", "€ 38,80"}, {"price", "€ 34,92"}},
+               Json::object()}}}));
     show(new QWidget);
     OrderDetail *screen = openDetail(5001);
     ASSERT_FALSE(screen->isLoading());
@@ -254,11 +262,13 @@ TEST_F(OrdersTest, AShortDetailShowsTheMissingRowsEmpty)
 
 TEST_F(OrdersTest, AnUnreadableDetailPartIsNamedAndTheRestShows)
 {
-    lab->script("get_orderdetails",
-                FakeLab::Script::reply({{"code", 200},
-                                        {"order_detail", {{{"label", "Totale"}, {"value", 12}}, {{"label", "Spedizione"}, {"value", "€ 4"}}}},
-                                        {"product_details", {{{"product", "Libro"}, {"price", "€ 2"}}}},
-                                        {"tracking", 5}}));
+    lab->script(
+        "get_orderdetails",
+        FakeLab::Script::reply(
+            {{"code", 200},
+             {"order_detail", {{{"label", "Totale"}, {"value", 12}}, {{"label", "Spedizione"}, {"value", "€ 4"}}}},
+             {"product_details", {{{"product", "Libro"}, {"price", "€ 2"}}}},
+             {"tracking", 5}}));
     OrderDetail *screen = openDetail(5001);
     ASSERT_FALSE(screen->isLoading());
     // A row keeps its place with what of it could be read.

@@ -51,7 +51,8 @@ protected:
 
     // A project whose tray photo and photo element live in its own folder,
     // with a real thumbnail unless `thumbnail` is false.
-    ProjectComposerModel makeProject(const QString &folder, const QString &name, const QString &date, bool thumbnail = true)
+    ProjectComposerModel makeProject(const QString &folder, const QString &name, const QString &date,
+                                     bool thumbnail = true)
     {
         const QString dir = root + folder + "/";
         QDir().mkpath(dir);
@@ -154,7 +155,8 @@ TEST_F(ProjectScreenTest, CardsNewestFirstWithTheirTextsPicturesAndActions)
         [&] {
             bool settled = true;
             for (int row = 0; row < 4; ++row)
-                settled = settled && T(model->index(row).data(ProjectCardsModel::ThumbnailStateRole).toInt()) != T::Loading;
+                settled =
+                    settled && T(model->index(row).data(ProjectCardsModel::ThumbnailStateRole).toInt()) != T::Loading;
             return settled && model->pendingDecodes() == 0;
         },
         5000));
@@ -210,8 +212,10 @@ TEST_F(ProjectScreenTest, MissingPhotoFilesAreReportedOnceAndOnlyTheFirstThree)
     const auto &[code, message, operation] = records.front();
     EXPECT_EQ(code, KvDataLog::CodeLogError_CheckFileProject);
     EXPECT_EQ(operation, QStringLiteral("checkFileProjectExists"));
-    EXPECT_EQ(message, QStringLiteral("Non trovo le seguenti foto del progetto (max LOG 3)lista di 4 foto - [%1gone_1.jpg] [%1gone_2.jpg] [%1gone_3.jpg] ")
-                           .arg(root + "20241/"));
+    EXPECT_EQ(message,
+              QStringLiteral("Non trovo le seguenti foto del progetto (max LOG 3)lista di 4 foto - [%1gone_1.jpg] "
+                             "[%1gone_2.jpg] [%1gone_3.jpg] ")
+                  .arg(root + "20241/"));
     EXPECT_TRUE(dialogs().isEmpty());
     (void)screen;
 }
@@ -417,7 +421,8 @@ TEST_F(ProjectScreenTest, CancelledAndRefusedExportAndImportShowTheStoresMessage
 
     files->openAnswers << std::nullopt;
     runTask(screen->importProject());
-    EXPECT_EQ(kvscreen::bodyOf(dialogTitled(window.get(), QStringLiteral("Importazione Progetto"))), QStringLiteral("Operazione annullata"));
+    EXPECT_EQ(kvscreen::bodyOf(dialogTitled(window.get(), QStringLiteral("Importazione Progetto"))),
+              QStringLiteral("Operazione annullata"));
     waitIdle(screen);
     kvscreen::closeDialogs(window.get());
 

@@ -67,13 +67,16 @@ protected:
 
 TEST_F(PromotionsTest, GridCopiesCodesAndLeadsToTheProductOrHome)
 {
-    auto *screen = show(new PromotionsScreen(
-        {QString(),
-         {promotion(101, QStringLiteral("DEMO20"), QStringLiteral("Fotolibro -20%")), promotion(201, QString(), QStringLiteral("Stampe")),
-          promotion(std::nullopt, QStringLiteral("X"), QStringLiteral("Senza prodotto")), promotion(-3, QString(), QStringLiteral("Negativo"))}}));
+    auto *screen =
+        show(new PromotionsScreen({QString(),
+                                   {promotion(101, QStringLiteral("DEMO20"), QStringLiteral("Fotolibro -20%")),
+                                    promotion(201, QString(), QStringLiteral("Stampe")),
+                                    promotion(std::nullopt, QStringLiteral("X"), QStringLiteral("Senza prodotto")),
+                                    promotion(-3, QString(), QStringLiteral("Negativo"))}}));
     QCoreApplication::processEvents();
     EXPECT_EQ(StaticBreadCrumpManager::promotionList.size(), 4u);
-    EXPECT_EQ(StaticBreadCrumpManager::listRoute.back(), (StaticRouteBreadCrump{QStringLiteral("Promozioni"), PromotionsScreen::route}));
+    EXPECT_EQ(StaticBreadCrumpManager::listRoute.back(),
+              (StaticRouteBreadCrump{QStringLiteral("Promozioni"), PromotionsScreen::route}));
     EXPECT_NE(screen->header(), nullptr);
     ItemPromotionScreen *tiles = screen->tileView();
     const auto cell = [&](int row) { return screen->grid()->visualRect(screen->model()->index(row)); };
@@ -131,7 +134,8 @@ TEST_F(PromotionsTest, ActivatingACodeReloadsTheListOrShowsTheRefusal)
     ASSERT_TRUE(confirm(screen));
     EXPECT_EQ(lab->requestsTo("set_custom_promotion").front().json()["promotion_code"], "DEMO20");
     EXPECT_EQ(dialogs(), QStringList{QStringLiteral("Conferma")});
-    EXPECT_EQ(kvscreen::bodyOf(dialogTitled(window.get(), QStringLiteral("Conferma"))), QStringLiteral("Promozione DEMO20 attivata"));
+    EXPECT_EQ(kvscreen::bodyOf(dialogTitled(window.get(), QStringLiteral("Conferma"))),
+              QStringLiteral("Promozione DEMO20 attivata"));
     EXPECT_TRUE(screen->codeField()->text().isEmpty());
     EXPECT_TRUE(waitForRequests("get_custom_promotions", 1));
     kvscreen::closeDialogs(window.get());
@@ -140,7 +144,8 @@ TEST_F(PromotionsTest, ActivatingACodeReloadsTheListOrShowsTheRefusal)
     QTest::keyClicks(screen->codeField(), QStringLiteral(" nope"));
     ASSERT_TRUE(confirm(screen));
     EXPECT_EQ(dialogs(), QStringList{QStringLiteral("Errore attivazione")});
-    EXPECT_EQ(kvscreen::bodyOf(dialogTitled(window.get(), QStringLiteral("Errore attivazione"))), QStringLiteral("Codice promozionale non valido"));
+    EXPECT_EQ(kvscreen::bodyOf(dialogTitled(window.get(), QStringLiteral("Errore attivazione"))),
+              QStringLiteral("Codice promozionale non valido"));
     EXPECT_EQ(screen->codeField()->text(), QStringLiteral(" nope"));
     EXPECT_EQ(lab->requestsTo("set_custom_promotion").back().json()["promotion_code"], " nope") << "sent as typed";
     kvscreen::closeDialogs(window.get());
@@ -180,7 +185,8 @@ TEST_F(PromotionsTest, OrdinaOpensTheProductSheetAndALoadFailureIsShown)
     clickAt(screen, 1, [&](const QRect &c) { return screen->cardView()->cardRect(c).topLeft() + QPoint(20, 20); });
     EXPECT_EQ(nav->top(), screen);
 
-    lab->script("get_custom_promotions", FakeLab::Script::reply({{"code", 200}, {"promotions", {{{"description", "senza codice"}}}}}));
+    lab->script("get_custom_promotions",
+                FakeLab::Script::reply({{"code", 200}, {"promotions", {{{"description", "senza codice"}}}}}));
     ActivePromotionsListScreen *failed = openActive();
     EXPECT_TRUE(failed->isLoading());
     EXPECT_EQ(dialogs(), QStringList{QStringLiteral("Errore Promozione")});

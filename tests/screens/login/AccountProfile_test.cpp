@@ -21,7 +21,7 @@
 TEST(ProfileValidator, FirstMissingFieldInTheFormsOrder)
 {
     const QMap<QString, QString> full = {{"name", "Mario Rossi"}, {"address", "Via Roma"}, {"civic", "1"},
-                                         {"city", "Milano"},     {"province", "MI"},       {"zip_code", "20121"}};
+                                         {"city", "Milano"},      {"province", "MI"},      {"zip_code", "20121"}};
     struct Case {
         QStringList emptied;
         QString failure;
@@ -59,8 +59,9 @@ protected:
     // The demo customer, logged in at the lab (so its edits are kept there).
     void logInDemo()
     {
-        QCoro::Task<std::optional<UserModel>> login = EndpointCall::doLogin(
-            {}, QStringLiteral("demo@kelvora.example"), QStringLiteral("0"), QString(), QStringLiteral("demo1234"), QString());
+        QCoro::Task<std::optional<UserModel>> login =
+            EndpointCall::doLogin({}, QStringLiteral("demo@kelvora.example"), QStringLiteral("0"), QString(),
+                                  QStringLiteral("demo1234"), QString());
         ASSERT_TRUE(runTask(std::move(login)).has_value());
     }
 
@@ -113,8 +114,9 @@ TEST_F(AccountProfileTest, ViewShowsTheStoredCustomerTheCreditAndPreselectsTheNa
     logInDemo();
     auto *screen = open();
     EXPECT_EQ(screen->mode(), AccountProfileScreen::View);
-    EXPECT_EQ(screen->rowValues(), QStringList({"Mario Rossi", "", "Via Roma, 1", "Milano (MI) 20121", "Italia", "SI",
-                                                "demo@kelvora.example", "demo@kelvora.example"}));
+    EXPECT_EQ(screen->rowValues(),
+              QStringList({"Mario Rossi", "", "Via Roma, 1", "Milano (MI) 20121", "Italia", "SI",
+                           "demo@kelvora.example", "demo@kelvora.example"}));
     EXPECT_EQ(screen->creditLine(), QStringLiteral("Prepagato € 0,00 Scadenza ")); // no expiry: nothing after it
     EXPECT_EQ(ConstantsKv::APPSetupModel.creditPrepag, QStringLiteral("€ 0,00"));
     ASSERT_EQ(screen->nations().size(), 3u);
@@ -154,7 +156,7 @@ TEST_F(AccountProfileTest, PartialCustomerAndSetupWithoutCredit)
     auto *screen = open();
     const QStringList rows = screen->rowValues();
     EXPECT_EQ(rows.at(3), QStringLiteral(" (RM) 00184")); // without a city the line begins with " ("
-    EXPECT_EQ(rows.at(4), QStringLiteral("Atlantide"));   // the stored text, though no nation matches
+    EXPECT_EQ(rows.at(4), QStringLiteral("Atlantide")); // the stored text, though no nation matches
     EXPECT_EQ(rows.at(5), QStringLiteral("NO"));
     EXPECT_TRUE(screen->creditLine().isEmpty());
     EXPECT_FALSE(screen->selectedNation());
@@ -163,11 +165,13 @@ TEST_F(AccountProfileTest, PartialCustomerAndSetupWithoutCredit)
     EXPECT_EQ(screen->nationChoice()->combo()->placeholderText(), QStringLiteral("Italia"));
 
     // Saving without a chosen nation sends 0 and keeps the stored name of it.
-    for (auto [which, text] : {std::pair{AccountProfileScreen::Address, "Via Appia"}, {AccountProfileScreen::Civic, "3"},
+    for (auto [which, text] : {std::pair{AccountProfileScreen::Address, "Via Appia"},
+                               {AccountProfileScreen::Civic, "3"},
                                {AccountProfileScreen::City, "Ro"}})
         type(screen->field(which), QString::fromUtf8(text));
     screen->saveButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->mode() == AccountProfileScreen::View; }, 5000)) << warningText().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->mode() == AccountProfileScreen::View; }, 5000))
+        << warningText().toStdString();
     const Json sent = lab->requestsTo("edit_profile").at(0).json();
     EXPECT_EQ(sent["id_nation"], 0);
     EXPECT_EQ(sent["mailing_list"], 0);
@@ -230,7 +234,8 @@ TEST_F(AccountProfileTest, SaveChecksTheFormSendsTheRecordAndShowsTheNewValues)
     screen->nationChoice()->combo()->setCurrentIndex(1);
     Q_EMIT screen->nationChoice()->combo()->activated(1);
     screen->mailingBox()->click();
-    lab->scriptOnce("edit_profile", FakeLab::Script::reply({{"code", -101}, {"status", "error"}, {"message", "Dati rifiutati"}}));
+    lab->scriptOnce("edit_profile",
+                    FakeLab::Script::reply({{"code", -101}, {"status", "error"}, {"message", "Dati rifiutati"}}));
     screen->saveButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return warning() != nullptr; }, 3000));
     EXPECT_EQ(warningText(), QStringLiteral("Dati rifiutati"));
@@ -238,7 +243,8 @@ TEST_F(AccountProfileTest, SaveChecksTheFormSendsTheRecordAndShowsTheNewValues)
     EXPECT_EQ(screen->field(AccountProfileScreen::Name)->text(), QStringLiteral("  Maria Rossi ")); // texts kept
 
     screen->saveButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->mode() == AccountProfileScreen::View; }, 5000)) << warningText().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->mode() == AccountProfileScreen::View; }, 5000))
+        << warningText().toStdString();
     const Json sent = lab->requestsTo("edit_profile").back().json();
     EXPECT_EQ(sent["name"], "Maria Rossi");
     EXPECT_EQ(sent["zip_code"], "20122");
@@ -263,9 +269,9 @@ TEST_F(AccountProfileTest, EnterWalksTheFieldsInTheirOrder)
     auto *screen = open();
     screen->openProfileForm();
     using F = AccountProfileScreen::Field;
-    const std::pair<F, std::optional<F>> steps[] = {{F::Name, F::Address}, {F::Address, F::Civic}, {F::Civic, F::Near},
-                                                    {F::Near, std::nullopt}, {F::Phone, F::VatNumber},
-                                                    {F::VatNumber, F::FiscalCode}, {F::FiscalCode, F::Name}};
+    const std::pair<F, std::optional<F>> steps[] = {
+        {F::Name, F::Address},    {F::Address, F::Civic},        {F::Civic, F::Near},     {F::Near, std::nullopt},
+        {F::Phone, F::VatNumber}, {F::VatNumber, F::FiscalCode}, {F::FiscalCode, F::Name}};
     for (const auto &[from, to] : steps) {
         screen->field(from)->lineEdit()->setFocus();
         QTest::keyClick(screen->field(from)->lineEdit(), Qt::Key_Return);
@@ -284,7 +290,8 @@ TEST_F(AccountProfileTest, EmailChangeChecksBothTextsAndLeavesTheCustomerAsItIs)
         type(screen->newEmailField(), first);
         type(screen->confirmEmailField(), second);
         screen->sendEmailButton()->click();
-        ASSERT_TRUE(kvscreen::waitForDialog(window.get(), AccountProfileScreen::emailMismatchTitle)) << first.toStdString();
+        ASSERT_TRUE(kvscreen::waitForDialog(window.get(), AccountProfileScreen::emailMismatchTitle))
+            << first.toStdString();
         EXPECT_EQ(dialogBody(AccountProfileScreen::emailMismatchTitle), AccountProfileScreen::emailMismatchText);
         kvscreen::closeDialogs(window.get());
     }
@@ -305,7 +312,8 @@ TEST_F(AccountProfileTest, EmailChangeChecksBothTextsAndLeavesTheCustomerAsItIs)
     EXPECT_EQ(runTask(AppLocalStorage::getUserModel()).email, QStringLiteral("demo@kelvora.example"));
     kvscreen::closeDialogs(window.get());
 
-    lab->scriptOnce("reset_email", FakeLab::Script::reply({{"code", -101}, {"status", "error"}, {"message", "E-mail già usata"}}));
+    lab->scriptOnce("reset_email",
+                    FakeLab::Script::reply({{"code", -101}, {"status", "error"}, {"message", "E-mail già usata"}}));
     screen->sendEmailButton()->click();
     ASSERT_TRUE(kvscreen::waitForDialog(window.get(), AccountProfileScreen::emailFailureTitle));
     EXPECT_EQ(dialogBody(AccountProfileScreen::emailFailureTitle), QStringLiteral("E-mail già usata"));
@@ -326,14 +334,18 @@ TEST_F(AccountProfileTest, PasswordResetAsksFirstAndReportsTheOutcome)
 
     screen->passwordButton()->click();
     kvscreen::press(kvscreen::dialogTitled(window.get(), AccountProfileScreen::passwordTitle), "SI");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogBody(AccountProfileScreen::passwordTitle) == AccountProfileScreen::passwordSentText; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return dialogBody(AccountProfileScreen::passwordTitle) == AccountProfileScreen::passwordSentText; },
+        5000));
     EXPECT_EQ(lab->requestsTo("reset_password").at(0).json()["email"], "demo@kelvora.example");
     kvscreen::closeDialogs(window.get());
 
-    lab->scriptOnce("reset_password", FakeLab::Script::reply({{"code", -101}, {"status", "error"}, {"message", "Riprova più tardi"}}));
+    lab->scriptOnce("reset_password",
+                    FakeLab::Script::reply({{"code", -101}, {"status", "error"}, {"message", "Riprova più tardi"}}));
     screen->passwordButton()->click();
     kvscreen::press(kvscreen::dialogTitled(window.get(), AccountProfileScreen::passwordTitle), "SI");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogBody(AccountProfileScreen::passwordTitle) == "Riprova più tardi"; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return dialogBody(AccountProfileScreen::passwordTitle) == "Riprova più tardi"; }, 5000));
 }
 
 TEST_F(AccountProfileTest, DeletionRequestAsksFirstThenClearsTheLocalAccount)

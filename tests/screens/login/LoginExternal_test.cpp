@@ -20,12 +20,15 @@ TEST(LoginExternalAddress, NoCacheTextAndPageAddress)
     for (const auto &[time, text] : times)
         EXPECT_EQ(LoginExternal::noCacheText(time), text) << time.toString().toStdString();
 
-    const QUrl google = LoginExternal::pageAddress("https://www.lab.example", LoginExternal::Provider::Google, "a+b&c=d", "907");
-    EXPECT_EQ(google.toString(QUrl::FullyEncoded),
-              QStringLiteral("https://www.lab.example/Services/google_auth/get_auth.aspx?tk=a%2Bb%26c%3Dd&noCache=907"));
+    const QUrl google =
+        LoginExternal::pageAddress("https://www.lab.example", LoginExternal::Provider::Google, "a+b&c=d", "907");
+    EXPECT_EQ(
+        google.toString(QUrl::FullyEncoded),
+        QStringLiteral("https://www.lab.example/Services/google_auth/get_auth.aspx?tk=a%2Bb%26c%3Dd&noCache=907"));
     EXPECT_EQ(QUrlQuery(google).queryItemValue("tk", QUrl::FullyDecoded), QStringLiteral("a+b&c=d"));
     const QUrl apple = LoginExternal::pageAddress("https://www.lab.example/", LoginExternal::Provider::Apple, "t", "1");
-    EXPECT_EQ(apple.toString(), QStringLiteral("https://www.lab.example/Services/apple_signin/login_apple.aspx?tk=t&noCache=1"));
+    EXPECT_EQ(apple.toString(),
+              QStringLiteral("https://www.lab.example/Services/apple_signin/login_apple.aspx?tk=t&noCache=1"));
 }
 
 class LoginExternalTest : public ScreenTest {
@@ -180,8 +183,9 @@ TEST_F(LoginExternalTest, NoBrowserOrNoTokenEndsTheAttemptWithoutAWaitScreen)
     urls->refuse = true;
     screen->googleButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !crash->errors.isEmpty(); }, 3000));
-    EXPECT_TRUE(crash->errors.back().message.contains(
-        QStringLiteral("Could not launch ") + KvSettings::current().webSiteHost + QStringLiteral("/Services/google_auth/get_auth.aspx")))
+    EXPECT_TRUE(crash->errors.back().message.contains(QStringLiteral("Could not launch ")
+                                                      + KvSettings::current().webSiteHost
+                                                      + QStringLiteral("/Services/google_auth/get_auth.aspx")))
         << crash->errors.back().message.toStdString();
     EXPECT_FALSE(crash->errors.back().message.contains(QStringLiteral("tk=")));
     EXPECT_FALSE(crash->errors.back().fatal);

@@ -24,21 +24,19 @@ TEST(LoginValidator, FirstFailingRuleOfTheStep)
         bool terms;
         QString failure;
     };
-    const QString e = LoginValidator::emailMessage, p = LoginValidator::passwordMessage, t = LoginValidator::termsMessage;
+    const QString e = LoginValidator::emailMessage, p = LoginValidator::passwordMessage,
+                  t = LoginValidator::termsMessage;
     const std::vector<Case> cases = {
-        {1, "", "", false, e},
-        {1, "not-an-email", "", false, ""}, // the form is the backend's business
-        {2, "", "", false, p},              // the e-mail is looked at only in step 1
-        {2, "a@b.it", "x", false, ""},
-        {3, "a@b.it", "", false, p},        // password before terms
-        {3, "a@b.it", "x", false, t},
-        {3, "a@b.it", "x", true, ""},       // no length rule
-        {0, "", "", false, ""},
-        {4, "", "", false, ""},
+        {1, "", "", false, e},         {1, "not-an-email", "", false, ""}, // the form is the backend's business
+        {2, "", "", false, p}, // the e-mail is looked at only in step 1
+        {2, "a@b.it", "x", false, ""}, {3, "a@b.it", "", false, p}, // password before terms
+        {3, "a@b.it", "x", false, t},  {3, "a@b.it", "x", true, ""}, // no length rule
+        {0, "", "", false, ""},        {4, "", "", false, ""},
     };
     for (const Case &c : cases) {
         const LoginValidator v{c.email, c.password, c.terms, c.step};
-        EXPECT_EQ(v.firstFailure(), c.failure) << c.step << " " << c.email.toStdString() << " " << c.password.toStdString();
+        EXPECT_EQ(v.firstFailure(), c.failure)
+            << c.step << " " << c.email.toStdString() << " " << c.password.toStdString();
         if (c.failure.isEmpty())
             EXPECT_TRUE(v.validate());
         else
@@ -182,17 +180,19 @@ TEST_F(LoginScreenTest, NewAddressRegistersInTheThirdStepAndLandsOnTheInactivePa
     for (const auto &check : lab->requestsTo("login"))
         EXPECT_EQ(check.json()["password"], "") << check.body;
     EXPECT_EQ(panel->heldPassword(), QStringLiteral("segreta1")); // held texts survive a change of step
-    EXPECT_TRUE(panel->passwordInput()->text().isEmpty());        // fields start empty
+    EXPECT_TRUE(panel->passwordInput()->text().isEmpty()); // fields start empty
     type(panel->passwordInput(), QStringLiteral("segreta1"));
 
     // Enter logs in (not registers), and its check still wants the terms.
     QTest::keyClick(panel->passwordInput()->lineEdit(), Qt::Key_Return);
     ASSERT_TRUE(kvscreen::waitForDialog(window.get(), LoginKelvora::loginErrorTitle));
-    EXPECT_EQ(kvscreen::bodyOf(kvscreen::dialogTitled(window.get(), LoginKelvora::loginErrorTitle)), LoginValidator::termsMessage);
+    EXPECT_EQ(kvscreen::bodyOf(kvscreen::dialogTitled(window.get(), LoginKelvora::loginErrorTitle)),
+              LoginValidator::termsMessage);
     kvscreen::closeDialogs(window.get());
     panel->registerButton()->click();
     ASSERT_TRUE(kvscreen::waitForDialog(window.get(), LoginKelvora::registerErrorTitle));
-    EXPECT_EQ(kvscreen::bodyOf(kvscreen::dialogTitled(window.get(), LoginKelvora::registerErrorTitle)), LoginValidator::termsMessage);
+    EXPECT_EQ(kvscreen::bodyOf(kvscreen::dialogTitled(window.get(), LoginKelvora::registerErrorTitle)),
+              LoginValidator::termsMessage);
     kvscreen::closeDialogs(window.get());
     EXPECT_TRUE(lab->requestsTo("create_new_profile").empty());
     EXPECT_EQ(panel->step(), 3);
@@ -228,8 +228,9 @@ TEST_F(LoginScreenTest, RegistrationFailuresAndAnUnusableAddressKeepTheStep)
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->step() == 3; }, 5000));
     type(panel->passwordInput(), QStringLiteral("x"));
     panel->termsBox()->click();
-    lab->scriptOnce("create_new_profile",
-                    FakeLab::Script::reply({{"code", -101}, {"status", "error"}, {"message", "Indirizzo già registrato"}}));
+    lab->scriptOnce(
+        "create_new_profile",
+        FakeLab::Script::reply({{"code", -101}, {"status", "error"}, {"message", "Indirizzo già registrato"}}));
     panel->registerButton()->click();
     ASSERT_TRUE(kvscreen::waitForDialog(window.get(), LoginKelvora::registerErrorTitle));
     EXPECT_EQ(kvscreen::bodyOf(kvscreen::dialogTitled(window.get(), LoginKelvora::registerErrorTitle)),
@@ -335,11 +336,14 @@ TEST_F(LoginScreenTest, LogoutForgetsTheCustomerAndEveryTokenWhateverTheBackendS
     EXPECT_FALSE(ConstantsKv::userIsLogged);
     EXPECT_FALSE(screen->logoutButton()->isVisibleTo(screen));
     const auto anyTokenLeft = [&] {
-        return std::any_of(tokens.begin(), tokens.end(), [&](const QString &k) { return credentials->secrets.contains(k); });
+        return std::any_of(tokens.begin(), tokens.end(),
+                           [&](const QString &k) { return credentials->secrets.contains(k); });
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !anyTokenLeft(); }, 5000)) << credentials->secrets.keys().join(",").toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !anyTokenLeft(); }, 5000))
+        << credentials->secrets.keys().join(",").toStdString();
     EXPECT_TRUE(credentials->secrets.contains(AppLocalStorage::keys.accessToken)); // the application's own stays
-    EXPECT_EQ(lab->requestsTo("logout").at(0).json()["token_user"], kUserToken.toStdString()); // taken before it was removed
+    EXPECT_EQ(lab->requestsTo("logout").at(0).json()["token_user"],
+              kUserToken.toStdString()); // taken before it was removed
     EXPECT_FALSE(runTask(AppLocalStorage::getLocalData(AppLocalStorage::keys.customer)).has_value());
     EXPECT_FALSE(runTask(AppLocalStorage::getLocalData(AppLocalStorage::keys.userInfo)).has_value());
 }
@@ -373,9 +377,11 @@ TEST_F(LoginScreenTest, PanelsShowWhatTheStateAllows)
 
     // A -133 reply without a message keeps the welcome panel.
     lab->scriptOnce("login", FakeLab::Script::reply({{"code", 1}, {"i_esito", 1}}));
-    lab->scriptOnce("login", FakeLab::Script::reply({{"code", -133}, {"message", ""}, {"kv_value", "x@kelvora.example"}}));
+    lab->scriptOnce("login",
+                    FakeLab::Script::reply({{"code", -133}, {"message", ""}, {"kv_value", "x@kelvora.example"}}));
     logIn(screen, QStringLiteral("x@kelvora.example"), QStringLiteral("pw"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lab->requestsTo("login").size() == 3u && !screen->emailPanel()->isBusy(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return lab->requestsTo("login").size() == 3u && !screen->emailPanel()->isBusy(); }, 5000));
     EXPECT_EQ(screen->area(), LoginScreen::Welcome);
     EXPECT_TRUE(screen->inactiveMessage().isEmpty());
 

@@ -99,7 +99,7 @@ TEST_F(ChoiceScreensTest, ThemeFailuresAndTheMissingThemeList)
     const Case cases[] = {
         {{{"pages", "wrong"}}, false, true, false},
         {{{"themes_backgrounds", Json::array()}}, true, true, false},
-        {Json::object(), true, false, true},  // no theme list: on with no theme
+        {Json::object(), true, false, true}, // no theme list: on with no theme
         {Json::object(), false, false, false}, // an empty grid, title and back arrow
     };
     for (const Case &c : cases) {
@@ -250,7 +250,8 @@ TEST_F(ChoiceScreensTest, MandatoryProductsComeFirstAndShowTheirPrices)
     EXPECT_EQ(ShopHandOver::lastChooseSource->option->id, 31);
 
     // An empty mandatory list offers the options, so that the customer can go on.
-    serveDesign({{"mandatory_products", Json::array()}, {"options", {{{"id", 1}, {"name", "Carta lucida"}, {"filestream", "AA=="}}}}});
+    serveDesign({{"mandatory_products", Json::array()},
+                 {"options", {{{"id", 1}, {"name", "Carta lucida"}, {"filestream", "AA=="}}}}});
     auto *empty = new OptionsMandatoryScreen({variant(102, 1021), product(102), std::nullopt});
     nav->push(empty);
     ASSERT_TRUE(waitFor([&] { return !empty->isLoading(); }));

@@ -45,8 +45,8 @@ TEST_F(FashionProfessionalTest, GarmentFirstUseShowsChipsPreviewsAndGoesOn)
     const QColor blue = *FashionChoices::colourOf(*s->choices().colour());
     EXPECT_EQ(s->preview(true)->ground(), blue);
     const QString front = s->preview(true)->address();
-    EXPECT_TRUE(front.endsWith(QStringLiteral("/image/gadget/t-shirt/composer/3011-FRONTE-") + *s->choices().front()->value +
-                               QStringLiteral(".png")))
+    EXPECT_TRUE(front.endsWith(QStringLiteral("/image/gadget/t-shirt/composer/3011-FRONTE-")
+                               + *s->choices().front()->value + QStringLiteral(".png")))
         << front.toStdString();
     EXPECT_TRUE(front.startsWith(KvSettings::current().imageHost));
 
@@ -107,7 +107,8 @@ TEST_F(FashionProfessionalTest, GarmentReopenedReturnsTheNewSizeAndColourWithThe
 
 TEST_F(FashionProfessionalTest, GarmentWithOneSizeSaysSoAndAFailedDesignSaysWhy)
 {
-    Json design = {{"code", 200}, {"message", "OK"}, {"fashion_data", {{{"id", 1}, {"key", "TAGLIA"}, {"value", "Unica"}}}}};
+    Json design = {
+        {"code", 200}, {"message", "OK"}, {"fashion_data", {{{"id", 1}, {"key", "TAGLIA"}, {"value", "Unica"}}}}};
     lab->scriptOnce("get_product_design", FakeLab::Script::reply(design));
     OptionsFashionScreen *single = garment();
     nav->push(single);
@@ -161,7 +162,8 @@ TEST_F(FashionProfessionalTest, ProfessionalCardsOneCoverAtATime)
     EXPECT_EQ(themes->variant().idProduct, 5121);
 
     // The named route rebuilds the screen from the stored holders.
-    auto *again = qobject_cast<OptionsProfessionalScreen *>(nav->pushNamed(QStringLiteral("/options-professional-screen")));
+    auto *again =
+        qobject_cast<OptionsProfessionalScreen *>(nav->pushNamed(QStringLiteral("/options-professional-screen")));
     ASSERT_TRUE(again);
     ASSERT_TRUE(waitFor([&] { return again->isDone(); }));
     EXPECT_EQ(again->cards().size(), 2u);

@@ -24,8 +24,9 @@ protected:
             if (root.id != rootId)
                 continue;
             StaticBreadCrumpManager::catalogList = root.categories;
-            StaticBreadCrumpManager::productsList =
-                root.categories.empty() ? runTask(EndpointCall::doGetProductList(root.id)) : std::vector<CategoryModel>{};
+            StaticBreadCrumpManager::productsList = root.categories.empty()
+                ? runTask(EndpointCall::doGetProductList(root.id))
+                : std::vector<CategoryModel>{};
             return qobject_cast<ProductsScreen *>(nav->pushNamed(QStringLiteral("/products-screen")));
         }
         return nullptr;
@@ -65,7 +66,13 @@ TEST_F(MainRoadTest, EveryPhotoTypeEndsWhereItShould)
         {"prints", 20, {201}, 0, "ChooseSource", ShopHandOver::Target::ChooseSource, nullptr},
         {"one option", 40, {41, 402}, 0, "OptionsProductScreen", ShopHandOver::Target::None, nullptr},
         {"composed with options", 10, {11, 101}, 0, "OptionsMandatoryScreen", ShopHandOver::Target::None, nullptr},
-        {"composed with mandatory products", 10, {11, 102}, 0, "OptionsMandatoryScreen", ShopHandOver::Target::None, nullptr},
+        {"composed with mandatory products",
+         10,
+         {11, 102},
+         0,
+         "OptionsMandatoryScreen",
+         ShopHandOver::Target::None,
+         nullptr},
         {"composed", 10, {11, 101}, 1, "ThemesProductScreen", ShopHandOver::Target::None, nullptr},
         {"optional photos", 40, {42, 403}, 0, "ChooseSource", ShopHandOver::Target::ChooseSource, nullptr},
         {"garment", 30, {301}, 0, "OptionsFashionScreen", ShopHandOver::Target::None, nullptr},

@@ -62,8 +62,8 @@ TEST(ProductFlowDecision, WholeTable)
         {5, 2, false, false, Outcome::OptionsFashion},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << "type " << c.photoType << " sheet " << c.sheetType << " child " << c.child << " options "
-                                        << c.options);
+        SCOPED_TRACE(testing::Message() << "type " << c.photoType << " sheet " << c.sheetType << " child " << c.child
+                                        << " options " << c.options);
         EXPECT_EQ(ProductFlow::decide(Facts{c.photoType, c.sheetType, c.child, c.options}), c.expected);
     }
 }

@@ -1,8 +1,8 @@
 #include "screens/shop/ShopFixture.h"
 
 #include "screens/ProductSheet.h"
-#include "screens/widgets/product/ShopWidgets.h"
 #include "screens/widgets/common/AppInputDropDown.h"
+#include "screens/widgets/product/ShopWidgets.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -33,10 +33,14 @@ protected:
 
 TEST_F(ProductSheetTest, VariantButtonsInOrderAndVideosLeftOutInAnyCase)
 {
-    Json product = {{"id", 9}, {"description", "Prova"}, {"price_text", "€ 1,00"}, {"type_product_sheet", 0},
+    Json product = {{"id", 9},
+                    {"description", "Prova"},
+                    {"price_text", "€ 1,00"},
+                    {"type_product_sheet", 0},
                     {"images", {"a.png", "clip.mp4", "b.PNG", "promo.Mp4", "c.MP4"}},
-                    {"variations", {{{"id_product", 91}, {"description", "Uno"}, {"photo_type", 7}},
-                                    {{"id_product", 92}, {"description", "Due"}, {"photo_type", 7}}}}};
+                    {"variations",
+                     {{{"id_product", 91}, {"description", "Uno"}, {"photo_type", 7}},
+                      {{"id_product", 92}, {"description", "Due"}, {"photo_type", 7}}}}};
     serveProduct(product);
     ProductSheet *sheet = open(9);
     EXPECT_EQ(sheet->carouselImages(), (QStringList{"a.png", "b.PNG"}));

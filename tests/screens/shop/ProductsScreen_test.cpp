@@ -134,7 +134,8 @@ TEST_F(ProductsScreenTest, EmptyOrFailedListsKeepTheTrailAndSayWhy)
     EXPECT_TRUE(s->shownList().empty());
     EXPECT_TRUE(showsEmptyText(s));
 
-    lab->scriptOnce("get_categories", FakeLab::Script::reply({{"code", -101}, {"message", "Catalogo in manutenzione"}}));
+    lab->scriptOnce("get_categories",
+                    FakeLab::Script::reply({{"code", -101}, {"message", "Catalogo in manutenzione"}}));
     ProductsScreen *failing = open({{category(10)}, {}, {}, QString()});
     runTask(failing->onTapItemProduct(category(10)));
     EXPECT_TRUE(dialogText().contains(QStringLiteral("Errore Prodotto")));

@@ -44,7 +44,9 @@ TEST(DesignReadingTest, LeastPhotosCountPagesThatAreNotOptional)
 TEST(DesignReadingTest, ThemesAndListsAreAbsentOnlyWhenTheKeyIs)
 {
     EXPECT_FALSE(DesignReading::themes(Json::object()));
-    const auto themes = DesignReading::themes({{"themes_backgrounds", {{{"name", "A"}}, {{"name", "B"}, {"backgrounds", {{{"id", 3}, {"background", "b.png"}}}}}}}});
+    const auto themes = DesignReading::themes(
+        {{"themes_backgrounds",
+          {{{"name", "A"}}, {{"name", "B"}, {"backgrounds", {{{"id", 3}, {"background", "b.png"}}}}}}}});
     ASSERT_TRUE(themes);
     ASSERT_EQ(themes->size(), 2u);
     EXPECT_TRUE((*themes)[0].backgrounds.empty());
@@ -133,7 +135,8 @@ TEST(OptionSelectionTest, OnlyOneFlaggedAndAPreselectionFlagsItsMatch)
     EXPECT_EQ(missing.selection()->id, 9);
 }
 
-FashionItem item(qint64 id, const char *key, const char *value, std::vector<FashionItem> nested = {}, const char *color = nullptr)
+FashionItem item(qint64 id, const char *key, const char *value, std::vector<FashionItem> nested = {},
+                 const char *color = nullptr)
 {
     FashionItem f;
     f.id = id;
@@ -151,8 +154,12 @@ std::vector<FashionItem> garmentDesign()
     const FashionItem blue = item(12, "COLORE", "blu", {}, "0xFF0000FF");
     const FashionItem red2 = item(21, "COLORE", "rosso", {}, "4294901760");
     const FashionItem green = item(22, "COLORE", "verde", {}, "4278255360");
-    return {item(1, "TAGLIA", "S", {red, blue}), item(2, "TAGLIA", "M", {red2, green}), item(5, "PAGINA1", "1"), item(6, "PAGINA1", "2"),
-            item(7, "PAGINA2", "1"), item(8, "ALTRO", "x")};
+    return {item(1, "TAGLIA", "S", {red, blue}),
+            item(2, "TAGLIA", "M", {red2, green}),
+            item(5, "PAGINA1", "1"),
+            item(6, "PAGINA1", "2"),
+            item(7, "PAGINA2", "1"),
+            item(8, "ALTRO", "x")};
 }
 
 TEST(FashionChoicesTest, ColourKeptByKeyAndValueAcrossSizes)
@@ -189,8 +196,9 @@ TEST(FashionChoicesTest, ColourKeptByKeyAndValueAcrossSizes)
 TEST(FashionChoicesTest, ReopenedOffersSizesAndColoursOnlyAndKeepsThePrints)
 {
     FashionChoices c;
-    const std::vector<FashionItem> previous = {item(2, "TAGLIA", "M"), item(22, "COLORE", "verde"), item(6, "PAGINA1", "2"),
-                                               item(7, "PAGINA2", "1"), item(99, "ALTRO", "x")};
+    const std::vector<FashionItem> previous = {item(2, "TAGLIA", "M"), item(22, "COLORE", "verde"),
+                                               item(6, "PAGINA1", "2"), item(7, "PAGINA2", "1"),
+                                               item(99, "ALTRO", "x")};
     c.load(garmentDesign(), previous);
     EXPECT_TRUE(c.fronts().empty());
     EXPECT_TRUE(c.backs().empty());
@@ -217,7 +225,7 @@ TEST(FashionChoicesTest, ColoursAreArgbIntegersAndPreviewsNamedByVariantSideAndV
     };
     const Case cases[] = {
         {"4294901760", 0xFFFF0000}, {"0xFFFF0000", 0xFFFF0000}, {"0XFF00FF00", 0xFF00FF00},
-        {"255", 0x000000FF},        {"abc", std::nullopt},       {"", std::nullopt},
+        {"255", 0x000000FF},        {"abc", std::nullopt},      {"", std::nullopt},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -227,7 +235,8 @@ TEST(FashionChoicesTest, ColoursAreArgbIntegersAndPreviewsNamedByVariantSideAndV
             EXPECT_EQ(colour->rgba(), *c.argb);
         }
     }
-    EXPECT_EQ(FashionChoices::colourOf(item(1, "COLORE", "x", {}, "16777215"))->alpha(), 0) << "a value below 2^24 is fully transparent";
+    EXPECT_EQ(FashionChoices::colourOf(item(1, "COLORE", "x", {}, "16777215"))->alpha(), 0)
+        << "a value below 2^24 is fully transparent";
     EXPECT_FALSE(FashionChoices::colourOf(FashionItem()));
     EXPECT_EQ(FashionChoices::previewAddress(QStringLiteral("https://img.example/"), 4521, true, QStringLiteral("2")),
               QStringLiteral("https://img.example/image/gadget/t-shirt/composer/4521-FRONTE-2.png"));

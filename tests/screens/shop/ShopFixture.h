@@ -16,9 +16,9 @@
 #include "widgets/Navigator.h"
 
 #include <QApplication>
-#include <QNetworkAccessManager>
 #include <QDialog>
 #include <QLabel>
+#include <QNetworkAccessManager>
 #include <QTest>
 
 // Pushes `screen` and keeps what it is popped with (parameters, not lambda
@@ -70,17 +70,9 @@ protected:
         KvCartService::resetForTests();
     }
 
-    template <class T>
-    T *top() const
-    {
-        return qobject_cast<T *>(nav->top());
-    }
+    template <class T> T *top() const { return qobject_cast<T *>(nav->top()); }
 
-    template <class Pred>
-    bool waitFor(Pred pred, int ms = 5000)
-    {
-        return QTest::qWaitFor(pred, ms);
-    }
+    template <class Pred> bool waitFor(Pred pred, int ms = 5000) { return QTest::qWaitFor(pred, ms); }
 
     QList<QDialog *> dialogs() const
     {

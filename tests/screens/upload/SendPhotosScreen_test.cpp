@@ -19,7 +19,10 @@ protected:
         QCoreApplication::processEvents();
         return screen;
     }
-    bool waitEnded() { return QTest::qWaitFor([&] { return !screen->run()->active(); }, 10000); }
+    bool waitEnded()
+    {
+        return QTest::qWaitFor([&] { return !screen->run()->active(); }, 10000);
+    }
     static bool shown(QWidget *w) { return w->isVisibleTo(w->window()); }
 
     void saveShot(const QString &name)

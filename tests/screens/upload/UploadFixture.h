@@ -42,7 +42,8 @@ protected:
         QImage image = kvfixtures::twoTone(width, height);
         image.setPixel(shade % width, 0, qRgb(shade % 256, 7, 9));
         EXPECT_TRUE(image.save(path, "jpeg", 95));
-        auto p = std::make_shared<KvPhoto>(name.section(QLatin1Char('.'), 0, 0), path, width, height, path, width, height);
+        auto p =
+            std::make_shared<KvPhoto>(name.section(QLatin1Char('.'), 0, 0), path, width, height, path, width, height);
         return p;
     }
 
@@ -100,10 +101,7 @@ protected:
                 out.push_back(r);
         return out;
     }
-    size_t md5Checks()
-    {
-        return lab->requestsTo("uploads").size() - uploadsWithFile().size();
-    }
+    size_t md5Checks() { return lab->requestsTo("uploads").size() - uploadsWithFile().size(); }
 
     QStringList temporaryFiles() { return QDir(KvFilter::temporaryFolder()).entryList(QDir::Files); }
 

@@ -32,7 +32,10 @@ protected:
     // The shop answers without a link: the hand-over fails and the stored
     // cart keeps what the run wrote into it.
     void keepCart() { lab->script("insert_into_cart", FakeLab::Script::reply(codeReply(200))); }
-    bool waitEnded() { return QTest::qWaitFor([&] { return !run->active(); }, 10000); }
+    bool waitEnded()
+    {
+        return QTest::qWaitFor([&] { return !run->active(); }, 10000);
+    }
 
     Json sentOrder()
     {

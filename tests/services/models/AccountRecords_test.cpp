@@ -16,21 +16,23 @@ using namespace recordtest;
 
 namespace {
 
-const char *kCustomer = R"({"name":"Maria Rossi","address":"Via Roma","civic":"12/B","city":"Bari","province":"BA",)"
-                        R"("zip_code":"70121","near":"c/o Bianchi","id_nation":1,"nation":"Italia","phone":"080 1",)"
-                        R"("gsm":"333 1","fax":null,"email":"maria@example.test","vat_number":null,"fiscal_code":"RSSMRA",)"
-                        R"("email_pec":null,"unique_code_fe":"0000000","public_administration":0,"mailing_list":1,)"
-                        R"("access_token":"","id":7781,"token_user":"","friend_pass":"AMICO","login_type":2})";
+const char *kCustomer =
+    R"({"name":"Maria Rossi","address":"Via Roma","civic":"12/B","city":"Bari","province":"BA",)"
+    R"("zip_code":"70121","near":"c/o Bianchi","id_nation":1,"nation":"Italia","phone":"080 1",)"
+    R"("gsm":"333 1","fax":null,"email":"maria@example.test","vat_number":null,"fiscal_code":"RSSMRA",)"
+    R"("email_pec":null,"unique_code_fe":"0000000","public_administration":0,"mailing_list":1,)"
+    R"("access_token":"","id":7781,"token_user":"","friend_pass":"AMICO","login_type":2})";
 
 const char *kStoredAddress = R"({"name":"Maria","pudoID":"PUDO-9","address":"Via Roma","civic":"12","city":"Bari",)"
                              R"("province":"BA","zipCode":"70121","near":null,"idNation":1,"nation":"Italia",)"
                              R"("phone":"080","idCourier":3})";
 
-const char *kStoredCategory = R"({"id":4,"idProduct":0,"imageUrl":"","description":"Fotolibri","description_bold":1,)"
-                              R"("sub_description":"da 10 pagine","priceText":"","tag":"GO_HOME","categories":[{"id":5,)"
-                              R"("idProduct":0,"imageUrl":"","description":"Rigidi","description_bold":0,"sub_description":"",)"
-                              R"("priceText":"","tag":"","categories":[],"type_product_sheet":1,"type_product_sheet_parent":1}],)"
-                              R"("type_product_sheet":0,"type_product_sheet_parent":0})";
+const char *kStoredCategory =
+    R"({"id":4,"idProduct":0,"imageUrl":"","description":"Fotolibri","description_bold":1,)"
+    R"("sub_description":"da 10 pagine","priceText":"","tag":"GO_HOME","categories":[{"id":5,)"
+    R"("idProduct":0,"imageUrl":"","description":"Rigidi","description_bold":0,"sub_description":"",)"
+    R"("priceText":"","tag":"","categories":[],"type_product_sheet":1,"type_product_sheet_parent":1}],)"
+    R"("type_product_sheet":0,"type_product_sheet_parent":0})";
 
 } // namespace
 
@@ -39,7 +41,8 @@ TEST(AccountRecords, StoredFormsReadAndWriteBackUnchanged)
     expectRoundTrip<UserModel>(kCustomer);
     expectRoundTrip<ShippingAddress>(kStoredAddress);
     expectRoundTrip<CategoryModel>(kStoredCategory);
-    expectRoundTrip<UserInfoModel>(R"({"id":"1099","email":"a@b.test","verified_email":true,"name":"A B","given_name":"A","family_name":"B","picture":"p.png"})");
+    expectRoundTrip<UserInfoModel>(
+        R"({"id":"1099","email":"a@b.test","verified_email":true,"name":"A B","given_name":"A","family_name":"B","picture":"p.png"})");
 }
 
 TEST(AccountRecords, EmptyObjectsGiveTheDocumentedDefaults)
@@ -47,11 +50,12 @@ TEST(AccountRecords, EmptyObjectsGiveTheDocumentedDefaults)
     EXPECT_EQ(written<CategoryModel>("{}"),
               R"({"id":0,"idProduct":0,"imageUrl":"","description":"","description_bold":0,"sub_description":"",)"
               R"("priceText":"","tag":"","categories":[],"type_product_sheet":0,"type_product_sheet_parent":0})");
-    EXPECT_EQ(written<UserModel>("{}"),
-              R"({"name":null,"address":null,"civic":null,"city":null,"province":null,"zip_code":null,"near":null,)"
-              R"("id_nation":null,"nation":null,"phone":null,"gsm":null,"fax":null,"email":null,"vat_number":null,)"
-              R"("fiscal_code":null,"email_pec":null,"unique_code_fe":null,"public_administration":null,)"
-              R"("mailing_list":null,"access_token":null,"id":null,"token_user":null,"friend_pass":"","login_type":0})");
+    EXPECT_EQ(
+        written<UserModel>("{}"),
+        R"({"name":null,"address":null,"civic":null,"city":null,"province":null,"zip_code":null,"near":null,)"
+        R"("id_nation":null,"nation":null,"phone":null,"gsm":null,"fax":null,"email":null,"vat_number":null,)"
+        R"("fiscal_code":null,"email_pec":null,"unique_code_fe":null,"public_administration":null,)"
+        R"("mailing_list":null,"access_token":null,"id":null,"token_user":null,"friend_pass":"","login_type":0})");
     EXPECT_EQ(written<UserInfoModel>("{}"),
               R"({"id":"","email":"","verified_email":null,"name":"","given_name":"","family_name":"","picture":""})");
     EXPECT_EQ(written<ShippingAddress>("{}"),
@@ -73,8 +77,10 @@ TEST(AccountRecords, StrictnessFailuresNameTheKey)
 {
     const StrictCase cases[] = {
         {"category id as real", reader<CategoryModel>(), R"({"id": 4.0})", "$.id"},
-        {"category child not an object", reader<CategoryModel>(), R"({"categories": [{"id": 1}, 2]})", "$.categories[1]"},
-        {"grandchild bad tag", reader<CategoryModel>(), R"({"categories": [{"categories": [{"tag": 1}]}]})", "$.categories[0].categories[0].tag"},
+        {"category child not an object", reader<CategoryModel>(), R"({"categories": [{"id": 1}, 2]})",
+         "$.categories[1]"},
+        {"grandchild bad tag", reader<CategoryModel>(), R"({"categories": [{"categories": [{"tag": 1}]}]})",
+         "$.categories[0].categories[0].tag"},
         {"customer id as text", reader<UserModel>(), R"({"id": "7781"})", "$.id"},
         {"customer mailing list as flag", reader<UserModel>(), R"({"mailing_list": true})", "$.mailing_list"},
         {"customer civic as number", reader<UserModel>(), R"({"civic": 12})", "$.civic"},
@@ -86,9 +92,12 @@ TEST(AccountRecords, StrictnessFailuresNameTheKey)
         {"municipality type as number", reader<MuncipaltyDataModel>(), R"({"city": "Bari", "type": 3})", "$.type"},
         {"promotion without code", reader<PromotionModel>(), R"({"id": 1})", "$.promotion_code"},
         {"promotion code as number", reader<PromotionModel>(), R"({"promotion_code": 5})", "$.promotion_code"},
-        {"promotion colour not hex", reader<PromotionModel>(), R"({"promotion_code": "X", "box_color": "#GG0000"})", "$.box_color"},
-        {"promotion colour empty", reader<PromotionModel>(), R"({"promotion_code": "X", "box_color": ""})", "$.box_color"},
-        {"promotion colour as number", reader<PromotionModel>(), R"({"promotion_code": "X", "box_color": 16711680})", "$.box_color"},
+        {"promotion colour not hex", reader<PromotionModel>(), R"({"promotion_code": "X", "box_color": "#GG0000"})",
+         "$.box_color"},
+        {"promotion colour empty", reader<PromotionModel>(), R"({"promotion_code": "X", "box_color": ""})",
+         "$.box_color"},
+        {"promotion colour as number", reader<PromotionModel>(), R"({"promotion_code": "X", "box_color": 16711680})",
+         "$.box_color"},
     };
     for (const auto &c : cases)
         expectRefused(c);
@@ -96,9 +105,10 @@ TEST(AccountRecords, StrictnessFailuresNameTheKey)
 
 TEST(AccountRecords, CategoryLosesBackendOnlyKeysInItsStoredForm)
 {
-    const auto reply = CategoryModel::fromJson(doc(R"({"id": 4, "id_product": 99, "image_url": "~icon_book", "price_text": "9 €",)"
-                                                   R"( "description": "Libri", "tag": "T", "type_product_sheet": 1,)"
-                                                   R"( "categories": [{"id": 5, "image_url": "c.jpg"}]})"));
+    const auto reply =
+        CategoryModel::fromJson(doc(R"({"id": 4, "id_product": 99, "image_url": "~icon_book", "price_text": "9 €",)"
+                                    R"( "description": "Libri", "tag": "T", "type_product_sheet": 1,)"
+                                    R"( "categories": [{"id": 5, "image_url": "c.jpg"}]})"));
     EXPECT_EQ(reply.idProduct, 99);
     EXPECT_EQ(reply.imageUrl, QStringLiteral("~icon_book"));
     EXPECT_EQ(reply.categories.at(0).imageUrl, QStringLiteral("c.jpg"));
@@ -138,7 +148,8 @@ TEST(AccountRecords, AddressTakesEitherSpellingBackendFirst)
         EXPECT_EQ(a.idNation, c.nation);
     }
     // A backend address comes back whole from its stored form.
-    const auto backend = ShippingAddress::fromJson(doc(R"({"name": "M", "zip_code": "70121", "id_nation": 1, "civic": "3"})"));
+    const auto backend =
+        ShippingAddress::fromJson(doc(R"({"name": "M", "zip_code": "70121", "id_nation": 1, "civic": "3"})"));
     const auto stored = ShippingAddress::fromJson(backend.toJson());
     EXPECT_EQ(kvjson::dumpCompact(stored.toJson()), kvjson::dumpCompact(backend.toJson()));
     EXPECT_EQ(stored.zipCode, QStringLiteral("70121"));
@@ -147,13 +158,8 @@ TEST(AccountRecords, AddressTakesEitherSpellingBackendFirst)
 TEST(AccountRecords, PromotionColourFromHexText)
 {
     const std::pair<const char *, quint32> cases[] = {
-        {"#3D3D3D", 0xFF3D3D3Du},
-        {"#ff6600", 0xFFFF6600u},
-        {"00FFFFFF", 0x00FFFFFFu},
-        {"FF000000", 0xFF000000u},
-        {"0x803D3D3D", 0x803D3D3Du},
-        {"0x3D3D3D", 0xFF3D3D3Du},
-        {"FFF", 0x00000FFFu},
+        {"#3D3D3D", 0xFF3D3D3Du},    {"#ff6600", 0xFFFF6600u},  {"00FFFFFF", 0x00FFFFFFu}, {"FF000000", 0xFF000000u},
+        {"0x803D3D3D", 0x803D3D3Du}, {"0x3D3D3D", 0xFF3D3D3Du}, {"FFF", 0x00000FFFu},
     };
     for (const auto &[hex, argb] : cases) {
         SCOPED_TRACE(hex);
@@ -168,5 +174,6 @@ TEST(AccountRecords, FontChoicesWriteTheirLabelKeys)
 {
     EXPECT_EQ(kvjson::dumpCompact(FontFamilyModel::named(QStringLiteral("Open Sans")).toJson()),
               R"({"idFontFamily":"Open Sans","fontFamily":"Open Sans"})");
-    EXPECT_EQ(kvjson::dumpCompact(FontSizeModel::named(QStringLiteral("24")).toJson()), R"({"idFontSize":"24","fontSize":"24"})");
+    EXPECT_EQ(kvjson::dumpCompact(FontSizeModel::named(QStringLiteral("24")).toJson()),
+              R"({"idFontSize":"24","fontSize":"24"})");
 }

@@ -79,7 +79,8 @@ TEST(ProductRecords, StoredFormsReadAndWriteBackUnchanged)
 {
     expectRoundTrip<ProductDetailsModel>(kStoredProduct);
     expectRoundTrip<ProductOptionsModel>(kOption);
-    expectRoundTrip<FashionItem>(R"({"id": 4, "key": "COLORE", "value": "ROSSO", "price": 5.0, "has_data": 1, "color": "4294901760"})");
+    expectRoundTrip<FashionItem>(
+        R"({"id": 4, "key": "COLORE", "value": "ROSSO", "price": 5.0, "has_data": 1, "color": "4294901760"})");
 }
 
 TEST(ProductRecords, EmptyObjectsGiveTheDocumentedDefaults)
@@ -101,9 +102,11 @@ TEST(ProductRecords, EmptyObjectsGiveTheDocumentedDefaults)
     EXPECT_EQ(written<RelatedProductModel>("{}"),
               R"({"id_parent":null,"photo_type":0,"title":null,"description":null,"html_offer_price":null,)"
               R"("image_url_big":null,"image_url_small":null,"image_url_popup":null,"min_copy":1})");
-    EXPECT_EQ(written<ProductOptionsModel>(R"({"filestream": ""})"),
-              R"({"id":null,"idproduct":0,"name":null,"filename":null,"filestream":"","price_text":"€ 0,00","iddett_product":0})");
-    EXPECT_EQ(written<FashionItem>("{}"), R"({"id":null,"key":null,"value":null,"price":null,"has_data":null,"color":null})");
+    EXPECT_EQ(
+        written<ProductOptionsModel>(R"({"filestream": ""})"),
+        R"({"id":null,"idproduct":0,"name":null,"filename":null,"filestream":"","price_text":"€ 0,00","iddett_product":0})");
+    EXPECT_EQ(written<FashionItem>("{}"),
+              R"({"id":null,"key":null,"value":null,"price":null,"has_data":null,"color":null})");
 
     const auto accessory = ProductAccesoryModel::fromJson(doc("{}"));
     EXPECT_FALSE(accessory.title || accessory.id || accessory.minCopy || accessory.imageUrl);
@@ -116,22 +119,31 @@ TEST(ProductRecords, StrictnessFailuresNameTheKey)
         {"variant copies as real", reader<ProductVariationsModel>(), R"({"min_copy": 1.0})", "$.min_copy"},
         {"variant dpi as text", reader<ProductVariationsModel>(), R"({"dpi": "300"})", "$.dpi"},
         {"variant mask as number", reader<ProductVariationsModel>(), R"({"mask": 1})", "$.mask"},
-        {"variant quantities not a list", reader<ProductVariationsModel>(), R"({"fixed_quantities": "10"})", "$.fixed_quantities"},
-        {"variant quantity real", reader<ProductVariationsModel>(), R"({"fixed_quantities": [10, 2.5]})", "$.fixed_quantities[1]"},
-        {"variant quantity null", reader<ProductVariationsModel>(), R"({"fixed_quantities": [null]})", "$.fixed_quantities[0]"},
-        {"variant accessory not an object", reader<ProductVariationsModel>(), R"({"accessories": [{"title": "a"}, "b"]})", "$.accessories[1]"},
-        {"variant accessory bad field", reader<ProductVariationsModel>(), R"({"accessories": [{"id": "7"}]})", "$.accessories[0].id"},
+        {"variant quantities not a list", reader<ProductVariationsModel>(), R"({"fixed_quantities": "10"})",
+         "$.fixed_quantities"},
+        {"variant quantity real", reader<ProductVariationsModel>(), R"({"fixed_quantities": [10, 2.5]})",
+         "$.fixed_quantities[1]"},
+        {"variant quantity null", reader<ProductVariationsModel>(), R"({"fixed_quantities": [null]})",
+         "$.fixed_quantities[0]"},
+        {"variant accessory not an object", reader<ProductVariationsModel>(),
+         R"({"accessories": [{"title": "a"}, "b"]})", "$.accessories[1]"},
+        {"variant accessory bad field", reader<ProductVariationsModel>(), R"({"accessories": [{"id": "7"}]})",
+         "$.accessories[0].id"},
         {"variant related null", reader<ProductVariationsModel>(), R"({"relateds": [null]})", "$.relateds[0]"},
-        {"variant option without picture", reader<ProductVariationsModel>(), R"({"mandatory_products": [{"name": "x"}]})", "$.mandatory_products[0].filestream"},
+        {"variant option without picture", reader<ProductVariationsModel>(),
+         R"({"mandatory_products": [{"name": "x"}]})", "$.mandatory_products[0].filestream"},
         {"variant is text", reader<ProductVariationsModel>(), R"("x")", "$"},
         {"option without picture", reader<ProductOptionsModel>(), R"({"name": "x"})", "$.filestream"},
         {"option picture not Base64", reader<ProductOptionsModel>(), R"({"filestream": "no*base64"})", "$.filestream"},
         {"option picture as number", reader<ProductOptionsModel>(), R"({"filestream": 12})", "$.filestream"},
-        {"option price as number", reader<ProductOptionsModel>(), R"({"filestream": "", "price_text": 2})", "$.price_text"},
+        {"option price as number", reader<ProductOptionsModel>(), R"({"filestream": "", "price_text": 2})",
+         "$.price_text"},
         {"garment price as integer", reader<FashionItem>(), R"({"price": 5})", "$.price"},
-        {"nested garment price", reader<FashionItem>(), R"({"fashion_items": [{"price": 1.5}, {"price": 1}]})", "$.fashion_items[1].price"},
+        {"nested garment price", reader<FashionItem>(), R"({"fashion_items": [{"price": 1.5}, {"price": 1}]})",
+         "$.fashion_items[1].price"},
         {"related copies as text", reader<RelatedProductModel>(), R"({"min_copy": "1"})", "$.min_copy"},
-        {"product variant ratio", reader<ProductDetailsModel>(), R"({"variations": [null, {"aspect_ratio": 2}]})", "$.variations[1].aspect_ratio"},
+        {"product variant ratio", reader<ProductDetailsModel>(), R"({"variations": [null, {"aspect_ratio": 2}]})",
+         "$.variations[1].aspect_ratio"},
         {"product images not a list", reader<ProductDetailsModel>(), R"({"images": "a.jpg"})", "$.images"},
         {"product format not an object", reader<ProductDetailsModel>(), R"({"childrens": ["x"]})", "$.childrens[0]"},
         {"product id as real", reader<ProductDetailsModel>(), R"({"id": 1.0})", "$.id"},
@@ -178,7 +190,8 @@ TEST(ProductRecords, ReaderAndWriterDifferWhereTheFormsDo)
               written<ProductVariationsModel>(R"({"dpi": 254})"));
 
     // Nested garment choices are read but never written back.
-    const auto size = FashionItem::fromJson(doc(R"({"key": "TAGLIA", "value": "M", "fashion_items": [{"key": "COLORE", "price": 0.5}]})"));
+    const auto size = FashionItem::fromJson(
+        doc(R"({"key": "TAGLIA", "value": "M", "fashion_items": [{"key": "COLORE", "price": 0.5}]})"));
     ASSERT_EQ(size.fashionItems.size(), 1u);
     EXPECT_EQ(size.fashionItems[0].price, 0.5);
     EXPECT_FALSE(size.toJson().contains("fashion_items"));

@@ -53,22 +53,26 @@ TEST(QuotationRecords, AbsentKeysGiveNoneAndEmptyLists)
               R"("total_gift_discount":null,"total_net_discount":null,"shipments":null,"products_details":[],)"
               R"("product_price_discount":null,"promotion_code_message":null,"voucher_code_response":null,)"
               R"("product_price_discount_shipping":null,"double_product_price_discount_shipping":null})");
-    EXPECT_EQ(written<OrderQuationProductDetailsModel>(R"({"id_product": 3})"),
-              R"({"id_product":3,"description":null,"number_of_copies":null,"product_price":null,"products_price":null,)"
-              R"("discount":null,"product_price_discount":null,"child_details":[]})");
+    EXPECT_EQ(
+        written<OrderQuationProductDetailsModel>(R"({"id_product": 3})"),
+        R"({"id_product":3,"description":null,"number_of_copies":null,"product_price":null,"products_price":null,)"
+        R"("discount":null,"product_price_discount":null,"child_details":[]})");
     EXPECT_EQ(written<ShipmentTypeModel>("{}"), R"({"description":null,"value":null})");
 }
 
 TEST(QuotationRecords, StrictnessFailuresNameTheKey)
 {
     const StrictCase cases[] = {
-        {"copies as text", reader<OrderQuationProductDetailsModel>(), R"({"number_of_copies": "2"})", "$.number_of_copies"},
+        {"copies as text", reader<OrderQuationProductDetailsModel>(), R"({"number_of_copies": "2"})",
+         "$.number_of_copies"},
         {"child copies as text", reader<OrderQuotationModel>(),
-         R"({"products_details": [{"child_details": [{"number_of_copies": "1"}]}]})", "$.products_details[0].child_details[0].number_of_copies"},
+         R"({"products_details": [{"child_details": [{"number_of_copies": "1"}]}]})",
+         "$.products_details[0].child_details[0].number_of_copies"},
         {"price as number", reader<OrderQuotationModel>(), R"({"product_price": 59.7})", "$.product_price"},
         {"total as integer", reader<OrderQuotationModel>(), R"({"double_product_price_discount_shipping": 60})",
          "$.double_product_price_discount_shipping"},
-        {"voucher as real", reader<OrderQuotationModel>(), R"({"voucher_code_response": 1.0})", "$.voucher_code_response"},
+        {"voucher as real", reader<OrderQuotationModel>(), R"({"voucher_code_response": 1.0})",
+         "$.voucher_code_response"},
         {"shipment not an object", reader<OrderQuotationModel>(), R"({"shipments": ["Corriere"]})", "$.shipments[0]"},
         {"lines not a list", reader<OrderQuotationModel>(), R"({"products_details": {}})", "$.products_details"},
         {"shipment value as number", reader<ShipmentTypeModel>(), R"({"value": 6.9})", "$.value"},

@@ -33,13 +33,21 @@ void collectPointers(const Json &value, const Json::json_pointer &here, std::vec
 
 // Each mutation must either read or fail with KvJsonError; anything else
 // (another exception type, a crash under the sanitizers) is a fault.
-template <class T>
-void mutateAndRead(const char *fixture)
+template <class T> void mutateAndRead(const char *fixture)
 {
     const Json original = doc(fixture);
     std::vector<Json::json_pointer> pointers;
     collectPointers(original, Json::json_pointer(), pointers);
-    const Json replacements[] = {nullptr, 1, -1, 1.5, "x", "", true, Json::array(), Json::object(), Json::array({1}),
+    const Json replacements[] = {nullptr,
+                                 1,
+                                 -1,
+                                 1.5,
+                                 "x",
+                                 "",
+                                 true,
+                                 Json::array(),
+                                 Json::object(),
+                                 Json::array({1}),
                                  Json(std::numeric_limits<std::uint64_t>::max())};
     int reads = 0;
     auto attempt = [&](const Json &mutated, const std::string &what) {
@@ -77,13 +85,17 @@ TEST(RecordRobustness, MutatedDocumentsReadOrFailCleanly)
         "accessories":[{"title":"a","id":3}],"fixed_quantities":[1,2]}, null],"images":["a.mp4"],
         "reviews":[{"rating":5}],"id":42,"type_product_sheet":1,"childrens":[{"id":9,"categories":[{"id":10}]}],
         "guidParentInPreOrder":"g"})");
-    mutateAndRead<FashionItem>(R"({"id":1,"key":"TAGLIA","price":1.5,"fashion_items":[{"key":"COLORE","color":"4294901760"}]})");
-    mutateAndRead<OrderQuotationModel>(R"({"shipping_price":"1","id_product":1,"shipments":[{"description":"a","value":"b"}],
+    mutateAndRead<FashionItem>(
+        R"({"id":1,"key":"TAGLIA","price":1.5,"fashion_items":[{"key":"COLORE","color":"4294901760"}]})");
+    mutateAndRead<OrderQuotationModel>(
+        R"({"shipping_price":"1","id_product":1,"shipments":[{"description":"a","value":"b"}],
         "products_details":[{"id_product":1,"number_of_copies":2,"child_details":[{"id_product":3}]}],
         "voucher_code_response":1,"double_product_price_discount_shipping":2.5})");
-    mutateAndRead<UserModel>(R"({"name":"a","id_nation":1,"public_administration":0,"mailing_list":1,"id":5,"login_type":0})");
+    mutateAndRead<UserModel>(
+        R"({"name":"a","id_nation":1,"public_administration":0,"mailing_list":1,"id":5,"login_type":0})");
     mutateAndRead<UserInfoModel>(R"({"id":"1","email":"e","verified_email":true})");
-    mutateAndRead<ShippingAddress>(R"({"name":"a","zip_code":"1","zipCode":"2","id_nation":1,"idNation":2,"idCourier":3})");
+    mutateAndRead<ShippingAddress>(
+        R"({"name":"a","zip_code":"1","zipCode":"2","id_nation":1,"idNation":2,"idCourier":3})");
     mutateAndRead<NationModel>(R"({"id_nation":1,"nation":"Italia"})");
     mutateAndRead<MuncipaltyDataModel>(R"({"city":"Bari","zip_code":"70121","province":"BA","type":"C"})");
     mutateAndRead<PromotionModel>(R"({"id":1,"box_color":"#FF6600","promotion_code":"P","children":0})");

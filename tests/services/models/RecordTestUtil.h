@@ -16,15 +16,13 @@ inline Json doc(const char *text)
 
 // The compact text the record writes after reading `text`, which is expected
 // to be the same document (key order and number kinds included).
-template <class T>
-void expectRoundTrip(const char *text)
+template <class T> void expectRoundTrip(const char *text)
 {
     const Json in = doc(text);
     EXPECT_EQ(kvjson::dumpCompact(T::fromJson(in).toJson()), kvjson::dumpCompact(in));
 }
 
-template <class T>
-std::string written(const char *text)
+template <class T> std::string written(const char *text)
 {
     return kvjson::dumpCompact(T::fromJson(doc(text)).toJson());
 }
@@ -36,8 +34,7 @@ struct StrictCase {
     const char *path; // where the error must point
 };
 
-template <class T>
-std::function<void(const Json &)> reader()
+template <class T> std::function<void(const Json &)> reader()
 {
     return [](const Json &j) { (void)T::fromJson(j); };
 }

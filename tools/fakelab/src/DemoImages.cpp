@@ -91,12 +91,18 @@ Rgb hueColour(double h, double s, double v)
     const double i = std::floor(h * 6), f = h * 6 - i;
     const double p = v * (1 - s), q = v * (1 - f * s), t = v * (1 - (1 - f) * s);
     switch (int(i) % 6) {
-    case 0: return {v, t, p};
-    case 1: return {q, v, p};
-    case 2: return {p, v, t};
-    case 3: return {p, q, v};
-    case 4: return {t, p, v};
-    default: return {v, p, q};
+    case 0:
+        return {v, t, p};
+    case 1:
+        return {q, v, p};
+    case 2:
+        return {p, v, t};
+    case 3:
+        return {p, q, v};
+    case 4:
+        return {t, p, v};
+    default:
+        return {v, p, q};
     }
 }
 
@@ -259,8 +265,8 @@ std::string DemoImages::editorPicture(const std::string &name)
             }
         return rgbaPng(w, h, px);
     }
-    if (name.find("heart") == std::string::npos && name.find("star") == std::string::npos && name.find("ring") == std::string::npos
-        && name.find("leaf") == std::string::npos)
+    if (name.find("heart") == std::string::npos && name.find("star") == std::string::npos
+        && name.find("ring") == std::string::npos && name.find("leaf") == std::string::npos)
         return pngFor(name);
     const int s = 256;
     std::vector<uint8_t> px(size_t(s) * s * 4);

@@ -112,9 +112,10 @@ struct DiscardServer::Impl {
             ++requests;
             const std::string reply = "{\"code\": 200, \"id\": 1}";
             const bool close = headerValue(headers, "connection") == "close";
-            if (!sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
-                                 + std::to_string(reply.size()) + (close ? "\r\nConnection: close" : "") + "\r\n\r\n"
-                                 + reply)
+            if (!sendAll(fd,
+                         "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                             + std::to_string(reply.size()) + (close ? "\r\nConnection: close" : "") + "\r\n\r\n"
+                             + reply)
                 || close)
                 return;
             head = rest;
@@ -164,12 +165,27 @@ DiscardServer::~DiscardServer()
         ::close(d->listenFd);
 }
 
-bool DiscardServer::isListening() const { return d->listenFd >= 0; }
+bool DiscardServer::isListening() const
+{
+    return d->listenFd >= 0;
+}
 
-int DiscardServer::port() const { return d->port; }
+int DiscardServer::port() const
+{
+    return d->port;
+}
 
-std::string DiscardServer::baseUrl() const { return "http://127.0.0.1:" + std::to_string(d->port); }
+std::string DiscardServer::baseUrl() const
+{
+    return "http://127.0.0.1:" + std::to_string(d->port);
+}
 
-uint64_t DiscardServer::requests() const { return d->requests; }
+uint64_t DiscardServer::requests() const
+{
+    return d->requests;
+}
 
-uint64_t DiscardServer::lastBodyBytes() const { return d->lastBody; }
+uint64_t DiscardServer::lastBodyBytes() const
+{
+    return d->lastBody;
+}

@@ -156,7 +156,10 @@ std::string FakeLab::Request::header(const std::string &name) const
     return {};
 }
 
-Json FakeLab::Request::json() const { return Json::parse(body); }
+Json FakeLab::Request::json() const
+{
+    return Json::parse(body);
+}
 
 const FakeLab::Part *FakeLab::Request::part(const std::string &name) const
 {
@@ -247,9 +250,9 @@ struct FakeLab::Impl {
     void loadData()
     {
         const fs::path dir = options.dataDir;
-        for (const char *name : {"setup", "categories", "products", "product_designs", "design_elements",
-                                 "compatible_products", "prices", "orders", "promotions", "messages", "nations",
-                                 "municipalities", "users"}) {
+        for (const char *name :
+             {"setup", "categories", "products", "product_designs", "design_elements", "compatible_products", "prices",
+              "orders", "promotions", "messages", "nations", "municipalities", "users"}) {
             data[name] = readJsonFile(dir / (std::string(name) + ".json"), Json::object());
         }
         users = data["users"].value("users", Json::array());
@@ -294,8 +297,8 @@ struct FakeLab::Impl {
         if (s.delayMs > 0 && !sleepUnlessStopping(s.delayMs))
             return true;
         if (s.dropConnection) {
-            res.set_content_provider(
-                1024, "application/json", [](size_t, size_t, httplib::DataSink &) { return false; });
+            res.set_content_provider(1024, "application/json",
+                                     [](size_t, size_t, httplib::DataSink &) { return false; });
             return true;
         }
         if (s.malformed) {
@@ -356,7 +359,8 @@ struct FakeLab::Impl {
     {
         std::lock_guard lock(mutex);
         if (endpoint != "auth" && options.checkTokens) {
-            const std::string token = endpoint == "uploads" ? partText(request, "access_token") : textOf(body, "access_token");
+            const std::string token =
+                endpoint == "uploads" ? partText(request, "access_token") : textOf(body, "access_token");
             if (!accessTokens.count(token))
                 return failure(-100, "Token di accesso scaduto", false);
         }
@@ -406,8 +410,13 @@ struct FakeLab::Impl {
                 return failure(-101, "Indirizzo e-mail non valido");
             if (userByEmail(email))
                 return failure(-101, "Esiste già un profilo con questo indirizzo e-mail");
-            Json user = {{"email", email}, {"password", textOf(body, "password")}, {"active", false},
-                         {"customer", {{"id", 9000 + static_cast<long long>(users.size())}, {"name", ""}, {"mailing_list", intOf(body, "mailing_list")}}}};
+            Json user = {{"email", email},
+                         {"password", textOf(body, "password")},
+                         {"active", false},
+                         {"customer",
+                          {{"id", 9000 + static_cast<long long>(users.size())},
+                           {"name", ""},
+                           {"mailing_list", intOf(body, "mailing_list")}}}};
             users.push_back(user);
             return ok({{"message", "Profilo creato: controlla la tua casella per attivarlo"}});
         }
@@ -424,9 +433,9 @@ struct FakeLab::Impl {
             if (!user)
                 return ok({{"message", "Profilo aggiornato"}});
             Json &customer = (*user)["customer"];
-            for (const char *k : {"name", "address", "civic", "city", "province", "zip_code", "near", "id_nation", "phone",
-                                  "vat_number", "fiscal_code", "email_pec", "unique_code_fe", "public_administration",
-                                  "mailing_list"})
+            for (const char *k :
+                 {"name", "address", "civic", "city", "province", "zip_code", "near", "id_nation", "phone",
+                  "vat_number", "fiscal_code", "email_pec", "unique_code_fe", "public_administration", "mailing_list"})
                 if (body.contains(k))
                     customer[k] = body[k];
             if (body.contains("mobile"))
@@ -468,7 +477,8 @@ struct FakeLab::Impl {
                 Json roots = d["categories"].value("root", Json::array());
                 if (intOf(body, "get_two_level") == 1)
                     for (Json &c : roots) {
-                        const Json &node = d["categories"]["nodes"].value(std::to_string(c.value("id", 0)), Json::object());
+                        const Json &node =
+                            d["categories"]["nodes"].value(std::to_string(c.value("id", 0)), Json::object());
                         c["categories"] = node.value("categories", Json::array());
                     }
                 return ok({{"categories", roots}});
@@ -579,7 +589,9 @@ struct FakeLab::Impl {
             Json reply = ok();
             const bool valid = email.find('@') != std::string::npos;
             reply["i_esito"] = !valid ? -1 : userByEmail(email) ? 1 : 0;
-            reply["s_esito"] = !valid ? "E-mail non valida" : userByEmail(email) ? "Account esistente" : "Nessun account";
+            reply["s_esito"] = !valid ? "E-mail non valida"
+                : userByEmail(email)  ? "Account esistente"
+                                      : "Nessun account";
             reply["stato_db"] = 1;
             return reply;
         }
@@ -598,8 +610,12 @@ struct FakeLab::Impl {
                 googleGranted.erase(granted);
                 user = userByEmail(email);
                 if (!user) {
-                    Json created = {{"email", email}, {"password", ""}, {"active", true},
-                                    {"customer", {{"id", 9000 + static_cast<long long>(users.size())}, {"name", textOf(body, "name")}}}};
+                    Json created = {
+                        {"email", email},
+                        {"password", ""},
+                        {"active", true},
+                        {"customer",
+                         {{"id", 9000 + static_cast<long long>(users.size())}, {"name", textOf(body, "name")}}}};
                     users.push_back(created);
                     user = &users.back();
                 }
@@ -764,7 +780,8 @@ struct FakeLab::Impl {
                 body = Json::parse(rec.body);
             } catch (const std::exception &) {
                 res.status = 400;
-                res.set_content("{\"code\": -400, \"message\": \"Corpo della richiesta non valido\"}", "application/json");
+                res.set_content("{\"code\": -400, \"message\": \"Corpo della richiesta non valido\"}",
+                                "application/json");
                 return;
             }
         }
@@ -779,12 +796,23 @@ struct FakeLab::Impl {
         std::string out;
         for (const char c : text) {
             switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += c;
             }
         }
         return out;
@@ -793,8 +821,9 @@ struct FakeLab::Impl {
     static std::string page(const std::string &title, const std::string &text)
     {
         return "<!DOCTYPE html><html lang=\"it\"><head><meta charset=\"utf-8\"><title>" + title
-               + "</title></head><body style=\"font-family:sans-serif;margin:3em\"><h1>" + title + "</h1><p>" + text
-               + "</p><p><small>Laboratorio dimostrativo locale di Kelvora Studio: nessun ordine reale.</small></p></body></html>";
+            + "</title></head><body style=\"font-family:sans-serif;margin:3em\"><h1>" + title + "</h1><p>" + text
+            + "</p><p><small>Laboratorio dimostrativo locale di Kelvora Studio: nessun ordine "
+              "reale.</small></p></body></html>";
     }
 
     void routes()
@@ -810,7 +839,8 @@ struct FakeLab::Impl {
             res.set_content(DemoImages::pictureFor(req.matches[1]), "image/png");
         });
         for (const bool apple : {false, true}) {
-            const std::string path = apple ? "/Services/apple_signin/login_apple.aspx" : "/Services/google_auth/get_auth.aspx";
+            const std::string path =
+                apple ? "/Services/apple_signin/login_apple.aspx" : "/Services/google_auth/get_auth.aspx";
             const std::string provider = apple ? "Apple" : "Google";
             server.Get(path, [this, apple, path, provider](const httplib::Request &req, httplib::Response &res) {
                 record(req);
@@ -818,7 +848,8 @@ struct FakeLab::Impl {
                 {
                     std::lock_guard lock(mutex);
                     if (!accessTokens.count(token) && options.checkTokens) {
-                        res.set_content(page("Accesso non riuscito", "Il collegamento non è valido."), "text/html; charset=utf-8");
+                        res.set_content(page("Accesso non riuscito", "Il collegamento non è valido."),
+                                        "text/html; charset=utf-8");
                         return;
                     }
                     pagesReached[token] = apple;
@@ -826,8 +857,9 @@ struct FakeLab::Impl {
                 // The stand-in of the provider's consent: one button that
                 // completes the login for the token the page was opened with.
                 res.set_content(page("Accedi con " + provider,
-                                     "<form method=\"post\" action=\"" + path + "\"><input type=\"hidden\" name=\"tk\" value=\""
-                                         + htmlEscape(token) + "\"><button type=\"submit\" style=\"font-size:1.2em;padding:.6em 1.4em\">"
+                                     "<form method=\"post\" action=\"" + path
+                                         + "\"><input type=\"hidden\" name=\"tk\" value=\"" + htmlEscape(token)
+                                         + "\"><button type=\"submit\" style=\"font-size:1.2em;padding:.6em 1.4em\">"
                                          + "Completa l'accesso con " + provider + "</button></form>"),
                                 "text/html; charset=utf-8");
             });
@@ -850,20 +882,23 @@ struct FakeLab::Impl {
                 auto it = carts.find(std::stoll(req.matches[1]));
                 if (it == carts.end()) {
                     res.status = 404;
-                    res.set_content(page("Carrello non trovato", "Questo carrello non esiste."), "text/html; charset=utf-8");
+                    res.set_content(page("Carrello non trovato", "Questo carrello non esiste."),
+                                    "text/html; charset=utf-8");
                     return;
                 }
                 lines = it->second.size();
             }
-            res.set_content(page("Il tuo carrello", "Righe nel carrello: " + std::to_string(lines)
-                                                        + ". Qui il negozio reale chiederebbe il pagamento."),
+            res.set_content(page("Il tuo carrello",
+                                 "Righe nel carrello: " + std::to_string(lines)
+                                     + ". Qui il negozio reale chiederebbe il pagamento."),
                             "text/html; charset=utf-8");
         });
         server.Get(R"(/shop/([A-Za-z0-9_-]+))", [this](const httplib::Request &req, httplib::Response &res) {
             record(req);
             res.set_content(page("Offerte", "Le offerte del laboratorio dimostrativo."), "text/html; charset=utf-8");
         });
-        server.Get("/health", [](const httplib::Request &, httplib::Response &res) { res.set_content("ok", "text/plain"); });
+        server.Get("/health",
+                   [](const httplib::Request &, httplib::Response &res) { res.set_content("ok", "text/plain"); });
     }
 
     // Completes the page reached with `token`; false when none was.
@@ -895,7 +930,8 @@ struct FakeLab::Impl {
 
 // ---------------------------------------------------------------------------
 
-FakeLab::FakeLab() : FakeLab(Options{}) {}
+FakeLab::FakeLab() : FakeLab(Options{})
+{ }
 
 FakeLab::FakeLab(Options options) : d(std::make_unique<Impl>())
 {
@@ -946,9 +982,15 @@ void FakeLab::stop()
     }
 }
 
-int FakeLab::port() const { return d->port; }
+int FakeLab::port() const
+{
+    return d->port;
+}
 
-std::string FakeLab::baseUrl() const { return d->baseUrl(); }
+std::string FakeLab::baseUrl() const
+{
+    return d->baseUrl();
+}
 
 void FakeLab::script(const std::string &endpoint, const Script &script)
 {

@@ -105,6 +105,15 @@ StalledListener::~StalledListener()
         ::close(d->listenFd);
 }
 
-bool StalledListener::isListening() const { return d->listenFd >= 0; }
-int StalledListener::port() const { return d->port; }
-std::string StalledListener::baseUrl() const { return "http://127.0.0.1:" + std::to_string(d->port); }
+bool StalledListener::isListening() const
+{
+    return d->listenFd >= 0;
+}
+int StalledListener::port() const
+{
+    return d->port;
+}
+std::string StalledListener::baseUrl() const
+{
+    return "http://127.0.0.1:" + std::to_string(d->port);
+}

@@ -2,11 +2,8 @@
 
 #include "utils/KvIds.h"
 
-GlobalKeyPreview::GlobalKeyPreview(QString guid_, QString key_)
-    : guid(std::move(guid_))
-    , key(std::move(key_))
-{
-}
+GlobalKeyPreview::GlobalKeyPreview(QString guid_, QString key_) : guid(std::move(guid_)), key(std::move(key_))
+{ }
 
 GlobalKeyPreview GlobalKeyPreview::makeFree()
 {

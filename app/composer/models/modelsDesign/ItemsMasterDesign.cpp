@@ -11,9 +11,8 @@ ItemsMasterDesign ItemsMasterDesign::fromJson(const JsonIn &in, qint64 designTyp
 {
     in.requireObject();
     ItemsMasterDesign out;
-    out.items = in.list<ItemsDetailDesign>("items", [designType](const JsonIn &item) {
-        return ItemsDetailDesign::fromJson(item, designType);
-    });
+    out.items = in.list<ItemsDetailDesign>(
+        "items", [designType](const JsonIn &item) { return ItemsDetailDesign::fromJson(item, designType); });
     out.id = in.optInt("id");
     out.actived = in.optInt("actived");
     out.name = in.optString("name");

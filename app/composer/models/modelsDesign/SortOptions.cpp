@@ -2,11 +2,8 @@
 
 #include "composer/models/ComposerJson.h"
 
-SortOptions::SortOptions(qint64 id_, QString description_)
-    : id(id_)
-    , description(std::move(description_))
-{
-}
+SortOptions::SortOptions(qint64 id_, QString description_) : id(id_), description(std::move(description_))
+{ }
 
 Json SortOptions::toJson() const
 {

@@ -3,10 +3,8 @@
 #include "composer/models/ComposerJson.h"
 
 SubThemeDetails::SubThemeDetails(std::optional<ThemeBackground> themeBackground_, std::optional<qint64> index_)
-    : themeBackground(std::move(themeBackground_))
-    , index(index_)
-{
-}
+    : themeBackground(std::move(themeBackground_)), index(index_)
+{ }
 
 SubThemeDetails SubThemeDetails::fromJson(const Json &json)
 {

@@ -3,10 +3,8 @@
 #include "composer/models/ComposerJson.h"
 
 ThemeBackground::ThemeBackground(std::optional<qint64> id_, std::optional<QString> background_)
-    : id(id_)
-    , background(std::move(background_))
-{
-}
+    : id(id_), background(std::move(background_))
+{ }
 
 ThemeBackground ThemeBackground::fromJson(const Json &json)
 {

@@ -11,7 +11,8 @@ ThemeModel ThemeModel::fromJson(const JsonIn &in)
 {
     in.requireObject();
     ThemeModel out;
-    out.backgrounds = in.list<ThemeBackground>("backgrounds", [](const JsonIn &item) { return ThemeBackground::fromJson(item); });
+    out.backgrounds =
+        in.list<ThemeBackground>("backgrounds", [](const JsonIn &item) { return ThemeBackground::fromJson(item); });
     out.name = in.optString("name");
     out.icon = in.optString("icon");
     return out;

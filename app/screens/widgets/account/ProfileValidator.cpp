@@ -7,8 +7,8 @@
 QString ProfileValidator::firstFailure() const
 {
     static const std::pair<const char *, const QString *> rules[] = {
-        {"name", &nameMessage},         {"address", &addressMessage},   {"civic", &civicMessage},
-        {"city", &cityMessage},         {"province", &provinceMessage}, {"zip_code", &zipMessage},
+        {"name", &nameMessage}, {"address", &addressMessage},   {"civic", &civicMessage},
+        {"city", &cityMessage}, {"province", &provinceMessage}, {"zip_code", &zipMessage},
     };
     for (const auto &[key, message] : rules)
         if (fields.value(QString::fromLatin1(key)).isEmpty())

@@ -24,7 +24,8 @@ AppButton::AppButton(std::function<void()> onPressed, const QString &label, AppB
     const int iconSize = qMax(1, qRound(m_options.iconSize));
     if (!m_options.iconData.isNull()) {
         m_leading = new QLabel(this);
-        m_leading->setPixmap(KvAssets::tinted(m_options.iconData, iconSize, m_options.iconColor.value_or(m_options.textColor)));
+        m_leading->setPixmap(
+            KvAssets::tinted(m_options.iconData, iconSize, m_options.iconColor.value_or(m_options.textColor)));
     } else if (!m_options.asset.isEmpty()) {
         m_leading = new QLabel(this);
         const QPixmap pm = KvAssets::pixmap(m_options.asset);

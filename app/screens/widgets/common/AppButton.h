@@ -34,7 +34,8 @@ struct AppButtonOptions {
 class AppButton : public QAbstractButton {
     Q_OBJECT
 public:
-    AppButton(std::function<void()> onPressed, const QString &label, AppButtonOptions options = {}, QWidget *parent = nullptr);
+    AppButton(std::function<void()> onPressed, const QString &label, AppButtonOptions options = {},
+              QWidget *parent = nullptr);
 
     const AppButtonOptions &options() const { return m_options; }
     AppTypographyWidget *labelView() const { return m_label; }

@@ -42,12 +42,12 @@ AppInput::AppInput(AppInputOptions options, QWidget *parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    const QFont font = KvFonts::font(KvFonts::fallbackFamily(), m_options.size == QLatin1String("lg") ? 18 : 12, QFont::Normal);
-    const QString outline = m_options.bordered
-        ? QStringLiteral("border: 1px solid %1; border-radius: %2px;")
-              .arg(AppColors::css(AppColors::color(AppColors::text)))
-              .arg(m_options.borderRadius)
-        : QStringLiteral("border: none;");
+    const QFont font =
+        KvFonts::font(KvFonts::fallbackFamily(), m_options.size == QLatin1String("lg") ? 18 : 12, QFont::Normal);
+    const QString outline = m_options.bordered ? QStringLiteral("border: 1px solid %1; border-radius: %2px;")
+                                                     .arg(AppColors::css(AppColors::color(AppColors::text)))
+                                                     .arg(m_options.borderRadius)
+                                               : QStringLiteral("border: none;");
     QPalette pal;
     pal.setColor(QPalette::PlaceholderText, AppColors::color(AppColors::placeholder));
 
@@ -56,7 +56,9 @@ AppInput::AppInput(AppInputOptions options, QWidget *parent)
         m_multi = new QPlainTextEdit(m_box);
         m_multi->setFont(font);
         m_multi->setPalette(pal);
-        m_multi->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; %1 padding-left: 10px; padding-bottom: 10px; }").arg(outline));
+        m_multi->setStyleSheet(
+            QStringLiteral("QPlainTextEdit { background: transparent; %1 padding-left: 10px; padding-bottom: 10px; }")
+                .arg(outline));
         m_multi->setPlaceholderText(m_options.placeholder);
         m_multi->setPlainText(initial);
         m_multi->setLineWrapMode(QPlainTextEdit::WidgetWidth);

@@ -59,10 +59,12 @@ private:
 };
 
 namespace kvdropdown_detail {
-template <class R>
-const auto &deref(const R &r)
+template <class R> const auto &deref(const R &r)
 {
-    if constexpr (requires { *r; r.get(); })
+    if constexpr (requires {
+                      *r;
+                      r.get();
+                  })
         return *r;
     else
         return r;

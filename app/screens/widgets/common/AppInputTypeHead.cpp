@@ -53,8 +53,12 @@ private:
 AppInputTypeHead::AppInputTypeHead(KvTextController *controller, const QString &title, Builder titleBuilder,
                                    std::function<void(const QString &)> onChanged, std::function<void(int)> onSelect,
                                    Builder subtitleBuilder, int itemCount, QWidget *parent)
-    : QWidget(parent), m_controller(controller), m_count(itemCount), m_title(std::move(titleBuilder)),
-      m_subtitle(std::move(subtitleBuilder)), m_onSelect(std::move(onSelect))
+    : QWidget(parent),
+      m_controller(controller),
+      m_count(itemCount),
+      m_title(std::move(titleBuilder)),
+      m_subtitle(std::move(subtitleBuilder)),
+      m_onSelect(std::move(onSelect))
 {
     AppInputOptions o;
     o.controller = controller;
@@ -95,7 +99,8 @@ AppInputTypeHead::AppInputTypeHead(KvTextController *controller, const QString &
     rebuildPanel();
 }
 
-void AppInputTypeHead::setItems(int itemCount, Builder titleBuilder, Builder subtitleBuilder, std::function<void(int)> onSelect)
+void AppInputTypeHead::setItems(int itemCount, Builder titleBuilder, Builder subtitleBuilder,
+                                std::function<void(int)> onSelect)
 {
     m_count = itemCount;
     m_title = std::move(titleBuilder);
@@ -145,12 +150,13 @@ void AppInputTypeHead::rebuildPanel()
         return;
     }
     for (int i = 0; i < m_count; ++i) {
-        auto *row = new SuggestionRow(m_title ? m_title(i) : nullptr, m_subtitle ? m_subtitle(i) : nullptr,
-                                      [this, i] {
-                                          if (m_onSelect)
-                                              m_onSelect(i);
-                                      },
-                                      m_panel);
+        auto *row = new SuggestionRow(
+            m_title ? m_title(i) : nullptr, m_subtitle ? m_subtitle(i) : nullptr,
+            [this, i] {
+                if (m_onSelect)
+                    m_onSelect(i);
+            },
+            m_panel);
         row->setProperty("kvIndex", i);
         m_rows->insertWidget(i, row);
     }

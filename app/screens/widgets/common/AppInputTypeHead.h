@@ -31,12 +31,10 @@ public:
 
     // The same over a list of records.
     template <class R>
-    static AppInputTypeHead *create(KvTextController *controller, const QString &title,
-                                    std::function<QWidget *(const R &)> titleBuilder,
-                                    std::function<void(const QString &)> onChanged,
-                                    std::function<void(const R &)> onSelect,
-                                    std::function<QWidget *(const R &)> subtitleBuilder, std::vector<R> items,
-                                    QWidget *parent = nullptr);
+    static AppInputTypeHead *
+    create(KvTextController *controller, const QString &title, std::function<QWidget *(const R &)> titleBuilder,
+           std::function<void(const QString &)> onChanged, std::function<void(const R &)> onSelect,
+           std::function<QWidget *(const R &)> subtitleBuilder, std::vector<R> items, QWidget *parent = nullptr);
 
     // A new suggestion list (count and builders over it).
     void setItems(int itemCount, Builder titleBuilder, Builder subtitleBuilder, std::function<void(int)> onSelect);
@@ -69,12 +67,11 @@ private:
 };
 
 template <class R>
-AppInputTypeHead *AppInputTypeHead::create(KvTextController *controller, const QString &title,
-                                           std::function<QWidget *(const R &)> titleBuilder,
-                                           std::function<void(const QString &)> onChanged,
-                                           std::function<void(const R &)> onSelect,
-                                           std::function<QWidget *(const R &)> subtitleBuilder, std::vector<R> items,
-                                           QWidget *parent)
+AppInputTypeHead *
+AppInputTypeHead::create(KvTextController *controller, const QString &title,
+                         std::function<QWidget *(const R &)> titleBuilder,
+                         std::function<void(const QString &)> onChanged, std::function<void(const R &)> onSelect,
+                         std::function<QWidget *(const R &)> subtitleBuilder, std::vector<R> items, QWidget *parent)
 {
     auto *view = new AppInputTypeHead(controller, title, {}, std::move(onChanged), {}, {}, 0, parent);
     view->setItems(std::move(items), std::move(titleBuilder), std::move(subtitleBuilder), std::move(onSelect));
@@ -83,13 +80,13 @@ AppInputTypeHead *AppInputTypeHead::create(KvTextController *controller, const Q
 
 template <class R>
 void AppInputTypeHead::setItems(std::vector<R> items, std::function<QWidget *(const R &)> titleBuilder,
-                                std::function<QWidget *(const R &)> subtitleBuilder, std::function<void(const R &)> onSelect)
+                                std::function<QWidget *(const R &)> subtitleBuilder,
+                                std::function<void(const R &)> onSelect)
 {
     auto list = std::make_shared<std::vector<R>>(std::move(items));
     const int count = int(list->size());
     setItems(
-        count,
-        [list, titleBuilder](int i) { return titleBuilder ? titleBuilder((*list)[size_t(i)]) : nullptr; },
+        count, [list, titleBuilder](int i) { return titleBuilder ? titleBuilder((*list)[size_t(i)]) : nullptr; },
         [list, subtitleBuilder](int i) { return subtitleBuilder ? subtitleBuilder((*list)[size_t(i)]) : nullptr; },
         [list, onSelect](int i) {
             if (onSelect)

@@ -53,7 +53,8 @@ void AppTypographyWidget::applyStyle()
 
 QMargins AppTypographyWidget::padding() const
 {
-    return {qRound(m_options.paddingLeft), qRound(m_options.paddingTop), qRound(m_options.paddingRight), qRound(m_options.paddingBottom)};
+    return {qRound(m_options.paddingLeft), qRound(m_options.paddingTop), qRound(m_options.paddingRight),
+            qRound(m_options.paddingBottom)};
 }
 
 QSize AppTypographyWidget::blockSize(int width) const
@@ -131,7 +132,8 @@ void AppTypographyWidget::fitAutoSize()
     for (; size > kMinAutoSize; --size) {
         QFont f = m_font;
         f.setPixelSize(size);
-        const QRect needed = QFontMetrics(f).boundingRect(QRect(0, 0, area.width(), 100000), Qt::TextWordWrap, m_label->text());
+        const QRect needed =
+            QFontMetrics(f).boundingRect(QRect(0, 0, area.width(), 100000), Qt::TextWordWrap, m_label->text());
         if (needed.height() <= area.height() && needed.width() <= area.width())
             break;
     }

@@ -34,8 +34,8 @@ QSize KvHistoryGrid::fitTiles(QListView *grid, QSize area, int columns)
     return tile;
 }
 
-QListView *KvHistoryGrid::cardGrid(QAbstractItemModel *model, QAbstractItemDelegate *delegate, const QString &objectName,
-                                   QWidget *parent)
+QListView *KvHistoryGrid::cardGrid(QAbstractItemModel *model, QAbstractItemDelegate *delegate,
+                                   const QString &objectName, QWidget *parent)
 {
     auto *grid = new QListView(parent);
     grid->setObjectName(objectName);
@@ -61,6 +61,7 @@ void KvHistoryGrid::reportFailure(QWidget *context, const QString &title, const 
                                   const QString &logOperation)
 {
     StaticClass::kvMessageDialog(context, title, text.isEmpty() ? QStringLiteral("Server Error") : text);
-    KvDataLog::start(KvDataLog::CodeLogError_Database, logOperation + QStringLiteral(" - Error: ") + text + QStringLiteral(" - stk: "),
-                     logFile, logOperation);
+    KvDataLog::start(KvDataLog::CodeLogError_Database,
+                     logOperation + QStringLiteral(" - Error: ") + text + QStringLiteral(" - stk: "), logFile,
+                     logOperation);
 }

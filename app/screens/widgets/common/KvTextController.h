@@ -8,7 +8,7 @@
 class KvTextController : public QObject {
     Q_OBJECT
 public:
-    explicit KvTextController(const QString &text = {}, QObject *parent = nullptr) : QObject(parent), m_text(text) {}
+    explicit KvTextController(const QString &text = {}, QObject *parent = nullptr) : QObject(parent), m_text(text) { }
     QString text() const { return m_text; }
     void setText(const QString &text)
     {

@@ -53,7 +53,8 @@ protected:
 
 // --- controller ---------------------------------------------------------------
 
-KvCarouselController::KvCarouselController(QObject *parent) : QObject(parent) {}
+KvCarouselController::KvCarouselController(QObject *parent) : QObject(parent)
+{ }
 
 void KvCarouselController::setCount(int count)
 {
@@ -97,7 +98,8 @@ AppSliderIndicators::AppSliderIndicators(KvCarouselController *controller, bool 
             b->setIcon(KvGlyphs::icon(glyph, 25, AppColors::color(AppColors::text)));
             b->setIconSize(QSize(25, 25));
             b->setCursor(Qt::PointingHandCursor);
-            b->setStyleSheet(QStringLiteral("QToolButton { background: rgba(255,255,255,200); border: none; border-radius: 18px; padding: 6px; }"));
+            b->setStyleSheet(QStringLiteral(
+                "QToolButton { background: rgba(255,255,255,200); border: none; border-radius: 18px; padding: 6px; }"));
             return b;
         };
         m_back = arrow(KvGlyphs::Glyph::ArrowBack, QStringLiteral("carouselBack"));

@@ -122,7 +122,8 @@ void removeCrop(KvPhoto &photo)
 void setImageCropped(KvPhoto &photo, const std::optional<QRectF> &area)
 {
     if (area) {
-        photo.AreaCrop = KvAreaCrop(area->top(), area->left(), area->right() - area->left(), area->bottom() - area->top());
+        photo.AreaCrop =
+            KvAreaCrop(area->top(), area->left(), area->right() - area->left(), area->bottom() - area->top());
         photo.type_send = 41;
     } else {
         photo.AreaCrop.reset();
@@ -166,9 +167,11 @@ std::optional<QString> copiesRefusal(qint64 totalCopies, const ProductVariations
     const qint64 min = variant.minCopy.value_or(0);
     const qint64 max = variant.maxCopy.value_or(100);
     if (totalCopies < min)
-        return QStringLiteral("Per il formato selezionato il numero minimo di foto da selezionare è ") + QString::number(min);
+        return QStringLiteral("Per il formato selezionato il numero minimo di foto da selezionare è ")
+            + QString::number(min);
     if (totalCopies > max)
-        return QStringLiteral("Per il formato selezionato il numero massimo di foto da selezionare è ") + QString::number(max);
+        return QStringLiteral("Per il formato selezionato il numero massimo di foto da selezionare è ")
+            + QString::number(max);
     return std::nullopt;
 }
 

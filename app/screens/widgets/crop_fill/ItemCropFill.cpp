@@ -114,7 +114,8 @@ void CropFillSheet::paintEvent(QPaintEvent *)
     if (m_photo.isNull())
         return;
     const QSizeF fitted = QSizeF(m_photo.size()).scaled(m_sheet, Qt::KeepAspectRatio);
-    const QRectF target(QPointF(sheet.center().x() - fitted.width() / 2, sheet.center().y() - fitted.height() / 2), fitted);
+    const QRectF target(QPointF(sheet.center().x() - fitted.width() / 2, sheet.center().y() - fitted.height() / 2),
+                        fitted);
     p.drawPixmap(target, m_photo, QRectF(m_photo.rect()));
 }
 
@@ -171,7 +172,8 @@ void ItemCropFill::build()
     m_copies->setAlignment(Qt::AlignCenter);
     m_copies->setPlaceholderText(QStringLiteral("Copie"));
     m_copies->setInputMethodHints(Qt::ImhDigitsOnly);
-    m_copies->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #C8C8C8; border-radius: 4px; }"));
+    m_copies->setStyleSheet(
+        QStringLiteral("QLineEdit { background: white; border: 1px solid #C8C8C8; border-radius: 4px; }"));
     m_copies->installEventFilter(this);
     connect(m_copies, &QLineEdit::textEdited, this, &ItemCropFill::copiesTyped);
     m_plus = barButton(IntakeIcons::Kind::Plus, QStringLiteral("aggiungi copia"), bar);

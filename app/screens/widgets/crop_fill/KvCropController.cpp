@@ -10,8 +10,7 @@ constexpr double kMinSide = 8;
 
 KvCropController::KvCropController(std::optional<double> aspectRatio, QObject *parent)
     : QObject(parent), m_ratio(aspectRatio)
-{
-}
+{ }
 
 QRectF KvCropController::bounds() const
 {
@@ -84,9 +83,9 @@ void KvCropController::dragCorner(int corner, const QPointF &point)
     if (b.isEmpty())
         return;
     const QPointF anchor = corner == 0 ? m_rect.bottomRight()
-                           : corner == 1 ? m_rect.bottomLeft()
-                           : corner == 2 ? m_rect.topLeft()
-                                         : m_rect.topRight();
+        : corner == 1                  ? m_rect.bottomLeft()
+        : corner == 2                  ? m_rect.topLeft()
+                                       : m_rect.topRight();
     const QPointF p(std::clamp(point.x(), b.left(), b.right()), std::clamp(point.y(), b.top(), b.bottom()));
     double w = std::max(kMinSide, std::abs(p.x() - anchor.x()));
     double h = std::max(kMinSide, std::abs(p.y() - anchor.y()));

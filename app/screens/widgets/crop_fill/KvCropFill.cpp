@@ -1,7 +1,7 @@
 #include "screens/widgets/crop_fill/KvCropFill.h"
 
-#include "screens/widgets/common/AppButton.h"
 #include "screens/IntakeHandOver.h"
+#include "screens/widgets/common/AppButton.h"
 #include "screens/widgets/crop_fill/IntakeIcons.h"
 #include "theme/AppColors.h"
 #include "widgets/KvModalDialog.h"
@@ -260,23 +260,27 @@ void KvCropFill::refresh()
         m_buttons << b;
         m_row->addWidget(b);
     };
-    add(getButton(kGrey, 0xFF000000, int(IntakeIcons::Kind::Cancel), [this] { _finishednocrop(); },
-                  QStringLiteral("ANNULLA   "), 0));
+    add(getButton(
+        kGrey, 0xFF000000, int(IntakeIcons::Kind::Cancel), [this] { _finishednocrop(); }, QStringLiteral("ANNULLA   "),
+        0));
     m_row->addStretch(1);
     if (m_whiteBands) {
-        add(getButton(AppColors::white, AppColors::accent, int(IntakeIcons::Kind::Page), [this] { _finishednocrop(); },
-                      QStringLiteral("Applica bande bianche"), 0));
+        add(getButton(
+            AppColors::white, AppColors::accent, int(IntakeIcons::Kind::Page), [this] { _finishednocrop(); },
+            QStringLiteral("Applica bande bianche"), 0));
     } else if (m_args.presetsAllowed) {
         for (const Preset &preset : presets()) {
             const bool free = preset.ratio == kFreeShape;
             const double value = preset.ratio;
-            add(getButton(free ? kLightGrey : AppColors::white, free ? 0xFF000000 : AppColors::text, kNoIcon,
-                          [this, value] { _updateCropRect(value); }, preset.label, value));
+            add(getButton(
+                free ? kLightGrey : AppColors::white, free ? 0xFF000000 : AppColors::text, kNoIcon,
+                [this, value] { _updateCropRect(value); }, preset.label, value));
         }
     }
     m_row->addStretch(1);
-    add(getButton(AppColors::accent, 0xFF000000, int(IntakeIcons::Kind::Crop), [this] { _finished(); },
-                  QStringLiteral("Applica taglio   "), 0));
+    add(getButton(
+        AppColors::accent, 0xFF000000, int(IntakeIcons::Kind::Crop), [this] { _finished(); },
+        QStringLiteral("Applica taglio   "), 0));
 }
 
 AppButton *KvCropFill::button(const QString &label) const
@@ -309,7 +313,8 @@ void KvCropFill::_updateCropRect(double ratio)
     m_controller->setCropSize(rect);
     // Rebuilt after the current event: the tapped button is among those
     // replaced.
-    QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { refresh(); }, Qt::QueuedConnection);
 }
 
 QDialog *KvCropFill::open(QWidget *context, Args args, std::function<void(std::optional<QRectF>)> onResult)

@@ -52,8 +52,7 @@ class LoginGoogle : public LoginExternal {
 public:
     explicit LoginGoogle(LoginKelvora::Confirm onConfirm, QWidget *parent = nullptr)
         : LoginExternal(Provider::Google, std::move(onConfirm), parent)
-    {
-    }
+    { }
 };
 
 class LoginApple : public LoginExternal {
@@ -61,6 +60,5 @@ class LoginApple : public LoginExternal {
 public:
     explicit LoginApple(LoginKelvora::Confirm onConfirm, QWidget *parent = nullptr)
         : LoginExternal(Provider::Apple, std::move(onConfirm), parent)
-    {
-    }
+    { }
 };

@@ -278,7 +278,8 @@ QWidget *LoginKelvora::buildRegisterPage()
         refresh();
     });
     rc->addWidget(tickRow(m_terms,
-                          QStringLiteral("Ho letto e accetto ") + link(QStringLiteral("terms"), QStringLiteral("i termini duso"))
+                          QStringLiteral("Ho letto e accetto ")
+                              + link(QStringLiteral("terms"), QStringLiteral("i termini duso"))
                               + QStringLiteral(" e l' ")
                               + link(QStringLiteral("privacy"), QStringLiteral("informativa sulla privacy *")),
                           onLink),
@@ -371,7 +372,8 @@ void LoginKelvora::refresh()
     for (QToolButton *eye : {m_eye, m_eyeNew}) {
         eye->setChecked(!m_state.obscurePassword);
         eye->setIcon(eyeIcon(!m_state.obscurePassword));
-        eye->setToolTip(m_state.obscurePassword ? QStringLiteral("Mostra la password") : QStringLiteral("Nascondi la password"));
+        eye->setToolTip(m_state.obscurePassword ? QStringLiteral("Mostra la password")
+                                                : QStringLiteral("Nascondi la password"));
     }
     for (QCheckBox *box : {m_terms, m_newsletter}) {
         const QSignalBlocker quiet(box);

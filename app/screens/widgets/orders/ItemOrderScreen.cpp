@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-
 namespace {
 constexpr QRgb kBorder = 0xFFD6D6D6;
 constexpr int kLabelColumn = 90;
@@ -126,8 +125,8 @@ bool ItemOrderScreen::editorEvent(QEvent *event, QAbstractItemModel *model, cons
     if (event->type() == QEvent::MouseMove) {
         const auto *move = static_cast<QMouseEvent *>(event);
         if (auto *view = qobject_cast<const QAbstractItemView *>(option.widget))
-            view->viewport()->setCursor(linkRect(option.rect).contains(move->position().toPoint()) ? Qt::PointingHandCursor
-                                                                                                  : Qt::ArrowCursor);
+            view->viewport()->setCursor(
+                linkRect(option.rect).contains(move->position().toPoint()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
         return false;
     }
     if (event->type() != QEvent::MouseButtonRelease)
@@ -169,8 +168,9 @@ std::array<QString, 4> ItemOrderProduct::cells(const OrderProductDetails &produc
 {
     auto orEmpty = [](const std::optional<QString> &value) { return value ? *value : emptyCell; };
     // Without a price before the discount (the empty text), the price itself.
-    const std::optional<QString> before =
-        product.strikethroughPrices && product.strikethroughPrices->isEmpty() ? product.price : product.strikethroughPrices;
+    const std::optional<QString> before = product.strikethroughPrices && product.strikethroughPrices->isEmpty()
+        ? product.price
+        : product.strikethroughPrices;
     return {orEmpty(product.product), orEmpty(product.copy), orEmpty(before), orEmpty(product.price)};
 }
 

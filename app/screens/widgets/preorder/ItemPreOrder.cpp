@@ -39,10 +39,10 @@ QToolButton *textButton(QWidget *parent, PreOrderIcons::Kind kind, const QString
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     b->setAutoRaise(true);
     b->setFont(PreOrderStyle::font(14, QFont::DemiBold));
-    b->setStyleSheet(QStringLiteral("QToolButton{color:%1;border:none;padding:4px 8px;}"
-                                    "QToolButton:hover{background:%2;border-radius:6px;}")
-                         .arg(AppColors::css(AppColors::color(AppColors::accent)),
-                              AppColors::css(AppColors::color(ground))));
+    b->setStyleSheet(
+        QStringLiteral("QToolButton{color:%1;border:none;padding:4px 8px;}"
+                       "QToolButton:hover{background:%2;border-radius:6px;}")
+            .arg(AppColors::css(AppColors::color(AppColors::accent)), AppColors::css(AppColors::color(ground))));
     b->setCursor(Qt::PointingHandCursor);
     return b;
 }

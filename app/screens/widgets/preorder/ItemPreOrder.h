@@ -45,7 +45,7 @@ public:
     static qint64 photosInError(const ModelItemPreOrder &line);
     struct PriceTexts {
         QString struck; // the full price, shown struck through
-        QString price;  // the price to pay, bold
+        QString price; // the price to pay, bold
     };
     static PriceTexts priceTexts(const std::optional<OrderQuationProductDetailsModel> &entry);
     static bool showsRelated(const ModelItemPreOrder &line);

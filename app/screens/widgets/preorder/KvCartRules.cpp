@@ -256,8 +256,8 @@ qint64 KvCartRules::photoCopies(const ModelItemPreOrder &line)
 OrderQuoteDetails KvCartRules::quoteEntry(const ModelItemPreOrder &line)
 {
     OrderQuoteDetails entry;
-    entry.idProduct = line.product_variation.idProduct ? QString::number(*line.product_variation.idProduct)
-                                                       : QStringLiteral("null");
+    entry.idProduct =
+        line.product_variation.idProduct ? QString::number(*line.product_variation.idProduct) : QStringLiteral("null");
     // A prints line keeps its copies on its photos; asking the price of the
     // copies the line shows keeps the price and the quantity in step.
     entry.numberOfCopies = QString::number(isPrints(line) ? photoCopies(line) : line.num_cpy_composer);
@@ -322,16 +322,16 @@ QString KvCartRules::logText(const QString &action, const ModelItemPreOrder *lin
     const qint64 option = project && project->productOptionsModel ? project->productOptionsModel->idproduct : 0;
     const qint64 children = line->items_child_order ? qint64(line->items_child_order->size()) : 0;
     return QStringLiteral("[INFO: ") + action + QStringLiteral("] - ") + QStringLiteral("kvFolderProject: ")
-           + (project ? project->kvFolderProject : QString()) + QStringLiteral(" - ") + QStringLiteral("projectName: ")
-           + (project ? project->projectName : QString()) + QStringLiteral(" - ") + QStringLiteral(" - productID: ")
-           + QString::number(line->product_variation.idProduct.value_or(0)) + QStringLiteral(" - description: ")
-           + line->product.description.value_or(QString()) + QStringLiteral("[num_cpy: ")
-           + QString::number(line->num_cpy_composer) + QStringLiteral(" - num_pages: ")
-           + QString::number(line->num_pages) + QStringLiteral("]") + QStringLiteral(" - [qta_photos_low_quality: ")
-           + QString::number(line->qta_photos_low_quality) + QStringLiteral(" - qta_photos_white_bands: ")
-           + QString::number(line->qta_photos_white_bands) + QStringLiteral("]") + QStringLiteral(" (isCompleted: ")
-           + QString::number(project ? project->isCompleted : 0) + QStringLiteral(") ")
-           + QStringLiteral(" (idproduct_option: ") + QString::number(option) + QStringLiteral(")")
-           + QStringLiteral(" (itemsChild: ") + QString::number(children) + QStringLiteral(")")
-           + QStringLiteral(" [kvFullVersion: ") + line->kvFullVersion + QStringLiteral(" ] ");
+        + (project ? project->kvFolderProject : QString()) + QStringLiteral(" - ") + QStringLiteral("projectName: ")
+        + (project ? project->projectName : QString()) + QStringLiteral(" - ") + QStringLiteral(" - productID: ")
+        + QString::number(line->product_variation.idProduct.value_or(0)) + QStringLiteral(" - description: ")
+        + line->product.description.value_or(QString()) + QStringLiteral("[num_cpy: ")
+        + QString::number(line->num_cpy_composer) + QStringLiteral(" - num_pages: ") + QString::number(line->num_pages)
+        + QStringLiteral("]") + QStringLiteral(" - [qta_photos_low_quality: ")
+        + QString::number(line->qta_photos_low_quality) + QStringLiteral(" - qta_photos_white_bands: ")
+        + QString::number(line->qta_photos_white_bands) + QStringLiteral("]") + QStringLiteral(" (isCompleted: ")
+        + QString::number(project ? project->isCompleted : 0) + QStringLiteral(") ")
+        + QStringLiteral(" (idproduct_option: ") + QString::number(option) + QStringLiteral(")")
+        + QStringLiteral(" (itemsChild: ") + QString::number(children) + QStringLiteral(")")
+        + QStringLiteral(" [kvFullVersion: ") + line->kvFullVersion + QStringLiteral(" ] ");
 }

@@ -12,11 +12,11 @@
 #include "utils/KvIds.h"
 
 #include <QCoro/QCoroSignal>
-#include <algorithm>
 #include <QDebug>
 #include <QFileInfo>
 #include <QHash>
 #include <QTimer>
+#include <algorithm>
 
 const QString KvCartService::unreadableTitle = QStringLiteral("Impossibile caricare il carrello.");
 
@@ -36,8 +36,8 @@ QString unreadableText(qint64 count)
         return QStringLiteral("Un prodotto salvato nel carrello non si può leggere: è stato messo da parte, "
                               "gli altri prodotti restano nel carrello.");
     return QString::number(count)
-           + QStringLiteral(" prodotti salvati nel carrello non si possono leggere: sono stati messi da parte, "
-                            "gli altri prodotti restano nel carrello.");
+        + QStringLiteral(" prodotti salvati nel carrello non si possono leggere: sono stati messi da parte, "
+                         "gli altri prodotti restano nel carrello.");
 }
 
 // Keeps a stored cart that could not be read whole, so what it held can
@@ -45,7 +45,8 @@ QString unreadableText(qint64 count)
 QCoro::Task<bool> setAside(Json raw)
 {
     try {
-        std::optional<Json> kept = co_await AppLocalStorage::getLocalData(AppLocalStorage::keys.listModelItemPreOrderAside);
+        std::optional<Json> kept =
+            co_await AppLocalStorage::getLocalData(AppLocalStorage::keys.listModelItemPreOrderAside);
         Json list = kept && kept->is_array() ? *kept : Json::array();
         if (kept && !kept->is_null() && !kept->is_array())
             list.push_back(*kept);
@@ -65,8 +66,7 @@ enum class PhotoPlace { List, Tray, Element };
 
 // Every copy of a photo a line holds: its photo list, its project's tray and
 // its project's photo elements.
-template <class Visit>
-void visitPhotos(ModelItemPreOrder &line, Visit visit)
+template <class Visit> void visitPhotos(ModelItemPreOrder &line, Visit visit)
 {
     if (line.kv_photos)
         for (const auto &photo : *line.kv_photos)
@@ -87,8 +87,7 @@ void visitPhotos(ModelItemPreOrder &line, Visit visit)
 } // namespace
 
 // One waiting operation: its timer fires when the operation's turn comes.
-class KvCartService::Turn : public QTimer {
-};
+class KvCartService::Turn : public QTimer { };
 
 struct KvCartService::TurnGuard {
     KvCartService *service;
@@ -211,15 +210,17 @@ QCoro::Task<KvCartService::ReadResult> KvCartService::readStored()
         for (auto &line : readable) {
             if (!KvCartRules::isAccessory(*line))
                 continue;
-            KvCartRules::Merged merged = KvCartRules::merge(std::move(result.lines), line, [] { return KvIds::uuidV1(); });
+            KvCartRules::Merged merged =
+                KvCartRules::merge(std::move(result.lines), line, [] { return KvIds::uuidV1(); });
             result.lines = std::move(merged.cart);
             if (!merged.message.isEmpty() && !result.messages.contains(merged.message))
                 result.messages << merged.message;
         }
     }
     if (result.unreadable > 0) {
-        KvDataLog::start(KvDataLog::CodeLogError_StoreUnreadable, QStringLiteral("Eccezione getListPreOrders. Ecc ") + unreadableText(result.unreadable)
-                                   + QStringLiteral(" - stk: "),
+        KvDataLog::start(KvDataLog::CodeLogError_StoreUnreadable,
+                         QStringLiteral("Eccezione getListPreOrders. Ecc ") + unreadableText(result.unreadable)
+                             + QStringLiteral(" - stk: "),
                          QStringLiteral("AppLocalstorage"), QStringLiteral("getListPreOrders"));
         result.messages << unreadableText(result.unreadable);
         result.writable = co_await setAside(*raw);
@@ -339,7 +340,8 @@ QCoro::Task<KvCartService::Outcome> KvCartService::setPhotoStates(QString lineId
 
 QString KvCartService::uploadKey(const KvPhoto &photo)
 {
-    return photo.Photo_Guid + QChar(0x1f) + photo.guidInComposer.value_or(QString()) + QChar(0x1f) + photo.FullPath_ORIG;
+    return photo.Photo_Guid + QChar(0x1f) + photo.guidInComposer.value_or(QString()) + QChar(0x1f)
+        + photo.FullPath_ORIG;
 }
 
 bool KvCartService::isConvertedPhoto(const KvPhoto &photo)
@@ -359,7 +361,9 @@ QCoro::Task<KvCartService::Outcome> KvCartService::setUploadState(QString lineId
             photo.info_LastError = it->lastError;
         };
         visitPhotos(line, [&](PhotoPlace place, KvPhoto &photo) {
-            apply(place == PhotoPlace::List ? state.photos : place == PhotoPlace::Tray ? state.tray : state.elements,
+            apply(place == PhotoPlace::List       ? state.photos
+                      : place == PhotoPlace::Tray ? state.tray
+                                                  : state.elements,
                   photo);
         });
         if (state.converted) {
@@ -386,9 +390,8 @@ QCoro::Task<KvCartService::Outcome> KvCartService::removePrintsPhoto(qint64 idPr
             if (!line.kv_photos)
                 return false;
             auto &photos = *line.kv_photos;
-            const auto photo = std::find_if(photos.begin(), photos.end(), [&](const KvPhotoPtr &p) {
-                return p && p->Photo_Guid == photoGuid;
-            });
+            const auto photo = std::find_if(photos.begin(), photos.end(),
+                                            [&](const KvPhotoPtr &p) { return p && p->Photo_Guid == photoGuid; });
             if (photo == photos.end())
                 return false;
             photos.erase(photo);

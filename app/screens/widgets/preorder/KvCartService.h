@@ -85,8 +85,8 @@ public:
         QString lastError;
     };
     struct UploadState {
-        QHash<QString, UploadMark> photos;   // the line's photo list
-        QHash<QString, UploadMark> tray;     // its project's tray
+        QHash<QString, UploadMark> photos; // the line's photo list
+        QHash<QString, UploadMark> tray; // its project's tray
         QHash<QString, UploadMark> elements; // its project's photo elements
         std::optional<KvPhoto> converted;
     };

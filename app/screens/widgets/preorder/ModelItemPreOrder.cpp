@@ -7,18 +7,17 @@ ModelItemPreOrder::ModelItemPreOrder(QString kvFullVersion_, ProductDetailsModel
                                      qint64 qtaPhotosWhiteBands, qint64 qtaPhotosLowQuality, KvPhotoListPtr kvPhotos,
                                      qint64 numCpyComposer, std::shared_ptr<ProjectComposerModel> project,
                                      std::optional<QString> guid)
-    : kvFullVersion(std::move(kvFullVersion_))
-    , guidInPreOrder(std::move(guid))
-    , product(std::move(product_))
-    , product_variation(std::move(productVariation))
-    , num_pages(numPages)
-    , qta_photos_white_bands(qtaPhotosWhiteBands)
-    , qta_photos_low_quality(qtaPhotosLowQuality)
-    , kv_photos(kvPhotos ? std::move(kvPhotos) : std::make_shared<KvPhotoList>())
-    , num_cpy_composer(numCpyComposer)
-    , project_composer_model(std::move(project))
-{
-}
+    : kvFullVersion(std::move(kvFullVersion_)),
+      guidInPreOrder(std::move(guid)),
+      product(std::move(product_)),
+      product_variation(std::move(productVariation)),
+      num_pages(numPages),
+      qta_photos_white_bands(qtaPhotosWhiteBands),
+      qta_photos_low_quality(qtaPhotosLowQuality),
+      kv_photos(kvPhotos ? std::move(kvPhotos) : std::make_shared<KvPhotoList>()),
+      num_cpy_composer(numCpyComposer),
+      project_composer_model(std::move(project))
+{ }
 
 ModelItemPreOrder ModelItemPreOrder::fromJson(const Json &json)
 {
@@ -68,12 +67,14 @@ Json ModelItemPreOrder::toJson() const
     kvjson::put(out, "qta_photos_low_quality", qta_photos_low_quality);
     kvjson::put(out, "num_cpy_composer", num_cpy_composer);
     kvjson::put(out, "kv_photos", kv_photos && !kv_photos->empty() ? kvphoto::writeList(*kv_photos) : Json(nullptr));
-    kvjson::put(out, "project_composer_model", project_composer_model ? project_composer_model->toJson() : Json(nullptr));
+    kvjson::put(out, "project_composer_model",
+                project_composer_model ? project_composer_model->toJson() : Json(nullptr));
     if (items_child_order && !items_child_order->empty()) {
         Json children = Json::array();
         for (const auto &child : *items_child_order) {
             if (!child)
-                throw KvJsonError(QStringLiteral("items_child_order"), QStringLiteral("an empty line cannot be written"));
+                throw KvJsonError(QStringLiteral("items_child_order"),
+                                  QStringLiteral("an empty line cannot be written"));
             children.push_back(child->toJson());
         }
         kvjson::put(out, "items_child_order", std::move(children));

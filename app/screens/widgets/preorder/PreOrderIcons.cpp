@@ -54,8 +54,8 @@ void draw(QPainter &p, Kind kind, const QColor &color)
         p.drawLine(QPointF(4, 12), QPointF(20, 12));
         break;
     case Kind::Cart:
-        p.drawPolyline(QPolygonF({QPointF(2, 4), QPointF(5, 4), QPointF(8, 16), QPointF(19, 16), QPointF(21, 7),
-                                  QPointF(6, 7)}));
+        p.drawPolyline(
+            QPolygonF({QPointF(2, 4), QPointF(5, 4), QPointF(8, 16), QPointF(19, 16), QPointF(21, 7), QPointF(6, 7)}));
         p.drawEllipse(QPointF(9, 20), 1.5, 1.5);
         p.drawEllipse(QPointF(18, 20), 1.5, 1.5);
         break;

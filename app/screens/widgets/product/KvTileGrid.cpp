@@ -11,7 +11,8 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 
-KvTileModel::KvTileModel(QObject *parent) : QAbstractListModel(parent) {}
+KvTileModel::KvTileModel(QObject *parent) : QAbstractListModel(parent)
+{ }
 
 static QPixmap decodePicture(const QByteArray &bytes)
 {
@@ -79,19 +80,22 @@ void KvTileModel::requestImage(const QString &url) const
         return;
     m_requested.insert(url);
     QPointer<KvTileModel> self(const_cast<KvTileModel *>(this));
-    kvLaunch([](QPointer<KvTileModel> self, QString url) -> QCoro::Task<> {
-        const auto pm = co_await KvImageCache::load(url);
-        if (!self || !pm)
-            co_return;
-        for (size_t i = 0; i < self->m_tiles.size(); ++i)
-            if (self->m_tiles[i].imageUrl == url) {
-                const QModelIndex at = self->index(int(i));
-                Q_EMIT self->dataChanged(at, at);
-            }
-    }(self, url), "KvTileModel::image");
+    kvLaunch(
+        [](QPointer<KvTileModel> self, QString url) -> QCoro::Task<> {
+            const auto pm = co_await KvImageCache::load(url);
+            if (!self || !pm)
+                co_return;
+            for (size_t i = 0; i < self->m_tiles.size(); ++i)
+                if (self->m_tiles[i].imageUrl == url) {
+                    const QModelIndex at = self->index(int(i));
+                    Q_EMIT self->dataChanged(at, at);
+                }
+        }(self, url),
+        "KvTileModel::image");
 }
 
-KvTileDelegate::KvTileDelegate(const KvTileStyle &style, QObject *parent) : QStyledItemDelegate(parent), m_style(style) {}
+KvTileDelegate::KvTileDelegate(const KvTileStyle &style, QObject *parent) : QStyledItemDelegate(parent), m_style(style)
+{ }
 
 QSize KvTileDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
@@ -145,7 +149,8 @@ void KvTileDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, cons
     const QPixmap pm = index.data(KvTileModel::PixmapRole).value<QPixmap>();
     if (!pm.isNull()) {
         const QSizeF src = pm.deviceIndependentSize();
-        QSizeF drawn = src.scaled(imageArea.size(), m_style.coverPicture ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
+        QSizeF drawn =
+            src.scaled(imageArea.size(), m_style.coverPicture ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
         const QRectF target(imageArea.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn);
         p->setClipRect(imageArea, Qt::IntersectClip);
         p->drawPixmap(target, pm, QRectF(QPointF(0, 0), pm.size()));

@@ -120,7 +120,9 @@ void goToScreen(QWidget *from, ProductDetailsModel product, std::optional<Produc
         push(from, new OptionsFashionScreen({chosen, product, std::nullopt}));
         return;
     case Outcome::OptionsProfessional:
-        push(from, new OptionsProfessionalScreen({std::make_shared<KvPhotoList>(), child.value_or(CategoryModel()), product}));
+        push(
+            from,
+            new OptionsProfessionalScreen({std::make_shared<KvPhotoList>(), child.value_or(CategoryModel()), product}));
         return;
     }
 }

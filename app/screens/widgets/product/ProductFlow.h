@@ -27,13 +27,13 @@ enum PhotoType : qint64 {
 };
 
 enum class Outcome {
-    Cart,                // a new line without photos
-    ChooseSource,        // the photo source screen
-    OptionsProduct,      // one option to choose
-    OptionsMandatory,    // options or mandatory products of a composed product
-    OptionsFashion,      // size, colour and prints of a garment
+    Cart, // a new line without photos
+    ChooseSource, // the photo source screen
+    OptionsProduct, // one option to choose
+    OptionsMandatory, // options or mandatory products of a composed product
+    OptionsFashion, // size, colour and prints of a garment
     OptionsProfessional, // products and covers of a chosen format
-    Themes,              // theme choice of a composed product
+    Themes, // theme choice of a composed product
     NotAvailableMessage, // "Non disponibile."
     Nothing,
 };

@@ -2,10 +2,10 @@
 
 #include "screens/ChooseSource.h"
 #include "screens/PreOrderScreen.h"
-#include "widgets/Navigator.h"
-#include "widgets/Header/Header.h"
 #include "utils/StaticClass.h"
+#include "widgets/Header/Header.h"
 #include "widgets/KvNavigate.h"
+#include "widgets/Navigator.h"
 
 #include <QVBoxLayout>
 #include <QWidget>

@@ -6,8 +6,8 @@
 #include "widgets/Navigator.h"
 
 #include <QEvent>
-#include <QPointer>
 #include <QLabel>
+#include <QPointer>
 #include <QStyle>
 #include <QToolButton>
 
@@ -30,7 +30,8 @@ QToolButton *backArrow(QWidget *parent, std::function<void()> onTap)
     b->setIconSize(QSize(22, 22));
     b->setFixedSize(36, 36);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("#shopBack { border: 1px solid #3D3D3D; border-radius: 18px; background: white; }"));
+    b->setStyleSheet(
+        QStringLiteral("#shopBack { border: 1px solid #3D3D3D; border-radius: 18px; background: white; }"));
     QObject::connect(b, &QToolButton::clicked, b, [onTap = std::move(onTap)] {
         if (onTap)
             onTap();
@@ -55,7 +56,8 @@ constexpr int kPadding = 16;
 } // namespace
 
 ShopPillButton::ShopPillButton(const QString &text, int width, int height, double fontSize, bool arrow, QWidget *parent)
-    : QPushButton(arrow ? text + QStringLiteral("  ➜") : text, parent), m_ground(AppColors::color(AppColors::accent)),
+    : QPushButton(arrow ? text + QStringLiteral("  ➜") : text, parent),
+      m_ground(AppColors::color(AppColors::accent)),
       m_radius(height / 2)
 {
     setFont(KvFonts::font(KvFonts::fallbackFamily(), fontSize, QFont::DemiBold));
@@ -91,11 +93,13 @@ void ShopPillButton::changeEvent(QEvent *event)
 void ShopPillButton::applyStyle()
 {
     const QColor ground = isEnabled() ? m_ground : QColor(0xD6, 0xD6, 0xD6);
-    setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: %4px; padding: 0 %6px; }"
-                                 "QPushButton:hover { border: 2px solid %5; }")
-                      .arg(AppColors::css(ground), AppColors::css(m_text), AppColors::css(m_border))
-                      .arg(m_radius)
-                      .arg(isEnabled() ? AppColors::css(ground.darker(115)) : AppColors::css(ground))
-                      .arg(kPadding));
+    setStyleSheet(
+        QStringLiteral(
+            "QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: %4px; padding: 0 %6px; }"
+            "QPushButton:hover { border: 2px solid %5; }")
+            .arg(AppColors::css(ground), AppColors::css(m_text), AppColors::css(m_border))
+            .arg(m_radius)
+            .arg(isEnabled() ? AppColors::css(ground.darker(115)) : AppColors::css(ground))
+            .arg(kPadding));
     setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }

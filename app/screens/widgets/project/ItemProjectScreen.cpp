@@ -103,7 +103,8 @@ QVariant ProjectCardsModel::data(const QModelIndex &index, int role) const
     case FolderRole:
         return c->folder;
     case HighlightRole:
-        return !DragDropComposer::importedFolderProject.isEmpty() && DragDropComposer::importedFolderProject == c->folder;
+        return !DragDropComposer::importedFolderProject.isEmpty()
+            && DragDropComposer::importedFolderProject == c->folder;
     case ThumbnailStateRole:
     case ThumbnailRole: {
         if (!m_started.contains(c->folder))
@@ -202,15 +203,17 @@ QCoro::Task<> ProjectCardsModel::runCard(ProjectCard card, int side)
     if (decode || check) {
         const QString thumbnail = decode ? card.thumbnail : QString();
         const QStringList photos = check ? card.firstElementPhotos : QStringList();
-        QFuture<CardWork> job = QtConcurrent::run([thumbnail, photos, side] { return prepare(thumbnail, photos, side); });
+        QFuture<CardWork> job =
+            QtConcurrent::run([thumbnail, photos, side] { return prepare(thumbnail, photos, side); });
         work = co_await job;
     }
     if (!self)
         co_return;
     --m_pending;
     if (check && !work.missing.isEmpty())
-        KvDataLog::start(KvDataLog::CodeLogError_CheckFileProject, missingPhotosText(card.elementPhotoCount, work.missing),
-                         QString::fromLatin1(kSource), QStringLiteral("checkFileProjectExists"));
+        KvDataLog::start(KvDataLog::CodeLogError_CheckFileProject,
+                         missingPhotosText(card.elementPhotoCount, work.missing), QString::fromLatin1(kSource),
+                         QStringLiteral("checkFileProjectExists"));
     if (decode) {
         if (work.thumbnailFailed)
             m_failed.insert(card.thumbnail);
@@ -226,7 +229,8 @@ QCoro::Task<> ProjectCardsModel::runCard(ProjectCard card, int side)
 
 // --- card view --------------------------------------------------------------
 
-ItemProjectScreen::ItemProjectScreen(QObject *parent) : QStyledItemDelegate(parent) {}
+ItemProjectScreen::ItemProjectScreen(QObject *parent) : QStyledItemDelegate(parent)
+{ }
 
 QRect ItemProjectScreen::cardRect(const QRect &cell) const
 {
@@ -249,7 +253,8 @@ std::vector<ItemProjectScreen::Button> ItemProjectScreen::buttons(const QRect &c
         {card.needsRescale ? std::nullopt : std::optional<Spec>(Spec{QStringLiteral("Ordina"), Edit, G::Cart}),
          Spec{QStringLiteral("Modifica"), Edit, G::Pencil}},
         {Spec{QStringLiteral("Elimina"), Delete, G::Bin}, Spec{QStringLiteral("Clona"), Clone, G::Copy}},
-        {std::nullopt, card.needsRescale ? std::nullopt : std::optional<Spec>(Spec{QStringLiteral("Esporta"), Export, G::Download})},
+        {std::nullopt,
+         card.needsRescale ? std::nullopt : std::optional<Spec>(Spec{QStringLiteral("Esporta"), Export, G::Download})},
     };
     int firstColumn = kBlank;
     int secondColumn = kBlank;
@@ -306,7 +311,8 @@ void ItemProjectScreen::paint(QPainter *p, const QStyleOptionViewItem &option, c
     p->drawPath(shape);
 
     // The picture.
-    const QRectF picture(box.left() + kPadding, box.top() + (box.height() - kPictureSide) / 2, kPictureSide, kPictureSide);
+    const QRectF picture(box.left() + kPadding, box.top() + (box.height() - kPictureSide) / 2, kPictureSide,
+                         kPictureSide);
     QPainterPath pictureShape;
     pictureShape.addRoundedRect(picture, 4, 4);
     p->fillPath(pictureShape, AppColors::color(kLightGrey));
@@ -320,7 +326,8 @@ void ItemProjectScreen::paint(QPainter *p, const QStyleOptionViewItem &option, c
         p->restore();
     } else if (state == ProjectCardsModel::Thumbnail::Failed) {
         p->fillRect(picture, Qt::white);
-        KvHistoryGlyphs::paint(*p, KvHistoryGlyphs::Glyph::BrokenImage, QRectF(0, 0, 60, 60).translated(picture.center() - QPointF(30, 30)),
+        KvHistoryGlyphs::paint(*p, KvHistoryGlyphs::Glyph::BrokenImage,
+                               QRectF(0, 0, 60, 60).translated(picture.center() - QPointF(30, 30)),
                                AppColors::color(kDarkGrey));
     } else if (state == ProjectCardsModel::Thumbnail::None) {
         p->setPen(AppColors::color(AppColors::text));
@@ -347,9 +354,11 @@ void ItemProjectScreen::paint(QPainter *p, const QStyleOptionViewItem &option, c
     const QString description = ProjectCard::textWrap(card->productDescription);
     const std::vector<Line> lines = {
         {index.data(Qt::DisplayRole).toString(), font(18, QFont::Bold), Qt::black, 1},
-        {description, font(16, QFont::Normal), AppColors::color(AppColors::accent), int(description.count(QLatin1Char('\n'))) + 1},
+        {description, font(16, QFont::Normal), AppColors::color(AppColors::accent),
+         int(description.count(QLatin1Char('\n'))) + 1},
         {card->date, font(18, QFont::Normal), Qt::black, 1},
-        {card->completed ? QStringLiteral("completo") : QStringLiteral("incompleto"), font(18, card->completed ? QFont::Bold : QFont::Normal),
+        {card->completed ? QStringLiteral("completo") : QStringLiteral("incompleto"),
+         font(18, card->completed ? QFont::Bold : QFont::Normal),
          card->completed ? AppColors::color(kGreen) : QColor(Qt::black), 1},
     };
     double used = 0;
@@ -364,7 +373,8 @@ void ItemProjectScreen::paint(QPainter *p, const QStyleOptionViewItem &option, c
         p->setPen(l.color);
         QString shown;
         for (const QString &part : l.text.split(QLatin1Char('\n')))
-            shown += (shown.isEmpty() ? QString() : QStringLiteral("\n")) + metrics.elidedText(part, Qt::ElideRight, textWidth);
+            shown += (shown.isEmpty() ? QString() : QStringLiteral("\n"))
+                + metrics.elidedText(part, Qt::ElideRight, textWidth);
         p->drawText(QRectF(textLeft, y, textWidth, h), Qt::AlignLeft | Qt::AlignVCenter, shown);
         y += h + space;
     }
@@ -390,8 +400,8 @@ bool ItemProjectScreen::editorEvent(QEvent *event, QAbstractItemModel *model, co
     if (event->type() == QEvent::MouseMove) {
         const auto *move = static_cast<QMouseEvent *>(event);
         if (auto *view = qobject_cast<const QAbstractItemView *>(option.widget))
-            view->viewport()->setCursor(actionAt(option.rect, *card, move->position().toPoint()) ? Qt::PointingHandCursor
-                                                                                                  : Qt::ArrowCursor);
+            view->viewport()->setCursor(
+                actionAt(option.rect, *card, move->position().toPoint()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
         return false;
     }
     if (event->type() != QEvent::MouseButtonRelease)

@@ -94,15 +94,18 @@ void PromotionsModel::setPromotions(std::vector<PromotionModel> promotions)
 
 // --- promotions grid tile ---------------------------------------------------
 
-void ItemPromotionScreen::openProductSheet(QWidget *from, qint64 idProduct, const QString &errorTitle, const QString &logFile)
+void ItemPromotionScreen::openProductSheet(QWidget *from, qint64 idProduct, const QString &errorTitle,
+                                           const QString &logFile)
 {
     try {
         Navigator *nav = Navigator::of(from);
         if (!nav)
             throw KvException(QStringLiteral("no navigator"));
-        nav->push(new ProductSheet({.productId = idProduct, .source = QStringLiteral("promotion"), .guidParentInPreOrder = std::nullopt}));
+        nav->push(new ProductSheet(
+            {.productId = idProduct, .source = QStringLiteral("promotion"), .guidParentInPreOrder = std::nullopt}));
     } catch (...) {
-        KvHistoryGrid::reportFailure(from, errorTitle, kvCurrentErrorText(), logFile, QStringLiteral("onTapItemPromotion"));
+        KvHistoryGrid::reportFailure(from, errorTitle, kvCurrentErrorText(), logFile,
+                                     QStringLiteral("onTapItemPromotion"));
     }
 }
 
@@ -144,7 +147,8 @@ void ItemPromotionScreen::paint(QPainter *p, const QStyleOptionViewItem &option,
         p->setRenderHint(QPainter::SmoothPixmapTransform);
         p->drawPixmap(target, pm, QRectF(pm.rect()));
     } else if (model->images()->hasFailed(promotion->imageUrl.value_or(QString()))) {
-        KvHistoryGlyphs::paint(*p, KvHistoryGlyphs::Glyph::BrokenImage, QRectF(QRectF(tile).center() - QPointF(24, 24), QSizeF(48, 48)),
+        KvHistoryGlyphs::paint(*p, KvHistoryGlyphs::Glyph::BrokenImage,
+                               QRectF(QRectF(tile).center() - QPointF(24, 24), QSizeF(48, 48)),
                                AppColors::color(AppColors::text));
     }
 
@@ -157,7 +161,8 @@ void ItemPromotionScreen::paint(QPainter *p, const QStyleOptionViewItem &option,
     p->setPen(Qt::black);
     p->setFont(font(14, QFont::Bold));
     p->drawText(description.adjusted(6, 0, -6, 0), Qt::AlignCenter,
-                QFontMetrics(p->font()).elidedText(promotion->description.value_or(QString()), Qt::ElideRight, description.width() - 12));
+                QFontMetrics(p->font()).elidedText(promotion->description.value_or(QString()), Qt::ElideRight,
+                                                   description.width() - 12));
     if (hasCode) {
         const QRect code(tile.left(), stripsTop + kStrip, tile.width(), kStrip);
         p->fillRect(code, translucent);
@@ -176,7 +181,8 @@ void ItemPromotionScreen::paint(QPainter *p, const QStyleOptionViewItem &option,
         p->setPen(AppColors::color(AppColors::accent));
         p->drawText(QRect(start + captionWidth, code.top(), qMax(0, button.left() - start - captionWidth - 2), kStrip),
                     Qt::AlignLeft | Qt::AlignVCenter,
-                    QFontMetrics(codeFont).elidedText(promotion->promotionCode, Qt::ElideRight, qMax(0, button.left() - start - captionWidth - 2)));
+                    QFontMetrics(codeFont).elidedText(promotion->promotionCode, Qt::ElideRight,
+                                                      qMax(0, button.left() - start - captionWidth - 2)));
         KvHistoryGlyphs::paint(*p, KvHistoryGlyphs::Glyph::Copy, QRectF(button).adjusted(6, 6, -6, -6), Qt::black);
     }
     if (option.state & QStyle::State_MouseOver) {
@@ -253,8 +259,10 @@ void ItemActivePromotionScreen::paint(QPainter *p, const QStyleOptionViewItem &o
     p->setFont(descriptionFont);
     p->setPen(Qt::black);
     const double bottomRows = promotion->expirationDate.isEmpty() ? 0 : 26;
-    const QRectF description(left, card.top() + 14, qMin(230.0, card.width() - 32), qMax(0.0, button.top() - 10 - bottomRows - card.top() - 14));
-    p->drawText(description, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, promotion->description.value_or(QString()));
+    const QRectF description(left, card.top() + 14, qMin(230.0, card.width() - 32),
+                             qMax(0.0, button.top() - 10 - bottomRows - card.top() - 14));
+    p->drawText(description, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                promotion->description.value_or(QString()));
 
     const QFont normal = font(13, QFont::Normal);
     if (!promotion->expirationDate.isEmpty()) {
@@ -268,21 +276,23 @@ void ItemActivePromotionScreen::paint(QPainter *p, const QStyleOptionViewItem &o
         p->setPen(AppColors::color(AppColors::accent));
         const double width = qMin(130.0, button.left() - left - 4);
         p->drawText(QRectF(left, button.top(), width, button.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                    QFontMetricsF(p->font()).elidedText(QStringLiteral("Prezzo: ") + promotion->priceText, Qt::ElideRight, width));
+                    QFontMetricsF(p->font()).elidedText(QStringLiteral("Prezzo: ") + promotion->priceText,
+                                                        Qt::ElideRight, width));
     }
     pill(*p, button, KvHistoryGlyphs::Glyph::Cart, QStringLiteral("ORDINA"));
     p->restore();
 }
 
-bool ItemActivePromotionScreen::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
-                                            const QModelIndex &index)
+bool ItemActivePromotionScreen::editorEvent(QEvent *event, QAbstractItemModel *model,
+                                            const QStyleOptionViewItem &option, const QModelIndex &index)
 {
     const auto *promotions = qobject_cast<const PromotionsModel *>(model);
     const PromotionModel *promotion = promotions ? promotions->promotion(index.row()) : nullptr;
     if (!promotion)
         return false;
     if (event->type() == QEvent::MouseMove) {
-        setHandCursor(option, orderButtonRect(option.rect).contains(static_cast<QMouseEvent *>(event)->position().toPoint()));
+        setHandCursor(option,
+                      orderButtonRect(option.rect).contains(static_cast<QMouseEvent *>(event)->position().toPoint()));
         return false;
     }
     if (event->type() != QEvent::MouseButtonRelease)

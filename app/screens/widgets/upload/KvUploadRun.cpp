@@ -65,10 +65,11 @@ QString missingFileText(const KvPhoto &photo, const QString &description)
 {
     if (QFileInfo(photo.FullPath_ORIG).suffix().toUpper() == QLatin1String("XPS"))
         return QStringLiteral("Si è verificato un problema durante la raccolta dati:\r\n") + description
-               + QStringLiteral("\r\nVai al carrello, clicca su modifica e fai un controllo nel composer.\r\nGrazie.");
-    return QStringLiteral("Questo software non riesce ad inviare la foto:\r\n") + QFileInfo(photo.FullPath_ORIG).fileName()
-           + QStringLiteral("\r\nprobabilmente è stata rimossa dal sistema.\r\n\r\nProva a modificare il prodotto\r\n")
-           + description + QStringLiteral("\r\n e selezionare nuovamente la foto mancante.\r\n\r\nGrazie.");
+            + QStringLiteral("\r\nVai al carrello, clicca su modifica e fai un controllo nel composer.\r\nGrazie.");
+    return QStringLiteral("Questo software non riesce ad inviare la foto:\r\n")
+        + QFileInfo(photo.FullPath_ORIG).fileName()
+        + QStringLiteral("\r\nprobabilmente è stata rimossa dal sistema.\r\n\r\nProva a modificare il prodotto\r\n")
+        + description + QStringLiteral("\r\n e selezionare nuovamente la foto mancante.\r\n\r\nGrazie.");
 }
 
 KvCartService::UploadMark markOf(const KvPhoto &photo)
@@ -79,11 +80,8 @@ KvCartService::UploadMark markOf(const KvPhoto &photo)
 } // namespace
 
 KvUploadRun::KvUploadRun(Lines flatLines, QObject *parent)
-    : QObject(parent)
-    , m_lines(std::move(flatLines))
-    , m_cartMessage(cartReadyText)
-{
-}
+    : QObject(parent), m_lines(std::move(flatLines)), m_cartMessage(cartReadyText)
+{ }
 
 KvUploadRun::~KvUploadRun()
 {
@@ -494,7 +492,8 @@ QCoro::Task<QString> KvUploadRun::prepare(KvPhoto photo)
         // The copy goes into the private temporary folder, never next to the
         // user's photo, where it could overwrite a file of the same name.
         const QString folder = KvFilter::temporaryFolder();
-        const QString name = KvFiles::uniqueName(folder, QFileInfo(prepared).completeBaseName() + QStringLiteral(".jpg"));
+        const QString name =
+            KvFiles::uniqueName(folder, QFileInfo(prepared).completeBaseName() + QStringLiteral(".jpg"));
         const QString copy = QDir(folder).filePath(name);
         if (!QFile::copy(prepared, copy))
             throw KvException(QStringLiteral("cannot open ") + prepared);
@@ -648,7 +647,7 @@ void KvUploadRun::checkFileExistsInProject(ModelItemPreOrderPtr line, const KvPh
         });
         if (it != elements.end() && !QFileInfo::exists((*it)->kvPhoto.FullPath_TMB)) {
             message += QStringLiteral(" - [Elimino ") + (*it)->kvPhoto.FullPath_TMB
-                       + QStringLiteral(" da listPhotoComposerInPage]");
+                + QStringLiteral(" da listPhotoComposerInPage]");
             elements.erase(it);
             removeElement = true;
         }
@@ -658,7 +657,8 @@ void KvUploadRun::checkFileExistsInProject(ModelItemPreOrderPtr line, const KvPh
     const auto it = std::find_if(photos.begin(), photos.end(),
                                  [&](const KvPhotoPtr &p) { return p && p->Photo_Guid == photo.Photo_Guid; });
     if (it != photos.end()) {
-        message += QStringLiteral(" - [Elimino ") + (*it)->FullPath_TMB + QStringLiteral(" da modelPreOrder.kvPhotoList]");
+        message +=
+            QStringLiteral(" - [Elimino ") + (*it)->FullPath_TMB + QStringLiteral(" da modelPreOrder.kvPhotoList]");
         photos.erase(it);
         removePhoto = true;
     }
@@ -670,14 +670,16 @@ void KvUploadRun::checkFileExistsInProject(ModelItemPreOrderPtr line, const KvPh
     std::function<void(ModelItemPreOrder &)> change = [guid, removeElement, removePhoto](ModelItemPreOrder &stored) {
         if (removeElement && stored.project_composer_model && stored.project_composer_model->listPhotoComposerInPage) {
             auto &elements = *stored.project_composer_model->listPhotoComposerInPage;
-            const auto e = std::find_if(elements.begin(), elements.end(),
-                                        [&](const KvPhotoComposerPtr &p) { return p && p->kvPhoto.Photo_Guid == guid; });
+            const auto e = std::find_if(elements.begin(), elements.end(), [&](const KvPhotoComposerPtr &p) {
+                return p && p->kvPhoto.Photo_Guid == guid;
+            });
             if (e != elements.end())
                 elements.erase(e);
         }
         if (removePhoto && stored.kv_photos) {
             auto &list = *stored.kv_photos;
-            const auto p = std::find_if(list.begin(), list.end(), [&](const KvPhotoPtr &x) { return x && x->Photo_Guid == guid; });
+            const auto p =
+                std::find_if(list.begin(), list.end(), [&](const KvPhotoPtr &x) { return x && x->Photo_Guid == guid; });
             if (p != list.end())
                 list.erase(p);
         }
@@ -758,14 +760,15 @@ QCoro::Task<KvUploadRun::HandOver> KvUploadRun::createCart()
         // The web shop's address comes from the backend: it opens only when
         // it is https or the configured lab's own host.
         const bool allowed = !link.isEmpty()
-                             && (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
-                                     ? KvLinks::isOpenable(url)
-                                     : KvLinks::isLabHost(url));
+            && (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? KvLinks::isOpenable(url)
+                                                                                       : KvLinks::isLabHost(url));
         if (allowed) {
             KvPlatform::urlLauncher().open(url);
             accepted = true;
         } else {
-            qWarning().noquote() << "upload: the web shop's link was refused:" << (link.isEmpty() ? QStringLiteral("(none)") : url.toDisplayString(QUrl::RemoveQuery));
+            qWarning().noquote() << "upload: the web shop's link was refused:"
+                                 << (link.isEmpty() ? QStringLiteral("(none)")
+                                                    : url.toDisplayString(QUrl::RemoveQuery));
         }
     } catch (...) {
         qWarning().noquote() << "upload: the hand-over failed:" << kvCurrentErrorText();
@@ -786,7 +789,8 @@ QCoro::Task<KvUploadRun::HandOver> KvUploadRun::createCart()
     m_gridPhotos = std::make_shared<KvPhotoList>();
     const KvCartService::Outcome outcome = co_await KvCartService::instance().clear();
     if (!outcome.messages.isEmpty())
-        qWarning().noquote() << "upload: the emptied cart was not stored:" << outcome.messages.join(QStringLiteral("; "));
+        qWarning().noquote() << "upload: the emptied cart was not stored:"
+                             << outcome.messages.join(QStringLiteral("; "));
     if (!self)
         co_return HandOver::Done;
     m_cartMessage = cartDoneText;

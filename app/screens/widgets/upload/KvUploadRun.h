@@ -28,10 +28,10 @@ public:
     // What stopped a run and what the user is offered.
     struct Failure {
         enum class Kind {
-            MissingFile,  // the photo's file is gone; OK leads to the cart
-            Choices,      // the error dialog: cancel, skip the photo, retry
-            LoggedOut,    // the lab no longer knows the user
-            Conversion,   // the project could not be converted
+            MissingFile, // the photo's file is gone; OK leads to the cart
+            Choices, // the error dialog: cancel, skip the photo, retry
+            LoggedOut, // the lab no longer knows the user
+            Conversion, // the project could not be converted
         };
         Kind kind = Kind::Choices;
         QString text;

@@ -1,14 +1,14 @@
+#include "platform/KvPlatform.h"
 #include "screens/widgets/common/AppButton.h"
-#include "support/KvTestReset.h"
 #include "screens/widgets/common/AppInput.h"
 #include "screens/widgets/common/AppInputDropDown.h"
 #include "screens/widgets/common/AppInputTypeHead.h"
 #include "screens/widgets/common/AppTypographyWidget.h"
 #include "screens/widgets/common/KvTextController.h"
+#include "support/KvTestReset.h"
 #include "theme/KvFonts.h"
 #include "widgets/KvWindowMetrics.h"
 #include "widgets/WaitingPanel.h"
-#include "platform/KvPlatform.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -36,8 +36,7 @@ protected:
     void TearDown() override { kvResetForTests(); }
 
     // Shows `view` inside the test window so focus and keys work.
-    template <class W>
-    W *place(W *view)
+    template <class W> W *place(W *view)
     {
         view->setParent(window.get());
         window->show();
@@ -63,10 +62,10 @@ TEST_F(CommonViews, AppInputLengthLimits)
         int kept;
     };
     const Case cases[] = {
-        {50, false, 51, 50},           // the 51st character is refused
-        {100, false, 150, 150},        // 100 means no limit
+        {50, false, 51, 50}, // the 51st character is refused
+        {100, false, 150, 150}, // 100 means no limit
         {std::nullopt, false, 150, 150},
-        {10, true, 12, 10},            // the multi-line field keeps the limit too
+        {10, true, 12, 10}, // the multi-line field keeps the limit too
         {std::nullopt, true, 120, 120},
     };
     for (const Case &c : cases) {
@@ -75,7 +74,8 @@ TEST_F(CommonViews, AppInputLengthLimits)
         o.isMultiline = c.multiline;
         auto *input = place(new AppInput(o));
         QTest::keyClicks(input->field(), QString(c.typed, QLatin1Char('x')));
-        EXPECT_EQ(input->text().size(), c.kept) << "maxlength " << c.maxlength.value_or(-1) << " multiline " << c.multiline;
+        EXPECT_EQ(input->text().size(), c.kept)
+            << "maxlength " << c.maxlength.value_or(-1) << " multiline " << c.multiline;
         delete input;
     }
 }
@@ -151,12 +151,14 @@ TEST_F(CommonViews, AppInputLayoutRules)
 
 TEST_F(CommonViews, DropDownLabelsByJsonKeyAndReportsTheRecord)
 {
-    const std::vector<Named> items{{QStringLiteral("Italia"), 1}, {QStringLiteral("Francia"), 2}, {QStringLiteral("Spagna"), 3}};
+    const std::vector<Named> items{
+        {QStringLiteral("Italia"), 1}, {QStringLiteral("Francia"), 2}, {QStringLiteral("Spagna"), 3}};
     std::optional<Named> chosen;
     AppInputDropDownOptions o;
     o.selectedValue = items[1].toJson();
     o.placeholder = QStringLiteral("Nazione");
-    auto *dd = place(AppInputDropDown::create<Named>(items, [&](const Named &n) { chosen = n; }, QStringLiteral("description"), o));
+    auto *dd = place(AppInputDropDown::create<Named>(
+        items, [&](const Named &n) { chosen = n; }, QStringLiteral("description"), o));
     QComboBox *combo = dd->combo();
     ASSERT_EQ(combo->count(), 3);
     EXPECT_EQ(combo->itemText(0), QStringLiteral("Italia"));
@@ -183,7 +185,8 @@ TEST_F(CommonViews, DropDownSizes)
         int text;
         int height;
     };
-    for (const Case &c : {Case{QStringLiteral("lg"), 18, 46}, Case{QStringLiteral("MD"), 16, 32}, Case{QStringLiteral("sm"), 12, 32}}) {
+    for (const Case &c :
+         {Case{QStringLiteral("lg"), 18, 46}, Case{QStringLiteral("MD"), 16, 32}, Case{QStringLiteral("sm"), 12, 32}}) {
         AppInputDropDownOptions o;
         o.size = c.size;
         AppInputDropDown dd({}, {}, QStringLiteral("description"), o);
@@ -349,7 +352,8 @@ TEST_F(CommonViews, TypographyWrappedTextIsNotCut)
     auto *col = new QVBoxLayout(box);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    const QString text = QStringLiteral("Attendi qualche secondo, sto caricando i prodotti del catalogo e le loro varianti.");
+    const QString text =
+        QStringLiteral("Attendi qualche secondo, sto caricando i prodotti del catalogo e le loro varianti.");
     AppTypographyOptions centred;
     centred.fontSize = 16;
     AppTypographyOptions padded;

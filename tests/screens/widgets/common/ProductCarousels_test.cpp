@@ -18,14 +18,14 @@ TEST(ReviewStars, RatingsAsNumbersOrText)
         Json rating;
         std::array<Star, 5> stars;
     } cases[] = {
-        {3.5, {F, F, F, H, E}}, {4, {F, F, F, F, E}},  {"2", {F, F, E, E, E}},
-        {0.2, {H, E, E, E, E}}, {5, {F, F, F, F, F}},  {"tanto", {E, E, E, E, E}},
-        {nullptr, {E, E, E, E, E}},
+        {3.5, {F, F, F, H, E}}, {4, {F, F, F, F, E}},       {"2", {F, F, E, E, E}},     {0.2, {H, E, E, E, E}},
+        {5, {F, F, F, F, F}},   {"tanto", {E, E, E, E, E}}, {nullptr, {E, E, E, E, E}},
     };
     for (const auto &c : cases) {
         Json review = Json::object();
         review["rating"] = c.rating;
-        EXPECT_EQ(AppProductReviewContainer::stars(AppProductReviewContainer::ratingOf(review)), c.stars) << c.rating.dump();
+        EXPECT_EQ(AppProductReviewContainer::stars(AppProductReviewContainer::ratingOf(review)), c.stars)
+            << c.rating.dump();
     }
 }
 

@@ -26,8 +26,7 @@ struct MergeCase {
 TEST(KvCartRules, MergeTable)
 {
     const std::vector<MergeCase> cases = {
-        {"new line without identifier is appended with a new one",
-         [] { return line({}, 4001, 0); },
+        {"new line without identifier is appended with a new one", [] { return line({}, 4001, 0); },
          [](const KvCartRules::Merged &m) {
              EXPECT_EQ(ids(m.cart), QStringList({"A", "P", "NEW"}));
              EXPECT_EQ(m.lineId, "NEW");
@@ -78,8 +77,7 @@ TEST(KvCartRules, MergeTable)
              EXPECT_EQ(ids(m.cart), QStringList({"A", "P", "NEW"}));
              EXPECT_EQ(photoIds(*m.cart[1]), QStringList({"p1", "p2", "p3"}));
          }},
-        {"new accessory line goes to the end of its parent's list",
-         [] { return line({}, 3013, 0, "A"); },
+        {"new accessory line goes to the end of its parent's list", [] { return line({}, 3013, 0, "A"); },
          [](const KvCartRules::Merged &m) {
              EXPECT_EQ(ids(m.cart), QStringList({"A", "P"}));
              EXPECT_EQ(childIds(*m.cart[0]), QStringList({"A1", "A2", "NEW"}));
@@ -122,7 +120,7 @@ TEST(KvCartRules, JoinedPrintsKeepAccessoriesAndRecountWarnings)
 
     auto incoming = line({}, 2011, 1);
     incoming->product_variation = format;
-    incoming->kv_photos->push_back(photo("small", 1, 800, 600));   // low quality, out of ratio
+    incoming->kv_photos->push_back(photo("small", 1, 800, 600)); // low quality, out of ratio
     incoming->kv_photos->push_back(photo("square", 1, 2000, 2000)); // out of ratio
     incoming->kv_photos->back()->AreaCrop = KvAreaCrop(0, 0, 0.9, 0.6); // cropped: no white bands
     incoming->qta_photos_low_quality = 1; // what the prints screen counted on its own photos only

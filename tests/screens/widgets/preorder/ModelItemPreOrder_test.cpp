@@ -25,9 +25,12 @@ std::vector<std::string> keysOf(const Json &object)
     return keys;
 }
 
-const std::vector<std::string> kLineKeys = {"kvFullVersion", "product", "product_variation", "num_pages",
-    "qta_photos_white_bands", "qta_photos_low_quality", "num_cpy_composer", "kv_photos", "project_composer_model",
-    "items_child_order", "guidInPreOrder"};
+const std::vector<std::string> kLineKeys = {"kvFullVersion",          "product",
+                                            "product_variation",      "num_pages",
+                                            "qta_photos_white_bands", "qta_photos_low_quality",
+                                            "num_cpy_composer",       "kv_photos",
+                                            "project_composer_model", "items_child_order",
+                                            "guidInPreOrder"};
 
 } // namespace
 
@@ -87,7 +90,8 @@ TEST(ModelItemPreOrder, WrongKindsFailTheWholeLine)
         {R"({"kv_photos": [{"n_copy": 1.0}]})", "$.kv_photos[0].n_copy"},
         {R"({"project_composer_model": {"product": {}}})", "$.project_composer_model.kvFolderProject"},
         {R"({"project_composer_model": []})", "$.project_composer_model"},
-        {R"({"items_child_order": [{"qta_photos_low_quality": true}]})", "$.items_child_order[0].qta_photos_low_quality"},
+        {R"({"items_child_order": [{"qta_photos_low_quality": true}]})",
+         "$.items_child_order[0].qta_photos_low_quality"},
         {R"({"guidInPreOrder": 12})", "$.guidInPreOrder"},
         {R"({"product": "p"})", "$.product"},
     };

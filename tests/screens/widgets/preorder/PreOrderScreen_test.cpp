@@ -170,8 +170,9 @@ TEST(MultyPhotos, PileGeometry)
     EXPECT_TRUE(MultyPhotos::geometry(0).empty());
     EXPECT_EQ(MultyPhotos::geometry(1), (std::vector<QRect>{QRect(0, 0, 100, 100)}));
     EXPECT_EQ(MultyPhotos::geometry(2), (std::vector<QRect>{QRect(0, 0, 90, 90), QRect(10, 10, 90, 90)}));
-    EXPECT_EQ(MultyPhotos::geometry(7), (std::vector<QRect>{QRect(0, 0, 80, 80), QRect(10, 10, 80, 80),
-                                                             QRect(20, 20, 80, 80), QRect(30, 30, 80, 80)}));
+    EXPECT_EQ(
+        MultyPhotos::geometry(7),
+        (std::vector<QRect>{QRect(0, 0, 80, 80), QRect(10, 10, 80, 80), QRect(20, 20, 80, 80), QRect(30, 30, 80, 80)}));
 }
 
 class PreOrderScreenTest : public CartTest {
@@ -238,7 +239,9 @@ TEST_F(PreOrderScreenTest, TotalsFollowTheReply)
     };
     const std::vector<TotalCase> cases = {
         {{{"code", 200}, {"product_price", "€ 20,00"}, {"product_price_discount", "€ 18,00"}, {"discount", "10%"}},
-         true, "€ 20,00", "€ 18,00"},
+         true,
+         "€ 20,00",
+         "€ 18,00"},
         {{{"code", 200}, {"product_price", "€ 20,00"}, {"product_price_discount", "€ 18,00"}}, true, "", "€ 18,00"},
         {{{"code", 200}, {"product_price", "€ 20,00"}}, true, "", "da verificare"},
         {{{"code", 400}, {"message", "no"}}, false, "", ""},
@@ -298,8 +301,8 @@ TEST_F(PreOrderScreenTest, CopiesChangeIsStoredAndQuoted)
     card->upButton()->click();
     QCoreApplication::processEvents();
     EXPECT_TRUE(card->priceLabel()->text().isEmpty() || screen->quotation()->isQuoting());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lab->requestsTo("get_quote").size() == 2 && !screen->quotation()->isQuoting(); },
-                                3000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return lab->requestsTo("get_quote").size() == 2 && !screen->quotation()->isQuoting(); }, 3000));
     EXPECT_EQ(storedCart()[0]->num_cpy_composer, 2);
     EXPECT_EQ(lab->requestsTo("get_quote").back().json()["quote_details"][0]["number_of_copies"], "2");
     EXPECT_NE(card->priceLabel()->text(), before);
