@@ -9,6 +9,26 @@
 #include <QPainter>
 #include <QPainterPath>
 
+namespace {
+
+// The row's usual inner margins are 16 across and 8 down; a small fixed box
+// gives them up before it cuts its label.
+void fitMargins(AppButton &button)
+{
+    const AppButtonOptions &o = button.options();
+    const QSize label = button.labelView()->sizeHint();
+    const int leading = button.leadingView() ? button.leadingView()->sizeHint().width() + button.gap() : 0;
+    int across = 16;
+    int down = 8;
+    if (o.width > 0)
+        across = qBound(0, (qRound(o.width) - label.width() - leading) / 2, across);
+    if (o.height > 0)
+        down = qBound(0, (qRound(o.height) - label.height()) / 2, down);
+    button.layout()->setContentsMargins(across, down, across, down);
+}
+
+} // namespace
+
 AppButton::AppButton(std::function<void()> onPressed, const QString &label, AppButtonOptions options, QWidget *parent)
     : QAbstractButton(parent), m_onPressed(std::move(onPressed)), m_options(std::move(options))
 {
@@ -51,6 +71,7 @@ AppButton::AppButton(std::function<void()> onPressed, const QString &label, AppB
     if (m_options.height > 0)
         setFixedHeight(qRound(m_options.height));
     applyWidth();
+    fitMargins(*this);
 
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_onPressed)

@@ -275,6 +275,30 @@ TEST_F(CommonViews, AppButtonLayout)
     EXPECT_EQ(icon->labelView()->textFont().weight(), QFont::DemiBold);
 }
 
+// A small fixed box gives up its inner margins before it cuts the label
+// ("cambia" in 65 x 20, "Salvato" in 70 x 28, as the editor asks them).
+TEST_F(CommonViews, SmallButtonsKeepTheirWholeLabel)
+{
+    struct Case {
+        const char *label;
+        double width;
+        double height;
+        double fontSize;
+    };
+    for (const Case &c : {Case{"cambia", 65, 20, 12}, Case{"Salvato", 70, 28, 14}, Case{"PROSEGUI", 300, 50, 18}}) {
+        AppButtonOptions o;
+        o.width = c.width;
+        o.height = c.height;
+        o.fontSize = c.fontSize;
+        auto *button = place(new AppButton({}, QString::fromLatin1(c.label), o));
+        QCoreApplication::processEvents();
+        const QWidget *label = button->labelView();
+        EXPECT_GE(label->width(), label->sizeHint().width()) << c.label;
+        EXPECT_GE(label->height(), qMin(label->sizeHint().height(), button->height())) << c.label;
+        EXPECT_EQ(button->width(), qRound(c.width)) << c.label;
+    }
+}
+
 // A container's style sheet must not take the label's colour away: the
 // white of an orange button has to stay white inside a styled card.
 TEST_F(CommonViews, AppButtonLabelKeepsItsColourInsideAStyledParent)
