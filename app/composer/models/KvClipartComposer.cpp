@@ -29,16 +29,6 @@ Json KvClipartComposer::toJson() const
 {
     Json out = kvjson::objectWithRoom(12);
     kvjson::put(out, "itemsDetailDesign", itemsDetailDesign.toJson());
-    kvjson::put(out, "inLayout", inLayout);
-    kvjson::put(out, "GuIdInComposer", kvjson::text(GuIdInComposer));
-    kvjson::put(out, "indexPageContained", indexPageContained);
-    kvjson::put(out, "isSelected", isSelected);
-    kvjson::put(out, "top", kvjson::real(top, "top"));
-    kvjson::put(out, "left", kvjson::real(left, "left"));
-    kvjson::put(out, "width", kvjson::real(width, "width"));
-    kvjson::put(out, "height", kvjson::real(height, "height"));
-    kvjson::put(out, "angle", kvjson::real(angle, "angle"));
-    kvjson::put(out, "zindex", kvjson::real(zindex, "zindex"));
-    kvjson::put(out, "opacity", kvjson::real(opacity, "opacity"));
+    writeCommon(out);
     return out;
 }

@@ -33,6 +33,9 @@ protected:
     // The identity and geometry keys every element form shares; the forms
     // differ in which keys accept integers and where "opacity" goes.
     void readCommon(const JsonIn &in);
+    // The keys from "inLayout" to "opacity" in the order the design and text
+    // forms write them (the photo form orders them its own way).
+    void writeCommon(Json &out) const;
 };
 
 using KvElementComposerPtr = std::shared_ptr<KvElementComposer>;

@@ -34,17 +34,7 @@ Json KvTextComposer::toJson() const
 {
     Json out = kvjson::objectWithRoom(15);
     kvjson::put(out, "text", kvjson::text(text == placeholder ? QString() : text));
-    kvjson::put(out, "inLayout", inLayout);
-    kvjson::put(out, "GuIdInComposer", kvjson::text(GuIdInComposer));
-    kvjson::put(out, "indexPageContained", indexPageContained);
-    kvjson::put(out, "isSelected", isSelected);
-    kvjson::put(out, "top", kvjson::real(top, "top"));
-    kvjson::put(out, "left", kvjson::real(left, "left"));
-    kvjson::put(out, "width", kvjson::real(width, "width"));
-    kvjson::put(out, "height", kvjson::real(height, "height"));
-    kvjson::put(out, "angle", kvjson::real(angle, "angle"));
-    kvjson::put(out, "zindex", kvjson::real(zindex, "zindex"));
-    kvjson::put(out, "opacity", kvjson::real(opacity, "opacity"));
+    writeCommon(out);
     kvjson::put(out, "textProperties", (textProperties ? *textProperties : TextProperties()).toJson());
     kvjson::put(out, "fullPathPng", kvjson::optText(fullPathPng));
     kvjson::put(out, "base64Png", kvjson::optText(base64Png));
