@@ -242,10 +242,12 @@ TEST(NavigatorTest, ClosingUnreachableScreensKeepsThoseSomebodyAwaits)
     QPointer<QWidget> top = screen(QStringLiteral("top"));
     nav.push(a);
     bool resumed = false;
-    auto waiter = [&]() -> QCoro::Task<> {
+    // Named, so the captures outlive the suspended task.
+    auto wait = [&]() -> QCoro::Task<> {
         co_await nav.pushForResult(awaited);
         resumed = true;
-    }();
+    };
+    auto waiter = wait();
     nav.push(b);
     nav.push(top);
     nav.closeUnreachableBeneathTop();
