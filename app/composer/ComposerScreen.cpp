@@ -20,6 +20,7 @@
 #include "utils/SetStatApp.h"
 #include "utils/StaticClass.h"
 #include "widgets/Header/Header.h"
+#include "widgets/KvNavigate.h"
 #include "widgets/Navigator.h"
 #include "widgets/WaitingPanel.h"
 
@@ -276,16 +277,14 @@ void ComposerScreen::buildChrome()
         auto caption = [](const QString &text) { return label(text, 13, 400, QColor(0x42, 0x42, 0x42)); };
         row->addWidget(tool(QStringLiteral("home"), QStringLiteral("Home"), [this] {
             if (DragDropComposer::isProjectSaved) {
-                if (Navigator *nav = Navigator::of(this))
-                    nav->pushNamed(QStringLiteral("/home"));
+                KvNavigate::goHome(this);
                 return;
             }
             KvMessageDialogOptions o;
             o.callBack = [self = QPointer<ComposerScreen>(this)] {
                 DragDropComposer::isProjectSaved = true;
                 if (self)
-                    if (Navigator *nav = Navigator::of(self))
-                        nav->pushNamed(QStringLiteral("/home"));
+                    KvNavigate::goHome(self);
             };
             StaticClass::kvMessageDialog(
                 this, QStringLiteral("Progetto non salvato."),
