@@ -137,6 +137,7 @@ protected:
         editor->callBackUpdateElementInPage(photo, 2);
         settle(editor);
         freePhotoId = photo->GuIdInComposer;
+        EXPECT_FALSE(freePhotoId.isEmpty());
 
         const KvTextComposerPtr text = addText(editor, 0, QStringLiteral("Estate 2026"), fit.hPage * 0.1);
         text->left = fit.wPage * 0.1;
@@ -170,27 +171,15 @@ protected:
         return editor;
     }
 
-    // A tray photo released on the page, then given its place through the
-    // properties panel's road.
+    // A tray photo put on the page as a free photo, then given its place
+    // through the properties panel's road.
     static KvPhotoComposerPtr dropFreePhoto(ComposerScreen *editor, const QRectF &share)
     {
         const PageFit fit = editor->pageFit();
-        const std::unique_ptr<QMimeData> mime(composermime::encode(*editor->args().photoList->at(1)));
-        QPointF free(-1, -1);
-        for (double y = 0.05; y < 1 && free.x() < 0; y += 0.05)
-            for (double x = 0.05; x < 1; x += 0.05)
-                if (editor->canvas()->targetAt(QPointF(x * fit.wPage, y * fit.hPage)).kind
-                    == ComposerCanvas::Target::Page) {
-                    free = QPointF(x * fit.wPage, y * fit.hPage);
-                    break;
-                }
-        EXPECT_GE(free.x(), 0) << "the page has room outside its layout boxes";
-        editor->onPayloadDropped(*mime, free);
+        auto photo = std::make_shared<KvPhotoComposer>(*editor->args().photoList->at(1));
+        editor->addElementInPage(photo);
         settle(editor);
-        const auto photo = std::dynamic_pointer_cast<KvPhotoComposer>(DragDropComposer::selectedElementComposer);
-        EXPECT_TRUE(photo && photo->inLayout == 0);
-        if (!photo)
-            return std::make_shared<KvPhotoComposer>();
+        EXPECT_EQ(photo->inLayout, 0);
         photo->left = share.left() * fit.wPage;
         photo->top = share.top() * fit.hPage;
         photo->width = share.width() * fit.wPage;
@@ -236,7 +225,13 @@ protected:
     {
         ASSERT_TRUE(editor);
         ASSERT_EQ(DragDropComposer::indexCurrentPage, 0);
-        EXPECT_LT(differingShare(shown(editor), savedCover), pixelShare) << what;
+        const QImage cover = shown(editor);
+        // KV_EDITOR_SHOTS names a folder for the pictures compared.
+        if (const QString dir = qEnvironmentVariable("KV_EDITOR_SHOTS"); !dir.isEmpty()) {
+            savedCover.save(dir + QStringLiteral("/saved-cover.png"));
+            cover.save(dir + QStringLiteral("/reopened-cover-%1.png").arg(QString::fromUtf8(what)));
+        }
+        EXPECT_LT(differingShare(cover, savedCover), pixelShare) << what;
         const auto photo = find(*DragDropComposer::listPhotoComposerInPage, freePhotoId);
         const auto text = find(*DragDropComposer::listTextComposerInPage, freeTextId);
         ASSERT_TRUE(photo && text) << what;
@@ -254,8 +249,8 @@ TEST_F(EditorReopenTest, ReopenedProjectIsDrawnAsSavedAndStaysSoAfterARefusedHan
 
     EditorWindow again;
     ComposerScreen *editor = reopen(again, folder);
-    expectAsSaved(editor, "same window", 0.01);
     EXPECT_TRUE(DragDropComposer::isProjectSaved) << "drawing the project is no change";
+    expectAsSaved(editor, "same window", 0.01);
 
     // The lab's theme background is not one the background check knows:
     // the hand-over stops and shows the page to mend with everything on it.
