@@ -117,7 +117,11 @@ void repath(ProjectComposerModel &project, const QString &target)
             continue;
         LayoutOfPage &layout = *page->elements;
         auto move = [&](std::optional<QString> &bg, bool skipNoBackground) {
-            if (!bg || bg->isEmpty() || bg->toLower().contains(QLatin1String("https://")))
+            // A web address is no path of the exporting machine, whatever
+            // its scheme; taken for one it would also set the prefix of
+            // every path after it.
+            if (!bg || bg->isEmpty() || bg->toLower().contains(QLatin1String("https://"))
+                || KvLinks::isRemoteAddress(*bg))
                 return;
             if (skipNoBackground && bg->toLower() == QLatin1String("#no_background"))
                 return;

@@ -31,7 +31,8 @@ void ComposerCanvasItem::setContent(const QSizeF &size, const QMarginsF &outside
                                     Render render)
 {
     m_render = std::move(render);
-    if (size == m_size && outside == m_outside && signature == m_signature && !m_cache.isNull())
+    // A picture still awaited is asked for again: it may have come meanwhile.
+    if (size == m_size && outside == m_outside && signature == m_signature && !m_cache.isNull() && m_waits.isEmpty())
         return;
     if (size != m_size || outside != m_outside)
         prepareGeometryChange();
