@@ -35,8 +35,8 @@
 
 namespace {
 
-const QString kFile = QStringLiteral("ComposerScreen");
-const QColor kAccent = QColor::fromRgba(0xFFFF6600);
+const QString kComposerScreenPagesFile = QStringLiteral("ComposerScreen");
+const QColor kComposerScreenPagesAccent = QColor::fromRgba(0xFFFF6600);
 const QColor kDark = QColor(0x42, 0x42, 0x42);
 
 using composerstyle::label;
@@ -53,9 +53,9 @@ QPixmap markerPixmap(composerpages::PageMarker marker)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(kDark, 1.2));
     const QRectF left(2, 2, 13.5, 16), right(16.5, 2, 13.5, 16);
-    p.setBrush(marker == composerpages::PageMarker::Left ? kAccent : Qt::white);
+    p.setBrush(marker == composerpages::PageMarker::Left ? kComposerScreenPagesAccent : Qt::white);
     p.drawRect(left);
-    p.setBrush(marker == composerpages::PageMarker::Right ? kAccent : Qt::white);
+    p.setBrush(marker == composerpages::PageMarker::Right ? kComposerScreenPagesAccent : Qt::white);
     p.drawRect(right);
     return pm;
 }
@@ -337,7 +337,7 @@ QCoro::Task<> ComposerScreen::renderTextOfPage(qint64 pageIndex)
     for (const KvTextComposerPtr &text : texts) {
         // The identifier becomes part of a file name: only a plain one may.
         if (!composerpages::isPlainIdentifier(text->GuIdInComposer)) {
-            KvDataLog::SendCrashlyticsLog(kFile, QStringLiteral("renderText()"),
+            KvDataLog::SendCrashlyticsLog(kComposerScreenPagesFile, QStringLiteral("renderText()"),
                                           QStringLiteral("identificativo del testo non valido: ")
                                               + text->GuIdInComposer.left(64));
             continue;
@@ -347,18 +347,19 @@ QCoro::Task<> ComposerScreen::renderTextOfPage(qint64 pageIndex)
         try {
             path = co_await AppLocalStorage::getFullPathPreview(pageIndex, folder, textId);
         } catch (const std::exception &e) {
-            KvDataLog::SendCrashlyticsLog(kFile, QStringLiteral("renderText()"), QString::fromUtf8(e.what()));
+            KvDataLog::SendCrashlyticsLog(kComposerScreenPagesFile, QStringLiteral("renderText()"),
+                                          QString::fromUtf8(e.what()));
         }
         if (!self || self->m_closed)
             co_return;
         if (path.isEmpty()) {
-            KvDataLog::SendCrashlyticsLog(kFile, QStringLiteral("renderText()"),
+            KvDataLog::SendCrashlyticsLog(kComposerScreenPagesFile, QStringLiteral("renderText()"),
                                           QStringLiteral("AppLocalStorage.getFullPathPreview() torna path VUOTO"));
             continue;
         }
         const QString previews = composerpreviews::previewFolder(ConstantsKv::PathDocumentsStorage, folder);
         if (previews.isEmpty() || !KvFiles::isInside(previews, path)) {
-            KvDataLog::SendCrashlyticsLog(kFile, QStringLiteral("renderText()"),
+            KvDataLog::SendCrashlyticsLog(kComposerScreenPagesFile, QStringLiteral("renderText()"),
                                           QStringLiteral("path fuori dalla cartella preview: ") + path);
             continue;
         }
@@ -411,7 +412,7 @@ QWidget *ComposerScreen::buildPriceArea()
     m_priceFull->setFont(struck);
     row->addWidget(m_priceFull);
     row->addSpacing(5);
-    m_priceShown = label(QString(), 16, 700, kAccent);
+    m_priceShown = label(QString(), 16, 700, kComposerScreenPagesAccent);
     m_priceShown->setObjectName(QStringLiteral("priceShown"));
     row->addWidget(m_priceShown);
     row->addStretch();

@@ -26,7 +26,7 @@
 
 namespace {
 
-const QString kFile = QStringLiteral("MultipleView");
+const QString kMultipleViewFile = QStringLiteral("MultipleView");
 
 QRect editRect(const QRect &cell)
 {
@@ -74,7 +74,7 @@ MultipleViewModel::MultipleViewModel(std::vector<PagingDesc> descriptors, QObjec
     : QAbstractListModel(parent), m_descriptors(std::move(descriptors))
 { }
 
-void MultipleViewModel::setPreviews(std::vector<KvImagePreview> previews)
+void MultipleViewModel::setPreviews(std::vector<MultipleViewTile> previews)
 {
     beginResetModel();
     m_previews = std::move(previews);
@@ -98,7 +98,7 @@ QVariant MultipleViewModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= int(m_previews.size()))
         return {};
-    const KvImagePreview &p = m_previews[size_t(index.row())];
+    const MultipleViewTile &p = m_previews[size_t(index.row())];
     switch (role) {
     case Qt::DisplayRole:
     case LabelRole:
@@ -110,9 +110,9 @@ QVariant MultipleViewModel::data(const QModelIndex &index, int role) const
             ? QStringLiteral("Copertina non riposizionabile")
             : QStringLiteral("Trascina su un'altra miniatura per modificare l'ordine delle pagine");
     case PageIndexRole:
-        return p.pageIndex;
+        return p.preview.index;
     case FileRole:
-        return p.file;
+        return p.preview.file;
     default:
         return {};
     }
@@ -271,14 +271,14 @@ QCoro::Task<> MultipleView::initPreview()
         KvDataLog::start(KvDataLog::CodeLogError_RenderPagePreview,
                          QStringLiteral("Eccezione durante la lettura file  - ecc: ") + bad
                              + QStringLiteral(" - stk: "),
-                         kFile, QStringLiteral("goToMultipleView"));
-    std::vector<KvImagePreview> previews;
+                         kMultipleViewFile, QStringLiteral("goToMultipleView"));
+    std::vector<MultipleViewTile> previews;
     for (const composerpages::PreviewFile &f : files) {
         QImageReader reader(f.path);
         const QSize size = reader.size();
         if (size.isValid())
             reader.setScaledSize(size.scaled(600, 450, Qt::KeepAspectRatio));
-        previews.push_back({f.pageIndex, f.path, QPixmap::fromImage(reader.read())});
+        previews.push_back({KvImagePreview(f.pageIndex, f.path), QPixmap::fromImage(reader.read())});
     }
     co_await KvDelay::wait(0);
     if (!self)
@@ -314,7 +314,7 @@ QCoro::Task<> MultipleView::movePage(qint64 source, qint64 target)
     else
         for (const QString &error : composerpages::movePreviewFiles(folder, source, target))
             KvDataLog::start(KvDataLog::CodeLogError_RenderPagePreview,
-                             QStringLiteral("Eccezione durante lo spostamento file - ecc: ") + error, kFile,
+                             QStringLiteral("Eccezione durante lo spostamento file - ecc: ") + error, kMultipleViewFile,
                              QStringLiteral("saveNewPreview"));
     // Whatever happened on disk, the grid shows the folder as it now is.
     co_await initPreview();

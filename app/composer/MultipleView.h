@@ -1,6 +1,7 @@
 #pragma once
 
 #include "composer/models/PagingDesc.h"
+#include "composer/models/modelsDesign/KvImagePreview.h"
 
 #include <QAbstractListModel>
 #include <QCoro/QCoroTask>
@@ -12,10 +13,9 @@
 class QListView;
 class AppLoader;
 
-// One preview of the overview's grid.
-struct KvImagePreview {
-    qint64 pageIndex = 0;
-    QString file;
+// One tile of the overview's grid: the page's preview and its picture.
+struct MultipleViewTile {
+    KvImagePreview preview;
     QPixmap picture;
 };
 
@@ -30,8 +30,8 @@ public:
 
     explicit MultipleViewModel(std::vector<PagingDesc> descriptors, QObject *parent = nullptr);
 
-    void setPreviews(std::vector<KvImagePreview> previews);
-    const std::vector<KvImagePreview> &previews() const { return m_previews; }
+    void setPreviews(std::vector<MultipleViewTile> previews);
+    const std::vector<MultipleViewTile> &previews() const { return m_previews; }
     QString labelAt(int row) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -51,7 +51,7 @@ Q_SIGNALS:
 
 private:
     std::vector<PagingDesc> m_descriptors;
-    std::vector<KvImagePreview> m_previews;
+    std::vector<MultipleViewTile> m_previews;
 };
 
 // The page overview: the fresh page previews as a grid; a page is moved by

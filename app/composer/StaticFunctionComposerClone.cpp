@@ -18,7 +18,7 @@
 
 namespace {
 
-const QString kSource = QStringLiteral("StaticFunctionComposer");
+const QString kStaticFunctionComposerCloneSource = QStringLiteral("StaticFunctionComposer");
 
 // Copies the files a cloned project names inside the source folder into the
 // clone's folder, keeping their place relative to the folder.
@@ -186,7 +186,8 @@ QCoro::Task<bool> StaticFunctionComposer::DeleteProject(ProjectComposerModel pro
     if (it != items.end()) {
         logText += QStringLiteral(" - IndexProject ") + QString::number(it - items.begin());
         items.erase(it);
-        KvDataLog::start(KvDataLog::CodeLogInfo_DeleteProject, logText, kSource, QStringLiteral("DeleteProject"));
+        KvDataLog::start(KvDataLog::CodeLogInfo_DeleteProject, logText, kStaticFunctionComposerCloneSource,
+                         QStringLiteral("DeleteProject"));
     }
     try {
         co_await writeStoredItems(items);

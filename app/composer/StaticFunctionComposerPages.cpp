@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString kRefused = QStringLiteral("Azione non possibile");
+const QString kStaticFunctionComposerPagesRefused = QStringLiteral("Azione non possibile");
 
 qint64 currentPage()
 {
@@ -69,7 +69,7 @@ void StaticFunctionComposer::AddPage(QWidget *context, const std::function<void(
             if (done)
                 done();
         } else {
-            StaticClass::kvMessageDialog(context, kRefused,
+            StaticClass::kvMessageDialog(context, kStaticFunctionComposerPagesRefused,
                                          QStringLiteral("Hai raggiunto il numero massimo di pagine per il fotolibro."));
         }
     } catch (...) {
@@ -85,11 +85,12 @@ void StaticFunctionComposer::DeletePage(QWidget *context, const std::function<vo
         if (c < 0 || c >= qint64(pages.size()))
             return;
         if (pages.at(size_t(c))->page_type == 0) {
-            StaticClass::kvMessageDialog(context, kRefused, QStringLiteral("Non puoi eliminare la copertina"));
+            StaticClass::kvMessageDialog(context, kStaticFunctionComposerPagesRefused,
+                                         QStringLiteral("Non puoi eliminare la copertina"));
             return;
         }
         if (pages.back()->optional.value_or(0) != 1) {
-            StaticClass::kvMessageDialog(context, kRefused,
+            StaticClass::kvMessageDialog(context, kStaticFunctionComposerPagesRefused,
                                          QStringLiteral("Non puoi eliminare questa pagina perchè non avresti un numero "
                                                         "sufficiente di pagine per il fotolibro."));
             return;

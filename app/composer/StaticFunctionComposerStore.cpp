@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString kSource = QStringLiteral("StaticFunctionComposer");
+const QString kStaticFunctionComposerStoreSource = QStringLiteral("StaticFunctionComposer");
 const char *const kListKey = "project_list";
 
 std::shared_ptr<KvKeyValueStore> projectStore()
@@ -132,8 +132,8 @@ QCoro::Task<std::vector<StaticFunctionComposer::StoredItem>> StaticFunctionCompo
         const QString error = kvCurrentErrorText();
         qWarning().noquote() << error;
         KvDataLog::start(KvDataLog::CodeLogError_StoreUnreadable,
-                         QStringLiteral("Eccezione loadAllProject. Ecc ") + error + QStringLiteral(" - stk: "), kSource,
-                         QStringLiteral("LoadAllProject"));
+                         QStringLiteral("Eccezione loadAllProject. Ecc ") + error + QStringLiteral(" - stk: "),
+                         kStaticFunctionComposerStoreSource, QStringLiteral("LoadAllProject"));
         throw KvError(QStringLiteral("Impossibile caricare i progetti"));
     }
     std::vector<StoredItem> items;
@@ -159,7 +159,7 @@ QCoro::Task<std::vector<StaticFunctionComposer::StoredItem>> StaticFunctionCompo
                              QStringLiteral("Eccezione ciclo listProjectJson from Json [_ciclo: ")
                                  + QString::number(i + 1) + QLatin1Char('/') + QString::number(n)
                                  + QStringLiteral("]. Ecc ") + verdict.error + QStringLiteral(" - stk: "),
-                             kSource, QStringLiteral("LoadAllProject"));
+                             kStaticFunctionComposerStoreSource, QStringLiteral("LoadAllProject"));
         }
         stillKnown[item.text.constData()] = KnownText{item.text, verdict};
         items.push_back(std::move(item));

@@ -26,7 +26,7 @@ struct CacheState {
     QNetworkDiskCache *disk = nullptr; // owned by `manager`
 };
 
-CacheState &state()
+CacheState &cacheState()
 {
     static CacheState s;
     return s;
@@ -34,7 +34,7 @@ CacheState &state()
 
 void ensureCache()
 {
-    CacheState &s = state();
+    CacheState &s = cacheState();
     if (s.manager)
         return;
     if (s.folder.isEmpty()) {
@@ -171,7 +171,7 @@ QCoro::Task<std::optional<QPixmap>> KvImageCache::load(QString address)
 
 void KvImageCache::setCacheDirectory(const QString &folder)
 {
-    CacheState &s = state();
+    CacheState &s = cacheState();
     s.manager.reset();
     s.disk = nullptr;
     s.folder = folder;
@@ -180,19 +180,19 @@ void KvImageCache::setCacheDirectory(const QString &folder)
 QString KvImageCache::cacheDirectory()
 {
     ensureCache();
-    return state().folder;
+    return cacheState().folder;
 }
 
 QNetworkAccessManager &KvImageCache::network()
 {
     ensureCache();
-    return *state().manager;
+    return *cacheState().manager;
 }
 
 QNetworkDiskCache &KvImageCache::disk()
 {
     ensureCache();
-    return *state().disk;
+    return *cacheState().disk;
 }
 
 void KvImageCache::resetForTests()

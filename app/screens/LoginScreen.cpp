@@ -31,7 +31,7 @@
 
 namespace {
 
-AppTypographyWidget *text(const QString &value, double size, QFont::Weight weight = QFont::Thin)
+AppTypographyWidget *loginText(const QString &value, double size, QFont::Weight weight = QFont::Thin)
 {
     AppTypographyOptions o;
     o.fontSize = size;
@@ -142,7 +142,7 @@ QWidget *LoginScreen::buildWelcome()
     auto *page = new QWidget;
     auto *c = new QVBoxLayout(page);
     c->addStretch();
-    c->addWidget(text(welcomeTitle, 30, QFont::Bold));
+    c->addWidget(loginText(welcomeTitle, 30, QFont::Bold));
     for (const QString &line : {QStringLiteral("Accedi per continuare o crea il tuo account"),
                                 QStringLiteral("e ottieni il bonus di benvenuto")}) {
         QLabel *l = label(20, false);
@@ -161,7 +161,7 @@ QWidget *LoginScreen::buildWelcome()
         },
         emailButtonText, eo);
     c->addWidget(m_emailButton, 0, Qt::AlignHCenter);
-    m_or = text(QStringLiteral("oppure"), 20);
+    m_or = loginText(QStringLiteral("oppure"), 20);
     c->addWidget(m_or);
     m_logoutButton = new AppButton(
         [self] {
@@ -183,7 +183,7 @@ QWidget *LoginScreen::buildInactive()
     auto *page = new QWidget;
     auto *c = new QVBoxLayout(page);
     c->addStretch();
-    c->addWidget(text(inactiveTitle, 30, QFont::Bold));
+    c->addWidget(loginText(inactiveTitle, 30, QFont::Bold));
     m_inactiveText = label(20, false);
     m_inactiveText->setContentsMargins(20, 20, 20, 20);
     c->addWidget(m_inactiveText);

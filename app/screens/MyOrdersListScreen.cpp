@@ -28,7 +28,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSource = QStringLiteral("MyOrdersListScreen");
+const QString kMyOrdersListScreenSource = QStringLiteral("MyOrdersListScreen");
 }
 
 MyOrdersListScreen::MyOrdersListScreen(Args, QWidget *parent) : QWidget(parent)
@@ -81,7 +81,8 @@ MyOrdersListScreen::MyOrdersListScreen(Args, QWidget *parent) : QWidget(parent)
     applySizes();
     refresh();
     kvLaunch(LoadMyOrders(), "MyOrdersListScreen::LoadMyOrders");
-    KvDataLog::SendCrashlyticsLog(kSource, QStringLiteral("initState()"), QStringLiteral("initState"));
+    KvDataLog::SendCrashlyticsLog(kMyOrdersListScreenSource, QStringLiteral("initState()"),
+                                  QStringLiteral("initState"));
 }
 
 void MyOrdersListScreen::applySizes()
@@ -145,8 +146,8 @@ void MyOrdersListScreen::onTapItemOrder(qint64 id)
             throw KvException(QStringLiteral("no navigator"));
         nav->push(new OrderDetail(OrderDetail::Args{id}));
     } catch (...) {
-        KvHistoryGrid::reportFailure(this, QStringLiteral("Errore Ordine"), kvCurrentErrorText(), kSource,
-                                     QStringLiteral("onTapItemOrder"));
+        KvHistoryGrid::reportFailure(this, QStringLiteral("Errore Ordine"), kvCurrentErrorText(),
+                                     kMyOrdersListScreenSource, QStringLiteral("onTapItemOrder"));
     }
 }
 

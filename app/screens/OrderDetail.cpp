@@ -24,10 +24,10 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr QRgb kBorder = 0xFFD6D6D6;
+constexpr QRgb kOrderDetailBorder = 0xFFD6D6D6;
 constexpr QRgb kShade = 0xFFEEEEEE;
 
-QLabel *textLabel(const QString &text, double size, QFont::Weight weight, QWidget *parent)
+QLabel *detailTextLabel(const QString &text, double size, QFont::Weight weight, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
@@ -50,11 +50,11 @@ QWidget *OrderDetail::detailRowWidget(int position, int labelWidth, bool money, 
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 2, 0, 2);
     line->setSpacing(4);
-    auto *label = textLabel(QString(), 14, QFont::Normal, row);
+    auto *label = detailTextLabel(QString(), 14, QFont::Normal, row);
     label->setFixedWidth(labelWidth);
     label->setObjectName(QStringLiteral("orderDetailLabel%1").arg(position));
     const QFont::Weight weight = !money ? QFont::Bold : position == 7 ? QFont::Bold : QFont::DemiBold;
-    auto *value = textLabel(QString(), 14, weight, row);
+    auto *value = detailTextLabel(QString(), 14, weight, row);
     value->setObjectName(QStringLiteral("orderDetailValue%1").arg(position));
     line->addWidget(label);
     if (money) {
@@ -92,7 +92,7 @@ void OrderDetail::build()
     card->setAttribute(Qt::WA_StyledBackground);
     card->setStyleSheet(
         QStringLiteral("#orderDetailCard { background: white; border: 1px solid %1; border-radius: 12px; }")
-            .arg(AppColors::css(AppColors::color(kBorder))));
+            .arg(AppColors::css(AppColors::color(kOrderDetailBorder))));
     card->setFixedWidth(qRound(w * 0.65));
     auto *cardRow = new QHBoxLayout(card);
     cardRow->setContentsMargins(10, 10, 10, 10);
@@ -140,10 +140,10 @@ void OrderDetail::build()
     for (size_t i = 0; i < 4; ++i) {
         auto *row = new QHBoxLayout;
         row->setContentsMargins(0, 2, 0, 2);
-        auto *caption = textLabel(captions[i], 14, QFont::Normal, rightBox);
+        auto *caption = detailTextLabel(captions[i], 14, QFont::Normal, rightBox);
         caption->setFixedWidth(120);
         row->addWidget(caption);
-        m_addressValues[i] = textLabel(QString(), 14, QFont::Bold, rightBox);
+        m_addressValues[i] = detailTextLabel(QString(), 14, QFont::Bold, rightBox);
         m_addressValues[i]->setObjectName(QStringLiteral("orderAddressValue%1").arg(i));
         row->addWidget(m_addressValues[i], 1);
         rightColumn->addLayout(row);
@@ -168,13 +168,13 @@ void OrderDetail::build()
     const QString heads[4] = {QStringLiteral("Prodotto"), QStringLiteral("Copie"), QStringLiteral("Prezzo"),
                               QStringLiteral("Prezzo scontato")};
     for (size_t c = 0; c < 4; ++c) {
-        auto *cell = textLabel(heads[c], 13, QFont::Bold, m_bottom);
+        auto *cell = detailTextLabel(heads[c], 13, QFont::Bold, m_bottom);
         cell->setFixedSize(ItemOrderProduct::columnWidths[c], ItemOrderProduct::kRowHeight);
         cell->setAlignment((c >= 2 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
         cell->setContentsMargins(2, 0, 2, 0);
         cell->setStyleSheet(
             QStringLiteral("background: %1; border: 1px solid %2;")
-                .arg(AppColors::css(AppColors::color(kShade)), AppColors::css(AppColors::color(kBorder))));
+                .arg(AppColors::css(AppColors::color(kShade)), AppColors::css(AppColors::color(kOrderDetailBorder))));
         headRow->addWidget(cell);
     }
     headRow->addStretch(1);

@@ -35,7 +35,7 @@ const QString ProductSheet::chooseFormatText = QStringLiteral("Per proseguire, d
 
 namespace {
 
-const QColor kGrey(0xF0, 0xF0, 0xF0);
+const QColor kProductSheetGrey(0xF0, 0xF0, 0xF0);
 
 // A round orange badge with a white sign, in place of the panel icons.
 QLabel *badge(const QString &glyph, QWidget *parent)
@@ -265,7 +265,7 @@ QWidget *ProductSheet::getContainerChildrens()
     AppInputDropDownOptions o;
     o.menuWidth = 200;
     o.size = QStringLiteral("Md");
-    o.bgColor = kGrey;
+    o.bgColor = kProductSheetGrey;
     o.selectedValue = m_state.chosenChild->toJson();
     auto *drop = AppInputDropDown::create<CategoryModel>(
         product.childrens, [this](const CategoryModel &child) { m_state.chosenChild = child; },

@@ -28,7 +28,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSource = QStringLiteral("ProjectScreen");
+const QString kProjectScreenSource = QStringLiteral("ProjectScreen");
 const QString deleteFailedTitle = QStringLiteral("Errore eliminazione progetto");
 const QString cloneFailedTitle = QStringLiteral("Errore Clona Progetto");
 } // namespace
@@ -77,7 +77,7 @@ ProjectScreen::ProjectScreen(Args, QWidget *parent) : QWidget(parent)
                 kvLaunch(self->getProjectList(), "ProjectScreen::getProjectList");
         },
         Qt::QueuedConnection);
-    KvDataLog::SendCrashlyticsLog(kSource, QStringLiteral("initState()"), QStringLiteral("initState"));
+    KvDataLog::SendCrashlyticsLog(kProjectScreenSource, QStringLiteral("initState()"), QStringLiteral("initState"));
 }
 
 ProjectScreen::~ProjectScreen() = default;
@@ -245,7 +245,7 @@ QCoro::Task<> ProjectScreen::getProjectList()
         co_return;
     if (failed) {
         // What the screen showed stays; a failed first load keeps the spinner.
-        KvHistoryGrid::reportFailure(self, QStringLiteral("Errore Lista Progetti"), failure, kSource,
+        KvHistoryGrid::reportFailure(self, QStringLiteral("Errore Lista Progetti"), failure, kProjectScreenSource,
                                      QStringLiteral("LoadProjects"));
         Q_EMIT self->listLoaded();
         co_return;

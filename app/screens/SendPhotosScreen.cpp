@@ -33,12 +33,12 @@ const QString SendPhotosScreen::loginTitle = QStringLiteral("Devi effettuare il 
 
 namespace {
 
-constexpr QRgb kGrey = 0xFF8A8A8A;
+constexpr QRgb kSendPhotosScreenGrey = 0xFF8A8A8A;
 constexpr int kColumns = 10;
 constexpr int kSpacing = 5;
 constexpr int kTileHeight = ItemPhotoSend::side + 12;
 
-QLabel *textLabel(QWidget *parent, double size, QFont::Weight weight, QRgb colour)
+QLabel *sendTextLabel(QWidget *parent, double size, QFont::Weight weight, QRgb colour)
 {
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
@@ -232,8 +232,8 @@ void SendPhotosScreen::build()
     top->addWidget(m_back, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    m_title = textLabel(content, 24, QFont::Bold, AppColors::text);
-    m_description = textLabel(content, 18, QFont::DemiBold, AppColors::accent);
+    m_title = sendTextLabel(content, 24, QFont::Bold, AppColors::text);
+    m_description = sendTextLabel(content, 18, QFont::DemiBold, AppColors::accent);
     texts->addWidget(m_title);
     texts->addWidget(m_description);
     top->addLayout(texts, 1);
@@ -273,7 +273,7 @@ void SendPhotosScreen::build()
     m_cartPanel = new QWidget(m_body);
     auto *cart = new QVBoxLayout(m_cartPanel);
     cart->addStretch(1);
-    m_cartMessage = textLabel(m_cartPanel, 30, QFont::DemiBold, kGrey);
+    m_cartMessage = sendTextLabel(m_cartPanel, 30, QFont::DemiBold, kSendPhotosScreenGrey);
     m_cartMessage->setAlignment(Qt::AlignCenter);
     m_cartMessage->setWordWrap(true);
     cart->addWidget(m_cartMessage);
@@ -290,7 +290,7 @@ void SendPhotosScreen::build()
     auto *box = new QVBoxLayout(m_progressBox);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(6);
-    m_progressText = textLabel(m_progressBox, 16, QFont::Normal, AppColors::text);
+    m_progressText = sendTextLabel(m_progressBox, 16, QFont::Normal, AppColors::text);
     m_progressText->setAlignment(Qt::AlignCenter);
     box->addWidget(m_progressText);
     m_bar = new QProgressBar(m_progressBox);
@@ -429,11 +429,11 @@ void SendPhotosScreen::showFailure(const KvUploadRun::Failure &failure)
     auto *dialog = new KvModalDialog(this, 12);
     dialog->setObjectName(QStringLiteral("sendPhotoErrorDialog"));
     QWidget *card = dialog->card();
-    auto *title = textLabel(card, 24, QFont::Bold, AppColors::accent);
+    auto *title = sendTextLabel(card, 24, QFont::Bold, AppColors::accent);
     title->setText(KvUploadRun::errorTitle);
     title->setObjectName(QStringLiteral("kvDialogTitle"));
     dialog->cardLayout()->addWidget(title);
-    auto *body = textLabel(card, 14, QFont::Normal, AppColors::text);
+    auto *body = sendTextLabel(card, 14, QFont::Normal, AppColors::text);
     body->setWordWrap(true);
     body->setText(KvUploadRun::errorText);
     body->setObjectName(QStringLiteral("kvDialogBody"));

@@ -24,7 +24,7 @@
 
 namespace {
 
-const QString kSource = QStringLiteral("ChoosePhotos");
+const QString kChoosePhotosSource = QStringLiteral("ChoosePhotos");
 const QString kOperation = QStringLiteral("KvImagePicker()");
 constexpr int kPauseAfterPhoto = 1000;
 constexpr int kThumbnailBox = 300;
@@ -150,8 +150,8 @@ QCoro::Task<> ChoosePhotos::KvImagePicker()
     } catch (...) {
         const QString text = kvCurrentErrorText();
         KvDataLog::start(KvDataLog::CodeLogError_ChoosePhotos,
-                         QStringLiteral("Eccesione generica - ecc: ") + text + QStringLiteral(" - stk: "), kSource,
-                         kOperation);
+                         QStringLiteral("Eccesione generica - ecc: ") + text + QStringLiteral(" - stk: "),
+                         kChoosePhotosSource, kOperation);
         if (self) {
             m_running = false;
             m_finished = true;
@@ -176,7 +176,7 @@ QCoro::Task<> ChoosePhotos::KvImagePicker()
             KvDataLog::start(KvDataLog::CodeLogError_ChoosePhotos,
                              QStringLiteral("Eccesione generica - ecc: ") + kvCurrentErrorText()
                                  + QStringLiteral(" - stk: ") + file,
-                             kSource, kOperation);
+                             kChoosePhotosSource, kOperation);
             continue;
         }
         if (result.kind == KvPhotoImport::FileResult::Kind::Undecodable) {
@@ -196,8 +196,8 @@ QCoro::Task<> ChoosePhotos::KvImagePicker()
 
     StaticClass::setTAG_SortOptions(*photos);
     if (!failures.isEmpty())
-        KvDataLog::start(KvDataLog::CodeLogError_ChoosePhotos, KvPhotoImport::undecodableMessage(failures), kSource,
-                         kOperation);
+        KvDataLog::start(KvDataLog::CodeLogError_ChoosePhotos, KvPhotoImport::undecodableMessage(failures),
+                         kChoosePhotosSource, kOperation);
     if (!self)
         co_return;
     m_finished = true;

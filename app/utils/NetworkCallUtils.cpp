@@ -32,7 +32,7 @@
 
 namespace {
 
-bool isLoopbackHost(const QString &host)
+bool isLocalHost(const QString &host)
 {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         return true;
@@ -45,8 +45,8 @@ QNetworkRequest requestFor(const QString &url)
     QNetworkRequest request{QUrl(url)};
     // The local fake lab is never reached through a proxy.
     QNetworkAccessManager &mgr = NetworkCallUtils::manager();
-    mgr.setProxy(isLoopbackHost(QUrl(url).host()) ? QNetworkProxy(QNetworkProxy::NoProxy)
-                                                  : QNetworkProxy(QNetworkProxy::DefaultProxy));
+    mgr.setProxy(isLocalHost(QUrl(url).host()) ? QNetworkProxy(QNetworkProxy::NoProxy)
+                                               : QNetworkProxy(QNetworkProxy::DefaultProxy));
     return request;
 }
 
@@ -107,7 +107,7 @@ std::optional<qint64> codeOf(const Json &reply)
     return std::nullopt;
 }
 
-std::optional<QString> textOf(const Json &reply, const char *key)
+std::optional<QString> replyText(const Json &reply, const char *key)
 {
     auto it = reply.find(key);
     if (it == reply.end() || !it->is_string())
@@ -126,7 +126,7 @@ QString codeText(const Json &reply)
 // A failure that carries the server's message; a generic error without one.
 [[noreturn]] void failWithMessage(const Json &reply)
 {
-    if (auto message = textOf(reply, "message"))
+    if (auto message = replyText(reply, "message"))
         throw KvError(*message);
     throw KvException(QStringLiteral("La risposta del server non contiene un messaggio"));
 }
@@ -167,7 +167,7 @@ QCoro::Task<std::optional<bool>> NetworkCallUtils::isInternetConnected()
         const QString probe = settings.probeHost();
         // The loopback interface has no kind of its own: a backend on this
         // machine (the local lab) is reachable whatever the other interfaces do.
-        if (!isLoopbackHost(QUrl(settings.backendRoot).host()) || !isLoopbackHost(probe)) {
+        if (!isLocalHost(QUrl(settings.backendRoot).host()) || !isLocalHost(probe)) {
             const auto kinds = KvPlatform::reachability().activeInterfaces();
             const bool usable = kinds.contains(IReachability::Kind::Mobile) || kinds.contains(IReachability::Kind::Wifi)
                 || kinds.contains(IReachability::Kind::Ethernet);
@@ -233,16 +233,16 @@ QCoro::Task<std::optional<Json>> NetworkCallUtils::postCall(Json body, QString u
         throw KvError(QStringLiteral("refreshed_token"));
     }
     if (code == -101) {
-        console(textOf(decoded, "message").value_or(QString()));
+        console(replyText(decoded, "message").value_or(QString()));
         failWithMessage(decoded);
     }
     if (code == -133) {
-        console(textOf(decoded, "message").value_or(QString()));
+        console(replyText(decoded, "message").value_or(QString()));
         co_return decoded;
     }
-    if (textOf(decoded, "status") == QStringLiteral("error")) {
+    if (replyText(decoded, "status") == QStringLiteral("error")) {
         console(QStringLiteral("Errore comando postCall ") + url + QStringLiteral(" -  ") + codeText(decoded)
-                + QStringLiteral(" - ") + textOf(decoded, "message").value_or(QString()));
+                + QStringLiteral(" - ") + replyText(decoded, "message").value_or(QString()));
         failWithMessage(decoded);
     }
     co_return decoded;
@@ -274,7 +274,7 @@ QCoro::Task<std::optional<Json>> NetworkCallUtils::uploadMultipartImage(bool wit
     request.connectTimeoutMs = settings.uploadConnectTimeoutMs;
     request.receiveTimeoutMs = settings.uploadReceiveTimeoutMs;
     // The local fake lab is never reached through a proxy.
-    request.noProxy = isLoopbackHost(QUrl(url).host());
+    request.noProxy = isLocalHost(QUrl(url).host());
     try {
         const QFileInfo info(path);
         if (!info.exists() || !info.isFile())

@@ -27,7 +27,7 @@
 namespace {
 
 constexpr double kGroupTolerance = 0.05;
-constexpr int kCardWidth = 280;
+constexpr int kCompatibleProductsCardWidth = 280;
 
 } // namespace
 
@@ -144,7 +144,7 @@ QCoro::Task<> CompatibleProducts::getCompatibleProducts()
         m_records << record;
         auto *card = new QPushButton(record.description->trimmed(), this);
         card->setCursor(Qt::PointingHandCursor);
-        card->setFixedSize(kCardWidth, kCardWidth / 6);
+        card->setFixedSize(kCompatibleProductsCardWidth, kCompatibleProductsCardWidth / 6);
         QFont f = card->font();
         f.setBold(true);
         f.setPointSizeF(mode == 0 ? 12 : 10);

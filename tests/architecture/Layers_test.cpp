@@ -41,13 +41,13 @@ bool globMatch(QStringView pattern, QStringView text)
     return !text.isEmpty() && pattern.front() == text.front() && globMatch(pattern.mid(1), text.mid(1));
 }
 
-struct Rule {
+struct LayerRule {
     const char *pattern;
     Layer layer;
 };
 
 // First match wins, so the narrow patterns come before their folder's.
-const Rule kRules[] = {
+const LayerRule kLayerRules[] = {
     {"main/*", Main},
     // The editor's screens, panels and views live beside the composer's
     // logic; they are screens.
@@ -94,20 +94,20 @@ const Rule kRules[] = {
 
 std::optional<Layer> layerOf(const QString &path)
 {
-    for (const Rule &r : kRules)
+    for (const LayerRule &r : kLayerRules)
         if (globMatch(QString::fromLatin1(r.pattern), path))
             return r.layer;
     return std::nullopt;
 }
 
-struct Exception {
+struct LayerException {
     const char *from;
     const char *to;
     const char *why;
 };
 
 // Upward edges the design forces.
-const Exception kExceptions[] = {
+const LayerException kLayerExceptions[] = {
     {"config/ConstantsKv.h", "services/models/AppSetupModel.h",
      "the process-wide flags hold the app setup record the start sequence fetches"},
     {"config/*", "utils/KvJson.h", "the strict JSON helpers include nothing of the application"},
@@ -125,9 +125,9 @@ const Exception kExceptions[] = {
     {"utils/SimpleModal.*", "screens/widgets/common/*", "the simple modal is a view every layer opens"},
 };
 
-const Exception *exceptionFor(const QString &from, const QString &to)
+const LayerException *exceptionFor(const QString &from, const QString &to)
 {
-    for (const Exception &e : kExceptions)
+    for (const LayerException &e : kLayerExceptions)
         if (globMatch(QString::fromLatin1(e.from), from) && globMatch(QString::fromLatin1(e.to), to))
             return &e;
     return nullptr;
@@ -176,7 +176,7 @@ std::vector<Edge> appIncludes(const QString &root)
 }
 
 // The edges that break the rule, one line each.
-QStringList violations(const std::vector<Edge> &edges, QSet<const Exception *> *used = nullptr)
+QStringList violations(const std::vector<Edge> &edges, QSet<const LayerException *> *used = nullptr)
 {
     QStringList out;
     for (const Edge &e : edges) {
@@ -188,7 +188,7 @@ QStringList violations(const std::vector<Edge> &edges, QSet<const Exception *> *
         }
         if (*to <= *from)
             continue;
-        if (const Exception *x = exceptionFor(e.from, e.to)) {
+        if (const LayerException *x = exceptionFor(e.from, e.to)) {
             if (used)
                 used->insert(x);
             continue;
@@ -255,11 +255,11 @@ TEST(Layers, TheLibraryKeepsTheRule)
 {
     const std::vector<Edge> edges = appIncludes(appRoot());
     ASSERT_GT(edges.size(), 100u) << "app/ not found at " << appRoot().toStdString();
-    QSet<const Exception *> used;
+    QSet<const LayerException *> used;
     const QStringList found = violations(edges, &used);
     EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
     // An exception no include needs any more goes, so the list stays true.
-    for (const Exception &e : kExceptions)
+    for (const LayerException &e : kLayerExceptions)
         EXPECT_TRUE(used.contains(&e)) << "unused exception " << e.from << " -> " << e.to;
 }
 

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 namespace {
-Json doc(const char *text)
+Json filterDoc(const char *text)
 {
     return kvjson::parse(std::string(text));
 }
 std::string rewritten(const char *text)
 {
-    return kvjson::dumpCompact(FilterModel::fromJson(doc(text)).toJson());
+    return kvjson::dumpCompact(FilterModel::fromJson(filterDoc(text)).toJson());
 }
 } // namespace
 
@@ -36,7 +36,7 @@ TEST(FilterModel, AcceptsOnlyTexts)
     for (const auto &[json, path] : cases) {
         SCOPED_TRACE(json);
         try {
-            FilterModel::fromJson(doc(json));
+            FilterModel::fromJson(filterDoc(json));
             ADD_FAILURE() << "accepted";
         } catch (const KvJsonError &e) {
             EXPECT_EQ(e.path().toStdString(), path);

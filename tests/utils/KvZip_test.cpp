@@ -2,6 +2,7 @@
 #include "utils/KvZip.h"
 
 #include "support/KvRawZip.h"
+#include "support/KvTestFiles.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -10,20 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QStringList listTree(const QString &root)
 {

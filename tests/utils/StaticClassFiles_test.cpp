@@ -1,6 +1,7 @@
 #include "utils/StaticClass.h"
 
 #include "services/models/ProductVariationsModel.h"
+#include "support/KvTestFiles.h"
 #include "support/KvTestUtil.h"
 
 #include <QDir>
@@ -9,20 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 TEST(StaticClassDatesTest, Conversions)
 {

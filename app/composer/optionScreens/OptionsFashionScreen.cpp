@@ -23,7 +23,7 @@
 
 namespace {
 
-const QColor kOrange = AppColors::color(AppColors::accent);
+const QColor kOptionsFashionScreenOrange = AppColors::color(AppColors::accent);
 
 // The waiting row that stands in for an area while the design loads.
 QWidget *waitingRow(QWidget *parent)
@@ -255,7 +255,7 @@ void OptionsFashionScreen::rebuildChips()
             QStringLiteral("QPushButton { background: %1; border: %2px solid %3; border-radius: 15px; color: black; }")
                 .arg(AppColors::css(fill))
                 .arg(chosen ? 2 : 1)
-                .arg(chosen ? AppColors::css(kOrange) : QStringLiteral("#9E9E9E")));
+                .arg(chosen ? AppColors::css(kOptionsFashionScreenOrange) : QStringLiteral("#9E9E9E")));
         connect(b, &QPushButton::clicked, this, [this, colour, index] { colour ? tapColour(index) : tapSize(index); });
         return b;
     };
@@ -293,7 +293,7 @@ void OptionsFashionScreen::rebuildPrints()
             r->setFont(QFont(r->font().family(), 12));
             r->setStyleSheet(QStringLiteral("QRadioButton { font-size: 16px; } QRadioButton::indicator:checked { "
                                             "background: %1; border-radius: 7px; }")
-                                 .arg(AppColors::css(kOrange)));
+                                 .arg(AppColors::css(kOptionsFashionScreenOrange)));
             r->setAutoExclusive(false);
             connect(r, &QRadioButton::clicked, this, [this, front, i] { tapPrint(front, i); });
             list->addWidget(r);

@@ -19,14 +19,14 @@
 
 namespace {
 
-const QColor kOrange = QColor::fromRgba(0xFFFF6600);
+const QColor kFiltersDialogOrange = QColor::fromRgba(0xFFFF6600);
 const QColor kGrey = QColor::fromRgba(0xFF666666);
 
 QLabel *title(const QString &text, QWidget *parent)
 {
     QLabel *l = stylepanels::caption(text, 20, 700, parent);
     QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, kOrange);
+    pal.setColor(QPalette::WindowText, kFiltersDialogOrange);
     l->setPalette(pal);
     return l;
 }
@@ -68,7 +68,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         const double bw = m_chosen ? 4 : 1;
-        p.setPen(QPen(m_chosen ? kOrange : kGrey, bw));
+        p.setPen(QPen(m_chosen ? kFiltersDialogOrange : kGrey, bw));
         p.setBrush(Qt::white);
         p.drawRoundedRect(QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2), 10, 10);
         if (m_image.isNull())
@@ -208,7 +208,7 @@ void FiltersDialog::build()
     buttons->addStretch();
     buttons->addWidget(cancel);
     AppButtonOptions applyOptions = cancelOptions;
-    applyOptions.bgColor = kOrange;
+    applyOptions.bgColor = kFiltersDialogOrange;
     auto *apply = new AppButton(
         [this] {
             m_result = m_chosen;

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kBoxTransformerInf = std::numeric_limits<double>::infinity();
 
 double clampTo(double v, double lo, double hi)
 {
@@ -74,7 +74,7 @@ ResizeResult BoxTransformer::resize(const Box &clampingRect, const Constraints &
     Vector2 delta = localPosition - initialLocalPosition;
     Constraints constraints = givenConstraints;
     if (constraints.isUnconstrained())
-        constraints = Constraints{0.0, kInf, 0.0, kInf};
+        constraints = Constraints{0.0, kBoxTransformerInf, 0.0, kBoxTransformerInf};
 
     ResizeResult result;
     result.oldBox = initialRect;

@@ -22,7 +22,7 @@
 
 namespace {
 constexpr QRgb kCardBorder = 0xFFC8C8C8;
-constexpr QRgb kDivider = 0xFFE0E0E0;
+constexpr QRgb kHomeMessageDataDivider = 0xFFE0E0E0;
 constexpr int kListHeight = 200;
 constexpr int kArrowTop = 70;
 
@@ -180,7 +180,8 @@ HomeMessageData::HomeMessageData(QWidget *parent) : QWidget(parent)
 
     auto *divider = new QFrame(this);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::css(AppColors::color(kDivider))));
+    divider->setStyleSheet(
+        QStringLiteral("background: %1;").arg(AppColors::css(AppColors::color(kHomeMessageDataDivider))));
     column->addWidget(divider);
     column->addSpacing(10);
     AppTypographyOptions heading;

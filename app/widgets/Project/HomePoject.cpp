@@ -23,8 +23,8 @@
 namespace {
 constexpr QRgb kPlaceholderFill = 0xFFF0EFEF;
 constexpr QRgb kPlaceholderBorder = 0xFF666666;
-constexpr QRgb kPictureFill = 0xFFF0F0F0;
-constexpr QRgb kPictureBorder = 0xFFC8C8C8;
+constexpr QRgb kHomePojectPictureFill = 0xFFF0F0F0;
+constexpr QRgb kHomePojectPictureBorder = 0xFFC8C8C8;
 } // namespace
 
 // --- card record ------------------------------------------------------------
@@ -162,7 +162,7 @@ void RecentProjectDelegate::paint(QPainter *p, const QStyleOptionViewItem &optio
     const QRectF box(place.left() + 0.5, place.top() + 5.5, 250, 180);
     QPainterPath shape;
     shape.addRoundedRect(box, 5, 5);
-    p->fillPath(shape, AppColors::color(kPictureFill));
+    p->fillPath(shape, AppColors::color(kHomePojectPictureFill));
     const QVariant thumb = index.data(RecentProjectsModel::ThumbnailRole);
     if (thumb.isValid()) {
         const QPixmap pm = thumb.value<QPixmap>();
@@ -206,7 +206,8 @@ void RecentProjectDelegate::paint(QPainter *p, const QStyleOptionViewItem &optio
                 index.data(RecentProjectsModel::DateRole).toString());
 
     p->setBrush(Qt::NoBrush);
-    p->setPen(QPen(hover ? AppColors::color(AppColors::accent) : AppColors::color(kPictureBorder), hover ? 2 : 1));
+    p->setPen(
+        QPen(hover ? AppColors::color(AppColors::accent) : AppColors::color(kHomePojectPictureBorder), hover ? 2 : 1));
     p->drawPath(shape);
     p->restore();
 }

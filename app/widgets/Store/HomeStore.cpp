@@ -20,7 +20,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr QRgb kBorder = 0xFF666666;
+constexpr QRgb kHomeStoreBorder = 0xFF666666;
 constexpr QRgb kNoImage = 0xFFFF0000;
 } // namespace
 
@@ -136,7 +136,8 @@ void StoreTileDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
     if (url.isEmpty())
         p->setPen(QPen(AppColors::color(kNoImage), 1));
     else
-        p->setPen(QPen(hover ? AppColors::color(AppColors::accent) : AppColors::color(kBorder), hover ? 2 : 1));
+        p->setPen(
+            QPen(hover ? AppColors::color(AppColors::accent) : AppColors::color(kHomeStoreBorder), hover ? 2 : 1));
     p->drawPath(shape);
     p->restore();
 }

@@ -31,17 +31,17 @@ bool sendAll(int fd, const std::string &text)
     return true;
 }
 
-std::string lower(std::string s)
+std::string lowerCase(std::string s)
 {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return s;
 }
 
-// The value of a header in a block of header lines, lower-cased; empty when
+// The value of a header in a block of header lines, lowerCase-cased; empty when
 // absent.
 std::string headerValue(const std::string &headers, const std::string &name)
 {
-    const std::string all = lower(headers);
+    const std::string all = lowerCase(headers);
     const std::string key = "\r\n" + name + ":";
     const size_t at = all.find(key);
     if (at == std::string::npos)

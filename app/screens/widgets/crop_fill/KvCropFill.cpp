@@ -24,7 +24,7 @@ constexpr double kFreeShape = 999;
 constexpr double kBandTolerance = 0.03;
 constexpr double kHandle = 10;
 constexpr QRgb kBlue = 0xFF1E5AA8;
-constexpr QRgb kGrey = 0xFFD6D6D6;
+constexpr QRgb kKvCropFillGrey = 0xFFD6D6D6;
 constexpr QRgb kLightGrey = 0xFFEDEDED;
 constexpr int kNoIcon = -1;
 
@@ -261,8 +261,8 @@ void KvCropFill::refresh()
         m_row->addWidget(b);
     };
     add(getButton(
-        kGrey, 0xFF000000, int(IntakeIcons::Kind::Cancel), [this] { _finishednocrop(); }, QStringLiteral("ANNULLA   "),
-        0));
+        kKvCropFillGrey, 0xFF000000, int(IntakeIcons::Kind::Cancel), [this] { _finishednocrop(); },
+        QStringLiteral("ANNULLA   "), 0));
     m_row->addStretch(1);
     if (m_whiteBands) {
         add(getButton(

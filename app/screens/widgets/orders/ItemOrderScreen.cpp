@@ -9,13 +9,13 @@
 #include <QPainterPath>
 
 namespace {
-constexpr QRgb kBorder = 0xFFD6D6D6;
+constexpr QRgb kItemOrderScreenBorder = 0xFFD6D6D6;
 constexpr int kLabelColumn = 90;
 constexpr int kValueColumn = 170;
 constexpr int kCardWidth = kLabelColumn + kValueColumn + 30;
 constexpr int kRow = 26;
 
-QFont font(double size, QFont::Weight weight)
+QFont orderFont(double size, QFont::Weight weight)
 {
     return KvFonts::font(KvFonts::fallbackFamily(), size, weight);
 }
@@ -69,7 +69,7 @@ QRect ItemOrderScreen::cardRect(const QRect &cell) const
 QRect ItemOrderScreen::linkRect(const QRect &cell) const
 {
     const QRect card = cardRect(cell);
-    const int width = QFontMetrics(font(14, QFont::Bold)).horizontalAdvance(linkText) + 4;
+    const int width = QFontMetrics(orderFont(14, QFont::Bold)).horizontalAdvance(linkText) + 4;
     return {card.right() - 14 - width, card.bottom() - 36, width, 26};
 }
 
@@ -90,14 +90,14 @@ void ItemOrderScreen::paint(QPainter *p, const QStyleOptionViewItem &option, con
     QPainterPath shape;
     shape.addRoundedRect(card, 10, 10);
     p->fillPath(shape, Qt::white);
-    p->setPen(QPen(AppColors::color(kBorder), 1));
+    p->setPen(QPen(AppColors::color(kItemOrderScreenBorder), 1));
     p->drawPath(shape);
 
     const double left = card.left() + 14;
     const double valueWidth = qMax(10.0, card.right() - 10 - left - kLabelColumn);
     double y = card.top() + 12;
-    const QFont labelFont = font(14, QFont::Normal);
-    const QFont valueFont = font(14, QFont::Bold);
+    const QFont labelFont = orderFont(14, QFont::Normal);
+    const QFont valueFont = orderFont(14, QFont::Bold);
     for (const auto &[label, value] : rows(*order)) {
         p->setPen(AppColors::color(AppColors::text));
         p->setFont(labelFont);
@@ -109,7 +109,7 @@ void ItemOrderScreen::paint(QPainter *p, const QStyleOptionViewItem &option, con
         y += kRow;
     }
     const QRect link = linkRect(option.rect);
-    p->setFont(font(14, QFont::Bold));
+    p->setFont(orderFont(14, QFont::Bold));
     p->setPen(AppColors::color(AppColors::accent));
     p->drawText(link, Qt::AlignRight | Qt::AlignVCenter, linkText);
     p->restore();
@@ -183,11 +183,11 @@ void ItemOrderProduct::paint(QPainter *p, const QStyleOptionViewItem &option, co
 {
     p->save();
     double x = option.rect.left();
-    const QFont normal = font(13, QFont::Normal);
-    const QFont semiBold = font(13, QFont::DemiBold);
+    const QFont normal = orderFont(13, QFont::Normal);
+    const QFont semiBold = orderFont(13, QFont::DemiBold);
     for (int c = 0; c < 4; ++c) {
         const QRectF cell(x + 0.5, option.rect.top() + 0.5, columnWidths[c] - 1, kRowHeight - 1);
-        p->setPen(QPen(AppColors::color(kBorder), 1));
+        p->setPen(QPen(AppColors::color(kItemOrderScreenBorder), 1));
         p->setBrush(Qt::NoBrush);
         p->drawRect(cell);
         p->setPen(Qt::black);

@@ -52,7 +52,7 @@ QToolButton *popArrow(QWidget *screen, QWidget *parent)
 } // namespace ShopWidgets
 
 namespace {
-constexpr int kPadding = 16;
+constexpr int kShopWidgetsPadding = 16;
 } // namespace
 
 ShopPillButton::ShopPillButton(const QString &text, int width, int height, double fontSize, bool arrow, QWidget *parent)
@@ -63,7 +63,7 @@ ShopPillButton::ShopPillButton(const QString &text, int width, int height, doubl
     setFont(KvFonts::font(KvFonts::fallbackFamily(), fontSize, QFont::DemiBold));
     // The width asked for is a minimum: a longer label (a variant's
     // description, say) widens the button instead of being cut on both sides.
-    const int needed = fontMetrics().horizontalAdvance(QPushButton::text()) + 2 * kPadding + 4;
+    const int needed = fontMetrics().horizontalAdvance(QPushButton::text()) + 2 * kShopWidgetsPadding + 4;
     setFixedSize(qMax(width, needed), height);
     setCursor(Qt::PointingHandCursor);
     applyStyle();
@@ -100,6 +100,6 @@ void ShopPillButton::applyStyle()
             .arg(AppColors::css(ground), AppColors::css(m_text), AppColors::css(m_border))
             .arg(m_radius)
             .arg(isEnabled() ? AppColors::css(ground.darker(115)) : AppColors::css(ground))
-            .arg(kPadding));
+            .arg(kShopWidgetsPadding));
     setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }

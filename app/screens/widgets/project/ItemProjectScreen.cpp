@@ -19,20 +19,20 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
-constexpr QRgb kLightGrey = 0xFFEEEEEE;
+constexpr QRgb kItemProjectScreenLightGrey = 0xFFEEEEEE;
 constexpr QRgb kBorderGrey = 0xFFDDDDDD;
 constexpr QRgb kPictureBorder = 0xFF9E9E9E;
 constexpr QRgb kDarkGrey = 0xFF616161;
 constexpr QRgb kGreen = 0xFF2E7D32;
-constexpr int kPadding = 15;
+constexpr int kItemProjectScreenPadding = 15;
 constexpr int kButtonHeight = 30;
 constexpr int kButtonGap = 10;
 constexpr int kBlank = 80;
 constexpr int kIcon = 20;
 constexpr int kIconTextGap = 6;
-const char *const kSource = "ItemProjectScreen";
+const char *const kItemProjectScreenSource = "ItemProjectScreen";
 
-QFont font(double size, QFont::Weight weight)
+QFont projectFont(double size, QFont::Weight weight)
 {
     return KvFonts::font(KvFonts::fallbackFamily(), size, weight);
 }
@@ -212,8 +212,8 @@ QCoro::Task<> ProjectCardsModel::runCard(ProjectCard card, int side)
     --m_pending;
     if (check && !work.missing.isEmpty())
         KvDataLog::start(KvDataLog::CodeLogError_CheckFileProject,
-                         missingPhotosText(card.elementPhotoCount, work.missing), QString::fromLatin1(kSource),
-                         QStringLiteral("checkFileProjectExists"));
+                         missingPhotosText(card.elementPhotoCount, work.missing),
+                         QString::fromLatin1(kItemProjectScreenSource), QStringLiteral("checkFileProjectExists"));
     if (decode) {
         if (work.thumbnailFailed)
             m_failed.insert(card.thumbnail);
@@ -241,7 +241,7 @@ QRect ItemProjectScreen::cardRect(const QRect &cell) const
 std::vector<ItemProjectScreen::Button> ItemProjectScreen::buttons(const QRect &cell, const ProjectCard &card) const
 {
     using G = KvHistoryGlyphs::Glyph;
-    const QFontMetrics metrics(font(18, QFont::Normal));
+    const QFontMetrics metrics(projectFont(18, QFont::Normal));
     auto width = [&](const QString &label) { return kIcon + kIconTextGap + metrics.horizontalAdvance(label); };
     struct Spec {
         QString label;
@@ -265,7 +265,7 @@ std::vector<ItemProjectScreen::Button> ItemProjectScreen::buttons(const QRect &c
             secondColumn = qMax(secondColumn, width(row[1]->label));
     }
     const QRect box = cardRect(cell);
-    const int left = box.right() - kPadding - secondColumn - kButtonGap - firstColumn;
+    const int left = box.right() - kItemProjectScreenPadding - secondColumn - kButtonGap - firstColumn;
     const int top = box.top() + (kCardHeight - 3 * kButtonHeight - 2 * kButtonGap) / 2;
     std::vector<Button> out;
     for (int r = 0; r < 3; ++r) {
@@ -306,16 +306,16 @@ void ItemProjectScreen::paint(QPainter *p, const QStyleOptionViewItem &option, c
     const bool highlight = index.data(ProjectCardsModel::HighlightRole).toBool();
     QPainterPath shape;
     shape.addRoundedRect(box, 8, 8);
-    p->fillPath(shape, highlight ? AppColors::color(kLightGrey) : QColor(Qt::white));
+    p->fillPath(shape, highlight ? AppColors::color(kItemProjectScreenLightGrey) : QColor(Qt::white));
     p->setPen(QPen(highlight ? AppColors::color(AppColors::accent) : AppColors::color(kBorderGrey), highlight ? 3 : 1));
     p->drawPath(shape);
 
     // The picture.
-    const QRectF picture(box.left() + kPadding, box.top() + (box.height() - kPictureSide) / 2, kPictureSide,
-                         kPictureSide);
+    const QRectF picture(box.left() + kItemProjectScreenPadding, box.top() + (box.height() - kPictureSide) / 2,
+                         kPictureSide, kPictureSide);
     QPainterPath pictureShape;
     pictureShape.addRoundedRect(picture, 4, 4);
-    p->fillPath(pictureShape, AppColors::color(kLightGrey));
+    p->fillPath(pictureShape, AppColors::color(kItemProjectScreenLightGrey));
     const auto state = ProjectCardsModel::Thumbnail(index.data(ProjectCardsModel::ThumbnailStateRole).toInt());
     if (state == ProjectCardsModel::Thumbnail::Ready) {
         const QPixmap pm = index.data(ProjectCardsModel::ThumbnailRole).value<QPixmap>();
@@ -331,7 +331,7 @@ void ItemProjectScreen::paint(QPainter *p, const QStyleOptionViewItem &option, c
                                AppColors::color(kDarkGrey));
     } else if (state == ProjectCardsModel::Thumbnail::None) {
         p->setPen(AppColors::color(AppColors::text));
-        p->setFont(font(14, QFont::Normal));
+        p->setFont(projectFont(14, QFont::Normal));
         p->drawText(picture, Qt::AlignCenter, QStringLiteral("Nessuna Foto"));
     }
     p->setBrush(Qt::NoBrush);
@@ -340,10 +340,10 @@ void ItemProjectScreen::paint(QPainter *p, const QStyleOptionViewItem &option, c
 
     // The texts, spread over the card's height.
     const std::vector<Button> actions = buttons(option.rect, *card);
-    double textRight = box.right() - kPadding;
+    double textRight = box.right() - kItemProjectScreenPadding;
     for (const Button &b : actions)
         textRight = qMin(textRight, double(b.rect.left()) - 10);
-    const double textLeft = picture.right() + kPadding;
+    const double textLeft = picture.right() + kItemProjectScreenPadding;
     const double textWidth = qMax(10.0, textRight - textLeft);
     struct Line {
         QString text;
@@ -353,12 +353,12 @@ void ItemProjectScreen::paint(QPainter *p, const QStyleOptionViewItem &option, c
     };
     const QString description = ProjectCard::textWrap(card->productDescription);
     const std::vector<Line> lines = {
-        {index.data(Qt::DisplayRole).toString(), font(18, QFont::Bold), Qt::black, 1},
-        {description, font(16, QFont::Normal), AppColors::color(AppColors::accent),
+        {index.data(Qt::DisplayRole).toString(), projectFont(18, QFont::Bold), Qt::black, 1},
+        {description, projectFont(16, QFont::Normal), AppColors::color(AppColors::accent),
          int(description.count(QLatin1Char('\n'))) + 1},
-        {card->date, font(18, QFont::Normal), Qt::black, 1},
+        {card->date, projectFont(18, QFont::Normal), Qt::black, 1},
         {card->completed ? QStringLiteral("completo") : QStringLiteral("incompleto"),
-         font(18, card->completed ? QFont::Bold : QFont::Normal),
+         projectFont(18, card->completed ? QFont::Bold : QFont::Normal),
          card->completed ? AppColors::color(kGreen) : QColor(Qt::black), 1},
     };
     double used = 0;
@@ -380,7 +380,7 @@ void ItemProjectScreen::paint(QPainter *p, const QStyleOptionViewItem &option, c
     }
 
     // The action rows.
-    p->setFont(font(18, QFont::Normal));
+    p->setFont(projectFont(18, QFont::Normal));
     for (const Button &b : actions) {
         const QRectF icon(b.rect.left(), b.rect.center().y() - kIcon / 2.0 + 0.5, kIcon, kIcon);
         KvHistoryGlyphs::paint(*p, KvHistoryGlyphs::Glyph(b.glyph), icon, AppColors::color(AppColors::accent));

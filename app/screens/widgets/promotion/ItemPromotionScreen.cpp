@@ -15,7 +15,7 @@
 #include <QPainterPath>
 
 namespace {
-constexpr QRgb kBorder = 0xFFD6D6D6;
+constexpr QRgb kItemPromotionScreenBorder = 0xFFD6D6D6;
 constexpr QRgb kPictureFill = 0xFFF5F5F5;
 
 QFont font(double size, QFont::Weight weight)
@@ -249,7 +249,7 @@ void ItemActivePromotionScreen::paint(QPainter *p, const QStyleOptionViewItem &o
     QPainterPath shape;
     shape.addRoundedRect(card, 12, 12);
     p->fillPath(shape, Qt::white);
-    p->setPen(QPen(AppColors::color(kBorder), 1));
+    p->setPen(QPen(AppColors::color(kItemPromotionScreenBorder), 1));
     p->drawPath(shape);
 
     const QRect button = orderButtonRect(option.rect);

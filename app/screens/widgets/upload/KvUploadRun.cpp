@@ -42,7 +42,7 @@ const QString KvUploadRun::cartDoneText = QStringLiteral(
 
 namespace {
 
-const QString kSource = QStringLiteral("SendPhotosScreen");
+const QString kKvUploadRunSource = QStringLiteral("SendPhotosScreen");
 
 bool isArchive(const QString &path)
 {
@@ -246,7 +246,7 @@ QCoro::Task<> KvUploadRun::runLine(ModelItemPreOrderPtr line, quint64 generation
                          + QString::number(info.productId) + QStringLiteral("] - ") + info.description
                          + QStringLiteral(" - qtaPhoto: ") + QString::number(line->kv_photos->size())
                          + QStringLiteral(" (inError: ") + QString::number(inError) + QStringLiteral(")"),
-                     kSource, QStringLiteral("SendPhoto"));
+                     kKvUploadRunSource, QStringLiteral("SendPhoto"));
     m_gridPhotos = line->kv_photos;
     Q_EMIT changed();
 
@@ -300,7 +300,7 @@ QCoro::Task<> KvUploadRun::runLine(ModelItemPreOrderPtr line, quint64 generation
             co_return;
         const QString error = kvCurrentErrorText();
         KvDataLog::start(KvDataLog::CodeLogError_SendPhoto,
-                         QStringLiteral("Errore createWXML. [") + error + QStringLiteral("] - "), kSource,
+                         QStringLiteral("Errore createWXML. [") + error + QStringLiteral("] - "), kKvUploadRunSource,
                          QStringLiteral("errorSendPhoto"));
         m_running = false;
         Failure failure;
@@ -417,7 +417,7 @@ QCoro::Task<> KvUploadRun::runPhoto(ModelItemPreOrderPtr line, LineInfo info, Kv
                                                  + QStringLiteral(" [")
                                                  + QString::number(double(QFileInfo(file).size()) / 1048576.0, 'f', 3)
                                                  + QStringLiteral(" MB]"),
-                                             kSource, QStringLiteral("errorSendPhoto"));
+                                             kKvUploadRunSource, QStringLiteral("errorSendPhoto"));
                             archiveGivenUp = true;
                             break;
                         }
@@ -570,7 +570,7 @@ void KvUploadRun::errorSendPhoto(qint64 photoType, const KvPhotoPtr &photo, cons
                          + QString::number(photo->in_Error) + QStringLiteral(" - _info_LastError: ")
                          + photo->info_LastError + QStringLiteral(" - fullPath_ORIG: ") + photo->FullPath_ORIG
                          + QStringLiteral(" - [") + text + QStringLiteral("] - ") + msg2,
-                     kSource, QStringLiteral("errorSendPhoto"));
+                     kKvUploadRunSource, QStringLiteral("errorSendPhoto"));
     Failure failure;
     failure.kind = Failure::Kind::Choices;
     failure.text = errorText;
@@ -662,7 +662,7 @@ void KvUploadRun::checkFileExistsInProject(ModelItemPreOrderPtr line, const KvPh
         photos.erase(it);
         removePhoto = true;
     }
-    KvDataLog::start(KvDataLog::CodeLogInfo_NoPhotosInUpload, message, kSource,
+    KvDataLog::start(KvDataLog::CodeLogInfo_NoPhotosInUpload, message, kKvUploadRunSource,
                      QStringLiteral("checkFileExistsInProject()"));
     if (!removeElement && !removePhoto)
         return;
