@@ -313,16 +313,23 @@ QCoro::Task<std::optional<Json>> NetworkCallUtils::postCall(Json body, QString u
 
     QNetworkRequest request = requestFor(url);
     request.setRawHeader("Content-type", "application/json");
+    // The size cap below judges the decompressed body itself, in place of
+    // Qt's guess from the compression ratio.
+    request.setDecompressedSafetyCheckThreshold(-1);
     QNetworkReply *reply = manager().post(request, kvjson::dumpBytes(body));
     // Stopped as soon as it announces or passes the size cap: the body is
     // never held beyond it.
     auto tooLarge = std::make_shared<bool>(false);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge](qint64 received, qint64 total) {
-        if (!*tooLarge && (received > kMaxReplyBytes || total > kMaxReplyBytes)) {
+    auto stopPastCap = [reply, tooLarge](qint64 size) {
+        if (!*tooLarge && size > kMaxReplyBytes) {
             *tooLarge = true;
             reply->abort();
         }
-    });
+    };
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [stopPastCap](qint64 received, qint64 total) { stopPastCap(std::max(received, total)); });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply,
+                     [reply, stopPastCap] { stopPastCap(reply->bytesAvailable()); });
     co_await reply;
     reply->deleteLater();
     if (*tooLarge) {

@@ -123,7 +123,7 @@ TEST(KvLinks, WebShopLinksAndPictureAddressesAreJudgedOnTheParsedHost)
         {"http://www.kelvora-lab.example/cart/1", false, false, false},
         {"https://www.kelvora-lab.example@evil.example/cart", false, true, false},
         {"https://www.kelvora-lab.example.evil.example/cart", false, true, false},
-        {"https://www.kelvora-lab.example%2eevil.example/cart", false, false, false},
+        {"https://www.kelvora-lab.example%2eevil.example/cart", false, true, false},
         {"https://www.kelvora-lab.exampl\u0435/cart", false, true, false},
         {"https://evil.example\\@www.kelvora-lab.example/cart", false, true, false},
         {"https://img.kelvora-lab.example/image/a.png", false, true, true},
