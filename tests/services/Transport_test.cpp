@@ -23,11 +23,27 @@ FakeLab::Script raw(int status, const std::string &body, const std::string &cont
     return s;
 }
 
+// A reply with `items` small records in one list, and text that looks like
+// more lists and items inside its strings.
+std::string listReply(size_t items)
+{
+    std::string body = R"({"code":0,"message":"ok","list":[)";
+    body.reserve(items * 24 + 64);
+    for (size_t i = 0; i < items; ++i) {
+        if (i > 0)
+            body += ',';
+        body += R"({"id":1,"t":"[,{,]"})";
+    }
+    return body + "]}";
+}
+
 std::string latin1(const QString &text)
 {
     const QByteArray bytes = text.toLatin1();
     return std::string(bytes.constData(), size_t(bytes.size()));
 }
+
+const QString kTooLarge = QString::fromUtf8("La risposta del server è troppo grande per essere letta.");
 
 } // namespace
 
@@ -66,6 +82,11 @@ TEST_F(TransportTest, ReplyCodesAndStatuses)
         {"no JSON type: Latin-1", raw(200, latin1(QStringLiteral("{\"code\":0,\"message\":\"Però\"}")), "text/plain"),
          Outcome::Reply, QStringLiteral("Però")},
         {"dropped connection", FakeLab::Script::drop(), Outcome::Generic, {}},
+        // Replies the application would need hundreds of megabytes for.
+        {"past the size cap", raw(200, R"({"code":0,"message":")" + std::string(40 << 20, 'x') + R"("})"),
+         Outcome::Text, kTooLarge},
+        {"a list of a million records", raw(200, listReply(1000000)), Outcome::Text, kTooLarge},
+        {"large but within the caps", raw(200, listReply(90000)), Outcome::Reply, "ok"},
     };
     for (const ReplyCase &c : cases) {
         SCOPED_TRACE(c.name);
