@@ -351,11 +351,13 @@ TEST_F(StartSequence, DamagedStoresDeleteNoFolderAndAreToldOnce)
     } cases[] = {
         // Without the guard the empty stand-in would empty the whole root.
         {"list store cut short", listA1.left(listA1.size() - 9), {}, {}, "kelvora_project_list.damaged"},
+        // A value nested too deeply is kept as its bytes: the file stays,
+        // the item reads as no project, and its folder is not an orphan.
         {"list store nested far too deep",
          "{\"project_list\":[" + QByteArray(50000, '[') + QByteArray(50000, ']') + "]}",
          {},
          {},
-         "kelvora_project_list.damaged"},
+         nullptr},
         {"invalid byte in one project",
          "{\"project_list\":[" + kvjson::dumpBytes(a1.toJson())
              + ",{\"kvFolderProject\":\"B1\",\"projectName\":\"Estate\xff\"}]}",
