@@ -3,8 +3,7 @@
 #include "config/ConstantsKv.h"
 #include "config/KvSettings.h"
 #include "platform/KvPlatform.h"
-#include "services/EndpointCall.h"
-#include "utils/AppLocalStorage.h"
+#include "utils/KvAccessToken.h"
 #include "utils/KvAsync.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvError.h"
@@ -266,6 +265,7 @@ QNetworkAccessManager &NetworkCallUtils::manager()
 void NetworkCallUtils::resetForTests()
 {
     refreshTokenState = 0;
+    KvAccessToken::resetForTests();
     // Closing kept-alive connections lets a test's lab stop at once.
     ConstantsKv::tokenRefreshed = false;
     manager().clearConnectionCache();
@@ -294,15 +294,7 @@ QCoro::Task<std::optional<bool>> NetworkCallUtils::isInternetConnected()
 
 QCoro::Task<> NetworkCallUtils::doRefreshToken()
 {
-    const QStringList forgotten = {AppLocalStorage::keys.userToken, AppLocalStorage::keys.accessToken,
-                                   AppLocalStorage::keys.customer, AppLocalStorage::keys.shippingAddress};
-    for (const QString &key : forgotten)
-        co_await AppLocalStorage::remove(key);
-    const AuthModel auth = co_await EndpointCall::doAuthenticate();
-    Json token = nullptr;
-    if (auth.accessToken)
-        token = auth.accessToken->toStdString();
-    co_await AppLocalStorage::setLocalData(AppLocalStorage::keys.accessToken, token);
+    co_await KvAccessToken::renew();
 }
 
 QCoro::Task<std::optional<Json>> NetworkCallUtils::postCall(Json body, QString url)
