@@ -154,7 +154,7 @@ protected:
     template <class W> W *waitTop(int ms = 15000)
     {
         W *found = nullptr;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 found = qobject_cast<W *>(nav()->top());
                 return found && found->isVisible();
@@ -221,8 +221,9 @@ TEST_P(FirstStart, AuthenticatesOnceAndShowsTheHome)
     auto *home = qobject_cast<Home *>(nav()->top());
     ASSERT_TRUE(home);
     QSignalSpy menuStarted(home->mainMenu(), &MainMenu::started);
-    if (home->mainMenu()->model()->rowCount() == 0)
+    if (home->mainMenu()->model()->rowCount() == 0) {
         ASSERT_TRUE(menuStarted.wait(10000));
+    }
     EXPECT_FALSE(home->hasError());
     EXPECT_GT(home->mainMenu()->model()->rowCount(), 1) << "the category bar";
     EXPECT_GT(home->offers().size(), 0u) << "the offers";
@@ -243,8 +244,9 @@ TEST_F(MainRoad, DISABLED_PhotoBookFromHomeToTheWebShop)
     auto *home = qobject_cast<Home *>(nav()->top());
     ASSERT_TRUE(home);
     QSignalSpy menuStarted(home->mainMenu(), &MainMenu::started);
-    if (home->mainMenu()->model()->rowCount() == 0)
+    if (home->mainMenu()->model()->rowCount() == 0) {
         ASSERT_TRUE(menuStarted.wait(10000));
+    }
 
     // The bar's "Fotolibri" tab, then its one sub-category.
     MainMenu *menu = home->mainMenu();

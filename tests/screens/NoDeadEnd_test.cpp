@@ -113,7 +113,7 @@ protected:
     KvModalDialog *waitMessage()
     {
         KvModalDialog *found = nullptr;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 const auto open = kvscreen::openDialogs(window.get());
                 found = open.isEmpty() ? nullptr : open.back();
