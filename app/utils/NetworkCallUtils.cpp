@@ -10,6 +10,7 @@
 #include "utils/KvError.h"
 #include "utils/KvIds.h"
 #include "utils/KvMultipartUpload.h"
+#include "utils/KvServerFailure.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>
@@ -78,17 +79,35 @@ QString decodeBody(const QByteArray &bytes, const QString &contentType)
     return QString::fromLatin1(bytes);
 }
 
+void console(const QString &line)
+{
+    qInfo().noquote() << KvDataLog::redact(line);
+}
+
+// The parser's and the network's own texts help us, not the customer: they
+// go to the log and the customer reads one short sentence.
+[[noreturn]] void failUnreadable(const QString &technical)
+{
+    console(QStringLiteral("Risposta del server non valida: ") + technical);
+    throw KvError(KvServerFailure::unreadableReplyText);
+}
+
+[[noreturn]] void failUnreachable(const QString &url, const QString &technical)
+{
+    console(QStringLiteral("Errore di rete ") + url + QStringLiteral(" - ") + technical);
+    throw KvError(KvServerFailure::unreachableText);
+}
+
 Json parseObject(const QString &text)
 {
     Json reply;
     try {
         reply = kvjson::parse(text.toUtf8());
     } catch (const KvJsonError &e) {
-        throw KvException(QStringLiteral("Risposta del server non valida: ") + e.message());
+        failUnreadable(e.message());
     }
     if (!reply.is_object())
-        throw KvException(QStringLiteral("Risposta del server non valida: atteso un oggetto, trovato ")
-                          + kvjson::kindName(reply));
+        failUnreadable(QStringLiteral("atteso un oggetto, trovato ") + kvjson::kindName(reply));
     return reply;
 }
 
@@ -129,11 +148,6 @@ QString codeText(const Json &reply)
     if (auto message = textOf(reply, "message"))
         throw KvError(*message);
     throw KvException(QStringLiteral("La risposta del server non contiene un messaggio"));
-}
-
-void console(const QString &line)
-{
-    qInfo().noquote() << KvDataLog::redact(line);
 }
 
 } // namespace
@@ -210,14 +224,14 @@ QCoro::Task<std::optional<Json>> NetworkCallUtils::postCall(Json body, QString u
     if (status != 200 && status != 201) {
         // No HTTP answer at all: the transport's own error.
         if (status == 0)
-            throw KvException(reply->errorString());
+            failUnreachable(url, reply->errorString());
         console(QStringLiteral("Errore comando ") + url + QStringLiteral(" postCall ") + QString::number(status)
                 + QStringLiteral(" "));
         co_return std::nullopt;
     }
     // An answer cut short (connection dropped mid-body) is no answer.
     if (reply->error() != QNetworkReply::NoError)
-        throw KvException(reply->errorString());
+        failUnreachable(url, reply->errorString());
     const QString text = decodeBody(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toString());
     Json decoded = parseObject(text);
 
