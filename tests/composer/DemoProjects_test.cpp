@@ -9,6 +9,7 @@
 #include "widgets/KvNavigate.h"
 
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 
 using namespace editortest;
@@ -42,13 +43,15 @@ TEST_F(DemoProjectsTest, EverySeededProjectOpensWithItsPhotos)
 
         EditorWindow w;
         KvNavigate::openComposer(w.navigator->top(), *project);
-        auto *editor = qobject_cast<ComposerScreen *>(w.navigator->top());
+        // The editor closes itself when the lab has no design for the
+        // project's product.
+        QPointer<ComposerScreen> editor = qobject_cast<ComposerScreen *>(w.navigator->top());
         ASSERT_TRUE(editor);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading() && editor->isSettled(); }, 8000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !editor || (!editor->isLoading() && editor->isSettled()); }, 8000))
             << dialogTexts().toStdString();
         QTest::qWait(50);
         EXPECT_TRUE(dialogTexts().isEmpty()) << dialogTexts().toStdString();
-        EXPECT_EQ(w.navigator->top(), editor) << "the editor closed";
+        ASSERT_TRUE(editor && w.navigator->top() == editor) << "the editor closed";
 
         // The photos are on the pages, none of them in error.
         size_t placed = 0;
