@@ -7,6 +7,8 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
@@ -156,6 +158,9 @@ inline void checkTabs(const QTabBar *bar, const QWidget *root, QStringList &out)
 // Every text under `root` (root included) that its box cuts.
 inline QStringList cutTexts(QWidget *root)
 {
+    // A text set a moment ago has its new box only once the layouts ran.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QStringList out;
     QList<QWidget *> widgets = root->findChildren<QWidget *>();
     widgets.prepend(root);
