@@ -147,7 +147,7 @@ bool isBackgroundKnown(const KvPhotoComposerList &elements, const QString &backg
     // host serves (a lab whose pictures live elsewhere than "www").
     if (backgroundLower.contains(QLatin1String("https://www"))
         || backgroundLower.contains(QLatin1String("#no_background"))
-        || KvLinks::isImageHost(QUrl(backgroundLower)))
+        || KvLinks::isImageHostAddress(QUrl(backgroundLower)))
         return true;
     return std::any_of(elements.begin(), elements.end(), [&](const KvPhotoComposerPtr &e) {
         return e && e->kvPhoto.FullPath_TMB.toLower() == backgroundLower && e->isBackground == 1;

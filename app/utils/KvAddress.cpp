@@ -1,6 +1,7 @@
 #include "utils/KvAddress.h"
 
 #include "config/KvSettings.h"
+#include "utils/KvFiles.h"
 
 #include <QUrl>
 
@@ -14,15 +15,48 @@ bool isRemoteAddress(const QString &value)
         && !url.host().isEmpty();
 }
 
-bool isImageHost(const QUrl &url)
+namespace {
+
+int effectivePort(const QUrl &url)
 {
-    const QUrl host(KvSettings::current().imageHost);
-    if (!url.isValid() || url.host().isEmpty() || !host.isValid() || host.host().isEmpty())
+    return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+}
+
+// Same scheme, host (compared in its ASCII form, so a look-alike written
+// with other letters never matches) and port.
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+        && a.host(QUrl::FullyEncoded).compare(b.host(QUrl::FullyEncoded), Qt::CaseInsensitive) == 0
+        && effectivePort(a) == effectivePort(b);
+}
+
+bool onConfiguredHost(const QUrl &url, const QString &configured)
+{
+    const QUrl host(configured);
+    return isOpenable(url) && url.userInfo().isEmpty() && host.isValid() && !host.host().isEmpty()
+        && sameOrigin(url, host);
+}
+
+} // namespace
+
+bool isWebShopLink(const QUrl &url)
+{
+    return onConfiguredHost(url, KvSettings::current().webSiteHost);
+}
+
+bool isImageHostAddress(const QUrl &url)
+{
+    return onConfiguredHost(url, KvSettings::current().imageHost);
+}
+
+bool isPictureAddress(const QUrl &url)
+{
+    if (!url.isValid() || url.host().isEmpty())
         return false;
-    const QString scheme = url.scheme().toLower();
-    const int defaultPort = scheme == QLatin1String("https") ? 443 : 80;
-    return scheme == host.scheme().toLower() && url.host().compare(host.host(), Qt::CaseInsensitive) == 0
-        && url.port(defaultPort) == host.port(defaultPort);
+    if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0)
+        return true;
+    return isImageHostAddress(url);
 }
 
 } // namespace KvLinks

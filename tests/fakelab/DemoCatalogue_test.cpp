@@ -71,6 +71,8 @@ TEST_F(DemoCatalogueTest, EveryProductAndItsDesignReadBack)
 TEST_F(DemoCatalogueTest, CataloguesOrdersPromotionsAndLookUpsReadBack)
 {
     storeAccessToken();
+    // The orders are the logged-in customer's.
+    storeCustomer();
     for (qint64 type : {1, 2, 3, 4}) {
         const ItemMasterList list = runTask(EndpointCall::doGetItemsDesign(type));
         ASSERT_FALSE(list.empty()) << type;
@@ -86,6 +88,8 @@ TEST_F(DemoCatalogueTest, CataloguesOrdersPromotionsAndLookUpsReadBack)
     EXPECT_FALSE(runTask(EndpointCall::doGetCustomPromotions()).empty());
     EXPECT_FALSE(runTask(EndpointCall::doGetNationList()).empty());
     EXPECT_EQ(runTask(EndpointCall::doGetMuncipalties("Mil", "")).size(), 2u);
+    EXPECT_EQ(runTask(EndpointCall::doGetAppSetup()).userIsLogged, 1);
+    runTask(AppLocalStorage::remove(AppLocalStorage::keys.customer));
     EXPECT_EQ(runTask(EndpointCall::doGetAppSetup()).userIsLogged, 0);
 }
 

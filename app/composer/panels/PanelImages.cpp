@@ -49,11 +49,7 @@ QString allowedAddress(const QString &address)
         return {};
     if (url.scheme().isEmpty())
         return url.host().isEmpty() ? trimmed : QString();
-    if (url.scheme() == QLatin1String("https"))
-        return trimmed;
-    if (url.scheme() == QLatin1String("http") && KvLinks::isImageHost(url))
-        return trimmed;
-    return {};
+    return KvLinks::isPictureAddress(url) ? trimmed : QString();
 }
 
 namespace {

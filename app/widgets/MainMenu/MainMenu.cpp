@@ -6,8 +6,8 @@
 #include "theme/AppColors.h"
 #include "theme/KvAssets.h"
 #include "theme/KvFonts.h"
-#include "utils/AppLocalStorage.h"
 #include "utils/KvAsync.h"
+#include "utils/KvDataLog.h"
 #include "utils/KvError.h"
 #include "utils/NetworkCallUtils.h"
 #include "utils/StaticClass.h"
@@ -243,10 +243,20 @@ QCoro::Task<> MainMenu::initMainMenu()
             co_return;
         }
         if (KvStaticCatalogs::KvCategories.empty()) {
-            std::vector<CategoryModel> top = co_await EndpointCall::doGetCategoryList(0);
-            KvStaticCatalogs::KvCategories = top;
+            // The client renews an expired application token and reports it
+            // as "refreshed_token": the bar asks once more with the new one.
+            std::optional<std::vector<CategoryModel>> top;
+            try {
+                top = co_await EndpointCall::doGetCategoryList(0);
+            } catch (const KvError &e) {
+                if (e.message() != QLatin1String("refreshed_token"))
+                    throw;
+            }
+            if (!top)
+                top = co_await EndpointCall::doGetCategoryList(0);
+            KvStaticCatalogs::KvCategories = *top;
             if (self)
-                self->m_model->setCategories(top);
+                self->m_model->setCategories(*top);
             co_await KvStaticCatalogs::SaveKvCategories();
         } else {
             co_await KvDelay::wait(500);
@@ -261,18 +271,15 @@ QCoro::Task<> MainMenu::initMainMenu()
         failure = kvCurrentErrorText();
         failed = true;
     }
-    if (failed && failure == QLatin1String("refreshed_token")) {
-        // The next home screen then authenticates anew.
-        try {
-            co_await AppLocalStorage::setLocalData(AppLocalStorage::keys.accessToken, Json(""));
-        } catch (...) {
-            qWarning().noquote() << "ecc: " + kvCurrentErrorText();
-        }
-    } else if (failed) {
-        qWarning().noquote() << "ecc: " + failure;
+    if (!self)
+        co_return;
+    // Without the bar the catalogue cannot be reached from here: say so
+    // rather than show a home without it.
+    if (failed) {
+        qWarning().noquote() << "ecc: " + KvDataLog::redact(failure);
+        self->showFailure(failure);
     }
-    if (self)
-        Q_EMIT self->started();
+    Q_EMIT self->started();
 }
 
 QCoro::Task<> MainMenu::setCategory(CategoryModel category)
