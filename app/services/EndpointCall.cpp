@@ -10,6 +10,7 @@
 #include "utils/KvAsync.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvError.h"
+#include "utils/KvServerFailure.h"
 
 #include <QDebug>
 
@@ -31,7 +32,8 @@ void requireReply(const std::optional<Json> &reply)
 // A reply of none where the operation must read one.
 [[noreturn]] void noReply(const char *operation)
 {
-    throw KvException(QStringLiteral("%1: nessuna risposta dal server").arg(QString::fromLatin1(operation)));
+    qInfo().noquote() << QStringLiteral("%1: nessuna risposta dal server").arg(QString::fromLatin1(operation));
+    throw KvError(KvServerFailure::unreachableText);
 }
 
 // A refusal: the reply's message as the text to show.

@@ -3,9 +3,11 @@
 #include "services/EndpointCall.h"
 #include "utils/KvAccessToken.h"
 #include "utils/KvError.h"
+#include "utils/KvServerFailure.h"
 
 #include <QCoro/QCoroTimer>
 #include <QStringConverter>
+#include <QTcpServer>
 #include <QTimer>
 
 namespace {
@@ -75,8 +77,11 @@ TEST_F(TransportTest, ReplyCodesAndStatuses)
         {"status error with code 200", raw(200, R"({"code":200,"message":"Rifiutato","status":"error"})"),
          Outcome::Text, "Rifiutato"},
         {"status error without message", raw(200, R"({"code":5,"status":"error"})"), Outcome::Generic, {}},
-        {"body that is not JSON", FakeLab::Script::malformedBody(), Outcome::Generic, {}},
-        {"JSON that is not an object", raw(200, "[1,2]"), Outcome::Generic, {}},
+        // The parser's and the network's texts stay in the log: the customer
+        // reads one short Italian sentence.
+        {"body that is not JSON", FakeLab::Script::malformedBody(), Outcome::Text,
+         KvServerFailure::unreadableReplyText},
+        {"JSON that is not an object", raw(200, "[1,2]"), Outcome::Text, KvServerFailure::unreadableReplyText},
         {"UTF-8 without charset", raw(200, "{\"code\":0,\"message\":\"Per\xC3\xB2 \xC3\xA8 gi\xC3\xA0 fatto\"}"),
          Outcome::Reply, QStringLiteral("Però è già fatto")},
         {"charset named by the reply",
@@ -84,7 +89,7 @@ TEST_F(TransportTest, ReplyCodesAndStatuses)
          Outcome::Reply, QStringLiteral("Città")},
         {"no JSON type: Latin-1", raw(200, latin1(QStringLiteral("{\"code\":0,\"message\":\"Però\"}")), "text/plain"),
          Outcome::Reply, QStringLiteral("Però")},
-        {"dropped connection", FakeLab::Script::drop(), Outcome::Generic, {}},
+        {"dropped connection", FakeLab::Script::drop(), Outcome::Text, KvServerFailure::unreachableText},
         // Replies the application would need hundreds of megabytes for.
         {"past the size cap", raw(200, R"({"code":0,"message":")" + std::string(40 << 20, 'x') + R"("})"),
          Outcome::Text, kTooLarge},
@@ -257,6 +262,25 @@ TEST_F(TransportTest, OperationsThatIgnoreTheReplyStillNeedOne)
             EXPECT_EQ(e.message(), QStringLiteral("Server Error"));
         }
         runTask(op()); // and with a reply it completes
+    }
+}
+
+TEST_F(TransportTest, RefusedConnectionReadsAsOneItalianSentence)
+{
+    // A port that was free a moment ago: nobody listens there any more.
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        port = probe.serverPort();
+    }
+    Json body = Json::object();
+    body["access_token"] = kAccessToken.toStdString();
+    try {
+        runTask(NetworkCallUtils::postCall(body, QStringLiteral("http://127.0.0.1:%1/api/auth").arg(port)));
+        FAIL() << "a refused connection must fail";
+    } catch (const KvError &e) {
+        EXPECT_EQ(e.message(), KvServerFailure::unreachableText);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "widgets/KvWindowMetrics.h"
 
 #include <QDebug>
+#include <QFontMetricsF>
 #include <QListView>
 #include <QPainter>
 #include <QPainterPath>
@@ -89,6 +90,27 @@ QSize MainMenuTabDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIn
     return {kTabWidth + 8, kTabHeight};
 }
 
+MainMenuTabDelegate::Label MainMenuTabDelegate::label(const QRect &itemRect, const QString &name, bool selected)
+{
+    const QRectF tab = QRectF(itemRect).adjusted(4, 0, -4, 0);
+    const double centreY = tab.top() + 12 + 25;
+    Label out{QRectF(tab.left() + 2, centreY + 30, tab.width() - 4, tab.bottom() - centreY - 32), QFont()};
+    const QFont::Weight weight = selected ? QFont::Bold : QFont::DemiBold;
+    // Words are never broken: a long one ("Abbigliamento") takes a smaller
+    // size rather than losing its ends to the tab's edges.
+    double size = 12;
+    for (; size > 8; size -= 0.5) {
+        out.font = KvFonts::font(KvFonts::fallbackFamily(), size, weight);
+        const QFontMetricsF fm(out.font);
+        const QRectF needed =
+            fm.boundingRect(QRectF(0, 0, out.box.width(), 1000), Qt::AlignHCenter | Qt::TextWordWrap, name);
+        if (needed.width() <= out.box.width() && needed.height() <= out.box.height())
+            break;
+    }
+    out.font = KvFonts::font(KvFonts::fallbackFamily(), size, weight);
+    return out;
+}
+
 void MainMenuTabDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     p->save();
@@ -133,9 +155,10 @@ void MainMenuTabDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     }
 
     p->setPen(selected ? QColor(Qt::black) : QColor(Qt::white));
-    p->setFont(KvFonts::font(KvFonts::fallbackFamily(), 12, selected ? QFont::Bold : QFont::DemiBold));
-    const QRectF text(tab.left() + 2, centre.y() + 30, tab.width() - 4, tab.bottom() - centre.y() - 32);
-    p->drawText(text, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, index.data(Qt::DisplayRole).toString());
+    const QString name = index.data(Qt::DisplayRole).toString();
+    const Label text = label(option.rect, name, selected);
+    p->setFont(text.font);
+    p->drawText(text.box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, name);
     p->restore();
 }
 
