@@ -104,8 +104,11 @@ void ChoosePhotos::build()
     AppTypographyOptions body;
     body.fontSize = 16;
     body.weight = QFont::Normal;
+    body.selfAlign = Qt::AlignHCenter;
+    // The whole row's width, centred: squeezed to its preferred width the
+    // sentence wrapped into a box one line high.
     auto *intro = new AppTypographyWidget(QStringLiteral("Sto importando le foto che hai selezionato."), body, this);
-    layout->addWidget(intro, 0, Qt::AlignHCenter);
+    layout->addWidget(intro);
 
     m_thumbnail = new QLabel(this);
     m_thumbnail->setObjectName(QStringLiteral("choosePhotosThumbnail"));

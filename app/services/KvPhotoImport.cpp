@@ -514,41 +514,28 @@ void copyColourChunks(png_structp reader, png_infop readInfo, png_structp writer
         png_set_cHRM(writer, writeInfo, wx, wy, rx, ry, gx, gy, bx, by);
 }
 
-// The rows of a PNG from `pipe.input` to `pipe.output`; see streamPng.
-// Every C++ object lives before the setjmp that libpng may jump back to.
-Outcome pipePng(PngPipe &pipe, QImage *reduced)
-{
-    pipe.reader = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFailed, pngQuiet);
-    pipe.readInfo = pipe.reader ? png_create_info_struct(pipe.reader) : nullptr;
-    pipe.writer = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFailed, pngQuiet);
-    pipe.writeInfo = pipe.writer ? png_create_info_struct(pipe.writer) : nullptr;
-    if (!pipe.readInfo || !pipe.writeInfo)
-        return Outcome::WriteFailed;
+// What the row loop needs to know of a PNG once its header is read.
+struct PngRows {
     png_uint_32 width = 0;
     png_uint_32 height = 0;
     int depth = 0;
     int colourType = 0;
-    int interlace = 0;
-    if (setjmp(png_jmpbuf(pipe.reader)))
-        return Outcome::Unreadable;
-    png_init_io(pipe.reader, pipe.input);
-    png_read_info(pipe.reader, pipe.readInfo);
-    png_get_IHDR(pipe.reader, pipe.readInfo, &width, &height, &depth, &colourType, &interlace, nullptr, nullptr);
-    if (interlace != PNG_INTERLACE_NONE)
-        return Outcome::NotHandled;
-    if (beyondDecodeLimit(width, height))
-        return Outcome::TooLarge;
-    png_set_expand(pipe.reader);
-    png_read_update_info(pipe.reader, pipe.readInfo);
-    depth = png_get_bit_depth(pipe.reader, pipe.readInfo);
-    colourType = png_get_color_type(pipe.reader, pipe.readInfo);
-    const int channels = png_get_channels(pipe.reader, pipe.readInfo);
-    const size_t rowBytes = png_get_rowbytes(pipe.reader, pipe.readInfo);
-    const int sampleBytes = depth == 16 ? 2 : 1;
+    int channels = 0;
+    size_t rowBytes = 0;
+    unsigned factor = 1;
+};
 
-    const unsigned factor = reductionFactor(width, height);
-    const int reducedWidth = int(width / factor);
-    const int reducedHeight = int(height / factor);
+// Copies every row and averages them into `reduced`. Kept apart from the
+// header read so that nothing this function computes is live across the
+// header's setjmp: GCC cannot prove such locals untouched by a longjmp.
+// Every C++ object lives before the setjmp that libpng may jump back to.
+Outcome pipePngRows(PngPipe &pipe, const PngRows &rows, QImage *reduced)
+{
+    const int sampleBytes = rows.depth == 16 ? 2 : 1;
+    const int channels = rows.channels;
+    const unsigned factor = rows.factor;
+    const int reducedWidth = int(rows.width / factor);
+    const int reducedHeight = int(rows.height / factor);
     // Grey with alpha is averaged into RGBA: Qt has no grey-alpha format.
     const int reducedChannels = channels == 2 ? 4 : channels;
     *reduced = QImage(reducedWidth, reducedHeight,
@@ -556,7 +543,7 @@ Outcome pipePng(PngPipe &pipe, QImage *reduced)
                           : channels == 3 ? QImage::Format_RGB888
                                           : QImage::Format_RGBA8888);
     std::vector<quint32> sums(size_t(reducedWidth) * size_t(channels), 0);
-    std::vector<png_byte> row(rowBytes);
+    std::vector<png_byte> row(rows.rowBytes);
     const quint32 area = factor * factor;
 
     if (setjmp(png_jmpbuf(pipe.reader)))
@@ -564,13 +551,13 @@ Outcome pipePng(PngPipe &pipe, QImage *reduced)
     if (setjmp(png_jmpbuf(pipe.writer)))
         return Outcome::WriteFailed;
     png_init_io(pipe.writer, pipe.output);
-    png_set_IHDR(pipe.writer, pipe.writeInfo, width, height, depth, colourType, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(pipe.writer, pipe.writeInfo, rows.width, rows.height, rows.depth, rows.colourType,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(pipe.writer, kPngLevel);
     copyColourChunks(pipe.reader, pipe.readInfo, pipe.writer, pipe.writeInfo);
     png_write_info(pipe.writer, pipe.writeInfo);
 
-    for (png_uint_32 y = 0; y < height; ++y) {
+    for (png_uint_32 y = 0; y < rows.height; ++y) {
         png_read_row(pipe.reader, row.data(), nullptr);
         png_write_row(pipe.writer, row.data());
         if (reduced->isNull() || int(y / factor) >= reducedHeight)
@@ -604,6 +591,37 @@ Outcome pipePng(PngPipe &pipe, QImage *reduced)
     if (setjmp(png_jmpbuf(pipe.reader)) == 0)
         png_read_end(pipe.reader, nullptr);
     return Outcome::Written;
+}
+
+// The rows of a PNG from `pipe.input` to `pipe.output`; see streamPng.
+Outcome pipePng(PngPipe &pipe, QImage *reduced)
+{
+    pipe.reader = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFailed, pngQuiet);
+    pipe.readInfo = pipe.reader ? png_create_info_struct(pipe.reader) : nullptr;
+    pipe.writer = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFailed, pngQuiet);
+    pipe.writeInfo = pipe.writer ? png_create_info_struct(pipe.writer) : nullptr;
+    if (!pipe.readInfo || !pipe.writeInfo)
+        return Outcome::WriteFailed;
+    PngRows rows;
+    int interlace = 0;
+    if (setjmp(png_jmpbuf(pipe.reader)))
+        return Outcome::Unreadable;
+    png_init_io(pipe.reader, pipe.input);
+    png_read_info(pipe.reader, pipe.readInfo);
+    png_get_IHDR(pipe.reader, pipe.readInfo, &rows.width, &rows.height, &rows.depth, &rows.colourType,
+                 &interlace, nullptr, nullptr);
+    if (interlace != PNG_INTERLACE_NONE)
+        return Outcome::NotHandled;
+    if (beyondDecodeLimit(rows.width, rows.height))
+        return Outcome::TooLarge;
+    png_set_expand(pipe.reader);
+    png_read_update_info(pipe.reader, pipe.readInfo);
+    rows.depth = png_get_bit_depth(pipe.reader, pipe.readInfo);
+    rows.colourType = png_get_color_type(pipe.reader, pipe.readInfo);
+    rows.channels = png_get_channels(pipe.reader, pipe.readInfo);
+    rows.rowBytes = png_get_rowbytes(pipe.reader, pipe.readInfo);
+    rows.factor = reductionFactor(rows.width, rows.height);
+    return pipePngRows(pipe, rows, reduced);
 }
 
 // A PNG goes from decoder to encoder one row at a time, compressed again

@@ -3,13 +3,13 @@
 #include "config/ConstantsKv.h"
 #include "config/KvSettings.h"
 #include "platform/KvPlatform.h"
-#include "services/EndpointCall.h"
-#include "utils/AppLocalStorage.h"
+#include "utils/KvAccessToken.h"
 #include "utils/KvAsync.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvError.h"
 #include "utils/KvIds.h"
 #include "utils/KvMultipartUpload.h"
+#include "utils/KvServerFailure.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>
@@ -82,6 +82,25 @@ QString decodeBody(const QByteArray &bytes, const QString &contentType)
     return QString::fromLatin1(bytes);
 }
 
+void console(const QString &line)
+{
+    qInfo().noquote() << KvDataLog::redact(line);
+}
+
+// The parser's and the network's own texts help us, not the customer: they
+// go to the log and the customer reads one short sentence.
+[[noreturn]] void failUnreadable(const QString &technical)
+{
+    console(QStringLiteral("Risposta del server non valida: ") + technical);
+    throw KvError(KvServerFailure::unreadableReplyText);
+}
+
+[[noreturn]] void failUnreachable(const QString &url, const QString &technical)
+{
+    console(QStringLiteral("Errore di rete ") + url + QStringLiteral(" - ") + technical);
+    throw KvError(KvServerFailure::unreachableText);
+}
+
 // The lab's replies are a few megabytes at most. A bigger one, or one whose
 // lists would build more records than any screen shows, is refused before
 // it is parsed: it would take hundreds of megabytes and freeze the screen.
@@ -93,18 +112,28 @@ constexpr qsizetype kParseInPlaceBytes = 256 * 1024;
 
 const QString tooLargeText = QString::fromUtf8("La risposta del server è troppo grande per essere letta.");
 
-Json parseObject(const QString &text)
+// The text of a reply as one JSON object; anything else throws with the
+// parser's own words (for the log, never for the customer).
+Json parseObjectText(const QString &text)
 {
     Json reply;
     try {
         reply = kvjson::parse(text.toUtf8());
     } catch (const KvJsonError &e) {
-        throw KvException(QStringLiteral("Risposta del server non valida: ") + e.message());
+        throw KvException(e.message());
     }
     if (!reply.is_object())
-        throw KvException(QStringLiteral("Risposta del server non valida: atteso un oggetto, trovato ")
-                          + kvjson::kindName(reply));
+        throw KvException(QStringLiteral("atteso un oggetto, trovato ") + kvjson::kindName(reply));
     return reply;
+}
+
+Json parseObject(const QString &text)
+{
+    try {
+        return parseObjectText(text);
+    } catch (const KvException &e) {
+        failUnreadable(e.message());
+    }
 }
 
 // What parsing a JSON text would build, counted on the text alone (outside
@@ -194,7 +223,7 @@ ParsedReply parseReply(const QByteArray &bytes, const QString &contentType)
             out.failure = QStringLiteral("%1 values, longest list %2").arg(counted.values).arg(counted.longestList);
             return out;
         }
-        out.json = parseObject(QString::fromUtf8(utf8));
+        out.json = parseObjectText(QString::fromUtf8(utf8));
     } catch (const KvFailure &e) {
         out.failure = e.message();
     } catch (const std::exception &e) {
@@ -242,11 +271,6 @@ QString codeText(const Json &reply)
     throw KvException(QStringLiteral("La risposta del server non contiene un messaggio"));
 }
 
-void console(const QString &line)
-{
-    qInfo().noquote() << KvDataLog::redact(line);
-}
-
 } // namespace
 
 QNetworkAccessManager &NetworkCallUtils::manager()
@@ -266,6 +290,7 @@ QNetworkAccessManager &NetworkCallUtils::manager()
 void NetworkCallUtils::resetForTests()
 {
     refreshTokenState = 0;
+    KvAccessToken::resetForTests();
     // Closing kept-alive connections lets a test's lab stop at once.
     ConstantsKv::tokenRefreshed = false;
     manager().clearConnectionCache();
@@ -294,15 +319,7 @@ QCoro::Task<std::optional<bool>> NetworkCallUtils::isInternetConnected()
 
 QCoro::Task<> NetworkCallUtils::doRefreshToken()
 {
-    const QStringList forgotten = {AppLocalStorage::keys.userToken, AppLocalStorage::keys.accessToken,
-                                   AppLocalStorage::keys.customer, AppLocalStorage::keys.shippingAddress};
-    for (const QString &key : forgotten)
-        co_await AppLocalStorage::remove(key);
-    const AuthModel auth = co_await EndpointCall::doAuthenticate();
-    Json token = nullptr;
-    if (auth.accessToken)
-        token = auth.accessToken->toStdString();
-    co_await AppLocalStorage::setLocalData(AppLocalStorage::keys.accessToken, token);
+    co_await KvAccessToken::renew();
 }
 
 QCoro::Task<std::optional<Json>> NetworkCallUtils::postCall(Json body, QString url)
@@ -342,14 +359,14 @@ QCoro::Task<std::optional<Json>> NetworkCallUtils::postCall(Json body, QString u
     if (status != 200 && status != 201) {
         // No HTTP answer at all: the transport's own error.
         if (status == 0)
-            throw KvException(reply->errorString());
+            failUnreachable(url, reply->errorString());
         console(QStringLiteral("Errore comando ") + url + QStringLiteral(" postCall ") + QString::number(status)
                 + QStringLiteral(" "));
         co_return std::nullopt;
     }
     // An answer cut short (connection dropped mid-body) is no answer.
     if (reply->error() != QNetworkReply::NoError)
-        throw KvException(reply->errorString());
+        failUnreachable(url, reply->errorString());
     const QByteArray bytes = reply->readAll();
     const QString contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
     ParsedReply parsed;
@@ -365,7 +382,7 @@ QCoro::Task<std::optional<Json>> NetworkCallUtils::postCall(Json body, QString u
         throw KvError(tooLargeText);
     }
     if (!parsed.failure.isEmpty())
-        throw KvException(parsed.failure);
+        failUnreadable(parsed.failure);
     Json decoded = std::move(parsed.json);
 
     const std::optional<qint64> code = codeOf(decoded);
