@@ -267,7 +267,7 @@ void ItemCropFill::refresh()
 
     const bool notRatio = getNotRatio();
     m_ratioBadge->setVisible(notRatio);
-    m_qualityBadge->setVisible(CropFillRules::isLowQuality(photo, CropFillRules::qualityThreshold(m_args.variant)));
+    m_qualityBadge->setVisible(KvPrintRules::isLowQuality(photo, m_args.variant));
     m_errorBadge->setVisible(photo.in_Error >= 1);
     m_veil->setVisible(m_args.hideInRatio && !notRatio);
     m_veil->raise();
