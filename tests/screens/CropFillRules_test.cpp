@@ -169,6 +169,16 @@ TEST(CropFillRules, DialogRatioSheetAndCopies)
     EXPECT_FALSE(CropFillRules::copiesRefusal(100, open));
     EXPECT_EQ(CropFillRules::copiesRefusal(101, open),
               QString("Per il formato selezionato il numero massimo di foto da selezionare è 100"));
+    // As the backend sends them: a format without "max_copy" takes 100
+    // photos, one that says 0 takes none.
+    const auto fromBackend = [](const char *json) { return ProductVariationsModel::fromJson(Json::parse(json)); };
+    const auto unbounded = fromBackend(R"({"id_product": 7, "photo_type": 1})");
+    EXPECT_FALSE(CropFillRules::copiesRefusal(100, unbounded));
+    EXPECT_EQ(CropFillRules::copiesRefusal(101, unbounded),
+              QString("Per il formato selezionato il numero massimo di foto da selezionare è 100"));
+    EXPECT_EQ(CropFillRules::copiesRefusal(1, fromBackend(R"({"id_product": 7, "max_copy": 0})")),
+              QString("Per il formato selezionato il numero massimo di foto da selezionare è 0"));
+
     ProductVariationsModel bounded;
     bounded.minCopy = 10;
     EXPECT_EQ(CropFillRules::copiesRefusal(9, bounded),
