@@ -2,7 +2,9 @@
 
 #include "composer/ComposerScreen.h"
 #include "composer/DragDropComposer.h"
+#include "screens/IntakeHandOver.h"
 #include "screens/widgets/common/AppButton.h"
+#include "services/ChoosePhotos.h"
 #include "utils/KvAsync.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvError.h"
@@ -134,13 +136,8 @@ ChooseComposerType::ChooseComposerType(Args args, QWidget *parent) : QWidget(par
     o.width = 100;
     o.height = 40;
     o.fontSize = 12;
-    top->addWidget(new AppButton(
-        [this] {
-            // The photo import comes with the intake work.
-            StaticClass::kvMessageDialog(this, QStringLiteral("Funzione non disponibile"),
-                                         QStringLiteral("Questa funzione non è ancora disponibile."));
-        },
-        QStringLiteral("Aggiungi\r\naltre foto"), o));
+    m_addPhotos = new AppButton([this] { addPhotos(); }, QStringLiteral("Aggiungi\r\naltre foto"), o);
+    top->addWidget(m_addPhotos);
     top->addStretch();
     col->addLayout(top);
     auto *line = new QFrame();
@@ -183,6 +180,13 @@ ChooseComposerType::ChooseComposerType(Args args, QWidget *parent) : QWidget(par
     refresh();
     // Once the screen is on the navigator, so that it can open the editor.
     QTimer::singleShot(0, this, [this] { kvLaunch(checkPageNoPhoto(), "ChooseComposerType::checkPageNoPhoto"); });
+}
+
+void ChooseComposerType::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Back from the photo import, the list may hold more photos.
+    refresh();
 }
 
 qint64 ChooseComposerType::pagesNeedingPhotos()
@@ -259,6 +263,20 @@ void ChooseComposerType::chooseAutomatic()
 void ChooseComposerType::chooseManual()
 {
     goToScreen(m_args.folderProject, 2);
+}
+
+void ChooseComposerType::addPhotos()
+{
+    PhotoIntakeArgs args;
+    args.folderProject = m_args.folderProject;
+    args.product = m_args.product;
+    args.variant = m_args.productVariation;
+    args.photos = m_args.photoList;
+    args.option = m_args.productOptionsModel;
+    args.theme = m_args.selectedTheme;
+    args.subThemes = m_args.selectedSubThemes;
+    if (Navigator *nav = Navigator::of(this))
+        nav->push(new ChoosePhotos(std::move(args)));
 }
 
 void ChooseComposerType::goToScreen(const QString &folder, qint64 compositionMode)

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+class AppButton;
 class QLabel;
 class QStackedWidget;
 
@@ -46,9 +47,18 @@ public:
     void goToScreen(const QString &folder, qint64 compositionMode);
     void chooseAutomatic();
     void chooseManual();
+    // "Aggiungi altre foto": the photo import with the screen's arguments;
+    // the photos it brings are counted when this screen shows again.
+    void addPhotos();
+
+    AppButton *addPhotosButton() const { return m_addPhotos; }
+    QLabel *unusedLabel() const { return m_unused; }
 
 Q_SIGNALS:
     void editorOpened(qint64 compositionMode);
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     QCoro::Task<> checkPageNoPhoto();
@@ -58,6 +68,7 @@ private:
     bool m_loading = true;
     bool m_allowed = false;
     QString m_minimumMessage;
+    AppButton *m_addPhotos = nullptr;
     QStackedWidget *m_stack = nullptr;
     QLabel *m_unused = nullptr;
     QLabel *m_minimum = nullptr;

@@ -833,12 +833,6 @@ void ComposerScreen::showLowQualityDialog()
         dialog->setProperty("lowQuality", true);
 }
 
-void ComposerScreen::notAvailableYet()
-{
-    StaticClass::kvMessageDialog(this, QStringLiteral("Funzione non disponibile"),
-                                 QStringLiteral("Questa funzione non è ancora disponibile."));
-}
-
 void ComposerScreen::closeOnError()
 {
     m_closed = true;
