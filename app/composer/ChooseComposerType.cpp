@@ -9,6 +9,8 @@
 #include "utils/KvDataLog.h"
 #include "utils/KvError.h"
 #include "utils/StaticClass.h"
+#include "widgets/Header/Header.h"
+#include "widgets/KvWindowMetrics.h"
 #include "widgets/Navigator.h"
 
 #include <QFrame>
@@ -96,15 +98,19 @@ ChooseComposerType::ChooseComposerType(Args args, QWidget *parent) : QWidget(par
     if (!m_args.photoList)
         m_args.photoList = std::make_shared<KvPhotoList>();
     auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 50, 0, 0);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    Header::Args header;
+    header.logoGoesHome = true;
+    header.mode = 0;
+    root->addWidget(new Header(header, this));
+    root->addSpacing(50);
     auto *panel = new QFrame(this);
+    m_panel = panel;
     panel->setObjectName(QStringLiteral("choicePanel"));
     panel->setStyleSheet(QStringLiteral("#choicePanel { background: #f2f2f2; border: 1px solid #bdbdbd; }"));
     root->addWidget(panel, 0, Qt::AlignHCenter | Qt::AlignTop);
     root->addStretch();
-    QWidget *win = window();
-    const QSize size = win && win != this ? win->size() : QSize(1280, 800);
-    panel->setFixedSize(int(size.width() * 0.8), int(size.height() * 0.7));
 
     auto *panelLayout = new QVBoxLayout(panel);
     m_stack = new QStackedWidget(panel);
@@ -154,18 +160,17 @@ ChooseComposerType::ChooseComposerType(Args args, QWidget *parent) : QWidget(par
     auto *tiles = new QHBoxLayout();
     tiles->setSpacing(30);
     tiles->addStretch();
-    const QSize tile(int(panel->width() * 0.44), int(panel->height() * 0.6));
     auto *automatic = new ChoiceTile(
         QStringLiteral("AUTOCOMPOSIZIONE"), 26,
         QStringLiteral("Le tue foto verranno automaticamente inserite nei layout"),
         QStringLiteral("Potrai comunque apportare le modifiche che preferisci ed utilizzare tutte le funzionalità"),
         true, [this] { chooseAutomatic(); });
-    automatic->setFixedSize(tile);
     auto *manual = new ChoiceTile(
         QStringLiteral("CREA TU"), 24, QStringLiteral("Inserisci manualmente le tue foto in ciascun layout"),
         QStringLiteral("Crea un prodotto unico grazie a tutte le funzionalità presenti nel nostro composer."), false,
         [this] { chooseManual(); });
-    manual->setFixedSize(tile);
+    m_automatic = automatic;
+    m_manual = manual;
     tiles->addWidget(automatic);
     tiles->addWidget(manual);
     tiles->addStretch();
@@ -177,6 +182,7 @@ ChooseComposerType::ChooseComposerType(Args args, QWidget *parent) : QWidget(par
     col->addStretch();
     m_stack->addWidget(content);
 
+    fitToWindow();
     refresh();
     // Once the screen is on the navigator, so that it can open the editor.
     QTimer::singleShot(0, this, [this] { kvLaunch(checkPageNoPhoto(), "ChooseComposerType::checkPageNoPhoto"); });
@@ -186,7 +192,26 @@ void ChooseComposerType::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // Back from the photo import, the list may hold more photos.
+    fitToWindow();
     refresh();
+}
+
+void ChooseComposerType::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitToWindow();
+}
+
+void ChooseComposerType::fitToWindow()
+{
+    const QSize window = KvWindowMetrics::windowSize(this);
+    const QSize panel(qRound(window.width() * 0.8), qRound(window.height() * 0.7));
+    if (m_panel->minimumSize() == panel)
+        return;
+    m_panel->setFixedSize(panel);
+    const QSize tile(qRound(panel.width() * 0.44), qRound(panel.height() * 0.6));
+    m_automatic->setFixedSize(tile);
+    m_manual->setFixedSize(tile);
 }
 
 qint64 ChooseComposerType::pagesNeedingPhotos()

@@ -14,6 +14,7 @@
 #include <vector>
 
 class AppButton;
+class QFrame;
 class QLabel;
 class QStackedWidget;
 
@@ -53,21 +54,28 @@ public:
 
     AppButton *addPhotosButton() const { return m_addPhotos; }
     QLabel *unusedLabel() const { return m_unused; }
+    QFrame *panel() const { return m_panel; }
 
 Q_SIGNALS:
     void editorOpened(qint64 compositionMode);
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QCoro::Task<> checkPageNoPhoto();
     void refresh();
+    // The panel and its tiles follow the window's size.
+    void fitToWindow();
 
     Args m_args;
     bool m_loading = true;
     bool m_allowed = false;
     QString m_minimumMessage;
+    QFrame *m_panel = nullptr;
+    QWidget *m_automatic = nullptr;
+    QWidget *m_manual = nullptr;
     AppButton *m_addPhotos = nullptr;
     QStackedWidget *m_stack = nullptr;
     QLabel *m_unused = nullptr;

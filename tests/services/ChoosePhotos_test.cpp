@@ -7,6 +7,7 @@
 #include "services/ChoosePhotos.h"
 #include "support/KvImageFixtures.h"
 #include "support/KvOpenDialogs.h"
+#include "widgets/Header/Header.h"
 #include "widgets/Navigator.h"
 
 #include <QAbstractButton>
@@ -169,11 +170,12 @@ TEST_F(ChoosePhotosTest, NextScreenByPhotoType)
     }
 }
 
-TEST_F(ChoosePhotosTest, CompositionChoiceAddsPhotosAndCountsThemOnReturn)
+TEST_F(ChoosePhotosTest, CompositionChoiceHasItsHeaderAddsPhotosAndCountsThemOnReturn)
 {
     const QString good = picked.filePath("estate.jpg");
     ASSERT_TRUE(kvfixtures::writeJpeg(good, 640, 480));
     files->pickedImages = {good};
+    nav->resize(1000, 700);
 
     ChooseComposerType::Args args;
     args.folderProject = QStringLiteral("progettoScelta");
@@ -190,6 +192,15 @@ TEST_F(ChoosePhotosTest, CompositionChoiceAddsPhotosAndCountsThemOnReturn)
     nav->push(choice);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !choice->isLoading(); }, 2000));
 
+    // The app header in mode 0 above a panel sized from the window, also
+    // when the window changes.
+    auto *header = choice->findChild<Header *>();
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->args().mode, 0);
+    EXPECT_EQ(choice->panel()->size(), QSize(800, 490));
+    nav->resize(1200, 900);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return choice->panel()->size() == QSize(960, 630); }, 2000))
+        << choice->panel()->size().width() << "x" << choice->panel()->size().height();
     EXPECT_TRUE(choice->unusedLabel()->text().contains(QStringLiteral("<b>1</b>")));
 
     // "Aggiungi altre foto" opens the import with the same arguments.
