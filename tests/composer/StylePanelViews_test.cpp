@@ -15,7 +15,12 @@
 #include "composer/stylePanels/TextPanelController.h"
 #include "composer/widgets/IconTextButton.h"
 #include "config/ConstantsKv.h"
+#include "generik_widget/ImagePlaceHolder.h"
+#include "generik_widget/KvImageCache.h"
 #include "screens/widgets/common/AppButton.h"
+#include "screens/widgets/common/AppTypographyWidget.h"
+#include "screens/widgets/common/KvLowQualityDialog.h"
+#include "widgets/KvModalDialog.h"
 #include "theme/KvFonts.h"
 
 #include <QLabel>
@@ -389,6 +394,50 @@ protected:
 };
 
 } // namespace
+
+TEST_F(StyleInEditorTest, LowQualityExplanationShowsTheLabsIllustration)
+{
+    QWidget window;
+    window.resize(1000, 760);
+    window.show();
+    QPointer<KvModalDialog> dialog = KvLowQualityDialog::open(&window);
+    ASSERT_TRUE(dialog);
+    QStringList labels;
+    for (const QLabel *label : dialog->findChildren<QLabel *>())
+        if (!label->text().isEmpty())
+            labels << label->text();
+    EXPECT_TRUE(labels.contains(QStringLiteral("La foto è di bassa qualità")));
+    const QLabel *sign = dialog->findChild<QLabel *>(QStringLiteral("lowQualitySign"));
+    ASSERT_TRUE(sign);
+    EXPECT_EQ(sign->pixmap().size(), QSize(24, 24));
+    ImagePlaceHolder *picture = KvLowQualityDialog::illustration(dialog);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->url(), KvSettings::current().imageHost + QStringLiteral("/image/app/low-quality-photo.png"));
+    EXPECT_EQ(picture->size(), QSize(400, 350));
+    EXPECT_TRUE(picture->isCovering());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return picture->state() == ImagePlaceHolder::State::Loaded; }, 5000));
+    keepShot(dialog, QStringLiteral("low-quality"));
+
+    // "Ok", orange and 60 wide, closes it.
+    AppButton *ok = nullptr;
+    for (AppButton *b : dialog->findChildren<AppButton *>())
+        if (b->labelView() && b->labelView()->label()->text() == QStringLiteral("Ok"))
+            ok = b;
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->width(), 60);
+    EXPECT_EQ(ok->options().bgColor, QColor::fromRgba(0xFFFF6600));
+    QSignalSpy finished(dialog.data(), &QDialog::finished);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(finished.size(), 1);
+
+    // An illustration that cannot be had shows the error sign.
+    KvImageCache::resetForTests();
+    KvImageCache::setCacheDirectory(cache.path() + QStringLiteral("/again"));
+    lab->scriptOnce("image", FakeLab::Script::status(404));
+    dialog = KvLowQualityDialog::open(&window);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return KvLowQualityDialog::illustration(dialog)->state() == ImagePlaceHolder::State::Failed; }, 5000));
+}
 
 TEST_F(StyleInEditorTest, HeaderAndPanelsEditTheSelectedPhotoWithUndo)
 {
