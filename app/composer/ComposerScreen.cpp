@@ -2,6 +2,7 @@
 #include "composer/ComposerScreenWidgets.h"
 
 #include "composer/CallBackComposer.h"
+#include "composer/ComposerGeometryCheck.h"
 #include "composer/DragDropComposer.h"
 #include "composer/OptionsComposer.h"
 #include "composer/StaticFunctionComposer.h"
@@ -21,14 +22,17 @@
 #include "utils/SetStatApp.h"
 #include "utils/StaticClass.h"
 #include "widgets/Header/Header.h"
+#include "widgets/KvNavigate.h"
 #include "widgets/Navigator.h"
 #include "widgets/WaitingPanel.h"
 
 #include <QDebug>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
 #include <QToolButton>
@@ -174,8 +178,12 @@ void ComposerScreen::initComposer()
     buildChrome();
     connectCanvasPointer();
     installKeyboard();
+    fitToPageArea();
     m_lowerLayerStale = true;
     refresh();
+    // Stacks built before the canvas existed had nowhere to go: the page is
+    // drawn whole now.
+    redrawPage();
     launch(doGetQuote(), "ComposerScreen::doGetQuote");
 }
 
@@ -277,16 +285,14 @@ void ComposerScreen::buildChrome()
         auto caption = [](const QString &text) { return label(text, 13, 400, QColor(0x42, 0x42, 0x42)); };
         row->addWidget(tool(QStringLiteral("home"), QStringLiteral("Home"), [this] {
             if (DragDropComposer::isProjectSaved) {
-                if (Navigator *nav = Navigator::of(this))
-                    nav->pushNamed(QStringLiteral("/home"));
+                KvNavigate::goHome(this);
                 return;
             }
             KvMessageDialogOptions o;
             o.callBack = [self = QPointer<ComposerScreen>(this)] {
                 DragDropComposer::isProjectSaved = true;
                 if (self)
-                    if (Navigator *nav = Navigator::of(self))
-                        nav->pushNamed(QStringLiteral("/home"));
+                    KvNavigate::goHome(self);
             };
             StaticClass::kvMessageDialog(
                 this, QStringLiteral("Progetto non salvato."),
@@ -735,6 +741,7 @@ void ComposerScreen::callBackStackElementsInPage(const KvElementStack &stack, bo
         refreshCanvas(true);
         m_canvas->rebuildFreeLayer(stack);
     } else {
+        // The editor draws the whole page once its canvas is built.
         m_lowerLayerStale = true;
     }
     if (saveUndo && m_isInitialised)
@@ -997,13 +1004,65 @@ QCoro::Task<> ComposerScreen::loadProject()
     m_projectName = project ? project->projectName : QString();
     m_autoSave = project ? project->autoSave.value_or(false) : false;
     if (project) {
-        StaticFunctionComposer::changeRatioElements(*m_loadedProject, m_areas.pageAreaWidth, m_areas.pageAreaHeight);
-        onTapInPage();
-        // A project opened from the store starts saved.
+        // Fitting needs the page area, measured once the editor shows; when
+        // the project comes first, the editor fits it then.
+        if (m_isInitialised)
+            fitToPageArea();
+        // A project opened from the store starts saved: drawing it is no change.
         DragDropComposer::isProjectSaved = true;
+        launch(onTapInPageTask(true, true, false), "ComposerScreen::onTapInPage");
     }
     KvChanges::markDirty(KvChanges::Document);
 }
+
+void ComposerScreen::fitToPageArea()
+{
+    if (m_areas.pageAreaWidth <= 0 || m_areas.pageAreaHeight <= 0)
+        return;
+    const double areaW = m_areas.pageAreaWidth, areaH = m_areas.pageAreaHeight;
+    if (m_loadedProject)
+        StaticFunctionComposer::changeRatioElements(*m_loadedProject, areaW, areaH);
+    // Free elements are stored in on-screen pixels of the window they were
+    // placed in; a window of another size shows the page at another size.
+    StaticFunctionComposer::fitFreeElementsToArea(areaW, areaH);
+    // Both sizes are saved with the project, whichever pages get shown.
+    for (const ComposerPagePtr &page : *DragDropComposer::listPagesComposer) {
+        if (!page)
+            continue;
+        const PageFit fit = PageFit::compute(*page, areaW, areaH, DragDropComposer::marginCutPage,
+                                             DragDropComposer::marginCutCover);
+        if (page->page_type == 0 && m_wCopComposer == 0) {
+            m_wCopComposer = fit.wPage;
+            m_hCopComposer = fit.hPage;
+        } else if (page->page_type != 0 && m_wPageComposer == 0) {
+            m_wPageComposer = fit.wPage;
+            m_hPageComposer = fit.hPage;
+        }
+    }
+}
+
+namespace {
+
+// Pages whose geometry the canvas cannot paint are named once at opening;
+// the screen bounds any window the editor is drawn in.
+void reportBadGeometry(QWidget *editor)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QSizeF bound = screen ? QSizeF(screen->size()) : QSizeF(editor->size());
+    const QStringList bad = geometrycheck::pagesWithBadGeometry(bound, editor->devicePixelRatioF());
+    if (bad.isEmpty())
+        return;
+    KvDataLog::start(KvDataLog::CodeLogInfo_Composer,
+                     QStringLiteral("Dimensioni non valide nelle pagine: ") + bad.join(QStringLiteral(", ")),
+                     QStringLiteral("ComposerScreen"), QStringLiteral("checkPhotoInError()"));
+    StaticClass::kvMessageDialog(
+        editor, QStringLiteral("Dimensioni non valide"),
+        QStringLiteral("Alcune pagine o alcuni elementi hanno dimensioni non valide e non vengono mostrati. "
+                       "Controlla le seguenti Pagine: ")
+            + QStringLiteral("\r\n") + bad.join(QStringLiteral("\r\n")));
+}
+
+} // namespace
 
 QCoro::Task<> ComposerScreen::checkPhotoInError()
 {
@@ -1085,6 +1144,7 @@ QCoro::Task<> ComposerScreen::checkPhotoInError()
         StaticClass::kvMessageDialog(this, QStringLiteral("Hai ") + n + QStringLiteral(" foto in errore."),
                                      QStringLiteral("Controlla le seguenti Pagine: ") + pages);
     }
+    reportBadGeometry(this);
     co_return;
 }
 

@@ -260,7 +260,18 @@ void LoginScreen::backLogin()
 
 void LoginScreen::goReturnRouteOrHome()
 {
-    KvNavigate::pushRoute(this, m_args.returnRoute.value_or(KvRoutes::home));
+    // In the login's place: nothing comes back to a login screen that has
+    // done its work, and a failure further on must not land on it.
+    if (!m_args.returnRoute) {
+        KvNavigate::replaceWithHome(this);
+        return;
+    }
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator || !navigator->hasRoute(*m_args.returnRoute)) {
+        KvNavigate::showNotAvailable(this);
+        return;
+    }
+    navigator->replace(navigator->buildRoute(*m_args.returnRoute), *m_args.returnRoute);
 }
 
 void LoginScreen::askLogout()
@@ -362,8 +373,7 @@ QCoro::Task<> LoginScreen::confirmLogin(QString email, QString password, QString
         navigator->pop();
         co_return;
     }
-    QCoro::Task<QVariant> next = KvNavigate::pushRouteForResult(this, *m_args.returnRoute);
-    co_await std::move(next);
+    goReturnRouteOrHome();
 }
 
 void LoginScreen::changeUser(const Json &reply)

@@ -87,7 +87,19 @@ TEST_F(ChoosePhotosTest, ImportsIntoTheCallersListAndGoesOnPastBadFiles)
     ASSERT_TRUE(kvfixtures::writeImage(other, kvfixtures::twoTone(300, 400), "png"));
     ASSERT_TRUE(kvfixtures::writeBytes(corrupt, "definitely not a picture"));
     ASSERT_TRUE(kvfixtures::writeJpeg(tiny, 10, 10));
-    files->pickedImages = {good, corrupt, tiny, picked.filePath("vanished.jpg"), good, other};
+    const QString huge = picked.filePath("enorme.png");
+    {
+        QImage black(17000, 17000, QImage::Format_Mono);
+        black.fill(0);
+        ASSERT_TRUE(black.save(huge, "png"));
+    }
+    const QString cut = picked.filePath("tagliata.jpg");
+    {
+        QFile whole(good);
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(kvfixtures::writeBytes(cut, whole.readAll().left(int(whole.size() / 3))));
+    }
+    files->pickedImages = {good, corrupt, tiny, picked.filePath("vanished.jpg"), good, other, huge, cut};
 
     PhotoIntakeArgs args = argsFor(1);
     auto existing = std::make_shared<KvPhoto>();
@@ -97,8 +109,20 @@ TEST_F(ChoosePhotosTest, ImportsIntoTheCallersListAndGoesOnPastBadFiles)
 
     ChoosePhotos *screen = importThroughSource(args);
     ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(screen->startedCount(), 6);
-    EXPECT_EQ(screen->pickedCount(), 6);
+    EXPECT_EQ(screen->startedCount(), 8);
+    EXPECT_EQ(screen->pickedCount(), 8);
+
+    // One closing message names every file left out, and why.
+    ASSERT_NE(screen->leftOutNotice(), nullptr);
+    const QString notice = kvdialogs::text();
+    EXPECT_TRUE(notice.contains("5 delle 8 foto scelte non sono state caricate")) << notice.toStdString();
+    for (const char *line : {"rotta.jpg: il file è danneggiato o incompleto",
+                             "tagliata.jpg: il file è danneggiato o incompleto",
+                             "a.j: non è stato possibile copiarla nel progetto",
+                             "vanished.jpg: il file non si trova più", "enorme.png: l'immagine è troppo grande"})
+        EXPECT_TRUE(notice.contains(QString::fromUtf8(line))) << line;
+    EXPECT_FALSE(notice.contains("estate.jpg"));
+    EXPECT_EQ(kvdialogs::open().size(), 1) << "one message";
 
     // The very list the caller handed in: the old photo and three new ones
     // (the same file picked twice is imported twice).

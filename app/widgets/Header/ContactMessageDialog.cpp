@@ -11,6 +11,7 @@
 #include "utils/StaticClass.h"
 #include "widgets/KvWindowMetrics.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -58,7 +59,12 @@ ContactMessageDialog::ContactMessageDialog(QWidget *context, std::vector<SortOpt
     ask.fontSize = 20;
     ask.weight = QFont::Normal;
     ask.paddingRight = 10;
-    reasonRow->addWidget(new AppTypographyWidget(QStringLiteral("Per cosa ci vuoi contattare?"), ask, panel));
+    auto *question = new AppTypographyWidget(QStringLiteral("Per cosa ci vuoi contattare?"), ask, panel);
+    // One line: the row is only 40 high, and a wrapped question lost its
+    // second line.
+    question->setMinimumWidth(QFontMetrics(question->textFont()).horizontalAdvance(question->text())
+                              + qRound(ask.paddingRight) + 2);
+    reasonRow->addWidget(question);
     AppInputDropDownOptions drop;
     drop.menuWidth = 200;
     drop.selectedValue = m_selected.toJson();
@@ -178,16 +184,18 @@ QCoro::Task<> ContactMessageDialog::sendMail()
     m_sending = true;
     QPointer<ContactMessageDialog> self(this);
     KvSend_Mail sender;
-    co_await sender.sendMessage(
-        m_email, composeText(m_selected.description, m_message),
-        [self] {
-            if (self)
-                self->callbackOk();
-        },
-        [self](const std::optional<QString> &error) {
-            if (self)
-                self->callbackErr(error.value_or(QString()));
-        });
+    // Named before the await: a lambda built inside the awaited call is a
+    // temporary the optimised build may free before the send is done with it.
+    const KvSend_Mail::OnSuccess onSent = [self] {
+        if (self)
+            self->callbackOk();
+    };
+    const KvSend_Mail::OnError onFailed = [self](const std::optional<QString> &error) {
+        if (self)
+            self->callbackErr(error.value_or(QString()));
+    };
+    const QString text = composeText(m_selected.description, m_message);
+    co_await sender.sendMessage(m_email, text, onSent, onFailed);
     if (self)
         self->m_sending = false;
 }
