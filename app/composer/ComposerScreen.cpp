@@ -12,6 +12,7 @@
 #include "resources/TextStrings.h"
 #include "screens/widgets/common/AppButton.h"
 #include "screens/widgets/common/AppTypographyWidget.h"
+#include "screens/widgets/common/KvLowQualityDialog.h"
 #include "services/EndpointCall.h"
 #include "utils/KvAsync.h"
 #include "utils/KvChanges.h"
@@ -827,23 +828,7 @@ void ComposerScreen::deleteBox(bool photo, int index)
 
 void ComposerScreen::showLowQualityDialog()
 {
-    // The illustration comes from the lab's image host; the text says it all
-    // where that image cannot be had.
-    KvMessageDialogOptions o;
-    o.onlyOk = true;
-    QDialog *dialog = StaticClass::kvMessageDialog(
-        this, QStringLiteral("La foto è di bassa qualità"),
-        QStringLiteral("La risoluzione della foto non è sufficiente per la dimensione a cui è stampata: "
-                       "riducila o scegli una foto con più pixel."),
-        o);
-    if (dialog)
-        dialog->setProperty("lowQuality", true);
-}
-
-void ComposerScreen::notAvailableYet()
-{
-    StaticClass::kvMessageDialog(this, QStringLiteral("Funzione non disponibile"),
-                                 QStringLiteral("Questa funzione non è ancora disponibile."));
+    KvLowQualityDialog::open(this);
 }
 
 void ComposerScreen::closeOnError()

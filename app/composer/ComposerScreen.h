@@ -175,9 +175,6 @@ public:
     int previewMode() const { return m_previewMode; }
     // The progress text of a preview run.
     QString getTextWaitForRenderPage() const;
-    // Operations whose screens and dialogs come with later work: they tell
-    // the customer so instead of failing silently.
-    void notAvailableYet();
     // Asks, then removes a layout box of the current page ("photo" or "text";
     // a text box takes its text with it).
     void askDeleteBox(const QString &kind, int index);

@@ -252,8 +252,13 @@ TEST_F(EditorReopenTest, ReopenedProjectIsDrawnAsSavedAndStaysSoAfterARefusedHan
     EXPECT_TRUE(DragDropComposer::isProjectSaved) << "drawing the project is no change";
     expectAsSaved(editor, "same window", 0.01);
 
-    // The lab's theme background is not one the background check knows:
-    // the hand-over stops and shows the page to mend with everything on it.
+    // Pictures served from elsewhere than the image host are backgrounds the
+    // check does not know: with the lab's host moved away, the hand-over
+    // stops and shows the page to mend with everything on it.
+    KvSettings movedHost = KvSettings::current();
+    const KvSettings kept = movedHost;
+    movedHost.imageHost = QStringLiteral("https://img.elsewhere.example");
+    KvSettings::setCurrent(movedHost);
     const std::optional<composerpreviews::BackgroundFault> fault = composerpreviews::checkBackgrounds(
         *DragDropComposer::listPagesComposer, *DragDropComposer::listPhotoComposerInPage);
     ASSERT_TRUE(fault);
@@ -268,6 +273,7 @@ TEST_F(EditorReopenTest, ReopenedProjectIsDrawnAsSavedAndStaysSoAfterARefusedHan
     ASSERT_EQ(DragDropComposer::indexCurrentPage, fault->pageIndex);
     settle(editor);
     EXPECT_LT(differingShare(shown(editor), faultyPage), 0.01);
+    KvSettings::setCurrent(kept);
 }
 
 TEST_F(EditorReopenTest, ElementsKeepTheirPlaceOnThePageInWindowsOfOtherSizes)

@@ -92,7 +92,7 @@ QStringList englishTexts(QWidget *root)
 QFileDialog *openFileDialog()
 {
     QFileDialog *found = nullptr;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible())
@@ -153,7 +153,7 @@ TEST_F(StockWidgetsItalian, FileDialogsSpeakItalian)
         QCoreApplication::processEvents();
         EXPECT_TRUE(englishTexts(dialog).isEmpty()) << englishTexts(dialog).join(QStringLiteral("\n")).toStdString();
         dialog->reject();
-        QTest::qWaitFor([&] { return task.isReady(); }, 3000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return task.isReady(); }, 3000));
     }
 }
 
