@@ -43,6 +43,12 @@ class RightCommandPanel;
 class ModelItemPreOrder;
 class OptionsComposer;
 class ComposerCanvas;
+class ComposerLeftBar;
+class ComposerPagingStrip;
+class ComposerPreviewBar;
+class ComposerPriceArea;
+class ComposerStyleHost;
+class ComposerToolbar;
 class AppTypographyWidget;
 class AppButton;
 class IconTextButton;
@@ -56,10 +62,6 @@ class QKeyEvent;
 class QMenu;
 class QMimeData;
 class WaitingPanel;
-class TextPanelController;
-class BordersPanelController;
-class ShadowPanelController;
-class KvElementPropertiesController;
 
 // The page editor of one project: loads the product design and the design
 // catalogues, restores a stored project, publishes its callback and options
@@ -113,15 +115,6 @@ public:
     ComposerCanvas *canvas() const { return m_canvas; }
     // Every pending loader and the automatic composition have finished.
     bool isSettled() const { return m_running == 0; }
-
-    // Which tools the left bar offers now, in order (their captions and panel
-    // codes), for the current page.
-    struct LeftBarEntry {
-        QString caption;
-        qint64 code;
-        bool fixedLayoutCheck;
-    };
-    std::vector<LeftBarEntry> leftBarEntries() const;
 
     // --- operations -----------------------------------------------------
     void tapPanelManagement(qint64 code, const KvPhotoComposerPtr &kvTapPanelPhotoComposer = {});
@@ -226,17 +219,10 @@ public:
     QMenu *elementMenu(const KvElementComposerPtr &element, bool commandHeld);
     QMenu *pageMenu();
     // --- styling panels and header bars (ComposerScreenStyle.cpp) ---------
-    TextPanelController *textPanelController() const { return m_textPanelController.get(); }
-    BordersPanelController *bordersPanelController() const { return m_bordersPanelController.get(); }
-    ShadowPanelController *shadowPanelController() const { return m_shadowPanelController.get(); }
-    std::shared_ptr<KvElementPropertiesController> elementPropertiesController() const
-    {
-        return m_elementPropertiesController;
-    }
     // The left panel of a styling code (6, 11, 12, 15) and the header bar
     // now shown; null while another panel is shown.
     QWidget *stylePanel() const;
-    QWidget *headerBarView() const { return m_headerBarView; }
+    QWidget *headerBarView() const;
     // The filters dialog for the selected photo; its choice goes into the
     // photo, then an undo snapshot is pushed.
     QCoro::Task<> openFiltersDialog();
@@ -262,7 +248,7 @@ public:
     std::optional<int> alert_page_wit_fixed_layout();
     // The price of the pages in use; an answer to an older request is dropped.
     QCoro::Task<> doGetQuote();
-    const std::optional<OrderQuotationModel> &quotation() const { return m_quotation; }
+    const std::optional<OrderQuotationModel> &quotation() const;
     void callBackAddPage();
     void callBackDelPage();
     // The page overview over the fresh previews; the page to show on return.
@@ -336,6 +322,8 @@ private:
     void initComposer();
     void buildChrome();
     void refresh();
+    void connectToolbar();
+    void leaveForHome();
     void refreshToolbar();
     void refreshLeftBar();
     void refreshCanvas(bool rebuildLower);
@@ -396,76 +384,35 @@ private:
 
     // Persistent views.
     QWidget *m_header = nullptr;
-    QWidget *m_toolbar = nullptr;
+    ComposerToolbar *m_toolbar = nullptr;
     QWidget *m_work = nullptr;
     WaitingPanel *m_waiting = nullptr;
-    QWidget *m_leftBar = nullptr;
-    QBoxLayout *m_leftBarLayout = nullptr;
+    ComposerLeftBar *m_leftBar = nullptr;
     QWidget *m_leftPanel = nullptr;
     QWidget *m_headerBar = nullptr;
     AppTypographyWidget *m_headerBarTitle = nullptr;
     QWidget *m_pageArea = nullptr;
     ComposerCanvas *m_canvas = nullptr;
     QWidget *m_rightBar = nullptr;
-    QWidget *m_footer = nullptr;
-    QWidget *m_previewBar = nullptr;
-    QLabel *m_previewText = nullptr;
-    AppButton *m_stopPreview = nullptr;
-    AppTypographyWidget *m_pageLabel = nullptr;
-    IconTextButton *m_prevPage = nullptr;
-    IconTextButton *m_nextPage = nullptr;
+    ComposerPagingStrip *m_pagingStrip = nullptr;
+    ComposerPreviewBar *m_previewBar = nullptr;
     AppTypographyWidget *m_projectNameLabel = nullptr;
     AppTypographyWidget *m_descriptionLabel = nullptr;
-    AppTypographyWidget *m_priceLabel = nullptr;
-    AppButton *m_saveButton = nullptr;
-    IconTextButton *m_undoButton = nullptr;
-    IconTextButton *m_redoButton = nullptr;
-    QWidget *m_unsavedDot = nullptr;
-    QWidget *m_autoComposeGroup = nullptr;
-    QWidget *m_changeFormatGroup = nullptr;
-    QList<QWidget *> m_leftBarButtons;
 
     // Styling panels and header bars (ComposerScreenStyle.cpp).
     void initStyle();
     void refreshStyle();
-    void syncStyleSelection();
     // Runs what a styling panel code asks before it shows; false when the
     // request was handled here (the filters dialog).
     bool styleBeforePanel(qint64 code, const KvPhotoComposerPtr &kvTapPanelPhotoComposer);
-    std::shared_ptr<TextPanelController> m_textPanelController;
-    std::shared_ptr<BordersPanelController> m_bordersPanelController;
-    std::shared_ptr<ShadowPanelController> m_shadowPanelController;
-    std::shared_ptr<KvElementPropertiesController> m_elementPropertiesController;
-    KvElementComposerPtr m_styleSelection;
-    QStackedWidget *m_styleHost = nullptr;
-    QWidget *m_textPanel = nullptr;
-    QWidget *m_bordersPanel = nullptr;
-    QWidget *m_shadowPanel = nullptr;
-    QWidget *m_propertiesPanel = nullptr;
-    QWidget *m_headerBarView = nullptr;
-    QString m_headerBarKey;
+    ComposerStyleHost *m_styleHost = nullptr;
     bool m_filtersOpen = false;
     // Pages: the paging strip, the price area and the price quote.
-    void buildPagingStrip();
+    void connectPagingStrip();
     void refreshPagingStrip();
-    QWidget *buildPriceArea();
-    void refreshPriceArea();
     void switchPanelForPage();
     void removeLayoutOfCurrentPage();
     void effectOnAllCommand(bool border, bool remove, const QString &title, const QString &text);
     void stackCallbackRepaint(const KvElementComposerPtr &selected, bool saveUndo = true);
-    std::optional<OrderQuotationModel> m_quotation;
-    quint64 m_quoteGeneration = 0;
-    QWidget *m_pagingRow = nullptr;
-    QLabel *m_singlePageLabel = nullptr;
-    IconTextButton *m_firstPage = nullptr;
-    IconTextButton *m_lastPage = nullptr;
-    QLabel *m_pageMarker = nullptr;
-    QLabel *m_stripPageLabel = nullptr;
-    QWidget *m_addPage = nullptr;
-    QWidget *m_delPage = nullptr;
-    QWidget *m_goToBox = nullptr;
-    QStringList m_goToEntries;
-    QLabel *m_priceFull = nullptr;
-    QLabel *m_priceShown = nullptr;
+    ComposerPriceArea *m_priceArea = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "composer/ComposerTransform.h"
 #include "composer/DragDropComposer.h"
 #include "composer/StaticFunctionComposer.h"
+#include "composer/stylePanels/ComposerStyleHost.h"
 #include "utils/KvChanges.h"
 #include "utils/KvDataLog.h"
 
@@ -98,8 +99,7 @@ void ComposerScreen::feedStylePanels()
 {
     // Every selection, the same element again included, gives the panel
     // controllers the element afresh.
-    m_styleSelection.reset();
-    syncStyleSelection();
+    m_styleHost->syncSelection(DragDropComposer::selectedElementComposer, true);
 }
 
 void ComposerScreen::prepareTransformBox(const KvElementComposerPtr &element)
