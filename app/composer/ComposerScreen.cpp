@@ -123,7 +123,7 @@ void ComposerScreen::initState()
     launch(getItemDesign(), "ComposerScreen::getItemDesign");
     launch(checkPhotoInError(), "ComposerScreen::checkPhotoInError");
     initStyle();
-    tapPanelManagement(1);
+    tapPanelManagement(ComposerPanel::Photos);
     DragDropComposer::resetTextPool();
 }
 
@@ -268,11 +268,11 @@ void ComposerScreen::buildChrome()
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
         m_leftBar = new ComposerLeftBar(int(a.leftBarWidth), int(a.workHeight), m_work);
-        connect(m_leftBar, &ComposerLeftBar::toolTapped, this, [this](qint64 code, bool fixedLayoutCheck) {
+        connect(m_leftBar, &ComposerLeftBar::toolTapped, this, [this](ComposerPanel panel, bool fixedLayoutCheck) {
             if (fixedLayoutCheck && fixedLayoutRefuses())
                 return;
             onTapInPage(true, true);
-            tapPanelManagement(code);
+            tapPanelManagement(panel);
         });
         row->addWidget(m_leftBar, 0, Qt::AlignTop);
 
@@ -305,7 +305,7 @@ void ComposerScreen::buildChrome()
                 [this](const QString &kind, int index) { askDeleteBox(kind, index); });
         connect(m_canvas, &ComposerCanvas::textBoxTapped, this, [this](const KvElementComposerPtr &text) {
             // The text panel's controller takes the text with the panels' work.
-            tapPanelManagement(6);
+            tapPanelManagement(ComposerPanel::Text);
             callBackOnTapElementInPage(text, true, true);
         });
         connect(m_canvas, &ComposerCanvas::qualityBadgeTapped, this,
@@ -339,7 +339,7 @@ void ComposerScreen::refreshLeftBar()
     o.themes = !m_themeList.empty();
     o.quotes = !m_quoteCatalogue.empty();
     o.designs = !m_designCatalogue.empty();
-    m_leftBar->refresh(ComposerLeftBar::entriesFor(o), m_panelCode, m_previewMode != 0);
+    m_leftBar->refresh(ComposerLeftBar::entriesFor(o), m_panel, m_previewMode != 0);
 }
 
 bool ComposerScreen::fixedLayoutRefuses()
@@ -571,20 +571,22 @@ void ComposerScreen::alignSelected(composergeometry::AlignCommand command)
     KvChanges::markDirty(KvChanges::Document);
 }
 
-void ComposerScreen::tapPanelManagement(qint64 code, const KvPhotoComposerPtr &kvTapPanelPhotoComposer)
+void ComposerScreen::tapPanelManagement(ComposerPanel panel, const KvPhotoComposerPtr &kvTapPanelPhotoComposer)
 {
     KvDataLog::SetKeyActualFunction(QStringLiteral("ComposerScreen - closePanelComposer()"));
-    static const QSet<qint64> needSelection = {9, 10, 11, 12, 13, 15};
-    if (!DragDropComposer::selectedElementComposer && !kvTapPanelPhotoComposer && needSelection.contains(code)) {
+    static const QSet<ComposerPanel> needSelection = {ComposerPanel::Shapes, ComposerPanel::Filters,
+                                                      ComposerPanel::Shadow, ComposerPanel::Borders,
+                                                      ComposerPanel::Frames, ComposerPanel::Properties};
+    if (!DragDropComposer::selectedElementComposer && !kvTapPanelPhotoComposer && needSelection.contains(panel)) {
         StaticClass::kvMessageDialog(
             this, QStringLiteral("Seleziona un elemento nella pagina"),
             QStringLiteral("Per poter utilizzare questa funzione, devi selezionare un elemento nella pagina."));
         return;
     }
-    if (!styleBeforePanel(code, kvTapPanelPhotoComposer))
+    if (!styleBeforePanel(panel, kvTapPanelPhotoComposer))
         return;
-    m_panelCode = code;
-    DragDropComposer::panelCodeComposer = code;
+    m_panel = panel;
+    DragDropComposer::panelCodeComposer = panel;
     KvChanges::markDirty(KvChanges::Selection);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "composer/ComposerGeometry.h"
+#include "composer/ComposerPanel.h"
 #include "composer/models/KvPhoto.h"
 #include "composer/models/KvPhotoComposer.h"
 #include "composer/models/LayoutOfPage.h"
@@ -96,7 +97,7 @@ public:
     const Args &args() const { return m_args; }
     bool isLoading() const { return m_isLoading; }
     bool isInitialised() const { return m_isInitialised; }
-    qint64 panelCode() const { return m_panelCode; }
+    ComposerPanel panelCode() const { return m_panel; }
     const ComposerAreas &areas() const { return m_areas; }
     const PageFit &pageFit() const { return m_fit; }
     const QString &projectName() const { return m_projectName; }
@@ -117,7 +118,7 @@ public:
     bool isSettled() const { return m_running == 0; }
 
     // --- operations -----------------------------------------------------
-    void tapPanelManagement(qint64 code, const KvPhotoComposerPtr &kvTapPanelPhotoComposer = {});
+    void tapPanelManagement(ComposerPanel panel, const KvPhotoComposerPtr &kvTapPanelPhotoComposer = {});
     void callBackStackElementsInPage(const KvElementStack &stack, bool saveListUndoRedo = true);
     void callBackStackElementsPage();
     void callBackOnTapElementInPage(const KvElementComposerPtr &element, bool deselectMultiPhoto = true,
@@ -184,10 +185,8 @@ public:
     // --- selection, transformable box, drops, keys and menus ----------------
     // (ComposerScreenSelection.cpp, ComposerScreenTransform.cpp,
     // ComposerScreenDrops.cpp, ComposerScreenKeys.cpp, ComposerScreenMenus.cpp)
-    // An element given back by a panel or menu, with its update kind:
-    // 0 changed, 1 border and 2 shadow (copied to the multi-selected photos),
-    // 3 geometry or look changed in place (no undo step for a photo).
-    void callBackUpdateElementInPage(const KvElementComposerPtr &element, int updateKind);
+    // An element given back by a panel or menu, with how it changed.
+    void callBackUpdateElementInPage(const KvElementComposerPtr &element, ElementUpdate update);
     void callBackRefheshElementProperties(const KvPhotoComposerPtr &photo);
     void callBackDetachPhotoFromLayout(const KvPhotoComposerPtr &photo);
     void callBackSetBackGroundFromKvPhoto(const KvPhoto &photo);
@@ -219,8 +218,8 @@ public:
     QMenu *elementMenu(const KvElementComposerPtr &element, bool commandHeld);
     QMenu *pageMenu();
     // --- styling panels and header bars (ComposerScreenStyle.cpp) ---------
-    // The left panel of a styling code (6, 11, 12, 15) and the header bar
-    // now shown; null while another panel is shown.
+    // The styling panel (text, shadow, borders, properties) and the header
+    // bar now shown; null while another panel is shown.
     QWidget *stylePanel() const;
     QWidget *headerBarView() const;
     // The filters dialog for the selected photo; its choice goes into the
@@ -280,7 +279,7 @@ private:
     void buildPanels();
     void openPhotoSource();
     void placeCatalogueItem(const ItemsDetailDesign &item);
-    void removeShapeOrFrame(qint64 code, const KvElementComposerPtr &photo);
+    void removeShapeOrFrame(ComposerPanel panel, const KvElementComposerPtr &photo);
 
     // Shared pointers: made in ComposerScreenPanels.cpp, where the types are known.
     std::shared_ptr<BackgroundPanelController> m_backgroundPanelController;
@@ -293,7 +292,7 @@ private:
     PagesPanel *m_pagesPanel = nullptr;
     QWidget *m_emptyPanel = nullptr;
     RightCommandPanel *m_rightCommandPanel = nullptr;
-    qint64 m_contentPanelCode = -1;
+    std::optional<ComposerPanel> m_contentPanel;
     QString m_backgroundsShownFor;
 
 protected:
@@ -352,7 +351,7 @@ private:
     ComposerAreas m_areas;
     double m_headerHeight = 0;
     std::array<LineItem, 4> m_guideLines;
-    qint64 m_panelCode = 0;
+    ComposerPanel m_panel = ComposerPanel::None;
     std::vector<LayoutOfPage> m_pageLayoutList;
     std::vector<LayoutOfPage> m_coverLayoutList;
     std::vector<ListlayoutOfPage> m_pageClassicLayoutGroups;
@@ -404,7 +403,7 @@ private:
     void refreshStyle();
     // Runs what a styling panel code asks before it shows; false when the
     // request was handled here (the filters dialog).
-    bool styleBeforePanel(qint64 code, const KvPhotoComposerPtr &kvTapPanelPhotoComposer);
+    bool styleBeforePanel(ComposerPanel panel, const KvPhotoComposerPtr &kvTapPanelPhotoComposer);
     ComposerStyleHost *m_styleHost = nullptr;
     bool m_filtersOpen = false;
     // Pages: the paging strip, the price area and the price quote.

@@ -43,16 +43,16 @@ void ask(ComposerScreen *editor, const QString &title, const QString &text,
     StaticClass::kvMessageDialog(editor, title, text, o);
 }
 
-QString selectHint(qint64 panelCode)
+QString selectHint(ComposerPanel panel)
 {
-    switch (panelCode) {
-    case 1:
+    switch (panel) {
+    case ComposerPanel::Photos:
         return QStringLiteral("una foto per poterla eliminare.");
-    case 6:
+    case ComposerPanel::Text:
         return QStringLiteral("una testo per poterlo eliminare.");
-    case 7:
+    case ComposerPanel::Quotes:
         return QStringLiteral("una frase famosa per poterla eliminare.");
-    case 8:
+    case ComposerPanel::Designs:
         return QStringLiteral("una elemento Design per poterlo eliminare.");
     default:
         return QStringLiteral("un elemento");

@@ -103,10 +103,10 @@ void ComposerScreen::switchPanelForPage()
     const ComposerPagePtr page = DragDropComposer::currentPage();
     if (!page)
         return;
-    if (page->page_type == 0 && m_panelCode == 3)
-        tapPanelManagement(2);
-    else if (page->page_type == 1 && m_panelCode == 2)
-        tapPanelManagement(3);
+    if (page->page_type == 0 && m_panel == ComposerPanel::PageLayouts)
+        tapPanelManagement(ComposerPanel::CoverLayouts);
+    else if (page->page_type == 1 && m_panel == ComposerPanel::CoverLayouts)
+        tapPanelManagement(ComposerPanel::PageLayouts);
 }
 
 QCoro::Task<> ComposerScreen::changePage(qint64 target)

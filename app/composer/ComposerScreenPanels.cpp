@@ -25,22 +25,42 @@
 
 namespace {
 
-bool isContentCode(qint64 code)
+// The panels this side shows; the styling side and the filters dialog serve
+// the others.
+bool isContentPanel(ComposerPanel panel)
 {
-    return code == 1 || code == 2 || code == 3 || code == 4 || code == 5 || code == 7 || code == 8 || code == 9
-        || code == 13 || code == 14;
+    switch (panel) {
+    case ComposerPanel::Photos:
+    case ComposerPanel::CoverLayouts:
+    case ComposerPanel::PageLayouts:
+    case ComposerPanel::CoverBackgrounds:
+    case ComposerPanel::ThemeBackgrounds:
+    case ComposerPanel::Quotes:
+    case ComposerPanel::Designs:
+    case ComposerPanel::Shapes:
+    case ComposerPanel::Frames:
+    case ComposerPanel::Pages:
+        return true;
+    default:
+        return false;
+    }
 }
 
-qint64 panelFamily(qint64 code)
+// Panels that share one panel state while the user moves among them.
+ComposerPanel panelFamily(ComposerPanel panel)
 {
-    // Codes that share one panel state while the user moves among them.
-    if (code == 2 || code == 3)
-        return 2;
-    if (code == 4 || code == 5)
-        return 4;
-    if (code == 7 || code == 8 || code == 9 || code == 13)
-        return 7;
-    return code;
+    switch (panel) {
+    case ComposerPanel::PageLayouts:
+        return ComposerPanel::CoverLayouts;
+    case ComposerPanel::ThemeBackgrounds:
+        return ComposerPanel::CoverBackgrounds;
+    case ComposerPanel::Designs:
+    case ComposerPanel::Shapes:
+    case ComposerPanel::Frames:
+        return ComposerPanel::Quotes;
+    default:
+        return panel;
+    }
 }
 
 } // namespace
@@ -105,7 +125,7 @@ void ComposerScreen::buildPanels()
     connect(m_elementsPanel, &ElementsPanel::itemChosen, this,
             [this](const ItemsDetailDesign &item) { placeCatalogueItem(item); });
     connect(m_elementsPanel, &ElementsPanel::removeRequested, this,
-            [this](qint64 code, const KvElementComposerPtr &photo) { removeShapeOrFrame(code, photo); });
+            [this](ComposerPanel panel, const KvElementComposerPtr &photo) { removeShapeOrFrame(panel, photo); });
 
     m_pagesPanel = new PagesPanel(m_pagesPanelController, width, m_contentPanels);
     m_contentPanels->addWidget(m_pagesPanel);
@@ -141,29 +161,29 @@ void ComposerScreen::refreshPanels()
         buildPanels();
     m_rightCommandPanel->refresh();
 
-    const qint64 code = m_panelCode;
-    const bool shown = isContentCode(code) && m_previewMode == 0;
+    const ComposerPanel code = m_panel;
+    const bool shown = isContentPanel(code) && m_previewMode == 0;
     m_contentPanels->setVisible(shown);
     if (!shown) {
-        m_contentPanelCode = -1;
+        m_contentPanel.reset();
         return;
     }
     // A panel entered from another tool starts with a fresh state; moving
     // among the codes one panel serves keeps it.
-    const bool entered = m_contentPanelCode < 0 || panelFamily(m_contentPanelCode) != panelFamily(code);
-    m_contentPanelCode = code;
+    const bool entered = !m_contentPanel || panelFamily(*m_contentPanel) != panelFamily(code);
+    m_contentPanel = code;
     m_contentPanels->raise();
 
     switch (code) {
-    case 1:
+    case ComposerPanel::Photos:
         m_photosPanel->refresh(*m_args.photoList, *DragDropComposer::listPhotoComposerInPage);
         m_contentPanels->setCurrentWidget(m_photosPanel);
         break;
-    case 2:
-    case 3:
+    case ComposerPanel::CoverLayouts:
+    case ComposerPanel::PageLayouts:
         if (entered)
             m_layoutsPanel->controller() = LayoutsPanelController();
-        if (code == 2)
+        if (code == ComposerPanel::CoverLayouts)
             m_layoutsPanel->refresh(LayoutsPanelController::Kind::Cover, m_coverClassicLayoutGroups,
                                     m_coverGraphicLayoutGroups);
         else
@@ -171,16 +191,16 @@ void ComposerScreen::refreshPanels()
                                     m_pageGraphicLayoutGroups);
         m_contentPanels->setCurrentWidget(m_layoutsPanel);
         break;
-    case 4:
-    case 5: {
-        if (code == 4 && m_coverBackgroundList.empty()) {
+    case ComposerPanel::CoverBackgrounds:
+    case ComposerPanel::ThemeBackgrounds: {
+        if (code == ComposerPanel::CoverBackgrounds && m_coverBackgroundList.empty()) {
             m_contentPanels->setCurrentWidget(m_emptyPanel);
             m_backgroundsShownFor.clear();
             break;
         }
         std::optional<std::vector<ThemeBackground>> backgrounds;
         std::optional<std::vector<ThemeModel>> themes;
-        if (code == 4) {
+        if (code == ComposerPanel::CoverBackgrounds) {
             backgrounds = m_coverBackgroundList;
         } else {
             themes = m_themeList;
@@ -189,7 +209,7 @@ void ComposerScreen::refreshPanels()
         }
         // The lists arrive with the product design: a showing opened before
         // they came starts again once they are here.
-        QString lists = QString::number(code) + QLatin1Char('|')
+        QString lists = QString::number(qint64(code)) + QLatin1Char('|')
             + QString::number(backgrounds ? qint64(backgrounds->size()) : -1) + QLatin1Char('|')
             + QString::number(themes ? qint64(themes->size()) : -1);
         if (entered || lists != m_backgroundsShownFor) {
@@ -201,21 +221,22 @@ void ComposerScreen::refreshPanels()
         m_contentPanels->setCurrentWidget(m_backgroundsPanel);
         break;
     }
-    case 7:
-    case 8:
-    case 9:
-    case 13: {
+    case ComposerPanel::Quotes:
+    case ComposerPanel::Designs:
+    case ComposerPanel::Shapes:
+    case ComposerPanel::Frames: {
         if (entered)
             m_elementsPanel->controller() = ElementsPanelController();
-        const ItemMasterList &catalogue = code == 7 ? m_quoteCatalogue
-            : code == 8                             ? m_designCatalogue
-            : code == 9                             ? m_shapeCatalogue
-                                                    : m_frameCatalogue;
-        m_elementsPanel->refresh(code, code == 9 || code == 13, catalogue, DragDropComposer::selectedElementComposer);
+        const ItemMasterList &catalogue = code == ComposerPanel::Quotes ? m_quoteCatalogue
+            : code == ComposerPanel::Designs                            ? m_designCatalogue
+            : code == ComposerPanel::Shapes                             ? m_shapeCatalogue
+                                                                        : m_frameCatalogue;
+        const bool tint = code == ComposerPanel::Shapes || code == ComposerPanel::Frames;
+        m_elementsPanel->refresh(code, tint, catalogue, DragDropComposer::selectedElementComposer);
         m_contentPanels->setCurrentWidget(m_elementsPanel);
         break;
     }
-    case 14:
+    case ComposerPanel::Pages:
         m_pagesPanel->refresh();
         m_contentPanels->setCurrentWidget(m_pagesPanel);
         break;
@@ -274,14 +295,14 @@ void ComposerScreen::placeCatalogueItem(const ItemsDetailDesign &item)
         callBack->callBackOnTapElementInPage(element);
 }
 
-void ComposerScreen::removeShapeOrFrame(qint64 code, const KvElementComposerPtr &photo)
+void ComposerScreen::removeShapeOrFrame(ComposerPanel panel, const KvElementComposerPtr &photo)
 {
     // The photo selected when the panel was built; nothing when it has left
     // the project since.
     const auto &photos = *DragDropComposer::listPhotoComposerInPage;
     const bool present =
         photo && std::any_of(photos.begin(), photos.end(), [&](const KvPhotoComposerPtr &p) { return p == photo; });
-    if (!present || !ElementsPanelController::removeFromPhoto(code, photo))
+    if (!present || !ElementsPanelController::removeFromPhoto(panel, photo))
         return;
     m_lowerLayerStale = true;
     KvChanges::markDirty(KvChanges::Document);

@@ -70,22 +70,22 @@ void ComposerScreen::callBackOnTapElementInPage(const KvElementComposerPtr &elem
     DragDropComposer::selectedElementComposer = element;
     feedStylePanels();
     if (const auto photo = std::dynamic_pointer_cast<KvPhotoComposer>(element)) {
-        DragDropComposer::panelCodeComposer = 1;
-        tapPanelManagement(1);
+        DragDropComposer::panelCodeComposer = ComposerPanel::Photos;
+        tapPanelManagement(ComposerPanel::Photos);
         photo->isSelected = 1;
         if (photo->inLayout == 0)
             prepareTransformBox(photo);
     } else if (const auto text = std::dynamic_pointer_cast<KvTextComposer>(element)) {
-        tapPanelManagement(6);
+        tapPanelManagement(ComposerPanel::Text);
         text->isSelected = 1;
         if (text->inLayout == 0)
             prepareTransformBox(text);
     } else if (const auto design = std::dynamic_pointer_cast<KvClipartComposer>(element)) {
         const qint64 type = design->itemsDetailDesign.id_design_type;
         if (type == 1)
-            tapPanelManagement(7);
+            tapPanelManagement(ComposerPanel::Quotes);
         else if (type == 2)
-            tapPanelManagement(8);
+            tapPanelManagement(ComposerPanel::Designs);
         design->isSelected = 1;
         prepareTransformBox(design);
     }
@@ -128,13 +128,15 @@ QCoro::Task<> ComposerScreen::onTapInPageTask(bool reloadStackElementsPage, bool
     if (m_selectionGeneration != generation)
         co_return;
     if (m_args.productVariation.photoType.value_or(0) == 5
-        && (DragDropComposer::panelCodeComposer == 2 || DragDropComposer::panelCodeComposer == 3))
-        tapPanelManagement(DragDropComposer::indexCurrentPage == 0 ? 2 : 3);
+        && (DragDropComposer::panelCodeComposer == ComposerPanel::CoverLayouts
+            || DragDropComposer::panelCodeComposer == ComposerPanel::PageLayouts))
+        tapPanelManagement(DragDropComposer::indexCurrentPage == 0 ? ComposerPanel::CoverLayouts
+                                                                   : ComposerPanel::PageLayouts);
     DragDropComposer::selectedElementComposer.reset();
     m_boxElement.reset();
-    const qint64 panel = DragDropComposer::panelCodeComposer;
-    if (panel < 1 || panel > 8)
-        tapPanelManagement(1);
+    const qint64 panel = qint64(DragDropComposer::panelCodeComposer);
+    if (panel < qint64(ComposerPanel::Photos) || panel > qint64(ComposerPanel::Designs))
+        tapPanelManagement(ComposerPanel::Photos);
     StaticFunctionComposer::deselectAllPhotos();
     StaticFunctionComposer::deselectMultiPhoto();
     if (reloadStackElementsPage)
@@ -166,7 +168,7 @@ void ComposerScreen::callBackCropPhotoInPage(const KvElementComposerPtr &element
     callBackOnTapElementInPage(element);
 }
 
-void ComposerScreen::callBackUpdateElementInPage(const KvElementComposerPtr &element, int updateKind)
+void ComposerScreen::callBackUpdateElementInPage(const KvElementComposerPtr &element, ElementUpdate update)
 {
     if (const auto photo = std::dynamic_pointer_cast<KvPhotoComposer>(element)) {
         if (photo->isBackground != 0) {
@@ -183,7 +185,7 @@ void ComposerScreen::callBackUpdateElementInPage(const KvElementComposerPtr &ele
         });
         if (it == list.end())
             return;
-        if (updateKind == 3) {
+        if (update == ElementUpdate::InPlace) {
             callBackRefheshElementProperties(photo);
             return;
         }
@@ -192,13 +194,13 @@ void ComposerScreen::callBackUpdateElementInPage(const KvElementComposerPtr &ele
             if (!other || other->indexPageContained != DragDropComposer::indexCurrentPage || other->isMultiSelected != 1
                 || other->GuIdInComposer == photo->GuIdInComposer)
                 continue;
-            if (updateKind != 1 && updateKind != 2)
+            if (update != ElementUpdate::Border && update != ElementUpdate::Shadow)
                 continue;
             if (!other->kvEffectProperties)
                 other->kvEffectProperties = KvEffectProperties();
             const KvEffectProperties from = photo->kvEffectProperties.value_or(KvEffectProperties());
             KvEffectProperties &to = *other->kvEffectProperties;
-            if (updateKind == 1) {
+            if (update == ElementUpdate::Border) {
                 to.applyBorder = from.applyBorder.value_or(0);
                 to.borderColor = from.borderColor.value_or(0);
                 to.borderWidth = from.borderWidth.value_or(0);

@@ -27,14 +27,17 @@ void ComposerScreen::initStyle()
     m_styleHost = new ComposerStyleHost(this);
     DragDropComposer::elementPropertiesController = m_styleHost->elementPropertiesController();
     connect(m_styleHost, &ComposerStyleHost::elementUpdated, this,
-            [this](const KvElementComposerPtr &element, int kind) { callBackUpdateElementInPage(element, kind); });
+            [this](const KvElementComposerPtr &element, ElementUpdate update) {
+                callBackUpdateElementInPage(element, update);
+            });
     connect(m_styleHost, &ComposerStyleHost::deleteSelectionRequested, this,
             [this] { CallBackComposer(this).callBackDeleteElementInPage(); });
     connect(m_styleHost, &ComposerStyleHost::reselectRequested, this,
             [this](const KvElementComposerPtr &element) { callBackOnTapElementInPage(element, true, true); });
     connect(m_styleHost, &ComposerStyleHost::refused, this,
             [this](const QString &text) { StaticClass::kvMessageDialog(this, kRefusalTitle, text); });
-    connect(m_styleHost, &ComposerStyleHost::panelRequested, this, [this](qint64 code) { tapPanelManagement(code); });
+    connect(m_styleHost, &ComposerStyleHost::panelRequested, this,
+            [this](ComposerPanel panel) { tapPanelManagement(panel); });
     connect(m_styleHost, &ComposerStyleHost::deleteBackgroundRequested, this,
             [this] { CallBackComposer(this).callBackDelBackGround(); });
     connect(m_styleHost, &ComposerStyleHost::backgroundRequested, this,
@@ -53,15 +56,15 @@ void ComposerScreen::initStyle()
     });
 }
 
-bool ComposerScreen::styleBeforePanel(qint64 code, const KvPhotoComposerPtr &kvTapPanelPhotoComposer)
+bool ComposerScreen::styleBeforePanel(ComposerPanel panel, const KvPhotoComposerPtr &kvTapPanelPhotoComposer)
 {
     m_styleHost->syncSelection(DragDropComposer::selectedElementComposer);
-    if (code == 10) {
+    if (panel == ComposerPanel::Filters) {
         if (!m_filtersOpen)
             launch(openFiltersDialog(), "ComposerScreen::openFiltersDialog");
         return false;
     }
-    m_styleHost->prepare(code, kvTapPanelPhotoComposer);
+    m_styleHost->prepare(panel, kvTapPanelPhotoComposer);
     return true;
 }
 
@@ -102,5 +105,5 @@ void ComposerScreen::refreshStyle()
         return;
     if (!m_styleHost->isPlaced())
         m_styleHost->place(m_leftPanel, m_headerBar, int(m_areas.leftPanelWidth), int(m_areas.workHeight));
-    m_styleHost->refresh(m_panelCode, m_previewMode != 0);
+    m_styleHost->refresh(m_panel, m_previewMode != 0);
 }

@@ -88,7 +88,7 @@ double DragDropComposer::getZindexElementsInPage(ZIndexTypes which)
 void DragDropComposer::resetForTests()
 {
     clearAllData();
-    panelCodeComposer = 1;
+    panelCodeComposer = ComposerPanel::Photos;
     listKvPhotoComposerForCopy = {};
     kvTextComposerForCopy.reset();
     md5UndoRedo.reset();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "composer/ComposerPanel.h"
 #include "composer/models/ComposerPageModel.h"
 #include "composer/models/KvClipartComposer.h"
 #include "composer/models/KvElementTypes.h"
@@ -41,7 +42,7 @@ public:
     // Position, selection and panel.
     static inline qint64 indexCurrentPage = 0;
     static inline KvElementComposerPtr selectedElementComposer;
-    static inline qint64 panelCodeComposer = 1;
+    static inline ComposerPanel panelCodeComposer = ComposerPanel::Photos;
 
     // Copy buffers; they survive clearAllData.
     static inline KvPhotoComposerList listKvPhotoComposerForCopy;

@@ -164,7 +164,7 @@ TEST_F(ContentPanelsTest, DoubleTapPlacesAPhotoAndTheBadgeCountsIt)
 {
     EditorWindow w;
     ComposerScreen *editor = openComposed(w, newFolder(), 4);
-    ASSERT_EQ(editor->panelCode(), 1);
+    ASSERT_EQ(editor->panelCode(), ComposerPanel::Photos);
     PhotosPanel *panel = editor->photosPanel();
     ASSERT_TRUE(panel && panel->isVisible());
     ASSERT_EQ(editor->contentPanel(), panel);
@@ -220,7 +220,7 @@ TEST_F(ContentPanelsTest, LayoutAppliedByDoubleTapAndCoverGroupsStayOnTheCover)
     EditorWindow w;
     ComposerScreen *editor = openComposed(w, newFolder(), 4);
     runTask(editor->changePage(1));
-    editor->tapPanelManagement(3);
+    editor->tapPanelManagement(ComposerPanel::PageLayouts);
     LayoutsPanel *panel = editor->layoutsPanel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, 2000));
     QWidget *header = waitForChild<QWidget>(panel, QStringLiteral("layoutGroup"));
@@ -244,7 +244,7 @@ TEST_F(ContentPanelsTest, LayoutAppliedByDoubleTapAndCoverGroupsStayOnTheCover)
     // Back to the cover: the group of the same caption is not left open with
     // the inner pages' layouts.
     runTask(editor->changePage(0));
-    editor->tapPanelManagement(2);
+    editor->tapPanelManagement(ComposerPanel::CoverLayouts);
     QTest::qWait(30);
     for (PanelTile *t : panel->findChildren<PanelTile *>(QStringLiteral("layoutTile")))
         EXPECT_FALSE(
@@ -257,7 +257,7 @@ TEST_F(ContentPanelsTest, BackgroundSetByDoubleTap)
     EditorWindow w;
     ComposerScreen *editor = openComposed(w, newFolder(), 4);
     ASSERT_FALSE(editor->coverBackgroundList().empty());
-    editor->tapPanelManagement(4);
+    editor->tapPanelManagement(ComposerPanel::CoverBackgrounds);
     BackgroundsPanel *panel = editor->backgroundsPanel();
     auto *tile = waitForChild<PanelTile>(panel, QStringLiteral("backgroundTile"));
     ASSERT_TRUE(tile);
@@ -279,8 +279,8 @@ TEST_F(ContentPanelsTest, BackgroundSetByDoubleTap)
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return panel->findChildren<PanelTile *>(QStringLiteral("backgroundTile")).isEmpty(); }, 2000));
     EXPECT_FALSE(editor->backgroundPanelController()->showOwnThemeOnly);
-    editor->tapPanelManagement(1);
-    editor->tapPanelManagement(4);
+    editor->tapPanelManagement(ComposerPanel::Photos);
+    editor->tapPanelManagement(ComposerPanel::CoverBackgrounds);
     QTest::qWait(30);
     EXPECT_FALSE(editor->backgroundPanelController()->showOwnThemeOnly);
     auto *again = waitForChild<AppButton>(panel, QStringLiteral("themeSwitch"));
@@ -293,7 +293,7 @@ TEST_F(ContentPanelsTest, DesignAddedByDoubleTapAndShapePutOnTheSelectedPhoto)
     EditorWindow w;
     ComposerScreen *editor = openComposed(w, newFolder(), 4);
     ASSERT_FALSE(editor->designCatalogue().empty());
-    editor->tapPanelManagement(8);
+    editor->tapPanelManagement(ComposerPanel::Designs);
     ElementsPanel *panel = editor->elementsPanel();
     QWidget *category = waitForChild<QWidget>(panel, QStringLiteral("elementCategory"));
     ASSERT_TRUE(category);
@@ -322,7 +322,7 @@ TEST_F(ContentPanelsTest, DesignAddedByDoubleTapAndShapePutOnTheSelectedPhoto)
             photo = p;
     ASSERT_TRUE(photo);
     editor->callBackOnTapElementInPage(photo);
-    editor->tapPanelManagement(9);
+    editor->tapPanelManagement(ComposerPanel::Shapes);
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->controller().code() == 9; }, 2000));
     QWidget *shapes = waitForChild<QWidget>(panel, QStringLiteral("elementCategory"));
     ASSERT_TRUE(shapes);
@@ -332,11 +332,11 @@ TEST_F(ContentPanelsTest, DesignAddedByDoubleTapAndShapePutOnTheSelectedPhoto)
     EXPECT_EQ(std::get<ItemsDetailDesign>(shapeTile->payload()).id_design_type, 4);
     ASSERT_EQ(DragDropComposer::selectedElementComposer, photo);
     QTest::mouseDClick(shapeTile, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return photo->shapeID > 0; }, 3000)) << editor->panelCode();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return photo->shapeID > 0; }, 3000)) << qint64(editor->panelCode());
     // The photo is selected again, which shows the photos panel; the shapes
     // then offer the removal.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->panelCode() == 1; }, 2000));
-    editor->tapPanelManagement(9);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->panelCode() == ComposerPanel::Photos; }, 2000));
+    editor->tapPanelManagement(ComposerPanel::Shapes);
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor->contentPanel() == panel; }, 2000));
     auto *remove = waitForChild<AppButton>(panel, QStringLiteral("removeShapeFrame"));
     ASSERT_TRUE(remove);
@@ -350,7 +350,7 @@ TEST_F(ContentPanelsTest, PagesPanelAndRightBarShowTheVariantAndThePage)
 {
     EditorWindow w;
     ComposerScreen *editor = openComposed(w, newFolder(), 4);
-    editor->tapPanelManagement(14);
+    editor->tapPanelManagement(ComposerPanel::Pages);
     PagesPanel *panel = editor->pagesPanel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, 2000));
     shot(w.window.get(), QStringLiteral("editor-pages-panel"));

@@ -228,7 +228,7 @@ TEST_F(EditorOpenTest, FailedDesignClosesTheEditorWithoutComposing)
     ASSERT_TRUE(DragDropComposer::callBackComposer);
     EXPECT_FALSE(DragDropComposer::callBackComposer->isAlive());
     EXPECT_EQ(DragDropComposer::callBackComposer->context(), nullptr);
-    DragDropComposer::callBackComposer->tapPanelManagement(6);
+    DragDropComposer::callBackComposer->tapPanelManagement(ComposerPanel::Text);
     DragDropComposer::callBackComposer->onTapInPage();
 }
 

@@ -17,7 +17,7 @@ ComposerStyleHost::ComposerStyleHost(QWidget *parent) : QStackedWidget(parent)
     setObjectName(QStringLiteral("stylePanels"));
     hide();
     const QPointer<ComposerStyleHost> self(this);
-    auto update = [self](const KvElementComposerPtr &element, int kind) {
+    auto update = [self](const KvElementComposerPtr &element, ElementUpdate kind) {
         if (self)
             Q_EMIT self->elementUpdated(element, kind);
     };
@@ -52,16 +52,16 @@ void ComposerStyleHost::syncSelection(const KvElementComposerPtr &selected, bool
     m_properties->OnSelected(selected);
 }
 
-void ComposerStyleHost::prepare(qint64 panelCode, const KvPhotoComposerPtr &tapped)
+void ComposerStyleHost::prepare(ComposerPanel panel, const KvPhotoComposerPtr &tapped)
 {
-    switch (panelCode) {
-    case 11:
+    switch (panel) {
+    case ComposerPanel::Shadow:
         m_shadow->updateShadowElement();
         break;
-    case 12:
+    case ComposerPanel::Borders:
         m_borders->updateBorderElement();
         break;
-    case 15:
+    case ComposerPanel::Properties:
         m_properties->updateController(tapped);
         break;
     default:
@@ -96,19 +96,19 @@ QWidget *ComposerStyleHost::currentPanel() const
     return isVisible() ? currentWidget() : nullptr;
 }
 
-QWidget *ComposerStyleHost::panelFor(qint64 panelCode)
+QWidget *ComposerStyleHost::panelFor(ComposerPanel panel)
 {
-    switch (panelCode) {
-    case 6:
+    switch (panel) {
+    case ComposerPanel::Text:
         static_cast<TextPanel *>(m_textPanel)->refresh();
         return m_textPanel;
-    case 11:
+    case ComposerPanel::Shadow:
         static_cast<ShadowPanel *>(m_shadowPanel)->refresh();
         return m_shadowPanel;
-    case 12:
+    case ComposerPanel::Borders:
         static_cast<BordersPanel *>(m_bordersPanel)->refresh();
         return m_bordersPanel;
-    case 15:
+    case ComposerPanel::Properties:
         // Moves and resizes made on the page show in the panel at once; the
         // page background's view stays until the selection changes.
         if (!m_properties->backgroundPhotoMode && !m_properties->IsFocused())
@@ -120,27 +120,27 @@ QWidget *ComposerStyleHost::panelFor(qint64 panelCode)
     }
 }
 
-void ComposerStyleHost::refresh(qint64 panelCode, bool preview)
+void ComposerStyleHost::refresh(ComposerPanel panel, bool preview)
 {
     if (!isPlaced())
         return;
     syncSelection(DragDropComposer::selectedElementComposer);
-    QWidget *panel = panelFor(panelCode);
-    if (panel) {
-        setCurrentWidget(panel);
+    QWidget *shown = panelFor(panel);
+    if (shown) {
+        setCurrentWidget(shown);
         raise();
     }
-    setVisible(panel != nullptr && !preview);
-    refreshHeaderBar(panelCode);
+    setVisible(shown != nullptr && !preview);
+    refreshHeaderBar(panel);
 }
 
 editorheaders::Operations ComposerStyleHost::operations()
 {
     const QPointer<ComposerStyleHost> self(this);
     editorheaders::Operations ops;
-    ops.tapPanel = [self](qint64 code) {
+    ops.tapPanel = [self](ComposerPanel panel) {
         if (self)
-            Q_EMIT self->panelRequested(code);
+            Q_EMIT self->panelRequested(panel);
     };
     ops.deleteSelection = [self] {
         if (self)
@@ -173,11 +173,11 @@ editorheaders::Operations ComposerStyleHost::operations()
     return ops;
 }
 
-void ComposerStyleHost::refreshHeaderBar(qint64 panelCode)
+void ComposerStyleHost::refreshHeaderBar(ComposerPanel panel)
 {
     // Made again only when what it shows changes.
     const KvElementComposerPtr selected = DragDropComposer::selectedElementComposer;
-    const editorheaders::Bar bar = editorheaders::barFor(panelCode, selected);
+    const editorheaders::Bar bar = editorheaders::barFor(panel, selected);
     const QString key = editorheaders::barName(bar) + QString::number(DragDropComposer::pageHasBackgound())
         + QString::number(bool(selected));
     if (key == m_headerBarKey && m_headerBarView)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "composer/ComposerPanel.h"
 #include "composer/models/KvElementComposer.h"
 #include "composer/models/KvPhoto.h"
 #include "composer/models/KvPhotoComposer.h"
@@ -37,36 +38,36 @@ public:
     // element again too.
     void syncSelection(const KvElementComposerPtr &selected, bool afresh = false);
     // Readies the controller of a styling panel before the panel shows.
-    void prepare(qint64 panelCode, const KvPhotoComposerPtr &tapped);
+    void prepare(ComposerPanel panel, const KvPhotoComposerPtr &tapped);
 
     // Moves the host into `leftPanel` and makes the panels, sized `width` by
     // `height`; the bars go into `headerBar`.
     void place(QWidget *leftPanel, QWidget *headerBar, int width, int height);
     bool isPlaced() const { return m_headerBar != nullptr; }
 
-    // Shows the panel of the panel code (none while previews are rendered)
+    // Shows the styling panel of `panel` (none while previews are rendered)
     // and makes the bar again when what it shows changed.
-    void refresh(qint64 panelCode, bool preview);
+    void refresh(ComposerPanel panel, bool preview);
 
     // The styling panel on show; null while none is.
     QWidget *currentPanel() const;
     QWidget *headerBarView() const { return m_headerBarView; }
 
 Q_SIGNALS:
-    void elementUpdated(const KvElementComposerPtr &element, int updateKind);
+    void elementUpdated(const KvElementComposerPtr &element, ElementUpdate update);
     void deleteSelectionRequested();
     void reselectRequested(const KvElementComposerPtr &element);
     // A refusal to show under "Azione non possibile".
     void refused(const QString &text);
-    void panelRequested(qint64 code);
+    void panelRequested(ComposerPanel panel);
     void deleteBackgroundRequested();
     void backgroundRequested(const KvPhoto &photo);
     void editPhotoRequested(const KvPhotoComposerPtr &photo);
     void insertTextRequested(const KvTextComposerPtr &text);
 
 private:
-    QWidget *panelFor(qint64 panelCode);
-    void refreshHeaderBar(qint64 panelCode);
+    QWidget *panelFor(ComposerPanel panel);
+    void refreshHeaderBar(ComposerPanel panel);
     editorheaders::Operations operations();
 
     std::shared_ptr<TextPanelController> m_text;

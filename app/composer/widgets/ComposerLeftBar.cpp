@@ -4,7 +4,6 @@
 #include "composer/canvas/ComposerIcons.h"
 #include "composer/widgets/IconTextButton.h"
 
-#include <QHash>
 #include <QVBoxLayout>
 
 namespace {
@@ -12,13 +11,26 @@ namespace {
 const QColor kAccent = QColor::fromRgba(0xFFFF6600);
 const QColor kLight = QColor(0xF0, 0xF0, 0xF0);
 
-QString iconFor(qint64 code)
+QString iconFor(ComposerPanel panel)
 {
-    static const QHash<qint64, QString> icons = {{1, QStringLiteral("photos")},      {2, QStringLiteral("layout")},
-                                                 {3, QStringLiteral("layout")},      {4, QStringLiteral("backgrounds")},
-                                                 {5, QStringLiteral("backgrounds")}, {6, QStringLiteral("text")},
-                                                 {7, QStringLiteral("quote")},       {8, QStringLiteral("design")}};
-    return icons.value(code);
+    switch (panel) {
+    case ComposerPanel::Photos:
+        return QStringLiteral("photos");
+    case ComposerPanel::CoverLayouts:
+    case ComposerPanel::PageLayouts:
+        return QStringLiteral("layout");
+    case ComposerPanel::CoverBackgrounds:
+    case ComposerPanel::ThemeBackgrounds:
+        return QStringLiteral("backgrounds");
+    case ComposerPanel::Text:
+        return QStringLiteral("text");
+    case ComposerPanel::Quotes:
+        return QStringLiteral("quote");
+    case ComposerPanel::Designs:
+        return QStringLiteral("design");
+    default:
+        return QString();
+    }
 }
 
 // Inner pages take the sub-themes' backgrounds; the cover takes them (or the
@@ -37,20 +49,20 @@ std::vector<ComposerLeftBar::Entry> ComposerLeftBar::entriesFor(const Offer &o)
 {
     std::vector<Entry> out;
     const bool coverLayoutPage = o.firstPage && (o.variantCover == 1 || (o.photoType == 5 && o.coverLayouts));
-    out.push_back({QStringLiteral("Foto"), 1, false});
+    out.push_back({QStringLiteral("Foto"), ComposerPanel::Photos, false});
     if (coverLayoutPage)
-        out.push_back({QStringLiteral("Layout"), 2, false});
+        out.push_back({QStringLiteral("Layout"), ComposerPanel::CoverLayouts, false});
     if (o.pageLayouts && !coverLayoutPage)
-        out.push_back({QStringLiteral("Layout"), 3, false});
+        out.push_back({QStringLiteral("Layout"), ComposerPanel::PageLayouts, false});
     if (o.firstPage && o.variantCover == 1 && o.coverBackgrounds)
-        out.push_back({QStringLiteral("Sfondi"), 4, true});
+        out.push_back({QStringLiteral("Sfondi"), ComposerPanel::CoverBackgrounds, true});
     if (offersThemeBackgrounds(o))
-        out.push_back({QStringLiteral("Sfondi"), 5, true});
-    out.push_back({QStringLiteral("Testo"), 6, true});
+        out.push_back({QStringLiteral("Sfondi"), ComposerPanel::ThemeBackgrounds, true});
+    out.push_back({QStringLiteral("Testo"), ComposerPanel::Text, true});
     if (o.quotes)
-        out.push_back({QStringLiteral("Frasi Famose"), 7, true});
+        out.push_back({QStringLiteral("Frasi Famose"), ComposerPanel::Quotes, true});
     if (o.designs)
-        out.push_back({QStringLiteral("Design"), 8, true});
+        out.push_back({QStringLiteral("Design"), ComposerPanel::Designs, true});
     return out;
 }
 
@@ -63,11 +75,11 @@ ComposerLeftBar::ComposerLeftBar(int width, int height, QWidget *parent) : QWidg
     m_layout->setSpacing(20);
 }
 
-void ComposerLeftBar::refresh(const std::vector<Entry> &entries, qint64 panelCode, bool preview)
+void ComposerLeftBar::refresh(const std::vector<Entry> &entries, ComposerPanel shown, bool preview)
 {
     QStringList wanted;
     for (const Entry &e : entries)
-        wanted << e.caption + QString::number(e.code) + QString::number(e.code == panelCode);
+        wanted << e.caption + QString::number(qint64(e.panel)) + QString::number(e.panel == shown);
     if (m_shown != wanted) {
         m_shown = wanted;
         m_buttons.clear();
@@ -78,15 +90,15 @@ void ComposerLeftBar::refresh(const std::vector<Entry> &entries, qint64 panelCod
         for (const Entry &e : entries) {
             IconTextButtonOptions p;
             p.text = e.caption;
-            p.iconData = ComposerIcons::icon(iconFor(e.code));
-            p.fontColor = e.code == panelCode ? kAccent : kLight;
+            p.iconData = ComposerIcons::icon(iconFor(e.panel));
+            p.fontColor = e.panel == shown ? kAccent : kLight;
             p.fontSize = 13;
             p.icoWidth = 26;
             p.spaceIconText = 4;
             p.minWidth = 80;
-            const qint64 code = e.code;
+            const ComposerPanel panel = e.panel;
             const bool check = e.fixedLayoutCheck;
-            p.onTap = [this, code, check] { Q_EMIT toolTapped(code, check); };
+            p.onTap = [this, panel, check] { Q_EMIT toolTapped(panel, check); };
             auto *button = new IconTextButton(std::move(p), this);
             m_layout->addWidget(button, 0, Qt::AlignHCenter);
             m_buttons << button;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "composer/ComposerPanel.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -14,7 +16,7 @@ class ComposerLeftBar : public QWidget {
 public:
     struct Entry {
         QString caption;
-        qint64 code;
+        ComposerPanel panel;
         // The page's graphic layout may refuse this panel.
         bool fixedLayoutCheck;
     };
@@ -39,10 +41,10 @@ public:
 
     // The tools are made again only when the offer or the panel on show
     // changed; while previews are rendered they are hidden.
-    void refresh(const std::vector<Entry> &entries, qint64 panelCode, bool preview);
+    void refresh(const std::vector<Entry> &entries, ComposerPanel shown, bool preview);
 
 Q_SIGNALS:
-    void toolTapped(qint64 code, bool fixedLayoutCheck);
+    void toolTapped(ComposerPanel panel, bool fixedLayoutCheck);
 
 private:
     QBoxLayout *m_layout = nullptr;

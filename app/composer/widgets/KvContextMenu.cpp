@@ -82,7 +82,7 @@ QString KvContextMenu::hexOf(quint32 argb)
 
 namespace {
 
-// A border (update kind 1) or a shadow (2) of the colour, on the selected
+// A border or a shadow of the colour, on the selected
 // element; new effect settings hold only what the entry sets.
 void applyEffect(const QString &hex, bool border)
 {
@@ -105,7 +105,7 @@ void applyEffect(const QString &hex, bool border)
         e.boxShadowBlur = 3.0;
     }
     if (const auto cb = callBack())
-        cb->callBackUpdateElementInPage(s, border ? 1 : 2);
+        cb->callBackUpdateElementInPage(s, border ? ElementUpdate::Border : ElementUpdate::Shadow);
     reselect();
 }
 
@@ -245,10 +245,10 @@ void setSelectedAngle(bool quarterTurn)
     }
 }
 
-void openStylePanel(qint64 code)
+void openStylePanel(ComposerPanel panel)
 {
     if (const auto cb = callBack())
-        cb->tapPanelManagement(code);
+        cb->tapPanelManagement(panel);
 }
 
 struct Colour {
@@ -261,14 +261,14 @@ const Colour kShadowColours[] = {
     {"Nera", 0xFF000000}, {"Blu", 0xFF2196F3}, {"Rossa", 0xFFF44336}, {"Gialla", 0xFFFFEB3B}, {"Verde", 0xFF4CAF50}};
 
 // One entry per colour, then "Personalizza" for the styling panel.
-template <size_t N> KvMenu colourMenu(const Colour (&colours)[N], void (*apply)(const QString &), qint64 panelCode)
+template <size_t N> KvMenu colourMenu(const Colour (&colours)[N], void (*apply)(const QString &), ComposerPanel panel)
 {
     KvMenu out;
     for (const Colour &c : colours) {
         const QString hex = KvContextMenu::hexOf(c.argb);
         out.push_back(action(QString::fromUtf8(c.name), QString(), [apply, hex] { apply(hex); }));
     }
-    out.push_back(action(QStringLiteral("Personalizza"), QString(), [panelCode] { openStylePanel(panelCode); }));
+    out.push_back(action(QStringLiteral("Personalizza"), QString(), [panel] { openStylePanel(panel); }));
     return out;
 }
 
@@ -276,20 +276,20 @@ KvMenuEntry effectsMenu()
 {
     return submenu(QStringLiteral("Effetti"), QStringLiteral("design"),
                    {submenu(QStringLiteral("Bordo"), QStringLiteral("same-width"),
-                            colourMenu(kBorderColours, &KvContextMenu::applyBorder, 12)),
+                            colourMenu(kBorderColours, &KvContextMenu::applyBorder, ComposerPanel::Borders)),
                     submenu(QStringLiteral("Ombra"), QStringLiteral("design"),
-                            colourMenu(kShadowColours, &KvContextMenu::applyShadow, 11))});
+                            colourMenu(kShadowColours, &KvContextMenu::applyShadow, ComposerPanel::Shadow))});
 }
 
-// Switches a border (update kind 1) or a shadow (2) off.
-void removeEffect(std::optional<qint64> KvEffectProperties::*flag, int updateKind)
+// Switches a border or a shadow off.
+void removeEffect(std::optional<qint64> KvEffectProperties::*flag, ElementUpdate update)
 {
     const KvElementComposerPtr e = selected();
     if (!e || !e->kvEffectProperties)
         return;
     (*e->kvEffectProperties).*flag = 0;
     if (const auto cb = callBack())
-        cb->callBackUpdateElementInPage(e, updateKind);
+        cb->callBackUpdateElementInPage(e, update);
     reselect();
 }
 
@@ -315,14 +315,15 @@ KvMenuEntry removeEffectsMenu(const MenuFacts &f)
 {
     KvMenu remove;
     const QString trash = QStringLiteral("trash");
-    addRows(
-        remove,
-        {{f.borderOn,
-          action(QStringLiteral("Elimina Bordo"), trash, [] { removeEffect(&KvEffectProperties::applyBorder, 1); })},
-         {f.shadowOn,
-          action(QStringLiteral("Elimina Ombra"), trash, [] { removeEffect(&KvEffectProperties::applyShadow, 2); })},
-         {f.freePhoto && f.frameId > 0, action(QStringLiteral("Elimina cornice"), trash, removeFrame)},
-         {f.freePhoto && f.shapeId > 0, action(QStringLiteral("Elimina forma"), trash, removeShape)}});
+    addRows(remove,
+            {{f.borderOn,
+              action(QStringLiteral("Elimina Bordo"), trash,
+                     [] { removeEffect(&KvEffectProperties::applyBorder, ElementUpdate::Border); })},
+             {f.shadowOn,
+              action(QStringLiteral("Elimina Ombra"), trash,
+                     [] { removeEffect(&KvEffectProperties::applyShadow, ElementUpdate::Shadow); })},
+             {f.freePhoto && f.frameId > 0, action(QStringLiteral("Elimina cornice"), trash, removeFrame)},
+             {f.freePhoto && f.shapeId > 0, action(QStringLiteral("Elimina forma"), trash, removeShape)}});
     return submenu(QStringLiteral("Elimina effetti"), trash, std::move(remove));
 }
 
@@ -426,7 +427,7 @@ KvMenu KvPageMenu::entries(const std::shared_ptr<CallBackComposer> &cb)
     if (backgroundPhoto)
         menu.push_back(action(QStringLiteral("Proprietà"), QStringLiteral("warning"), [cb, backgroundPhoto] {
             if (cb)
-                cb->tapPanelManagement(15, backgroundPhoto);
+                cb->tapPanelManagement(ComposerPanel::Properties, backgroundPhoto);
         }));
     if (canPaste)
         menu.push_back(action(QStringLiteral("Incolla"), QStringLiteral("photos"), [cb] {
