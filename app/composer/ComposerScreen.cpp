@@ -497,7 +497,6 @@ void ComposerScreen::_checkLogCopPageValue()
     KvDataLog::start(KvDataLog::CodeLogError_CheckCopPageValue, QStringLiteral("Misure: ") + message,
                      QStringLiteral("ComposerScreen"), QStringLiteral("_checkLogCopPageValue"));
     DragDropComposer::isSizeLogDone = true;
-    qDebug().noquote() << message;
 }
 
 void ComposerScreen::refreshCanvas(bool rebuildLower)

@@ -78,7 +78,7 @@ bool deleteInsideProject(const QString &path, const QString &projectFolder)
         return false;
     const QFileInfo info(path);
     if (info.isSymLink() || !KvFiles::isInside(projectFolder, path)) {
-        qDebug().noquote() << "callBackDelPhotoInPanel: not deleted, outside the project folder:" << path;
+        qWarning().noquote() << "callBackDelPhotoInPanel: not deleted, outside the project folder:" << path;
         return false;
     }
     return QFile::remove(path);
@@ -116,7 +116,6 @@ std::optional<int> ComposerScreen::alert_page_wit_fixed_layout()
 
 void ComposerScreen::callBackDeleteElementInPage()
 {
-    qDebug().noquote() << "... callBackDeleteElementInPage ...";
     ask(this, QStringLiteral("Elimina oggetto"), QStringLiteral("Vuoi eliminare l'oggetto selezionato?"),
         [](ComposerScreen *self) {
             const KvElementComposerPtr selected = DragDropComposer::selectedElementComposer;

@@ -13,7 +13,6 @@
 #include "utils/KvDataLog.h"
 #include "utils/StaticClass.h"
 
-#include <QDebug>
 #include <QMimeData>
 
 namespace {
@@ -72,7 +71,6 @@ void ComposerScreen::onPayloadMoved(const QMimeData &mime, const QPointF &sceneP
     const std::optional<int> area = composerdrops::checkAreaDrag(m_dropLeft, m_fit.wPage, m_firstPagePosition);
     if (!area || (*area == m_valueSelected_BG && m_firstPagePosition != 0))
         return;
-    qDebug().noquote() << "valueSelected_BG -> da: " << m_valueSelected_BG << " a " << *area;
     m_valueSelected_BG = *area;
     refreshCanvas(false);
 }

@@ -11,8 +11,6 @@
 #include "utils/KvChanges.h"
 #include "utils/KvDataLog.h"
 
-#include <QDateTime>
-#include <QDebug>
 #include <QGuiApplication>
 
 namespace {
@@ -39,7 +37,6 @@ void ComposerScreen::repaintKeepingSelection(const KvElementComposerPtr &selecte
 void ComposerScreen::callBackOnTapElementInPage(const KvElementComposerPtr &element, bool deselectMultiPhoto,
                                                 bool invokeRepaint)
 {
-    qDebug().noquote() << "start callBackOnTapElementInPage";
     ++m_selectionGeneration;
     bool d = deselectMultiPhoto;
     const KvElementComposerPtr selected = DragDropComposer::selectedElementComposer;
@@ -62,9 +59,7 @@ void ComposerScreen::callBackOnTapElementInPage(const KvElementComposerPtr &elem
             StaticFunctionComposer::swapSelectedPhotoAndMultiselected(photo);
             d = false;
         }
-        qDebug().noquote() << "**** callBackOnTapElementInPage + CONTROL/COMMAND ***";
     }
-    qDebug().noquote() << "++++ callBackOnTapElementInPage +++++";
     if (d)
         StaticFunctionComposer::deselectMultiPhoto();
     DragDropComposer::selectedElementComposer = element;
@@ -89,7 +84,6 @@ void ComposerScreen::callBackOnTapElementInPage(const KvElementComposerPtr &elem
         design->isSelected = 1;
         prepareTransformBox(design);
     }
-    qDebug().noquote() << "end callBackOnTapElementInPage";
     if (invokeRepaint)
         repaintKeepingSelection(element, true);
     KvChanges::markDirty(KvChanges::Selection);
@@ -117,7 +111,6 @@ void ComposerScreen::onTapInPage(bool reloadStackElementsPage, bool saveListUndo
 
 QCoro::Task<> ComposerScreen::onTapInPageTask(bool reloadStackElementsPage, bool saveListUndoRedo)
 {
-    qDebug().noquote() << "----ONTAPINPAGE---- " << qHash(quintptr(this));
     QPointer<ComposerScreen> self(this);
     const quint64 generation = m_selectionGeneration;
     co_await renderText();
@@ -150,7 +143,6 @@ void ComposerScreen::addElementInPage(const KvElementComposerPtr &element, bool 
     KvDataLog::SetKeyActualFunction(QStringLiteral("ComposerScreen - addElementInPage()"));
     if (!element)
         return;
-    qDebug().noquote() << "start addElementInPage";
     DragDropComposer::addElementInPage(
         DragDropComposer::indexCurrentPage, -1, element,
         [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
@@ -158,7 +150,6 @@ void ComposerScreen::addElementInPage(const KvElementComposerPtr &element, bool 
                 self->callBackStackElementsInPage(stack, save);
         },
         false);
-    qDebug().noquote() << "end addElementInPage";
     callBackOnTapElementInPage(element, invokeRepaint, invokeRepaint);
     KvChanges::markDirty(KvChanges::Document);
 }
@@ -293,8 +284,6 @@ void ComposerScreen::callBackSetBackGroundFromKvPhoto(const KvPhoto &photo)
 
 void ComposerScreen::callBackSetLayoutInPage(bool repaint)
 {
-    qDebug().noquote() << "---___---___ callBackSetLayoutInPage -> "
-                       << QDateTime::currentDateTime().toString(Qt::ISODate);
     DragDropComposer::selectedElementComposer.reset();
     m_boxElement.reset();
     callBackStackElementsPage();
