@@ -37,7 +37,6 @@
 
 namespace {
 
-const QColor kAccent = QColor::fromRgba(0xFFFF6600);
 const QColor kGreyText = QColor::fromRgba(0xFF797979);
 
 void actual(const char *operation)
@@ -181,7 +180,6 @@ QWidget *ComposerScreen::buildProductCaption()
     const QString description = m_args.product.typeProductSheet != 0
         ? m_args.productVariation.description.value_or(QString())
         : m_args.product.description.value_or(QString());
-    m_descriptionLabel = nullptr;
     product->addWidget(label(description, 14, 400));
     if (m_args.productOptionsModel && !m_args.productOptionsModel->name.value_or(QString()).isEmpty()) {
         auto *optionRow = new QHBoxLayout();
@@ -207,7 +205,6 @@ QWidget *ComposerScreen::buildProductCaption()
     name->setWordWrap(true);
     name->setFixedWidth(130);
     name->setMaximumHeight(40);
-    m_projectNameLabel = nullptr;
     project->addWidget(name);
     project->addStretch();
     row->addLayout(project);

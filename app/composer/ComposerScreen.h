@@ -389,14 +389,11 @@ private:
     ComposerLeftBar *m_leftBar = nullptr;
     QWidget *m_leftPanel = nullptr;
     QWidget *m_headerBar = nullptr;
-    AppTypographyWidget *m_headerBarTitle = nullptr;
     QWidget *m_pageArea = nullptr;
     ComposerCanvas *m_canvas = nullptr;
     QWidget *m_rightBar = nullptr;
     ComposerPagingStrip *m_pagingStrip = nullptr;
     ComposerPreviewBar *m_previewBar = nullptr;
-    AppTypographyWidget *m_projectNameLabel = nullptr;
-    AppTypographyWidget *m_descriptionLabel = nullptr;
 
     // Styling panels and header bars (ComposerScreenStyle.cpp).
     void initStyle();

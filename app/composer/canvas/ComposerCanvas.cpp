@@ -7,6 +7,7 @@
 #include "composer/models/LayoutOfPage.h"
 #include "composer/widgets/ImageMask.h"
 #include "plugin/kv_box_transform_view/TransformableBox.h"
+#include "theme/AppColors.h"
 #include "theme/KvAssets.h"
 #include "utils/KvAddress.h"
 #include "utils/KvDataLog.h"
@@ -395,11 +396,12 @@ void paintBoxPhoto(QPainter &p, const PhotoBoxLook &look, QSet<QString> &waits)
 // The orange outline with its eight handles.
 void paintSelectedBox(QPainter &p, const QSizeF &size)
 {
-    p.setPen(QPen(QColor(0xFF, 0x66, 0x00), 2));
+    const QColor accent = AppColors::color(AppColors::accent);
+    p.setPen(QPen(accent, 2));
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(QPointF(0, 0), size).adjusted(1, 1, -1, -1));
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xFF, 0x66, 0x00));
+    p.setBrush(accent);
     const double bw = size.width(), bh = size.height();
     for (const QPointF &d :
          {QPointF(0, 0), QPointF(bw / 2, 0), QPointF(bw - 10, 0), QPointF(bw - 10, bh / 2), QPointF(0, bh - 10),

@@ -3,12 +3,13 @@
 #include "composer/ComposerScreenWidgets.h"
 #include "composer/canvas/ComposerIcons.h"
 #include "composer/widgets/IconTextButton.h"
+#include "theme/AppColors.h"
 
 #include <QVBoxLayout>
 
 namespace {
 
-const QColor kAccent = QColor::fromRgba(0xFFFF6600);
+const QColor kAccent = AppColors::color(AppColors::accent);
 const QColor kLight = QColor(0xF0, 0xF0, 0xF0);
 
 QString iconFor(ComposerPanel panel)

@@ -5,6 +5,7 @@
 #include "composer/canvas/ComposerIcons.h"
 #include "composer/widgets/IconTextButton.h"
 #include "screens/widgets/common/AppInputDropDown.h"
+#include "theme/AppColors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,7 +14,7 @@
 
 namespace {
 
-const QColor kAccent = QColor::fromRgba(0xFFFF6600);
+const QColor kAccent = AppColors::color(AppColors::accent);
 const QColor kDark = QColor(0x42, 0x42, 0x42);
 
 using composerstyle::label;

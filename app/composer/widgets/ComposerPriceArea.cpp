@@ -3,6 +3,7 @@
 #include "composer/ComposerScreenWidgets.h"
 #include "services/EndpointCall.h"
 #include "services/models/OrderQuatationDTO.h"
+#include "theme/AppColors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,7 +12,7 @@
 
 namespace {
 
-const QColor kAccent = QColor::fromRgba(0xFFFF6600);
+const QColor kAccent = AppColors::color(AppColors::accent);
 const QColor kGreyText = QColor(0x79, 0x79, 0x79);
 
 using composerstyle::label;

@@ -6,6 +6,7 @@
 #include "composer/widgets/IconTextButton.h"
 #include "screens/widgets/common/AppButton.h"
 #include "screens/widgets/common/AppTypographyWidget.h"
+#include "theme/AppColors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,7 +20,7 @@ namespace {
 using composerstyle::divider;
 using composerstyle::label;
 
-const QColor kAccent = QColor::fromRgba(0xFFFF6600);
+const QColor kAccent = AppColors::color(AppColors::accent);
 const QColor kDark = QColor(0x42, 0x42, 0x42);
 const QColor kGreyText = QColor::fromRgba(0xFF797979);
 
