@@ -329,13 +329,13 @@ void ComposerScreen::refreshLeftBar()
     o.firstPage = DragDropComposer::indexCurrentPage == 0;
     o.photoType = m_args.productVariation.photoType.value_or(0);
     o.variantCover = m_variantCover;
-    o.coverLayouts = !m_coverLayoutList.empty();
-    o.pageLayouts = !m_pageLayoutList.empty();
-    o.coverBackgrounds = !m_coverBackgroundList.empty();
+    o.coverLayouts = !m_design.coverLayouts.empty();
+    o.pageLayouts = !m_design.pageLayouts.empty();
+    o.coverBackgrounds = !m_design.coverBackgrounds.empty();
     o.subThemes = m_args.selectedSubThemes ? m_args.selectedSubThemes->size() : 0;
-    o.themes = !m_themeList.empty();
-    o.quotes = !m_quoteCatalogue.empty();
-    o.designs = !m_designCatalogue.empty();
+    o.themes = !m_design.themes.empty();
+    o.quotes = !m_design.quotes.empty();
+    o.designs = !m_design.designs.empty();
     m_leftBar->refresh(ComposerLeftBar::entriesFor(o), m_panel, m_previewMode != 0);
 }
 
@@ -691,9 +691,9 @@ QCoro::Task<> ComposerScreen::getProductDesign()
                 if (into)
                     *into = std::move(read);
             };
-            std::vector<LayoutOfPage> coverLayouts = m_coverLayoutList, pageLayouts = m_pageLayoutList;
-            std::vector<ListlayoutOfPage> cc = m_coverClassicLayoutGroups, cg = m_coverGraphicLayoutGroups,
-                                          pc = m_pageClassicLayoutGroups, pg = m_pageGraphicLayoutGroups;
+            std::vector<LayoutOfPage> coverLayouts = m_design.coverLayouts, pageLayouts = m_design.pageLayouts;
+            std::vector<ListlayoutOfPage> cc = m_design.coverClassicGroups, cg = m_design.coverGraphicGroups,
+                                          pc = m_design.pageClassicGroups, pg = m_design.pageGraphicGroups;
             layouts("layouts_cover", coverLayouts);
             layouts("layouts_pages", pageLayouts);
             groups("list_layouts_cover_classic", &cc);
@@ -702,14 +702,14 @@ QCoro::Task<> ComposerScreen::getProductDesign()
             groups("list_layouts_pages_graphics", &pg);
             groups("list_layouts_pages", nullptr);
             groups("list_layouts_cover", nullptr);
-            std::vector<ThemeBackground> coverBackgrounds = m_coverBackgroundList;
+            std::vector<ThemeBackground> coverBackgrounds = m_design.coverBackgrounds;
             if (const Json *v = in.raw("cover_backgrounds"); v && !v->is_null())
                 coverBackgrounds = in.list<ThemeBackground>("cover_backgrounds", [](const JsonIn &item) {
                     return ThemeBackground(std::nullopt, stringItem(item));
                 });
             if (const Json *v = in.raw("covers_preview"); v && !v->is_null())
                 in.list<QString>("covers_preview", [](const JsonIn &item) { return stringItem(item); });
-            std::vector<ThemeModel> themes = m_themeList;
+            std::vector<ThemeModel> themes = m_design.themes;
             if (const Json *v = in.raw("themes_backgrounds"); v && !v->is_null())
                 themes = in.list<ThemeModel>("themes_backgrounds",
                                              [](const JsonIn &item) { return ThemeModel::fromJson(item); });
@@ -721,7 +721,7 @@ QCoro::Task<> ComposerScreen::getProductDesign()
                 if (const std::optional<qint64> spine = in.optInt("spine_book"))
                     marginCover->spine_book = *spine;
             }
-            const qint64 firstPage = in.optInt("pos_first_page").value_or(m_firstPagePosition);
+            const qint64 firstPage = in.optInt("pos_first_page").value_or(m_design.firstPagePosition);
             std::vector<ComposerPageModel> designPages = in.list<ComposerPageModel>(
                 "pages", [](const JsonIn &item) { return ComposerPageModel::fromJson(item); });
 
@@ -738,17 +738,17 @@ QCoro::Task<> ComposerScreen::getProductDesign()
                 DragDropComposer::listFullPagesComposer = full;
                 DragDropComposer::listPagesComposer = used;
             }
-            m_coverLayoutList = std::move(coverLayouts);
-            m_pageLayoutList = std::move(pageLayouts);
-            m_coverClassicLayoutGroups = std::move(cc);
-            m_coverGraphicLayoutGroups = std::move(cg);
-            m_pageClassicLayoutGroups = std::move(pc);
-            m_pageGraphicLayoutGroups = std::move(pg);
-            m_coverBackgroundList = std::move(coverBackgrounds);
-            m_themeList = std::move(themes);
+            m_design.coverLayouts = std::move(coverLayouts);
+            m_design.pageLayouts = std::move(pageLayouts);
+            m_design.coverClassicGroups = std::move(cc);
+            m_design.coverGraphicGroups = std::move(cg);
+            m_design.pageClassicGroups = std::move(pc);
+            m_design.pageGraphicGroups = std::move(pg);
+            m_design.coverBackgrounds = std::move(coverBackgrounds);
+            m_design.themes = std::move(themes);
             DragDropComposer::marginCutPage = marginPage;
             DragDropComposer::marginCutCover = marginCover;
-            m_firstPagePosition = firstPage;
+            m_design.firstPagePosition = firstPage;
             // A rebuild, not an element repaint: taking the design is no change
             // of the customer's.
             m_lowerLayerStale = true;
@@ -793,10 +793,10 @@ QCoro::Task<> ComposerScreen::getItemDesign()
     ItemMasterList frames = co_await EndpointCall::doGetItemsDesign(3);
     if (!self || self->m_closed)
         co_return;
-    m_quoteCatalogue = std::move(quotes);
-    m_designCatalogue = std::move(designs);
-    m_shapeCatalogue = std::move(shapes);
-    m_frameCatalogue = std::move(frames);
+    m_design.quotes = std::move(quotes);
+    m_design.designs = std::move(designs);
+    m_design.shapes = std::move(shapes);
+    m_design.frames = std::move(frames);
     m_isLoading = false;
     m_lowerLayerStale = true;
     KvChanges::markDirty(KvChanges::Catalogue);
@@ -938,7 +938,7 @@ QCoro::Task<> ComposerScreen::GoSelfComposition()
 {
     QPointer<ComposerScreen> self(this);
     std::vector<KvPhotoPtr> photos(m_args.photoList->begin(), m_args.photoList->end());
-    std::vector<LayoutOfPage> layouts = m_pageLayoutList;
+    std::vector<LayoutOfPage> layouts = m_design.pageLayouts;
     co_await StaticFunctionComposer::selfComposition(photos, layouts);
     if (!self || self->m_closed)
         co_return;

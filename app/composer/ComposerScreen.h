@@ -1,17 +1,14 @@
 #pragma once
 
+#include "composer/ComposerDesign.h"
 #include "composer/ComposerGeometry.h"
 #include "composer/ComposerPanel.h"
 #include "composer/models/KvPhoto.h"
 #include "composer/models/KvPhotoComposer.h"
-#include "composer/models/LayoutOfPage.h"
-#include "composer/models/ListlayoutOfPage.h"
 #include "composer/models/PagingDesc.h"
 #include "composer/models/ProjectComposerModel.h"
-#include "composer/models/modelsDesign/ItemsMasterDesign.h"
 #include "composer/models/modelsDesign/LineItem.h"
 #include "composer/models/modelsDesign/SubThemeDetails.h"
-#include "composer/models/modelsDesign/ThemeBackground.h"
 #include "composer/models/modelsDesign/ThemeModel.h"
 #include "composer/widgets/KvPositioned.h"
 #include "services/models/CompatibleProductsModel.h"
@@ -103,15 +100,8 @@ public:
     const QString &projectName() const { return m_projectName; }
     bool autoSave() const { return m_autoSave; }
     const std::optional<ProjectComposerModel> &loadedProject() const { return m_loadedProject; }
-    qint64 firstPagePosition() const { return m_firstPagePosition; }
-    const std::vector<LayoutOfPage> &pageLayoutList() const { return m_pageLayoutList; }
-    const std::vector<LayoutOfPage> &coverLayoutList() const { return m_coverLayoutList; }
-    const std::vector<ThemeBackground> &coverBackgroundList() const { return m_coverBackgroundList; }
-    const std::vector<ThemeModel> &themeList() const { return m_themeList; }
-    const ItemMasterList &designCatalogue() const { return m_designCatalogue; }
-    const ItemMasterList &quoteCatalogue() const { return m_quoteCatalogue; }
-    const ItemMasterList &shapeCatalogue() const { return m_shapeCatalogue; }
-    const ItemMasterList &frameCatalogue() const { return m_frameCatalogue; }
+    // The product's design and catalogues as loaded so far.
+    const ComposerDesign &design() const { return m_design; }
     std::shared_ptr<CallBackComposer> callBackComposer() const { return m_callBackComposer; }
     ComposerCanvas *canvas() const { return m_canvas; }
     // Every pending loader and the automatic composition have finished.
@@ -352,18 +342,7 @@ private:
     double m_headerHeight = 0;
     std::array<LineItem, 4> m_guideLines;
     ComposerPanel m_panel = ComposerPanel::None;
-    std::vector<LayoutOfPage> m_pageLayoutList;
-    std::vector<LayoutOfPage> m_coverLayoutList;
-    std::vector<ListlayoutOfPage> m_pageClassicLayoutGroups;
-    std::vector<ListlayoutOfPage> m_coverClassicLayoutGroups;
-    std::vector<ListlayoutOfPage> m_pageGraphicLayoutGroups;
-    std::vector<ListlayoutOfPage> m_coverGraphicLayoutGroups;
-    std::vector<ThemeBackground> m_coverBackgroundList;
-    std::vector<ThemeModel> m_themeList;
-    ItemMasterList m_designCatalogue;
-    ItemMasterList m_quoteCatalogue;
-    ItemMasterList m_shapeCatalogue;
-    ItemMasterList m_frameCatalogue;
+    ComposerDesign m_design;
     PageFit m_fit;
     // The cover and inner page sizes on screen as last fitted; saved with
     // the project and handed to the cart.
@@ -378,7 +357,6 @@ private:
     std::shared_ptr<CallBackComposer> m_callBackComposer;
     std::shared_ptr<OptionsComposer> m_optionsComposer;
     std::optional<ProjectComposerModel> m_loadedProject;
-    qint64 m_firstPagePosition = 0;
     QString m_projectName;
 
     // Persistent views.

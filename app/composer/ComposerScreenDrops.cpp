@@ -68,8 +68,8 @@ void ComposerScreen::onPayloadMoved(const QMimeData &mime, const QPointF &sceneP
     m_dropLeft = at.x();
     if (!carriesBackground(mime))
         return;
-    const std::optional<int> area = composerdrops::checkAreaDrag(m_dropLeft, m_fit.wPage, m_firstPagePosition);
-    if (!area || (*area == m_valueSelected_BG && m_firstPagePosition != 0))
+    const std::optional<int> area = composerdrops::checkAreaDrag(m_dropLeft, m_fit.wPage, m_design.firstPagePosition);
+    if (!area || (*area == m_valueSelected_BG && m_design.firstPagePosition != 0))
         return;
     m_valueSelected_BG = *area;
     refreshCanvas(false);
@@ -129,7 +129,7 @@ void ComposerScreen::onPayloadDropped(const QMimeData &mime, const QPointF &scen
         m_dropLeft = at.x();
         if (carriesBackground(mime))
             if (const std::optional<int> area =
-                    composerdrops::checkAreaDrag(m_dropLeft, m_fit.wPage, m_firstPagePosition))
+                    composerdrops::checkAreaDrag(m_dropLeft, m_fit.wPage, m_design.firstPagePosition))
                 m_valueSelected_BG = *area;
         const composerdrops::PageDrop drop{at, m_valueSelected_BG};
         m_valueSelected_BG = 0;

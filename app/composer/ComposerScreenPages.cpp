@@ -78,7 +78,7 @@ void ComposerScreen::refreshPagingStrip()
     state.pages = DragDropComposer::listPagesComposer;
     state.current = DragDropComposer::indexCurrentPage;
     state.coverType = m_variantCoverType;
-    state.firstPagePosition = m_firstPagePosition;
+    state.firstPagePosition = m_design.firstPagePosition;
     const ProductVariationsModel &v = m_args.productVariation;
     state.minSheets = v.minSheets.value_or(0);
     state.maxSheets = v.maxSheets.value_or(0);

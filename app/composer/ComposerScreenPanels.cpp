@@ -184,16 +184,16 @@ void ComposerScreen::refreshPanels()
         if (entered)
             m_layoutsPanel->controller() = LayoutsPanelController();
         if (code == ComposerPanel::CoverLayouts)
-            m_layoutsPanel->refresh(LayoutsPanelController::Kind::Cover, m_coverClassicLayoutGroups,
-                                    m_coverGraphicLayoutGroups);
+            m_layoutsPanel->refresh(LayoutsPanelController::Kind::Cover, m_design.coverClassicGroups,
+                                    m_design.coverGraphicGroups);
         else
-            m_layoutsPanel->refresh(LayoutsPanelController::Kind::Pages, m_pageClassicLayoutGroups,
-                                    m_pageGraphicLayoutGroups);
+            m_layoutsPanel->refresh(LayoutsPanelController::Kind::Pages, m_design.pageClassicGroups,
+                                    m_design.pageGraphicGroups);
         m_contentPanels->setCurrentWidget(m_layoutsPanel);
         break;
     case ComposerPanel::CoverBackgrounds:
     case ComposerPanel::ThemeBackgrounds: {
-        if (code == ComposerPanel::CoverBackgrounds && m_coverBackgroundList.empty()) {
+        if (code == ComposerPanel::CoverBackgrounds && m_design.coverBackgrounds.empty()) {
             m_contentPanels->setCurrentWidget(m_emptyPanel);
             m_backgroundsShownFor.clear();
             break;
@@ -201,9 +201,9 @@ void ComposerScreen::refreshPanels()
         std::optional<std::vector<ThemeBackground>> backgrounds;
         std::optional<std::vector<ThemeModel>> themes;
         if (code == ComposerPanel::CoverBackgrounds) {
-            backgrounds = m_coverBackgroundList;
+            backgrounds = m_design.coverBackgrounds;
         } else {
-            themes = m_themeList;
+            themes = m_design.themes;
             if (m_args.selectedTheme)
                 backgrounds = m_args.selectedTheme->backgrounds;
         }
@@ -227,10 +227,10 @@ void ComposerScreen::refreshPanels()
     case ComposerPanel::Frames: {
         if (entered)
             m_elementsPanel->controller() = ElementsPanelController();
-        const ItemMasterList &catalogue = code == ComposerPanel::Quotes ? m_quoteCatalogue
-            : code == ComposerPanel::Designs                            ? m_designCatalogue
-            : code == ComposerPanel::Shapes                             ? m_shapeCatalogue
-                                                                        : m_frameCatalogue;
+        const ItemMasterList &catalogue = code == ComposerPanel::Quotes ? m_design.quotes
+            : code == ComposerPanel::Designs                            ? m_design.designs
+            : code == ComposerPanel::Shapes                             ? m_design.shapes
+                                                                        : m_design.frames;
         const bool tint = code == ComposerPanel::Shapes || code == ComposerPanel::Frames;
         m_elementsPanel->refresh(code, tint, catalogue, DragDropComposer::selectedElementComposer);
         m_contentPanels->setCurrentWidget(m_elementsPanel);

@@ -256,7 +256,7 @@ TEST_F(ContentPanelsTest, BackgroundSetByDoubleTap)
 {
     EditorWindow w;
     ComposerScreen *editor = openComposed(w, newFolder(), 4);
-    ASSERT_FALSE(editor->coverBackgroundList().empty());
+    ASSERT_FALSE(editor->design().coverBackgrounds.empty());
     editor->tapPanelManagement(ComposerPanel::CoverBackgrounds);
     BackgroundsPanel *panel = editor->backgroundsPanel();
     auto *tile = waitForChild<PanelTile>(panel, QStringLiteral("backgroundTile"));
@@ -292,7 +292,7 @@ TEST_F(ContentPanelsTest, DesignAddedByDoubleTapAndShapePutOnTheSelectedPhoto)
 {
     EditorWindow w;
     ComposerScreen *editor = openComposed(w, newFolder(), 4);
-    ASSERT_FALSE(editor->designCatalogue().empty());
+    ASSERT_FALSE(editor->design().designs.empty());
     editor->tapPanelManagement(ComposerPanel::Designs);
     ElementsPanel *panel = editor->elementsPanel();
     QWidget *category = waitForChild<QWidget>(panel, QStringLiteral("elementCategory"));
@@ -314,7 +314,7 @@ TEST_F(ContentPanelsTest, DesignAddedByDoubleTapAndShapePutOnTheSelectedPhoto)
     EXPECT_FALSE(design->GuIdInComposer.isEmpty());
 
     // A shape onto the selected photo, then "Elimina forma".
-    if (editor->shapeCatalogue().empty())
+    if (editor->design().shapes.empty())
         return;
     KvPhotoComposerPtr photo;
     for (const KvPhotoComposerPtr &p : *DragDropComposer::listPhotoComposerInPage)

@@ -390,7 +390,7 @@ TEST_F(EditorPointerTest, DeleteCopyAndPasteKeys)
 TEST_F(EditorPointerTest, DropsGoToTheTargetUnderThePointer)
 {
     openBlank();
-    ASSERT_EQ(editor->firstPagePosition(), 3);
+    ASSERT_EQ(editor->design().firstPagePosition, 3);
     auto box = std::make_shared<ElmentDimension>();
     box->left = 2000;
     box->top = 1000;
