@@ -30,17 +30,11 @@
 #include <vector>
 
 class CallBackComposer;
-class PhotosPanel;
-class LayoutsPanel;
-class BackgroundsPanel;
-class BackgroundPanelController;
-class ElementsPanel;
-class PagesPanel;
-class PagesPanelController;
 class RightCommandPanel;
 class ModelItemPreOrder;
 class OptionsComposer;
 class ComposerCanvas;
+class ComposerContentPanels;
 class ComposerLeftBar;
 class ComposerPagingStrip;
 class ComposerPreviewBar;
@@ -53,7 +47,6 @@ class IconTextButton;
 class QBoxLayout;
 class QDialog;
 class QLabel;
-class QStackedWidget;
 class QGraphicsItem;
 class QGraphicsObject;
 class QKeyEvent;
@@ -253,16 +246,11 @@ Q_SIGNALS:
 
     // --- content panels (ComposerScreenPanels.cpp) ---------------------------
 public:
-    // The content panel on show for the panel code (null for the codes other
-    // panels serve), and the bar right of the page.
+    // The content panel on show (null while the styling side or nothing
+    // shows), the content panels, and the bar right of the page.
     QWidget *contentPanel() const;
-    PhotosPanel *photosPanel() const { return m_photosPanel; }
-    LayoutsPanel *layoutsPanel() const { return m_layoutsPanel; }
-    BackgroundsPanel *backgroundsPanel() const { return m_backgroundsPanel; }
-    ElementsPanel *elementsPanel() const { return m_elementsPanel; }
-    PagesPanel *pagesPanel() const { return m_pagesPanel; }
+    ComposerContentPanels *contentPanels() const { return m_contentPanels; }
     RightCommandPanel *rightCommandPanel() const { return m_rightCommandPanel; }
-    BackgroundPanelController *backgroundPanelController() const { return m_backgroundPanelController.get(); }
 
 private:
     void refreshPanels();
@@ -271,19 +259,8 @@ private:
     void placeCatalogueItem(const ItemsDetailDesign &item);
     void removeShapeOrFrame(ComposerPanel panel, const KvElementComposerPtr &photo);
 
-    // Shared pointers: made in ComposerScreenPanels.cpp, where the types are known.
-    std::shared_ptr<BackgroundPanelController> m_backgroundPanelController;
-    std::shared_ptr<PagesPanelController> m_pagesPanelController;
-    QStackedWidget *m_contentPanels = nullptr;
-    PhotosPanel *m_photosPanel = nullptr;
-    LayoutsPanel *m_layoutsPanel = nullptr;
-    BackgroundsPanel *m_backgroundsPanel = nullptr;
-    ElementsPanel *m_elementsPanel = nullptr;
-    PagesPanel *m_pagesPanel = nullptr;
-    QWidget *m_emptyPanel = nullptr;
+    ComposerContentPanels *m_contentPanels = nullptr;
     RightCommandPanel *m_rightCommandPanel = nullptr;
-    std::optional<ComposerPanel> m_contentPanel;
-    QString m_backgroundsShownFor;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -5,6 +5,7 @@
 #include "EditorLabFixture.h"
 #include "composer/CallBackComposer.h"
 #include "composer/panels/BackgroundsPanel.h"
+#include "composer/panels/ComposerContentPanels.h"
 #include "composer/panels/ElementsPanel.h"
 #include "composer/panels/LayoutsPanel.h"
 #include "composer/panels/PagesPanel.h"
@@ -165,7 +166,7 @@ TEST_F(ContentPanelsTest, DoubleTapPlacesAPhotoAndTheBadgeCountsIt)
     EditorWindow w;
     ComposerScreen *editor = openComposed(w, newFolder(), 4);
     ASSERT_EQ(editor->panelCode(), ComposerPanel::Photos);
-    PhotosPanel *panel = editor->photosPanel();
+    PhotosPanel *panel = editor->contentPanels()->photosPanel();
     ASSERT_TRUE(panel && panel->isVisible());
     ASSERT_EQ(editor->contentPanel(), panel);
     QTest::qWait(20);
@@ -221,7 +222,7 @@ TEST_F(ContentPanelsTest, LayoutAppliedByDoubleTapAndCoverGroupsStayOnTheCover)
     ComposerScreen *editor = openComposed(w, newFolder(), 4);
     runTask(editor->changePage(1));
     editor->tapPanelManagement(ComposerPanel::PageLayouts);
-    LayoutsPanel *panel = editor->layoutsPanel();
+    LayoutsPanel *panel = editor->contentPanels()->layoutsPanel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, 2000));
     QWidget *header = waitForChild<QWidget>(panel, QStringLiteral("layoutGroup"));
     ASSERT_TRUE(header);
@@ -258,7 +259,7 @@ TEST_F(ContentPanelsTest, BackgroundSetByDoubleTap)
     ComposerScreen *editor = openComposed(w, newFolder(), 4);
     ASSERT_FALSE(editor->design().coverBackgrounds.empty());
     editor->tapPanelManagement(ComposerPanel::CoverBackgrounds);
-    BackgroundsPanel *panel = editor->backgroundsPanel();
+    BackgroundsPanel *panel = editor->contentPanels()->backgroundsPanel();
     auto *tile = waitForChild<PanelTile>(panel, QStringLiteral("backgroundTile"));
     ASSERT_TRUE(tile);
     auto *themeSwitch = waitForChild<AppButton>(panel, QStringLiteral("themeSwitch"));
@@ -278,11 +279,11 @@ TEST_F(ContentPanelsTest, BackgroundSetByDoubleTap)
     themeSwitch->click();
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return panel->findChildren<PanelTile *>(QStringLiteral("backgroundTile")).isEmpty(); }, 2000));
-    EXPECT_FALSE(editor->backgroundPanelController()->showOwnThemeOnly);
+    EXPECT_FALSE(editor->contentPanels()->backgroundPanelController()->showOwnThemeOnly);
     editor->tapPanelManagement(ComposerPanel::Photos);
     editor->tapPanelManagement(ComposerPanel::CoverBackgrounds);
     QTest::qWait(30);
-    EXPECT_FALSE(editor->backgroundPanelController()->showOwnThemeOnly);
+    EXPECT_FALSE(editor->contentPanels()->backgroundPanelController()->showOwnThemeOnly);
     auto *again = waitForChild<AppButton>(panel, QStringLiteral("themeSwitch"));
     ASSERT_TRUE(again);
     EXPECT_EQ(again->labelView()->label()->text(), "Visualizza solo il tuo tema");
@@ -294,7 +295,7 @@ TEST_F(ContentPanelsTest, DesignAddedByDoubleTapAndShapePutOnTheSelectedPhoto)
     ComposerScreen *editor = openComposed(w, newFolder(), 4);
     ASSERT_FALSE(editor->design().designs.empty());
     editor->tapPanelManagement(ComposerPanel::Designs);
-    ElementsPanel *panel = editor->elementsPanel();
+    ElementsPanel *panel = editor->contentPanels()->elementsPanel();
     QWidget *category = waitForChild<QWidget>(panel, QStringLiteral("elementCategory"));
     ASSERT_TRUE(category);
     QTest::mouseClick(category, Qt::LeftButton);
@@ -351,7 +352,7 @@ TEST_F(ContentPanelsTest, PagesPanelAndRightBarShowTheVariantAndThePage)
     EditorWindow w;
     ComposerScreen *editor = openComposed(w, newFolder(), 4);
     editor->tapPanelManagement(ComposerPanel::Pages);
-    PagesPanel *panel = editor->pagesPanel();
+    PagesPanel *panel = editor->contentPanels()->pagesPanel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, 2000));
     shot(w.window.get(), QStringLiteral("editor-pages-panel"));
     auto *dpi = panel->findChild<QLabel *>(QStringLiteral("formatDpi"));
