@@ -582,7 +582,7 @@ void ComposerScreen::tapPanelManagement(ComposerPanel panel, const KvPhotoCompos
     if (!styleBeforePanel(panel, kvTapPanelPhotoComposer))
         return;
     m_panel = panel;
-    DragDropComposer::panelCodeComposer = panel;
+    DragDropComposer::panelCodeComposer = qint64(panel);
     KvChanges::markDirty(KvChanges::Selection);
 }
 

@@ -122,7 +122,7 @@ void ComposerScreen::callBackDeleteElementInPage()
             if (!selected) {
                 StaticClass::kvMessageDialog(self, kRefused,
                                              QStringLiteral("Devi selezionare ")
-                                                 + selectHint(DragDropComposer::panelCodeComposer));
+                                                 + selectHint(ComposerPanel(DragDropComposer::panelCodeComposer)));
                 return;
             }
             const QString guid = selected->GuIdInComposer;
@@ -317,7 +317,8 @@ void ComposerScreen::callBackChangeLayOut()
     const qint64 photoType = m_args.productVariation.photoType.value_or(0);
     const bool coverLayouts = DragDropComposer::indexCurrentPage == 0
         && (m_variantCover == 1 || (photoType == 5 && !m_design.coverLayouts.empty()));
-    const std::vector<ListlayoutOfPage> &groups = coverLayouts ? m_design.coverClassicGroups : m_design.pageClassicGroups;
+    const std::vector<ListlayoutOfPage> &groups =
+        coverLayouts ? m_design.coverClassicGroups : m_design.pageClassicGroups;
     const qint64 n =
         composerpages::cyclePhotoCount(*DragDropComposer::listPhotoComposerInPage, DragDropComposer::indexCurrentPage);
     const LayoutOfPagePtr layout = composerpages::nextCycleLayout(groups, n, DragDropComposer::lastChangedLayoutGuid);

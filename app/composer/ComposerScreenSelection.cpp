@@ -65,7 +65,7 @@ void ComposerScreen::callBackOnTapElementInPage(const KvElementComposerPtr &elem
     DragDropComposer::selectedElementComposer = element;
     feedStylePanels();
     if (const auto photo = std::dynamic_pointer_cast<KvPhotoComposer>(element)) {
-        DragDropComposer::panelCodeComposer = ComposerPanel::Photos;
+        DragDropComposer::panelCodeComposer = qint64(ComposerPanel::Photos);
         tapPanelManagement(ComposerPanel::Photos);
         photo->isSelected = 1;
         if (photo->inLayout == 0)
@@ -93,7 +93,9 @@ void ComposerScreen::feedStylePanels()
 {
     // Every selection, the same element again included, gives the panel
     // controllers the element afresh.
-    m_styleHost->syncSelection(DragDropComposer::selectedElementComposer, true);
+    // A stored project can be read before the styling side exists.
+    if (m_styleHost)
+        m_styleHost->syncSelection(DragDropComposer::selectedElementComposer, true);
 }
 
 void ComposerScreen::prepareTransformBox(const KvElementComposerPtr &element)
@@ -121,13 +123,13 @@ QCoro::Task<> ComposerScreen::onTapInPageTask(bool reloadStackElementsPage, bool
     if (m_selectionGeneration != generation)
         co_return;
     if (m_args.productVariation.photoType.value_or(0) == 5
-        && (DragDropComposer::panelCodeComposer == ComposerPanel::CoverLayouts
-            || DragDropComposer::panelCodeComposer == ComposerPanel::PageLayouts))
+        && (DragDropComposer::panelCodeComposer == qint64(ComposerPanel::CoverLayouts)
+            || DragDropComposer::panelCodeComposer == qint64(ComposerPanel::PageLayouts)))
         tapPanelManagement(DragDropComposer::indexCurrentPage == 0 ? ComposerPanel::CoverLayouts
                                                                    : ComposerPanel::PageLayouts);
     DragDropComposer::selectedElementComposer.reset();
     m_boxElement.reset();
-    const qint64 panel = qint64(DragDropComposer::panelCodeComposer);
+    const qint64 panel = DragDropComposer::panelCodeComposer;
     if (panel < qint64(ComposerPanel::Photos) || panel > qint64(ComposerPanel::Designs))
         tapPanelManagement(ComposerPanel::Photos);
     StaticFunctionComposer::deselectAllPhotos();

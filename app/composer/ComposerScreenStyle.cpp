@@ -58,13 +58,16 @@ void ComposerScreen::initStyle()
 
 bool ComposerScreen::styleBeforePanel(ComposerPanel panel, const KvPhotoComposerPtr &kvTapPanelPhotoComposer)
 {
-    m_styleHost->syncSelection(DragDropComposer::selectedElementComposer);
+    // A stored project can be read before the styling side exists.
+    if (m_styleHost)
+        m_styleHost->syncSelection(DragDropComposer::selectedElementComposer);
     if (panel == ComposerPanel::Filters) {
         if (!m_filtersOpen)
             launch(openFiltersDialog(), "ComposerScreen::openFiltersDialog");
         return false;
     }
-    m_styleHost->prepare(panel, kvTapPanelPhotoComposer);
+    if (m_styleHost)
+        m_styleHost->prepare(panel, kvTapPanelPhotoComposer);
     return true;
 }
 

@@ -88,7 +88,7 @@ double DragDropComposer::getZindexElementsInPage(ZIndexTypes which)
 void DragDropComposer::resetForTests()
 {
     clearAllData();
-    panelCodeComposer = ComposerPanel::Photos;
+    panelCodeComposer = 1;
     listKvPhotoComposerForCopy = {};
     kvTextComposerForCopy.reset();
     md5UndoRedo.reset();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "composer/ComposerPanel.h"
 #include "composer/models/ComposerPageModel.h"
 #include "composer/models/KvClipartComposer.h"
 #include "composer/models/KvElementTypes.h"
@@ -42,7 +41,7 @@ public:
     // Position, selection and panel.
     static inline qint64 indexCurrentPage = 0;
     static inline KvElementComposerPtr selectedElementComposer;
-    static inline ComposerPanel panelCodeComposer = ComposerPanel::Photos;
+    static inline qint64 panelCodeComposer = 1;
 
     // Copy buffers; they survive clearAllData.
     static inline KvPhotoComposerList listKvPhotoComposerForCopy;

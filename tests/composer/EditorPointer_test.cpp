@@ -284,7 +284,7 @@ TEST_F(EditorPointerTest, CommandClickSequences)
     click(centre(*t), Qt::ControlModifier);
     EXPECT_EQ(DragDropComposer::selectedElementComposer, t);
     EXPECT_EQ(b->isMultiSelected, 0);
-    EXPECT_EQ(DragDropComposer::panelCodeComposer, ComposerPanel::Text);
+    EXPECT_EQ(DragDropComposer::panelCodeComposer, qint64(ComposerPanel::Text));
 }
 
 TEST_F(EditorPointerTest, ArrowKeysMoveTheSelectionAndItsGroup)
