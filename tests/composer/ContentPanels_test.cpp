@@ -324,7 +324,7 @@ TEST_F(ContentPanelsTest, DesignAddedByDoubleTapAndShapePutOnTheSelectedPhoto)
     ASSERT_TRUE(photo);
     editor->callBackOnTapElementInPage(photo);
     editor->tapPanelManagement(ComposerPanel::Shapes);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->controller().code() == 9; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->controller().code() == ComposerPanel::Shapes; }, 2000));
     QWidget *shapes = waitForChild<QWidget>(panel, QStringLiteral("elementCategory"));
     ASSERT_TRUE(shapes);
     QTest::mouseClick(shapes, Qt::LeftButton);
