@@ -2,6 +2,7 @@
 #include "composer/ComposerScreenWidgets.h"
 
 #include "composer/CallBackComposer.h"
+#include "composer/ComposerGeometryCheck.h"
 #include "composer/DragDropComposer.h"
 #include "composer/OptionsComposer.h"
 #include "composer/StaticFunctionComposer.h"
@@ -24,13 +25,16 @@
 #include "utils/SetStatApp.h"
 #include "utils/StaticClass.h"
 #include "widgets/Header/Header.h"
+#include "widgets/KvNavigate.h"
 #include "widgets/Navigator.h"
 #include "widgets/WaitingPanel.h"
 
 #include <QDebug>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -378,16 +382,14 @@ void ComposerScreen::connectToolbar()
 void ComposerScreen::leaveForHome()
 {
     if (DragDropComposer::isProjectSaved) {
-        if (Navigator *nav = Navigator::of(this))
-            nav->pushNamed(QStringLiteral("/home"));
+        KvNavigate::goHome(this);
         return;
     }
     KvMessageDialogOptions o;
     o.callBack = [self = QPointer<ComposerScreen>(this)] {
         DragDropComposer::isProjectSaved = true;
         if (self)
-            if (Navigator *nav = Navigator::of(self))
-                nav->pushNamed(QStringLiteral("/home"));
+            KvNavigate::goHome(self);
     };
     StaticClass::kvMessageDialog(
         this, QStringLiteral("Progetto non salvato."),
@@ -823,6 +825,29 @@ QCoro::Task<> ComposerScreen::loadProject()
     KvChanges::markDirty(KvChanges::Document);
 }
 
+namespace {
+
+// Pages whose geometry the canvas cannot paint are named once at opening;
+// the screen bounds any window the editor is drawn in.
+void reportBadGeometry(QWidget *editor)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QSizeF bound = screen ? QSizeF(screen->size()) : QSizeF(editor->size());
+    const QStringList bad = geometrycheck::pagesWithBadGeometry(bound, editor->devicePixelRatioF());
+    if (bad.isEmpty())
+        return;
+    KvDataLog::start(KvDataLog::CodeLogInfo_Composer,
+                     QStringLiteral("Dimensioni non valide nelle pagine: ") + bad.join(QStringLiteral(", ")),
+                     QStringLiteral("ComposerScreen"), QStringLiteral("checkPhotoInError()"));
+    StaticClass::kvMessageDialog(
+        editor, QStringLiteral("Dimensioni non valide"),
+        QStringLiteral("Alcune pagine o alcuni elementi hanno dimensioni non valide e non vengono mostrati. "
+                       "Controlla le seguenti Pagine: ")
+            + QStringLiteral("\r\n") + bad.join(QStringLiteral("\r\n")));
+}
+
+} // namespace
+
 QCoro::Task<> ComposerScreen::checkPhotoInError()
 {
     actual("checkPhotoInError");
@@ -903,6 +928,7 @@ QCoro::Task<> ComposerScreen::checkPhotoInError()
         StaticClass::kvMessageDialog(this, QStringLiteral("Hai ") + n + QStringLiteral(" foto in errore."),
                                      QStringLiteral("Controlla le seguenti Pagine: ") + pages);
     }
+    reportBadGeometry(this);
     co_return;
 }
 

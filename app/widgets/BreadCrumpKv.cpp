@@ -2,6 +2,7 @@
 
 #include "theme/AppColors.h"
 #include "theme/KvFonts.h"
+#include "widgets/KvNavigate.h"
 #include "widgets/Navigator.h"
 
 #include <QHBoxLayout>
@@ -131,7 +132,7 @@ void BreadCrumpKv::goBack()
     // The trail is cut before the screen is built: the new screen adds its
     // own crumb while it is being set up.
     StaticBreadCrumpManager::RemoveRoute(last);
-    nav->pushNamed(target.route);
+    KvNavigate::pushRoute(context(), target.route);
 }
 
 void BreadCrumpKv::choose(int index)
@@ -143,5 +144,5 @@ void BreadCrumpKv::choose(int index)
     if (!nav || !nav->hasRoute(crumb.route))
         return;
     StaticBreadCrumpManager::RemoveRoute(crumb);
-    nav->pushNamed(crumb.route);
+    KvNavigate::pushRoute(context(), crumb.route);
 }

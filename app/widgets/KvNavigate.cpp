@@ -23,6 +23,9 @@ QWidget *KvNavigate::pushRoute(QWidget *from, const QString &route)
         showNotAvailable(from);
         return nullptr;
     }
+    // Every way home closes what nothing can go back to.
+    if (route == KvRoutes::home)
+        return goHome(from);
     return nav->pushNamed(route);
 }
 

@@ -1,4 +1,5 @@
 #include "ComposerTestUtil.h"
+#include "composer/ComposerGeometryCheck.h"
 #include "composer/canvas/ComposerCanvas.h"
 #include "composer/canvas/ComposerImageStore.h"
 #include "composer/models/LayoutOfPage.h"
@@ -286,6 +287,56 @@ TEST_F(EditorRenderingTest, LayoutBoxesMarginsAndSpine)
     EXPECT_PIXEL(image, 51, 475, QColor(0xFF, 0, 0)) << "cut line";
     EXPECT_PIXEL(image, 425, 475, QColor(0x66, 0x66, 0x66)) << "spine edge";
     EXPECT_PIXEL(image, 524, 475, QColor(0x66, 0x66, 0x66)) << "spine edge";
+}
+
+// A page without a size or an element a hundred times larger than its page
+// would need pictures of gigabytes filled pixel by pixel: they are left out,
+// the rest of the page is painted, and the check at opening names the page.
+TEST_F(EditorRenderingTest, GeometryFarBeyondThePageIsLeftOutAndNamed)
+{
+    auto renders = [&](const QString &key) {
+        for (QGraphicsItem *item : canvas->scene()->items())
+            if (auto *c = dynamic_cast<ComposerCanvasItem *>(item); c && c->key() == key)
+                return c->renderCount();
+        return -1;
+    };
+    auto page = DragDropComposer::listPagesComposer->at(0);
+    const KvPhotoComposerPtr huge = addPhoto(QRectF(10, 10, 95000, 95000));
+    const KvPhotoComposerPtr normal = addPhoto(QRectF(100, 100, 200, 200));
+    const QStringList names = {QStringLiteral("pag. 0")};
+    EXPECT_EQ(geometrycheck::pagesWithBadGeometry(QSizeF(1440, 900), 1.0), names);
+
+    QImage image = render();
+    EXPECT_EQ(image.size(), QSize(950, 950));
+    EXPECT_PIXEL(image, 150, 200, Qt::red);
+    EXPECT_PIXEL(image, 250, 200, Qt::blue);
+    EXPECT_PIXEL(image, 500, 600, Qt::white) << "the huge photo is left out";
+    EXPECT_EQ(renders(QStringLiteral("el:") + huge->GuIdInComposer), 0);
+    EXPECT_EQ(renders(QStringLiteral("el:") + normal->GuIdInComposer), 1);
+
+    // Sizeless: a layout box in page units is drawn at the scale of a page one
+    // unit wide.
+    DragDropComposer::listPhotoComposerInPage->clear();
+    page->width.reset();
+    page->height.reset();
+    page->elements = std::make_shared<LayoutOfPage>();
+    page->elements->photos = std::make_shared<ElmentDimensionList>();
+    auto box = std::make_shared<ElmentDimension>();
+    box->left = 10;
+    box->top = 10;
+    box->width = 3000;
+    box->height = 2000;
+    page->elements->photos->push_back(box);
+    EXPECT_EQ(geometrycheck::pagesWithBadGeometry(QSizeF(1440, 900), 1.0), names);
+    ComposerCanvas::Context c = canvas->context();
+    c.fit = PageFit::compute(*page, 1000, 1000, nullptr, nullptr);
+    canvas->setContext(c);
+    image = render();
+    EXPECT_EQ(renders(QStringLiteral("photo:0")), 0);
+
+    page->width = 950;
+    page->height = 950;
+    EXPECT_TRUE(geometrycheck::pagesWithBadGeometry(QSizeF(1440, 900), 1.0).isEmpty());
 }
 
 TEST_F(EditorRenderingTest, TapsReachTheEditor)

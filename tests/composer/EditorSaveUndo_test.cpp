@@ -4,6 +4,7 @@
 #include "config/KvSettings.h"
 #include "screens/widgets/common/AppButton.h"
 #include "utils/KvChanges.h"
+#include "widgets/KvNavigate.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -165,6 +166,42 @@ TEST_F(EditorSaveUndoTest, SavingUnderANameStoresTheProjectAndMarksItSaved)
 
 // A save that cannot reach the store leaves the project unsaved and the
 // dialog open.
+// The toolbar's "Home" goes home like every other way home: asked first
+// when unsaved, then the editor and the screens beneath the new home, which
+// nothing can go back to, close.
+TEST_F(EditorSaveUndoTest, ToolbarHomeClosesTheEditorBeneathTheHome)
+{
+    EditorWindow w;
+    w.navigator->setRoutes({{KvRoutes::home, [] {
+                                 auto *home = new QLabel(QStringLiteral("home"));
+                                 home->setObjectName(QStringLiteral("homeMarker"));
+                                 return home;
+                             }}});
+    QPointer<ComposerScreen> editor = openComposed(w, newFolder());
+    ASSERT_TRUE(editor);
+    settle();
+    closeDialogs();
+    QAbstractButton *home = nullptr;
+    for (IconTextButton *b : editor->findChildren<IconTextButton *>())
+        if (b->toolTip() == QLatin1String("Home"))
+            home = b;
+    ASSERT_TRUE(home);
+    DragDropComposer::isProjectSaved = false;
+    home->click();
+    ASSERT_TRUE(QTest::qWaitFor([] { return pressDialogButton(QStringLiteral("SI")); }, 3000))
+        << dialogTexts().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return w.navigator->top() && w.navigator->top()->objectName() == QLatin1String("homeMarker"); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return !editor;
+        },
+        3000));
+    EXPECT_EQ(w.navigator->depth(), 1);
+    EXPECT_TRUE(DragDropComposer::isProjectSaved);
+}
+
 TEST_F(EditorSaveUndoTest, FailedSaveIsNotMarkedSaved)
 {
     const QString folder = newFolder();

@@ -191,7 +191,7 @@ TEST_F(BreadCrumbs, RowOpensRoutesByNameAndCutsTheTrail)
     QTest::mouseClick(row->items()[0], Qt::LeftButton);
     EXPECT_EQ(opened, QStringList{QStringLiteral("/home")});
     EXPECT_TRUE(names().isEmpty());
-    EXPECT_EQ(nav.depth(), 4) << "opening by name closes nothing";
+    EXPECT_EQ(nav.depth(), 1) << "nothing can go back from a home screen: the screens beneath it close";
 }
 
 TEST_F(BreadCrumbs, SingleCrumbBackArrowDoesNothing)
@@ -242,10 +242,12 @@ TEST(NavigatorTest, ClosingUnreachableScreensKeepsThoseSomebodyAwaits)
     QPointer<QWidget> top = screen(QStringLiteral("top"));
     nav.push(a);
     bool resumed = false;
-    auto waiter = [&]() -> QCoro::Task<> {
+    // Named, so the captures outlive the suspended task.
+    auto wait = [&]() -> QCoro::Task<> {
         co_await nav.pushForResult(awaited);
         resumed = true;
-    }();
+    };
+    auto waiter = wait();
     nav.push(b);
     nav.push(top);
     nav.closeUnreachableBeneathTop();

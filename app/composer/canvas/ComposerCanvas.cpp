@@ -1,5 +1,6 @@
 #include "composer/canvas/ComposerCanvas.h"
 
+#include "composer/ComposerGeometryCheck.h"
 #include "composer/DragDropComposer.h"
 #include "composer/canvas/ComposerIcons.h"
 #include "composer/canvas/ComposerImageStore.h"
@@ -60,8 +61,14 @@ void ComposerCanvasItem::paint(QPainter *painter, const QStyleOptionGraphicsItem
     if (!m_render || m_size.isEmpty())
         return;
     const qreal dpr = painter->device() ? std::max<qreal>(1.0, painter->device()->devicePixelRatioF()) : 1.0;
+    const QRectF bounds = boundingRect();
+    // A picture this large would take gigabytes and minutes to fill (a page
+    // without a size, an element far larger than its page): it is left out,
+    // and the editor names its page when it opens.
+    if (!(bounds.width() * dpr <= geometrycheck::kMaxPictureSide
+          && bounds.height() * dpr <= geometrycheck::kMaxPictureSide))
+        return;
     if (m_cache.isNull() || m_cacheDpr != dpr) {
-        const QRectF bounds = boundingRect();
         QPixmap pm((bounds.size() * dpr).toSize() + QSize(1, 1));
         pm.setDevicePixelRatio(dpr);
         pm.fill(Qt::transparent);

@@ -178,16 +178,18 @@ QCoro::Task<> ContactMessageDialog::sendMail()
     m_sending = true;
     QPointer<ContactMessageDialog> self(this);
     KvSend_Mail sender;
-    co_await sender.sendMessage(
-        m_email, composeText(m_selected.description, m_message),
-        [self] {
-            if (self)
-                self->callbackOk();
-        },
-        [self](const std::optional<QString> &error) {
-            if (self)
-                self->callbackErr(error.value_or(QString()));
-        });
+    // Named before the await: a lambda built inside the awaited call is a
+    // temporary the optimised build may free before the send is done with it.
+    const KvSend_Mail::OnSuccess onSent = [self] {
+        if (self)
+            self->callbackOk();
+    };
+    const KvSend_Mail::OnError onFailed = [self](const std::optional<QString> &error) {
+        if (self)
+            self->callbackErr(error.value_or(QString()));
+    };
+    const QString text = composeText(m_selected.description, m_message);
+    co_await sender.sendMessage(m_email, text, onSent, onFailed);
     if (self)
         self->m_sending = false;
 }

@@ -272,15 +272,18 @@ TEST_F(PreOrderScreenTest, StaleQuotationIsIgnored)
     lab->scriptOnce("get_quote", FakeLab::Script::reply(fast));
     bool firstDone = false;
     bool secondDone = false;
-    auto first = [&]() -> QCoro::Task<> {
+    // The lambdas outlive their tasks: the tasks read the captures on resuming.
+    auto runFirst = [&]() -> QCoro::Task<> {
         co_await quotation->run();
         firstDone = true;
-    }();
-    ASSERT_TRUE(waitForRequests("get_quote", 2));
-    auto second = [&]() -> QCoro::Task<> {
+    };
+    auto runSecond = [&]() -> QCoro::Task<> {
         co_await quotation->run();
         secondDone = true;
-    }();
+    };
+    auto first = runFirst();
+    ASSERT_TRUE(waitForRequests("get_quote", 2));
+    auto second = runSecond();
     ASSERT_TRUE(QTest::qWaitFor([&] { return secondDone; }, 3000));
     EXPECT_EQ(quotation->quotation()->productPriceDiscount, "NUOVO");
     EXPECT_TRUE(quotation->isQuoting()); // the older request is still out
