@@ -1,8 +1,9 @@
 // The editor's page previews and saving: the preview run of a stored
 // 100-page book with three texts a page (waits scaled to zero: time, peak
 // resident memory), packing its previews into the preview archive (time
-// against the bytes of the PNG files), and saving the open project from the
-// editor while 50 projects are stored.
+// against the bytes of the PNG files), saving the open project from the
+// editor while 50 projects are stored, and leaving the editor by its
+// toolbar's Home 100 times (screens on the stack, resident memory).
 
 #include "FakeLab.h"
 #include "composer/ComposerPreviews.h"
@@ -21,13 +22,16 @@
 #include "services/RestEndpoint.h"
 #include "utils/AppLocalStorage.h"
 #include "utils/KvAsync.h"
+#include "widgets/KvNavigate.h"
 #include "widgets/Navigator.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QVBoxLayout>
@@ -236,10 +240,62 @@ void BM_SaveWith50StoredProjects(benchmark::State &state)
     state.counters["VmHWM_MB"] = benchPeakMb();
 }
 
+// Opening a stored project and going home from the editor's toolbar, 100
+// times: each editor closes with the screens beneath the new home, so the
+// stack stays one screen deep and the resident memory flat.
+void BM_EditorHomeAgainAndAgain(benchmark::State &state)
+{
+    EditorLab lab(1, 4);
+    if (!lab.ok) {
+        state.SkipWithError("the fake lab did not start");
+        return;
+    }
+    EditorWindow w;
+    w.navigator->setRoutes({{KvRoutes::home, [] { return new QWidget(); }}});
+    double afterOne = 0;
+    double afterTen = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 100; ++i) {
+            QPointer<ComposerScreen> editor = w.open(QStringLiteral("Project0"));
+            QAbstractButton *home = nullptr;
+            if (editor)
+                for (QAbstractButton *b : editor->findChildren<QAbstractButton *>())
+                    if (b->toolTip() == QLatin1String("Home"))
+                        home = b;
+            if (!home) {
+                state.SkipWithError("the editor did not open with its Home");
+                return;
+            }
+            DragDropComposer::isProjectSaved = true;
+            home->click();
+            const bool closed = benchWaitFor(
+                [&] {
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                    return !editor;
+                },
+                10000);
+            if (!closed) {
+                state.SkipWithError("the editor stayed open beneath the home");
+                return;
+            }
+            DragDropComposer::clearAllData();
+            if (i == 0)
+                afterOne = benchResidentMb();
+            if (i == 9)
+                afterTen = benchResidentMb();
+        }
+    }
+    state.counters["screens_on_stack"] = w.navigator->depth();
+    state.counters["VmRSS_after_1_MB"] = afterOne;
+    state.counters["VmRSS_after_10_MB"] = afterTen;
+    state.counters["VmRSS_after_100_MB"] = benchResidentMb();
+}
+
 } // namespace
 
 BENCHMARK(BM_PreviewRun100Pages)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SaveWith50StoredProjects)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorHomeAgainAndAgain)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {

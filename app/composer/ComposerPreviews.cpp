@@ -1,6 +1,7 @@
 #include "composer/ComposerPreviews.h"
 
 #include "utils/KvError.h"
+#include "utils/KvAddress.h"
 #include "utils/KvFiles.h"
 #include "utils/KvZip.h"
 
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -107,8 +109,7 @@ QString packArchive(const QString &folder, const QString &archive)
     std::vector<KvZip::FileEntry> entries;
     for (const QString &path : pagePreviews(folder))
         entries.push_back({path, QFileInfo(path).fileName()});
-    if (entries.empty())
-        return {};
+    // Without page previews the archive is still made, empty.
     KvZip::zipFiles(entries, archive);
     return QFileInfo::exists(archive) ? archive : QString();
 }
@@ -141,8 +142,11 @@ KvPhotoListPtr cartPhotos(const KvPhotoComposerList &elements, const QString &ar
 
 bool isBackgroundKnown(const KvPhotoComposerList &elements, const QString &backgroundLower)
 {
+    // The lab's own backgrounds: its web addresses, and whatever its image
+    // host serves (a lab whose pictures live elsewhere than "www").
     if (backgroundLower.contains(QLatin1String("https://www"))
-        || backgroundLower.contains(QLatin1String("#no_background")))
+        || backgroundLower.contains(QLatin1String("#no_background"))
+        || KvLinks::isImageHostAddress(QUrl(backgroundLower)))
         return true;
     return std::any_of(elements.begin(), elements.end(), [&](const KvPhotoComposerPtr &e) {
         return e && e->kvPhoto.FullPath_TMB.toLower() == backgroundLower && e->isBackground == 1;

@@ -16,6 +16,7 @@
 #include "resources/TextStrings.h"
 #include "screens/widgets/common/AppButton.h"
 #include "screens/widgets/common/AppTypographyWidget.h"
+#include "screens/widgets/common/KvLowQualityDialog.h"
 #include "services/EndpointCall.h"
 #include "utils/KvAsync.h"
 #include "utils/KvChanges.h"
@@ -165,8 +166,12 @@ void ComposerScreen::initComposer()
     buildChrome();
     connectCanvasPointer();
     installKeyboard();
+    fitToPageArea();
     m_lowerLayerStale = true;
     refresh();
+    // Stacks built before the canvas existed had nowhere to go: the page is
+    // drawn whole now.
+    redrawPage();
     launch(doGetQuote(), "ComposerScreen::doGetQuote");
 }
 
@@ -537,6 +542,7 @@ void ComposerScreen::callBackStackElementsInPage(const KvElementStack &stack, bo
         refreshCanvas(true);
         m_canvas->rebuildFreeLayer(stack);
     } else {
+        // The editor draws the whole page once its canvas is built.
         m_lowerLayerStale = true;
     }
     if (saveUndo && m_isInitialised)
@@ -625,23 +631,7 @@ void ComposerScreen::deleteBox(bool photo, int index)
 
 void ComposerScreen::showLowQualityDialog()
 {
-    // The illustration comes from the lab's image host; the text says it all
-    // where that image cannot be had.
-    KvMessageDialogOptions o;
-    o.onlyOk = true;
-    QDialog *dialog = StaticClass::kvMessageDialog(
-        this, QStringLiteral("La foto è di bassa qualità"),
-        QStringLiteral("La risoluzione della foto non è sufficiente per la dimensione a cui è stampata: "
-                       "riducila o scegli una foto con più pixel."),
-        o);
-    if (dialog)
-        dialog->setProperty("lowQuality", true);
-}
-
-void ComposerScreen::notAvailableYet()
-{
-    StaticClass::kvMessageDialog(this, QStringLiteral("Funzione non disponibile"),
-                                 QStringLiteral("Questa funzione non è ancora disponibile."));
+    KvLowQualityDialog::open(this);
 }
 
 void ComposerScreen::closeOnError()
@@ -817,12 +807,41 @@ QCoro::Task<> ComposerScreen::loadProject()
     m_projectName = project ? project->projectName : QString();
     m_autoSave = project ? project->autoSave.value_or(false) : false;
     if (project) {
-        StaticFunctionComposer::changeRatioElements(*m_loadedProject, m_areas.pageAreaWidth, m_areas.pageAreaHeight);
-        onTapInPage();
-        // A project opened from the store starts saved.
+        // Fitting needs the page area, measured once the editor shows; when
+        // the project comes first, the editor fits it then.
+        if (m_isInitialised)
+            fitToPageArea();
+        // A project opened from the store starts saved: drawing it is no change.
         DragDropComposer::isProjectSaved = true;
+        launch(onTapInPageTask(true, true, false), "ComposerScreen::onTapInPage");
     }
     KvChanges::markDirty(KvChanges::Document);
+}
+
+void ComposerScreen::fitToPageArea()
+{
+    if (m_areas.pageAreaWidth <= 0 || m_areas.pageAreaHeight <= 0)
+        return;
+    const double areaW = m_areas.pageAreaWidth, areaH = m_areas.pageAreaHeight;
+    if (m_loadedProject)
+        StaticFunctionComposer::changeRatioElements(*m_loadedProject, areaW, areaH);
+    // Free elements are stored in on-screen pixels of the window they were
+    // placed in; a window of another size shows the page at another size.
+    StaticFunctionComposer::fitFreeElementsToArea(areaW, areaH);
+    // Both sizes are saved with the project, whichever pages get shown.
+    for (const ComposerPagePtr &page : *DragDropComposer::listPagesComposer) {
+        if (!page)
+            continue;
+        const PageFit fit = PageFit::compute(*page, areaW, areaH, DragDropComposer::marginCutPage,
+                                             DragDropComposer::marginCutCover);
+        if (page->page_type == 0 && m_wCopComposer == 0) {
+            m_wCopComposer = fit.wPage;
+            m_hCopComposer = fit.hPage;
+        } else if (page->page_type != 0 && m_wPageComposer == 0) {
+            m_wPageComposer = fit.wPage;
+            m_hPageComposer = fit.hPage;
+        }
+    }
 }
 
 namespace {

@@ -147,9 +147,6 @@ public:
     int previewMode() const { return m_previewMode; }
     // The progress text of a preview run.
     QString getTextWaitForRenderPage() const;
-    // Operations whose screens and dialogs come with later work: they tell
-    // the customer so instead of failing silently.
-    void notAvailableYet();
     // Asks, then removes a layout box of the current page ("photo" or "text";
     // a text box takes its text with it).
     void askDeleteBox(const QString &kind, int index);
@@ -263,8 +260,15 @@ protected:
 private:
     void prepareTransformBox(const KvElementComposerPtr &element);
     void feedStylePanels();
-    void repaintKeepingSelection(const KvElementComposerPtr &selected, bool saveListUndoRedo = true);
-    QCoro::Task<> onTapInPageTask(bool reloadStackElementsPage, bool saveListUndoRedo);
+    void repaintKeepingSelection(const KvElementComposerPtr &selected, bool saveListUndoRedo = true,
+                                 bool countsAsChange = true);
+    QCoro::Task<> onTapInPageTask(bool reloadStackElementsPage, bool saveListUndoRedo, bool countsAsChange = true);
+    // Draws the current page again, elements included, as the document
+    // stands: no change to the project, no undo snapshot.
+    void redrawPage();
+    // Once the page area is measured: the working document's free elements
+    // are fitted to it.
+    void fitToPageArea();
     void installKeyboard();
     void showContextMenu(const KvElementComposerPtr &element, bool overElement, const QPoint &globalPos,
                          bool commandHeld);

@@ -304,9 +304,9 @@ bool ComposerScreen::_checkComposerData(const ModelItemPreOrder &line)
     const std::optional<composerpreviews::BackgroundFault> fault = composerpreviews::checkBackgrounds(pages, elements);
     if (!fault)
         return true;
-    // The editor shows the page to mend.
+    // The editor shows the page to mend, with everything on it.
     DragDropComposer::indexCurrentPage = fault->pageIndex;
-    m_lowerLayerStale = true;
+    redrawPage();
     KvChanges::markDirty(KvChanges::Page);
     KvDataLog::start(KvDataLog::CodeLogError_CheckComposerData, fault->message, kFile,
                      QStringLiteral("_checkComposerData"));

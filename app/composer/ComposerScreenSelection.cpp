@@ -23,8 +23,10 @@ bool commandHeld()
 
 } // namespace
 
-void ComposerScreen::repaintKeepingSelection(const KvElementComposerPtr &selected, bool saveListUndoRedo)
+void ComposerScreen::repaintKeepingSelection(const KvElementComposerPtr &selected, bool saveListUndoRedo,
+                                             bool countsAsChange)
 {
+    const bool saved = DragDropComposer::isProjectSaved;
     DragDropComposer::repaintElementsInPage(
         selected,
         [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
@@ -32,6 +34,16 @@ void ComposerScreen::repaintKeepingSelection(const KvElementComposerPtr &selecte
                 self->callBackStackElementsInPage(stack, save);
         },
         saveListUndoRedo);
+    // The stack is built at once, and with it the project counts as changed;
+    // drawing it again changes nothing.
+    if (!countsAsChange)
+        DragDropComposer::isProjectSaved = saved;
+}
+
+void ComposerScreen::redrawPage()
+{
+    m_lowerLayerStale = true;
+    repaintKeepingSelection(DragDropComposer::selectedElementComposer, false, false);
 }
 
 void ComposerScreen::callBackOnTapElementInPage(const KvElementComposerPtr &element, bool deselectMultiPhoto,
@@ -111,7 +123,8 @@ void ComposerScreen::onTapInPage(bool reloadStackElementsPage, bool saveListUndo
     launch(onTapInPageTask(reloadStackElementsPage, saveListUndoRedo), "ComposerScreen::onTapInPage");
 }
 
-QCoro::Task<> ComposerScreen::onTapInPageTask(bool reloadStackElementsPage, bool saveListUndoRedo)
+QCoro::Task<> ComposerScreen::onTapInPageTask(bool reloadStackElementsPage, bool saveListUndoRedo,
+                                              bool countsAsChange)
 {
     QPointer<ComposerScreen> self(this);
     const quint64 generation = m_selectionGeneration;
@@ -136,7 +149,7 @@ QCoro::Task<> ComposerScreen::onTapInPageTask(bool reloadStackElementsPage, bool
     StaticFunctionComposer::deselectMultiPhoto();
     if (reloadStackElementsPage)
         m_lowerLayerStale = true;
-    repaintKeepingSelection({}, saveListUndoRedo);
+    repaintKeepingSelection({}, saveListUndoRedo, countsAsChange);
     KvChanges::markDirty(KvChanges::Selection);
 }
 

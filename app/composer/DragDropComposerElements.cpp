@@ -334,7 +334,11 @@ DragDropComposer::TextStyle DragDropComposer::getTextWithProperties(TextProperti
     font.setUnderline(decoration != 0 && decoration != 1);
     style.font = font;
     style.background = colorOr(p.bg_color, "00FFFFFF");
-    const qint64 align = p.text_align.value_or(1);
+    // A style without alignment is drawn centred; it keeps that in the
+    // style itself, since a stored style without it reads back as left.
+    if (!p.text_align)
+        p.text_align = 1;
+    const qint64 align = *p.text_align;
     style.alignment = align == 0 ? Qt::AlignLeft : align == 2 ? Qt::AlignRight : Qt::AlignHCenter;
     return style;
 }

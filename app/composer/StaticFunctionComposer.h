@@ -104,6 +104,10 @@ public:
     static void _recalculateElement(KvElementComposer &element, double factor);
     // Fits the elements of an imported project to this editor's page area.
     static void changeRatioElements(ProjectComposerModel &project, double areaWidth, double areaHeight);
+    // Fits the free elements of the working document to the size each page
+    // has in this page area, from the size its ratios say it had when they
+    // were placed, and sets the ratios to the present size.
+    static void fitFreeElementsToArea(double areaWidth, double areaHeight);
 
     // --- clone, delete, export and import ---------------------------------
     // Copies the project under a new name into a new folder, with every file

@@ -117,7 +117,11 @@ void repath(ProjectComposerModel &project, const QString &target)
             continue;
         LayoutOfPage &layout = *page->elements;
         auto move = [&](std::optional<QString> &bg, bool skipNoBackground) {
-            if (!bg || bg->isEmpty() || bg->toLower().contains(QLatin1String("https://")))
+            // A web address is no path of the exporting machine, whatever
+            // its scheme; taken for one it would also set the prefix of
+            // every path after it.
+            if (!bg || bg->isEmpty() || bg->toLower().contains(QLatin1String("https://"))
+                || KvLinks::isRemoteAddress(*bg))
                 return;
             if (skipNoBackground && bg->toLower() == QLatin1String("#no_background"))
                 return;
@@ -168,13 +172,16 @@ void repath(ProjectComposerModel &project, const QString &target)
 }
 
 // Whatever the archive said, the imported project may only name files inside
-// its own folder: every path it carries (photos, renderings, shapes, frames,
-// backgrounds, design pictures, theme pictures, product pictures) that is not
-// a web address and lies elsewhere is cleared before anything reads it.
+// its own folder and pictures of the configured image host: every path it
+// carries (photos, renderings, shapes, frames, backgrounds, design pictures,
+// theme pictures, product pictures) that lies elsewhere is cleared before
+// anything reads it. A web address of a stranger would otherwise be fetched
+// whenever the project opens, telling that stranger when and where.
 void confine(ProjectComposerModel &project, const QString &folder)
 {
     auto check = [&](QString &path) {
-        if (isLocalPath(path) && !KvFiles::isInside(folder, path))
+        if (isLocalPath(path) ? !KvFiles::isInside(folder, path)
+                              : KvLinks::isRemoteAddress(path) && !KvLinks::isImageHostAddress(QUrl(path)))
             path.clear();
     };
     auto checkOpt = [&](std::optional<QString> &path) {

@@ -284,7 +284,12 @@ Size2 savedSize(const ComposerPageModel &page)
 
 bool usable(double v)
 {
-    return std::isfinite(v) && v != 0.0;
+    return std::isfinite(v) && v > 0.0;
+}
+
+bool usable(const Size2 &s)
+{
+    return usable(s.w) && usable(s.h);
 }
 
 // The geometry of the box of `kind` on the editor's page `index` that holds
@@ -305,7 +310,60 @@ std::optional<std::array<double, 4>> boxOf(qint64 index, const QString &id, bool
     return std::array<double, 4>{0, 0, 0, 0};
 }
 
+// Free elements are held in on-screen pixels of their page, and a page's
+// ratios tell the size it was shown at when they were placed. Each page's
+// free elements are scaled from that size to the size the page has in the
+// area now, and the page's ratios then describe the present size, so every
+// reader of the project (the next opening, the cart, the lab) converts them
+// back to page units alike. `earlier` gives the size for a page whose
+// ratios tell nothing (none: its elements stay as they are).
+void fitFreeElements(double areaW, double areaH, const std::function<Size2(size_t position)> &earlier)
+{
+    const ComposerPageList &pages = *DragDropComposer::listPagesComposer;
+    std::vector<std::pair<double, double>> factors(pages.size(), {1.0, 1.0});
+    for (size_t i = 0; i < pages.size(); ++i) {
+        ComposerPageModel *page = pages[i].get();
+        if (!page)
+            continue;
+        const Size2 now = onScreen(*page, areaW, areaH);
+        if (!usable(now))
+            continue;
+        Size2 before = savedSize(*page);
+        if (!usable(before) && earlier)
+            before = earlier(i);
+        if (usable(before))
+            factors[i] = {now.w / before.w, now.h / before.h};
+        page->w_rapp_page_orig_tmb = double(page->width.value_or(1)) / now.w;
+        page->h_rapp_page_orig_tmb = double(page->height.value_or(1)) / now.h;
+    }
+    auto scale = [&](KvElementComposer &e) {
+        if (e.indexPageContained < 0 || e.indexPageContained >= qint64(factors.size()))
+            return;
+        const auto [fx, fy] = factors[size_t(e.indexPageContained)];
+        if (fx == 1.0 && fy == 1.0)
+            return;
+        e.width *= fx;
+        e.left *= fx;
+        e.height *= fy;
+        e.top *= fy;
+    };
+    for (const KvPhotoComposerPtr &e : *DragDropComposer::listPhotoComposerInPage)
+        if (e && e->inLayout == 0)
+            scale(*e);
+    for (const KvClipartComposerPtr &e : *DragDropComposer::listKvClipartComposerInPage)
+        if (e)
+            scale(*e);
+    for (const KvTextComposerPtr &e : *DragDropComposer::listTextComposerInPage)
+        if (e && e->inLayout == 0)
+            scale(*e);
+}
+
 } // namespace
+
+void StaticFunctionComposer::fitFreeElementsToArea(double areaWidth, double areaHeight)
+{
+    fitFreeElements(areaWidth, areaHeight, {});
+}
 
 void StaticFunctionComposer::changeRatioElements(ProjectComposerModel &project, double areaW, double areaH)
 {
@@ -321,39 +379,26 @@ void StaticFunctionComposer::changeRatioElements(ProjectComposerModel &project, 
     const double IH = editor.size() > 1 ? double(editor[1]->height.value_or(1)) : 0.0;
     const Size2 coverSaved = savedSize(*saved[0]);
     const Size2 innerSaved = saved.size() >= 4 ? savedSize(*saved[1]) : Size2{};
-
-    const double cx = coverNow.w / coverSaved.w;
-    const double cy = coverNow.h / coverSaved.h;
     // The cover's scale must be defined; without it nothing is touched.
-    if (!usable(cx) || !usable(cy) || !usable(coverNow.w) || !usable(coverNow.h))
+    if (!usable(coverSaved) || !usable(coverNow))
         return;
-    // Inner pages of short projects (or pages never shown) have no saved
-    // size: their free elements keep their geometry.
-    double ix = innerNow.w / innerSaved.w;
-    double iy = innerNow.h / innerSaved.h;
-    if (!usable(ix) || !usable(iy)) {
-        ix = 1.0;
-        iy = 1.0;
-    }
 
     for (const ComposerPagePtr &page : saved) {
         if (page->index.value_or(0) == 0) {
             page->w_rapp_page_orig_tmb = CW / coverNow.w;
             page->h_rapp_page_orig_tmb = CH / coverNow.h;
-        } else if (usable(innerNow.w) && usable(innerNow.h)) {
+        } else if (usable(innerNow)) {
             page->w_rapp_page_orig_tmb = IW / innerNow.w;
             page->h_rapp_page_orig_tmb = IH / innerNow.h;
         }
     }
-    auto scaleFree = [&](KvElementComposer &e) {
-        const bool cover = e.indexPageContained < 1;
-        const double fx = cover ? cx : ix;
-        const double fy = cover ? cy : iy;
-        e.width *= fx;
-        e.left *= fx;
-        e.height *= fy;
-        e.top *= fy;
-    };
+    // A page of the editor knows the size its own elements were placed at;
+    // one that does not takes the project's cover or inner size. Inner pages
+    // of short projects (or pages never shown) have neither: their free
+    // elements keep their geometry.
+    fitFreeElements(areaW, areaH, [&](size_t position) {
+        return position < 1 ? coverSaved : (usable(innerSaved) && usable(innerNow) ? innerSaved : Size2{});
+    });
     auto place = [](KvElementComposer &e, bool texts) {
         if (const auto box = boxOf(e.indexPageContained, e.GuIdInComposer, texts)) {
             e.top = (*box)[0];
@@ -362,19 +407,11 @@ void StaticFunctionComposer::changeRatioElements(ProjectComposerModel &project, 
             e.height = (*box)[3];
         }
     };
-    for (const KvPhotoComposerPtr &e : *DragDropComposer::listPhotoComposerInPage) {
-        if (e->inLayout == 0)
-            scaleFree(*e);
-        else
+    for (const KvPhotoComposerPtr &e : *DragDropComposer::listPhotoComposerInPage)
+        if (e->inLayout != 0)
             place(*e, false);
-    }
-    for (const KvClipartComposerPtr &e : *DragDropComposer::listKvClipartComposerInPage)
-        scaleFree(*e);
-    for (const KvTextComposerPtr &e : *DragDropComposer::listTextComposerInPage) {
-        if (e->inLayout == 0)
-            scaleFree(*e);
-        else
+    for (const KvTextComposerPtr &e : *DragDropComposer::listTextComposerInPage)
+        if (e->inLayout != 0)
             place(*e, true);
-    }
     project.need_change_ratio = 0;
 }

@@ -1,6 +1,7 @@
 #include "generik_widget/KvImageCache.h"
 
 #include "config/KvSettings.h"
+#include "utils/KvAddress.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QDateTime>
@@ -126,9 +127,10 @@ std::optional<QPixmap> KvImageCache::inMemory(const QString &address)
 QCoro::Task<std::optional<QPixmap>> KvImageCache::load(QString address)
 {
     const QUrl url = resolve(address);
-    // Only web addresses: a document or a backend reply must not make the
-    // application read local files through an image address.
-    if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
+    // Only web addresses, and plain http only from the configured image
+    // host: a document or a backend reply must neither make the application
+    // read local files nor fetch in clear from a stranger.
+    if (!KvLinks::isPictureAddress(url))
         co_return std::nullopt;
 
     QPixmap cached;
@@ -146,9 +148,16 @@ QCoro::Task<std::optional<QPixmap>> KvImageCache::load(QString address)
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // A redirect is followed only to an address the same rule lets through.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     QNetworkReply *raw = network().get(request);
     QPointer<QNetworkReply> reply(raw);
+    QObject::connect(raw, &QNetworkReply::redirected, raw, [raw](const QUrl &next) {
+        if (KvLinks::isPictureAddress(next))
+            Q_EMIT raw->redirectAllowed();
+        else
+            raw->abort();
+    });
     co_await raw;
     if (!reply)
         co_return std::nullopt;

@@ -3,6 +3,7 @@
 #include "config/KvSettings.h"
 #include "main/KvAppMain.h"
 #include "main/KvLibraryPlugins.h"
+#include "platform/QtTranslations.h"
 #include "utils/KvAsync.h"
 #include "utils/KvError.h"
 
@@ -63,6 +64,7 @@ extern "C" Q_DECL_EXPORT int kv_app_main(KvHostContext *context)
     }
     QCoreApplication::setOrganizationName(QStringLiteral("Kelvora"));
     QCoreApplication::setApplicationName(QStringLiteral("KelvoraStudio"));
+    QtTranslations::installItalian();
 
     try {
         KvSettings::setCurrent(KvSettings::loadDefault());

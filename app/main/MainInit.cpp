@@ -22,6 +22,7 @@
 #include "theme/AppColors.h"
 #include "theme/KvFonts.h"
 #include "utils/AppLocalStorage.h"
+#include "utils/KvAccessToken.h"
 #include "utils/KvAsync.h"
 #include "utils/KvChanges.h"
 #include "utils/KvDataLog.h"
@@ -197,16 +198,14 @@ QCoro::Task<> MainInit::setUpWindow(KvScreen screen)
     co_await wm.focus();
 }
 
-QCoro::Task<> MainInit::ensureAccessToken()
+QCoro::Task<bool> MainInit::ensureAccessToken()
 {
     const std::optional<Json> stored = co_await AppLocalStorage::getLocalData(AppLocalStorage::keys.accessToken);
     const bool empty = !stored || !stored->is_string() || stored->get<std::string>().empty();
-    if (!empty)
-        co_return;
-    const AuthModel auth = co_await EndpointCall::doAuthenticate();
-    if (!auth.accessToken || auth.accessToken->isEmpty())
-        throw KvException(QStringLiteral("the anonymous authentication gave no access token"));
-    co_await AppLocalStorage::setLocalData(AppLocalStorage::keys.accessToken, Json(auth.accessToken->toStdString()));
+    // The home screen and the update check may be asking at the same time:
+    // they all share one authentication.
+    co_await KvAccessToken::get();
+    co_return empty;
 }
 
 QCoro::Task<> MainInit::fetchAppSetup()
@@ -301,11 +300,18 @@ QCoro::Task<> MainInit::initMain()
     bool completed = true;
     try {
         if (ConstantsKv::isFirstStart) {
-            co_await ensureAccessToken();
+            const bool newToken = co_await ensureAccessToken();
             co_await fetchAppSetup();
             const auto &setup = ConstantsKv::APPSetupModel;
             if (setup.userIsLogged && *setup.userIsLogged == 0) {
-                co_await KvSession::logout();
+                // A token obtained by this very start belongs to nobody's
+                // session, and without a user token there is nobody to log
+                // out: telling the backend would only spend the new token.
+                const bool someone = co_await KvSession::hasUserToken();
+                if (someone && !newToken)
+                    co_await KvSession::logout();
+                else
+                    co_await KvSession::forget();
             }
             co_await reportStart(screenText(screen), machine);
         }

@@ -52,7 +52,8 @@ Q_SIGNALS:
 private:
     void build(QHash<QString, Navigator::RouteBuilder> routes);
     static void applyTheme();
-    static QCoro::Task<> ensureAccessToken();
+    // True when no token was stored and this start obtained one.
+    static QCoro::Task<bool> ensureAccessToken();
     static QCoro::Task<> fetchAppSetup();
     // The saved projects, the cart and the folders at start: report, backup,
     // clean-up and the two start records. A failure is recorded and ends

@@ -6,6 +6,7 @@
 #include "screens/widgets/common/AppTypographyWidget.h"
 #include "screens/widgets/login/LoginExternal.h"
 #include "screens/widgets/login/LoginKelvora.h"
+#include "screens/widgets/login/LoginPicture.h"
 #include "services/EndpointCall.h"
 #include "theme/AppColors.h"
 #include "utils/AppLocalStorage.h"
@@ -142,6 +143,7 @@ QWidget *LoginScreen::buildWelcome()
     auto *page = new QWidget;
     auto *c = new QVBoxLayout(page);
     c->addStretch();
+    c->addWidget(new LoginPicture(page), 0, Qt::AlignHCenter);
     c->addWidget(text(welcomeTitle, 30, QFont::Bold));
     for (const QString &line : {QStringLiteral("Accedi per continuare o crea il tuo account"),
                                 QStringLiteral("e ottieni il bonus di benvenuto")}) {
@@ -183,6 +185,7 @@ QWidget *LoginScreen::buildInactive()
     auto *page = new QWidget;
     auto *c = new QVBoxLayout(page);
     c->addStretch();
+    c->addWidget(new LoginPicture(page), 0, Qt::AlignHCenter);
     c->addWidget(text(inactiveTitle, 30, QFont::Bold));
     m_inactiveText = label(20, false);
     m_inactiveText->setContentsMargins(20, 20, 20, 20);
@@ -257,7 +260,18 @@ void LoginScreen::backLogin()
 
 void LoginScreen::goReturnRouteOrHome()
 {
-    KvNavigate::pushRoute(this, m_args.returnRoute.value_or(KvRoutes::home));
+    // In the login's place: nothing comes back to a login screen that has
+    // done its work, and a failure further on must not land on it.
+    if (!m_args.returnRoute) {
+        KvNavigate::replaceWithHome(this);
+        return;
+    }
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator || !navigator->hasRoute(*m_args.returnRoute)) {
+        KvNavigate::showNotAvailable(this);
+        return;
+    }
+    navigator->replace(navigator->buildRoute(*m_args.returnRoute), *m_args.returnRoute);
 }
 
 void LoginScreen::askLogout()
@@ -359,8 +373,7 @@ QCoro::Task<> LoginScreen::confirmLogin(QString email, QString password, QString
         navigator->pop();
         co_return;
     }
-    QCoro::Task<QVariant> next = KvNavigate::pushRouteForResult(this, *m_args.returnRoute);
-    co_await std::move(next);
+    goReturnRouteOrHome();
 }
 
 void LoginScreen::changeUser(const Json &reply)

@@ -378,19 +378,10 @@ void SendPhotosScreen::leaveForCart()
         return;
     m_leaving = true;
     m_run->stop();
-    // The cart takes this screen's place, so going back and forth between
+    // The cart takes this screen's place: it is where the customer came
+    // from, whatever stopped the upload, and going back and forth between
     // the two never piles up upload screens.
     navigator->replace(new PreOrderScreen(PreOrderScreen::Args{}), PreOrderScreen::route);
-}
-
-void SendPhotosScreen::leave()
-{
-    if (m_leaving)
-        return;
-    m_leaving = true;
-    m_run->stop();
-    if (Navigator *navigator = Navigator::of(this))
-        navigator->pop();
 }
 
 void SendPhotosScreen::showFailure(const KvUploadRun::Failure &failure)
@@ -418,7 +409,7 @@ void SendPhotosScreen::showFailure(const KvUploadRun::Failure &failure)
             if (!self)
                 return;
             self->m_run->logOut();
-            self->leave();
+            self->leaveForCart();
         };
         StaticClass::kvMessageDialog(this, KvUploadRun::errorTitle, failure.text, ok);
         return;
@@ -484,7 +475,7 @@ void SendPhotosScreen::showCartFailure()
     ok.onlyOk = true;
     ok.callBack = [self] {
         if (self)
-            self->leave();
+            self->leaveForCart();
     };
     StaticClass::kvMessageDialog(this, KvUploadRun::cartErrorTitle, KvUploadRun::cartErrorText, ok);
 }

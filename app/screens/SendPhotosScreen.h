@@ -96,7 +96,6 @@ private:
     void showFailure(const KvUploadRun::Failure &failure);
     void showCartFailure();
     void leaveForCart();
-    void leave();
 
     KvUploadRun *m_run = nullptr;
     QLabel *m_title = nullptr;

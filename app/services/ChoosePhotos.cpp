@@ -14,6 +14,8 @@
 #include "widgets/Navigator.h"
 
 #include <QDebug>
+#include <QFileInfo>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -28,6 +30,45 @@ const QString kSource = QStringLiteral("ChoosePhotos");
 const QString kOperation = QStringLiteral("KvImagePicker()");
 constexpr int kPauseAfterPhoto = 1000;
 constexpr int kThumbnailBox = 300;
+
+// One line of the closing message: the picked file's name and, in words,
+// why it is not in the project (none: the copy failed).
+QString leftOutLine(const QString &pickedPath, std::optional<KvPhotoImport::FileResult::Kind> kind)
+{
+    using Kind = KvPhotoImport::FileResult::Kind;
+    QString why;
+    switch (kind.value_or(Kind::Imported)) {
+    case Kind::Vanished:
+        why = QString::fromUtf8("il file non si trova più");
+        break;
+    case Kind::NotConverted:
+        why = QStringLiteral("il formato non si può convertire");
+        break;
+    case Kind::Undecodable:
+        why = QString::fromUtf8("il file è danneggiato o incompleto");
+        break;
+    case Kind::TooLarge:
+        why = QString::fromUtf8("l'immagine è troppo grande");
+        break;
+    case Kind::Imported:
+        why = QStringLiteral("non è stato possibile copiarla nel progetto");
+        break;
+    }
+    return QStringLiteral("• ") + QFileInfo(pickedPath).fileName() + QStringLiteral(": ") + why;
+}
+
+// The text of the one closing message; a long list is cut after a screenful.
+QString leftOutText(const QStringList &lines, int picked)
+{
+    constexpr int kShown = 15;
+    QString text = lines.size() == 1
+        ? QString::fromUtf8("Una delle %1 foto scelte non è stata caricata:\n\n").arg(picked)
+        : QString::fromUtf8("%1 delle %2 foto scelte non sono state caricate:\n\n").arg(lines.size()).arg(picked);
+    text += lines.mid(0, kShown).join(QLatin1Char('\n'));
+    if (lines.size() > kShown)
+        text += QString::fromUtf8("\n… e altre %1").arg(lines.size() - kShown);
+    return text;
+}
 
 } // namespace
 
@@ -63,8 +104,11 @@ void ChoosePhotos::build()
     AppTypographyOptions body;
     body.fontSize = 16;
     body.weight = QFont::Normal;
+    body.selfAlign = Qt::AlignHCenter;
+    // The whole row's width, centred: squeezed to its preferred width the
+    // sentence wrapped into a box one line high.
     auto *intro = new AppTypographyWidget(QStringLiteral("Sto importando le foto che hai selezionato."), body, this);
-    layout->addWidget(intro, 0, Qt::AlignHCenter);
+    layout->addWidget(intro);
 
     m_thumbnail = new QLabel(this);
     m_thumbnail->setObjectName(QStringLiteral("choosePhotosThumbnail"));
@@ -162,6 +206,7 @@ QCoro::Task<> ChoosePhotos::KvImagePicker()
     }
 
     QString failures;
+    QStringList leftOut;
     for (const QString &file : picked) {
         if (!self || !m_running)
             break;
@@ -177,14 +222,15 @@ QCoro::Task<> ChoosePhotos::KvImagePicker()
                              QStringLiteral("Eccesione generica - ecc: ") + kvCurrentErrorText()
                                  + QStringLiteral(" - stk: ") + file,
                              kSource, kOperation);
+            leftOut << leftOutLine(file, std::nullopt);
             continue;
         }
-        if (result.kind == KvPhotoImport::FileResult::Kind::Undecodable) {
+        if (result.kind == KvPhotoImport::FileResult::Kind::Undecodable)
             failures += QStringLiteral(" [") + result.storedName + QStringLiteral("] ");
+        if (result.kind != KvPhotoImport::FileResult::Kind::Imported || !result.photo) {
+            leftOut << leftOutLine(file, result.kind);
             continue;
         }
-        if (result.kind != KvPhotoImport::FileResult::Kind::Imported || !result.photo)
-            continue;
         auto photo = std::make_shared<KvPhoto>(std::move(*result.photo));
         if (self) {
             m_lastThumbnail = photo->FullPath_TMB;
@@ -201,10 +247,15 @@ QCoro::Task<> ChoosePhotos::KvImagePicker()
     if (!self)
         co_return;
     m_finished = true;
+    // Drawn over the window, so it stays in view over the next screen.
+    QWidget *window = this->window();
     if (m_running)
         goToScreen(AppLocalStorage::getFolderProjectName(folder));
     else
         leave();
+    if (!leftOut.isEmpty())
+        m_leftOutNotice = StaticClass::kvMessageDialog(window, QStringLiteral("Caricamento foto"),
+                                                       leftOutText(leftOut, int(picked.size())));
     Q_EMIT finished();
 }
 

@@ -3,6 +3,8 @@
 #include "screens/IntakeHandOver.h"
 
 #include <QCoro/QCoroTask>
+#include <QDialog>
+#include <QPointer>
 #include <QWidget>
 
 class AppButton;
@@ -32,6 +34,9 @@ public:
     bool isRunning() const { return m_running; }
     // True once the import has run its closing step.
     bool isFinished() const { return m_finished; }
+    // The closing message naming the picked files that were left out and
+    // why; none when every file came in (or the message was closed).
+    QDialog *leftOutNotice() const { return m_leftOutNotice; }
 
     // The import run; started once, soon after the screen is made.
     QCoro::Task<> KvImagePicker();
@@ -57,6 +62,7 @@ private:
     QString m_lastThumbnail;
     bool m_running = true;
     bool m_finished = false;
+    QPointer<QDialog> m_leftOutNotice;
 
     AppButton *m_cancel = nullptr;
     QLabel *m_thumbnail = nullptr;

@@ -6,9 +6,11 @@
 #include "services/RestEndpoint.h"
 #include "services/models/PollingModel.h"
 #include "utils/AppLocalStorage.h"
+#include "utils/KvAccessToken.h"
 #include "utils/KvAsync.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvError.h"
+#include "utils/KvServerFailure.h"
 
 #include <QDebug>
 
@@ -30,7 +32,8 @@ void requireReply(const std::optional<Json> &reply)
 // A reply of none where the operation must read one.
 [[noreturn]] void noReply(const char *operation)
 {
-    throw KvException(QStringLiteral("%1: nessuna risposta dal server").arg(QString::fromLatin1(operation)));
+    qInfo().noquote() << QStringLiteral("%1: nessuna risposta dal server").arg(QString::fromLatin1(operation));
+    throw KvError(KvServerFailure::unreachableText);
 }
 
 // A refusal: the reply's message as the text to show.
@@ -80,7 +83,7 @@ QCoro::Task<AuthModel> EndpointCall::doAuthenticate()
 QCoro::Task<std::optional<Json>> EndpointCall::doCheckAccountExists(QString email, QString loginType, QString password)
 {
     Json body = Json::object();
-    body["access_token"] = co_await AppLocalStorage::storedAccessToken();
+    body["access_token"] = co_await KvAccessToken::get();
     body["client_version"] = text(clientVersion);
     body["email"] = text(email);
     body["password"] = text(password);
@@ -107,7 +110,7 @@ QCoro::Task<QString> EndpointCall::doPollingLogin(QString appleSub)
 {
     try {
         Json body = Json::object();
-        body["access_token"] = co_await AppLocalStorage::storedAccessToken();
+        body["access_token"] = co_await KvAccessToken::get();
         body["polling_mode"] = 1000;
         body["apple_sub"] = text(appleSub);
         const std::optional<Json> reply = co_await NetworkCallUtils::postCall(body, RestEndpoint::PollingLogin());
@@ -125,7 +128,7 @@ QCoro::Task<bool> EndpointCall::doCreateNewProfile(QString email, qint64 mailing
     body["email"] = text(email);
     body["password"] = text(password);
     body["mailing_list"] = mailingList;
-    body["access_token"] = co_await AppLocalStorage::storedAccessToken();
+    body["access_token"] = co_await KvAccessToken::get();
     body["client_version"] = text(clientVersion);
     requireReply(co_await NetworkCallUtils::postCall(body, RestEndpoint::createNewProfile()));
     co_return true;
@@ -135,7 +138,7 @@ QCoro::Task<bool> EndpointCall::doResendMail(QString email)
 {
     Json body = Json::object();
     body["email"] = text(email);
-    body["access_token"] = co_await AppLocalStorage::storedAccessToken();
+    body["access_token"] = co_await KvAccessToken::get();
     requireReply(co_await NetworkCallUtils::postCall(body, RestEndpoint::resentActivationMail()));
     co_return true;
 }
@@ -144,7 +147,7 @@ QCoro::Task<bool> EndpointCall::doForgotPassword(QString email)
 {
     Json body = Json::object();
     body["email"] = text(email);
-    body["access_token"] = co_await AppLocalStorage::storedAccessToken();
+    body["access_token"] = co_await KvAccessToken::get();
     requireReply(co_await NetworkCallUtils::postCall(body, RestEndpoint::resetPassword()));
     co_return true;
 }
@@ -152,7 +155,7 @@ QCoro::Task<bool> EndpointCall::doForgotPassword(QString email)
 QCoro::Task<> EndpointCall::doResetEmail(QString email)
 {
     Json body = Json::object();
-    body["access_token"] = co_await AppLocalStorage::storedAccessToken();
+    body["access_token"] = co_await KvAccessToken::get();
     body["token_user"] = co_await userTokenWayB();
     body["email"] = text(email);
     requireReply(co_await NetworkCallUtils::postCall(body, RestEndpoint::resetEmail()));
@@ -161,7 +164,7 @@ QCoro::Task<> EndpointCall::doResetEmail(QString email)
 QCoro::Task<std::optional<QString>> EndpointCall::doDeleteProfile(QString email)
 {
     Json body = Json::object();
-    body["access_token"] = co_await AppLocalStorage::storedAccessToken();
+    body["access_token"] = co_await KvAccessToken::get();
     body["email"] = text(email);
     body["token_user"] = co_await userTokenWayB();
     const std::optional<Json> reply = co_await NetworkCallUtils::postCall(body, RestEndpoint::deleteProfile());
@@ -178,7 +181,7 @@ QCoro::Task<std::optional<QString>> EndpointCall::doDeleteProfile(QString email)
 QCoro::Task<> EndpointCall::doLogout()
 {
     Json body = Json::object();
-    body["access_token"] = co_await AppLocalStorage::storedAccessToken();
+    body["access_token"] = co_await KvAccessToken::get();
     body["token_user"] = co_await userTokenWayB();
     body["data_is_deleted"] = 0;
     requireReply(co_await NetworkCallUtils::postCall(body, RestEndpoint::logout()));
@@ -187,7 +190,7 @@ QCoro::Task<> EndpointCall::doLogout()
 QCoro::Task<AppSetupModel> EndpointCall::doGetAppSetup()
 {
     Json body = Json::object();
-    body["access_token"] = co_await AppLocalStorage::storedAccessToken();
+    body["access_token"] = co_await KvAccessToken::get();
     body["token_user"] = co_await userTokenWayB();
     body["client_version"] = text(clientVersion);
     const std::optional<Json> reply = co_await NetworkCallUtils::postCall(body, RestEndpoint::getAppSetup());
@@ -202,7 +205,7 @@ QCoro::Task<std::vector<CompatibleProductsModel>>
 EndpointCall::doGetCompatibleProducts(qint64 productType, qint64 idProduct, QString aspectRatio)
 {
     Json body = Json::object();
-    body["access_token"] = co_await AppLocalStorage::storedAccessToken();
+    body["access_token"] = co_await KvAccessToken::get();
     body["token_user"] = co_await userTokenWayA();
     body["client_version"] = text(clientVersion);
     body["product_type"] = productType;
@@ -220,7 +223,7 @@ namespace {
 QCoro::Task<Json> orderListReply()
 {
     Json body = Json::object();
-    body["access_token"] = co_await AppLocalStorage::storedAccessToken();
+    body["access_token"] = co_await KvAccessToken::get();
     body["token_user"] = co_await EndpointCall::userTokenWayA();
     const std::optional<Json> reply = co_await NetworkCallUtils::postCall(body, RestEndpoint::orderList());
     if (!reply)
@@ -234,7 +237,7 @@ QCoro::Task<Json> orderListReply()
 QCoro::Task<std::optional<Json>> orderDetailsReply(QString id)
 {
     Json body = Json::object();
-    body["access_token"] = co_await AppLocalStorage::storedAccessToken();
+    body["access_token"] = co_await KvAccessToken::get();
     body["token_user"] = co_await EndpointCall::userTokenWayA();
     body["id"] = text(id);
     const std::optional<Json> reply = co_await NetworkCallUtils::postCall(body, RestEndpoint::orderDetails());
@@ -262,7 +265,7 @@ QCoro::Task<OrderListRead> EndpointCall::doGetMyOrderListEach()
 QCoro::Task<std::optional<QString>> EndpointCall::doSetCustomPromotion(QString code)
 {
     Json body = Json::object();
-    body["access_token"] = co_await AppLocalStorage::storedAccessToken();
+    body["access_token"] = co_await KvAccessToken::get();
     body["token_user"] = co_await userTokenWayB();
     body["promotion_code"] = text(code);
     body["id_promotion"] = 0;
@@ -282,7 +285,7 @@ QCoro::Task<std::optional<qint64>> EndpointCall::doUploadImage(NetworkCallUtils:
     if (path.isEmpty())
         throw KvException(QStringLiteral("Il path della foto da inviare non è valido"));
     Json fields = Json::object();
-    fields["access_token"] = co_await AppLocalStorage::storedAccessToken();
+    fields["access_token"] = co_await KvAccessToken::get();
     fields["token_user"] = co_await userTokenWayA();
     fields["type"] = "0";
     fields["filter_name"] = "";
@@ -312,7 +315,7 @@ QCoro::Task<bool> EndpointCall::doGoogleAuth(QString googleCode)
 {
     try {
         Json body = Json::object();
-        body["access_token"] = co_await AppLocalStorage::storedAccessToken();
+        body["access_token"] = co_await KvAccessToken::get();
         body["token_user"] = co_await userTokenWayA();
         body["google_code"] = text(googleCode);
         const std::optional<Json> reply = co_await NetworkCallUtils::postCall(body, RestEndpoint::GoogleAuth());
@@ -335,7 +338,7 @@ QCoro::Task<std::optional<UserModel>> EndpointCall::doLogin(ChangeUser changeUse
                                                             QString name, QString password, QString appleUserId)
 {
     Json body = Json::object();
-    body["access_token"] = co_await AppLocalStorage::storedAccessToken();
+    body["access_token"] = co_await KvAccessToken::get();
     body["client_version"] = text(clientVersion);
     body["email"] = text(email);
     body["password"] = text(password);
@@ -398,7 +401,7 @@ QCoro::Task<std::optional<UserModel>> EndpointCall::doLogin(ChangeUser changeUse
 QCoro::Task<> EndpointCall::doEditProfile(UserModel user)
 {
     Json body = Json::object();
-    body["access_token"] = co_await AppLocalStorage::storedAccessToken();
+    body["access_token"] = co_await KvAccessToken::get();
     body["token_user"] = co_await userTokenWayB();
     const Json form = user.toJson();
     const std::vector<std::pair<const char *, const char *>> fields = {
@@ -426,7 +429,7 @@ QCoro::Task<> EndpointCall::doEditProfile(UserModel user)
 QCoro::Task<std::vector<NationModel>> EndpointCall::doGetNationList()
 {
     Json body = Json::object();
-    body["access_token"] = co_await AppLocalStorage::storedAccessToken();
+    body["access_token"] = co_await KvAccessToken::get();
     const std::optional<Json> reply = co_await NetworkCallUtils::postCall(body, RestEndpoint::nationList());
     if (!reply)
         noReply("doGetNationList");
@@ -439,7 +442,7 @@ QCoro::Task<std::vector<MuncipaltyDataModel>> EndpointCall::doGetMuncipalties(QS
     if (city.size() < 3)
         co_return std::vector<MuncipaltyDataModel>{};
     Json body = Json::object();
-    body["access_token"] = co_await AppLocalStorage::storedAccessToken();
+    body["access_token"] = co_await KvAccessToken::get();
     body["zip_code"] = text(zipCode);
     body["city"] = text(city);
     const std::optional<Json> reply = co_await NetworkCallUtils::postCall(body, RestEndpoint::municipalities());
@@ -454,7 +457,7 @@ QCoro::Task<std::vector<MuncipaltyDataModel>> EndpointCall::doGetMuncipaltiesByZ
     if (zipCode.size() < 3)
         co_return std::vector<MuncipaltyDataModel>{};
     Json body = Json::object();
-    body["access_token"] = co_await AppLocalStorage::storedAccessToken();
+    body["access_token"] = co_await KvAccessToken::get();
     body["zip_code"] = text(zipCode);
     body["city"] = "";
     const std::optional<Json> reply = co_await NetworkCallUtils::postCall(body, RestEndpoint::municipalities());
@@ -469,7 +472,7 @@ QCoro::Task<std::vector<MuncipaltyDataModel>> EndpointCall::doGetMuncipaltiesByZ
 QCoro::Task<std::vector<CategoryModel>> EndpointCall::doGetCategoryList(qint64 id)
 {
     Json body = Json::object();
-    body["access_token"] = co_await AppLocalStorage::storedAccessToken();
+    body["access_token"] = co_await KvAccessToken::get();
     body["id"] = id;
     body["client_version"] = text(clientVersion);
     body["get_two_level"] = id == 0 ? 1 : 0;
@@ -483,7 +486,7 @@ QCoro::Task<std::vector<CategoryModel>> EndpointCall::doGetCategoryList(qint64 i
 QCoro::Task<std::vector<CategoryModel>> EndpointCall::doGetProductList(qint64 id)
 {
     Json body = Json::object();
-    body["access_token"] = co_await AppLocalStorage::storedAccessToken();
+    body["access_token"] = co_await KvAccessToken::get();
     body["id"] = id;
     body["client_version"] = text(clientVersion);
     const std::optional<Json> reply = co_await NetworkCallUtils::postCall(body, RestEndpoint::categoryList());
@@ -496,7 +499,7 @@ QCoro::Task<std::vector<CategoryModel>> EndpointCall::doGetProductList(qint64 id
 QCoro::Task<ProductDetailsModel> EndpointCall::doGetProductDetails(qint64 id, QString type)
 {
     Json body = Json::object();
-    body["access_token"] = co_await AppLocalStorage::storedAccessToken();
+    body["access_token"] = co_await KvAccessToken::get();
     body["id"] = id;
     body["type"] = text(type);
     const std::optional<Json> reply = co_await NetworkCallUtils::postCall(body, RestEndpoint::productDetails());
@@ -509,7 +512,7 @@ QCoro::Task<std::optional<Json>>
 EndpointCall::doGetProductDesign(qint64 id, std::optional<std::vector<FashionItem>> selectedFashionOptions)
 {
     Json body = Json::object();
-    body["access_token"] = co_await AppLocalStorage::storedAccessToken();
+    body["access_token"] = co_await KvAccessToken::get();
     body["id"] = id;
     body["token_user"] = co_await userTokenWayA();
     body["theme_name"] = "";
@@ -533,7 +536,7 @@ QCoro::Task<ItemMasterList> EndpointCall::doGetItemsDesign(qint64 designType)
 QCoro::Task<ItemMasterList> EndpointCall::_doGetItemsDetails(qint64 designType, QString url)
 {
     Json body = Json::object();
-    body["access_token"] = co_await AppLocalStorage::storedAccessToken();
+    body["access_token"] = co_await KvAccessToken::get();
     body["data_check"] = "";
     body["id_design_type"] = designType;
     const std::optional<Json> reply = co_await NetworkCallUtils::postCall(body, url);
@@ -555,7 +558,7 @@ QCoro::Task<std::optional<std::vector<MessageData>>> EndpointCall::doGetClientMe
 {
     try {
         Json body = Json::object();
-        body["access_token"] = co_await AppLocalStorage::storedAccessToken();
+        body["access_token"] = co_await KvAccessToken::get();
         body["token_user"] = co_await userTokenWayA();
         body["client_version"] = text(clientVersion);
         body["message_type"] = "HOME";
@@ -584,7 +587,7 @@ QCoro::Task<std::optional<OrderQuotationModel>> EndpointCall::doGetOrderQuatatio
         co_return std::nullopt;
     try {
         Json body = Json::object();
-        body["access_token"] = co_await AppLocalStorage::storedAccessToken();
+        body["access_token"] = co_await KvAccessToken::get();
         body["token_user"] = co_await userTokenWayA();
         body["write_log"] = writeLog ? 1 : 0;
         Json lines = Json::array();
@@ -622,7 +625,7 @@ QCoro::Task<std::optional<OrderDetailsModel::Read>> EndpointCall::doGetOrderDeta
 QCoro::Task<std::vector<PromotionModel>> EndpointCall::doGetCustomPromotions()
 {
     Json body = Json::object();
-    body["access_token"] = co_await AppLocalStorage::storedAccessToken();
+    body["access_token"] = co_await KvAccessToken::get();
     body["token_user"] = co_await userTokenWayA();
     body["client_version"] = text(clientVersion);
     const std::optional<Json> reply = co_await NetworkCallUtils::postCall(body, RestEndpoint::customPromotion());
@@ -635,7 +638,7 @@ QCoro::Task<std::vector<PromotionModel>> EndpointCall::doGetCustomPromotions()
 QCoro::Task<std::optional<Json>> EndpointCall::doInsertInToCart(std::vector<ModelItemPreOrderPtr> lines)
 {
     Json body = Json::object();
-    body["access_token"] = co_await AppLocalStorage::storedAccessToken();
+    body["access_token"] = co_await KvAccessToken::get();
     body["token_user"] = co_await userTokenWayB();
     Json list = Json::array();
     for (const ModelItemPreOrderPtr &line : lines)
@@ -648,7 +651,7 @@ QCoro::Task<std::optional<Json>> EndpointCall::doInsertInToCart(std::vector<Mode
 QCoro::Task<std::optional<Json>> EndpointCall::doConvertJsonToWxml(ProjectComposerModel project)
 {
     Json body = Json::object();
-    body["access_token"] = co_await AppLocalStorage::storedAccessToken();
+    body["access_token"] = co_await KvAccessToken::get();
     body["token_user"] = co_await userTokenWayB();
     body["client_version"] = text(clientVersion);
     body["project_composer_model"] = project.toJson();

@@ -35,6 +35,8 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <jerror.h>
+#include <png.h>
 
 namespace KvPhotoImport {
 
@@ -44,7 +46,33 @@ constexpr int kReencodeQuality = 99;
 constexpr int kTiffQuality = 100;
 constexpr int kHeicQuality = 98;
 constexpr int kThumbnailQuality = 95;
+// PNG is lossless: Qt turns a "quality" into the inverse of zlib's level, so
+// the JPEG qualities above would store a PNG uncompressed (a 0.8 MB picture
+// of 16000 x 16000 became 769 MB). -1 keeps zlib's own default level.
+constexpr int kPngQuality = -1;
+constexpr int kPngLevel = 6;
 constexpr qint64 kThumbnailLongSide = 1200;
+// The longest name the import writes is the thumbnail's, and rotating the
+// photo later adds "_KVR01" to it; all of it must fit one file name.
+constexpr int kMaxNameBytes = 255;
+constexpr int kRotationTagBytes = 6;
+
+// How reading and re-encoding one picture ended.
+enum class Outcome {
+    Written,
+    NotHandled, // not a picture this road takes: another decoder is tried
+    Unreadable, // damaged, cut short, or its data cannot fill its size
+    TooLarge, // beyond the decode limit
+    WriteFailed,
+};
+
+// True when decoding a picture of this size would pass the allocation
+// limit that every decoder of the application keeps to.
+bool beyondDecodeLimit(qint64 width, qint64 height)
+{
+    const qint64 limitMb = QImageReader::allocationLimit();
+    return limitMb > 0 && width * height * 4 > limitMb * 1024 * 1024;
+}
 
 // Once a photo is done, what its pictures freed goes back to the system.
 struct ReleaseFreedMemory {
@@ -147,19 +175,50 @@ struct JpegFailure {
 void jpegQuiet(j_common_ptr)
 { }
 
-// Errors jump back to the caller's setjmp; warnings are not printed.
+// Data that ends before the picture does only makes libjpeg warn and fill
+// the rest with grey: a photo cut short, or a header claiming a size its
+// data cannot fill, would come out as a whole grey picture. Such a file is
+// one that cannot be read, and the decode ends at once instead of after
+// millions of grey lines. A short last row of blocks, which some cameras
+// write, still passes.
+void jpegWarning(j_common_ptr info, int level)
+{
+    if (level >= 0)
+        return;
+    ++info->err->num_warnings;
+    const int code = info->err->msg_code;
+    if (!info->is_decompressor || (code != JWRN_JPEG_EOF && code != JWRN_HIT_MARKER))
+        return;
+    const auto decoder = reinterpret_cast<j_decompress_ptr>(info);
+    if (decoder->progressive_mode || decoder->input_iMCU_row + 1 < decoder->total_iMCU_rows)
+        std::longjmp(reinterpret_cast<JpegFailure *>(info->err)->jump, 1);
+}
+
+// Errors, and data that ends too early, jump back to the caller's setjmp;
+// warnings are not printed.
 jpeg_error_mgr *quietFailure(JpegFailure *failure)
 {
     jpeg_std_error(&failure->manager);
     failure->manager.error_exit = jpegFailed;
     failure->manager.output_message = jpegQuiet;
+    failure->manager.emit_message = jpegWarning;
     return &failure->manager;
+}
+
+bool startsWith(const QString &path, const QByteArray &magic)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.read(magic.size()) == magic;
 }
 
 bool startsLikeJpeg(const QString &path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) && f.read(3) == QByteArray("\xFF\xD8\xFF", 3);
+    return startsWith(path, QByteArray("\xFF\xD8\xFF", 3));
+}
+
+bool startsLikePng(const QString &path)
+{
+    return startsWith(path, QByteArray("\x89PNG\r\n\x1A\n", 8));
 }
 
 // Bands of decoded lines handed from the decoder to the encoder, which run
@@ -297,41 +356,43 @@ unsigned reductionFactor(JDIMENSION width, JDIMENSION height)
 // time, on two threads: nothing is converted on the way and the picture is
 // never held whole. On the way the decoded lines are also averaged into
 // `reduced`, the picture at 1/2, 1/4 or 1/8 of its size but no smaller than
-// its thumbnail, so that the thumbnail needs no decode of its own. False
-// when the file is not such a JPEG or cannot be read or written; `target` is
-// then removed. Only C objects and storage made before the second setjmp
-// live between setjmp and the decoder's jumps.
-bool streamJpeg(const QString &source, const QString &target, int quality, QImage *reduced)
+// its thumbnail, so that the thumbnail needs no decode of its own.
+// NotHandled when the file is not such a JPEG; on any other outcome but
+// Written, `target` is removed. Only C objects and storage made before the
+// second setjmp live between setjmp and the decoder's jumps.
+Outcome streamJpeg(const QString &source, const QString &target, int quality, QImage *reduced)
 {
     const QByteArray in = QFile::encodeName(source);
     const QByteArray out = QFile::encodeName(target);
-    const qint64 limitMb = QImageReader::allocationLimit();
     std::FILE *input = std::fopen(in.constData(), "rb");
     if (!input)
-        return false;
+        return Outcome::Unreadable;
     std::FILE *output = std::fopen(out.constData(), "wb");
     if (!output) {
         std::fclose(input);
-        return false;
+        return Outcome::WriteFailed;
     }
     jpeg_decompress_struct decoder{};
     JpegFailure failure{};
     decoder.err = quietFailure(&failure);
     jpeg_create_decompress(&decoder);
+    volatile Outcome outcome = Outcome::Unreadable;
     volatile bool started = false;
     if (setjmp(failure.jump) == 0) {
         jpeg_stdio_src(&decoder, input);
         jpeg_read_header(&decoder, TRUE);
         const bool grey = decoder.jpeg_color_space == JCS_GRAYSCALE;
         const bool colour = decoder.jpeg_color_space == JCS_YCbCr || decoder.jpeg_color_space == JCS_RGB;
-        const qint64 bytes = qint64(decoder.image_width) * qint64(decoder.image_height) * 4;
-        if ((grey || colour) && (limitMb <= 0 || bytes <= limitMb * 1024 * 1024)) {
+        if (!grey && !colour) {
+            outcome = Outcome::NotHandled;
+        } else if (beyondDecodeLimit(decoder.image_width, decoder.image_height)) {
+            outcome = Outcome::TooLarge;
+        } else {
             decoder.out_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
             jpeg_start_decompress(&decoder);
             started = true;
         }
     }
-    bool ok = false;
     if (started) {
         const int components = decoder.output_components;
         const unsigned reduceBy = reductionFactor(decoder.output_width, decoder.output_height);
@@ -385,57 +446,228 @@ bool streamJpeg(const QString &source, const QString &target, int quality, QImag
             queue.finish();
         else
             queue.abort();
-        ok = encoded.get() && decoded;
+        const bool written = encoded.get();
+        outcome = !decoded ? Outcome::Unreadable : written ? Outcome::Written : Outcome::WriteFailed;
     }
     jpeg_destroy_decompress(&decoder);
     std::fclose(input);
-    const bool written = std::fclose(output) == 0 && ok;
-    if (!written) {
+    if (std::fclose(output) != 0 && outcome == Outcome::Written)
+        outcome = Outcome::WriteFailed;
+    if (outcome != Outcome::Written) {
         std::remove(out.constData());
         *reduced = QImage();
     }
-    return written;
+    return outcome;
 }
 
-struct Reencoded {
-    bool decoded = false;
-    std::optional<QString> exifDate;
-    QString error;
-    // Set when the lines were streamed: the picture made smaller on the way.
-    QImage reduced;
+// libpng reports errors by a jump back to the setjmp of the struct that
+// failed; its messages are not printed.
+[[noreturn]] void pngFailed(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+void pngQuiet(png_structp, png_const_charp)
+{ }
+
+// Everything a streamed PNG holds between setjmp and libpng's jumps: plain
+// C objects, released by the destructor whatever happened.
+struct PngPipe {
+    std::FILE *input = nullptr;
+    std::FILE *output = nullptr;
+    png_structp reader = nullptr;
+    png_infop readInfo = nullptr;
+    png_structp writer = nullptr;
+    png_infop writeInfo = nullptr;
+
+    ~PngPipe()
+    {
+        if (reader)
+            png_destroy_read_struct(&reader, readInfo ? &readInfo : nullptr, nullptr);
+        if (writer)
+            png_destroy_write_struct(&writer, writeInfo ? &writeInfo : nullptr);
+        if (input)
+            std::fclose(input);
+        if (output)
+            std::fclose(output);
+    }
 };
 
-// One decode of the picked file, turned upright and written to `temp`
-// without any metadata. Runs on a worker thread.
-Reencoded reencode(const QString &picked, const QString &temp, bool png)
+// The colour management chunks go over to the copy; text, time and EXIF
+// chunks do not.
+void copyColourChunks(png_structp reader, png_infop readInfo, png_structp writer, png_infop writeInfo)
 {
-    Reencoded out;
-    const ExifFacts exif = readExif(picked);
-    if (!png && exif.orientation == 1 && startsLikeJpeg(picked)
-        && streamJpeg(picked, temp, kReencodeQuality, &out.reduced)) {
-        out.decoded = true;
-        out.exifDate = exif.dateTime;
-        return out;
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 length = 0;
+    int intent = 0;
+    double gamma = 0;
+    double wx = 0, wy = 0, rx = 0, ry = 0, gx = 0, gy = 0, bx = 0, by = 0;
+    if (png_get_iCCP(reader, readInfo, &name, &compression, &profile, &length) == PNG_INFO_iCCP)
+        png_set_iCCP(writer, writeInfo, name, compression, profile, length);
+    else if (png_get_sRGB(reader, readInfo, &intent) == PNG_INFO_sRGB)
+        png_set_sRGB(writer, writeInfo, intent);
+    if (png_get_gAMA(reader, readInfo, &gamma) == PNG_INFO_gAMA)
+        png_set_gAMA(writer, writeInfo, gamma);
+    if (png_get_cHRM(reader, readInfo, &wx, &wy, &rx, &ry, &gx, &gy, &bx, &by) == PNG_INFO_cHRM)
+        png_set_cHRM(writer, writeInfo, wx, wy, rx, ry, gx, gy, bx, by);
+}
+
+// What the row loop needs to know of a PNG once its header is read.
+struct PngRows {
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int depth = 0;
+    int colourType = 0;
+    int channels = 0;
+    size_t rowBytes = 0;
+    unsigned factor = 1;
+};
+
+// Copies every row and averages them into `reduced`. Kept apart from the
+// header read so that nothing this function computes is live across the
+// header's setjmp: GCC cannot prove such locals untouched by a longjmp.
+// Every C++ object lives before the setjmp that libpng may jump back to.
+Outcome pipePngRows(PngPipe &pipe, const PngRows &rows, QImage *reduced)
+{
+    const int sampleBytes = rows.depth == 16 ? 2 : 1;
+    const int channels = rows.channels;
+    const unsigned factor = rows.factor;
+    const int reducedWidth = int(rows.width / factor);
+    const int reducedHeight = int(rows.height / factor);
+    // Grey with alpha is averaged into RGBA: Qt has no grey-alpha format.
+    const int reducedChannels = channels == 2 ? 4 : channels;
+    *reduced = QImage(reducedWidth, reducedHeight,
+                      channels == 1       ? QImage::Format_Grayscale8
+                          : channels == 3 ? QImage::Format_RGB888
+                                          : QImage::Format_RGBA8888);
+    std::vector<quint32> sums(size_t(reducedWidth) * size_t(channels), 0);
+    std::vector<png_byte> row(rows.rowBytes);
+    const quint32 area = factor * factor;
+
+    if (setjmp(png_jmpbuf(pipe.reader)))
+        return Outcome::Unreadable;
+    if (setjmp(png_jmpbuf(pipe.writer)))
+        return Outcome::WriteFailed;
+    png_init_io(pipe.writer, pipe.output);
+    png_set_IHDR(pipe.writer, pipe.writeInfo, rows.width, rows.height, rows.depth, rows.colourType,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(pipe.writer, kPngLevel);
+    copyColourChunks(pipe.reader, pipe.readInfo, pipe.writer, pipe.writeInfo);
+    png_write_info(pipe.writer, pipe.writeInfo);
+
+    for (png_uint_32 y = 0; y < rows.height; ++y) {
+        png_read_row(pipe.reader, row.data(), nullptr);
+        png_write_row(pipe.writer, row.data());
+        if (reduced->isNull() || int(y / factor) >= reducedHeight)
+            continue;
+        // The high byte of each sample is enough for a thumbnail.
+        const png_byte *sample = row.data();
+        quint32 *sum = sums.data();
+        for (int x = 0; x < reducedWidth; ++x, sum += channels)
+            for (unsigned d = 0; d < factor; ++d)
+                for (int k = 0; k < channels; ++k, sample += sampleBytes)
+                    sum[k] += *sample;
+        if (y % factor != factor - 1)
+            continue;
+        uchar *line = reduced->scanLine(int(y / factor));
+        for (int x = 0; x < reducedWidth; ++x) {
+            const quint32 *pixel = sums.data() + size_t(x) * size_t(channels);
+            uchar *to = line + size_t(x) * size_t(reducedChannels);
+            if (channels == 2) {
+                to[0] = to[1] = to[2] = uchar(pixel[0] / area);
+                to[3] = uchar(pixel[1] / area);
+            } else {
+                for (int k = 0; k < channels; ++k)
+                    to[k] = uchar(pixel[k] / area);
+            }
+        }
+        std::fill(sums.begin(), sums.end(), 0);
     }
-    QImage image = decode(picked);
-    if (image.isNull())
-        return out;
-    out.decoded = true;
-    out.exifDate = exif.dateTime;
-    if (exif.orientation != 1)
-        image = upright(std::move(image), exif.orientation);
-    writeImage(image, temp, png ? "png" : "jpeg", kReencodeQuality, &out.error);
-    return out;
+    png_write_end(pipe.writer, nullptr);
+    // Every row is in: what follows the picture (a damaged text chunk, a
+    // missing end chunk) does not make it unreadable.
+    if (setjmp(png_jmpbuf(pipe.reader)) == 0)
+        png_read_end(pipe.reader, nullptr);
+    return Outcome::Written;
+}
+
+// The rows of a PNG from `pipe.input` to `pipe.output`; see streamPng.
+Outcome pipePng(PngPipe &pipe, QImage *reduced)
+{
+    pipe.reader = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFailed, pngQuiet);
+    pipe.readInfo = pipe.reader ? png_create_info_struct(pipe.reader) : nullptr;
+    pipe.writer = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFailed, pngQuiet);
+    pipe.writeInfo = pipe.writer ? png_create_info_struct(pipe.writer) : nullptr;
+    if (!pipe.readInfo || !pipe.writeInfo)
+        return Outcome::WriteFailed;
+    PngRows rows;
+    int interlace = 0;
+    if (setjmp(png_jmpbuf(pipe.reader)))
+        return Outcome::Unreadable;
+    png_init_io(pipe.reader, pipe.input);
+    png_read_info(pipe.reader, pipe.readInfo);
+    png_get_IHDR(pipe.reader, pipe.readInfo, &rows.width, &rows.height, &rows.depth, &rows.colourType,
+                 &interlace, nullptr, nullptr);
+    if (interlace != PNG_INTERLACE_NONE)
+        return Outcome::NotHandled;
+    if (beyondDecodeLimit(rows.width, rows.height))
+        return Outcome::TooLarge;
+    png_set_expand(pipe.reader);
+    png_read_update_info(pipe.reader, pipe.readInfo);
+    rows.depth = png_get_bit_depth(pipe.reader, pipe.readInfo);
+    rows.colourType = png_get_color_type(pipe.reader, pipe.readInfo);
+    rows.channels = png_get_channels(pipe.reader, pipe.readInfo);
+    rows.rowBytes = png_get_rowbytes(pipe.reader, pipe.readInfo);
+    rows.factor = reductionFactor(rows.width, rows.height);
+    return pipePngRows(pipe, rows, reduced);
+}
+
+// A PNG goes from decoder to encoder one row at a time, compressed again
+// (never stored raw), so that even a picture of the size of the decode
+// limit needs a few rows of memory and not the whole picture. On the way
+// the rows are averaged into `reduced` as for a streamed JPEG. Palettes and
+// small bit depths become 8-bit RGB or grey, 16 bits stay 16 bits; an
+// interlaced PNG is NotHandled (its rows only exist once every pass is
+// read). On any outcome but Written, `target` is removed.
+Outcome streamPng(const QString &source, const QString &target, QImage *reduced)
+{
+    const QByteArray out = QFile::encodeName(target);
+    Outcome outcome = Outcome::Unreadable;
+    {
+        PngPipe pipe;
+        pipe.input = std::fopen(QFile::encodeName(source).constData(), "rb");
+        pipe.output = pipe.input ? std::fopen(out.constData(), "wb") : nullptr;
+        if (pipe.input && !pipe.output)
+            return Outcome::WriteFailed;
+        if (pipe.input)
+            outcome = pipePng(pipe, reduced);
+        if (outcome == Outcome::Written) {
+            const bool closed = std::fclose(pipe.output) == 0;
+            pipe.output = nullptr;
+            if (!closed)
+                outcome = Outcome::WriteFailed;
+        }
+    }
+    if (outcome != Outcome::Written) {
+        std::remove(out.constData());
+        *reduced = QImage();
+    }
+    return outcome;
 }
 
 // A JPEG decoded at the smallest of 1/1, 1/2, 1/4 and 1/8 of its size that
-// still covers `target` (the decoder skips the rest of the work), as RGB or
-// grey. Null when it cannot be read. Only C objects and the image's pixels
-// live between setjmp and the decoder's jumps.
-QImage decodeJpegReduced(const QString &path, const QSize &target)
+// still covers `target` (an empty target: its full size), as RGB or grey.
+// Null when it cannot be read, with the reason in `outcome` when asked for.
+// Only C objects and the image's pixels live between setjmp and the
+// decoder's jumps.
+QImage decodeJpeg(const QString &path, const QSize &target, Outcome *outcome = nullptr)
 {
     const QByteArray name = QFile::encodeName(path);
     std::FILE *input = std::fopen(name.constData(), "rb");
+    if (outcome)
+        *outcome = Outcome::Unreadable;
     if (!input)
         return {};
     jpeg_decompress_struct decoder{};
@@ -443,23 +675,28 @@ QImage decodeJpegReduced(const QString &path, const QSize &target)
     decoder.err = quietFailure(&failure);
     jpeg_create_decompress(&decoder);
     QImage image;
-    volatile bool ok = false;
+    volatile Outcome result = Outcome::Unreadable;
     if (setjmp(failure.jump) == 0) {
         jpeg_stdio_src(&decoder, input);
         jpeg_read_header(&decoder, TRUE);
         const bool grey = decoder.jpeg_color_space == JCS_GRAYSCALE;
         const bool colour = decoder.jpeg_color_space == JCS_YCbCr || decoder.jpeg_color_space == JCS_RGB;
-        if (grey || colour) {
-            decoder.out_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
-            decoder.scale_num = 1;
-            decoder.scale_denom = 1;
-            for (unsigned denom : {8u, 4u, 2u}) {
-                if (decoder.image_width / denom >= unsigned(target.width())
-                    && decoder.image_height / denom >= unsigned(target.height())) {
-                    decoder.scale_denom = denom;
-                    break;
-                }
+        decoder.out_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+        decoder.scale_num = 1;
+        decoder.scale_denom = 1;
+        for (unsigned denom : {8u, 4u, 2u}) {
+            if (!target.isEmpty() && decoder.image_width / denom >= unsigned(target.width())
+                && decoder.image_height / denom >= unsigned(target.height())) {
+                decoder.scale_denom = denom;
+                break;
             }
+        }
+        if (!grey && !colour) {
+            result = Outcome::NotHandled;
+        } else if (beyondDecodeLimit(decoder.image_width / decoder.scale_denom,
+                                     decoder.image_height / decoder.scale_denom)) {
+            result = Outcome::TooLarge;
+        } else {
             jpeg_start_decompress(&decoder);
             image = QImage(int(decoder.output_width), int(decoder.output_height),
                            grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
@@ -469,13 +706,73 @@ QImage decodeJpegReduced(const QString &path, const QSize &target)
                     jpeg_read_scanlines(&decoder, &row, 1);
                 }
                 jpeg_finish_decompress(&decoder);
-                ok = true;
+                result = Outcome::Written;
             }
         }
     }
     jpeg_destroy_decompress(&decoder);
     std::fclose(input);
-    return ok ? image : QImage();
+    if (outcome)
+        *outcome = result;
+    return result == Outcome::Written ? image : QImage();
+}
+
+struct Reencoded {
+    Outcome outcome = Outcome::Unreadable;
+    std::optional<QString> exifDate;
+    QString error;
+    // The picture made smaller on the way, for the thumbnail.
+    QImage reduced;
+};
+
+// One decode of the picked file, turned upright and written to `temp`
+// without any metadata. Upright JPEGs and PNGs are streamed; the others are
+// decoded whole, within the decode limit. Runs on a worker thread.
+Reencoded reencode(const QString &picked, const QString &temp, bool png)
+{
+    Reencoded out;
+    const ExifFacts exif = readExif(picked);
+    out.exifDate = exif.dateTime;
+    const bool jpeg = !png && startsLikeJpeg(picked);
+    QImage image;
+    if (jpeg && exif.orientation == 1)
+        out.outcome = streamJpeg(picked, temp, kReencodeQuality, &out.reduced);
+    else if (png && exif.orientation == 1 && startsLikePng(picked))
+        out.outcome = streamPng(picked, temp, &out.reduced);
+    else if (jpeg)
+        image = decodeJpeg(picked, QSize(), &out.outcome);
+    else
+        out.outcome = Outcome::NotHandled;
+    if (out.outcome == Outcome::WriteFailed)
+        out.error = QStringLiteral("the copy cannot be written");
+    if (out.outcome != Outcome::NotHandled && image.isNull())
+        return out;
+
+    if (image.isNull()) {
+        QImageReader reader(picked);
+        reader.setAutoTransform(false);
+        reader.setDecideFormatFromContent(true);
+        const QSize size = reader.size();
+        if (size.isValid() && beyondDecodeLimit(size.width(), size.height())) {
+            out.outcome = Outcome::TooLarge;
+            return out;
+        }
+        image = reader.read();
+        if (image.isNull()) {
+            out.outcome = Outcome::Unreadable;
+            return out;
+        }
+    }
+    if (exif.orientation != 1)
+        image = upright(std::move(image), exif.orientation);
+    // The thumbnail comes from this decode too.
+    const auto [tw, th] = thumbnailSize(image.width(), image.height());
+    out.reduced = image.scaled(int(qMax<qint64>(1, tw)), int(qMax<qint64>(1, th)), Qt::IgnoreAspectRatio,
+                               Qt::SmoothTransformation);
+    out.outcome = writeImage(image, temp, png ? "png" : "jpeg", png ? kPngQuality : kReencodeQuality, &out.error)
+        ? Outcome::Written
+        : Outcome::WriteFailed;
+    return out;
 }
 
 struct Thumbnail {
@@ -508,7 +805,7 @@ Thumbnail makeThumbnail(const QString &stored, const QString &thumbPath, bool pn
                                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         out.decoded = !thumb.isNull();
         if (out.decoded)
-            writeImage(thumb, thumbPath, png ? "png" : "jpeg", kThumbnailQuality, &out.error);
+            writeImage(thumb, thumbPath, png ? "png" : "jpeg", png ? kPngQuality : kThumbnailQuality, &out.error);
         return out;
     }
     if (!size.isValid() || size.isEmpty()) {
@@ -526,7 +823,7 @@ Thumbnail makeThumbnail(const QString &stored, const QString &thumbPath, bool pn
     const QSize target(int(qMax<qint64>(1, tw)), int(qMax<qint64>(1, th)));
     QImage thumb;
     if (full.isNull() && startsLikeJpeg(stored))
-        thumb = decodeJpegReduced(stored, target);
+        thumb = decodeJpeg(stored, target);
     if (!thumb.isNull()) {
         // Reduced by the decoder; the last step to the exact size below.
     } else if (full.isNull()) {
@@ -540,7 +837,7 @@ Thumbnail makeThumbnail(const QString &stored, const QString &thumbPath, bool pn
     out.decoded = true;
     if (thumb.size() != target)
         thumb = thumb.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    writeImage(thumb, thumbPath, png ? "png" : "jpeg", kThumbnailQuality, &out.error);
+    writeImage(thumb, thumbPath, png ? "png" : "jpeg", png ? kPngQuality : kThumbnailQuality, &out.error);
     return out;
 }
 
@@ -555,12 +852,53 @@ void moveInto(const QString &temp, const QString &target)
     QFile::remove(temp);
 }
 
-FileResult undecodable(const QString &storedName)
+FileResult leftOut(FileResult::Kind kind, const QString &storedName)
 {
     FileResult result;
-    result.kind = FileResult::Kind::Undecodable;
+    result.kind = kind;
     result.storedName = storedName;
     return result;
+}
+
+// The files one import may write; on leaving, those not kept are removed.
+class WrittenFiles {
+public:
+    // A path that is already taken was not written by this import.
+    explicit WrittenFiles(const QStringList &paths)
+    {
+        for (const QString &path : paths)
+            if (!QFileInfo::exists(path))
+                m_paths << path;
+    }
+    WrittenFiles(const WrittenFiles &) = delete;
+    WrittenFiles &operator=(const WrittenFiles &) = delete;
+    ~WrittenFiles()
+    {
+        for (const QString &path : std::as_const(m_paths))
+            if (!m_kept.contains(path) && QFileInfo(path).isFile())
+                QFile::remove(path);
+    }
+    void keep(const QStringList &paths) { m_kept = paths; }
+
+private:
+    QStringList m_paths;
+    QStringList m_kept;
+};
+
+// The base of the stored name cut, character by character, until the
+// longest name the photo will have fits one file name: the thumbnail's
+// (base, "_" and the number, the picked extension, "_TMB", the final
+// extension) with room for the tag a rotation adds.
+QString fittedBase(QString base, const QString &pickedExtension, const QString &finalExtension)
+{
+    const int fixed = int(QFile::encodeName(pickedExtension).size() + QFile::encodeName(finalExtension).size())
+        + 5 /* "_" and the number */ + 4 /* "_TMB" */ + kRotationTagBytes;
+    while (!base.isEmpty() && QFile::encodeName(base).size() + fixed > kMaxNameBytes) {
+        base.chop(1);
+        if (!base.isEmpty() && base.back().isHighSurrogate())
+            base.chop(1);
+    }
+    return base;
 }
 
 } // namespace
@@ -682,33 +1020,40 @@ QCoro::Task<FileResult> importFile(QString pickedPath, QString folder)
     // HEIC and TIFF arrive as JPEG: only the name's extension changes, and
     // the number is drawn against the name that will really be written.
     const QString finalExtension = (heic || tiff) ? QStringLiteral(".jpg") : extension;
-    const QString storedName = uniqueStoredName(folder, parts.base, finalExtension);
+    const QString base = fittedBase(parts.base, extension, finalExtension);
+    const QString storedName = uniqueStoredName(folder, base, finalExtension);
     const QString target = folder + storedName;
     // The thumbnail is named after the picked file's own extension, so a
     // converted "x._n.jpg" gets "x._n._TMB.jpg".
     const QString nameAsPicked = storedName.left(storedName.size() - finalExtension.size()) + extension;
+    const QString thumbPath = folder + thumbnailName(nameAsPicked, finalExtension);
     const QString temp = co_await AppLocalStorage::getFullPathTemp();
+    // Whatever does not end in a photo of the list leaves nothing behind:
+    // no copy, thumbnail or temporary that no list names.
+    WrittenFiles written(QStringList{temp, target, thumbPath});
 
     std::optional<QString> exifDate;
     QImage reduced;
     if (heic) {
-        const std::optional<QString> written =
+        const std::optional<QString> converted =
             co_await KvPlatform::heicConverter().toJpeg(pickedPath, temp, kHeicQuality);
-        if (!written || !QFileInfo::exists(temp))
-            co_return result;
+        if (!converted || !QFileInfo::exists(temp))
+            co_return leftOut(FileResult::Kind::NotConverted, storedName);
         moveInto(temp, target);
     } else if (tiff) {
-        const std::optional<QString> written =
+        const std::optional<QString> converted =
             co_await QtConcurrent::run(KvImageThread::pool(), convertTifToJpg, pickedPath, temp);
-        if (!written)
-            co_return result;
+        if (!converted)
+            co_return leftOut(FileResult::Kind::NotConverted, storedName);
         moveInto(temp, target);
     } else {
         const bool png = extension == QStringLiteral(".png");
         const Reencoded encoded = co_await QtConcurrent::run(KvImageThread::pool(), reencode, pickedPath, temp, png);
-        if (!encoded.decoded)
-            co_return undecodable(storedName);
-        if (!encoded.error.isEmpty())
+        if (encoded.outcome == Outcome::TooLarge)
+            co_return leftOut(FileResult::Kind::TooLarge, storedName);
+        if (encoded.outcome != Outcome::Written && encoded.outcome != Outcome::WriteFailed)
+            co_return leftOut(FileResult::Kind::Undecodable, storedName);
+        if (encoded.outcome == Outcome::WriteFailed)
             throw KvException(QStringLiteral("cannot write ") + temp + QStringLiteral(": ") + encoded.error);
         exifDate = StaticClass::convertPhotoDateToDate(encoded.exifDate);
         reduced = encoded.reduced;
@@ -716,11 +1061,10 @@ QCoro::Task<FileResult> importFile(QString pickedPath, QString folder)
     }
     extension = finalExtension;
 
-    const QString thumbPath = folder + thumbnailName(nameAsPicked, extension);
     const Thumbnail thumb = co_await QtConcurrent::run(KvImageThread::pool(), makeThumbnail, target, thumbPath,
                                                        extension == QStringLiteral(".png"), reduced);
     if (!thumb.decoded)
-        co_return undecodable(storedName);
+        co_return leftOut(FileResult::Kind::Undecodable, storedName);
     if (!thumb.error.isEmpty())
         throw KvException(QStringLiteral("cannot write ") + thumbPath + QStringLiteral(": ") + thumb.error);
 
@@ -732,6 +1076,7 @@ QCoro::Task<FileResult> importFile(QString pickedPath, QString folder)
     result.kind = FileResult::Kind::Imported;
     result.photo = std::move(photo);
     result.storedName = storedName;
+    written.keep({target, thumbPath});
     co_return result;
 }
 

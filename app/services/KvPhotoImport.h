@@ -55,18 +55,25 @@ QCoro::Task<QString> projectFolderFor(QString argument);
 // cannot be decoded or the JPEG cannot be written.
 std::optional<QString> convertTifToJpg(const QString &source, const QString &target);
 
-// The result of one picked file.
+// The result of one picked file: imported, or left out and why.
 struct FileResult {
-    enum class Kind { Imported, Skipped, Undecodable };
-    Kind kind = Kind::Skipped;
+    enum class Kind {
+        Imported,
+        Vanished, // the picked file is no longer there
+        NotConverted, // a HEIC the converter could not turn into a file, or an unreadable TIFF
+        Undecodable, // damaged, cut short, or its data cannot fill its declared size
+        TooLarge, // beyond the decode limit
+    };
+    Kind kind = Kind::Vanished;
     std::optional<KvPhoto> photo;
-    QString storedName; // set for Imported and Undecodable
+    QString storedName; // set for every kind but Vanished
 };
 
-// Imports one picked file into `folder` (which ends in "/"). A vanished file,
-// a HEIC the converter could not turn into a file and an unreadable TIFF are
-// skipped; a picture that cannot be decoded is Undecodable. Throws on a file
-// system error or a name shorter than four characters.
+// Imports one picked file into `folder` (which ends in "/"). The stored name
+// is shortened where needed so that every name the photo gets fits a file
+// name. Throws on a file system error or a name shorter than four
+// characters. Whatever does not end in an imported photo, thrown or not,
+// leaves nothing it wrote behind.
 QCoro::Task<FileResult> importFile(QString pickedPath, QString folder);
 
 // The message of the one record naming the pictures that could not be read.

@@ -205,10 +205,9 @@ std::optional<Json> KvKeyValueStore::readStoreText(const QByteArray &bytes, QStr
                                                    const QStringList &textHeld)
 {
     const std::string_view text(bytes.constData(), size_t(bytes.size()));
-    if (kvjson::nestingDepth(text) > kvjson::kMaxDepth) {
-        problem = QStringLiteral("nested more than %1 levels deep").arg(kvjson::kMaxDepth);
-        return std::nullopt;
-    }
+    // The scan builds nothing and does not recurse, so a value nested too
+    // deeply to parse is only delimited: it is kept as its bytes and its
+    // neighbours stay readable.
     const auto members = kvjson::scanObject(text);
     if (!members) {
         try {

@@ -27,10 +27,10 @@ using ModelItemPreOrderPtr = std::shared_ptr<ModelItemPreOrder>;
 // (temporary file, then rename), so a crash never leaves half a file.
 //
 // A file whose structure can still be told apart keeps every value that
-// parses; a value (or a list item) the strict parser refuses is kept as its
-// exact bytes (a JSON binary value that no reader accepts) and written back
-// unchanged. A file that cannot be split at all (cut short, not an object,
-// nested too deeply, a key twice) is moved aside under a new name (never
+// parses; a value (or a list item) the strict parser refuses, or one nested
+// too deeply, is kept as its exact bytes (a JSON binary value that no reader
+// accepts) and written back unchanged. A file that cannot be split at all
+// (cut short, not an object, a key twice) is moved aside under a new name (never
 // emptied in place, so what it held can still be recovered), reported with
 // one remote log record, and the store starts empty.
 class KvKeyValueStore {

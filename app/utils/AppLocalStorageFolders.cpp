@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 
 namespace {
 
@@ -64,16 +63,14 @@ QString AppLocalStorage::takeDamagedStoreNotice()
 
 void AppLocalStorage::removeStaleStoreTemporaries(const QDateTime &runStart)
 {
-    // An atomic write goes through "<file>.XXXXXX" beside its target; a write
-    // killed in the middle leaves that file behind.
+    // A write killed in the middle leaves its temporary beside the store.
+    // Only names that the atomic writes themselves give are touched: a copy
+    // the user or a support person made ("kelvora_project_list.backup")
+    // stays, whatever it is called.
     const QDir dir(KvSettings::current().documentsPath());
-    static const QRegularExpression temporary(QStringLiteral("^(.+)\\.[A-Za-z0-9]{6}$"));
-    const QStringList ours = {storage, kProjectListStore, kProjectListStore + QStringLiteral("_BKP"),
-                              QStringLiteral("kelvora_catalog_list")};
-    const auto files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    const auto files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &file : files) {
-        const QRegularExpressionMatch m = temporary.match(file.fileName());
-        if (!m.hasMatch() || !ours.contains(m.captured(1)) || file.isSymLink())
+        if (!KvFiles::isAtomicWriteTemporary(file.fileName()) || file.isSymLink())
             continue;
         if (file.lastModified() < runStart && QFile::remove(file.absoluteFilePath()))
             qDebug().noquote() << "Removed a temporary file left by an interrupted write:" << file.fileName();

@@ -7,6 +7,7 @@
 #include "platform/KvPlatform.h"
 #include "services/RestEndpoint.h"
 #include "utils/AppLocalStorage.h"
+#include "utils/KvAccessToken.h"
 #include "utils/KvAsync.h"
 #include "utils/KvError.h"
 #include "utils/NetworkCallUtils.h"
@@ -73,7 +74,7 @@ QCoro::Task<int> KvDataLog::SendDataLog(qint64 code, QString message, QString so
 {
     try {
         const QString text = redact(description(message, sourceFile, operation));
-        const Json accessToken = co_await AppLocalStorage::storedAccessToken();
+        const Json accessToken = co_await KvAccessToken::get();
         const std::optional<Json> userToken = co_await AppLocalStorage::storedUserToken();
         Json body = Json::object();
         body["access_token"] = accessToken;

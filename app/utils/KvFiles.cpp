@@ -5,33 +5,119 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHostAddress>
-#include <QSaveFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <filesystem>
+#include <system_error>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace KvFiles {
 
+namespace {
+
+// A temporary's name: a fixed prefix and suffix that no copy made by hand
+// carries, so the start-up clean-up can never mistake a user's backup
+// ("kelvora_project_list.backup") for a write that was cut short.
+const QString kTemporaryPrefix = QStringLiteral(".kvsave-");
+const QString kTemporarySuffix = QStringLiteral(".kvtmp");
+
+// A symbolic link is written through, as a plain save would: the link stays
+// and its target gets the new content.
+QString resolvedTarget(const QString &path)
+{
+    QFileInfo info(path);
+    for (int depth = 0; depth < 64 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.isSymLink() ? path : info.filePath();
+}
+
+// A new, empty temporary beside `target`, opened for writing; created with
+// O_EXCL semantics so an existing file is never reused.
+bool openTemporary(const QString &target, QFile &file, QString *error)
+{
+    const QString folder = QFileInfo(target).absolutePath();
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        QString random;
+        for (int i = 0; i < 8; ++i) {
+            static const char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+            random += QLatin1Char(alphabet[QRandomGenerator::global()->bounded(int(sizeof alphabet) - 1)]);
+        }
+        file.setFileName(folder + QLatin1Char('/') + kTemporaryPrefix + random + kTemporarySuffix);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return true;
+        if (!QFileInfo::exists(file.fileName()))
+            break;
+    }
+    if (error)
+        *error = file.errorString();
+    return false;
+}
+
+bool syncToDisk(QFile &file)
+{
+    if (!file.flush())
+        return false;
+#ifdef Q_OS_UNIX
+    return ::fsync(file.handle()) == 0;
+#else
+    return true;
+#endif
+}
+
+} // namespace
+
+bool isAtomicWriteTemporary(const QString &fileName)
+{
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(kTemporaryPrefix) + QStringLiteral("[A-Za-z0-9]{8}")
+        + QRegularExpression::escape(kTemporarySuffix)));
+    return pattern.match(fileName).hasMatch();
+}
+
 bool writeAtomic(const QString &path, const std::function<bool(QIODevice &)> &writer, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    const QString target = resolvedTarget(path);
+    const QFileInfo existing(target);
+    if (existing.exists() && (!existing.isFile() || !existing.isWritable())) {
         if (error)
-            *error = file.errorString();
+            *error = QStringLiteral("the file cannot be replaced");
         return false;
     }
+    QFile file;
+    if (!openTemporary(target, file, error))
+        return false;
+    const QString temporary = file.fileName();
+    auto fail = [&](const QString &why) {
+        file.close();
+        QFile::remove(temporary);
+        if (error)
+            *error = why;
+        return false;
+    };
     bool ok = false;
     try {
         ok = writer(file);
     } catch (...) {
         ok = false;
     }
-    if (!ok) {
-        file.cancelWriting();
+    if (!ok)
+        return fail(QStringLiteral("write cancelled"));
+    if (file.error() != QFileDevice::NoError || !syncToDisk(file))
+        return fail(file.errorString());
+    file.close();
+    if (existing.exists())
+        QFile::setPermissions(temporary, existing.permissions());
+    std::error_code renamed;
+    std::filesystem::rename(std::filesystem::path(QFile::encodeName(temporary).toStdString()),
+                            std::filesystem::path(QFile::encodeName(target).toStdString()), renamed);
+    if (renamed) {
+        QFile::remove(temporary);
         if (error)
-            *error = QStringLiteral("write cancelled");
-        return false;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
+            *error = QString::fromStdString(renamed.message());
         return false;
     }
     return true;

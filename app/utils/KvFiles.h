@@ -11,11 +11,16 @@
 namespace KvFiles {
 
 // Writes the whole file through a temporary file and a rename, so a failed
-// write leaves the old file as it was. Returns false on failure.
+// write leaves the old file as it was. Returns false on failure. The
+// temporary lies beside the target under a name of its own (see
+// isAtomicWriteTemporary), never one a person would give a copy.
 bool writeAtomic(const QString &path, const QByteArray &data, QString *error = nullptr);
 // Same, with a writer that streams into the device; returning false (or
 // throwing) cancels the write and keeps the old file.
 bool writeAtomic(const QString &path, const std::function<bool(QIODevice &)> &writer, QString *error = nullptr);
+// True for the name of a temporary file that writeAtomic makes (and leaves
+// behind only when the process dies in the middle of a write).
+bool isAtomicWriteTemporary(const QString &fileName);
 
 // True when `candidate` lies inside `root` (or is `root` itself when
 // `allowRoot`), judged on canonical forms: "..", symbolic links and sibling

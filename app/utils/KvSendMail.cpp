@@ -2,6 +2,7 @@
 
 #include "services/RestEndpoint.h"
 #include "utils/AppLocalStorage.h"
+#include "utils/KvAccessToken.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvError.h"
 #include "utils/NetworkCallUtils.h"
@@ -18,7 +19,7 @@ QCoro::Task<> KvSend_Mail::sendMessage(QString emailFrom, QString message, OnSuc
     bool succeeded = false;
     std::optional<QString> serverMessage;
     try {
-        const Json accessToken = co_await AppLocalStorage::storedAccessToken();
+        const Json accessToken = co_await KvAccessToken::get();
         const std::optional<Json> userToken = co_await AppLocalStorage::storedUserToken();
         Json body = Json::object();
         body["access_token"] = accessToken;

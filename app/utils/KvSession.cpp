@@ -15,10 +15,21 @@ QCoro::Task<> KvSession::logout()
     } catch (...) {
         qWarning().noquote() << "Logout at the backend failed:" << KvDataLog::redact(kvCurrentErrorText());
     }
+    co_await forget();
+}
+
+QCoro::Task<> KvSession::forget()
+{
     co_await AppLocalStorage::remove(AppLocalStorage::keys.customer);
     co_await AppLocalStorage::remove(AppLocalStorage::keys.userInfo);
     co_await AppLocalStorage::remove(AppLocalStorage::keys.userToken);
     co_await AppLocalStorage::remove(AppLocalStorage::keys.googleAccessToken);
     co_await AppLocalStorage::remove(AppLocalStorage::keys.googleRefreshToken);
     ConstantsKv::userIsLogged = false;
+}
+
+QCoro::Task<bool> KvSession::hasUserToken()
+{
+    const std::optional<Json> token = co_await AppLocalStorage::storedUserToken();
+    co_return token && token->is_string() && !token->get<std::string>().empty();
 }

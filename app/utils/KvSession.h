@@ -12,4 +12,10 @@ public:
     // network): a customer the backend no longer knows must not stay stored.
     // Clears the logged-in flag.
     static QCoro::Task<> logout();
+    // The same without telling the backend: for a start whose application
+    // token was just obtained or that has no user token, there is nothing
+    // the backend could log out, and a logout would only spend the new token.
+    static QCoro::Task<> forget();
+    // Whether a customer's user token is stored.
+    static QCoro::Task<bool> hasUserToken();
 };

@@ -3,13 +3,13 @@
 #include "config/ConstantsKv.h"
 #include "config/KvSettings.h"
 #include "platform/KvPlatform.h"
-#include "services/EndpointCall.h"
-#include "utils/AppLocalStorage.h"
+#include "utils/KvAccessToken.h"
 #include "utils/KvAsync.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvError.h"
 #include "utils/KvIds.h"
 #include "utils/KvMultipartUpload.h"
+#include "utils/KvServerFailure.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>
@@ -29,6 +29,10 @@
 #include <QTimer>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -78,18 +82,154 @@ QString decodeBody(const QByteArray &bytes, const QString &contentType)
     return QString::fromLatin1(bytes);
 }
 
-Json parseObject(const QString &text)
+void console(const QString &line)
+{
+    qInfo().noquote() << KvDataLog::redact(line);
+}
+
+// The parser's and the network's own texts help us, not the customer: they
+// go to the log and the customer reads one short sentence.
+[[noreturn]] void failUnreadable(const QString &technical)
+{
+    console(QStringLiteral("Risposta del server non valida: ") + technical);
+    throw KvError(KvServerFailure::unreadableReplyText);
+}
+
+[[noreturn]] void failUnreachable(const QString &url, const QString &technical)
+{
+    console(QStringLiteral("Errore di rete ") + url + QStringLiteral(" - ") + technical);
+    throw KvError(KvServerFailure::unreachableText);
+}
+
+// The lab's replies are a few megabytes at most. A bigger one, or one whose
+// lists would build more records than any screen shows, is refused before
+// it is parsed: it would take hundreds of megabytes and freeze the screen.
+constexpr qint64 kMaxReplyBytes = 32LL * 1024 * 1024;
+constexpr size_t kMaxReplyValues = 1000000;
+constexpr size_t kMaxReplyListItems = 100000;
+// Replies above this size are decoded and parsed off the UI thread.
+constexpr qsizetype kParseInPlaceBytes = 256 * 1024;
+
+const QString tooLargeText = QString::fromUtf8("La risposta del server è troppo grande per essere letta.");
+
+// The text of a reply as one JSON object; anything else throws with the
+// parser's own words (for the log, never for the customer).
+Json parseObjectText(const QString &text)
 {
     Json reply;
     try {
         reply = kvjson::parse(text.toUtf8());
     } catch (const KvJsonError &e) {
-        throw KvException(QStringLiteral("Risposta del server non valida: ") + e.message());
+        throw KvException(e.message());
     }
     if (!reply.is_object())
-        throw KvException(QStringLiteral("Risposta del server non valida: atteso un oggetto, trovato ")
-                          + kvjson::kindName(reply));
+        throw KvException(QStringLiteral("atteso un oggetto, trovato ") + kvjson::kindName(reply));
     return reply;
+}
+
+Json parseObject(const QString &text)
+{
+    try {
+        return parseObjectText(text);
+    } catch (const KvException &e) {
+        failUnreadable(e.message());
+    }
+}
+
+// What parsing a JSON text would build, counted on the text alone (outside
+// strings, without recursion): the values it holds (list items and object
+// members at any depth) and the length of its longest list. Only containers
+// up to kvjson::kMaxDepth deep are counted; deeper ones do not parse anyway.
+struct Census {
+    size_t values = 0;
+    size_t longestList = 0;
+};
+
+Census census(std::string_view text)
+{
+    struct Open {
+        bool list;
+        bool filled;
+        size_t commas;
+    };
+    Census out;
+    std::vector<Open> open;
+    open.reserve(64);
+    size_t deeper = 0; // containers opened beyond kMaxDepth, not counted
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
+            continue;
+        if (deeper > 0) {
+            if (c == '"')
+                inString = true;
+            else if (c == '[' || c == '{')
+                ++deeper;
+            else if (c == ']' || c == '}')
+                --deeper;
+            continue;
+        }
+        if (c == ']' || c == '}') {
+            if (open.empty())
+                continue;
+            const Open closed = open.back();
+            open.pop_back();
+            const size_t items = closed.filled ? closed.commas + 1 : 0;
+            out.values += items;
+            if (closed.list)
+                out.longestList = std::max(out.longestList, items);
+            continue;
+        }
+        if (!open.empty()) {
+            open.back().filled = true;
+            if (c == ',')
+                ++open.back().commas;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (open.size() >= size_t(kvjson::kMaxDepth))
+                deeper = 1;
+            else
+                open.push_back({c == '[', false, 0});
+        }
+    }
+    return out;
+}
+
+// A reply body made into its JSON object, or the failure's text.
+struct ParsedReply {
+    Json json;
+    QString failure;
+    bool tooLarge = false;
+};
+
+ParsedReply parseReply(const QByteArray &bytes, const QString &contentType)
+{
+    ParsedReply out;
+    try {
+        const QByteArray utf8 = decodeBody(bytes, contentType).toUtf8();
+        const Census counted = census(std::string_view(utf8.constData(), size_t(utf8.size())));
+        if (counted.values > kMaxReplyValues || counted.longestList > kMaxReplyListItems) {
+            out.tooLarge = true;
+            out.failure = QStringLiteral("%1 values, longest list %2").arg(counted.values).arg(counted.longestList);
+            return out;
+        }
+        out.json = parseObjectText(QString::fromUtf8(utf8));
+    } catch (const KvFailure &e) {
+        out.failure = e.message();
+    } catch (const std::exception &e) {
+        out.failure = QString::fromLocal8Bit(e.what());
+    }
+    return out;
 }
 
 std::optional<qint64> codeOf(const Json &reply)
@@ -131,11 +271,6 @@ QString codeText(const Json &reply)
     throw KvException(QStringLiteral("La risposta del server non contiene un messaggio"));
 }
 
-void console(const QString &line)
-{
-    qInfo().noquote() << KvDataLog::redact(line);
-}
-
 } // namespace
 
 QNetworkAccessManager &NetworkCallUtils::manager()
@@ -155,6 +290,7 @@ QNetworkAccessManager &NetworkCallUtils::manager()
 void NetworkCallUtils::resetForTests()
 {
     refreshTokenState = 0;
+    KvAccessToken::resetForTests();
     // Closing kept-alive connections lets a test's lab stop at once.
     ConstantsKv::tokenRefreshed = false;
     manager().clearConnectionCache();
@@ -183,15 +319,7 @@ QCoro::Task<std::optional<bool>> NetworkCallUtils::isInternetConnected()
 
 QCoro::Task<> NetworkCallUtils::doRefreshToken()
 {
-    const QStringList forgotten = {AppLocalStorage::keys.userToken, AppLocalStorage::keys.accessToken,
-                                   AppLocalStorage::keys.customer, AppLocalStorage::keys.shippingAddress};
-    for (const QString &key : forgotten)
-        co_await AppLocalStorage::remove(key);
-    const AuthModel auth = co_await EndpointCall::doAuthenticate();
-    Json token = nullptr;
-    if (auth.accessToken)
-        token = auth.accessToken->toStdString();
-    co_await AppLocalStorage::setLocalData(AppLocalStorage::keys.accessToken, token);
+    co_await KvAccessToken::renew();
 }
 
 QCoro::Task<std::optional<Json>> NetworkCallUtils::postCall(Json body, QString url)
@@ -202,24 +330,60 @@ QCoro::Task<std::optional<Json>> NetworkCallUtils::postCall(Json body, QString u
 
     QNetworkRequest request = requestFor(url);
     request.setRawHeader("Content-type", "application/json");
+    // The size cap below judges the decompressed body itself, in place of
+    // Qt's guess from the compression ratio.
+    request.setDecompressedSafetyCheckThreshold(-1);
     QNetworkReply *reply = manager().post(request, kvjson::dumpBytes(body));
+    // Stopped as soon as it announces or passes the size cap: the body is
+    // never held beyond it.
+    auto tooLarge = std::make_shared<bool>(false);
+    auto stopPastCap = [reply, tooLarge](qint64 size) {
+        if (!*tooLarge && size > kMaxReplyBytes) {
+            *tooLarge = true;
+            reply->abort();
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [stopPastCap](qint64 received, qint64 total) { stopPastCap(std::max(received, total)); });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply,
+                     [reply, stopPastCap] { stopPastCap(reply->bytesAvailable()); });
     co_await reply;
     reply->deleteLater();
+    if (*tooLarge) {
+        console(QStringLiteral("Errore comando ") + url + QStringLiteral(" postCall: risposta oltre ")
+                + QString::number(kMaxReplyBytes) + QStringLiteral(" byte"));
+        throw KvError(tooLargeText);
+    }
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status != 200 && status != 201) {
         // No HTTP answer at all: the transport's own error.
         if (status == 0)
-            throw KvException(reply->errorString());
+            failUnreachable(url, reply->errorString());
         console(QStringLiteral("Errore comando ") + url + QStringLiteral(" postCall ") + QString::number(status)
                 + QStringLiteral(" "));
         co_return std::nullopt;
     }
     // An answer cut short (connection dropped mid-body) is no answer.
     if (reply->error() != QNetworkReply::NoError)
-        throw KvException(reply->errorString());
-    const QString text = decodeBody(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toString());
-    Json decoded = parseObject(text);
+        failUnreachable(url, reply->errorString());
+    const QByteArray bytes = reply->readAll();
+    const QString contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+    ParsedReply parsed;
+    if (bytes.size() <= kParseInPlaceBytes) {
+        parsed = parseReply(bytes, contentType);
+    } else {
+        QFuture<ParsedReply> parsing = QtConcurrent::run(parseReply, bytes, contentType);
+        parsed = co_await parsing;
+    }
+    if (parsed.tooLarge) {
+        console(QStringLiteral("Errore comando ") + url + QStringLiteral(" postCall: risposta troppo grande (")
+                + parsed.failure + QStringLiteral(")"));
+        throw KvError(tooLargeText);
+    }
+    if (!parsed.failure.isEmpty())
+        failUnreadable(parsed.failure);
+    Json decoded = std::move(parsed.json);
 
     const std::optional<qint64> code = codeOf(decoded);
     if (code && (*code == -100 || *code == -110 || *code == -120)) {

@@ -2,6 +2,7 @@
 
 #include "services/RestEndpoint.h"
 #include "utils/AppLocalStorage.h"
+#include "utils/KvAccessToken.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvError.h"
 #include "utils/NetworkCallUtils.h"
@@ -12,7 +13,7 @@ QCoro::Task<int> SetStatApp::SendDataStat()
 {
     try {
         Json body = Json::object();
-        body["access_token"] = co_await AppLocalStorage::storedAccessToken();
+        body["access_token"] = co_await KvAccessToken::get();
         body["type_stat"] = "0";
         body["key_stat"] = "SELF_COMPOSITION_STUDIO";
         body["description_stat"] = "Autocompomposizione STUDIO";

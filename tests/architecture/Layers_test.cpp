@@ -117,7 +117,7 @@ const Exception kExceptions[] = {
     {"utils/KvDataLog.cpp", "services/RestEndpoint.h", "remote log records post to the backend's address"},
     {"utils/KvSendMail.cpp", "services/RestEndpoint.h", "the mail request posts to the backend's address"},
     {"utils/SetStatApp.cpp", "services/RestEndpoint.h", "the statistics post to the backend's address"},
-    {"utils/NetworkCallUtils.cpp", "services/EndpointCall.h", "the one token renewal per run asks the backend"},
+    {"utils/KvAccessToken.cpp", "services/EndpointCall.h", "the application token is obtained from the backend"},
     {"utils/KvSession.cpp", "services/EndpointCall.h", "logging out tells the backend"},
     {"utils/StaticClass.cpp", "widgets/*", "the message dialogs every layer shows are views"},
     {"utils/StaticClass.cpp", "screens/widgets/common/*", "the message dialogs every layer shows are views"},

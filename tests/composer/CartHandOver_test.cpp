@@ -3,6 +3,7 @@
 #include "composer/StaticFunctionComposer.h"
 #include "composer/canvas/ComposerImageStore.h"
 #include "config/ConstantsKv.h"
+#include "config/KvSettings.h"
 #include "generik_widget/KvImageCache.h"
 #include "screens/PreOrderScreen.h"
 #include "screens/widgets/common/AppButton.h"
@@ -121,6 +122,36 @@ TEST(CartLineRules, BackgroundCheckNamesTheLastFaultyPage)
     EXPECT_FALSE(checkBackgrounds(pages, elements));
 }
 
+// The lab's backgrounds come from its image host, wherever that is; any
+// other address is a photo the customer must place again.
+TEST(CartLineRules, BackgroundsOnTheImageHostPassTheCheck)
+{
+    KvSettings s = KvSettings::current();
+    const KvSettings saved = s;
+    s.imageHost = QStringLiteral("http://127.0.0.1:8123");
+    KvSettings::setCurrent(s);
+    struct Case {
+        const char *background;
+        bool accepted;
+    };
+    for (const Case &c : {Case{"http://127.0.0.1:8123/image/editor/cover.png", true},
+                          Case{"HTTP://127.0.0.1:8123/image/bg/2.jpg", true},
+                          Case{"http://127.0.0.1:8124/image/editor/cover.png", false},
+                          Case{"http://127.0.0.2:8123/image/editor/cover.png", false},
+                          Case{"https://127.0.0.1:8123/image/editor/cover.png", false},
+                          Case{"https://img.other.example/bg/1.jpg", false},
+                          Case{"/docs/P/127.0.0.1:8123.jpg", false}}) {
+        const ComposerPageList pages = {page(1, 1, QString::fromLatin1(c.background))};
+        EXPECT_EQ(!checkBackgrounds(pages, {}).has_value(), c.accepted) << c.background;
+    }
+    s.imageHost = QStringLiteral("https://img.lab.example");
+    KvSettings::setCurrent(s);
+    EXPECT_FALSE(checkBackgrounds({page(1, 1, QStringLiteral("https://img.lab.example/bg/1.jpg"))}, {}));
+    EXPECT_FALSE(checkBackgrounds({page(1, 1, QStringLiteral("https://img.lab.example:443/bg/1.jpg"))}, {}));
+    EXPECT_TRUE(checkBackgrounds({page(1, 1, QStringLiteral("https://img.lab.example.evil/bg/1.jpg"))}, {}));
+    KvSettings::setCurrent(saved);
+}
+
 TEST(CartLineRules, TextCheckSkipsPlaceholdersAndFindsTheFirstMissingRendering)
 {
     QTemporaryDir dir;
@@ -166,10 +197,15 @@ TEST(PreviewFiles, CleaningAndPackingTouchOnlyPagePreviews)
 
     EXPECT_TRUE(cleanPreviewFolder(folder).isEmpty());
     EXPECT_EQ(filesIn(folder), QStringList({"notes.txt", "text_0001_t.png"}));
-    // Nothing to pack: no archive, and the old one is gone.
-    touch(archive);
-    EXPECT_TRUE(packArchive(folder, archive).isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(archive));
+    // Nothing to pack: the old archive gives way to an empty one.
+    touch(archive, "old");
+    EXPECT_EQ(packArchive(folder, archive), archive);
+    const QString emptyOut = out.filePath(QStringLiteral("empty"));
+    KvZip::extractSafely(archive, emptyOut);
+    EXPECT_TRUE(QFileInfo(emptyOut).isDir());
+    EXPECT_TRUE(filesIn(emptyOut).isEmpty());
+    // Without a preview folder there is nothing to pack into.
+    EXPECT_TRUE(packArchive(docs.filePath(QStringLiteral("missing")), archive).isEmpty());
 }
 
 TEST(PreviewFiles, NamesThatLeaveTheRootAreRefused)
@@ -206,6 +242,9 @@ TEST_F(CartHandOverTest, ComposedBookGoesToTheCartWithItsPreviewArchive)
     EditorWindow w;
     ComposerScreen *editor = openComposed(w, folder);
     const KvTextComposerPtr text = addText(editor, 1, QStringLiteral("Estate al mare"));
+    // A catalogue background, served by the lab's image host like the demo's.
+    DragDropComposer::listPagesComposer->at(2)->elements->element_background =
+        QString::fromStdString(lab->baseUrl()) + QStringLiteral("/image/editor/cover.png");
     const QStringList expected = visiblePageNames();
     const size_t photoElements = DragDropComposer::listPhotoComposerInPage->size();
     ASSERT_GT(expected.size(), 2);

@@ -276,6 +276,64 @@ TEST_F(FormatChangeTest, RatioChangeOfAnImportedProject)
     // The flag cleared: a second call changes nothing.
     StaticFunctionComposer::changeRatioElements(project, 600, 400);
     EXPECT_DOUBLE_EQ(design->width, 120.0);
+    // The editor's pages now say the size they are shown at, so the fit of
+    // every opening finds nothing more to do.
+    EXPECT_DOUBLE_EQ(editor[2]->w_rapp_page_orig_tmb, 1000.0 / 570.0);
+    StaticFunctionComposer::fitFreeElementsToArea(600, 400);
+    EXPECT_DOUBLE_EQ(freeInner->width, 114.0);
+}
+
+// Free elements follow the size each page had when they were placed, told
+// by its ratios, whatever the project's flag.
+TEST_F(FormatChangeTest, FreeElementsFollowTheSizeTheirPageWasShownAt)
+{
+    // Page area 600 x 400: a 1000 x 500 page is shown 570 x 285.
+    ComposerPageList &pages = *DragDropComposer::listPagesComposer;
+    for (int i = 0; i < 3; ++i)
+        pages.push_back(sized(i, i == 0 ? 0 : 1, 1000, 500));
+    pages[0]->w_rapp_page_orig_tmb = 1000.0 / 475.0; // shown 475 x 237.5 when placed
+    pages[0]->h_rapp_page_orig_tmb = 500.0 / 237.5;
+    pages[1]->w_rapp_page_orig_tmb = 1000.0 / 570.0; // as now
+    pages[1]->h_rapp_page_orig_tmb = 500.0 / 285.0;
+    // pages[2]: never shown, no ratios
+    auto place = [](auto e, qint64 page, double left, double top, double width, double height) {
+        e->indexPageContained = page;
+        e->left = left;
+        e->top = top;
+        e->width = width;
+        e->height = height;
+        return e;
+    };
+    auto photo = place(photoElement(0, "photo"), 0, 47.5, 23.75, 95, 47.5);
+    auto boxed = place(photoElement(0, "boxed"), 0, 100, 100, 300, 200);
+    boxed->inLayout = 1;
+    auto text = place(std::make_shared<KvTextComposer>(QStringLiteral("ciao")), 0, 0, 0, 190, 19);
+    auto design = place(std::make_shared<KvClipartComposer>(), 1, 10, 10, 90, 90);
+    auto unshown = place(photoElement(2, "unshown"), 2, 10, 10, 90, 60);
+    auto nowhere = place(photoElement(7, "nowhere"), 7, 10, 10, 90, 60);
+    *DragDropComposer::listPhotoComposerInPage = {photo, boxed, unshown, nowhere};
+    *DragDropComposer::listTextComposerInPage = {text};
+    *DragDropComposer::listKvClipartComposerInPage = {design};
+
+    StaticFunctionComposer::fitFreeElementsToArea(600, 400);
+    auto geometry = [](const KvElementComposer &e) { return QRectF(e.left, e.top, e.width, e.height); };
+    EXPECT_EQ(geometry(*photo), QRectF(57, 28.5, 114, 57));
+    EXPECT_EQ(geometry(*text), QRectF(0, 0, 228, 22.8));
+    EXPECT_EQ(geometry(*boxed), QRectF(100, 100, 300, 200)) << "page units";
+    EXPECT_EQ(geometry(*design), QRectF(10, 10, 90, 90)) << "its page is shown as before";
+    EXPECT_EQ(geometry(*unshown), QRectF(10, 10, 90, 60)) << "nothing tells its earlier size";
+    EXPECT_EQ(geometry(*nowhere), QRectF(10, 10, 90, 60));
+    for (const ComposerPagePtr &p : pages) {
+        EXPECT_DOUBLE_EQ(p->w_rapp_page_orig_tmb, 1000.0 / 570.0);
+        EXPECT_DOUBLE_EQ(p->h_rapp_page_orig_tmb, 500.0 / 285.0);
+    }
+    // Fitted once: a second fit to the same area changes nothing.
+    StaticFunctionComposer::fitFreeElementsToArea(600, 400);
+    EXPECT_EQ(geometry(*photo), QRectF(57, 28.5, 114, 57));
+    // No area (not measured yet): nothing at all.
+    StaticFunctionComposer::fitFreeElementsToArea(0, 0);
+    EXPECT_EQ(geometry(*photo), QRectF(57, 28.5, 114, 57));
+    EXPECT_DOUBLE_EQ(pages[0]->w_rapp_page_orig_tmb, 1000.0 / 570.0);
 }
 
 } // namespace

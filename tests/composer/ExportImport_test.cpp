@@ -257,10 +257,20 @@ TEST_F(ExportImportTest, ImportedPathsStayInsideTheNewFolder)
 TEST_F(ExportImportTest, EveryLocalPathOfAnArchiveIsConfined)
 {
     // Texts that merely start with "http" are paths like any other; only a
-    // real web address is left alone.
-    const QString web = "https://lab.example/bg.png";
-    const QStringList escaping = {"http/../../../../etc/passwd", "https:/../../secret.png", "httpfoo/../../x.png",
-                                  "/etc/hosts", "../../outside.png"};
+    // picture of the configured image host is left alone. Any other web
+    // address would tell a stranger whenever the project is opened.
+    KvSettings s = KvSettings::current();
+    s.imageHost = QStringLiteral("https://img.lab.example");
+    KvSettings::setCurrent(s);
+    const QString web = "https://img.lab.example/image/bg.png";
+    const QStringList escaping = {"http/../../../../etc/passwd",
+                                  "https:/../../secret.png",
+                                  "httpfoo/../../x.png",
+                                  "/etc/hosts",
+                                  "../../outside.png",
+                                  "https://attacker.example/track.jpg",
+                                  "http://127.0.0.2:8080/track.jpg",
+                                  "https://img.lab.example@attacker.example/track.jpg"};
     Json p = project("X", "1/1/2024");
     Json elements = Json::array();
     for (int i = 0; i < escaping.size(); ++i) {
@@ -296,6 +306,11 @@ TEST_F(ExportImportTest, EveryLocalPathOfAnArchiveIsConfined)
     p["selectedTheme"] = theme.toJson();
     p["selectedSubThemes"] = Json::array({SubThemeDetails(ThemeBackground(3, escaping[0]), 0).toJson()});
     p["product"]["images"] = Json::array({escaping[1].toStdString(), web.toStdString()});
+    KvPhoto tracked("gt", "/old/X/IMG.jpg", 10, 10, escaping[5], 5, 5);
+    tracked.FullPathCrop_TMB = escaping[6];
+    p["kvPhotoList"] = Json::array({tracked.toJson()});
+    pg->elements->element_background_dx = escaping[7];
+    p["listPagesComposer"] = Json::array({pg->toJson()});
 
     KvRawZip zip;
     zip.add("project_studio.json", sealed(ProjectComposerModel::fromJson(p).toJson()).toLatin1());
@@ -324,6 +339,7 @@ TEST_F(ExportImportTest, EveryLocalPathOfAnArchiveIsConfined)
     }
     EXPECT_EQ(webSeen, 5) << "shape, side background (twice), theme background, product image";
     EXPECT_EQ(got.listPhotoComposerInPage->front()->shapePath, "");
+    EXPECT_EQ(got.kvPhotoList->at(0)->FullPath_TMB, "");
     for (const KvPhotoComposerPtr &e : *got.listPhotoComposerInPage)
         for (const QString &file : {e->kvPhoto.FullPath_ORIG, e->kvPhoto.FullPath_TMB})
             EXPECT_TRUE(file.isEmpty() || KvFiles::isInside(dir, file)) << file.toStdString();

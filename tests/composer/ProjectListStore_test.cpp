@@ -62,6 +62,34 @@ TEST_F(ProjectListStoreTest, UnreadableItemsAreSkippedLoggedAndKept)
     EXPECT_EQ(stored[6]["kvFolderProject"], "N");
 }
 
+TEST_F(ProjectListStoreTest, AnAbsurdlyDeepItemHidesNoOtherProject)
+{
+    // One item is an array nested a million levels deep: its bytes are
+    // skipped without being built, the other item stays readable.
+    const QByteArray deep = QByteArray(1000000, '[') + QByteArray(1000000, ']');
+    const QByteArray file = QByteArray("{\"project_list\":[") + kvjson::dumpBytes(project("A", "01/02/2024")) + ","
+        + deep + "]}";
+    {
+        QFile f(docs.filePath("kelvora_project_list"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(file);
+    }
+    KvKeyValueStore::resetForTests();
+    EXPECT_EQ(folders(runTask(StaticFunctionComposer::LoadAllProject())), QStringList{"A"});
+    EXPECT_TRUE(KvKeyValueStore::movedAsideThisRun().isEmpty());
+    EXPECT_EQ(runTask(StaticFunctionComposer::countStoredProjects()), 2);
+
+    // A save keeps the deep item exactly as it was, and the file stays whole.
+    DragDropComposer::listPagesComposer->push_back(page(0, 0));
+    ASSERT_TRUE(runTask(StaticFunctionComposer::SaveProject(saveArgs(false, "N", "N"))));
+    QFile f(docs.filePath("kelvora_project_list"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray written = f.readAll();
+    EXPECT_TRUE(written.contains("," + deep + ","));
+    KvKeyValueStore::resetForTests();
+    EXPECT_EQ(folders(runTask(StaticFunctionComposer::LoadAllProject())), (QStringList{"N", "A"}));
+}
+
 TEST_F(ProjectListStoreTest, ListThatIsNotAListIsRefused)
 {
     storeRaw(Json::object({{"kvFolderProject", "A"}}));

@@ -8,6 +8,8 @@
 #include "composer/models/ListlayoutOfPage.h"
 #include "composer/models/MarginCut.h"
 #include "composer/models/modelsDesign/ThemeModel.h"
+#include "composer/optionScreens/ShopChoices.h"
+#include "screens/widgets/product/ProductFlow.h"
 #include "services/EndpointCall.h"
 
 class DemoCatalogueTest : public LabTest { };
@@ -64,6 +66,16 @@ TEST_F(DemoCatalogueTest, EveryProductAndItsDesignReadBack)
             in.list<ThemeModel>("themes_backgrounds", [](const JsonIn &t) { return ThemeModel::fromJson(t); });
             in.list<FashionItem>("fashion_data", [](const JsonIn &f) { return FashionItem::fromJson(f); });
             in.list<ProductOptionsModel>("options", [](const JsonIn &o) { return ProductOptionsModel::fromJson(o); });
+            // A demo product that leads to the mandatory products screen has
+            // something to pick there: that screen shows an empty mandatory
+            // list as an empty grid.
+            if (ProductFlow::decide(ProductFlow::factsOf(product, variant, std::nullopt))
+                == ProductFlow::Outcome::OptionsMandatory) {
+                auto offered = DesignReading::optionList(*design, "mandatory_products");
+                if (!offered)
+                    offered = DesignReading::optionList(*design, "options");
+                EXPECT_TRUE(offered && !offered->empty()) << "variant " << *variant.idProduct;
+            }
         }
     }
 }
@@ -71,6 +83,8 @@ TEST_F(DemoCatalogueTest, EveryProductAndItsDesignReadBack)
 TEST_F(DemoCatalogueTest, CataloguesOrdersPromotionsAndLookUpsReadBack)
 {
     storeAccessToken();
+    // The orders are the logged-in customer's.
+    storeCustomer();
     for (qint64 type : {1, 2, 3, 4}) {
         const ItemMasterList list = runTask(EndpointCall::doGetItemsDesign(type));
         ASSERT_FALSE(list.empty()) << type;
@@ -86,5 +100,48 @@ TEST_F(DemoCatalogueTest, CataloguesOrdersPromotionsAndLookUpsReadBack)
     EXPECT_FALSE(runTask(EndpointCall::doGetCustomPromotions()).empty());
     EXPECT_FALSE(runTask(EndpointCall::doGetNationList()).empty());
     EXPECT_EQ(runTask(EndpointCall::doGetMuncipalties("Mil", "")).size(), 2u);
+    EXPECT_EQ(runTask(EndpointCall::doGetAppSetup()).userIsLogged, 1);
+    runTask(AppLocalStorage::remove(AppLocalStorage::keys.customer));
     EXPECT_EQ(runTask(EndpointCall::doGetAppSetup()).userIsLogged, 0);
+}
+
+namespace {
+
+// "€ 45,62" in cents.
+qint64 cents(const std::optional<QString> &money)
+{
+    QString digits = money.value_or(QString());
+    digits.remove(QStringLiteral("€")).remove(QLatin1Char(' ')).remove(QLatin1Char('.'));
+    bool ok = false;
+    const double value = digits.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    EXPECT_TRUE(ok) << money.value_or(QString()).toStdString();
+    return qRound64(value * 100);
+}
+
+} // namespace
+
+// The order detail shows eight labelled rows by position; the demo orders
+// fill all of them, and their sums agree with the order list.
+TEST_F(DemoCatalogueTest, DemoOrdersAreCompleteAndAddUp)
+{
+    storeAccessToken();
+    storeCustomer();
+    const auto orders = runTask(EndpointCall::doGetMyOrderList());
+    ASSERT_FALSE(orders.empty());
+    for (const OrderListModel &order : orders) {
+        SCOPED_TRACE(*order.idOrder);
+        const auto detail = runTask(EndpointCall::doGetOrderDetails(QString::number(*order.idOrder)));
+        ASSERT_TRUE(detail.has_value());
+        ASSERT_EQ(detail->orderDetail.size(), 8u);
+        for (const OrderLabelDetails &row : detail->orderDetail) {
+            EXPECT_FALSE(row.label.value_or(QString()).isEmpty());
+            EXPECT_FALSE(row.value.value_or(QString()).isEmpty());
+        }
+        qint64 products = 0;
+        for (const OrderProductDetails &p : detail->productDetails)
+            products += cents(p.price);
+        EXPECT_EQ(cents(detail->orderDetail[5].value), products);
+        EXPECT_EQ(cents(detail->orderDetail[7].value), products + cents(detail->orderDetail[6].value));
+        EXPECT_EQ(cents(detail->orderDetail[7].value), cents(order.amount));
+    }
 }

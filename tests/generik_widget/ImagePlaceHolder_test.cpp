@@ -6,6 +6,8 @@
 #include "platform/KvPlatform.h"
 
 #include "FakeLab.h"
+#include "support/KvLoopbackServer.h"
+#include "support/KvTestUtil.h"
 #include <QBuffer>
 #include <QImage>
 #include <QMovie>
@@ -142,6 +144,33 @@ TEST_F(ImagePlaceHolderTest, PathsWithoutSchemeAreOnTheImageHost)
     ImagePlaceHolder view(QStringLiteral("/image/ok.png"));
     ASSERT_TRUE(waitSettled(view));
     EXPECT_EQ(view.state(), ImagePlaceHolder::State::Loaded);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ImagePlaceHolderTest, PicturesComeOnlyFromHttpsOrTheImageHost)
+{
+    // A stranger on another loopback address, reached over plain http.
+    KvLoopbackServer stranger;
+    ASSERT_TRUE(stranger.running());
+    auto loads = [](const QString &address) { return runTask(KvImageCache::load(address)).has_value(); };
+    EXPECT_FALSE(loads(stranger.url("/image/track.png")));
+    EXPECT_EQ(stranger.hits(), 0);
+
+    // The image host itself over plain http (a loopback one) still serves.
+    EXPECT_TRUE(loads(server.url("/image/ok.png")));
+
+    // A redirect from a picture address to the stranger is not followed.
+    KvLoopbackServer hop("127.0.0.1");
+    hop.redirectTo(stranger.url("/image/track.png"));
+    KvSettings s = KvSettings::current();
+    s.imageHost = hop.url("");
+    KvSettings::setCurrent(s);
+    EXPECT_FALSE(loads(hop.url("/image/hop.png")));
+    EXPECT_EQ(hop.hits(), 1);
+    EXPECT_EQ(stranger.hits(), 0);
 }
 
 } // namespace

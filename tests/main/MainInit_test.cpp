@@ -157,6 +157,40 @@ TEST_F(StartSequence, NotLoggedAtTheBackendLogsOutAndForgetsTheCustomer)
     EXPECT_EQ(initEvents().first().second.value(QStringLiteral("user_is_logged")).toString(), QStringLiteral("0"));
 }
 
+// A token this very start obtained belongs to no session, and without a user
+// token there is nobody to log out: the backend is not told (which would
+// only spend the new token), and what is stored here is forgotten.
+TEST_F(StartSequence, NoLogoutForATokenJustObtainedOrWithoutAUserToken)
+{
+    struct Case {
+        const char *what;
+        bool tokenStored;
+        std::optional<Json> userToken;
+    };
+    const Case cases[] = {
+        {"new token, stale customer", false, Json("ut-unknown-to-the-lab")},
+        {"new token, nobody stored", false, std::nullopt},
+        {"stored token, customer without a user token", true, Json("")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ConstantsKv::isFirstStart = true;
+        NetworkCallUtils::resetForTests();
+        runTask(AppLocalStorage::remove(AppLocalStorage::keys.accessToken));
+        if (c.tokenStored)
+            storeAccessToken();
+        if (c.userToken)
+            storeCustomer(*c.userToken);
+        lab->clearRequests();
+        EXPECT_TRUE(run());
+        EXPECT_TRUE(lab->requestsTo("logout").empty());
+        EXPECT_FALSE(runTask(AppLocalStorage::getLocalData(AppLocalStorage::keys.customer)).has_value());
+        EXPECT_FALSE(ConstantsKv::userIsLogged);
+        EXPECT_EQ(lab->requestsTo("auth").size(), c.tokenStored ? 0u : 1u);
+        EXPECT_EQ(NetworkCallUtils::refreshTokenState, 0);
+    }
+}
+
 TEST_F(StartSequence, LoggedInUserStaysAndTheEventSaysSo)
 {
     storeAccessToken();
@@ -351,11 +385,13 @@ TEST_F(StartSequence, DamagedStoresDeleteNoFolderAndAreToldOnce)
     } cases[] = {
         // Without the guard the empty stand-in would empty the whole root.
         {"list store cut short", listA1.left(listA1.size() - 9), {}, {}, "kelvora_project_list.damaged"},
+        // A value nested too deeply is kept as its bytes: the file stays,
+        // the item reads as no project, and its folder is not an orphan.
         {"list store nested far too deep",
          "{\"project_list\":[" + QByteArray(50000, '[') + QByteArray(50000, ']') + "]}",
          {},
          {},
-         "kelvora_project_list.damaged"},
+         nullptr},
         {"invalid byte in one project",
          "{\"project_list\":[" + kvjson::dumpBytes(a1.toJson())
              + ",{\"kvFolderProject\":\"B1\",\"projectName\":\"Estate\xff\"}]}",

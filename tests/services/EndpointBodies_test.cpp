@@ -122,6 +122,8 @@ TEST_F(EndpointTest, RequestBodiesMatchTheContract)
     for (const BodyCase &c : cases) {
         SCOPED_TRACE(c.endpoint);
         lab->clearRequests();
+        // The "logout" case ends the customer's session at the lab.
+        lab->issueUserToken(kUserToken.toStdString());
         ASSERT_NO_THROW(runTask(c.call()));
         EXPECT_EQ(bodyOf(c.endpoint), c.body);
     }

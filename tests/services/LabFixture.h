@@ -33,12 +33,9 @@ protected:
     FakeCrashReporter *crash = nullptr;
     FakeAnalytics *analytics = nullptr;
 
-    virtual FakeLab::Options labOptions()
-    {
-        FakeLab::Options o;
-        o.checkTokens = false;
-        return o;
-    }
+    // The lab checks tokens as the real backend does; a test about something
+    // else may turn the check off, and says why.
+    virtual FakeLab::Options labOptions() { return {}; }
 
     void SetUp() override
     {
@@ -56,6 +53,13 @@ protected:
         analytics = a.get();
         KvPlatform::install(std::move(a));
 
+        startLab();
+    }
+
+    // A new lab (in place of one a test stopped), the settings pointing at it,
+    // and the fixture's two tokens issued by it.
+    void startLab()
+    {
         lab = std::make_unique<FakeLab>(labOptions());
         ASSERT_TRUE(lab->start());
         KvSettings s = KvSettings::current();
@@ -65,7 +69,9 @@ protected:
         s.clientId = QStringLiteral("0test000-0000-4000-8000-000000000001");
         s.clientSecret = QStringLiteral("0test0000-0000-4000-8000000000000002");
         KvSettings::setCurrent(s);
+        RestEndpoint::resetForTests();
         lab->issueAccessToken(kAccessToken.toStdString());
+        lab->issueUserToken(kUserToken.toStdString());
     }
 
     void TearDown() override

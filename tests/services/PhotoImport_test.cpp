@@ -5,7 +5,10 @@
 #include "support/KvImageFixtures.h"
 #include "utils/KvError.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
+#include <QImageWriter>
 #include <QImageReader>
 #include <QRegularExpression>
 
@@ -200,7 +203,7 @@ TEST_F(PhotoImportTest, CorruptVanishedAndTooShortFiles)
     EXPECT_EQ(bad.kind, Kind::Undecodable);
     EXPECT_TRUE(bad.storedName.startsWith("rotta_"));
 
-    EXPECT_EQ(import(pick("gone.jpg")).kind, Kind::Skipped);
+    EXPECT_EQ(import(pick("gone.jpg")).kind, Kind::Vanished);
 
     const QString tiny = pick("a.j");
     ASSERT_TRUE(kvfixtures::writeJpeg(tiny, 10, 10));
@@ -247,3 +250,203 @@ TEST_F(PhotoImportTest, UprightJpegThumbnailShowsThePicture)
 }
 
 } // namespace
+
+namespace {
+
+// A photo-like picture (noise over a gradient), so that its compressed data
+// is spread over the whole file and a cut shows.
+QImage noisy(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            line[x] = qRgb((x * 255 / width + int(seed >> 24)) & 0xFF, (y * 255 / height) & 0xFF, int(seed >> 16) & 0xFF);
+        }
+    }
+    return image;
+}
+
+QByteArray jpegBytes(const QImage &image, bool progressive = false)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(90);
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
+    return bytes;
+}
+
+// The frame header's size replaced by another one.
+QByteArray withClaimedSize(QByteArray jpeg, quint16 width, quint16 height)
+{
+    for (qsizetype i = 2; i + 9 < jpeg.size(); ++i) {
+        const uchar marker = uchar(jpeg[i + 1]);
+        if (uchar(jpeg[i]) == 0xFF && (marker == 0xC0 || marker == 0xC1 || marker == 0xC2)) {
+            jpeg[i + 5] = char(height >> 8);
+            jpeg[i + 6] = char(height & 0xFF);
+            jpeg[i + 7] = char(width >> 8);
+            jpeg[i + 8] = char(width & 0xFF);
+            return jpeg;
+        }
+    }
+    return {};
+}
+
+QStringList filesUnder(const QString &folder)
+{
+    QStringList out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << it.next();
+    return out;
+}
+
+} // namespace
+
+TEST_F(PhotoImportTest, CutOrLyingJpegsAreLeftOutAndLeaveNothingBehind)
+{
+    const QByteArray whole = jpegBytes(noisy(2000, 1500));
+    const QByteArray progressive = jpegBytes(noisy(2000, 1500), true);
+    ASSERT_FALSE(whole.isEmpty());
+    const QByteArray lying = withClaimedSize(jpegBytes(noisy(64, 64)), 16000, 16000);
+    ASSERT_FALSE(lying.isEmpty());
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        std::optional<int> orientation;
+    };
+    const Case cases[] = {
+        {"cut at 40 percent.jpg", whole.left(whole.size() * 4 / 10), std::nullopt},
+        {"cut and turned.jpg", whole.left(whole.size() * 4 / 10), 6},
+        {"progressive cut.jpg", progressive.left(progressive.size() * 4 / 10), std::nullopt},
+        {"claims 16000.jpg", lying, std::nullopt},
+        {"claims 16000 turned.jpg", lying, 6},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = pick(QString::fromLatin1(c.name));
+        ASSERT_TRUE(kvfixtures::writeBytes(source, c.bytes));
+        if (c.orientation)
+            kvfixtures::addExif(source, std::nullopt, c.orientation);
+        EXPECT_EQ(import(source).kind, Kind::Undecodable);
+        EXPECT_EQ(filesUnder(ConstantsKv::PathDocumentsStorage), QStringList());
+    }
+
+    // A file whose data is all there but lacks the closing marker still
+    // comes in whole.
+    const QString unclosed = pick("senza fine.jpg");
+    ASSERT_TRUE(kvfixtures::writeBytes(unclosed, whole.left(whole.size() - 2)));
+    const auto result = import(unclosed);
+    ASSERT_EQ(result.kind, Kind::Imported);
+    EXPECT_EQ(QImageReader(result.photo->FullPath_ORIG).size(), QSize(2000, 1500));
+}
+
+TEST_F(PhotoImportTest, AHugePngIsStoredCompressedAndOneBeyondTheLimitIsRefused)
+{
+    // A real 16000 x 16000 black PNG of a few hundred kilobytes.
+    const QString source = pick("nero.png");
+    {
+        QImage black(16000, 16000, QImage::Format_Mono);
+        black.fill(1);
+        black.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+        ASSERT_TRUE(black.save(source, "png"));
+    }
+    const auto result = import(source);
+    ASSERT_EQ(result.kind, Kind::Imported);
+    const QFileInfo stored(result.photo->FullPath_ORIG);
+    EXPECT_LT(stored.size(), 8LL * 1024 * 1024) << "compressed, not 769 MB";
+    EXPECT_EQ(QImageReader(stored.filePath()).format(), "png");
+    EXPECT_EQ(QImageReader(stored.filePath()).size(), QSize(16000, 16000));
+    EXPECT_EQ(result.photo->WidthPhoto_ORIG, 16000);
+    EXPECT_EQ(result.photo->WidthPhoto_TMB, 1200);
+    const QImage thumb(result.photo->FullPath_TMB);
+    ASSERT_EQ(thumb.size(), QSize(1200, 1200));
+    EXPECT_EQ(qGray(thumb.pixel(600, 600)), 0);
+    EXPECT_LT(QFileInfo(result.photo->FullPath_TMB).size(), 256 * 1024);
+
+    // Past the decode limit: refused from its header, nothing written.
+    const QString huge = pick("enorme.png");
+    {
+        QImage black(17000, 17000, QImage::Format_Mono);
+        black.fill(0);
+        ASSERT_TRUE(black.save(huge, "png"));
+    }
+    const QStringList before = filesUnder(ConstantsKv::PathDocumentsStorage);
+    EXPECT_EQ(import(huge).kind, Kind::TooLarge);
+    EXPECT_EQ(filesUnder(ConstantsKv::PathDocumentsStorage), before);
+}
+
+TEST_F(PhotoImportTest, PngRoadsKeepThePicture)
+{
+    struct Case {
+        const char *name;
+        QImage image;
+    };
+    QImage grey(300, 200, QImage::Format_Grayscale8);
+    grey.fill(77);
+    QImage deep = kvfixtures::twoTone(300, 200, true).convertToFormat(QImage::Format_RGBA64);
+    QImage palette = kvfixtures::twoTone(300, 200).convertToFormat(QImage::Format_Indexed8);
+    const Case cases[] = {{"grigia.png", grey}, {"sedici bit.png", deep}, {"tavolozza.png", palette}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = pick(QString::fromLatin1(c.name));
+        ASSERT_TRUE(c.image.save(source, "png"));
+        const auto result = import(source);
+        ASSERT_EQ(result.kind, Kind::Imported);
+        const QImage stored(result.photo->FullPath_ORIG, "png");
+        ASSERT_EQ(stored.size(), c.image.size());
+        for (const QPoint p : {QPoint(10, 10), QPoint(290, 190)})
+            EXPECT_EQ(stored.pixelColor(p).rgba(), c.image.pixelColor(p).rgba()) << p.x();
+        const QImage thumb(result.photo->FullPath_TMB, "png");
+        ASSERT_EQ(thumb.size(), c.image.size());
+        EXPECT_EQ(qRed(thumb.pixel(10, 100)), qRed(c.image.pixel(10, 100)));
+    }
+    // A PNG cut short is a file that cannot be read.
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(noisy(400, 300).save(&buffer, "png"));
+    }
+    const QString cut = pick("tagliata.png");
+    ASSERT_TRUE(kvfixtures::writeBytes(cut, bytes.left(bytes.size() / 2)));
+    const QStringList before = filesUnder(ConstantsKv::PathDocumentsStorage);
+    EXPECT_EQ(import(cut).kind, Kind::Undecodable);
+    EXPECT_EQ(filesUnder(ConstantsKv::PathDocumentsStorage), before);
+}
+
+TEST_F(PhotoImportTest, LongNamesFitAndAFailedImportLeavesNoOrphan)
+{
+    // 250 characters, and 125 two-byte characters: every name the photo gets
+    // fits 255 bytes, cut on a whole character.
+    for (const QString &name : {QString(246, QLatin1Char('a')) + ".jpg", QString(125, QChar(0xE8)) + ".png"}) {
+        SCOPED_TRACE(name.size());
+        const QString source = pick(name);
+        ASSERT_TRUE(name.endsWith(".png") ? kvfixtures::writeImage(source, kvfixtures::twoTone(40, 30), "png")
+                                          : kvfixtures::writeJpeg(source, 40, 30));
+        const auto result = import(source);
+        ASSERT_EQ(result.kind, Kind::Imported);
+        for (const QString &path : {result.photo->FullPath_ORIG, result.photo->FullPath_TMB}) {
+            const QByteArray bytes = QFile::encodeName(QFileInfo(path).fileName());
+            EXPECT_LE(bytes.size() + 6, 255) << "room for a rotation's tag too";
+            EXPECT_EQ(QString::fromUtf8(bytes).toUtf8(), bytes);
+            EXPECT_TRUE(QFileInfo(path).isFile());
+        }
+    }
+
+    // The thumbnail cannot be written (every name it could take is a
+    // folder): the import fails and takes its stored copy back.
+    const QString source = pick("x.jpg");
+    ASSERT_TRUE(kvfixtures::writeJpeg(source, 40, 30));
+    const QDir dir(folder);
+    for (int n = 1000; n <= 9999; ++n)
+        ASSERT_TRUE(dir.mkdir(QStringLiteral("x_%1_TMB.jpg").arg(n)));
+    const QStringList before = filesUnder(ConstantsKv::PathDocumentsStorage);
+    EXPECT_THROW(import(source), KvException);
+    EXPECT_EQ(filesUnder(ConstantsKv::PathDocumentsStorage), before);
+}

@@ -1,9 +1,14 @@
 #include "services/LabFixture.h"
 
 #include "services/EndpointCall.h"
+#include "utils/KvAccessToken.h"
 #include "utils/KvError.h"
+#include "utils/KvServerFailure.h"
 
+#include <QCoro/QCoroTimer>
 #include <QStringConverter>
+#include <QTcpServer>
+#include <QTimer>
 
 namespace {
 
@@ -23,11 +28,27 @@ FakeLab::Script raw(int status, const std::string &body, const std::string &cont
     return s;
 }
 
+// A reply with `items` small records in one list, and text that looks like
+// more lists and items inside its strings.
+std::string listReply(size_t items)
+{
+    std::string body = R"({"code":0,"message":"ok","list":[)";
+    body.reserve(items * 24 + 64);
+    for (size_t i = 0; i < items; ++i) {
+        if (i > 0)
+            body += ',';
+        body += R"({"id":1,"t":"[,{,]"})";
+    }
+    return body + "]}";
+}
+
 std::string latin1(const QString &text)
 {
     const QByteArray bytes = text.toLatin1();
     return std::string(bytes.constData(), size_t(bytes.size()));
 }
+
+const QString kTooLarge = QString::fromUtf8("La risposta del server è troppo grande per essere letta.");
 
 } // namespace
 
@@ -56,8 +77,11 @@ TEST_F(TransportTest, ReplyCodesAndStatuses)
         {"status error with code 200", raw(200, R"({"code":200,"message":"Rifiutato","status":"error"})"),
          Outcome::Text, "Rifiutato"},
         {"status error without message", raw(200, R"({"code":5,"status":"error"})"), Outcome::Generic, {}},
-        {"body that is not JSON", FakeLab::Script::malformedBody(), Outcome::Generic, {}},
-        {"JSON that is not an object", raw(200, "[1,2]"), Outcome::Generic, {}},
+        // The parser's and the network's texts stay in the log: the customer
+        // reads one short Italian sentence.
+        {"body that is not JSON", FakeLab::Script::malformedBody(), Outcome::Text,
+         KvServerFailure::unreadableReplyText},
+        {"JSON that is not an object", raw(200, "[1,2]"), Outcome::Text, KvServerFailure::unreadableReplyText},
         {"UTF-8 without charset", raw(200, "{\"code\":0,\"message\":\"Per\xC3\xB2 \xC3\xA8 gi\xC3\xA0 fatto\"}"),
          Outcome::Reply, QStringLiteral("Però è già fatto")},
         {"charset named by the reply",
@@ -65,7 +89,12 @@ TEST_F(TransportTest, ReplyCodesAndStatuses)
          Outcome::Reply, QStringLiteral("Città")},
         {"no JSON type: Latin-1", raw(200, latin1(QStringLiteral("{\"code\":0,\"message\":\"Però\"}")), "text/plain"),
          Outcome::Reply, QStringLiteral("Però")},
-        {"dropped connection", FakeLab::Script::drop(), Outcome::Generic, {}},
+        {"dropped connection", FakeLab::Script::drop(), Outcome::Text, KvServerFailure::unreachableText},
+        // Replies the application would need hundreds of megabytes for.
+        {"past the size cap", raw(200, R"({"code":0,"message":")" + std::string(40 << 20, 'x') + R"("})"),
+         Outcome::Text, kTooLarge},
+        {"a list of a million records", raw(200, listReply(1000000)), Outcome::Text, kTooLarge},
+        {"large but within the caps", raw(200, listReply(90000)), Outcome::Reply, "ok"},
     };
     for (const ReplyCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -234,4 +263,117 @@ TEST_F(TransportTest, OperationsThatIgnoreTheReplyStillNeedOne)
         }
         runTask(op()); // and with a reply it completes
     }
+}
+
+TEST_F(TransportTest, RefusedConnectionReadsAsOneItalianSentence)
+{
+    // A port that was free a moment ago: nobody listens there any more.
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        port = probe.serverPort();
+    }
+    Json body = Json::object();
+    body["access_token"] = kAccessToken.toStdString();
+    try {
+        runTask(NetworkCallUtils::postCall(body, QStringLiteral("http://127.0.0.1:%1/api/auth").arg(port)));
+        FAIL() << "a refused connection must fail";
+    } catch (const KvError &e) {
+        EXPECT_EQ(e.message(), KvServerFailure::unreachableText);
+    }
+}
+
+// Requests that start together without a stored token: one authentication,
+// awaited by all of them, and none leaves with a token the lab did not issue.
+TEST_F(TransportTest, RequestsWithoutATokenShareOneAuthentication)
+{
+    lab->script("auth", FakeLab::Script::delay(50));
+    int done = 0;
+    auto one = [&](qint64 id) -> QCoro::Task<> {
+        const std::vector<CategoryModel> list = co_await EndpointCall::doGetCategoryList(id);
+        (void)list;
+        ++done;
+    };
+    auto all = [&]() -> QCoro::Task<> {
+        auto a = one(0);
+        auto b = one(10);
+        auto c = one(20);
+        const AppSetupModel setup = co_await EndpointCall::doGetAppSetup();
+        EXPECT_TRUE(setup.userIsLogged.has_value());
+        co_await std::move(a);
+        co_await std::move(b);
+        co_await std::move(c);
+    };
+    runTask(all());
+    EXPECT_EQ(done, 3);
+    ASSERT_EQ(lab->requestsTo("auth").size(), 1u);
+    const Json stored = runTask(KvAccessToken::get());
+    for (const auto &r : lab->requests()) {
+        if (r.endpoint == "auth" || r.endpoint.empty())
+            continue;
+        EXPECT_EQ(r.json()["access_token"], stored) << r.endpoint;
+    }
+    EXPECT_EQ(NetworkCallUtils::refreshTokenState, 0) << "nothing was refused for its token";
+}
+
+TEST_F(TransportTest, AFailedAuthenticationFailsEveryWaiterAndTheNextAsksAgain)
+{
+    lab->scriptOnce("auth", FakeLab::Script::status(500));
+    int failed = 0;
+    auto one = [&]() -> QCoro::Task<> {
+        try {
+            co_await EndpointCall::doGetCategoryList(0);
+        } catch (const KvFailure &) {
+            ++failed;
+        }
+    };
+    auto both = [&]() -> QCoro::Task<> {
+        auto a = one();
+        auto b = one();
+        co_await std::move(a);
+        co_await std::move(b);
+    };
+    runTask(both());
+    EXPECT_EQ(failed, 2);
+    EXPECT_EQ(lab->requestsTo("auth").size(), 1u);
+    EXPECT_TRUE(lab->requestsTo("get_categories").empty()) << "no request left without a token";
+    EXPECT_FALSE(runTask(EndpointCall::doGetCategoryList(0)).empty());
+    EXPECT_EQ(lab->requestsTo("auth").size(), 2u);
+}
+
+// While the expired token is being renewed, a new request waits for the new
+// one instead of sending none (and spending the run's only renewal).
+TEST_F(TransportTest, RequestsDuringARenewalCarryTheNewToken)
+{
+    storeAccessToken();
+    lab->scriptOnce("get_app_setup", FakeLab::Script::reply({{"code", -100}, {"message", "scaduto"}}));
+    lab->script("auth", FakeLab::Script::delay(300));
+    bool refreshed = false;
+    auto expiring = [&]() -> QCoro::Task<> {
+        try {
+            co_await EndpointCall::doGetAppSetup();
+        } catch (const KvError &e) {
+            refreshed = e.message() == QStringLiteral("refreshed_token");
+        }
+    };
+    auto meanwhile = [&]() -> QCoro::Task<> {
+        auto first = expiring();
+        // The lab holds its answer to "auth" back: the renewal is under way.
+        while (lab->requestsTo("auth").empty()) {
+            QTimer tick;
+            tick.setSingleShot(true);
+            tick.start(2);
+            co_await tick;
+        }
+        const std::vector<CategoryModel> roots = co_await EndpointCall::doGetCategoryList(0);
+        EXPECT_FALSE(roots.empty());
+        co_await std::move(first);
+    };
+    runTask(meanwhile());
+    EXPECT_TRUE(refreshed);
+    ASSERT_EQ(lab->requestsTo("auth").size(), 1u);
+    const auto categories = lab->requestsTo("get_categories");
+    ASSERT_EQ(categories.size(), 1u);
+    EXPECT_EQ(categories.front().json()["access_token"], runTask(KvAccessToken::get()));
 }

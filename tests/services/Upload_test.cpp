@@ -151,12 +151,19 @@ TEST_F(UploadTest, LocalFailuresAreLoggedAndReported)
                   "Eccezione generica catch - [uploadMultipartImage] - File Not existsSync"),
               std::string::npos);
 
-    // No access token stored: a field that is not a text; nothing is sent.
-    runTask(AppLocalStorage::remove(AppLocalStorage::keys.accessToken));
+    // A stored customer without a user token: a field that is not a text;
+    // nothing is sent.
+    storeCustomer(Json(nullptr));
     const QString path = makeFile(QStringLiteral("b.jpg"), 10);
     EXPECT_THROW(runTask(EndpointCall::doUploadImage({}, path, true, 40)), KvException);
     EXPECT_TRUE(lab->requestsTo("uploads").empty());
     EXPECT_TRUE(waitForLogRecords(KvDataLog::CodeLogError_OrderUploadImagesPage, 2));
+
+    // No access token stored: one is obtained first, and the file goes.
+    storeCustomer();
+    runTask(AppLocalStorage::remove(AppLocalStorage::keys.accessToken));
+    EXPECT_TRUE(runTask(EndpointCall::doUploadImage({}, path, true, 40)).has_value());
+    EXPECT_EQ(lab->requestsTo("auth").size(), 1u);
 }
 
 TEST_F(UploadTest, HttpErrorsAndTimeOuts)

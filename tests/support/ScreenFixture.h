@@ -26,11 +26,15 @@ protected:
     // unless a test sets another builder.
     virtual QHash<QString, Navigator::RouteBuilder> routes()
     {
-        return {{KvRoutes::home, [] {
-                     auto *w = new QWidget;
-                     w->setObjectName(QStringLiteral("homeMarker"));
-                     return w;
-                 }}};
+        return {{KvRoutes::home, [] { return marker(QStringLiteral("homeMarker")); }}};
+    }
+
+    // A plain screen a route builds, known by its object name.
+    static QWidget *marker(const QString &name)
+    {
+        auto *w = new QWidget;
+        w->setObjectName(name);
+        return w;
     }
 
     void SetUp() override

@@ -2,9 +2,11 @@
 
 #include "catalogs/KvStaticCatalogs.h"
 #include "utils/KvError.h"
+#include "utils/KvFiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 class StoreTest : public LabTest {
 protected:
@@ -243,7 +245,7 @@ TEST_F(StoreTest, FilesThatCannotBeSplitAreMovedAsideAndToldOnce)
     } cases[] = {
         {"cut short", R"({"customer":{"id":1},"listModelItemPreOrder":[{"a":1},{"b")"},
         {"duplicate key", R"({"listModelItemPreOrder":[{"a":1}],"listModelItemPreOrder":[]})"},
-        {"nested far too deep", QByteArray("{\"x\":") + QByteArray::fromStdString(deep) + "}"},
+        {"nested far too deep and cut short", QByteArray("{\"x\":") + QByteArray::fromStdString(deep) + "]"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -267,28 +269,52 @@ TEST_F(StoreTest, FilesThatCannotBeSplitAreMovedAsideAndToldOnce)
     EXPECT_TRUE(AppLocalStorage::takeDamagedStoreNotice().isEmpty()) << "told once";
 }
 
-TEST_F(StoreTest, StaleTemporaryFilesOfOurStoresAreRemoved)
+TEST_F(StoreTest, StartUpRemovesOnlyTheTemporariesOfInterruptedWrites)
 {
+    // The name a store write really gives its temporary, seen while it runs.
+    const QString store = docs.filePath(AppLocalStorage::projectListStore);
+    QString inFlight;
+    ASSERT_TRUE(KvFiles::writeAtomic(store, [&](QIODevice &dev) {
+        for (const QString &name : QDir(docs.path()).entryList(QDir::Files | QDir::Hidden))
+            if (KvFiles::isAtomicWriteTemporary(name))
+                inFlight = name;
+        return dev.write("{}") == 2;
+    }));
+    ASSERT_FALSE(inFlight.isEmpty());
+    EXPECT_FALSE(QFile::exists(docs.filePath(inFlight))) << "a finished write leaves no temporary";
+
     const QDateTime runStart = QDateTime::currentDateTime();
     const QDateTime before = runStart.addSecs(-60);
     auto make = [&](const QString &fileName, const QDateTime &modified) {
+        QDir().mkpath(QFileInfo(docs.filePath(fileName)).path());
         QFile f(docs.filePath(fileName));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("partial");
         f.flush();
         ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
     };
-    make("kelvora_project_list.aB3dE9", before);
-    make("kelvora_studio_storage.Zz0000", before);
-    make("kelvora_project_list_BKP.qwerty", before);
-    make("kelvora_project_list.XyZ123", runStart.addSecs(60)); // a write of this run
-    make("kelvora_project_list.damaged", before);
-    make("someone_else.aB3dE9", before);
-    make("kelvora_project_list.toolong1", before);
+    make(inFlight, before); // a write killed in an earlier run
+    make(QStringLiteral(".kvsave-Zz00Zz00.kvtmp"), runStart.addSecs(60)); // a write of this run
+    // Copies made by hand, whatever their names look like.
+    const QStringList kept = {QStringLiteral("kelvora_project_list.backup"),
+                              QStringLiteral("kelvora_project_list.aB3dE9"),
+                              QStringLiteral("kelvora_studio_storage.BACKUP"),
+                              QStringLiteral("kelvora_project_list_BKP.qwerty"),
+                              QStringLiteral("kelvora_project_list.damaged"),
+                              QStringLiteral(".kvsave-short.kvtmp"),
+                              QStringLiteral("KelvoraSoftwareStorage/2026/.kvsave-Ab12Cd34.kvtmp")};
+    for (const QString &name : kept)
+        make(name, before);
+    QTemporaryDir outside;
+    const QString elsewhere = outside.filePath(QStringLiteral("keep"));
+    ASSERT_TRUE(KvFiles::writeAtomic(elsewhere, QByteArray("not ours")));
+    ASSERT_TRUE(QFile::link(elsewhere, docs.filePath(QStringLiteral(".kvsave-Link0000.kvtmp"))));
+
     AppLocalStorage::removeStaleStoreTemporaries(runStart);
-    QStringList left = QDir(docs.path()).entryList(QDir::Files);
-    left.sort();
-    EXPECT_EQ(left,
-              (QStringList{"kelvora_project_list.XyZ123", "kelvora_project_list.damaged",
-                           "kelvora_project_list.toolong1", "someone_else.aB3dE9"}));
+    EXPECT_FALSE(QFile::exists(docs.filePath(inFlight)));
+    EXPECT_TRUE(QFile::exists(docs.filePath(QStringLiteral(".kvsave-Zz00Zz00.kvtmp"))));
+    for (const QString &name : kept)
+        EXPECT_TRUE(QFile::exists(docs.filePath(name))) << name.toStdString();
+    EXPECT_TRUE(QFileInfo(docs.filePath(QStringLiteral(".kvsave-Link0000.kvtmp"))).isSymLink());
+    EXPECT_TRUE(QFile::exists(elsewhere));
 }

@@ -9,9 +9,12 @@ TEST_F(DataLogTest, RecordCarriesTheExactDescriptionAndCredentials)
     EXPECT_EQ(runTask(KvDataLog::SendDataLog(5001, QStringLiteral("START"), QStringLiteral("main"),
                                              QStringLiteral("initMain()"))),
               0);
-    // Without a stored token or customer: null and the empty text.
+    // Without a stored token the record obtains one first; without a
+    // customer its user token is the empty text.
+    EXPECT_EQ(lab->requestsTo("auth").size(), 1u);
+    const std::string token = runTask(AppLocalStorage::storedAccessToken()).dump();
     EXPECT_EQ(bodyOf("send_data_log"),
-              R"({"access_token":null,"token_user":"","client_version":"15","code":5001,)"
+              R"({"access_token":)" + token + R"(,"token_user":"","client_version":"15","code":5001,)"
               R"x("description":"initMain() (Realese: 1 - Versione 1.1.15) - [main] - START ( macOS ) "})x");
 
     lab->clearRequests();
@@ -99,7 +102,8 @@ TEST_F(DataLogTest, SupportMailCallsExactlyOneCallback)
     EXPECT_EQ(ok.successes, 1);
     EXPECT_TRUE(ok.errors.isEmpty());
     EXPECT_EQ(bodyOf("send_internal_email"),
-              R"({"access_token":null,"token_user":"","email_from":"me@x.test",)"
+              R"({"access_token":)" + runTask(AppLocalStorage::storedAccessToken()).dump()
+                  + R"(,"token_user":"","email_from":"me@x.test",)"
               R"x("email_message":"Aiuto - [email_from: me@x.test] - [Realese: 1 - Versione 1.1.15 ] - ( macOS )"})x");
 
     Outcome refused;

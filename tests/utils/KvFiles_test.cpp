@@ -1,9 +1,12 @@
 #include "utils/KvFiles.h"
+#include "utils/KvAddress.h"
+#include "config/KvSettings.h"
 #include "utils/KvIds.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
@@ -86,7 +89,7 @@ TEST(KvFiles, FailedAtomicWriteKeepsTheOldFile)
         throw std::runtime_error("disk gone");
     }));
     EXPECT_EQ(readAll(path), QByteArray("old content"));
-    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{QStringLiteral("store")});
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("store")});
     EXPECT_FALSE(KvFiles::writeAtomic(tmp.filePath(QStringLiteral("no/such/dir/file")), QByteArray("x")));
 }
 
@@ -99,6 +102,54 @@ TEST(KvFiles, UniqueNameNeverReusesAName)
     EXPECT_EQ(KvFiles::uniqueName(tmp.path(), QStringLiteral("a.png")), QStringLiteral("a_2.png"));
     QDir(tmp.path()).mkdir(QStringLiteral("2026"));
     EXPECT_EQ(KvFiles::uniqueName(tmp.path(), QStringLiteral("2026")), QStringLiteral("2026_1"));
+}
+
+TEST(KvLinks, WebShopLinksAndPictureAddressesAreJudgedOnTheParsedHost)
+{
+    KvSettings s = KvSettings::current();
+    s.webSiteHost = QStringLiteral("https://www.kelvora-lab.example");
+    s.imageHost = QStringLiteral("https://img.kelvora-lab.example/base");
+    KvSettings::setCurrent(s);
+    struct Case {
+        const char *address;
+        bool shop;
+        bool picture;
+        bool imageHost;
+    };
+    const Case cases[] = {
+        {"https://www.kelvora-lab.example/cart/1", true, true, false},
+        {"https://WWW.Kelvora-Lab.example:443/cart/1", true, true, false},
+        {"https://www.kelvora-lab.example:8443/cart/1", false, true, false},
+        {"http://www.kelvora-lab.example/cart/1", false, false, false},
+        {"https://www.kelvora-lab.example@evil.example/cart", false, true, false},
+        {"https://www.kelvora-lab.example.evil.example/cart", false, true, false},
+        {"https://www.kelvora-lab.example%2eevil.example/cart", false, true, false},
+        {"https://www.kelvora-lab.exampl\u0435/cart", false, true, false},
+        {"https://evil.example\\@www.kelvora-lab.example/cart", false, true, false},
+        {"https://img.kelvora-lab.example/image/a.png", false, true, true},
+        {"https://img.kelvora-lab.example:444/image/a.png", false, true, false},
+        {"https://attacker.example/track.jpg", false, true, false},
+        {"http://attacker.example/track.jpg", false, false, false},
+        {"http://127.0.0.1:9/image/a.png", false, false, false},
+        {"file:///etc/passwd", false, false, false},
+        {"/image/a.png", false, false, false},
+    };
+    for (const Case &c : cases) {
+        const QUrl url(QString::fromUtf8(c.address));
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(KvLinks::isWebShopLink(url), c.shop);
+        EXPECT_EQ(KvLinks::isPictureAddress(url), c.picture);
+        EXPECT_EQ(KvLinks::isImageHostAddress(url), c.imageHost);
+    }
+
+    // A loopback image host may be reached over plain http, and only it.
+    s.imageHost = QStringLiteral("http://127.0.0.1:8123");
+    KvSettings::setCurrent(s);
+    EXPECT_TRUE(KvLinks::isPictureAddress(QUrl(QStringLiteral("http://127.0.0.1:8123/image/a.png"))));
+    EXPECT_TRUE(KvLinks::isImageHostAddress(QUrl(QStringLiteral("http://127.0.0.1:8123/image/a.png"))));
+    EXPECT_FALSE(KvLinks::isPictureAddress(QUrl(QStringLiteral("http://127.0.0.2:8123/image/a.png"))));
+    EXPECT_FALSE(KvLinks::isPictureAddress(QUrl(QStringLiteral("http://127.0.0.1:8124/image/a.png"))));
+    KvSettings::resetForTests();
 }
 
 TEST(KvIds, UuidIsVersionOneWithTheStandardVariant)

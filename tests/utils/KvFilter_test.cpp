@@ -21,17 +21,12 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+// The whole RGB cube takes minutes under the sanitizers; the default run
+// checks a dense sample of it and the "exhaustive" ctest label runs it all.
+bool fullColourSweep()
+{
+    return qEnvironmentVariableIntValue("KV_FULL_COLOUR_SWEEP") == 1;
+}
 
 std::array<int, 3> rgbThrough(const QString &tag, int r, int g, int b)
 {
@@ -100,13 +95,13 @@ void expectKernelMatchesFormula(const QImage &source, const KvFilter::Matrix &m,
     EXPECT_EQ(mismatches, 0) << what;
 }
 
-// Every colour of the RGB cube; under the sanitizers, a dense slice of it
-// (every red and green value with every fifth blue and the top values).
+// Every colour of the RGB cube, or a sample of it: every red and green
+// value with every seventeenth blue, the lowest and the top values.
 QImage colourCube()
 {
     std::vector<int> blues;
     for (int b = 0; b < 256; ++b)
-        if (!kSanitized || b % 5 == 0 || b >= 250)
+        if (fullColourSweep() || b % 17 == 0 || b <= 2 || b >= 253)
             blues.push_back(b);
     QImage img(256 * 256, static_cast<int>(blues.size()), QImage::Format_RGB32);
     for (int y = 0; y < img.height(); ++y) {

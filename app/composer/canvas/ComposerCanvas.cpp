@@ -9,16 +9,19 @@
 #include "composer/widgets/ImageMask.h"
 #include "plugin/kv_box_transform_view/TransformableBox.h"
 #include "theme/AppColors.h"
+#include "screens/widgets/common/KvLowQualityDialog.h"
 #include "theme/KvAssets.h"
 #include "utils/KvAddress.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvIds.h"
 
 #include <QGraphicsScene>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QStyleOptionGraphicsItem>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -32,7 +35,8 @@ void ComposerCanvasItem::setContent(const QSizeF &size, const QMarginsF &outside
                                     Render render)
 {
     m_render = std::move(render);
-    if (size == m_size && outside == m_outside && signature == m_signature && !m_cache.isNull())
+    // A picture still awaited is asked for again: it may have come meanwhile.
+    if (size == m_size && outside == m_outside && signature == m_signature && !m_cache.isNull() && m_waits.isEmpty())
         return;
     if (size != m_size || outside != m_outside)
         prepareGeometryChange();
@@ -816,6 +820,45 @@ QImage ComposerCanvas::renderPage(qreal dpr)
 QGraphicsItem *ComposerCanvas::pageItem() const
 {
     return m_page;
+}
+
+QString ComposerCanvas::toolTipAt(const QPoint &viewportPos) const
+{
+    // The element a press would reach, as in mousePressEvent.
+    for (QGraphicsItem *hit : items(viewportPos)) {
+        if (!hit->isVisible())
+            continue;
+        if (isInTransformBox(hit))
+            return {};
+        auto *item = dynamic_cast<ComposerCanvasItem *>(hit);
+        if (!item || !(item->acceptedMouseButtons() & Qt::LeftButton) || !item->element())
+            continue;
+        const QPointF local = item->mapFromScene(mapToScene(viewportPos));
+        const QSizeF size = item->boundingRect().marginsRemoved(QMarginsF(16, 16, 16, 16)).size();
+        if (!QRectF(QPointF(0, 0), size).contains(local))
+            continue;
+        auto photo = std::dynamic_pointer_cast<KvPhotoComposer>(item->element());
+        if (photo && photo->checkQuality.value_or(0) == 1 && ElementPainter::qualityBadgeRect().contains(local))
+            return KvLowQualityDialog::badgeTip;
+        return {};
+    }
+    return {};
+}
+
+bool ComposerCanvas::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QString tip = toolTipAt(help->pos());
+        if (tip.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), tip, viewport());
+        }
+        return true;
+    }
+    return QGraphicsView::viewportEvent(event);
 }
 
 void ComposerCanvas::mousePressEvent(QMouseEvent *event)

@@ -159,6 +159,10 @@ public:
     void hideTransformBox();
     TransformableBox *transformBox() const { return m_transformBox; }
 
+    // The tooltip over a point of the view: the low-quality badge's, else
+    // none.
+    QString toolTipAt(const QPoint &viewportPos) const;
+
 Q_SIGNALS:
     // A secondary click: over an element's view (`element` none over the
     // transformable box) or over the page, with the keys held.
@@ -170,6 +174,7 @@ Q_SIGNALS:
     void payloadDropped(const QMimeData *mime, const QPointF &scenePos);
 
 protected:
+    bool viewportEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;

@@ -121,6 +121,11 @@ std::optional<QImage> ComposerImageStore::picture(const QString &address)
                 Q_EMIT self.allLoaded();
         }(address, generation),
         "ComposerImageStore::picture");
+    // A picture the cache already held on disk arrives before the load above
+    // returns, so its announcement came before the caller could wait for it:
+    // the caller takes it now instead.
+    if (const auto arrived = m_remote.constFind(address); arrived != m_remote.constEnd())
+        return *arrived;
     return std::nullopt;
 }
 

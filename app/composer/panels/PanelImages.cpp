@@ -3,7 +3,7 @@
 #include "composer/canvas/ComposerIcons.h"
 
 #include "config/ConstantsKv.h"
-#include "config/KvSettings.h"
+#include "utils/KvAddress.h"
 #include "utils/KvFiles.h"
 
 #include <QDir>
@@ -15,13 +15,6 @@
 namespace panelimages {
 
 namespace {
-
-bool sameOrigin(const QUrl &a, const QUrl &b)
-{
-    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
-        && a.port(a.scheme() == QLatin1String("https") ? 443 : 80)
-        == b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
-}
 
 QString localPath(const QString &address)
 {
@@ -56,12 +49,7 @@ QString allowedAddress(const QString &address)
         return {};
     if (url.scheme().isEmpty())
         return url.host().isEmpty() ? trimmed : QString();
-    if (url.scheme() == QLatin1String("https"))
-        return trimmed;
-    const QUrl host(KvSettings::current().imageHost);
-    if (url.scheme() == QLatin1String("http") && host.isValid() && sameOrigin(url, host))
-        return trimmed;
-    return {};
+    return KvLinks::isPictureAddress(url) ? trimmed : QString();
 }
 
 namespace {

@@ -4,11 +4,13 @@
 #include "config/ConstantsKv.h"
 #include "platform/KvPlatform.h"
 #include "screens/Home/HomeMessageData.h"
+#include "screens/widgets/common/AppButton.h"
 #include "screens/widgets/common/AppLoader.h"
 #include "screens/widgets/common/AppTypographyWidget.h"
 #include "services/EndpointCall.h"
 #include "theme/AppColors.h"
 #include "utils/AppLocalStorage.h"
+#include "utils/KvAccessToken.h"
 #include "utils/KvAsync.h"
 #include "utils/KvChanges.h"
 #include "utils/KvDataLog.h"
@@ -18,6 +20,7 @@
 #include "utils/StaticClass.h"
 #include "widgets/BreadCrumpKv.h"
 #include "widgets/Header/Header.h"
+#include "widgets/KvNavigate.h"
 #include "widgets/KvWindowMetrics.h"
 #include "widgets/MainMenu/MainMenu.h"
 #include "widgets/Project/HomePoject.h"
@@ -191,6 +194,17 @@ QWidget *Home::buildErrorView()
     message->setObjectName(QStringLiteral("homeErrorText"));
     inside->addWidget(message);
     inside->addStretch(1);
+    // Once the connection is back the customer need not close the program:
+    // a new home screen starts again.
+    AppButtonOptions retry;
+    retry.width = 260;
+    retry.height = 52;
+    retry.fontSize = 22;
+    retry.bgColor = Qt::white;
+    retry.textColor = AppColors::color(AppColors::accent);
+    m_retryButton = new AppButton(
+        [this] { KvNavigate::replaceWithHome(this); }, retryText, retry, box);
+    inside->addWidget(m_retryButton, 0, Qt::AlignHCenter);
     centre->addWidget(box, 0, Qt::AlignCenter);
     return view;
 }
@@ -250,13 +264,9 @@ QCoro::Task<> Home::initHome()
             co_await KvDelay::wait(3000);
         StaticBreadCrumpManager::AddRoute({QStringLiteral("Home"), QStringLiteral("/home")});
 
-        const std::optional<Json> stored = co_await AppLocalStorage::getLocalData(AppLocalStorage::keys.accessToken);
-        const bool noToken = !stored || !stored->is_string() || stored->get<std::string>().empty();
-        if (noToken) {
-            const AuthModel auth = co_await EndpointCall::doAuthenticate();
-            const std::string token = auth.accessToken.value_or(QString()).toStdString();
-            co_await AppLocalStorage::setLocalData(AppLocalStorage::keys.accessToken, Json(token));
-        }
+        // Without a stored token this authenticates, sharing the start
+        // sequence's authentication when that one is under way.
+        co_await KvAccessToken::get();
         std::vector<std::shared_ptr<ModelItemPreOrder>> cart = co_await AppLocalStorage::getListPreOrders();
         if (!self)
             co_return;

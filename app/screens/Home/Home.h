@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class AppButton;
 class AppTypographyWidget;
 class Header;
 class HomeMessageData;
@@ -38,6 +39,7 @@ public:
 
     static inline const QString errorTitle = QStringLiteral("Errore Avvio Software");
     static const QString connectionErrorText;
+    static inline const QString retryText = QStringLiteral("Riprova");
 
     explicit Home(Args args = {}, QWidget *parent = nullptr);
     ~Home() override;
@@ -73,6 +75,7 @@ public:
     HomeStore *store() const { return m_store; }
     HomeMessageData *offersStrip() const { return m_offers; }
     QWidget *errorView() const { return m_errorView; }
+    AppButton *retryButton() const { return m_retryButton; }
     QWidget *loadingRow() const { return m_loadingRow; }
 
 Q_SIGNALS:
@@ -114,4 +117,5 @@ private:
     QWidget *m_loadingRow = nullptr;
     HomeMessageData *m_offers = nullptr;
     QWidget *m_errorView = nullptr;
+    AppButton *m_retryButton = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "utils/StaticClass.h"
 #include "widgets/KvWindowMetrics.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -58,7 +59,12 @@ ContactMessageDialog::ContactMessageDialog(QWidget *context, std::vector<SortOpt
     ask.fontSize = 20;
     ask.weight = QFont::Normal;
     ask.paddingRight = 10;
-    reasonRow->addWidget(new AppTypographyWidget(QStringLiteral("Per cosa ci vuoi contattare?"), ask, panel));
+    auto *question = new AppTypographyWidget(QStringLiteral("Per cosa ci vuoi contattare?"), ask, panel);
+    // One line: the row is only 40 high, and a wrapped question lost its
+    // second line.
+    question->setMinimumWidth(QFontMetrics(question->textFont()).horizontalAdvance(question->text())
+                              + qRound(ask.paddingRight) + 2);
+    reasonRow->addWidget(question);
     AppInputDropDownOptions drop;
     drop.menuWidth = 200;
     drop.selectedValue = m_selected.toJson();

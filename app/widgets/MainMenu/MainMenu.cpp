@@ -6,8 +6,8 @@
 #include "theme/AppColors.h"
 #include "theme/KvAssets.h"
 #include "theme/KvFonts.h"
-#include "utils/AppLocalStorage.h"
 #include "utils/KvAsync.h"
+#include "utils/KvDataLog.h"
 #include "utils/KvError.h"
 #include "utils/NetworkCallUtils.h"
 #include "utils/StaticClass.h"
@@ -15,6 +15,7 @@
 #include "widgets/KvWindowMetrics.h"
 
 #include <QDebug>
+#include <QFontMetricsF>
 #include <QListView>
 #include <QPainter>
 #include <QPainterPath>
@@ -89,6 +90,27 @@ QSize MainMenuTabDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIn
     return {kTabWidth + 8, kTabHeight};
 }
 
+MainMenuTabDelegate::Label MainMenuTabDelegate::label(const QRect &itemRect, const QString &name, bool selected)
+{
+    const QRectF tab = QRectF(itemRect).adjusted(4, 0, -4, 0);
+    const double centreY = tab.top() + 12 + 25;
+    Label out{QRectF(tab.left() + 2, centreY + 30, tab.width() - 4, tab.bottom() - centreY - 32), QFont()};
+    const QFont::Weight weight = selected ? QFont::Bold : QFont::DemiBold;
+    // Words are never broken: a long one ("Abbigliamento") takes a smaller
+    // size rather than losing its ends to the tab's edges.
+    double size = 12;
+    for (; size > 8; size -= 0.5) {
+        out.font = KvFonts::font(KvFonts::fallbackFamily(), size, weight);
+        const QFontMetricsF fm(out.font);
+        const QRectF needed =
+            fm.boundingRect(QRectF(0, 0, out.box.width(), 1000), Qt::AlignHCenter | Qt::TextWordWrap, name);
+        if (needed.width() <= out.box.width() && needed.height() <= out.box.height())
+            break;
+    }
+    out.font = KvFonts::font(KvFonts::fallbackFamily(), size, weight);
+    return out;
+}
+
 void MainMenuTabDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     p->save();
@@ -133,9 +155,10 @@ void MainMenuTabDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     }
 
     p->setPen(selected ? QColor(Qt::black) : QColor(Qt::white));
-    p->setFont(KvFonts::font(KvFonts::fallbackFamily(), 12, selected ? QFont::Bold : QFont::DemiBold));
-    const QRectF text(tab.left() + 2, centre.y() + 30, tab.width() - 4, tab.bottom() - centre.y() - 32);
-    p->drawText(text, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, index.data(Qt::DisplayRole).toString());
+    const QString name = index.data(Qt::DisplayRole).toString();
+    const Label text = label(option.rect, name, selected);
+    p->setFont(text.font);
+    p->drawText(text.box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, name);
     p->restore();
 }
 
@@ -220,10 +243,20 @@ QCoro::Task<> MainMenu::initMainMenu()
             co_return;
         }
         if (KvStaticCatalogs::KvCategories.empty()) {
-            std::vector<CategoryModel> top = co_await EndpointCall::doGetCategoryList(0);
-            KvStaticCatalogs::KvCategories = top;
+            // The client renews an expired application token and reports it
+            // as "refreshed_token": the bar asks once more with the new one.
+            std::optional<std::vector<CategoryModel>> top;
+            try {
+                top = co_await EndpointCall::doGetCategoryList(0);
+            } catch (const KvError &e) {
+                if (e.message() != QLatin1String("refreshed_token"))
+                    throw;
+            }
+            if (!top)
+                top = co_await EndpointCall::doGetCategoryList(0);
+            KvStaticCatalogs::KvCategories = *top;
             if (self)
-                self->m_model->setCategories(top);
+                self->m_model->setCategories(*top);
             co_await KvStaticCatalogs::SaveKvCategories();
         } else {
             co_await KvDelay::wait(500);
@@ -238,18 +271,15 @@ QCoro::Task<> MainMenu::initMainMenu()
         failure = kvCurrentErrorText();
         failed = true;
     }
-    if (failed && failure == QLatin1String("refreshed_token")) {
-        // The next home screen then authenticates anew.
-        try {
-            co_await AppLocalStorage::setLocalData(AppLocalStorage::keys.accessToken, Json(""));
-        } catch (...) {
-            qWarning().noquote() << "ecc: " + kvCurrentErrorText();
-        }
-    } else if (failed) {
-        qWarning().noquote() << "ecc: " + failure;
+    if (!self)
+        co_return;
+    // Without the bar the catalogue cannot be reached from here: say so
+    // rather than show a home without it.
+    if (failed) {
+        qWarning().noquote() << "ecc: " + KvDataLog::redact(failure);
+        self->showFailure(failure);
     }
-    if (self)
-        Q_EMIT self->started();
+    Q_EMIT self->started();
 }
 
 QCoro::Task<> MainMenu::setCategory(CategoryModel category)

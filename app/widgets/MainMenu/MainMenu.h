@@ -3,6 +3,7 @@
 #include "services/models/CategoryModel.h"
 
 #include <QAbstractListModel>
+#include <QFont>
 #include <QCoro/QCoroTask>
 #include <QStyledItemDelegate>
 #include <QWidget>
@@ -44,6 +45,13 @@ public:
     static constexpr int kTabWidth = 85;
     static constexpr int kTabHeight = 104;
     using QStyledItemDelegate::QStyledItemDelegate;
+    // Where a tab's name is written and in which font: 12 points, smaller
+    // for a name whose longest word would not fit the tab's width.
+    struct Label {
+        QRectF box;
+        QFont font;
+    };
+    static Label label(const QRect &itemRect, const QString &name, bool selected);
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 };

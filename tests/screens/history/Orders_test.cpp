@@ -138,8 +138,8 @@ TEST_F(OrdersTest, ListShowsTheCardsAndTheLinkOpensTheDetail)
     using Rows = std::vector<std::pair<QString, QString>>;
     EXPECT_EQ(
         ItemOrderScreen::rows(screen->orders()[0]),
-        (Rows{{"N° Ordine:", "5001"}, {"Data:", "03/11/2026"}, {"Prezzo:", "€ 45,70 Pagato"}, {"Stato:", "Spedito"}}));
-    EXPECT_EQ(ItemOrderScreen::rows(screen->orders()[1])[2].second, QStringLiteral("€ 12,30 "));
+        (Rows{{"N° Ordine:", "5001"}, {"Data:", "03/11/2026"}, {"Prezzo:", "€ 45,62 Pagato"}, {"Stato:", "Spedito"}}));
+    EXPECT_EQ(ItemOrderScreen::rows(screen->orders()[1])[2].second, QStringLiteral("€ 19,80 "));
     EXPECT_EQ(screen->columns(), KvHistoryGrid::columnCount(1280));
     EXPECT_FALSE(window->grab().isNull());
 
@@ -240,7 +240,11 @@ TEST_F(OrdersTest, DetailRowsByPositionAddressAndProducts)
 
 TEST_F(OrdersTest, AShortDetailShowsTheMissingRowsEmpty)
 {
-    // The demo order 5002 has a single row.
+    lab->scriptOnce("get_orderdetails",
+                    FakeLab::Script::reply({{"code", 200},
+                                            {"order_detail", {{{"label", "Totale"}, {"value", "€ 14,90"}}}},
+                                            {"shipping_address", address()},
+                                            {"product_details", Json::array()}}));
     OrderDetail *screen = openDetail(5002);
     ASSERT_FALSE(screen->isLoading());
     EXPECT_EQ(screen->detailLabel(0)->text(), QStringLiteral("Totale:"));

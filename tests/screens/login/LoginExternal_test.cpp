@@ -192,7 +192,9 @@ TEST_F(LoginExternalTest, NoBrowserOrNoTokenEndsTheAttemptWithoutAWaitScreen)
 
     urls->refuse = false;
     ConstantsKv::appleLoginResult = QStringLiteral("kept");
+    // No token stored, and none to be had: the lab refuses to authenticate.
     runTask(AppLocalStorage::remove(AppLocalStorage::keys.accessToken));
+    lab->script("auth", FakeLab::Script::status(500));
     screen->appleButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return crash->errors.size() == 2; }, 3000));
     EXPECT_EQ(ConstantsKv::appleLoginResult, QStringLiteral("kept")); // failed before clearing anything

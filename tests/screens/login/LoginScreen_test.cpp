@@ -7,6 +7,7 @@
 #include "screens/widgets/common/AppInput.h"
 #include "screens/widgets/login/LoginExternal.h"
 #include "screens/widgets/login/LoginKelvora.h"
+#include "screens/widgets/login/LoginPicture.h"
 #include "screens/widgets/login/LoginValidator.h"
 #include "utils/AppLocalStorage.h"
 #include "utils/KvError.h"
@@ -49,11 +50,7 @@ protected:
     QHash<QString, Navigator::RouteBuilder> routes() override
     {
         auto all = ScreenTest::routes();
-        all.insert(KvRoutes::preorderScreen, [] {
-            auto *w = new QWidget;
-            w->setObjectName(QStringLiteral("cartMarker"));
-            return w;
-        });
+        all.insert(KvRoutes::preorderScreen, [] { return marker(QStringLiteral("cartMarker")); });
         return all;
     }
 
@@ -113,7 +110,59 @@ TEST_F(LoginScreenTest, CartLeavesForLoginAndComesBackLoggedIn)
     EXPECT_EQ(stored.name, QStringLiteral("Mario Rossi"));
     EXPECT_FALSE(stored.tokenUser.value_or(QString()).isEmpty());
     EXPECT_TRUE(dialogs().isEmpty());
-    EXPECT_EQ(screen->area(), LoginScreen::Empty); // beneath the cart, with the panel closed by the login
+    // The cart took the login's place: nothing leads back to a spent login.
+    EXPECT_EQ(nav->depth(), 1);
+    EXPECT_EQ(nav->routeStack(), QStringList{KvRoutes::preorderScreen});
+}
+
+// "Torna alla home" on the inactive-account panel leaves the login for good
+// too: the return route, or a new home, takes its place.
+TEST_F(LoginScreenTest, TornaAllaHomeTakesTheLoginsPlace)
+{
+    for (const bool fromCart : {true, false}) {
+        SCOPED_TRACE(fromCart);
+        auto *below = show(new QWidget);
+        auto *screen = new LoginScreen(fromCart ? LoginScreen::Args{KvRoutes::preorderScreen} : LoginScreen::Args{});
+        nav->push(screen, LoginScreen::route);
+        logIn(screen, QStringLiteral("inattivo@kelvora.example"), QStringLiteral("demo1234"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->area() == LoginScreen::Inactive; }, 5000));
+        screen->homeButton()->click();
+        ASSERT_TRUE(nav->top());
+        EXPECT_EQ(nav->top()->objectName(), fromCart ? QStringLiteral("cartMarker") : QStringLiteral("homeMarker"));
+        EXPECT_FALSE(nav->routeStack().contains(LoginScreen::route));
+        (void)below;
+        nav->popUntil({});
+    }
+}
+
+// A failed e-mail check is no answer: the customer is not sent to the
+// registration of an account that may well exist, and the step stays.
+TEST_F(LoginScreenTest, FailedEmailCheckKeepsTheStep)
+{
+    auto *screen = show(new LoginScreen(LoginScreen::Args{}));
+    screen->emailButton()->click();
+    LoginKelvora *panel = screen->emailPanel();
+    type(panel->emailInput(), QStringLiteral("demo@kelvora.example"));
+    const struct {
+        const char *what;
+        FakeLab::Script script;
+    } cases[] = {
+        {"HTTP 500", FakeLab::Script::status(500, "{}")},
+        {"a broken reply", FakeLab::Script::malformedBody()},
+        {"a dropped connection", FakeLab::Script::drop()},
+        {"i_esito of the wrong kind", FakeLab::Script::reply({{"code", 200}, {"message", ""}, {"i_esito", "1"}})},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        lab->scriptOnce("login", c.script);
+        // What "Accedi con email" runs, awaited to its end.
+        runTask(panel->doCheckAcountExists());
+        EXPECT_EQ(panel->step(), 1);
+        EXPECT_TRUE(dialogs().isEmpty());
+    }
+    // With the backend answering again the same tap leads on.
+    panel->checkButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->step() == 2; }, 5000));
 }
 
 TEST_F(LoginScreenTest, WithoutReturnRouteTheScreenIsPopped)
@@ -357,6 +406,22 @@ TEST_F(LoginScreenTest, PanelsShowWhatTheStateAllows)
     EXPECT_TRUE(screen->appleButton()->isVisibleTo(screen));
     EXPECT_FALSE(screen->logoutButton()->isVisibleTo(screen));
     EXPECT_TRUE(screen->backArrow()->isVisibleTo(screen));
+    // The account picture, 96 high, stands above "Accedi o Registrati".
+    const auto pictures = screen->findChildren<LoginPicture *>();
+    ASSERT_EQ(pictures.size(), 2) << "the welcome and the inactive-account panels";
+    LoginPicture *picture = pictures.front()->isVisibleTo(screen) ? pictures.front() : pictures.back();
+    ASSERT_TRUE(picture->isVisibleTo(screen));
+    EXPECT_EQ(picture->height(), 96);
+    QLabel *title = nullptr;
+    for (QLabel *l : screen->findChildren<QLabel *>())
+        if (l->text() == LoginScreen::welcomeTitle)
+            title = l;
+    ASSERT_TRUE(title);
+    EXPECT_LT(picture->mapTo(screen, QPoint(0, picture->height())).y(), title->mapTo(screen, QPoint(0, 1)).y());
+    const QImage drawn = LoginPicture::draw(96, 1).toImage();
+    EXPECT_EQ(drawn.pixelColor(44, 34), QColor(0xFF, 0x66, 0x00)) << "the figure's head";
+    EXPECT_EQ(drawn.pixelColor(74, 74), QColor(Qt::white)) << "the plus";
+    EXPECT_EQ(drawn.pixelColor(1, 1).alpha(), 0);
 
     // The password step: the held e-mail read-only, the password hidden
     // until the eye is tapped.

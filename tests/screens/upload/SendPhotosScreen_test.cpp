@@ -114,3 +114,54 @@ TEST_F(SendPhotosScreenTest, WithoutLoginNothingIsSent)
     EXPECT_TRUE(lab->requestsTo("uploads").empty());
     EXPECT_FALSE(screen->run()->active());
 }
+
+// Whatever stops the order after the cart (the web shop refusing the cart,
+// the lab gone, the lab no longer knowing the customer), the message's OK
+// brings the customer back to the cart they came from, with its lines kept,
+// and no upload screen stays behind.
+TEST_F(SendPhotosScreenTest, EveryStopLeadsBackToTheCart)
+{
+    struct Case {
+        const char *what;
+        const char *endpoint;
+        FakeLab::Script script;
+        QString title;
+    };
+    const Json refused = {{"code", -1}, {"status", "error"}, {"message", "Carrello non disponibile"}};
+    const Case cases[] = {
+        {"hand-over: HTTP 500", "insert_into_cart", FakeLab::Script::status(500, "{}"), KvUploadRun::cartErrorTitle},
+        {"hand-over: a broken reply", "insert_into_cart", FakeLab::Script::malformedBody(),
+         KvUploadRun::cartErrorTitle},
+        {"hand-over: the lab gone", "insert_into_cart", FakeLab::Script::drop(), KvUploadRun::cartErrorTitle},
+        {"hand-over: refused", "insert_into_cart", FakeLab::Script::reply(refused), KvUploadRun::cartErrorTitle},
+        {"the lab no longer knows the customer", "uploads",
+         FakeLab::Script::reply({{"code", -202}, {"message", "Devi effettuare il login"}}), KvUploadRun::errorTitle},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        storeCustomer();
+        ConstantsKv::userIsLogged = true;
+        lab->script(c.endpoint, c.script);
+        // The road's last steps: cart, then the upload in its place.
+        auto *cart = show(new PreOrderScreen({}));
+        (void)cart;
+        const int depth = nav->depth();
+        nav->replace(new SendPhotosScreen(SendPhotosScreen::Args{storeAndFlatten(
+                         {printsLine(QStringLiteral("P"), {photoFile(QStringLiteral("p.jpg"))})})}),
+                     SendPhotosScreen::route);
+        screen = qobject_cast<SendPhotosScreen *>(nav->top());
+        ASSERT_TRUE(kvscreen::waitForDialog(window.get(), c.title, 10000));
+        KvModalDialog *dialog = kvscreen::dialogTitled(window.get(), c.title);
+        EXPECT_FALSE(kvscreen::bodyOf(dialog).isEmpty());
+        ASSERT_TRUE(waitEnded());
+        ASSERT_TRUE(kvscreen::press(dialog, QStringLiteral("OK")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(nav->routeNameOf(nav->top()), PreOrderScreen::route);
+        EXPECT_EQ(nav->depth(), depth);
+        EXPECT_FALSE(nav->routeStack().contains(SendPhotosScreen::route));
+        EXPECT_EQ(storedCart().size(), 1u) << "the cart keeps its line";
+        lab->clearScripts();
+        kvscreen::closeDialogs(window.get());
+        nav->popUntil({});
+    }
+}

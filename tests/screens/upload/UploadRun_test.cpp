@@ -354,13 +354,27 @@ TEST_F(UploadRunTest, TheShopsLinkOpensOnlyWhenItPassesTheCheck)
         std::optional<std::string> link;
         bool opens;
     };
+    // The configured web shop is the lab itself (http on 127.0.0.1).
+    const std::string shop = lab->baseUrl();
+    const std::string port = std::to_string(lab->port());
     const std::vector<Case> cases = {
         {std::nullopt, false},
         {"", false},
         {"http://shop.example.test/cart/1", false},
         {"javascript:alert(1)", false},
-        {"https://shop.example.test/cart/1", true},
-        {lab->baseUrl() + "/shop/cart/9", true},
+        {"https://shop.example.test/cart/1", false},
+        // The lab's address in front of another host, as a user name.
+        {"https://127.0.0.1:" + port + "@evil.example/cart", false},
+        {"http://127.0.0.1:" + port + "@evil.example/cart", false},
+        {"http://user:pw@127.0.0.1:" + port + "/shop/cart/9", false},
+        // Look-alikes: another loopback address, another port, a longer host.
+        {"http://127.0.0.2:" + port + "/shop/cart/9", false},
+        {"http://127.0.0.1:" + std::to_string(lab->port() + 1) + "/shop/cart/9", false},
+        {"http://localhost:" + port + "/shop/cart/9", false},
+        {"http://127.0.0.1.evil.example:" + port + "/shop/cart/9", false},
+        {"file:///etc/passwd", false},
+        {shop + "/shop/cart/9", true},
+        {shop + "/shop/cart/9?session=a%40b#end", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.link.value_or("(none)"));

@@ -1044,6 +1044,16 @@ void FakeLab::issueAccessToken(const std::string &token)
     d->accessTokens.insert(token);
 }
 
+void FakeLab::issueUserToken(const std::string &token, const std::string &email)
+{
+    std::lock_guard lock(d->mutex);
+    std::string owner = email;
+    for (const Json &u : d->users)
+        if (owner.empty() && u.value("active", true))
+            owner = u.value("email", "");
+    d->userTokens[token] = owner;
+}
+
 std::string FakeLab::demoUserToken()
 {
     std::lock_guard lock(d->mutex);

@@ -118,6 +118,9 @@ public:
 
     // Registers an access token as issued by this lab (tests use fixed ones).
     void issueAccessToken(const std::string &token);
+    // Registers a user token as issued by this lab for the customer with this
+    // e-mail (empty: the demo customer a login would choose).
+    void issueUserToken(const std::string &token, const std::string &email = std::string());
     // The user token of the demo customer, as a login would issue it.
     std::string demoUserToken();
     // Where an uploaded file with this MD5 is kept (empty when unknown).

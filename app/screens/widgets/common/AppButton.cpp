@@ -4,6 +4,7 @@
 #include "theme/KvAssets.h"
 #include "widgets/KvWindowMetrics.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -26,6 +27,22 @@ void fitMargins(AppButton &button)
         down = qBound(0, (qRound(o.height) - label.height()) / 2, down);
     button.layout()->setContentsMargins(across, down, across, down);
 }
+
+// A label changed after the button was made ("Salva" becoming "Salvato")
+// asks for a new layout: the margins are measured again for it first.
+class MarginFit : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            if (auto *button = qobject_cast<AppButton *>(watched))
+                fitMargins(*button);
+        return false;
+    }
+};
 
 } // namespace
 
@@ -72,6 +89,7 @@ AppButton::AppButton(std::function<void()> onPressed, const QString &label, AppB
         setFixedHeight(qRound(m_options.height));
     applyWidth();
     fitMargins(*this);
+    installEventFilter(new MarginFit(this));
 
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_onPressed)

@@ -6,6 +6,7 @@
 #include "screens/LoginScreenPolling.h"
 #include "services/EndpointCall.h"
 #include "utils/AppLocalStorage.h"
+#include "utils/KvAccessToken.h"
 #include "utils/KvAsync.h"
 #include "utils/KvError.h"
 #include "utils/KvFiles.h"
@@ -70,8 +71,8 @@ QCoro::Task<> LoginExternal::modalWebView()
     QPointer<LoginExternal> self(this);
     const Provider provider = m_provider;
     const LoginKelvora::Confirm onConfirm = m_onConfirm;
-    const std::optional<Json> stored = co_await AppLocalStorage::getLocalData(AppLocalStorage::keys.accessToken);
-    const QString token = stored && stored->is_string() ? kvjson::toQString(*stored) : QString();
+    const Json stored = co_await KvAccessToken::get();
+    const QString token = stored.is_string() ? kvjson::toQString(stored) : QString();
     if (token.isEmpty())
         throw KvError(QStringLiteral("Accesso esterno: nessun token di accesso dell'applicazione"));
     const QString noCache = noCacheText(QTime::currentTime());

@@ -7,6 +7,7 @@
 #include "screens/widgets/login/LoginValidator.h"
 #include "services/EndpointCall.h"
 #include "utils/KvAsync.h"
+#include "utils/KvDataLog.h"
 #include "utils/KvError.h"
 #include "utils/KvJson.h"
 #include "utils/StaticClass.h"
@@ -422,8 +423,11 @@ QCoro::Task<> LoginKelvora::doCheckAcountExists()
         const std::optional<Json> reply = co_await std::move(check);
         if (!self)
             co_return;
-        const Json body = reply ? *reply : Json::object(); // JsonIn only refers to it
-        const JsonIn in(body);
+        // No reply is a failed call, not a reply without "i_esito": reading
+        // it as 0 would send an existing customer to the registration.
+        if (!reply)
+            throw KvException(QStringLiteral("nessuna risposta dal server"));
+        const JsonIn in(*reply);
         const qint64 outcome = in.integer("i_esito", 0);
         if (outcome < 0) {
             StaticClass::kvMessageDialog(this, checkEmailTitle, checkEmailText);
@@ -433,8 +437,8 @@ QCoro::Task<> LoginKelvora::doCheckAcountExists()
         qDebug().noquote() << "doCheckAcountExists: " << outcome << " - _newStep: " << next;
         m_state.step = next;
         refresh();
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "doCheckAcountExists:" << e.what();
+    } catch (...) {
+        qWarning().noquote() << "doCheckAcountExists:" << KvDataLog::redact(kvCurrentErrorText());
     }
 }
 

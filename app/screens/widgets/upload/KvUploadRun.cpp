@@ -12,6 +12,7 @@
 #include "utils/KvAsync.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvError.h"
+#include "utils/KvAddress.h"
 #include "utils/KvFiles.h"
 #include "utils/KvFilter.h"
 #include "utils/KvJson.h"
@@ -757,11 +758,9 @@ QCoro::Task<KvUploadRun::HandOver> KvUploadRun::createCart()
             throw KvException(QStringLiteral("risposta non valida"));
         const QString link = reply ? JsonIn(*reply).optString("browser_link").value_or(QString()) : QString();
         const QUrl url(link);
-        // The web shop's address comes from the backend: it opens only when
-        // it is https or the configured lab's own host.
-        const bool allowed = !link.isEmpty()
-            && (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? KvLinks::isOpenable(url)
-                                                                                       : KvLinks::isLabHost(url));
+        // The web shop's address comes from the backend: it opens only on
+        // the configured web shop itself. A refused link keeps the cart.
+        const bool allowed = !link.isEmpty() && KvLinks::isWebShopLink(url);
         if (allowed) {
             KvPlatform::urlLauncher().open(url);
             accepted = true;

@@ -1,0 +1,348 @@
+// A project built in the editor, saved and opened again (the same window,
+// windows of other sizes, a clone, an export brought back by import) draws
+// its pages as they were when saved, on the first paint, without a click.
+
+#include "EditorLabFixture.h"
+#include "composer/ComposerMime.h"
+#include "composer/StaticFunctionComposer.h"
+#include "composer/canvas/ComposerCanvas.h"
+#include "composer/panels/ElementsPanelController.h"
+#include "platform/KvPlatformFakes.h"
+
+#include <QMimeData>
+#include <QPixmapCache>
+
+#include <random>
+
+using namespace editortest;
+
+namespace {
+
+// The share of pixels that differ, by more than `tolerance` in a channel,
+// once both pictures are scaled to one width (pages drawn in windows of
+// other sizes differ by their scale only).
+double differingShare(const QImage &a, const QImage &b, int tolerance = 60)
+{
+    if (a.isNull() || b.isNull())
+        return 1.0;
+    const QSize common(480, int(std::lround(480.0 * a.height() / a.width())));
+    const QImage x = a.scaled(common, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                         .convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.scaled(common, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                         .convertToFormat(QImage::Format_RGB32);
+    qint64 differing = 0;
+    for (int row = 0; row < common.height(); ++row) {
+        const auto *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
+        const auto *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
+        for (int col = 0; col < common.width(); ++col) {
+            const int d = std::max({std::abs(qRed(p[col]) - qRed(q[col])), std::abs(qGreen(p[col]) - qGreen(q[col])),
+                                    std::abs(qBlue(p[col]) - qBlue(q[col]))});
+            if (d > tolerance)
+                ++differing;
+        }
+    }
+    return double(differing) / double(common.width() * common.height());
+}
+
+// Where an element lies as shares of its page's side.
+QRectF onPage(const KvElementComposer &e, const PageFit &fit)
+{
+    return QRectF(e.left / fit.wPage, e.top / fit.hPage, e.width / fit.wPage, e.height / fit.hPage);
+}
+
+double farthest(const QRectF &a, const QRectF &b)
+{
+    return std::max({std::abs(a.left() - b.left()), std::abs(a.top() - b.top()), std::abs(a.width() - b.width()),
+                     std::abs(a.height() - b.height())});
+}
+
+class EditorReopenTest : public EditorLabTest {
+protected:
+    FakeFileDialogs *dialogs = nullptr;
+    QTemporaryDir outside;
+    QString folder;
+    // What the customer saw when saving, page by page.
+    QImage savedCover;
+    QImage savedPage;
+    QRectF savedFreePhoto;
+    QRectF savedFreeText;
+    QString freePhotoId;
+    QString freeTextId;
+
+    void SetUp() override
+    {
+        EditorLabTest::SetUp();
+        KvSettings s = KvSettings::current();
+        s.archiveKey = QStringLiteral("0123456789abcdef0123456789ABCDEF"); // tests' own key
+        KvSettings::setCurrent(s);
+        auto fake = std::make_unique<FakeFileDialogs>();
+        dialogs = fake.get();
+        KvPlatform::install(std::move(fake));
+    }
+
+    // Every load started and every picture arrived.
+    static void settle(ComposerScreen *editor)
+    {
+        for (int round = 0; round < 3; ++round) {
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return editor->isSettled() && ComposerImageStore::instance().pendingLoads() == 0; }, 8000));
+            QTest::qWait(30);
+        }
+    }
+
+    static QImage shown(ComposerScreen *editor)
+    {
+        // A first rendering asks for the pictures; the second shows what came.
+        editor->canvas()->renderPage(1.0);
+        settle(editor);
+        return editor->canvas()->renderPage(1.0);
+    }
+
+    static QImage shownPage(ComposerScreen *editor, qint64 index)
+    {
+        runTask(editor->changePage(index));
+        settle(editor);
+        return shown(editor);
+    }
+
+    // A cover as the customer makes it: a theme background dragged from
+    // "Sfondi", a photo dragged from the tray onto the page with a border and
+    // a shadow, a text and a design; an inner page with a free photo too.
+    ComposerScreen *build(EditorWindow &w)
+    {
+        folder = newFolder();
+        ComposerScreen *editor = openComposed(w, folder);
+        runTask(editor->changePage(0));
+        settle(editor);
+        const PageFit fit = editor->pageFit();
+        const ComposerPagePtr cover = DragDropComposer::currentPage();
+        EXPECT_FALSE(editor->coverBackgroundList().empty());
+        const std::unique_ptr<QMimeData> background(composermime::encode(editor->coverBackgroundList().front()));
+        editor->onPayloadDropped(*background, QPointF(fit.wPage / 2, fit.hPage / 2));
+        settle(editor);
+        EXPECT_TRUE(cover->elements && !cover->elements->element_background.value_or(QString()).isEmpty());
+
+        const KvPhotoComposerPtr photo = dropFreePhoto(editor, QRectF(0.55, 0.45, 0.3, 0.2));
+        KvEffectProperties effects;
+        effects.applyBorder = 1;
+        effects.borderColor = qint64(0xFFFF3300);
+        effects.borderWidth = 6;
+        effects.borderColorOpacity = 1;
+        effects.applyShadow = 1;
+        effects.boxShadowColor = qint64(0xFF000000);
+        effects.boxShadowOpacity = 0.8;
+        effects.boxShadowSize = 8;
+        photo->kvEffectProperties = effects;
+        editor->callBackUpdateElementInPage(photo, 1);
+        editor->callBackUpdateElementInPage(photo, 2);
+        settle(editor);
+        freePhotoId = photo->GuIdInComposer;
+        EXPECT_FALSE(freePhotoId.isEmpty());
+
+        const KvTextComposerPtr text = addText(editor, 0, QStringLiteral("Estate 2026"), fit.hPage * 0.1);
+        text->left = fit.wPage * 0.1;
+        text->width = fit.wPage * 0.35;
+        text->height = fit.hPage * 0.08;
+        freeTextId = text->GuIdInComposer;
+        EXPECT_FALSE(editor->designCatalogue().empty());
+        if (!editor->designCatalogue().empty() && !editor->designCatalogue().front().items.empty()) {
+            std::mt19937 random(7);
+            editor->addElementInPage(
+                ElementsPanelController::designElement(editor->designCatalogue().front().items.front(), random));
+            settle(editor);
+        }
+        editor->onTapInPage(true, false);
+        settle(editor);
+        savedCover = shown(editor);
+        savedFreePhoto = onPage(*photo, editor->pageFit());
+        savedFreeText = onPage(*text, editor->pageFit());
+
+        runTask(editor->changePage(2));
+        settle(editor);
+        dropFreePhoto(editor, QRectF(0.1, 0.6, 0.25, 0.25));
+        editor->onTapInPage(true, false);
+        settle(editor);
+        savedPage = shown(editor);
+        runTask(editor->changePage(0));
+        settle(editor);
+
+        runTask(editor->onTapSaveProject());
+        EXPECT_TRUE(DragDropComposer::isProjectSaved);
+        return editor;
+    }
+
+    // A tray photo put on the page as a free photo, then given its place
+    // through the properties panel's road.
+    static KvPhotoComposerPtr dropFreePhoto(ComposerScreen *editor, const QRectF &share)
+    {
+        const PageFit fit = editor->pageFit();
+        auto photo = std::make_shared<KvPhotoComposer>(*editor->args().photoList->at(1));
+        editor->addElementInPage(photo);
+        settle(editor);
+        EXPECT_EQ(photo->inLayout, 0);
+        photo->left = share.left() * fit.wPage;
+        photo->top = share.top() * fit.hPage;
+        photo->width = share.width() * fit.wPage;
+        photo->height = share.height() * fit.hPage;
+        editor->callBackUpdateElementInPage(photo, 3);
+        settle(editor);
+        return photo;
+    }
+
+    // The editor gone and the application started again: pictures held in
+    // memory are gone, the disk cache keeps what it fetched.
+    static void restart(std::unique_ptr<EditorWindow> &w)
+    {
+        w.reset();
+        DragDropComposer::clearAllData();
+        QPixmapCache::clear();
+        ComposerImageStore::instance().resetForTests();
+    }
+
+    // Opened from "I miei progetti".
+    static ComposerScreen *reopen(EditorWindow &w, const QString &project)
+    {
+        EXPECT_TRUE(runTask(ComposerScreen::openStoredProject(w.navigator->top(), project)));
+        auto *editor = qobject_cast<ComposerScreen *>(w.navigator->top());
+        EXPECT_TRUE(editor);
+        if (editor)
+            settle(editor);
+        return editor;
+    }
+
+    template<typename List>
+    static std::shared_ptr<typename List::value_type::element_type> find(const List &list, const QString &id)
+    {
+        for (const auto &e : list)
+            if (e && e->GuIdInComposer == id)
+                return e;
+        return {};
+    }
+
+    // The cover as shown without a click, the element places, then the
+    // inner page after a page change.
+    void expectAsSaved(ComposerScreen *editor, const char *what, double pixelShare)
+    {
+        ASSERT_TRUE(editor);
+        ASSERT_EQ(DragDropComposer::indexCurrentPage, 0);
+        const QImage cover = shown(editor);
+        // KV_EDITOR_SHOTS names a folder for the pictures compared.
+        if (const QString dir = qEnvironmentVariable("KV_EDITOR_SHOTS"); !dir.isEmpty()) {
+            savedCover.save(dir + QStringLiteral("/saved-cover.png"));
+            cover.save(dir + QStringLiteral("/reopened-cover-%1.png").arg(QString::fromUtf8(what)));
+        }
+        EXPECT_LT(differingShare(cover, savedCover), pixelShare) << what;
+        const auto photo = find(*DragDropComposer::listPhotoComposerInPage, freePhotoId);
+        const auto text = find(*DragDropComposer::listTextComposerInPage, freeTextId);
+        ASSERT_TRUE(photo && text) << what;
+        EXPECT_LT(farthest(onPage(*photo, editor->pageFit()), savedFreePhoto), 0.003) << what;
+        EXPECT_LT(farthest(onPage(*text, editor->pageFit()), savedFreeText), 0.003) << what;
+        EXPECT_LT(differingShare(shownPage(editor, 2), savedPage), pixelShare) << what;
+    }
+};
+
+TEST_F(EditorReopenTest, ReopenedProjectIsDrawnAsSavedAndStaysSoAfterARefusedHandOver)
+{
+    auto w = std::make_unique<EditorWindow>();
+    build(*w);
+    restart(w);
+
+    EditorWindow again;
+    ComposerScreen *editor = reopen(again, folder);
+    EXPECT_TRUE(DragDropComposer::isProjectSaved) << "drawing the project is no change";
+    expectAsSaved(editor, "same window", 0.01);
+
+    // Pictures served from elsewhere than the image host are backgrounds the
+    // check does not know: with the lab's host moved away, the hand-over
+    // stops and shows the page to mend with everything on it.
+    KvSettings movedHost = KvSettings::current();
+    const KvSettings kept = movedHost;
+    movedHost.imageHost = QStringLiteral("https://img.elsewhere.example");
+    KvSettings::setCurrent(movedHost);
+    const std::optional<composerpreviews::BackgroundFault> fault = composerpreviews::checkBackgrounds(
+        *DragDropComposer::listPagesComposer, *DragDropComposer::listPhotoComposerInPage);
+    ASSERT_TRUE(fault);
+    const QImage faultyPage = shownPage(editor, fault->pageIndex);
+    runTask(editor->changePage(1));
+    settle(editor);
+    runTask(editor->goToMultipleView(true));
+    ASSERT_TRUE(dialogTexts().contains(QStringLiteral("Controllare la foto usata come sfondo")))
+        << dialogTexts().toStdString();
+    closeDialogs();
+    EXPECT_EQ(again.navigator->top(), editor);
+    ASSERT_EQ(DragDropComposer::indexCurrentPage, fault->pageIndex);
+    settle(editor);
+    EXPECT_LT(differingShare(shown(editor), faultyPage), 0.01);
+    KvSettings::setCurrent(kept);
+}
+
+TEST_F(EditorReopenTest, ElementsKeepTheirPlaceOnThePageInWindowsOfOtherSizes)
+{
+    auto w = std::make_unique<EditorWindow>(QSize(1440, 900));
+    build(*w);
+    for (const QSize size : {QSize(1280, 720), QSize(1920, 1080), QSize(1440, 900)}) {
+        restart(w);
+        w = std::make_unique<EditorWindow>(size);
+        ComposerScreen *editor = reopen(*w, folder);
+        const std::string what = QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString();
+        // Texts are drawn at their own point size whatever the page's scale:
+        // a small share of glyph pixels differs beside the scaling.
+        expectAsSaved(editor, what.c_str(), 0.03);
+        // Saved again in this window, then opened in the next one.
+        runTask(editor->changePage(0));
+        settle(editor);
+        runTask(editor->onTapSaveProject());
+    }
+
+    // A window resized while the editor is open leaves the page as it was.
+    ComposerScreen *editor = qobject_cast<ComposerScreen *>(w->navigator->top());
+    ASSERT_TRUE(editor);
+    runTask(editor->changePage(0));
+    settle(editor);
+    const QImage before = shown(editor);
+    w->window->resize(1280, 720);
+    settle(editor);
+    runTask(editor->changePage(2));
+    runTask(editor->changePage(0));
+    settle(editor);
+    EXPECT_LT(differingShare(shown(editor), before), 0.005);
+}
+
+TEST_F(EditorReopenTest, CloneAndImportAreDrawnAsSaved)
+{
+    auto w = std::make_unique<EditorWindow>();
+    build(*w);
+    restart(w);
+    const std::optional<ProjectComposerModel> stored = runTask(StaticFunctionComposer::LoadProject(folder, false));
+    ASSERT_TRUE(stored);
+
+    ASSERT_TRUE(runTask(StaticFunctionComposer::CloneProject(*stored, QStringLiteral("Copia"))));
+    QString clone;
+    for (const ProjectComposerModel &p : runTask(StaticFunctionComposer::LoadAllProject()))
+        if (p.kvFolderProject != folder)
+            clone = p.kvFolderProject;
+    ASSERT_FALSE(clone.isEmpty());
+    {
+        EditorWindow window;
+        expectAsSaved(reopen(window, clone), "clone", 0.01);
+    }
+    restart(w);
+
+    const QString archive = outside.filePath(QStringLiteral("estate.kvs"));
+    dialogs->saveAnswers << archive;
+    ASSERT_EQ(runTask(StaticFunctionComposer::ExportProject(QStringLiteral("estate"), *stored)),
+              QStringLiteral("#") + outside.path());
+    dialogs->openAnswers << archive;
+    ASSERT_EQ(runTask(StaticFunctionComposer::ImportProject()), QString());
+    const QString imported = DragDropComposer::importedFolderProject;
+    ASSERT_FALSE(imported.isEmpty());
+    for (const QSize size : {QSize(1440, 900), QSize(1280, 720)}) {
+        {
+            EditorWindow window(size);
+            expectAsSaved(reopen(window, imported), "import", size == QSize(1440, 900) ? 0.01 : 0.03);
+        }
+        restart(w);
+    }
+}
+
+} // namespace

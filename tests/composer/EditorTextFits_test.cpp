@@ -1,0 +1,116 @@
+// No text of the editor is cut at the window sizes customers use: the
+// toolbar, every panel of the left bar, the styling panels and header bars of
+// a selected photo and text, and the save dialog.
+
+#include "EditorLabFixture.h"
+#include "composer/panels/PanelTile.h"
+#include "support/KvTextFit.h"
+
+#include <QDir>
+#include <QLineEdit>
+
+using namespace editortest;
+
+namespace {
+
+class EditorTextFitsTest : public EditorLabTest {
+protected:
+    QStringList cut;
+
+    void settle()
+    {
+        (void)QTest::qWaitFor(
+            [] {
+                for (QWidget *w : QApplication::allWidgets())
+                    if (auto *editor = qobject_cast<ComposerScreen *>(w); editor && !editor->isSettled())
+                        return false;
+                return ComposerImageStore::instance().pendingLoads() == 0;
+            },
+            5000);
+        QCoreApplication::processEvents();
+    }
+
+    // Set KV_FIT_SHOTS to a folder to keep a picture of each view checked.
+    void check(QWidget *root, const QString &what, QSize size)
+    {
+        settle();
+        const QString where = QStringLiteral("%1 at %2x%3").arg(what).arg(size.width()).arg(size.height());
+        for (const QString &c : kvfit::cutTexts(root))
+            cut << where + QStringLiteral(": ") + c;
+        if (const QString folder = qEnvironmentVariable("KV_FIT_SHOTS"); !folder.isEmpty()) {
+            QDir().mkpath(folder);
+            root->window()->grab().save(QStringLiteral("%1/editor-%2-%3.png").arg(folder, what).arg(size.width()));
+        }
+    }
+
+    QDialog *saveDialog()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("saveProjectDialog") && w->isVisible())
+                return qobject_cast<QDialog *>(w);
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(EditorTextFitsTest, NoTextIsCutAtTheThreeWindowSizes)
+{
+    for (const QSize size : {QSize(1280, 720), QSize(1440, 900), QSize(1920, 1080)}) {
+        DragDropComposer::resetForTests();
+        EditorWindow w(size);
+        ComposerScreen *editor = openComposed(w, newFolder());
+        ASSERT_TRUE(editor);
+        runTask(editor->changePage(1));
+        check(w.window.get(), QStringLiteral("page"), size);
+
+        // Each content panel of the left bar.
+        for (const qint64 code : {1, 2, 3, 4, 5, 7, 8, 9, 13, 14}) {
+            editor->tapPanelManagement(code);
+            check(w.window.get(), QStringLiteral("panel%1").arg(code), size);
+        }
+
+        // A catalogue background on the page, as a customer picks it.
+        editor->tapPanelManagement(4);
+        PanelTile *tile = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (tile = editor->findChild<PanelTile *>(QStringLiteral("backgroundTile"))) != nullptr; }, 3000));
+        QTest::mouseDClick(tile, Qt::LeftButton);
+
+        // A free photo selected, with its header bar and styling panels.
+        auto photo = std::make_shared<KvPhotoComposer>(*DragDropComposer::listKvPhoto->front());
+        photo->width = 200;
+        photo->height = 120;
+        photo->left = 40;
+        photo->top = 40;
+        editor->addElementInPage(photo);
+        editor->tapPanelManagement(1);
+        editor->callBackOnTapElementInPage(photo);
+        check(w.window.get(), QStringLiteral("photo"), size);
+        for (const qint64 code : {6, 11, 12, 15}) {
+            editor->tapPanelManagement(code, photo);
+            check(w.window.get(), QStringLiteral("photo-style%1").arg(code), size);
+        }
+
+        // A text selected.
+        editor->tapPanelManagement(1);
+        KvTextComposerPtr text = addText(editor, 1, QStringLiteral("Estate al mare"), 200);
+        editor->callBackOnTapElementInPage(text);
+        check(w.window.get(), QStringLiteral("text"), size);
+        editor->tapPanelManagement(10);
+        check(w.window.get(), QStringLiteral("text-style"), size);
+
+        // The save dialog, before and after the first save.
+        editor->tapPanelManagement(1);
+        editor->findChild<QAbstractButton *>(QStringLiteral("saveButton"))->click();
+        QDialog *dialog = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = saveDialog()) != nullptr; }, 3000));
+        check(dialog, QStringLiteral("save-dialog"), size);
+        QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("saveProjectName")), QStringLiteral("Estate"));
+        dialog->findChild<QAbstractButton *>(QStringLiteral("saveProjectSave"))->click();
+        ASSERT_TRUE(QTest::qWaitFor([] { return DragDropComposer::isProjectSaved; }, 5000));
+        check(w.window.get(), QStringLiteral("saved"), size);
+        closeDialogs();
+    }
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
+}

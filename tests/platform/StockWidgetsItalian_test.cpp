@@ -1,0 +1,178 @@
+// Qt's own widgets that the application opens must speak Italian like the
+// rest of it: every text they show is looked at for English words.
+
+#include "composer/stylePanels/ColorComposerPiker.h"
+#include "platform/KvPlatform.h"
+#include "platform/QtFileDialogs.h"
+#include "platform/QtTranslations.h"
+#include "support/KvTestUtil.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Words of Qt's English texts in the widgets below that no Italian text
+// uses ("file", "in", "no", "sat" and "val" are Italian too).
+const QSet<QString> &englishWords()
+{
+    static const QSet<QString> words = {
+        "look",   "name",    "type",   "files",  "open",      "save",   "cancel", "size",  "date",
+        "modified", "back",  "forward", "parent", "directory", "create", "new",   "folder", "list",
+        "view",   "detail",  "basic",  "colors", "color",     "custom", "add",    "pick",  "screen",
+        "hue",    "red",     "green",  "blue",   "alpha",     "channel", "undo",  "redo",  "cut",
+        "copy",   "paste",   "delete", "select", "all",       "choose", "recent", "kind",  "yes",
+        "close",  "apply",   "show",   "hidden", "rename",    "of",     "the",    "to"};
+    return words;
+}
+
+QStringList englishIn(const QString &text)
+{
+    QStringList found;
+    QString plain = text;
+    plain.remove(QLatin1Char('&'));
+    for (const QString &word : plain.split(QRegularExpression(QStringLiteral("[^\\p{L}]+")), Qt::SkipEmptyParts))
+        if (englishWords().contains(word.toLower()))
+            found << word;
+    return found;
+}
+
+// Every text the widget and its children show or announce.
+QStringList textsOf(QWidget *root)
+{
+    QStringList texts{root->windowTitle()};
+    QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    widgets.prepend(root);
+    for (QWidget *w : widgets) {
+        texts << w->toolTip();
+        if (auto *l = qobject_cast<QLabel *>(w))
+            texts << l->text();
+        if (auto *b = qobject_cast<QAbstractButton *>(w))
+            texts << b->text();
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            texts << e->placeholderText();
+        if (auto *c = qobject_cast<QComboBox *>(w))
+            for (int i = 0; i < c->count(); ++i)
+                texts << c->itemText(i);
+        if (auto *h = qobject_cast<QHeaderView *>(w); h && h->model())
+            for (int i = 0; i < h->count(); ++i)
+                texts << h->model()->headerData(i, h->orientation()).toString();
+        if (auto *m = qobject_cast<QMenu *>(w))
+            for (QAction *a : m->actions())
+                texts << a->text();
+    }
+    return texts;
+}
+
+// "widget text: english words" for every text with English in it.
+QStringList englishTexts(QWidget *root)
+{
+    QStringList out;
+    for (const QString &text : textsOf(root))
+        if (const QStringList words = englishIn(text); !words.isEmpty())
+            out << QStringLiteral("\"%1\" (%2)").arg(text, words.join(QStringLiteral(", ")));
+    return out;
+}
+
+QFileDialog *openFileDialog()
+{
+    QFileDialog *found = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible())
+                    found = d;
+            return found != nullptr;
+        },
+        3000);
+    return found;
+}
+
+class StockWidgetsItalian : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KvPlatform::resetForTests();
+        EXPECT_TRUE(QtTranslations::installItalian()) << "Qt's Italian catalogue is not installed";
+    }
+};
+
+} // namespace
+
+// The photo picker and the export and import dialogs, in their detail view
+// (the one with column headers).
+TEST_F(StockWidgetsItalian, FileDialogsSpeakItalian)
+{
+    QTemporaryDir dir;
+    QtFileDialogs dialogs;
+    struct Opened {
+        const char *which;
+        std::function<QCoro::Task<>()> open;
+    };
+    // Each task is made in its own statement and then awaited.
+    const std::vector<Opened> cases = {
+        {"photo picker",
+         [&]() -> QCoro::Task<> {
+             QCoro::Task<QStringList> picked = dialogs.pickImages(dir.path());
+             co_await picked;
+         }},
+        {"import",
+         [&]() -> QCoro::Task<> {
+             QCoro::Task<std::optional<QString>> chosen =
+                 dialogs.openFile(QStringLiteral("Importa progetto"), {QStringLiteral("kvs")}, dir.path());
+             co_await chosen;
+         }},
+        {"export",
+         [&]() -> QCoro::Task<> {
+             QCoro::Task<std::optional<QString>> chosen = dialogs.saveFile(
+                 QStringLiteral("Esporta progetto"), QStringLiteral("viaggio"), {QStringLiteral("kvs")}, dir.path());
+             co_await chosen;
+         }},
+    };
+    for (const Opened &c : cases) {
+        SCOPED_TRACE(c.which);
+        QCoro::Task<> task = c.open();
+        QFileDialog *dialog = openFileDialog();
+        ASSERT_TRUE(dialog);
+        dialog->setViewMode(QFileDialog::Detail);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(englishTexts(dialog).isEmpty()) << englishTexts(dialog).join(QStringLiteral("\n")).toStdString();
+        dialog->reject();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return task.isReady(); }, 3000));
+    }
+}
+
+// The colour picker of the editor's colour cards, and the menu of every text
+// field.
+TEST_F(StockWidgetsItalian, ColourDialogAndTextMenuSpeakItalian)
+{
+    ColorComposerPikerController controller;
+    ColorComposerPiker card(&controller, [] {}, QStringLiteral("Colore bordo"), false);
+    card.show();
+    QTest::mouseClick(card.plusButton(), Qt::LeftButton);
+    ASSERT_TRUE(card.pickerDialog());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(englishTexts(card.pickerDialog()).isEmpty())
+        << englishTexts(card.pickerDialog()).join(QStringLiteral("\n")).toStdString();
+    card.pickerDialog()->reject();
+
+    QLineEdit field;
+    field.setText(QStringLiteral("testo"));
+    std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
+    EXPECT_TRUE(englishTexts(menu.get()).isEmpty()) << englishTexts(menu.get()).join(QStringLiteral("\n")).toStdString();
+}

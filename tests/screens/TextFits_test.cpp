@@ -1,0 +1,200 @@
+// No text of the application's screens and dialogs is cut at the window
+// sizes customers use: every screen reached by name or along the shop's
+// road, the header's dialogs, and the tabs of the main menu.
+
+#include "screens/shop/ShopFixture.h"
+
+#include "screens/ChooseSource.h"
+#include "screens/Home/Home.h"
+#include "screens/ProductSheet.h"
+#include "screens/ProductsScreen.h"
+#include "services/ChoosePhotos.h"
+#include "services/EndpointCall.h"
+#include "support/KvTextFit.h"
+#include "widgets/Header/ContactMessageDialog.h"
+#include "widgets/Header/Header.h"
+#include "widgets/MainMenu/MainMenu.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QListView>
+
+namespace {
+
+class TextFitsTest : public ShopTest {
+protected:
+    QStringList cut;
+    QSize size;
+
+    // Until nothing on the window is loading any more.
+    void settle()
+    {
+        (void)waitFor(
+            [&] {
+                for (QWidget *w : window->findChildren<QWidget *>()) {
+                    if (!w->isVisible())
+                        continue;
+                    if (auto *home = qobject_cast<Home *>(w); home && home->isLoading() && !home->hasError())
+                        return false;
+                    if (auto *sheet = qobject_cast<ProductSheet *>(w); sheet && sheet->isLoading())
+                        return false;
+                }
+                return true;
+            },
+            5000);
+        QTest::qWait(50);
+    }
+
+    // Set KV_FIT_SHOTS to a folder to keep a picture of each view checked.
+    void check(QWidget *root, const QString &what)
+    {
+        settle();
+        checkNow(root, what);
+    }
+
+    void checkNow(QWidget *root, const QString &what)
+    {
+        const QString where = QStringLiteral("%1 at %2x%3").arg(what).arg(size.width()).arg(size.height());
+        for (const QString &c : kvfit::cutTexts(root))
+            cut << where + QStringLiteral(": ") + c;
+        if (const QString folder = qEnvironmentVariable("KV_FIT_SHOTS"); !folder.isEmpty()) {
+            QDir().mkpath(folder);
+            root->grab().save(QStringLiteral("%1/%2-%3.png").arg(folder, what).arg(size.width()));
+        }
+    }
+
+    // The main menu's tabs are painted by their delegate: each name must fit
+    // where the delegate writes it.
+    void checkMenuTabs(const QString &what)
+    {
+        for (QListView *tabs : window->findChildren<QListView *>(QStringLiteral("mainMenuTabs"))) {
+            if (!tabs->isVisible())
+                continue;
+            for (int row = 0; row < tabs->model()->rowCount(); ++row) {
+                const QModelIndex index = tabs->model()->index(row, 0);
+                const QString name = index.data(Qt::DisplayRole).toString();
+                for (const bool selected : {false, true}) {
+                    const auto label = MainMenuTabDelegate::label(tabs->visualRect(index), name, selected);
+                    const QSize needed =
+                        kvfit::textSize(label.font, name, qFloor(label.box.width()), true, false);
+                    if (!kvfit::fits(needed, label.box.size().toSize()))
+                        cut << QStringLiteral("%1 at %2x%3: main menu tab \"%4\" needs %5x%6, has %7x%8")
+                                   .arg(what)
+                                   .arg(size.width())
+                                   .arg(size.height())
+                                   .arg(name)
+                                   .arg(needed.width())
+                                   .arg(needed.height())
+                                   .arg(label.box.width())
+                                   .arg(label.box.height());
+                }
+            }
+        }
+    }
+
+    void resizeTo(QSize s)
+    {
+        size = s;
+        window->resize(s);
+        nav->resize(s);
+        QCoreApplication::processEvents();
+    }
+
+    void backToBase()
+    {
+        closeDialogs();
+        nav->popUntil([](QWidget *screen, const QString &) { return screen->objectName() == "base"; });
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Opens a named route, checks it and goes back.
+    void visit(const QString &route)
+    {
+        QWidget *screen = nav->pushNamed(route);
+        ASSERT_TRUE(screen) << route.toStdString();
+        check(window.get(), route.mid(1));
+        checkMenuTabs(route.mid(1));
+        backToBase();
+    }
+};
+
+} // namespace
+
+TEST_F(TextFitsTest, NoTextIsCutAtTheThreeWindowSizes)
+{
+    storeCustomer();
+    const auto roots = runTask(EndpointCall::doGetCategoryList(0));
+    ASSERT_FALSE(roots.empty());
+
+    for (const QSize s : {QSize(1280, 720), QSize(1440, 900), QSize(1920, 1080)}) {
+        resizeTo(s);
+        KvWindowMetrics::setMainWindow(window.get());
+
+        // The screens the application opens by name.
+        visit(QStringLiteral("/home"));
+        visit(QStringLiteral("/preorder-screen"));
+        StaticBreadCrumpManager::catalogList = roots.front().categories;
+        visit(QStringLiteral("/products-screen"));
+        for (const qint64 product : {101, 201, 301, 102, 403, 501}) {
+            StaticBreadCrumpManager::lastProductId = product;
+            StaticBreadCrumpManager::lastSource = QStringLiteral("category");
+            visit(QStringLiteral("/product-sheet"));
+        }
+        for (const char *route : {"/login-screen", "/account-profile-screen", "/myorderslist-screen",
+                                  "/promotions-screen", "/project-screen", "/active-promotions-screen"})
+            visit(QString::fromLatin1(route));
+
+        // The choice screens along the shop's road.
+        struct Road {
+            qint64 product;
+            int variant;
+        };
+        for (const Road &r : {Road{101, 0}, Road{101, 1}, Road{102, 0}, Road{402, 0}, Road{301, 0}, Road{201, 0}}) {
+            StaticBreadCrumpManager::lastProductId = r.product;
+            StaticBreadCrumpManager::lastSource = QStringLiteral("category");
+            auto *sheet = qobject_cast<ProductSheet *>(nav->pushNamed(QStringLiteral("/product-sheet")));
+            ASSERT_TRUE(sheet);
+            settle();
+            ASSERT_GT(sheet->variantButtons().size(), r.variant);
+            sheet->variantButtons()[r.variant]->click();
+            settle();
+            check(window.get(), QStringLiteral("after-%1-%2-%3")
+                                    .arg(r.product)
+                                    .arg(r.variant)
+                                    .arg(QString::fromLatin1(nav->top()->metaObject()->className())));
+            backToBase();
+        }
+
+        // The photo import screen as it starts working.
+        StaticBreadCrumpManager::lastProductId = 201;
+        auto *prints = qobject_cast<ProductSheet *>(nav->pushNamed(QStringLiteral("/product-sheet")));
+        ASSERT_TRUE(prints);
+        settle();
+        prints->variantButtons()[0]->click();
+        settle();
+        auto *source = qobject_cast<ChooseSource *>(nav->top());
+        ASSERT_TRUE(source);
+        KvPlatform::install(std::make_unique<FakeFileDialogs>());
+        source->getMyDeviceButton()->click();
+        ASSERT_TRUE(qobject_cast<ChoosePhotos *>(nav->top()));
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        checkNow(window.get(), QStringLiteral("import"));
+        backToBase();
+
+        // The contact dialog.
+        auto *home = qobject_cast<Home *>(nav->pushNamed(QStringLiteral("/home")));
+        ASSERT_TRUE(home);
+        settle();
+        auto *header = home->findChild<Header *>();
+        ASSERT_TRUE(header && header->contactButton());
+        QTest::mouseClick(header->contactButton(), Qt::LeftButton);
+        auto *contact = window->findChild<ContactMessageDialog *>();
+        ASSERT_TRUE(contact);
+        check(contact, QStringLiteral("contact"));
+        contact->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        backToBase();
+    }
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
+}
