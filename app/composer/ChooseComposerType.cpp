@@ -2,11 +2,15 @@
 
 #include "composer/ComposerScreen.h"
 #include "composer/DragDropComposer.h"
+#include "screens/IntakeHandOver.h"
 #include "screens/widgets/common/AppButton.h"
+#include "services/ChoosePhotos.h"
 #include "utils/KvAsync.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvError.h"
 #include "utils/StaticClass.h"
+#include "widgets/Header/Header.h"
+#include "widgets/KvWindowMetrics.h"
 #include "widgets/Navigator.h"
 
 #include <QFrame>
@@ -94,15 +98,19 @@ ChooseComposerType::ChooseComposerType(Args args, QWidget *parent) : QWidget(par
     if (!m_args.photoList)
         m_args.photoList = std::make_shared<KvPhotoList>();
     auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 50, 0, 0);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    Header::Args header;
+    header.logoGoesHome = true;
+    header.mode = 0;
+    root->addWidget(new Header(header, this));
+    root->addSpacing(50);
     auto *panel = new QFrame(this);
+    m_panel = panel;
     panel->setObjectName(QStringLiteral("choicePanel"));
     panel->setStyleSheet(QStringLiteral("#choicePanel { background: #f2f2f2; border: 1px solid #bdbdbd; }"));
     root->addWidget(panel, 0, Qt::AlignHCenter | Qt::AlignTop);
     root->addStretch();
-    QWidget *win = window();
-    const QSize size = win && win != this ? win->size() : QSize(1280, 800);
-    panel->setFixedSize(int(size.width() * 0.8), int(size.height() * 0.7));
 
     auto *panelLayout = new QVBoxLayout(panel);
     m_stack = new QStackedWidget(panel);
@@ -134,13 +142,8 @@ ChooseComposerType::ChooseComposerType(Args args, QWidget *parent) : QWidget(par
     o.width = 100;
     o.height = 40;
     o.fontSize = 12;
-    top->addWidget(new AppButton(
-        [this] {
-            // The photo import comes with the intake work.
-            StaticClass::kvMessageDialog(this, QStringLiteral("Funzione non disponibile"),
-                                         QStringLiteral("Questa funzione non è ancora disponibile."));
-        },
-        QStringLiteral("Aggiungi\r\naltre foto"), o));
+    m_addPhotos = new AppButton([this] { addPhotos(); }, QStringLiteral("Aggiungi\r\naltre foto"), o);
+    top->addWidget(m_addPhotos);
     top->addStretch();
     col->addLayout(top);
     auto *line = new QFrame();
@@ -157,18 +160,17 @@ ChooseComposerType::ChooseComposerType(Args args, QWidget *parent) : QWidget(par
     auto *tiles = new QHBoxLayout();
     tiles->setSpacing(30);
     tiles->addStretch();
-    const QSize tile(int(panel->width() * 0.44), int(panel->height() * 0.6));
     auto *automatic = new ChoiceTile(
         QStringLiteral("AUTOCOMPOSIZIONE"), 26,
         QStringLiteral("Le tue foto verranno automaticamente inserite nei layout"),
         QStringLiteral("Potrai comunque apportare le modifiche che preferisci ed utilizzare tutte le funzionalità"),
         true, [this] { chooseAutomatic(); });
-    automatic->setFixedSize(tile);
     auto *manual = new ChoiceTile(
         QStringLiteral("CREA TU"), 24, QStringLiteral("Inserisci manualmente le tue foto in ciascun layout"),
         QStringLiteral("Crea un prodotto unico grazie a tutte le funzionalità presenti nel nostro composer."), false,
         [this] { chooseManual(); });
-    manual->setFixedSize(tile);
+    m_automatic = automatic;
+    m_manual = manual;
     tiles->addWidget(automatic);
     tiles->addWidget(manual);
     tiles->addStretch();
@@ -180,9 +182,36 @@ ChooseComposerType::ChooseComposerType(Args args, QWidget *parent) : QWidget(par
     col->addStretch();
     m_stack->addWidget(content);
 
+    fitToWindow();
     refresh();
     // Once the screen is on the navigator, so that it can open the editor.
     QTimer::singleShot(0, this, [this] { kvLaunch(checkPageNoPhoto(), "ChooseComposerType::checkPageNoPhoto"); });
+}
+
+void ChooseComposerType::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Back from the photo import, the list may hold more photos.
+    fitToWindow();
+    refresh();
+}
+
+void ChooseComposerType::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitToWindow();
+}
+
+void ChooseComposerType::fitToWindow()
+{
+    const QSize window = KvWindowMetrics::windowSize(this);
+    const QSize panel(qRound(window.width() * 0.8), qRound(window.height() * 0.7));
+    if (m_panel->minimumSize() == panel)
+        return;
+    m_panel->setFixedSize(panel);
+    const QSize tile(qRound(panel.width() * 0.44), qRound(panel.height() * 0.6));
+    m_automatic->setFixedSize(tile);
+    m_manual->setFixedSize(tile);
 }
 
 qint64 ChooseComposerType::pagesNeedingPhotos()
@@ -259,6 +288,20 @@ void ChooseComposerType::chooseAutomatic()
 void ChooseComposerType::chooseManual()
 {
     goToScreen(m_args.folderProject, 2);
+}
+
+void ChooseComposerType::addPhotos()
+{
+    PhotoIntakeArgs args;
+    args.folderProject = m_args.folderProject;
+    args.product = m_args.product;
+    args.variant = m_args.productVariation;
+    args.photos = m_args.photoList;
+    args.option = m_args.productOptionsModel;
+    args.theme = m_args.selectedTheme;
+    args.subThemes = m_args.selectedSubThemes;
+    if (Navigator *nav = Navigator::of(this))
+        nav->push(new ChoosePhotos(std::move(args)));
 }
 
 void ChooseComposerType::goToScreen(const QString &folder, qint64 compositionMode)

@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+class AppButton;
+class QFrame;
 class QLabel;
 class QStackedWidget;
 
@@ -46,18 +48,35 @@ public:
     void goToScreen(const QString &folder, qint64 compositionMode);
     void chooseAutomatic();
     void chooseManual();
+    // "Aggiungi altre foto": the photo import with the screen's arguments;
+    // the photos it brings are counted when this screen shows again.
+    void addPhotos();
+
+    AppButton *addPhotosButton() const { return m_addPhotos; }
+    QLabel *unusedLabel() const { return m_unused; }
+    QFrame *panel() const { return m_panel; }
 
 Q_SIGNALS:
     void editorOpened(qint64 compositionMode);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     QCoro::Task<> checkPageNoPhoto();
     void refresh();
+    // The panel and its tiles follow the window's size.
+    void fitToWindow();
 
     Args m_args;
     bool m_loading = true;
     bool m_allowed = false;
     QString m_minimumMessage;
+    QFrame *m_panel = nullptr;
+    QWidget *m_automatic = nullptr;
+    QWidget *m_manual = nullptr;
+    AppButton *m_addPhotos = nullptr;
     QStackedWidget *m_stack = nullptr;
     QLabel *m_unused = nullptr;
     QLabel *m_minimum = nullptr;

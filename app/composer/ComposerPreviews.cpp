@@ -109,8 +109,7 @@ QString packArchive(const QString &folder, const QString &archive)
     std::vector<KvZip::FileEntry> entries;
     for (const QString &path : pagePreviews(folder))
         entries.push_back({path, QFileInfo(path).fileName()});
-    if (entries.empty())
-        return {};
+    // Without page previews the archive is still made, empty.
     KvZip::zipFiles(entries, archive);
     return QFileInfo::exists(archive) ? archive : QString();
 }

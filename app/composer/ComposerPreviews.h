@@ -40,8 +40,8 @@ bool writePng(const QString &path, const QImage &image, QString *error = nullptr
 // The page previews of the folder, sorted by their lower-cased full paths.
 QStringList pagePreviews(const QString &folder);
 // Packs the page previews of the folder under their base names into
-// `archive`, replacing an older one. The archive's path when it exists
-// afterwards, else the empty text (also when there was nothing to pack).
+// `archive`, replacing an older one (an empty archive when there are none).
+// The archive's path when it exists afterwards, else the empty text.
 QString packArchive(const QString &folder, const QString &archive);
 
 // Pages the cart counts: all pages in use, one less when a cover is among them.

@@ -68,6 +68,12 @@ void ImagePlaceHolder::startLoading()
         "ImagePlaceHolder::load");
 }
 
+void ImagePlaceHolder::setCovering(bool covering)
+{
+    m_covering = covering;
+    update();
+}
+
 void ImagePlaceHolder::paintEvent(QPaintEvent *)
 {
     if (m_state == State::Empty)
@@ -90,11 +96,11 @@ void ImagePlaceHolder::paintEvent(QPaintEvent *)
     clip.closeSubpath();
     p.setClipPath(clip);
 
-    auto drawFitted = [&](const QPixmap &pm, QSizeF box) {
+    auto drawFitted = [&](const QPixmap &pm, QSizeF box, Qt::AspectRatioMode mode = Qt::KeepAspectRatio) {
         if (pm.isNull())
             return;
         QSizeF s = pm.deviceIndependentSize();
-        s.scale(box.boundedTo(r.size()), Qt::KeepAspectRatio);
+        s.scale(box.boundedTo(r.size()), mode);
         QRectF target(QPointF(0, 0), s);
         target.moveCenter(r.center());
         p.drawPixmap(target, pm, QRectF(pm.rect()));
@@ -106,7 +112,7 @@ void ImagePlaceHolder::paintEvent(QPaintEvent *)
             drawFitted(m_loader->currentPixmap(), QSizeF(100, 45));
         break;
     case State::Loaded:
-        drawFitted(m_image, r.size());
+        drawFitted(m_image, r.size(), m_covering ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
         break;
     case State::Failed: {
         const QIcon icon = style()->standardIcon(QStyle::SP_MessageBoxCritical);

@@ -22,6 +22,10 @@ public:
     QString url() const { return m_url; }
     QPixmap image() const { return m_image; }
     QMovie *loadingAnimation() const { return m_loader; }
+    // The loaded image fills the whole view, cropped where its shape
+    // differs, instead of fitting inside it.
+    void setCovering(bool covering);
+    bool isCovering() const { return m_covering; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {0, kMinHeight}; }
 
@@ -38,6 +42,7 @@ private:
     QString m_url;
     double m_topLeft = 0;
     double m_topRight = 0;
+    bool m_covering = false;
     State m_state = State::Empty;
     QPixmap m_image;
     QMovie *m_loader = nullptr;

@@ -15,9 +15,7 @@
 #include "theme/KvGlyphs.h"
 #include "utils/AppLocalStorage.h"
 #include "utils/KvAsync.h"
-#include "utils/KvChanges.h"
 #include "utils/KvError.h"
-#include "utils/KvSession.h"
 #include "utils/SimpleModal.h"
 #include "utils/StaticClass.h"
 #include "widgets/KvWindowMetrics.h"
@@ -549,16 +547,12 @@ QCoro::Task<> AccountProfileScreen::deleteProfilo()
             StaticClass::kvMessageDialog(this, deleteFailureTitle, failure);
         co_return;
     }
-    // The account is on its way out: its personal data and tokens leave this
-    // computer now, and the screen that showed them goes with them. Projects
-    // and the cart stay.
-    co_await KvSession::logout();
-    KvChanges::markDirty(KvChanges::User);
+    // Only a request: the deletion completes through the mail the lab sends,
+    // so the customer stays logged in and stored, and the screen stays.
     if (!self)
         co_return;
     const QString text = message && !message->isEmpty() ? *message : deleteDefaultText;
-    QWidget *home = KvNavigate::replaceWithHome(this);
-    StaticClass::kvMessageDialog(home ? home : KvWindowMetrics::mainWindow(), deleteDoneTitle, text);
+    StaticClass::kvMessageDialog(this, deleteDoneTitle, text);
 }
 
 // --- refresh --------------------------------------------------------------------

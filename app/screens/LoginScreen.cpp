@@ -6,6 +6,7 @@
 #include "screens/widgets/common/AppTypographyWidget.h"
 #include "screens/widgets/login/LoginExternal.h"
 #include "screens/widgets/login/LoginKelvora.h"
+#include "screens/widgets/login/LoginPicture.h"
 #include "services/EndpointCall.h"
 #include "theme/AppColors.h"
 #include "utils/AppLocalStorage.h"
@@ -142,6 +143,7 @@ QWidget *LoginScreen::buildWelcome()
     auto *page = new QWidget;
     auto *c = new QVBoxLayout(page);
     c->addStretch();
+    c->addWidget(new LoginPicture(page), 0, Qt::AlignHCenter);
     c->addWidget(text(welcomeTitle, 30, QFont::Bold));
     for (const QString &line : {QStringLiteral("Accedi per continuare o crea il tuo account"),
                                 QStringLiteral("e ottieni il bonus di benvenuto")}) {
@@ -183,6 +185,7 @@ QWidget *LoginScreen::buildInactive()
     auto *page = new QWidget;
     auto *c = new QVBoxLayout(page);
     c->addStretch();
+    c->addWidget(new LoginPicture(page), 0, Qt::AlignHCenter);
     c->addWidget(text(inactiveTitle, 30, QFont::Bold));
     m_inactiveText = label(20, false);
     m_inactiveText->setContentsMargins(20, 20, 20, 20);

@@ -384,11 +384,6 @@ void PreOrderScreen::leaveForLogin()
         navigator->replace(new LoginScreen(LoginScreen::Args{route}), LoginScreen::route);
 }
 
-void PreOrderScreen::showNotAvailable()
-{
-    KvNavigate::showNotAvailable(this);
-}
-
 ModelItemPreOrderPtr PreOrderScreen::findLine(const QString &lineId) const
 {
     const auto &lines = KvCartService::instance().lines();

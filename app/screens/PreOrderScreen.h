@@ -96,7 +96,6 @@ private:
     // Where the cart leads on; the screens that follow join here.
     void leaveForUpload(std::vector<ModelItemPreOrderPtr> flatLines);
     void leaveForLogin();
-    void showNotAvailable();
     ModelItemPreOrderPtr findLine(const QString &lineId) const;
 
     Args m_args;

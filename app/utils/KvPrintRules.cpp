@@ -39,18 +39,30 @@ bool isLowQuality(const KvPhoto &photo, const ProductVariationsModel &variant)
     return printedPixels(photo) < qualityThreshold(variant);
 }
 
+bool ratiosDiffer(double ratio1, double ratio2)
+{
+    constexpr double tolerance = 0.03;
+    // The quotients carry rounding errors of about 1e-16 each; whole pixel
+    // and millimetre sizes never come closer than about 1e-8 to the bound
+    // without reaching it, so this slack only absorbs the rounding.
+    constexpr double slack = 1e-9;
+    return std::abs(ratio1 - ratio2) > tolerance + slack;
+}
+
+bool isOutOfRatio(double pageRatio, double side1, double side2)
+{
+    const double longSide = std::max(side1, side2);
+    const double shortSide = std::min(side1, side2);
+    if (shortSide <= 0)
+        return false;
+    return ratiosDiffer(pageRatio, longSide / shortSide);
+}
+
 bool isOutOfRatio(const KvPhoto &photo, const ProductVariationsModel &variant)
 {
     const auto [pw, ph] = pagePixels(variant);
-    const qint64 w = photo.WidthPhoto_ORIG;
-    const qint64 h = photo.HeightPhoto_ORIG;
-    if (pw <= 0 || ph <= 0 || w <= 0 || h <= 0)
-        return false;
-    const double pageRatio = double(pw) / double(ph);
-    const double photoRatio = double(std::max(w, h)) / double(std::min(w, h));
-    // A tiny slack keeps a difference of exactly 0.03 in ratio despite the
-    // binary form of the two quotients.
-    return std::abs(pageRatio - photoRatio) > 0.03 + 1e-9;
+    const double pageRatio = ph == 0 ? 0 : double(pw) / double(ph);
+    return isOutOfRatio(pageRatio, double(photo.WidthPhoto_ORIG), double(photo.HeightPhoto_ORIG));
 }
 
 Counts count(const std::vector<std::shared_ptr<KvPhoto>> &photos, const ProductVariationsModel &variant)

@@ -25,8 +25,16 @@ qint64 qualityThreshold(const ProductVariationsModel &variant);
 qint64 printedPixels(const KvPhoto &photo);
 // A count equal to the threshold is not low.
 bool isLowQuality(const KvPhoto &photo, const ProductVariationsModel &variant);
+// Two shapes differ when their ratios lie more than 0.03 apart; a difference
+// that is 0.03 as written (1.28 against 1.25) is in ratio, whatever the
+// binary form of the two quotients makes of it. The prints screen, its
+// tiles, the crop dialog and the cart all judge a shape by this one rule.
+bool ratiosDiffer(double ratio1, double ratio2);
+// The page ratio against long side / short side; a side of 0 is never out of
+// ratio.
+bool isOutOfRatio(double pageRatio, double side1, double side2);
 // The count form: page ratio from the page's pixel size, photo ratio from the
-// full-size image; a difference of 0.03 or less is in ratio.
+// full-size image.
 bool isOutOfRatio(const KvPhoto &photo, const ProductVariationsModel &variant);
 
 struct Counts {

@@ -135,6 +135,15 @@ void zipFolder(const QString &folder, const QString &zipPath)
 
 void zipFiles(const std::vector<FileEntry> &entries, const QString &zipPath)
 {
+    if (entries.empty()) {
+        // libzip removes an archive left without entries on close, so the
+        // empty archive (its end record alone) is written here.
+        static const char endRecord[22] = {'P', 'K', 5, 6};
+        QString error;
+        if (!KvFiles::writeAtomic(zipPath, QByteArray(endRecord, sizeof endRecord), &error))
+            throw KvException(QStringLiteral("zip: cannot write ") + zipPath + QStringLiteral(": ") + error);
+        return;
+    }
     zip_t *za = openForWriting(zipPath);
     try {
         for (const FileEntry &entry : entries) {

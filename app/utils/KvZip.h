@@ -24,7 +24,7 @@ struct FileEntry {
 // Packs exactly these files, in this order, streamed from disk. Files that
 // are already compressed (PNG, JPEG) are stored, not deflated again. The
 // archive appears at `zipPath` only when it is complete; with no entries it
-// is not written at all (libzip writes no empty archive). Throws KvException.
+// is an empty archive. Throws KvException.
 void zipFiles(const std::vector<FileEntry> &entries, const QString &zipPath);
 
 struct ExtractLimits {

@@ -197,10 +197,15 @@ TEST(PreviewFiles, CleaningAndPackingTouchOnlyPagePreviews)
 
     EXPECT_TRUE(cleanPreviewFolder(folder).isEmpty());
     EXPECT_EQ(filesIn(folder), QStringList({"notes.txt", "text_0001_t.png"}));
-    // Nothing to pack: no archive, and the old one is gone.
-    touch(archive);
-    EXPECT_TRUE(packArchive(folder, archive).isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(archive));
+    // Nothing to pack: the old archive gives way to an empty one.
+    touch(archive, "old");
+    EXPECT_EQ(packArchive(folder, archive), archive);
+    const QString emptyOut = out.filePath(QStringLiteral("empty"));
+    KvZip::extractSafely(archive, emptyOut);
+    EXPECT_TRUE(QFileInfo(emptyOut).isDir());
+    EXPECT_TRUE(filesIn(emptyOut).isEmpty());
+    // Without a preview folder there is nothing to pack into.
+    EXPECT_TRUE(packArchive(docs.filePath(QStringLiteral("missing")), archive).isEmpty());
 }
 
 TEST(PreviewFiles, NamesThatLeaveTheRootAreRefused)

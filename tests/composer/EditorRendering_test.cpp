@@ -5,8 +5,10 @@
 #include "composer/models/LayoutOfPage.h"
 #include "utils/KvAddress.h"
 
+#include <QHelpEvent>
 #include <QPainter>
 #include <QTest>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -357,6 +359,14 @@ TEST_F(EditorRenderingTest, TapsReachTheEditor)
     QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, offset + QPoint(600, 600));
     QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, QPoint(5, 5)); // outside the page
     EXPECT_EQ(events, (QList<QString>{low->GuIdInComposer, QStringLiteral("badge"), QStringLiteral("page")}));
+    // The badge names itself under the pointer; the rest of the photo does not.
+    const QPoint badge = offset + QPoint(100 + 21, 100 + 21);
+    EXPECT_EQ(canvas->toolTipAt(badge), QStringLiteral("Foto di bassa qualità"));
+    EXPECT_TRUE(canvas->toolTipAt(offset + QPoint(250, 250)).isEmpty());
+    QHelpEvent help(QEvent::ToolTip, badge, canvas->viewport()->mapToGlobal(badge));
+    QCoreApplication::sendEvent(canvas->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Foto di bassa qualità"));
+    QToolTip::hideText();
 
     // Layout boxes: the delete icon of an empty photo box (none on a graphic
     // layout) and of a text box, and the text box itself.

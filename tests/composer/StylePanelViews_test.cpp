@@ -7,6 +7,7 @@
 #include "composer/stylePanels/EditorHeaders.h"
 #include "composer/stylePanels/EffectPanels.h"
 #include "composer/stylePanels/FiltersDialog.h"
+#include "composer/stylePanels/KvColorPickerDialog.h"
 #include "composer/stylePanels/KvElementPropertiesController.h"
 #include "composer/stylePanels/KvElementPropertiesPanel.h"
 #include "composer/stylePanels/ShadowPanelController.h"
@@ -14,10 +15,18 @@
 #include "composer/stylePanels/TextPanelController.h"
 #include "composer/widgets/IconTextButton.h"
 #include "config/ConstantsKv.h"
+#include "generik_widget/ImagePlaceHolder.h"
+#include "generik_widget/KvImageCache.h"
 #include "screens/widgets/common/AppButton.h"
+#include "screens/widgets/common/AppTypographyWidget.h"
+#include "screens/widgets/common/KvLowQualityDialog.h"
+#include "widgets/KvModalDialog.h"
 #include "theme/KvFonts.h"
 
-#include <QColorDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QVariantAnimation>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -110,6 +119,93 @@ TEST_F(StylePanelViewsTest, ColourCardMarksItsSwatchAndThePickerConfirmsOrRestor
     bg.SelectFromColor(QColor(Qt::transparent));
     EXPECT_EQ(bg.selectedIndex(), 11);
     EXPECT_EQ(checkedSwatch(bgCard), -1);
+}
+
+TEST_F(StylePanelViewsTest, ColourPickerHasItsTwoPagesSlidesInAndAnswers)
+{
+    QWidget window;
+    window.resize(1000, 760);
+    ColorComposerPikerController controller;
+    controller.color = QColor::fromRgba(0xFFE91E63);
+    QList<QColor> heard;
+    auto *card = new ColorComposerPiker(
+        &controller, [&] { heard << *controller.color; }, QStringLiteral("Colore bordo"), false, &window);
+    window.show();
+    QTest::mouseClick(card->plusButton(), Qt::LeftButton);
+    QPointer<KvColorPickerDialog> dialog = card->pickerDialog();
+    ASSERT_TRUE(dialog);
+
+    // Italian texts only, two pages, the card 310 x 500.
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Seleziona un colore"));
+    QStringList texts;
+    for (const QLabel *label : dialog->findChildren<QLabel *>())
+        if (!label->text().startsWith(QLatin1Char('#')) && !label->text().isEmpty())
+            texts << label->text();
+    for (const QPushButton *button : dialog->findChildren<QPushButton *>())
+        texts << button->text();
+    texts.sort();
+    EXPECT_EQ(texts, (QStringList{"Annulla", "Conferma", "Luminosità", "Personalizzati", "Primari",
+                                  "Seleziona un colore"}));
+    EXPECT_EQ(dialog->card()->size(), QSize(310, 500));
+    EXPECT_EQ(dialog->currentPage(), 0) << "a primary's shade opens on the primaries";
+    EXPECT_EQ(dialog->currentColor().rgba(), 0xFFE91E63u);
+
+    // It enters from 200 above, transparent, and settles in the middle,
+    // opaque.
+    EXPECT_EQ(dialog->entrance()->easingCurve().type(), QEasingCurve::InOutBack);
+    EXPECT_EQ(dialog->cardOffset(), 200);
+    EXPECT_EQ(dialog->cardOpacity(), 0.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->entrance()->state() == QAbstractAnimation::Stopped; }, 3000));
+    EXPECT_EQ(dialog->cardOffset(), 0);
+    EXPECT_EQ(dialog->cardOpacity(), 1.0);
+    EXPECT_EQ(dialog->card()->geometry().center(), dialog->rect().center());
+    keepShot(&window, QStringLiteral("colour-picker-primaries"));
+
+    // Every pick reaches the card at once: a primary, one of its shades, the
+    // wheel and its brightness.
+    QTest::mouseClick(dialog->primaryButtons()[0], Qt::LeftButton);
+    EXPECT_EQ(card->pickedColor().rgba(), 0xFFF44336u);
+    EXPECT_EQ(dialog->shadeButtons().size(), 10u);
+    QTest::mouseClick(dialog->shadeButtons()[9], Qt::LeftButton);
+    EXPECT_EQ(card->pickedColor().rgba(), 0xFFB71C1Cu);
+    QTest::mouseClick(dialog->pageButton(1), Qt::LeftButton);
+    EXPECT_EQ(dialog->currentPage(), 1);
+    KvColorWheel *wheel = dialog->wheel();
+    dialog->brightness()->setValue(255);
+    const QPoint rim = (wheel->centre() + QPointF(wheel->radius() - 2, 0)).toPoint();
+    QTest::mouseClick(wheel, Qt::LeftButton, {}, rim);
+    EXPECT_GT(card->pickedColor().red(), 240);
+    EXPECT_LT(card->pickedColor().green(), 20);
+    QTest::mouseClick(wheel, Qt::LeftButton, {}, wheel->centre().toPoint());
+    EXPECT_LT(card->pickedColor().hsvSaturation(), 10) << "the centre is without colour";
+    dialog->brightness()->setValue(0);
+    EXPECT_EQ(card->pickedColor().rgba(), 0xFF000000u);
+    keepShot(&window, QStringLiteral("colour-picker-wheel"));
+    EXPECT_TRUE(heard.isEmpty()) << "the owner hears only the answer";
+
+    // "Conferma" answers true with the colour picked last.
+    dialog->setCurrentColor(QColor(0x12, 0x34, 0x56));
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    ASSERT_EQ(heard.size(), 1);
+    EXPECT_EQ(heard.back().rgba(), 0xFF123456u);
+    EXPECT_FALSE(card->pickerDialog());
+
+    // "Annulla" and a click beside the card answer false: the colour from
+    // before comes back.
+    QTest::mouseClick(card->plusButton(), Qt::LeftButton);
+    dialog = card->pickerDialog();
+    ASSERT_TRUE(dialog);
+    dialog->setCurrentColor(QColor(Qt::green));
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    ASSERT_EQ(heard.size(), 2);
+    EXPECT_EQ(heard.back().rgba(), 0xFF123456u);
+    QTest::mouseClick(card->plusButton(), Qt::LeftButton);
+    dialog = card->pickerDialog();
+    ASSERT_TRUE(dialog);
+    dialog->setCurrentColor(QColor(Qt::green));
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_EQ(heard.size(), 3);
+    EXPECT_EQ(heard.back().rgba(), 0xFF123456u);
 }
 
 TEST_F(StylePanelViewsTest, FiltersDialogPreviewsChoosesAndAnswers)
@@ -299,6 +395,50 @@ protected:
 
 } // namespace
 
+TEST_F(StyleInEditorTest, LowQualityExplanationShowsTheLabsIllustration)
+{
+    QWidget window;
+    window.resize(1000, 760);
+    window.show();
+    QPointer<KvModalDialog> dialog = KvLowQualityDialog::open(&window);
+    ASSERT_TRUE(dialog);
+    QStringList labels;
+    for (const QLabel *label : dialog->findChildren<QLabel *>())
+        if (!label->text().isEmpty())
+            labels << label->text();
+    EXPECT_TRUE(labels.contains(QStringLiteral("La foto è di bassa qualità")));
+    const QLabel *sign = dialog->findChild<QLabel *>(QStringLiteral("lowQualitySign"));
+    ASSERT_TRUE(sign);
+    EXPECT_EQ(sign->pixmap().size(), QSize(24, 24));
+    ImagePlaceHolder *picture = KvLowQualityDialog::illustration(dialog);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->url(), KvSettings::current().imageHost + QStringLiteral("/image/app/low-quality-photo.png"));
+    EXPECT_EQ(picture->size(), QSize(400, 350));
+    EXPECT_TRUE(picture->isCovering());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return picture->state() == ImagePlaceHolder::State::Loaded; }, 5000));
+    keepShot(dialog, QStringLiteral("low-quality"));
+
+    // "Ok", orange and 60 wide, closes it.
+    AppButton *ok = nullptr;
+    for (AppButton *b : dialog->findChildren<AppButton *>())
+        if (b->labelView() && b->labelView()->label()->text() == QStringLiteral("Ok"))
+            ok = b;
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->width(), 60);
+    EXPECT_EQ(ok->options().bgColor, QColor::fromRgba(0xFFFF6600));
+    QSignalSpy finished(dialog.data(), &QDialog::finished);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(finished.size(), 1);
+
+    // An illustration that cannot be had shows the error sign.
+    KvImageCache::resetForTests();
+    KvImageCache::setCacheDirectory(cache.path() + QStringLiteral("/again"));
+    lab->scriptOnce("image", FakeLab::Script::status(404));
+    dialog = KvLowQualityDialog::open(&window);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return KvLowQualityDialog::illustration(dialog)->state() == ImagePlaceHolder::State::Failed; }, 5000));
+}
+
 TEST_F(StyleInEditorTest, HeaderAndPanelsEditTheSelectedPhotoWithUndo)
 {
     const QString folder = newFolder();
@@ -314,7 +454,7 @@ TEST_F(StyleInEditorTest, HeaderAndPanelsEditTheSelectedPhotoWithUndo)
     photo->top = 40;
     editor->addElementInPage(photo);
     QTest::qWait(20);
-    editor->tapPanelManagement(1);
+    editor->tapPanelManagement(ComposerPanel::Photos);
     editor->callBackOnTapElementInPage(photo);
     QTest::qWait(20);
 
@@ -395,7 +535,7 @@ TEST_F(StyleInEditorTest, TextPanelAddsABoxThroughTheTextBarAndEditsIt)
     ComposerScreen *editor = openComposed(w, folder);
     runTask(editor->changePage(2));
     editor->onTapInPage();
-    editor->tapPanelManagement(6);
+    editor->tapPanelManagement(ComposerPanel::Text);
     QTest::qWait(20);
     ASSERT_TRUE(editor->headerBarView());
     EXPECT_EQ(editor->headerBarView()->objectName(), QStringLiteral("TextHeader"));

@@ -8,6 +8,8 @@
 #include "composer/models/ListlayoutOfPage.h"
 #include "composer/models/MarginCut.h"
 #include "composer/models/modelsDesign/ThemeModel.h"
+#include "composer/optionScreens/ShopChoices.h"
+#include "screens/widgets/product/ProductFlow.h"
 #include "services/EndpointCall.h"
 
 class DemoCatalogueTest : public LabTest { };
@@ -64,6 +66,16 @@ TEST_F(DemoCatalogueTest, EveryProductAndItsDesignReadBack)
             in.list<ThemeModel>("themes_backgrounds", [](const JsonIn &t) { return ThemeModel::fromJson(t); });
             in.list<FashionItem>("fashion_data", [](const JsonIn &f) { return FashionItem::fromJson(f); });
             in.list<ProductOptionsModel>("options", [](const JsonIn &o) { return ProductOptionsModel::fromJson(o); });
+            // A demo product that leads to the mandatory products screen has
+            // something to pick there: that screen shows an empty mandatory
+            // list as an empty grid.
+            if (ProductFlow::decide(ProductFlow::factsOf(product, variant, std::nullopt))
+                == ProductFlow::Outcome::OptionsMandatory) {
+                auto offered = DesignReading::optionList(*design, "mandatory_products");
+                if (!offered)
+                    offered = DesignReading::optionList(*design, "options");
+                EXPECT_TRUE(offered && !offered->empty()) << "variant " << *variant.idProduct;
+            }
         }
     }
 }

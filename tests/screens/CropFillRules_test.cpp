@@ -1,4 +1,6 @@
 #include "screens/widgets/crop_fill/CropFillRules.h"
+#include "screens/widgets/crop_fill/KvCropFill.h"
+#include "utils/KvPrintRules.h"
 
 #include <gtest/gtest.h>
 
@@ -25,15 +27,14 @@ KvPhoto photo(qint64 w, qint64 h, std::optional<KvAreaCrop> crop = std::nullopt)
 
 TEST(CropFillRules, PageSizeThresholdAndQuality)
 {
-    EXPECT_EQ(CropFillRules::pageSizePixels(page(152, 102)), std::make_pair(qint64(1520), qint64(1020)));
-    EXPECT_EQ(CropFillRules::pageSizePixels(page(152, 102, 300)), std::make_pair(qint64(1795), qint64(1204)));
-    EXPECT_EQ(CropFillRules::qualityThreshold(page(152, 102)), 1520 * 1020);
-    EXPECT_EQ(CropFillRules::qualityThreshold(page(152, 102, 300, 42)), 42);
+    EXPECT_EQ(KvPrintRules::pagePixels(page(152, 102)), std::make_pair(qint64(1520), qint64(1020)));
+    EXPECT_EQ(KvPrintRules::pagePixels(page(152, 102, 300)), std::make_pair(qint64(1795), qint64(1204)));
+    EXPECT_EQ(KvPrintRules::qualityThreshold(page(152, 102)), 1520 * 1020);
+    EXPECT_EQ(KvPrintRules::qualityThreshold(page(152, 102, 300, 42)), 42);
 
-    const qint64 threshold = CropFillRules::qualityThreshold(page(152, 102));
-    EXPECT_FALSE(CropFillRules::isLowQuality(photo(1520, 1020), threshold));
-    EXPECT_TRUE(CropFillRules::isLowQuality(photo(1519, 1020), threshold));
-    EXPECT_EQ(CropFillRules::pixelCount(photo(4000, 3000, KvAreaCrop(0, 0, 0.5, 0.5))), 3000000);
+    EXPECT_FALSE(KvPrintRules::isLowQuality(photo(1520, 1020), page(152, 102)));
+    EXPECT_TRUE(KvPrintRules::isLowQuality(photo(1519, 1020), page(152, 102)));
+    EXPECT_EQ(KvPrintRules::printedPixels(photo(4000, 3000, KvAreaCrop(0, 0, 0.5, 0.5))), 3000000);
 }
 
 TEST(CropFillRules, RatioTestInBothForms)
@@ -43,11 +44,46 @@ TEST(CropFillRules, RatioTestInBothForms)
     EXPECT_TRUE(CropFillRules::tileNotRatio(photo(4000, 3000), print));
     EXPECT_TRUE(CropFillRules::tileNotRatio(photo(3000, 4000), print)) << "the long side over the short";
     EXPECT_FALSE(CropFillRules::tileNotRatio(photo(4000, 3000, KvAreaCrop(0, 0, 1, 0.9)), print));
-    EXPECT_TRUE(CropFillRules::countNotRatio(photo(4000, 3000, KvAreaCrop(0, 0, 1, 0.9)), print))
+    EXPECT_TRUE(KvPrintRules::isOutOfRatio(photo(4000, 3000, KvAreaCrop(0, 0, 1, 0.9)), print))
         << "the count looks at the full-size image, cropped or not";
     // A portrait page is never turned: every photo is out of ratio.
     EXPECT_TRUE(CropFillRules::tileNotRatio(photo(3000, 2000), page(102, 152)));
     EXPECT_TRUE(CropFillRules::tileNotRatio(photo(2000, 3000), page(102, 152)));
+}
+
+// The tile's badge, the screen's counts, the crop dialog's white bands and the
+// cart's recount must agree on every photo, above all at the 0.03 bound,
+// where the two quotients carry rounding errors (1.28 - 1.25 is
+// 0.030000000000000027 in binary).
+TEST(CropFillRules, EveryPlaceJudgesTheRatioBoundaryAlike)
+{
+    struct Case {
+        qint64 pageW, pageH; // millimetres, 254 dpi: pixels are ten times these
+        qint64 photoW, photoH;
+        bool out;
+    };
+    const Case cases[] = {
+        {125, 100, 1250, 1000, false}, // the same shape
+        {125, 100, 1280, 1000, false}, // 1.28: exactly 0.03 above
+        {125, 100, 1220, 1000, false}, // 1.22: exactly 0.03 below
+        {125, 100, 1000, 1280, false}, // turned: long side over short side
+        {125, 100, 1281, 1000, true},  {125, 100, 1219, 1000, true}, {150, 100, 1530, 1000, false},
+        {150, 100, 1470, 1000, false}, {150, 100, 1531, 1000, true}, {150, 100, 1469, 1000, true},
+    };
+    for (const Case &c : cases) {
+        const ProductVariationsModel v = page(c.pageW, c.pageH);
+        KvPhoto p(QStringLiteral("g"), QStringLiteral("/p.jpg"), c.photoW, c.photoH, QStringLiteral("/t.jpg"), c.photoW,
+                  c.photoH);
+        const auto where = testing::Message() << c.pageW << "x" << c.pageH << " " << c.photoW << "x" << c.photoH;
+        EXPECT_EQ(CropFillRules::tileNotRatio(p, v), c.out) << where;
+        EXPECT_EQ(CropFillRules::count({std::make_shared<KvPhoto>(p)}, v).uncroppedOutOfRatio, c.out ? 1 : 0) << where;
+        EXPECT_EQ(KvPrintRules::count({std::make_shared<KvPhoto>(p)}, v).whiteBands, c.out ? 1 : 0) << where;
+        const double pageRatio = double(c.pageW) / double(c.pageH);
+        EXPECT_EQ(KvCropFill::showsWhiteBands(double(std::max(c.photoW, c.photoH)),
+                                              double(std::min(c.photoW, c.photoH)), pageRatio, false),
+                  c.out)
+            << where;
+    }
 }
 
 TEST(CropFillRules, CountsAsAWhole)
@@ -133,6 +169,16 @@ TEST(CropFillRules, DialogRatioSheetAndCopies)
     EXPECT_FALSE(CropFillRules::copiesRefusal(100, open));
     EXPECT_EQ(CropFillRules::copiesRefusal(101, open),
               QString("Per il formato selezionato il numero massimo di foto da selezionare è 100"));
+    // As the backend sends them: a format without "max_copy" takes 100
+    // photos, one that says 0 takes none.
+    const auto fromBackend = [](const char *json) { return ProductVariationsModel::fromJson(Json::parse(json)); };
+    const auto unbounded = fromBackend(R"({"id_product": 7, "photo_type": 1})");
+    EXPECT_FALSE(CropFillRules::copiesRefusal(100, unbounded));
+    EXPECT_EQ(CropFillRules::copiesRefusal(101, unbounded),
+              QString("Per il formato selezionato il numero massimo di foto da selezionare è 100"));
+    EXPECT_EQ(CropFillRules::copiesRefusal(1, fromBackend(R"({"id_product": 7, "max_copy": 0})")),
+              QString("Per il formato selezionato il numero massimo di foto da selezionare è 0"));
+
     ProductVariationsModel bounded;
     bounded.minCopy = 10;
     EXPECT_EQ(CropFillRules::copiesRefusal(9, bounded),

@@ -3,12 +3,15 @@
 #include "composer/ChooseComposerType.h"
 #include "composer/ComposerScreen.h"
 #include "screens/ChooseSource.h"
+#include "screens/widgets/common/AppButton.h"
 #include "services/ChoosePhotos.h"
 #include "support/KvImageFixtures.h"
 #include "support/KvOpenDialogs.h"
+#include "widgets/Header/Header.h"
 #include "widgets/Navigator.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 
 namespace {
 
@@ -189,6 +192,65 @@ TEST_F(ChoosePhotosTest, NextScreenByPhotoType)
         kvdialogs::closeAll();
         nav->popUntil([](QWidget *, const QString &) { return false; });
     }
+}
+
+TEST_F(ChoosePhotosTest, CompositionChoiceHasItsHeaderAddsPhotosAndCountsThemOnReturn)
+{
+    const QString good = picked.filePath("estate.jpg");
+    ASSERT_TRUE(kvfixtures::writeJpeg(good, 640, 480));
+    files->pickedImages = {good};
+    nav->resize(1000, 700);
+
+    ChooseComposerType::Args args;
+    args.folderProject = QStringLiteral("progettoScelta");
+    args.productVariation.idProduct = 1011;
+    args.productVariation.photoType = 3;
+    args.productVariation.doShowAutocompose = 1;
+    args.photoList->push_back(std::make_shared<KvPhoto>());
+    args.photoList->back()->Photo_Guid = QStringLiteral("prima");
+    args.productOptionsModel = ProductOptionsModel{};
+    args.productOptionsModel->id = 7;
+    args.selectedTheme = ThemeModel{};
+    args.selectedSubThemes = std::vector<SubThemeDetails>(2);
+    auto *choice = new ChooseComposerType(args);
+    nav->push(choice);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !choice->isLoading(); }, 2000));
+
+    // The app header in mode 0 above a panel sized from the window, also
+    // when the window changes.
+    auto *header = choice->findChild<Header *>();
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->args().mode, 0);
+    EXPECT_EQ(choice->panel()->size(), QSize(800, 490));
+    nav->resize(1200, 900);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return choice->panel()->size() == QSize(960, 630); }, 2000))
+        << choice->panel()->size().width() << "x" << choice->panel()->size().height();
+    EXPECT_TRUE(choice->unusedLabel()->text().contains(QStringLiteral("<b>1</b>")));
+
+    // "Aggiungi altre foto" opens the import with the same arguments.
+    choice->addPhotosButton()->click();
+    auto *import = qobject_cast<ChoosePhotos *>(nav->top());
+    ASSERT_NE(import, nullptr);
+    EXPECT_EQ(import->args().photos, args.photoList) << "the choice's own list";
+    EXPECT_EQ(import->args().folderProject, args.folderProject);
+    EXPECT_EQ(import->args().variant.idProduct, 1011);
+    ASSERT_TRUE(import->args().option.has_value());
+    EXPECT_EQ(import->args().option->id, 7);
+    EXPECT_TRUE(import->args().theme.has_value());
+    ASSERT_TRUE(import->args().subThemes.has_value());
+    EXPECT_EQ(import->args().subThemes->size(), 2u);
+    EXPECT_FALSE(import->args().fashion.has_value());
+    QPointer<ChoosePhotos> guard(import);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !guard || guard->isFinished(); }, 20000));
+    EXPECT_EQ(args.photoList->size(), 2u);
+    EXPECT_EQ(IntakeHandOver::lastTarget, IntakeHandOver::Target::ComposerType);
+
+    // Back on the first choice, the new photo is counted.
+    nav->popUntil([&](QWidget *screen, const QString &) { return screen == choice; });
+    ASSERT_EQ(nav->top(), choice);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return choice->unusedLabel()->text().contains(QStringLiteral("<b>2</b>")); }, 2000))
+        << choice->unusedLabel()->text().toStdString();
 }
 
 TEST_F(ChoosePhotosTest, NothingPickedLeavesAndCancelStopsAfterThePhotoInProgress)

@@ -15,6 +15,7 @@
 #include <array>
 #include <functional>
 
+class LayoutOfPage;
 class TransformableBox;
 struct TransformableBoxSettings;
 class QMimeData;
@@ -158,6 +159,10 @@ public:
     void hideTransformBox();
     TransformableBox *transformBox() const { return m_transformBox; }
 
+    // The tooltip over a point of the view: the low-quality badge's, else
+    // none.
+    QString toolTipAt(const QPoint &viewportPos) const;
+
 Q_SIGNALS:
     // A secondary click: over an element's view (`element` none over the
     // transformable box) or over the page, with the keys held.
@@ -169,6 +174,7 @@ Q_SIGNALS:
     void payloadDropped(const QMimeData *mime, const QPointF &scenePos);
 
 protected:
+    bool viewportEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -180,6 +186,16 @@ private:
     ComposerCanvasItem *ensureItem(QHash<QString, ComposerCanvasItem *> &items, const QString &key);
     void dropStale(QHash<QString, ComposerCanvasItem *> &items, const QSet<QString> &keep);
     void updatePageChrome();
+    // The pieces of the lower layer, bottom to top.
+    struct LowerPass;
+    ComposerCanvasItem *lowerItem(LowerPass &pass, const QString &key, double z);
+    void followSelectionWithGuides(double w, double h);
+    void placeBackgrounds(LowerPass &pass, const LayoutOfPage &layout);
+    void placePhotoBox(LowerPass &pass, int index, const ElmentDimensionPtr &box, bool graphic);
+    void placeMaskBox(LowerPass &pass, int index, const ElmentDimensionPtr &box);
+    void placeTextBox(LowerPass &pass, int index, const ElmentDimensionPtr &box);
+    void placeGuides(LowerPass &pass);
+    void placePageDesign(LowerPass &pass, int index, const ElmentDimensionPtr &box);
     void onPictureReady(const QString &address);
 
     Context m_context;

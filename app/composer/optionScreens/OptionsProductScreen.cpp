@@ -122,10 +122,9 @@ QCoro::Task<> OptionsProductScreen::getOptionsValue()
         std::optional<std::vector<ProductOptionsModel>> list;
         if (m_kind == Kind::Mandatory)
             list = DesignReading::optionList(*design, "mandatory_products");
-        // A design that lists no mandatory product offers its options
-        // instead: an empty grid would leave the customer with nothing to
-        // pick and no way on.
-        if (!list || list->empty())
+        // Only a design without a mandatory list offers its options here; an
+        // empty mandatory list is an empty grid.
+        if (!list)
             list = DesignReading::optionList(*design, "options");
         // A design without a list shows an empty grid.
         if (list)

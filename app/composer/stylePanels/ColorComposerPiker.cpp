@@ -1,8 +1,8 @@
 #include "composer/stylePanels/ColorComposerPiker.h"
 
+#include "composer/stylePanels/KvColorPickerDialog.h"
 #include "composer/stylePanels/StylePanelsCommon.h"
 
-#include <QColorDialog>
 #include <QEasingCurve>
 #include <QGridLayout>
 #include <QLabel>
@@ -248,19 +248,14 @@ void ColorComposerPiker::getButtonColorIcon()
     refresh();
     if (m_dialog)
         return;
-    auto *dialog = new QColorDialog(m_pickedColor, window());
-    dialog->setWindowTitle(QStringLiteral("Seleziona un colore"));
-    dialog->setOption(QColorDialog::ShowAlphaChannel, false);
-    dialog->setOption(QColorDialog::DontUseNativeDialog, true);
-    dialog->setModal(true);
-    dialog->resize(310, 500);
-    connect(dialog, &QColorDialog::currentColorChanged, this, [this](const QColor &c) {
-        if (c.isValid())
-            m_pickedColor = c;
+    auto *dialog = new KvColorPickerDialog(m_pickedColor, this);
+    connect(dialog, &KvColorPickerDialog::currentColorChanged, this, [this](const QColor &c) {
+        m_pickedColor = c;
+        refresh();
     });
-    connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
+    // The dialog deletes itself once it has finished.
+    connect(dialog, &QDialog::finished, this, [this](int result) {
         m_dialog = nullptr;
-        dialog->deleteLater();
         finishPicker(result == QDialog::Accepted);
     });
     m_dialog = dialog;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "composer/stylePanels/KvColorPickerDialog.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QPointer>
@@ -9,7 +11,6 @@
 #include <functional>
 #include <optional>
 
-#include <QColorDialog>
 class QVariantAnimation;
 
 // The selection state of one swatch of a colour card.
@@ -92,7 +93,7 @@ public:
     const QList<ButtonColorComposer *> &swatches() const { return m_swatches; }
     QAbstractButton *plusButton() const { return m_plus; }
     // The picker while it is open.
-    QColorDialog *pickerDialog() const { return m_dialog; }
+    KvColorPickerDialog *pickerDialog() const { return m_dialog; }
 
     // A swatch tap: select it, take its colour, tell the owner.
     void applyColor(const QColor &color);
@@ -112,5 +113,5 @@ private:
     QColor m_previousColor = Qt::transparent;
     QList<ButtonColorComposer *> m_swatches;
     QAbstractButton *m_plus = nullptr;
-    QPointer<QColorDialog> m_dialog;
+    QPointer<KvColorPickerDialog> m_dialog;
 };

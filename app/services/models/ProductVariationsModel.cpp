@@ -15,7 +15,10 @@ ProductVariationsModel ProductVariationsModel::fromJson(const JsonIn &in)
     v.idProduct = in.optInt("id_product");
     v.description = in.optString("description");
     v.minCopy = in.integer("min_copy", 0);
-    v.maxCopy = in.integer("max_copy", 0);
+    // A format that names no upper bound takes up to 100 photos; 0 would
+    // refuse every prints order. A "max_copy" that is present, 0 included,
+    // is kept as it is.
+    v.maxCopy = in.integer("max_copy", 100);
     v.changeCopy = in.optInt("change_copy");
     v.quality = in.optInt("quality");
     v.aspectRatio = in.optReal("aspect_ratio");

@@ -348,7 +348,7 @@ TEST_F(AccountProfileTest, PasswordResetAsksFirstAndReportsTheOutcome)
         QTest::qWaitFor([&] { return dialogBody(AccountProfileScreen::passwordTitle) == "Riprova più tardi"; }, 5000));
 }
 
-TEST_F(AccountProfileTest, DeletionRequestAsksFirstThenClearsTheLocalAccount)
+TEST_F(AccountProfileTest, DeletionRequestAsksFirstAndLeavesTheAccountInPlace)
 {
     logInDemo();
     runTask(AppLocalStorage::setLocalData(AppLocalStorage::keys.googleAccessToken, Json("google-at")));
@@ -370,10 +370,20 @@ TEST_F(AccountProfileTest, DeletionRequestAsksFirstThenClearsTheLocalAccount)
     ASSERT_TRUE(kvscreen::waitForDialog(window.get(), AccountProfileScreen::deleteDoneTitle));
     EXPECT_EQ(dialogBody(AccountProfileScreen::deleteDoneTitle), AccountProfileScreen::deleteDefaultText);
     EXPECT_EQ(lab->requestsTo("delete_profile").back().json()["email"], "demo@kelvora.example");
-    EXPECT_FALSE(ConstantsKv::userIsLogged);
-    EXPECT_FALSE(runTask(AppLocalStorage::getLocalData(AppLocalStorage::keys.customer)).has_value());
-    EXPECT_FALSE(credentials->secrets.contains(AppLocalStorage::keys.userToken));
-    EXPECT_FALSE(credentials->secrets.contains(AppLocalStorage::keys.googleAccessToken));
-    ASSERT_TRUE(nav->top());
-    EXPECT_EQ(nav->top()->objectName(), QStringLiteral("homeMarker"));
+    // The deletion completes through the mail: the customer stays logged in
+    // and stored, and the screen stays where it is.
+    EXPECT_TRUE(ConstantsKv::userIsLogged);
+    EXPECT_TRUE(runTask(AppLocalStorage::getUserModel()).id.has_value());
+    EXPECT_TRUE(credentials->secrets.contains(AppLocalStorage::keys.userToken));
+    EXPECT_TRUE(credentials->secrets.contains(AppLocalStorage::keys.googleAccessToken));
+    EXPECT_EQ(nav->top(), screen);
+    kvscreen::closeDialogs(window.get());
+
+    // The lab's own message when it sends one.
+    lab->scriptOnce("delete_profile", FakeLab::Script::reply({{"code", 200}, {"message", "Controlla la posta"}}));
+    screen->deleteButton()->click();
+    kvscreen::press(kvscreen::dialogTitled(window.get(), AccountProfileScreen::deleteAskTitle), "SI");
+    ASSERT_TRUE(kvscreen::waitForDialog(window.get(), AccountProfileScreen::deleteDoneTitle));
+    EXPECT_EQ(dialogBody(AccountProfileScreen::deleteDoneTitle), QStringLiteral("Controlla la posta"));
+    EXPECT_EQ(nav->top(), screen);
 }

@@ -7,6 +7,7 @@
 #include "screens/widgets/common/AppInput.h"
 #include "screens/widgets/login/LoginExternal.h"
 #include "screens/widgets/login/LoginKelvora.h"
+#include "screens/widgets/login/LoginPicture.h"
 #include "screens/widgets/login/LoginValidator.h"
 #include "utils/AppLocalStorage.h"
 #include "utils/KvError.h"
@@ -405,6 +406,22 @@ TEST_F(LoginScreenTest, PanelsShowWhatTheStateAllows)
     EXPECT_TRUE(screen->appleButton()->isVisibleTo(screen));
     EXPECT_FALSE(screen->logoutButton()->isVisibleTo(screen));
     EXPECT_TRUE(screen->backArrow()->isVisibleTo(screen));
+    // The account picture, 96 high, stands above "Accedi o Registrati".
+    const auto pictures = screen->findChildren<LoginPicture *>();
+    ASSERT_EQ(pictures.size(), 2) << "the welcome and the inactive-account panels";
+    LoginPicture *picture = pictures.front()->isVisibleTo(screen) ? pictures.front() : pictures.back();
+    ASSERT_TRUE(picture->isVisibleTo(screen));
+    EXPECT_EQ(picture->height(), 96);
+    QLabel *title = nullptr;
+    for (QLabel *l : screen->findChildren<QLabel *>())
+        if (l->text() == LoginScreen::welcomeTitle)
+            title = l;
+    ASSERT_TRUE(title);
+    EXPECT_LT(picture->mapTo(screen, QPoint(0, picture->height())).y(), title->mapTo(screen, QPoint(0, 1)).y());
+    const QImage drawn = LoginPicture::draw(96, 1).toImage();
+    EXPECT_EQ(drawn.pixelColor(44, 34), QColor(0xFF, 0x66, 0x00)) << "the figure's head";
+    EXPECT_EQ(drawn.pixelColor(74, 74), QColor(Qt::white)) << "the plus";
+    EXPECT_EQ(drawn.pixelColor(1, 1).alpha(), 0);
 
     // The password step: the held e-mail read-only, the password hidden
     // until the eye is tapped.

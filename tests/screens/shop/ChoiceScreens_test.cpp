@@ -249,17 +249,27 @@ TEST_F(ChoiceScreensTest, MandatoryProductsComeFirstAndShowTheirPrices)
     ASSERT_EQ(ShopHandOver::lastTarget, ShopHandOver::Target::ChooseSource);
     EXPECT_EQ(ShopHandOver::lastChooseSource->option->id, 31);
 
-    // An empty mandatory list offers the options, so that the customer can go on.
-    serveDesign({{"mandatory_products", Json::array()},
-                 {"options", {{{"id", 1}, {"name", "Carta lucida"}, {"filestream", "AA=="}}}}});
+    // An empty mandatory list is an empty grid, options or not, and "Crea ora"
+    // stays disabled.
+    const Json paper = {{{"id", 1}, {"name", "Carta lucida"}, {"filestream", "AA=="}}};
+    serveDesign({{"mandatory_products", Json::array()}, {"options", paper}});
     auto *empty = new OptionsMandatoryScreen({variant(102, 1021), product(102), std::nullopt});
     nav->push(empty);
     ASSERT_TRUE(waitFor([&] { return !empty->isLoading(); }));
-    ASSERT_EQ(empty->grid()->model()->rowCount(), 1);
-    EXPECT_EQ(empty->grid()->tileModel()->tiles()[0].title, QStringLiteral("Carta lucida"));
-    EXPECT_FALSE(empty->createButton()->isEnabled());
+    EXPECT_EQ(empty->grid()->model()->rowCount(), 0);
     empty->tapOption(0);
-    EXPECT_TRUE(empty->createButton()->isEnabled());
+    EXPECT_FALSE(empty->createButton()->isEnabled());
+
+    // Without a mandatory list the options are offered.
+    serveDesign({{"options", paper}});
+    auto *options = new OptionsMandatoryScreen({variant(102, 1021), product(102), std::nullopt});
+    nav->push(options);
+    ASSERT_TRUE(waitFor([&] { return !options->isLoading(); }));
+    ASSERT_EQ(options->grid()->model()->rowCount(), 1);
+    EXPECT_EQ(options->grid()->tileModel()->tiles()[0].title, QStringLiteral("Carta lucida"));
+    EXPECT_FALSE(options->createButton()->isEnabled());
+    options->tapOption(0);
+    EXPECT_TRUE(options->createButton()->isEnabled());
 
     // Neither list: an empty grid; a failed design: the message too.
     serveDesign({{"pages", Json::array()}});

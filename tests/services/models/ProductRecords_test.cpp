@@ -89,8 +89,9 @@ TEST(ProductRecords, EmptyObjectsGiveTheDocumentedDefaults)
               R"({"long_description":null,"variations":[],"images":null,"offers":null,"reviews":null,)"
               R"("shipment":null,"technical_sheet":null,"description":null,"price_text":null,"id":null,)"
               R"("type_product_sheet":0,"childrens":[],"guidParentInPreOrder":""})");
+    // A missing "max_copy" reads as 100: 0 would refuse every prints order.
     EXPECT_EQ(written<ProductVariationsModel>("{}"),
-              R"({"id_product":null,"description":null,"min_copy":0,"max_copy":0,"change_copy":null,"quality":null,)"
+              R"({"id_product":null,"description":null,"min_copy":0,"max_copy":100,"change_copy":null,"quality":null,)"
               R"("aspect_ratio":null,"dpi":null,"pix_resize":null,"pix_yellow":null,"cover":null,"page_width":null,)"
               R"("page_height":null,"min_sheets":null,"max_sheets":null,"multi_selection":null,"photo_type":null,)"
               R"("page_type":null,"do_not_select_background":null,"do_show_autocompose":0,"do_show_reorder":0,)"

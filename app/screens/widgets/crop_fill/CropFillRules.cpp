@@ -6,7 +6,6 @@ namespace CropFillRules {
 
 namespace {
 
-constexpr double kRatioTolerance = 0.03;
 constexpr double kSheetLongSide = 190;
 
 double millimetreRatio(const ProductVariationsModel &variant)
@@ -17,68 +16,24 @@ double millimetreRatio(const ProductVariationsModel &variant)
 
 } // namespace
 
-std::pair<qint64, qint64> pageSizePixels(const ProductVariationsModel &variant)
-{
-    const qint64 dpi = variant.dpi.value_or(254);
-    auto pixels = [dpi](qint64 mm) { return qint64(std::floor(double(mm * dpi) / 25.4)); };
-    return {pixels(variant.pageWidth.value_or(0)), pixels(variant.pageHeight.value_or(0))};
-}
-
-qint64 qualityThreshold(const ProductVariationsModel &variant)
-{
-    if (variant.pixYellow)
-        return *variant.pixYellow;
-    const auto [w, h] = pageSizePixels(variant);
-    return w * h;
-}
-
-qint64 pixelCount(const KvPhoto &photo)
-{
-    if (!photo.AreaCrop)
-        return photo.WidthPhoto_ORIG * photo.HeightPhoto_ORIG;
-    return qint64(std::floor(double(photo.WidthPhoto_ORIG) * photo.AreaCrop->width * double(photo.HeightPhoto_ORIG)
-                             * photo.AreaCrop->height));
-}
-
-bool isLowQuality(const KvPhoto &photo, qint64 threshold)
-{
-    return pixelCount(photo) < threshold;
-}
-
-bool isOutOfRatio(double pageRatio, double side1, double side2)
-{
-    const double longSide = std::max(side1, side2);
-    const double shortSide = std::min(side1, side2);
-    if (shortSide <= 0)
-        return false;
-    return std::abs(pageRatio - longSide / shortSide) > kRatioTolerance;
-}
-
 bool tileNotRatio(const KvPhoto &photo, const ProductVariationsModel &variant)
 {
     if (photo.AreaCrop)
         return false;
-    return isOutOfRatio(millimetreRatio(variant), double(photo.WidthPhoto_TMB), double(photo.HeightPhoto_TMB));
-}
-
-bool countNotRatio(const KvPhoto &photo, const ProductVariationsModel &variant)
-{
-    const auto [w, h] = pageSizePixels(variant);
-    const double pageRatio = h == 0 ? 0 : double(w) / double(h);
-    return isOutOfRatio(pageRatio, double(photo.WidthPhoto_ORIG), double(photo.HeightPhoto_ORIG));
+    return KvPrintRules::isOutOfRatio(millimetreRatio(variant), double(photo.WidthPhoto_TMB),
+                                      double(photo.HeightPhoto_TMB));
 }
 
 Counts count(const KvPhotoList &photos, const ProductVariationsModel &variant)
 {
     Counts counts;
-    const qint64 threshold = qualityThreshold(variant);
     for (const auto &photo : photos) {
         if (!photo)
             continue;
         counts.totalCopies += photo->n_copy;
-        if (isLowQuality(*photo, threshold))
+        if (KvPrintRules::isLowQuality(*photo, variant))
             ++counts.lowQuality;
-        if (countNotRatio(*photo, variant)) {
+        if (KvPrintRules::isOutOfRatio(*photo, variant)) {
             ++counts.outOfRatio;
             if (!photo->AreaCrop)
                 ++counts.uncroppedOutOfRatio;

@@ -2,6 +2,7 @@
 
 #include "composer/models/KvPhoto.h"
 #include "services/models/ProductVariationsModel.h"
+#include "utils/KvPrintRules.h"
 
 #include <QRectF>
 #include <QString>
@@ -9,30 +10,17 @@
 #include <optional>
 #include <utility>
 
-// The rules of a photo print: the page in pixels, the quality threshold, the
-// ratio test, the automatic crop and the sheet the tile draws, and the one
-// way a crop changes (which always makes the photo go up again).
+// The rules of the prints screen: the tile's ratio test, the counts, the
+// automatic crop and the sheet the tile draws, and the one way a crop changes
+// (which always makes the photo go up again).
 namespace CropFillRules {
 
-// Page width and height in pixels: millimetres x dpi (254 when absent) / 25.4,
-// fraction dropped.
-std::pair<qint64, qint64> pageSizePixels(const ProductVariationsModel &variant);
-// "pix_yellow", else the page's pixel area.
-qint64 qualityThreshold(const ProductVariationsModel &variant);
-// Pixels of the full-size image the print uses (its crop, when it has one).
-qint64 pixelCount(const KvPhoto &photo);
-// Below the threshold; a count equal to it is not low.
-bool isLowQuality(const KvPhoto &photo, qint64 threshold);
+// The page size, the quality threshold, the low-quality test and the ratio
+// rule are the prints rules of KvPrintRules, shared with the cart.
 
-// |page ratio - long side / short side| > 0.03. A side of 0 is never out of
-// ratio.
-bool isOutOfRatio(double pageRatio, double side1, double side2);
 // The tile's test: millimetre page ratio against the thumbnail; a cropped
 // photo never counts.
 bool tileNotRatio(const KvPhoto &photo, const ProductVariationsModel &variant);
-// The screen's count test: pixel page ratio against the full-size image,
-// cropped or not.
-bool countNotRatio(const KvPhoto &photo, const ProductVariationsModel &variant);
 
 struct Counts {
     qint64 uncroppedOutOfRatio = 0;

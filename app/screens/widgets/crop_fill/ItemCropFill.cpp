@@ -1,8 +1,7 @@
 #include "screens/widgets/crop_fill/ItemCropFill.h"
 
-#include "config/KvSettings.h"
-#include "generik_widget/ImagePlaceHolder.h"
 #include "screens/IntakeHandOver.h"
+#include "screens/widgets/common/KvLowQualityDialog.h"
 #include "screens/widgets/crop_fill/CropFillRules.h"
 #include "screens/widgets/crop_fill/IntakeIcons.h"
 #include "screens/widgets/crop_fill/KvCropFill.h"
@@ -32,8 +31,6 @@ namespace {
 constexpr int kSheetArea = 196;
 constexpr int kBarHeight = 40;
 constexpr double kDisplayLongSide = 250;
-// The illustration of the low-quality dialog, on the lab's image host.
-const QString kLowQualityPicture = QStringLiteral("/image/app/low-quality-photo.png");
 
 QToolButton *barButton(IntakeIcons::Kind icon, const QString &tip, QWidget *parent)
 {
@@ -200,7 +197,7 @@ void ItemCropFill::build()
                          32, QStringLiteral("Foto non a rapporto"), this);
     m_ratioBadge->move(3, 3);
     m_qualityBadge = badge(IntakeIcons::Kind::ThumbDown, 0xFFE53935, Qt::white, AppColors::white, 32,
-                           QStringLiteral("Foto di bassa qualità"), this);
+                           KvLowQualityDialog::badgeTip, this);
     m_qualityBadge->move(m_args.tileWidth - 49, 3);
     connect(m_qualityBadge, &QToolButton::clicked, this, &ItemCropFill::openQualityDialog);
     m_errorBadge = badge(IntakeIcons::Kind::Error, AppColors::white, QColor(0xE5, 0x39, 0x35), 0xFF9E9E9E, 64,
@@ -267,7 +264,7 @@ void ItemCropFill::refresh()
 
     const bool notRatio = getNotRatio();
     m_ratioBadge->setVisible(notRatio);
-    m_qualityBadge->setVisible(CropFillRules::isLowQuality(photo, CropFillRules::qualityThreshold(m_args.variant)));
+    m_qualityBadge->setVisible(KvPrintRules::isLowQuality(photo, m_args.variant));
     m_errorBadge->setVisible(photo.in_Error >= 1);
     m_veil->setVisible(m_args.hideInRatio && !notRatio);
     m_veil->raise();
@@ -381,16 +378,7 @@ bool ItemCropFill::eventFilter(QObject *watched, QEvent *event)
 
 void ItemCropFill::openQualityDialog()
 {
-    KvModalDialog *dialog = infoDialog(this, QStringLiteral("La foto è di bassa qualità"), 24);
-    auto *row = new QHBoxLayout;
-    auto *sign = new QLabel(dialog->card());
-    sign->setPixmap(IntakeIcons::pixmap(IntakeIcons::Kind::Warning, 48, QColor(0xE5, 0x39, 0x35)));
-    row->addWidget(sign, 0, Qt::AlignTop);
-    auto *picture = new ImagePlaceHolder(KvSettings::current().imageHost + kLowQualityPicture, 0, 0, dialog->card());
-    picture->setFixedSize(400, 350);
-    row->addWidget(picture);
-    dialog->cardLayout()->addLayout(row);
-    addOk(dialog);
+    KvLowQualityDialog::open(this);
 }
 
 void ItemCropFill::openErrorDialog()

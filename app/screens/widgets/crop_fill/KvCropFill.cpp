@@ -4,6 +4,7 @@
 #include "screens/widgets/common/AppButton.h"
 #include "screens/widgets/crop_fill/IntakeIcons.h"
 #include "theme/AppColors.h"
+#include "utils/KvPrintRules.h"
 #include "widgets/KvModalDialog.h"
 #include "widgets/KvWindowMetrics.h"
 
@@ -21,7 +22,6 @@
 namespace {
 
 constexpr double kFreeShape = 999;
-constexpr double kBandTolerance = 0.03;
 constexpr double kHandle = 10;
 constexpr QRgb kBlue = 0xFF1E5AA8;
 constexpr QRgb kGrey = 0xFFD6D6D6;
@@ -148,7 +148,7 @@ bool KvCropFill::showsWhiteBands(double displayWidth, double displayHeight, doub
 {
     if (bandsForcedOff || displayHeight == 0)
         return false;
-    return std::abs(displayWidth / displayHeight - ratio) > kBandTolerance;
+    return KvPrintRules::ratiosDiffer(displayWidth / displayHeight, ratio);
 }
 
 const QList<KvCropFill::Preset> &KvCropFill::presets()

@@ -4,7 +4,6 @@
 #include "screens/PreOrderScreen.h"
 #include "utils/StaticClass.h"
 #include "widgets/Header/Header.h"
-#include "widgets/KvNavigate.h"
 #include "widgets/Navigator.h"
 
 #include <QVBoxLayout>
@@ -58,11 +57,6 @@ const QString ShopHandOver::failureTitle = QStringLiteral("Errore Prodotto");
 void ShopHandOver::showFailure(QWidget *from, const QString &title, const QString &text)
 {
     StaticClass::kvMessageDialog(from, title, text.isEmpty() ? QStringLiteral("Server Error") : text);
-}
-
-void ShopHandOver::showNotAvailableYet(QWidget *from)
-{
-    KvNavigate::showNotAvailable(from);
 }
 
 void ShopHandOver::resetForTests()

@@ -37,9 +37,6 @@ public:
     static void showFailure(QWidget *from, const QString &title, const QString &text);
     static const QString failureTitle;
 
-    // The message shown for a step that this build cannot open yet.
-    static void showNotAvailableYet(QWidget *from);
-
     // The last hand-over of the run (diagnostics and tests read it).
     static inline Target lastTarget = Target::None;
     static inline std::optional<ChooseSourceRequest> lastChooseSource;

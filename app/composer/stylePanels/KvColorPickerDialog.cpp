@@ -1,0 +1,533 @@
+#include "composer/stylePanels/KvColorPickerDialog.h"
+
+#include "screens/widgets/common/AppButton.h"
+#include "theme/AppColors.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QFrame>
+#include <QGraphicsOpacityEffect>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+const QColor kEdge = QColor::fromRgba(0xFFC8C8C8);
+const QColor kOrange = QColor::fromRgba(0xFFFF6600);
+const QColor kText = QColor::fromRgba(0xFF212121);
+
+// One colour to pick: a rounded box with an orange ring while it is the
+// dialog's colour.
+class PickerSwatch : public QAbstractButton {
+public:
+    PickerSwatch(QSize size, QWidget *parent) : QAbstractButton(parent)
+    {
+        setFixedSize(size);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+    void setColor(QRgb color)
+    {
+        m_color = color;
+        update();
+    }
+    QRgb color() const { return m_color; }
+    void setCurrent(bool current)
+    {
+        if (m_current == current)
+            return;
+        m_current = current;
+        update();
+    }
+    bool isCurrent() const { return m_current; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5);
+        p.setPen(QPen(kEdge, 1));
+        p.setBrush(QColor::fromRgba(m_color));
+        p.drawRoundedRect(box, 4, 4);
+        if (m_current || underMouse()) {
+            p.setPen(QPen(m_current ? kOrange : kEdge, 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 5, 5);
+        }
+    }
+    void enterEvent(QEnterEvent *) override { update(); }
+    void leaveEvent(QEvent *) override { update(); }
+
+private:
+    QRgb m_color = 0xFFFFFFFF;
+    bool m_current = false;
+};
+
+QRgb opaque(const QColor &color)
+{
+    return color.rgba() | 0xFF000000u;
+}
+
+bool sameColour(const QColor &a, QRgb b)
+{
+    return a.alpha() == 255 && a.rgba() == b;
+}
+
+} // namespace
+
+// --- wheel ------------------------------------------------------------------
+
+KvColorWheel::KvColorWheel(QWidget *parent) : QWidget(parent)
+{
+    setCursor(Qt::CrossCursor);
+    setMinimumSize(120, 120);
+}
+
+QPointF KvColorWheel::centre() const
+{
+    return QRectF(rect()).center();
+}
+
+double KvColorWheel::radius() const
+{
+    return std::min(width(), height()) / 2.0 - 4;
+}
+
+void KvColorWheel::setColor(const QColor &color)
+{
+    const QColor hsv = color.toHsv();
+    // A grey has no hue of its own: keep the one shown.
+    if (hsv.hsvHueF() >= 0)
+        m_hue = hsv.hsvHueF();
+    m_saturation = hsv.hsvSaturationF();
+    m_value = hsv.valueF();
+    update();
+}
+
+void KvColorWheel::setValue(double value)
+{
+    m_value = std::clamp(value, 0.0, 1.0);
+    update();
+}
+
+std::optional<QColor> KvColorWheel::colorAt(const QPointF &point) const
+{
+    const QPointF d = point - centre();
+    const double r = radius();
+    const double distance = std::hypot(d.x(), d.y());
+    if (r <= 0 || distance > r)
+        return std::nullopt;
+    // Hue 0 (red) at the right, growing counter-clockwise as on paper.
+    double angle = std::atan2(-d.y(), d.x()) / (2 * std::numbers::pi);
+    if (angle < 0)
+        angle += 1;
+    return QColor::fromHsvF(float(std::min(angle, 1.0)), float(distance / r), float(m_value));
+}
+
+void KvColorWheel::resizeEvent(QResizeEvent *)
+{
+    const double r = radius();
+    const int side = int(std::ceil(2 * r));
+    m_wheel = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+    m_wheel.fill(Qt::transparent);
+    for (int y = 0; y < side; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(m_wheel.scanLine(y));
+        for (int x = 0; x < side; ++x) {
+            const double dx = x + 0.5 - r;
+            const double dy = y + 0.5 - r;
+            const double distance = std::hypot(dx, dy);
+            if (distance > r)
+                continue;
+            double angle = std::atan2(-dy, dx) / (2 * std::numbers::pi);
+            if (angle < 0)
+                angle += 1;
+            line[x] = QColor::fromHsvF(float(std::min(angle, 1.0)), float(distance / r), 1.0f).rgba();
+        }
+    }
+}
+
+void KvColorWheel::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double r = radius();
+    const QRectF circle(centre().x() - r, centre().y() - r, 2 * r, 2 * r);
+    p.drawImage(circle.topLeft(), m_wheel);
+    // Brightness darkens the whole wheel.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, int(std::lround((1 - m_value) * 255))));
+    p.drawEllipse(circle);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(kEdge, 1));
+    p.drawEllipse(circle);
+    // Where the colour shown lies.
+    const double angle = m_hue * 2 * std::numbers::pi;
+    const QPointF at = centre() + QPointF(std::cos(angle), -std::sin(angle)) * (m_saturation * r);
+    p.setPen(QPen(Qt::white, 2));
+    p.drawEllipse(at, 6, 6);
+    p.setPen(QPen(Qt::black, 1));
+    p.drawEllipse(at, 7.5, 7.5);
+}
+
+void KvColorWheel::pickAt(const QPointF &point)
+{
+    // A drag that leaves the wheel keeps to its rim.
+    QPointF d = point - centre();
+    const double distance = std::hypot(d.x(), d.y());
+    const double r = radius();
+    if (distance > r && distance > 0)
+        d *= (r - 0.01) / distance;
+    const std::optional<QColor> picked = colorAt(centre() + d);
+    if (!picked)
+        return;
+    setColor(*picked);
+    Q_EMIT colorPicked(color());
+}
+
+void KvColorWheel::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        pickAt(event->position());
+}
+
+void KvColorWheel::mouseMoveEvent(QMouseEvent *event)
+{
+    if (event->buttons() & Qt::LeftButton)
+        pickAt(event->position());
+}
+
+// --- dialog -----------------------------------------------------------------
+
+const std::vector<KvColorPickerDialog::Primary> &KvColorPickerDialog::primaries()
+{
+    // The primary colours of the usual material palette, each with its ten
+    // shades from 50 to 900, then black and white.
+    static const std::vector<Primary> list = {
+        {0xFFF44336,
+         {0xFFFFEBEE, 0xFFFFCDD2, 0xFFEF9A9A, 0xFFE57373, 0xFFEF5350, 0xFFF44336, 0xFFE53935, 0xFFD32F2F, 0xFFC62828,
+          0xFFB71C1C}},
+        {0xFFE91E63,
+         {0xFFFCE4EC, 0xFFF8BBD0, 0xFFF48FB1, 0xFFF06292, 0xFFEC407A, 0xFFE91E63, 0xFFD81B60, 0xFFC2185B, 0xFFAD1457,
+          0xFF880E4F}},
+        {0xFF9C27B0,
+         {0xFFF3E5F5, 0xFFE1BEE7, 0xFFCE93D8, 0xFFBA68C8, 0xFFAB47BC, 0xFF9C27B0, 0xFF8E24AA, 0xFF7B1FA2, 0xFF6A1B9A,
+          0xFF4A148C}},
+        {0xFF673AB7,
+         {0xFFEDE7F6, 0xFFD1C4E9, 0xFFB39DDB, 0xFF9575CD, 0xFF7E57C2, 0xFF673AB7, 0xFF5E35B1, 0xFF512DA8, 0xFF4527A0,
+          0xFF311B92}},
+        {0xFF3F51B5,
+         {0xFFE8EAF6, 0xFFC5CAE9, 0xFF9FA8DA, 0xFF7986CB, 0xFF5C6BC0, 0xFF3F51B5, 0xFF3949AB, 0xFF303F9F, 0xFF283593,
+          0xFF1A237E}},
+        {0xFF2196F3,
+         {0xFFE3F2FD, 0xFFBBDEFB, 0xFF90CAF9, 0xFF64B5F6, 0xFF42A5F5, 0xFF2196F3, 0xFF1E88E5, 0xFF1976D2, 0xFF1565C0,
+          0xFF0D47A1}},
+        {0xFF03A9F4,
+         {0xFFE1F5FE, 0xFFB3E5FC, 0xFF81D4FA, 0xFF4FC3F7, 0xFF29B6F6, 0xFF03A9F4, 0xFF039BE5, 0xFF0288D1, 0xFF0277BD,
+          0xFF01579B}},
+        {0xFF00BCD4,
+         {0xFFE0F7FA, 0xFFB2EBF2, 0xFF80DEEA, 0xFF4DD0E1, 0xFF26C6DA, 0xFF00BCD4, 0xFF00ACC1, 0xFF0097A7, 0xFF00838F,
+          0xFF006064}},
+        {0xFF009688,
+         {0xFFE0F2F1, 0xFFB2DFDB, 0xFF80CBC4, 0xFF4DB6AC, 0xFF26A69A, 0xFF009688, 0xFF00897B, 0xFF00796B, 0xFF00695C,
+          0xFF004D40}},
+        {0xFF4CAF50,
+         {0xFFE8F5E9, 0xFFC8E6C9, 0xFFA5D6A7, 0xFF81C784, 0xFF66BB6A, 0xFF4CAF50, 0xFF43A047, 0xFF388E3C, 0xFF2E7D32,
+          0xFF1B5E20}},
+        {0xFF8BC34A,
+         {0xFFF1F8E9, 0xFFDCEDC8, 0xFFC5E1A5, 0xFFAED581, 0xFF9CCC65, 0xFF8BC34A, 0xFF7CB342, 0xFF689F38, 0xFF558B2F,
+          0xFF33691E}},
+        {0xFFCDDC39,
+         {0xFFF9FBE7, 0xFFF0F4C3, 0xFFE6EE9C, 0xFFDCE775, 0xFFD4E157, 0xFFCDDC39, 0xFFC0CA33, 0xFFAFB42B, 0xFF9E9D24,
+          0xFF827717}},
+        {0xFFFFEB3B,
+         {0xFFFFFDE7, 0xFFFFF9C4, 0xFFFFF59D, 0xFFFFF176, 0xFFFFEE58, 0xFFFFEB3B, 0xFFFDD835, 0xFFFBC02D, 0xFFF9A825,
+          0xFFF57F17}},
+        {0xFFFFC107,
+         {0xFFFFF8E1, 0xFFFFECB3, 0xFFFFE082, 0xFFFFD54F, 0xFFFFCA28, 0xFFFFC107, 0xFFFFB300, 0xFFFFA000, 0xFFFF8F00,
+          0xFFFF6F00}},
+        {0xFFFF9800,
+         {0xFFFFF3E0, 0xFFFFE0B2, 0xFFFFCC80, 0xFFFFB74D, 0xFFFFA726, 0xFFFF9800, 0xFFFB8C00, 0xFFF57C00, 0xFFEF6C00,
+          0xFFE65100}},
+        {0xFFFF5722,
+         {0xFFFBE9E7, 0xFFFFCCBC, 0xFFFFAB91, 0xFFFF8A65, 0xFFFF7043, 0xFFFF5722, 0xFFF4511E, 0xFFE64A19, 0xFFD84315,
+          0xFFBF360C}},
+        {0xFF795548,
+         {0xFFEFEBE9, 0xFFD7CCC8, 0xFFBCAAA4, 0xFFA1887F, 0xFF8D6E63, 0xFF795548, 0xFF6D4C41, 0xFF5D4037, 0xFF4E342E,
+          0xFF3E2723}},
+        {0xFF9E9E9E,
+         {0xFFFAFAFA, 0xFFF5F5F5, 0xFFEEEEEE, 0xFFE0E0E0, 0xFFBDBDBD, 0xFF9E9E9E, 0xFF757575, 0xFF616161, 0xFF424242,
+          0xFF212121}},
+        {0xFF607D8B,
+         {0xFFECEFF1, 0xFFCFD8DC, 0xFFB0BEC5, 0xFF90A4AE, 0xFF78909C, 0xFF607D8B, 0xFF546E7A, 0xFF455A64, 0xFF37474F,
+          0xFF263238}},
+        {0xFF000000, {}},
+        {0xFFFFFFFF, {}},
+    };
+    return list;
+}
+
+KvColorPickerDialog::KvColorPickerDialog(const QColor &initial, QWidget *context)
+    : KvModalDialog(context, 12), m_color(initial)
+{
+    setWindowTitle(title);
+    if (!parentWidget())
+        setMinimumSize(cardSize + QSize(48, 48));
+    // The card is placed by hand so that it can slide in.
+    layout()->removeWidget(card());
+    card()->setFixedSize(cardSize);
+    cardLayout()->setContentsMargins(16, 16, 16, 16);
+    cardLayout()->setSpacing(10);
+
+    auto *heading = new QLabel(title, card());
+    QFont font = heading->font();
+    font.setPixelSize(18);
+    font.setBold(true);
+    heading->setFont(font);
+    heading->setAlignment(Qt::AlignCenter);
+    heading->setStyleSheet(QStringLiteral("color: %1;").arg(kText.name()));
+    cardLayout()->addWidget(heading);
+
+    auto *tabs = new QHBoxLayout();
+    tabs->setSpacing(0);
+    auto *group = new QButtonGroup(this);
+    const QString tabStyle = QStringLiteral(
+        "QPushButton { border: none; border-bottom: 2px solid #E0E0E0; color: #757575; font-size: 14px;"
+        " padding: 6px; background: transparent; }"
+        "QPushButton:checked { border-bottom: 3px solid #FF6600; color: #FF6600; font-weight: bold; }");
+    for (int i = 0; i < 2; ++i) {
+        auto *tab = new QPushButton(i == 0 ? primaryPage : customPage, card());
+        tab->setCheckable(true);
+        tab->setCursor(Qt::PointingHandCursor);
+        tab->setStyleSheet(tabStyle);
+        group->addButton(tab, i);
+        tabs->addWidget(tab, 1);
+        m_pageButtons[size_t(i)] = tab;
+    }
+    cardLayout()->addLayout(tabs);
+
+    m_pages = new QStackedWidget(card());
+    auto *primary = new QWidget();
+    auto *custom = new QWidget();
+    buildPrimaryPage(primary);
+    buildCustomPage(custom);
+    m_pages->addWidget(primary);
+    m_pages->addWidget(custom);
+    cardLayout()->addWidget(m_pages, 1);
+    connect(group, &QButtonGroup::idClicked, this, [this](int page) { showPage(page); });
+
+    auto *previewRow = new QHBoxLayout();
+    m_preview = new QFrame(card());
+    m_preview->setFixedSize(48, 28);
+    m_hex = new QLabel(card());
+    m_hex->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(kText.name()));
+    previewRow->addWidget(m_preview);
+    previewRow->addWidget(m_hex, 1);
+    cardLayout()->addLayout(previewRow);
+
+    auto *buttons = new QHBoxLayout();
+    AppButtonOptions cancel;
+    cancel.bgColor = Qt::white;
+    cancel.textColor = kText;
+    cancel.borderColor = kEdge;
+    cancel.borderWidth = 1;
+    cancel.borderRadius = 18;
+    cancel.fontSize = 14;
+    cancel.height = 36;
+    cancel.width = 130;
+    AppButtonOptions confirm = cancel;
+    confirm.bgColor = kOrange;
+    confirm.textColor = Qt::white;
+    confirm.borderColor = kOrange;
+    m_cancel = new AppButton([this] { reject(); }, QStringLiteral("Annulla"), cancel, card());
+    m_confirm = new AppButton([this] { accept(); }, QStringLiteral("Conferma"), confirm, card());
+    buttons->addWidget(m_cancel);
+    buttons->addStretch();
+    buttons->addWidget(m_confirm);
+    cardLayout()->addLayout(buttons);
+
+    // Open on the page that holds the colour, when one does.
+    for (size_t i = 0; i < primaries().size() && m_primary < 0; ++i) {
+        const Primary &p = primaries()[i];
+        if (sameColour(m_color, p.color)
+            || std::any_of(p.shades.begin(), p.shades.end(), [&](QRgb s) { return sameColour(m_color, s); }))
+            m_primary = int(i);
+    }
+    m_wheel->setColor(m_color);
+    m_brightness->setValue(int(std::lround(m_wheel->value() * 255)));
+    showPage(m_primary >= 0 || m_color.alpha() == 0 ? 0 : 1);
+
+    m_fade = new QGraphicsOpacityEffect(card());
+    m_fade->setOpacity(0);
+    card()->setGraphicsEffect(m_fade);
+    m_offset = entranceRise;
+    m_entrance = new QVariantAnimation(this);
+    m_entrance->setStartValue(0.0);
+    m_entrance->setEndValue(1.0);
+    m_entrance->setDuration(entranceMs);
+    m_entrance->setEasingCurve(QEasingCurve::InOutBack);
+    connect(m_entrance, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        const double t = v.toDouble();
+        m_offset = int(std::lround(entranceRise * (1 - t)));
+        if (m_fade)
+            m_fade->setOpacity(std::clamp(t, 0.0, 1.0));
+        placeCard();
+    });
+    connect(m_entrance, &QVariantAnimation::finished, this, [this] {
+        m_offset = 0;
+        // The effect renders the card off-screen; once opaque it is not needed.
+        card()->setGraphicsEffect(nullptr);
+        m_fade = nullptr;
+        placeCard();
+    });
+    refresh();
+}
+
+void KvColorPickerDialog::buildPrimaryPage(QWidget *page)
+{
+    auto *col = new QVBoxLayout(page);
+    col->setContentsMargins(0, 6, 0, 0);
+    col->setSpacing(10);
+    auto *grid = new QGridLayout();
+    grid->setSpacing(4);
+    constexpr int columns = 7;
+    for (size_t i = 0; i < primaries().size(); ++i) {
+        auto *swatch = new PickerSwatch(QSize(34, 34), page);
+        swatch->setColor(primaries()[i].color);
+        connect(swatch, &QAbstractButton::clicked, this, [this, i] { choosePrimary(int(i)); });
+        grid->addWidget(swatch, int(i) / columns, int(i) % columns);
+        m_primaryButtons.push_back(swatch);
+    }
+    col->addLayout(grid);
+    m_shadeRow = new QWidget(page);
+    auto *row = new QHBoxLayout(m_shadeRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(1);
+    for (int i = 0; i < 10; ++i) {
+        auto *shade = new PickerSwatch(QSize(26, 30), m_shadeRow);
+        connect(shade, &QAbstractButton::clicked, this,
+                [this, shade] { pick(QColor::fromRgba(static_cast<PickerSwatch *>(shade)->color())); });
+        row->addWidget(shade);
+        m_shadeButtons.push_back(shade);
+    }
+    col->addWidget(m_shadeRow, 0, Qt::AlignHCenter);
+    col->addStretch();
+}
+
+void KvColorPickerDialog::buildCustomPage(QWidget *page)
+{
+    auto *col = new QVBoxLayout(page);
+    col->setContentsMargins(0, 6, 0, 0);
+    col->setSpacing(8);
+    m_wheel = new KvColorWheel(page);
+    m_wheel->setFixedSize(200, 200);
+    col->addWidget(m_wheel, 0, Qt::AlignHCenter);
+    auto *label = new QLabel(QStringLiteral("Luminosità"), page);
+    label->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
+    col->addWidget(label);
+    m_brightness = new QSlider(Qt::Horizontal, page);
+    m_brightness->setRange(0, 255);
+    col->addWidget(m_brightness);
+    col->addStretch();
+    connect(m_wheel, &KvColorWheel::colorPicked, this, [this](const QColor &c) { pick(c, true); });
+    connect(m_brightness, &QSlider::valueChanged, this, [this](int value) {
+        if (std::lround(m_wheel->value() * 255) == value)
+            return;
+        m_wheel->setValue(value / 255.0);
+        pick(m_wheel->color(), true);
+    });
+}
+
+int KvColorPickerDialog::currentPage() const
+{
+    return m_pages->currentIndex();
+}
+
+void KvColorPickerDialog::showPage(int page)
+{
+    m_pages->setCurrentIndex(page);
+    m_pageButtons[size_t(page)]->setChecked(true);
+}
+
+void KvColorPickerDialog::choosePrimary(int index)
+{
+    m_primary = index;
+    pick(QColor::fromRgba(primaries()[size_t(index)].color));
+}
+
+void KvColorPickerDialog::pick(const QColor &color, bool fromWheel)
+{
+    const QColor picked = QColor::fromRgba(opaque(color));
+    const bool changed = picked != m_color;
+    m_color = picked;
+    if (!fromWheel) {
+        m_wheel->setColor(m_color);
+        const QSignalBlocker quiet(m_brightness);
+        m_brightness->setValue(int(std::lround(m_wheel->value() * 255)));
+    }
+    refresh();
+    if (changed)
+        Q_EMIT currentColorChanged(m_color);
+}
+
+void KvColorPickerDialog::setCurrentColor(const QColor &color)
+{
+    if (!color.isValid())
+        return;
+    pick(color);
+}
+
+void KvColorPickerDialog::refresh()
+{
+    for (size_t i = 0; i < m_primaryButtons.size(); ++i)
+        static_cast<PickerSwatch *>(m_primaryButtons[i])->setCurrent(int(i) == m_primary);
+    const std::vector<QRgb> none;
+    const std::vector<QRgb> &shades = m_primary >= 0 ? primaries()[size_t(m_primary)].shades : none;
+    m_shadeRow->setVisible(!shades.empty());
+    for (size_t i = 0; i < m_shadeButtons.size(); ++i) {
+        auto *shade = static_cast<PickerSwatch *>(m_shadeButtons[i]);
+        if (i < shades.size())
+            shade->setColor(shades[i]);
+        shade->setCurrent(i < shades.size() && sameColour(m_color, shades[i]));
+    }
+    m_preview->setStyleSheet(
+        QStringLiteral("background: %1; border: 1px solid #C8C8C8; border-radius: 4px;").arg(m_color.name(QColor::HexArgb)));
+    m_hex->setText(m_color.alpha() == 0 ? QStringLiteral("Trasparente") : m_color.name().toUpper());
+}
+
+double KvColorPickerDialog::cardOpacity() const
+{
+    return m_fade ? m_fade->opacity() : 1.0;
+}
+
+void KvColorPickerDialog::placeCard()
+{
+    QRect rest(QPoint(0, 0), cardSize);
+    rest.moveCenter(rect().center());
+    card()->setGeometry(rest.translated(0, -m_offset));
+}
+
+void KvColorPickerDialog::resizeEvent(QResizeEvent *event)
+{
+    KvModalDialog::resizeEvent(event);
+    placeCard();
+}
+
+void KvColorPickerDialog::showEvent(QShowEvent *event)
+{
+    KvModalDialog::showEvent(event);
+    placeCard();
+    if (m_entrance->state() == QAbstractAnimation::Stopped && m_fade)
+        m_entrance->start();
+}
