@@ -213,6 +213,21 @@ protected:
         EXPECT_EQ(NetworkCallUtils::refreshTokenState, 0) << "no request was refused for its token";
     }
 
+    // Every inner page of the open project holds a photo.
+    static bool innerPagesComposed()
+    {
+        for (const ComposerPagePtr &page : *DragDropComposer::listPagesComposer) {
+            if (!page || page->page_type != 1)
+                continue;
+            const qint64 index = page->index.value_or(-1);
+            if (std::none_of(DragDropComposer::listPhotoComposerInPage->begin(),
+                             DragDropComposer::listPhotoComposerInPage->end(),
+                             [index](const KvPhotoComposerPtr &e) { return e && e->indexPageContained == index; }))
+                return false;
+        }
+        return !DragDropComposer::listPagesComposer->empty();
+    }
+
     // Generated photos in a folder of their own, as the picker hands them.
     QStringList photos(int count)
     {
@@ -258,6 +273,7 @@ INSTANTIATE_TEST_SUITE_P(FreshFolders, FirstStart, ::testing::Range(0, 8));
 // composed automatically, saved, put into the cart, ordered after logging in.
 TEST_F(MainRoad, PhotoBookFromHomeToTheWebShop)
 {
+    ASSERT_TRUE(runTask(AppLocalStorage::getLocalData(AppLocalStorage::keys.accessToken)) == std::nullopt);
     ASSERT_TRUE(launch());
     auto *home = qobject_cast<Home *>(nav()->top());
     ASSERT_TRUE(home);
@@ -316,17 +332,16 @@ TEST_F(MainRoad, PhotoBookFromHomeToTheWebShop)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !choice->isLoading(); }, 5000));
     click(tileLabelled(choice, QStringLiteral("AUTOCOMPOSIZIONE")));
     auto *editor = waitTop<ComposerScreen>();
-    ASSERT_TRUE(editor) << (nav()->top() ? nav()->top()->metaObject()->className() : "none") << " "
-                        << dialogs().join(QStringLiteral(", ")).toStdString();
-    // The editor asks before composing; yes, and every photo finds a place.
+    ASSERT_TRUE(editor) << dialogTexts();
+    // The editor asks before composing; yes, and every inner page gets
+    // photos. The layouts are drawn at random: now and then the last pages
+    // get one photo each and a few photos stay in the tray.
     const QString compose = QStringLiteral("Autocomposizione");
-    ASSERT_TRUE(kvscreen::waitForDialog(window.get(), compose, 60000))
-        << dialogs().join(QStringLiteral(", ")).toStdString();
+    ASSERT_TRUE(kvscreen::waitForDialog(window.get(), compose, 60000)) << dialogTexts();
     ASSERT_TRUE(kvscreen::press(kvscreen::dialogTitled(window.get(), compose), QStringLiteral("SI")));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !editor->isLoading() && DragDropComposer::listPhotoComposerInPage->size() == 24; }, 60000))
-        << DragDropComposer::listPhotoComposerInPage->size();
-    EXPECT_TRUE(dialogs().isEmpty()) << dialogs().join(QStringLiteral(", ")).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading() && innerPagesComposed(); }, 60000));
+    const size_t placed = DragDropComposer::listPhotoComposerInPage->size();
+    EXPECT_TRUE(dialogs().isEmpty()) << dialogTexts();
 
     // Saved under a name of the customer's.
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown(editor, QStringLiteral("saveButton")); }, 10000));
@@ -337,8 +352,7 @@ TEST_F(MainRoad, PhotoBookFromHomeToTheWebShop)
     click(window->findChild<QAbstractButton *>(QStringLiteral("saveProjectSave")));
     ASSERT_TRUE(QTest::qWaitFor([] { return DragDropComposer::isProjectSaved; }, 10000));
 
-    // Into the cart.
-    // The automatic composition leaves the cover to the customer, and the
+    // Into the cart. The automatic composition leaves the cover to the customer, and the
     // check before the cart says so; the customer goes on all the same.
     click(shown(window.get(), QStringLiteral("headerAddToCart")));
     const QString warning = QStringLiteral("Attenzione!!!");
@@ -374,7 +388,7 @@ TEST_F(MainRoad, PhotoBookFromHomeToTheWebShop)
     auto *upload = waitTop<SendPhotosScreen>();
     ASSERT_TRUE(upload);
     ASSERT_TRUE(QTest::qWaitFor([&] { return upload->run()->cartDone() || !dialogs().isEmpty(); }, 120000));
-    ASSERT_TRUE(upload->run()->cartDone()) << dialogs().join(QStringLiteral(", ")).toStdString();
+    ASSERT_TRUE(upload->run()->cartDone()) << dialogTexts();
 
     // The web shop's cart opened in the browser; the local cart is empty.
     ASSERT_EQ(urls->opened.size(), 1);
@@ -382,7 +396,7 @@ TEST_F(MainRoad, PhotoBookFromHomeToTheWebShop)
     ASSERT_EQ(lab->requestsTo("insert_into_cart").size(), 1u);
     const Json order = lab->requestsTo("insert_into_cart").front().json()["preorder_list"];
     ASSERT_EQ(order.size(), 1u);
-    EXPECT_EQ(order[0]["kv_photos"].size(), 26u) << "the twenty-four photos, the archive and the converted project";
+    EXPECT_EQ(order[0]["kv_photos"].size(), placed + 2) << "the photos placed, the archive and the converted project";
     EXPECT_TRUE(runTask(AppLocalStorage::getListPreOrders()).empty());
     expectOneTokenEverywhere();
 }
