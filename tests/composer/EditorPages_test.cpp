@@ -16,8 +16,6 @@ namespace {
 
 class EditorPagesTest : public EditorLabTest {
 protected:
-    void settle() { QTest::qWait(20); }
-
     static std::vector<KvPhotoComposerPtr> photosOn(qint64 page)
     {
         std::vector<KvPhotoComposerPtr> out;

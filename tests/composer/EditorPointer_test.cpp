@@ -111,14 +111,6 @@ protected:
         settle();
     }
 
-    void settle()
-    {
-        for (int round = 0; round < 3; ++round) {
-            (void)QTest::qWaitFor([&] { return editor->isSettled(); }, 5000);
-            QTest::qWait(15);
-        }
-    }
-
     QWidget *viewport() const { return editor->canvas()->viewport(); }
     QPoint at(QPointF scenePos) const { return editor->canvas()->mapFromScene(scenePos); }
     QPointF centre(const KvElementComposer &e) const { return QPointF(e.left + e.width / 2, e.top + e.height / 2); }

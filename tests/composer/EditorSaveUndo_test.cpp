@@ -21,24 +21,6 @@ protected:
     {
         return editor->findChild<QAbstractButton *>(QString::fromLatin1(name));
     }
-    // Pending editor work (text renderings before a selection clears) first,
-    // then the change signal's turn.
-    // Pending editor work (text renderings before a selection clears, the
-    // repaint and the snapshot after it), then the change signal's turn.
-    void settle()
-    {
-        for (int round = 0; round < 3; ++round) {
-            (void)QTest::qWaitFor(
-                [] {
-                    for (QWidget *w : QApplication::allWidgets())
-                        if (auto *editor = qobject_cast<ComposerScreen *>(w); editor && !editor->isSettled())
-                            return false;
-                    return true;
-                },
-                5000);
-            QTest::qWait(20);
-        }
-    }
     qint64 textsOn(qint64 page)
     {
         return std::count_if(DragDropComposer::listTextComposerInPage->begin(),

@@ -17,23 +17,15 @@ class EditorTextFitsTest : public EditorLabTest {
 protected:
     QStringList cut;
 
-    void settle()
-    {
-        (void)QTest::qWaitFor(
-            [] {
-                for (QWidget *w : QApplication::allWidgets())
-                    if (auto *editor = qobject_cast<ComposerScreen *>(w); editor && !editor->isSettled())
-                        return false;
-                return ComposerImageStore::instance().pendingLoads() == 0;
-            },
-            5000);
-        QCoreApplication::processEvents();
-    }
-
     // Set KV_FIT_SHOTS to a folder to keep a picture of each view checked.
     void check(QWidget *root, const QString &what, QSize size)
     {
+        SCOPED_TRACE(what.toStdString());
         settle();
+        inspect(root, what, size);
+    }
+    void inspect(QWidget *root, const QString &what, QSize size)
+    {
         const QString where = QStringLiteral("%1 at %2x%3").arg(what).arg(size.width()).arg(size.height());
         for (const QString &c : kvfit::cutTexts(root))
             cut << where + QStringLiteral(": ") + c;
@@ -97,7 +89,7 @@ TEST_F(EditorTextFitsTest, NoTextIsCutAtTheThreeWindowSizes)
         KvTextComposerPtr text = addText(editor, 1, QStringLiteral("Estate al mare"), 200);
         editor->callBackOnTapElementInPage(text);
         check(w.window.get(), QStringLiteral("text"), size);
-        editor->tapPanelManagement(ComposerPanel::Filters);
+        editor->tapPanelManagement(ComposerPanel::Text);
         check(w.window.get(), QStringLiteral("text-style"), size);
 
         // The save dialog, before and after the first save.
@@ -105,7 +97,8 @@ TEST_F(EditorTextFitsTest, NoTextIsCutAtTheThreeWindowSizes)
         editor->findChild<QAbstractButton *>(QStringLiteral("saveButton"))->click();
         QDialog *dialog = nullptr;
         ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = saveDialog()) != nullptr; }, 3000));
-        check(dialog, QStringLiteral("save-dialog"), size);
+        // The editor waits for the customer's answer, so it is not settled.
+        inspect(dialog, QStringLiteral("save-dialog"), size);
         QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("saveProjectName")), QStringLiteral("Estate"));
         dialog->findChild<QAbstractButton *>(QStringLiteral("saveProjectSave"))->click();
         ASSERT_TRUE(QTest::qWaitFor([] { return DragDropComposer::isProjectSaved; }, 5000));
