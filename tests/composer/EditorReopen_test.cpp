@@ -80,28 +80,18 @@ protected:
         KvPlatform::install(std::move(fake));
     }
 
-    // Every load started and every picture arrived.
-    static void settle(ComposerScreen *editor)
-    {
-        for (int round = 0; round < 3; ++round) {
-            EXPECT_TRUE(QTest::qWaitFor(
-                [&] { return editor->isSettled() && ComposerImageStore::instance().pendingLoads() == 0; }, 8000));
-            QTest::qWait(30);
-        }
-    }
-
     static QImage shown(ComposerScreen *editor)
     {
         // A first rendering asks for the pictures; the second shows what came.
         editor->canvas()->renderPage(1.0);
-        settle(editor);
+        settle();
         return editor->canvas()->renderPage(1.0);
     }
 
     static QImage shownPage(ComposerScreen *editor, qint64 index)
     {
         runTask(editor->changePage(index));
-        settle(editor);
+        settle();
         return shown(editor);
     }
 
@@ -113,13 +103,13 @@ protected:
         folder = newFolder();
         ComposerScreen *editor = openComposed(w, folder);
         runTask(editor->changePage(0));
-        settle(editor);
+        settle();
         const PageFit fit = editor->pageFit();
         const ComposerPagePtr cover = DragDropComposer::currentPage();
-        EXPECT_FALSE(editor->coverBackgroundList().empty());
-        const std::unique_ptr<QMimeData> background(composermime::encode(editor->coverBackgroundList().front()));
+        EXPECT_FALSE(editor->design().coverBackgrounds.empty());
+        const std::unique_ptr<QMimeData> background(composermime::encode(editor->design().coverBackgrounds.front()));
         editor->onPayloadDropped(*background, QPointF(fit.wPage / 2, fit.hPage / 2));
-        settle(editor);
+        settle();
         EXPECT_TRUE(cover->elements && !cover->elements->element_background.value_or(QString()).isEmpty());
 
         const KvPhotoComposerPtr photo = dropFreePhoto(editor, QRectF(0.55, 0.45, 0.3, 0.2));
@@ -133,9 +123,9 @@ protected:
         effects.boxShadowOpacity = 0.8;
         effects.boxShadowSize = 8;
         photo->kvEffectProperties = effects;
-        editor->callBackUpdateElementInPage(photo, 1);
-        editor->callBackUpdateElementInPage(photo, 2);
-        settle(editor);
+        editor->callBackUpdateElementInPage(photo, ElementUpdate::Border);
+        editor->callBackUpdateElementInPage(photo, ElementUpdate::Shadow);
+        settle();
         freePhotoId = photo->GuIdInComposer;
         EXPECT_FALSE(freePhotoId.isEmpty());
 
@@ -144,27 +134,27 @@ protected:
         text->width = fit.wPage * 0.35;
         text->height = fit.hPage * 0.08;
         freeTextId = text->GuIdInComposer;
-        EXPECT_FALSE(editor->designCatalogue().empty());
-        if (!editor->designCatalogue().empty() && !editor->designCatalogue().front().items.empty()) {
+        EXPECT_FALSE(editor->design().designs.empty());
+        if (!editor->design().designs.empty() && !editor->design().designs.front().items.empty()) {
             std::mt19937 random(7);
             editor->addElementInPage(
-                ElementsPanelController::designElement(editor->designCatalogue().front().items.front(), random));
-            settle(editor);
+                ElementsPanelController::designElement(editor->design().designs.front().items.front(), random));
+            settle();
         }
         editor->onTapInPage(true, false);
-        settle(editor);
+        settle();
         savedCover = shown(editor);
         savedFreePhoto = onPage(*photo, editor->pageFit());
         savedFreeText = onPage(*text, editor->pageFit());
 
         runTask(editor->changePage(2));
-        settle(editor);
+        settle();
         dropFreePhoto(editor, QRectF(0.1, 0.6, 0.25, 0.25));
         editor->onTapInPage(true, false);
-        settle(editor);
+        settle();
         savedPage = shown(editor);
         runTask(editor->changePage(0));
-        settle(editor);
+        settle();
 
         runTask(editor->onTapSaveProject());
         EXPECT_TRUE(DragDropComposer::isProjectSaved);
@@ -178,14 +168,14 @@ protected:
         const PageFit fit = editor->pageFit();
         auto photo = std::make_shared<KvPhotoComposer>(*editor->args().photoList->at(1));
         editor->addElementInPage(photo);
-        settle(editor);
+        settle();
         EXPECT_EQ(photo->inLayout, 0);
         photo->left = share.left() * fit.wPage;
         photo->top = share.top() * fit.hPage;
         photo->width = share.width() * fit.wPage;
         photo->height = share.height() * fit.hPage;
-        editor->callBackUpdateElementInPage(photo, 3);
-        settle(editor);
+        editor->callBackUpdateElementInPage(photo, ElementUpdate::InPlace);
+        settle();
         return photo;
     }
 
@@ -206,7 +196,7 @@ protected:
         auto *editor = qobject_cast<ComposerScreen *>(w.navigator->top());
         EXPECT_TRUE(editor);
         if (editor)
-            settle(editor);
+            settle();
         return editor;
     }
 
@@ -264,14 +254,14 @@ TEST_F(EditorReopenTest, ReopenedProjectIsDrawnAsSavedAndStaysSoAfterARefusedHan
     ASSERT_TRUE(fault);
     const QImage faultyPage = shownPage(editor, fault->pageIndex);
     runTask(editor->changePage(1));
-    settle(editor);
+    settle();
     runTask(editor->goToMultipleView(true));
     ASSERT_TRUE(dialogTexts().contains(QStringLiteral("Controllare la foto usata come sfondo")))
         << dialogTexts().toStdString();
     closeDialogs();
     EXPECT_EQ(again.navigator->top(), editor);
     ASSERT_EQ(DragDropComposer::indexCurrentPage, fault->pageIndex);
-    settle(editor);
+    settle();
     EXPECT_LT(differingShare(shown(editor), faultyPage), 0.01);
     KvSettings::setCurrent(kept);
 }
@@ -290,7 +280,7 @@ TEST_F(EditorReopenTest, ElementsKeepTheirPlaceOnThePageInWindowsOfOtherSizes)
         expectAsSaved(editor, what.c_str(), 0.03);
         // Saved again in this window, then opened in the next one.
         runTask(editor->changePage(0));
-        settle(editor);
+        settle();
         runTask(editor->onTapSaveProject());
     }
 
@@ -298,13 +288,13 @@ TEST_F(EditorReopenTest, ElementsKeepTheirPlaceOnThePageInWindowsOfOtherSizes)
     ComposerScreen *editor = qobject_cast<ComposerScreen *>(w->navigator->top());
     ASSERT_TRUE(editor);
     runTask(editor->changePage(0));
-    settle(editor);
+    settle();
     const QImage before = shown(editor);
     w->window->resize(1280, 720);
-    settle(editor);
+    settle();
     runTask(editor->changePage(2));
     runTask(editor->changePage(0));
-    settle(editor);
+    settle();
     EXPECT_LT(differingShare(shown(editor), before), 0.005);
 }
 

@@ -3,10 +3,13 @@
 #include "composer/widgets/IconTextButton.h"
 #include "config/KvSettings.h"
 #include "screens/widgets/common/AppButton.h"
+#include "utils/KvChanges.h"
 #include "widgets/KvNavigate.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 
 using namespace editortest;
 
@@ -17,24 +20,6 @@ protected:
     QAbstractButton *button(ComposerScreen *editor, const char *name)
     {
         return editor->findChild<QAbstractButton *>(QString::fromLatin1(name));
-    }
-    // Pending editor work (text renderings before a selection clears) first,
-    // then the change signal's turn.
-    // Pending editor work (text renderings before a selection clears, the
-    // repaint and the snapshot after it), then the change signal's turn.
-    void settle()
-    {
-        for (int round = 0; round < 3; ++round) {
-            (void)QTest::qWaitFor(
-                [] {
-                    for (QWidget *w : QApplication::allWidgets())
-                        if (auto *editor = qobject_cast<ComposerScreen *>(w); editor && !editor->isSettled())
-                            return false;
-                    return true;
-                },
-                5000);
-            QTest::qWait(20);
-        }
     }
     qint64 textsOn(qint64 page)
     {
@@ -222,3 +207,27 @@ TEST_F(EditorSaveUndoTest, FailedSaveIsNotMarkedSaved)
 }
 
 } // namespace
+
+TEST_F(EditorSaveUndoTest, CartAndCustomerChangesLeaveTheEditorAlone)
+{
+    const QString folder = newFolder();
+    EditorWindow w;
+    ComposerScreen *editor = openComposed(w, folder);
+    settle();
+    QLabel *caption = button(editor, "saveButton")->findChild<QLabel *>();
+    ASSERT_TRUE(caption);
+    const QString shown = caption->text();
+    // The saved flag flipped behind the editor's back shows only after a
+    // refresh of the editor.
+    DragDropComposer::isProjectSaved = shown != QStringLiteral("Salvato");
+    const QString flipped = DragDropComposer::isProjectSaved ? QStringLiteral("Salvato") : QStringLiteral("Salva");
+    QSignalSpy changed(&KvChanges::instance(), &KvChanges::changed);
+
+    KvChanges::markDirty(KvChanges::Cart | KvChanges::User);
+    ASSERT_TRUE(changed.wait(2000));
+    EXPECT_EQ(caption->text(), shown);
+
+    KvChanges::markDirty(KvChanges::Document);
+    ASSERT_TRUE(changed.wait(2000));
+    EXPECT_EQ(caption->text(), flipped);
+}

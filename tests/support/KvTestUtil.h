@@ -9,6 +9,12 @@
 #include <optional>
 #include <type_traits>
 
+// The limit of every wait for the program in the tests. It is a safety net
+// against a hang, not a schedule: a wait returns as soon as its event
+// happens, so only a failing run pays it, and it is large so that a loaded
+// machine (sanitizers, tests in parallel) never fails a run that is slow.
+inline constexpr int kvWaitLimitMs = 30000;
+
 // Runs a task to completion on the current thread's event loop and returns
 // its value (rethrowing its failure).
 template <class T> T runTask(QCoro::Task<T> task)
