@@ -14,8 +14,8 @@
 
 namespace {
 
-const QColor kAccent = AppColors::color(AppColors::accent);
-const QColor kDark = QColor(0x42, 0x42, 0x42);
+const QColor kPagingAccent = AppColors::color(AppColors::accent);
+const QColor kPagingDark = QColor(0x42, 0x42, 0x42);
 
 using composerstyle::label;
 
@@ -29,11 +29,11 @@ QPixmap markerPixmap(composerpages::PageMarker marker)
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(kDark, 1.2));
+    p.setPen(QPen(kPagingDark, 1.2));
     const QRectF left(2, 2, 13.5, 16), right(16.5, 2, 13.5, 16);
-    p.setBrush(marker == composerpages::PageMarker::Left ? kAccent : Qt::white);
+    p.setBrush(marker == composerpages::PageMarker::Left ? kPagingAccent : Qt::white);
     p.drawRect(left);
-    p.setBrush(marker == composerpages::PageMarker::Right ? kAccent : Qt::white);
+    p.setBrush(marker == composerpages::PageMarker::Right ? kPagingAccent : Qt::white);
     p.drawRect(right);
     return pm;
 }
@@ -46,7 +46,7 @@ QIcon doubleChevron(const QString &direction)
     pm.setDevicePixelRatio(dpr);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
-    const QPixmap one = ComposerIcons::pixmap(direction, 24, kDark, dpr);
+    const QPixmap one = ComposerIcons::pixmap(direction, 24, kPagingDark, dpr);
     p.drawPixmap(QRectF(-4, 0, 24, 24), one, QRectF(QPointF(0, 0), one.size()));
     p.drawPixmap(QRectF(4, 0, 24, 24), one, QRectF(QPointF(0, 0), one.size()));
     return QIcon(pm);
@@ -75,7 +75,7 @@ ComposerPagingStrip::ComposerPagingStrip(int width, int height, int rightMargin,
     outer->setSpacing(0);
     outer->addStretch();
 
-    m_singlePageLabel = label(QString(), 20, 400, kDark);
+    m_singlePageLabel = label(QString(), 20, 400, kPagingDark);
     m_singlePageLabel->setObjectName(QStringLiteral("singlePageLabel"));
     outer->addWidget(m_singlePageLabel, 0, Qt::AlignVCenter);
 
@@ -106,7 +106,7 @@ ComposerPagingStrip::ComposerPagingStrip(int width, int height, int rightMargin,
     m_pageMarker->setFixedHeight(20);
     m_pageMarker->setAlignment(Qt::AlignCenter);
     labelColumn->addWidget(m_pageMarker, 0, Qt::AlignHCenter);
-    m_pageLabel = label(QString(), 14, 600, kDark);
+    m_pageLabel = label(QString(), 14, 600, kPagingDark);
     m_pageLabel->setObjectName(QStringLiteral("pageLabel"));
     m_pageLabel->setAlignment(Qt::AlignCenter);
     m_pageLabel->setMinimumWidth(90);
@@ -127,7 +127,7 @@ ComposerPagingStrip::ComposerPagingStrip(int width, int height, int rightMargin,
     row->addStretch();
 
     // Go to.
-    row->addWidget(label(QStringLiteral("Vai a pagina..."), 12, 400, kDark));
+    row->addWidget(label(QStringLiteral("Vai a pagina..."), 12, 400, kPagingDark));
     m_goToBox = new QWidget(m_row);
     m_goToBox->setObjectName(QStringLiteral("goToPageBox"));
     m_goToBox->setFixedSize(50, 30);
@@ -143,7 +143,7 @@ IconTextButton *ComposerPagingStrip::iconButton(const QString &icon, const QStri
 {
     IconTextButtonOptions p;
     p.iconData = icon.startsWith(QLatin1String("double-")) ? doubleChevron(icon.mid(7)) : ComposerIcons::icon(icon);
-    p.fontColor = kDark;
+    p.fontColor = kPagingDark;
     p.icoWidth = 20;
     p.minWidth = side;
     p.minHeight = side;

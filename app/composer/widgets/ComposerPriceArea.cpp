@@ -12,8 +12,8 @@
 
 namespace {
 
-const QColor kAccent = AppColors::color(AppColors::accent);
-const QColor kGreyText = QColor(0x79, 0x79, 0x79);
+const QColor kPriceAccent = AppColors::color(AppColors::accent);
+const QColor kPriceGrey = QColor(0x79, 0x79, 0x79);
 
 using composerstyle::label;
 
@@ -27,15 +27,15 @@ ComposerPriceArea::ComposerPriceArea(QWidget *parent) : QWidget(parent)
     col->addStretch();
     auto *row = new QHBoxLayout();
     row->setSpacing(0);
-    row->addWidget(label(QStringLiteral("Importo: "), 16, 600, kGreyText));
-    m_full = label(QString(), 16, 600, kGreyText);
+    row->addWidget(label(QStringLiteral("Importo: "), 16, 600, kPriceGrey));
+    m_full = label(QString(), 16, 600, kPriceGrey);
     m_full->setObjectName(QStringLiteral("priceFull"));
     QFont struck = m_full->font();
     struck.setStrikeOut(true);
     m_full->setFont(struck);
     row->addWidget(m_full);
     row->addSpacing(5);
-    m_shown = label(QString(), 16, 700, kAccent);
+    m_shown = label(QString(), 16, 700, kPriceAccent);
     m_shown->setObjectName(QStringLiteral("priceShown"));
     row->addWidget(m_shown);
     row->addStretch();

@@ -21,16 +21,16 @@ namespace {
 using composerstyle::divider;
 using composerstyle::label;
 
-const QColor kAccent = AppColors::color(AppColors::accent);
-const QColor kDark = QColor(0x42, 0x42, 0x42);
-const QColor kGreyText = QColor::fromRgba(0xFF797979);
+const QColor kToolbarAccent = AppColors::color(AppColors::accent);
+const QColor kToolbarDark = QColor(0x42, 0x42, 0x42);
+const QColor kToolbarGrey = QColor::fromRgba(0xFF797979);
 
 const QString kMultiHint = QStringLiteral(
     "\n\rPer selezionare più oggetti tieni premuto \n\ril tasto ctrl e fai click sull´oggetto da selezionare");
 
 QLabel *caption(const QString &text)
 {
-    return label(text, 13, 400, kDark);
+    return label(text, 13, 400, kToolbarDark);
 }
 
 // Adding and deleting pages are offered only where the product has
@@ -106,7 +106,7 @@ IconTextButton *ComposerToolbar::tool(const QString &icon, const QString &tip, s
 {
     IconTextButtonOptions p;
     p.iconData = ComposerIcons::icon(icon);
-    p.fontColor = kDark;
+    p.fontColor = kToolbarDark;
     p.icoWidth = 18;
     p.minWidth = 28;
     p.maxWidth = 28;
@@ -188,9 +188,9 @@ QWidget *ComposerToolbar::saveBox(int height)
     so.height = 28;
     so.fontSize = 12;
     so.bgColor = Qt::white;
-    so.borderColor = kAccent;
+    so.borderColor = kToolbarAccent;
     so.borderWidth = 1;
-    so.textColor = kAccent;
+    so.textColor = kToolbarAccent;
     m_saveButton = new AppButton([this] { Q_EMIT saveRequested(); }, QStringLiteral("Salva"), so, box);
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
     m_saveButton->setGeometry(5, (height - 28) / 2, 70, 28);
@@ -220,7 +220,7 @@ ComposerPreviewBar::ComposerPreviewBar(int height, QWidget *parent) : QWidget(pa
     composerstyle::fill(this, QColor(0xEE, 0xEE, 0xEE));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(20, 0, 50, 0);
-    m_progress = label(QString(), 14, 500, kGreyText);
+    m_progress = label(QString(), 14, 500, kToolbarGrey);
     m_progress->setObjectName(QStringLiteral("previewProgress"));
     row->addWidget(m_progress);
     row->addStretch();
@@ -228,7 +228,7 @@ ComposerPreviewBar::ComposerPreviewBar(int height, QWidget *parent) : QWidget(pa
     so.width = 200;
     so.height = 30;
     so.fontSize = 12;
-    so.bgColor = kDark;
+    so.bgColor = kToolbarDark;
     so.textColor = Qt::white;
     m_stop = new AppButton([this] { Q_EMIT stopRequested(); }, QString(), so, this);
     m_stop->setObjectName(QStringLiteral("stopPreview"));
