@@ -116,8 +116,8 @@ TEST_F(EditorSaveUndoTest, SavingUnderANameStoresTheProjectAndMarksItSaved)
     dialog->findChild<QCheckBox *>(QStringLiteral("saveProjectAutoSave"))->click();
     EXPECT_TRUE(editor->autoSave());
     dialog->findChild<QAbstractButton *>(QStringLiteral("saveProjectSave"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return DragDropComposer::isProjectSaved; }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return saveDialog() == nullptr; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return DragDropComposer::isProjectSaved; }, kvWaitLimitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return saveDialog() == nullptr; }, kvWaitLimitMs));
     settle();
     EXPECT_EQ(button(editor, "saveButton")->findChild<QLabel *>()->text(), QStringLiteral("Salvato"));
 
@@ -136,7 +136,7 @@ TEST_F(EditorSaveUndoTest, SavingUnderANameStoresTheProjectAndMarksItSaved)
     settle();
     EXPECT_FALSE(DragDropComposer::isProjectSaved);
     runTask(editor->changePage(2));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return DragDropComposer::isProjectSaved; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return DragDropComposer::isProjectSaved; }, kvWaitLimitMs));
     const std::optional<ProjectComposerModel> again = stored(folder);
     ASSERT_TRUE(again);
     EXPECT_TRUE(std::any_of(again->listTextComposerInPage->begin(), again->listTextComposerInPage->end(),
@@ -167,16 +167,15 @@ TEST_F(EditorSaveUndoTest, ToolbarHomeClosesTheEditorBeneathTheHome)
     ASSERT_TRUE(home);
     DragDropComposer::isProjectSaved = false;
     home->click();
-    ASSERT_TRUE(QTest::qWaitFor([] { return pressDialogButton(QStringLiteral("SI")); }, 3000))
+    ASSERT_TRUE(QTest::qWaitFor([] { return pressDialogButton(QStringLiteral("SI")); }, kvWaitLimitMs))
         << dialogTexts().toStdString();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return w.navigator->top() && w.navigator->top()->objectName() == QLatin1String("homeMarker"); }, 3000));
+        [&] { return w.navigator->top() && w.navigator->top()->objectName() == QLatin1String("homeMarker"); }, kvWaitLimitMs));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return !editor;
-        },
-        3000));
+        }, kvWaitLimitMs));
     EXPECT_EQ(w.navigator->depth(), 1);
     EXPECT_TRUE(DragDropComposer::isProjectSaved);
 }
@@ -195,7 +194,7 @@ TEST_F(EditorSaveUndoTest, FailedSaveIsNotMarkedSaved)
     ASSERT_TRUE(dialog);
     QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("saveProjectName")), QStringLiteral("Nome"));
     dialog->findChild<QAbstractButton *>(QStringLiteral("saveProjectSave"))->click();
-    QTest::qWait(300);
+    settle();
     EXPECT_FALSE(DragDropComposer::isProjectSaved);
     EXPECT_EQ(saveDialog(), dialog);
     EXPECT_TRUE(QFileInfo(store).isDir());

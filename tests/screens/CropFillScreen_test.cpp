@@ -209,7 +209,7 @@ TEST_F(CropFillScreenTest, DeletingTheLastPhotoOfAStoredLineRemovesTheLine)
             b->click();
     EXPECT_TRUE(shown->empty());
     EXPECT_EQ(IntakeHandOver::lastTarget, IntakeHandOver::Target::Home);
-    ASSERT_TRUE(QTest::qWaitFor([] { return runTask(AppLocalStorage::getListPreOrders()).size() == 1; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return runTask(AppLocalStorage::getListPreOrders()).size() == 1; }, kvWaitLimitMs));
     EXPECT_EQ(runTask(AppLocalStorage::getListPreOrders()).front()->guidInPreOrder, QString("line-2"));
 }
 

@@ -72,7 +72,7 @@ protected:
 
     template <class T> T *top() const { return qobject_cast<T *>(nav->top()); }
 
-    template <class Pred> bool waitFor(Pred pred, int ms = 5000) { return QTest::qWaitFor(pred, ms); }
+    template <class Pred> bool waitFor(Pred pred, int ms = kvWaitLimitMs) { return QTest::qWaitFor(pred, ms); }
 
     QList<QDialog *> dialogs() const
     {
