@@ -10,7 +10,7 @@
 #include "screens/widgets/common/AppTypographyWidget.h"
 #include "screens/widgets/preorder/KvCartQuotation.h"
 #include "screens/widgets/preorder/KvCartService.h"
-#include "services/LabFixture.h"
+#include "support/LabFixture.h"
 #include "support/KvTestUtil.h"
 #include "utils/AppLocalStorage.h"
 #include "utils/KvAsync.h"

@@ -9,7 +9,7 @@
 #include "config/ConstantsKv.h"
 #include "generik_widget/KvImageCache.h"
 #include "screens/widgets/preorder/KvCartService.h"
-#include "services/LabFixture.h"
+#include "support/LabFixture.h"
 #include "support/KvTestUtil.h"
 #include "utils/AppLocalStorage.h"
 

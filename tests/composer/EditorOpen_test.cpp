@@ -5,7 +5,7 @@
 #include "composer/canvas/ComposerCanvas.h"
 #include "composer/canvas/ComposerImageStore.h"
 #include "generik_widget/KvImageCache.h"
-#include "services/LabFixture.h"
+#include "support/LabFixture.h"
 
 #include <QTemporaryDir>
 

@@ -1,7 +1,7 @@
 #include "main/MainInit.h"
 
 #include "resources/TextStrings.h"
-#include "services/LabFixture.h"
+#include "support/LabFixture.h"
 #include "services/models/AppSetupModel.h"
 
 #include "composer/StaticFunctionComposer.h"

@@ -4,6 +4,7 @@
 #include "screens/widgets/common/AppButton.h"
 #include "screens/widgets/crop_fill/ItemCropFill.h"
 #include "support/KvOpenDialogs.h"
+#include "support/KvTestReset.h"
 #include "support/KvTestUtil.h"
 #include "utils/AppLocalStorage.h"
 #include "widgets/BreadCrumpKv.h"
@@ -26,10 +27,7 @@ protected:
 
     void SetUp() override
     {
-        KvPlatform::resetForTests();
-        IntakeHandOver::resetForTests();
-        StaticBreadCrumpManager::resetForTests();
-        AppLocalStorage::resetForTests();
+        kvResetForTests();
         nav = std::make_unique<Navigator>();
         nav->resize(1280, 800);
         nav->push(new QWidget);

@@ -1,4 +1,4 @@
-#include "LabFixture.h"
+#include "support/LabFixture.h"
 
 #include "composer/ChooseComposerType.h"
 #include "composer/ComposerScreen.h"
@@ -27,7 +27,6 @@ protected:
         auto f = std::make_unique<FakeFileDialogs>();
         files = f.get();
         KvPlatform::install(std::move(f));
-        IntakeHandOver::resetForTests();
         nav = std::make_unique<Navigator>();
         nav->resize(1280, 800);
         nav->push(new QWidget);

@@ -1,4 +1,4 @@
-#include "LabFixture.h"
+#include "support/LabFixture.h"
 
 #include "support/KvOpenDialogs.h"
 #include "widgets/CompatibleProducts.h"

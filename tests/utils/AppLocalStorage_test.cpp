@@ -1,4 +1,4 @@
-#include "services/LabFixture.h"
+#include "support/LabFixture.h"
 
 #include "catalogs/KvStaticCatalogs.h"
 #include "utils/KvError.h"
