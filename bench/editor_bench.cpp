@@ -173,7 +173,7 @@ void BM_BrightnessSliderTick(benchmark::State &state)
     canvas.rebuildFreeLayer(DragDropComposer::buildElementStack({}));
     paint(canvas, target);
     bool done = false;
-    KvElementPropertiesController controller([&](const KvElementComposerPtr &element, int) {
+    KvElementPropertiesController controller([&](const KvElementComposerPtr &element, ElementUpdate) {
         DragDropComposer::repaintElementsInPage(element, [&](const KvElementStack &stack, bool) {
             canvas.rebuildLowerLayer();
             canvas.rebuildFreeLayer(stack);

@@ -19,10 +19,10 @@ void CallBackComposer::callBackOnTapElementInPage(const KvElementComposerPtr &el
         m_editor->callBackOnTapElementInPage(element, deselect_multi_photo, invoke_repaintElementsInPage);
 }
 
-void CallBackComposer::tapPanelManagement(qint64 code, const KvPhotoComposerPtr &photo) const
+void CallBackComposer::tapPanelManagement(ComposerPanel panel, const KvPhotoComposerPtr &photo) const
 {
     if (m_editor)
-        m_editor->tapPanelManagement(code, photo);
+        m_editor->tapPanelManagement(panel, photo);
 }
 
 void CallBackComposer::callBackClearPage() const
@@ -55,10 +55,10 @@ void CallBackComposer::callBackSetBackGroundFromKvPhoto(const KvPhoto &photo) co
         m_editor->callBackSetBackGroundFromKvPhoto(photo);
 }
 
-void CallBackComposer::callBackUpdateElementInPage(const KvElementComposerPtr &element, int updateKind) const
+void CallBackComposer::callBackUpdateElementInPage(const KvElementComposerPtr &element, ElementUpdate update) const
 {
     if (m_editor)
-        m_editor->callBackUpdateElementInPage(element, updateKind);
+        m_editor->callBackUpdateElementInPage(element, update);
 }
 
 QWidget *CallBackComposer::context() const

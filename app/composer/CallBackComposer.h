@@ -1,5 +1,6 @@
 #pragma once
 
+#include "composer/ComposerPanel.h"
 #include "composer/models/KvElementComposer.h"
 #include "composer/models/KvPhoto.h"
 #include "composer/models/KvPhotoComposer.h"
@@ -24,13 +25,13 @@ public:
     void callBackDeleteElementInPage() const;
     void callBackOnTapElementInPage(const KvElementComposerPtr &element, bool deselect_multi_photo = true,
                                     bool invoke_repaintElementsInPage = true) const;
-    void tapPanelManagement(qint64 code, const KvPhotoComposerPtr &kvTapPanelPhotoComposer = {}) const;
+    void tapPanelManagement(ComposerPanel panel, const KvPhotoComposerPtr &kvTapPanelPhotoComposer = {}) const;
     void callBackClearPage() const;
     void callBackDelBackGround() const;
     void callBackAddPage() const;
     void callBackDelPage() const;
     void callBackSetBackGroundFromKvPhoto(const KvPhoto &photo) const;
-    void callBackUpdateElementInPage(const KvElementComposerPtr &element, int updateKind) const;
+    void callBackUpdateElementInPage(const KvElementComposerPtr &element, ElementUpdate update) const;
     QWidget *context() const;
     void callBackSetLayoutInPage(bool repaint) const;
     void callBackStackElementsInPage(const KvElementStack &stack, bool saveListUndoRedo = true) const;

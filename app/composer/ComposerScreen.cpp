@@ -8,6 +8,10 @@
 #include "composer/StaticFunctionComposer.h"
 #include "composer/canvas/ComposerCanvas.h"
 #include "composer/canvas/ComposerIcons.h"
+#include "composer/widgets/ComposerLeftBar.h"
+#include "composer/widgets/ComposerPagingStrip.h"
+#include "composer/widgets/ComposerPriceArea.h"
+#include "composer/widgets/ComposerToolbar.h"
 #include "composer/widgets/IconTextButton.h"
 #include "resources/TextStrings.h"
 #include "screens/widgets/common/AppButton.h"
@@ -31,16 +35,13 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
-const QColor kAccent = QColor::fromRgba(0xFFFF6600);
 const QColor kGreyText = QColor::fromRgba(0xFF797979);
 
 void actual(const char *operation)
@@ -49,26 +50,9 @@ void actual(const char *operation)
                                     + QStringLiteral("()"));
 }
 
+using composerstyle::divider;
+using composerstyle::fill;
 using composerstyle::label;
-
-QWidget *divider(int height = 24)
-{
-    auto *line = new QWidget();
-    line->setFixedSize(1, height);
-    line->setAutoFillBackground(true);
-    QPalette pal = line->palette();
-    pal.setColor(QPalette::Window, QColor(0xD6, 0xD6, 0xD6));
-    line->setPalette(pal);
-    return line;
-}
-
-void fill(QWidget *w, const QColor &color)
-{
-    w->setAutoFillBackground(true);
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, color);
-    w->setPalette(pal);
-}
 
 QString stringItem(const JsonIn &item)
 {
@@ -76,9 +60,6 @@ QString stringItem(const JsonIn &item)
         item.failHere(QStringLiteral("expected a string, found ") + kvjson::kindName(item.json()));
     return kvjson::toQString(item.json());
 }
-
-const QString kMultiHint = QStringLiteral(
-    "\n\rPer selezionare più oggetti tieni premuto \n\ril tasto ctrl e fai click sull´oggetto da selezionare");
 
 } // namespace
 
@@ -89,7 +70,14 @@ ComposerScreen::ComposerScreen(Args args, QWidget *parent) : QWidget(parent), m_
     fill(this, Qt::white);
     for (LineItem &line : m_guideLines)
         line = LineItem(0, 0, 0, 0, 0, 1, QColor::fromRgba(0xFF797979));
-    connect(&KvChanges::instance(), &KvChanges::changed, this, [this](KvChanges::Areas) { refresh(); });
+    // The cart and the customer have views of their own (the app header
+    // among them): their changes leave the editor alone.
+    const KvChanges::Areas shown =
+        KvChanges::Document | KvChanges::Selection | KvChanges::Page | KvChanges::Undo | KvChanges::Catalogue;
+    connect(&KvChanges::instance(), &KvChanges::changed, this, [this, shown](KvChanges::Areas areas) {
+        if (areas & shown)
+            refresh();
+    });
     initState();
 }
 
@@ -139,7 +127,7 @@ void ComposerScreen::initState()
     launch(getItemDesign(), "ComposerScreen::getItemDesign");
     launch(checkPhotoInError(), "ComposerScreen::checkPhotoInError");
     initStyle();
-    tapPanelManagement(1);
+    tapPanelManagement(ComposerPanel::Photos);
     DragDropComposer::resetTextPool();
 }
 
@@ -201,7 +189,6 @@ QWidget *ComposerScreen::buildProductCaption()
     const QString description = m_args.product.typeProductSheet != 0
         ? m_args.productVariation.description.value_or(QString())
         : m_args.product.description.value_or(QString());
-    m_descriptionLabel = nullptr;
     product->addWidget(label(description, 14, 400));
     if (m_args.productOptionsModel && !m_args.productOptionsModel->name.value_or(QString()).isEmpty()) {
         auto *optionRow = new QHBoxLayout();
@@ -227,7 +214,6 @@ QWidget *ComposerScreen::buildProductCaption()
     name->setWordWrap(true);
     name->setFixedWidth(130);
     name->setMaximumHeight(40);
-    m_projectNameLabel = nullptr;
     project->addWidget(name);
     project->addStretch();
     row->addLayout(project);
@@ -245,14 +231,14 @@ void ComposerScreen::buildChrome()
 
     // App header: the editor's mode (add to cart only), the product caption
     // on the left and the price area on the right.
-    QWidget *price = buildPriceArea();
+    m_priceArea = new ComposerPriceArea();
     Header::Args headerArgs;
     headerArgs.logoGoesHome = true;
     headerArgs.showProjects = true;
     headerArgs.showAccount = true;
     headerArgs.mode = 2;
     headerArgs.extraLeft = buildProductCaption();
-    headerArgs.extraRight = price;
+    headerArgs.extraRight = m_priceArea;
     auto *header = new Header(headerArgs, this);
     connect(header, &Header::addToCartRequested, this, [this] { callBackAddCart(); });
     m_header = header;
@@ -261,185 +247,14 @@ void ComposerScreen::buildChrome()
     headerLine->setFixedSize(QSize(int(a.screenWidth), 1));
     root->addWidget(headerLine);
 
-    // Toolbar.
-    m_toolbar = new QWidget(this);
-    m_toolbar->setFixedHeight(int(a.toolbarHeight));
-    fill(m_toolbar, QColor(0xFA, 0xFA, 0xFA));
-    {
-        auto *row = new QHBoxLayout(m_toolbar);
-        row->setContentsMargins(int(a.leftBarWidth / 2 - 22), 0, 16, 0);
-        row->setSpacing(4);
-        auto tool = [this](const QString &icon, const QString &tip, std::function<void()> action) {
-            IconTextButtonOptions p;
-            p.iconData = ComposerIcons::icon(icon);
-            p.fontColor = QColor(0x42, 0x42, 0x42);
-            p.icoWidth = 18;
-            p.minWidth = 28;
-            p.maxWidth = 28;
-            p.minHeight = 28;
-            p.maxHeight = 28;
-            p.toolTip = tip;
-            p.onTap = std::move(action);
-            return new IconTextButton(std::move(p), m_toolbar);
-        };
-        auto caption = [](const QString &text) { return label(text, 13, 400, QColor(0x42, 0x42, 0x42)); };
-        row->addWidget(tool(QStringLiteral("home"), QStringLiteral("Home"), [this] {
-            if (DragDropComposer::isProjectSaved) {
-                KvNavigate::goHome(this);
-                return;
-            }
-            KvMessageDialogOptions o;
-            o.callBack = [self = QPointer<ComposerScreen>(this)] {
-                DragDropComposer::isProjectSaved = true;
-                if (self)
-                    KvNavigate::goHome(self);
-            };
-            StaticClass::kvMessageDialog(
-                this, QStringLiteral("Progetto non salvato."),
-                QStringLiteral(
-                    "Stai per lasciare questa schermata, senza aver salvato il progetto.\r\nVuoi tornare nella Home?"),
-                o);
-        }));
-        row->addWidget(divider());
-        row->addWidget(caption(QStringLiteral("Opzioni pagina")));
-        auto *pages = new QToolButton(m_toolbar);
-        pages->setText(QStringLiteral("Pagine"));
-        pages->setToolTip(QStringLiteral("Opzioni pagine"));
-        pages->setIcon(ComposerIcons::icon(QStringLiteral("arrow-down")));
-        pages->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        pages->setLayoutDirection(Qt::RightToLeft);
-        pages->setAutoRaise(true);
-        pages->setPopupMode(QToolButton::InstantPopup);
-        auto *menu = new QMenu(pages);
-        connect(menu, &QMenu::aboutToShow, this, [this, menu] {
-            menu->clear();
-            const bool optional = std::any_of(
-                DragDropComposer::listFullPagesComposer->begin(), DragDropComposer::listFullPagesComposer->end(),
-                [](const ComposerPagePtr &p) { return p && p->optional.value_or(0) == 1; });
-            auto entry = [&](const QString &text, const QString &icon, void (ComposerScreen::*command)()) {
-                QAction *act = menu->addAction(ComposerIcons::icon(icon), text);
-                connect(act, &QAction::triggered, this, [this, command] { (this->*command)(); });
-            };
-            entry(QStringLiteral("Svuota Pagina"), QStringLiteral("trash"), &ComposerScreen::callBackClearPage);
-            if (optional) {
-                entry(QStringLiteral("Aggiungi Pagina"), QStringLiteral("layout"), &ComposerScreen::callBackAddPage);
-                entry(QStringLiteral("Elimina Pagina"), QStringLiteral("trash"), &ComposerScreen::callBackDelPage);
-            }
-            entry(QStringLiteral("Elimina Sfondo"), QStringLiteral("backgrounds"),
-                  &ComposerScreen::callBackDelBackGround);
-            entry(QStringLiteral("Elimina Layout"), QStringLiteral("layout"), &ComposerScreen::callBackDelLayout);
-        });
-        pages->setMenu(menu);
-        row->addWidget(pages);
-        row->addWidget(divider());
-        m_autoComposeGroup = new QWidget(m_toolbar);
-        {
-            auto *g = new QHBoxLayout(m_autoComposeGroup);
-            g->setContentsMargins(0, 0, 0, 0);
-            g->setSpacing(4);
-            g->addWidget(caption(QStringLiteral("Autocomposizione")));
-            g->addWidget(
-                tool(QStringLiteral("blocks"), QStringLiteral("Usa sfondi e layout per autocomporre il tuo prodotto"),
-                     [this] { launch(callBackSelfComposition(), "ComposerScreen::callBackSelfComposition"); }));
-            g->addWidget(divider());
-        }
-        row->addWidget(m_autoComposeGroup);
-        m_undoButton = tool(QStringLiteral("undo"), QStringLiteral("Annulla"), [this] { undoRedo(-1); });
-        m_undoButton->setObjectName(QStringLiteral("undoButton"));
-        row->addWidget(m_undoButton);
-        m_redoButton = tool(QStringLiteral("redo"), QStringLiteral("Ripeti"), [this] { undoRedo(1); });
-        m_redoButton->setObjectName(QStringLiteral("redoButton"));
-        row->addWidget(m_redoButton);
-        row->addWidget(divider());
-        row->addWidget(caption(QStringLiteral("Allinea  ")));
-        using composergeometry::AlignCommand;
-        const struct {
-            const char *icon;
-            const char *tip;
-            AlignCommand command;
-        } aligns[] = {
-            {"align-left", "Allinea tutti gli oggetti selezionati a sinistra.", AlignCommand::Left},
-            {"align-hcenter", "Allinea tutti gli oggetti selezionati al centro.", AlignCommand::Centres},
-            {"align-right", "Allinea tutti gli oggetti selezionati a destra.", AlignCommand::Right},
-            {"align-top", "Allinea tutti gli oggetti selezionati in alto.", AlignCommand::Top},
-            {"align-vcenter", "Allinea tutti gli oggetti selezionati al centro.", AlignCommand::Middles},
-            {"align-bottom", "Allinea tutti gli oggetti selezionati in basso.", AlignCommand::Bottom},
-        };
-        for (const auto &al : aligns) {
-            const AlignCommand command = al.command;
-            row->addWidget(tool(QLatin1String(al.icon), QString::fromUtf8(al.tip) + kMultiHint,
-                                [this, command] { alignSelected(command); }));
-        }
-        row->addWidget(divider());
-        row->addWidget(caption(QStringLiteral("Dimensiona  ")));
-        row->addWidget(tool(QStringLiteral("same-width"),
-                            QStringLiteral("Rendi tutti gli oggetti selezionati della stessa larhgezza.") + kMultiHint,
-                            [this] { alignSelected(AlignCommand::SameWidth); }));
-        row->addWidget(tool(QStringLiteral("same-height"),
-                            QStringLiteral("Rendi tutti gli oggetti selezionati della stessa altezza.") + kMultiHint,
-                            [this] { alignSelected(AlignCommand::SameHeight); }));
-        m_changeFormatGroup = new QWidget(m_toolbar);
-        {
-            auto *g = new QHBoxLayout(m_changeFormatGroup);
-            g->setContentsMargins(0, 0, 0, 0);
-            g->setSpacing(4);
-            g->addWidget(divider());
-            g->addWidget(caption(QStringLiteral("Cambia formato")));
-            g->addWidget(tool(QStringLiteral("layout"), QStringLiteral("Cambia formato del prodotto"),
-                              [this] { launch(openBackChangeProduct(), "ComposerScreen::openBackChangeProduct"); }));
-        }
-        row->addWidget(m_changeFormatGroup);
-        row->addWidget(divider());
-        row->addWidget(caption(QStringLiteral("Anteprima")));
-        row->addWidget(tool(QStringLiteral("eye"), QStringLiteral("Visualizza lanteprima del prodotto"), [this] {
-            if (!m_isLoading && m_previewMode == 0)
-                launch(goToMultipleView(false), "ComposerScreen::goToMultipleView");
-        }));
-        row->addWidget(divider());
-        row->addStretch();
-        auto *saveBox = new QWidget(m_toolbar);
-        saveBox->setFixedSize(80, int(a.toolbarHeight));
-        AppButtonOptions so;
-        so.width = 70;
-        so.height = 28;
-        so.fontSize = 12;
-        so.bgColor = Qt::white;
-        so.borderColor = kAccent;
-        so.borderWidth = 1;
-        so.textColor = kAccent;
-        m_saveButton = new AppButton([this] { openSaveDialog(); }, QStringLiteral("Salva"), so, saveBox);
-        m_saveButton->setObjectName(QStringLiteral("saveButton"));
-        m_saveButton->setGeometry(5, (int(a.toolbarHeight) - 28) / 2, 70, 28);
-        m_unsavedDot = new QWidget(saveBox);
-        m_unsavedDot->setFixedSize(12, 12);
-        m_unsavedDot->setStyleSheet(QStringLiteral("background: rgba(255,0,0,204); border-radius: 6px;"));
-        m_unsavedDot->move(5 + 70 - 5 - 12 + 6, (int(a.toolbarHeight) - 28) / 2 + 5 - 8);
-        row->addWidget(saveBox);
-    }
+    m_toolbar = new ComposerToolbar(int(a.toolbarHeight), a.leftBarWidth, this);
+    connectToolbar();
     root->addWidget(m_toolbar);
 
     // While page previews are rendered: the progress and the stop button in
     // place of the toolbar.
-    m_previewBar = new QWidget(this);
-    m_previewBar->setFixedHeight(int(a.toolbarHeight));
-    fill(m_previewBar, QColor(0xEE, 0xEE, 0xEE));
-    {
-        auto *row = new QHBoxLayout(m_previewBar);
-        row->setContentsMargins(20, 0, 50, 0);
-        m_previewText = label(QString(), 14, 500, kGreyText);
-        m_previewText->setObjectName(QStringLiteral("previewProgress"));
-        row->addWidget(m_previewText);
-        row->addStretch();
-        AppButtonOptions so;
-        so.width = 200;
-        so.height = 30;
-        so.fontSize = 12;
-        so.bgColor = QColor(0x42, 0x42, 0x42);
-        so.textColor = Qt::white;
-        m_stopPreview = new AppButton([this] { stopPreview(); }, QString(), so, m_previewBar);
-        m_stopPreview->setObjectName(QStringLiteral("stopPreview"));
-        row->addWidget(m_stopPreview);
-    }
+    m_previewBar = new ComposerPreviewBar(int(a.toolbarHeight), this);
+    connect(m_previewBar, &ComposerPreviewBar::stopRequested, this, [this] { stopPreview(); });
     m_previewBar->hide();
     root->addWidget(m_previewBar);
 
@@ -458,12 +273,13 @@ void ComposerScreen::buildChrome()
         auto *row = new QHBoxLayout(m_work);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
-        m_leftBar = new QWidget(m_work);
-        m_leftBar->setFixedSize(int(a.leftBarWidth), int(a.workHeight));
-        fill(m_leftBar, QColor(0x3A, 0x3A, 0x3A));
-        m_leftBarLayout = new QVBoxLayout(m_leftBar);
-        m_leftBarLayout->setContentsMargins(0, 20, 0, 0);
-        m_leftBarLayout->setSpacing(20);
+        m_leftBar = new ComposerLeftBar(int(a.leftBarWidth), int(a.workHeight), m_work);
+        connect(m_leftBar, &ComposerLeftBar::toolTapped, this, [this](ComposerPanel panel, bool fixedLayoutCheck) {
+            if (fixedLayoutCheck && fixedLayoutRefuses())
+                return;
+            onTapInPage(true, true);
+            tapPanelManagement(panel);
+        });
         row->addWidget(m_leftBar, 0, Qt::AlignTop);
 
         m_leftPanel = new QWidget(m_work);
@@ -495,7 +311,7 @@ void ComposerScreen::buildChrome()
                 [this](const QString &kind, int index) { askDeleteBox(kind, index); });
         connect(m_canvas, &ComposerCanvas::textBoxTapped, this, [this](const KvElementComposerPtr &text) {
             // The text panel's controller takes the text with the panels' work.
-            tapPanelManagement(6);
+            tapPanelManagement(ComposerPanel::Text);
             callBackOnTapElementInPage(text, true, true);
         });
         connect(m_canvas, &ComposerCanvas::qualityBadgeTapped, this,
@@ -506,87 +322,30 @@ void ComposerScreen::buildChrome()
         fill(m_rightBar, Qt::white);
         pageRow->addWidget(m_rightBar);
         col->addLayout(pageRow);
-        m_footer = new QWidget(central);
-        m_footer->setFixedSize(int(a.centralWidth), int(a.footerHeight));
-        fill(m_footer, Qt::white);
-        buildPagingStrip();
-        col->addWidget(m_footer);
+        m_pagingStrip =
+            new ComposerPagingStrip(int(a.centralWidth), int(a.footerHeight), int(a.rightBarWidth), central);
+        connectPagingStrip();
+        col->addWidget(m_pagingStrip);
         col->addStretch();
         row->addWidget(central, 0, Qt::AlignTop);
         row->addStretch();
     }
 }
 
-std::vector<ComposerScreen::LeftBarEntry> ComposerScreen::leftBarEntries() const
-{
-    std::vector<LeftBarEntry> out;
-    const bool first = DragDropComposer::indexCurrentPage == 0;
-    const qint64 photoType = m_args.productVariation.photoType.value_or(0);
-    const bool coverLayoutPage = first && (m_variantCover == 1 || (photoType == 5 && !m_coverLayoutList.empty()));
-    const size_t subThemes = m_args.selectedSubThemes ? m_args.selectedSubThemes->size() : 0;
-    out.push_back({QStringLiteral("Foto"), 1, false});
-    if (coverLayoutPage)
-        out.push_back({QStringLiteral("Layout"), 2, false});
-    if (!m_pageLayoutList.empty() && !coverLayoutPage)
-        out.push_back({QStringLiteral("Layout"), 3, false});
-    if (first && m_variantCover == 1 && !m_coverBackgroundList.empty())
-        out.push_back({QStringLiteral("Sfondi"), 4, true});
-    const bool themeBackgrounds = !first ? subThemes > 0
-                                         : ((m_variantCover == 0 && subThemes > 0)
-                                            || (m_variantCover == 1 && m_coverBackgroundList.empty() && subThemes > 0)
-                                            || (m_variantCover == 0 && !m_themeList.empty()));
-    if (themeBackgrounds)
-        out.push_back({QStringLiteral("Sfondi"), 5, true});
-    out.push_back({QStringLiteral("Testo"), 6, true});
-    if (!m_quoteCatalogue.empty())
-        out.push_back({QStringLiteral("Frasi Famose"), 7, true});
-    if (!m_designCatalogue.empty())
-        out.push_back({QStringLiteral("Design"), 8, true});
-    return out;
-}
-
 void ComposerScreen::refreshLeftBar()
 {
-    if (!m_leftBar)
-        return;
-    const std::vector<LeftBarEntry> entries = leftBarEntries();
-    QStringList wanted;
-    for (const LeftBarEntry &e : entries)
-        wanted << e.caption + QString::number(e.code) + QString::number(e.code == m_panelCode);
-    if (m_leftBar->property("entries").toStringList() == wanted)
-        return;
-    m_leftBar->setProperty("entries", wanted);
-    m_leftBarButtons.clear();
-    while (QLayoutItem *item = m_leftBarLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    static const QHash<qint64, QString> icons = {{1, QStringLiteral("photos")},      {2, QStringLiteral("layout")},
-                                                 {3, QStringLiteral("layout")},      {4, QStringLiteral("backgrounds")},
-                                                 {5, QStringLiteral("backgrounds")}, {6, QStringLiteral("text")},
-                                                 {7, QStringLiteral("quote")},       {8, QStringLiteral("design")}};
-    for (const LeftBarEntry &e : entries) {
-        IconTextButtonOptions p;
-        p.text = e.caption;
-        p.iconData = ComposerIcons::icon(icons.value(e.code));
-        p.fontColor = e.code == m_panelCode ? kAccent : QColor(0xF0, 0xF0, 0xF0);
-        p.fontSize = 13;
-        p.icoWidth = 26;
-        p.spaceIconText = 4;
-        p.minWidth = 80;
-        const qint64 code = e.code;
-        const bool check = e.fixedLayoutCheck;
-        p.onTap = [this, code, check] {
-            if (check && fixedLayoutRefuses())
-                return;
-            onTapInPage(true, true);
-            tapPanelManagement(code);
-        };
-        auto *button = new IconTextButton(std::move(p), m_leftBar);
-        m_leftBarLayout->addWidget(button, 0, Qt::AlignHCenter);
-        m_leftBarButtons << button;
-    }
-    m_leftBarLayout->addStretch();
+    ComposerLeftBar::Offer o;
+    o.firstPage = DragDropComposer::indexCurrentPage == 0;
+    o.photoType = m_args.productVariation.photoType.value_or(0);
+    o.variantCover = m_variantCover;
+    o.coverLayouts = !m_design.coverLayouts.empty();
+    o.pageLayouts = !m_design.pageLayouts.empty();
+    o.coverBackgrounds = !m_design.coverBackgrounds.empty();
+    o.subThemes = m_args.selectedSubThemes ? m_args.selectedSubThemes->size() : 0;
+    o.themes = !m_design.themes.empty();
+    o.quotes = !m_design.quotes.empty();
+    o.designs = !m_design.designs.empty();
+    m_leftBar->refresh(ComposerLeftBar::entriesFor(o), m_panel, m_previewMode != 0);
 }
 
 bool ComposerScreen::fixedLayoutRefuses()
@@ -594,17 +353,65 @@ bool ComposerScreen::fixedLayoutRefuses()
     return alert_page_wit_fixed_layout().has_value();
 }
 
+void ComposerScreen::connectToolbar()
+{
+    connect(m_toolbar, &ComposerToolbar::homeRequested, this, [this] { leaveForHome(); });
+    connect(m_toolbar, &ComposerToolbar::pageCommandRequested, this, [this](ComposerToolbar::PageCommand command) {
+        switch (command) {
+        case ComposerToolbar::PageCommand::Clear:
+            return callBackClearPage();
+        case ComposerToolbar::PageCommand::Add:
+            return callBackAddPage();
+        case ComposerToolbar::PageCommand::Delete:
+            return callBackDelPage();
+        case ComposerToolbar::PageCommand::DeleteBackground:
+            return callBackDelBackGround();
+        case ComposerToolbar::PageCommand::DeleteLayout:
+            return callBackDelLayout();
+        }
+    });
+    connect(m_toolbar, &ComposerToolbar::autoComposeRequested, this,
+            [this] { launch(callBackSelfComposition(), "ComposerScreen::callBackSelfComposition"); });
+    connect(m_toolbar, &ComposerToolbar::undoRedoRequested, this, [this](int step) { undoRedo(step); });
+    connect(m_toolbar, &ComposerToolbar::alignRequested, this,
+            [this](composergeometry::AlignCommand command) { alignSelected(command); });
+    connect(m_toolbar, &ComposerToolbar::changeFormatRequested, this,
+            [this] { launch(openBackChangeProduct(), "ComposerScreen::openBackChangeProduct"); });
+    connect(m_toolbar, &ComposerToolbar::overviewRequested, this, [this] {
+        if (!m_isLoading && m_previewMode == 0)
+            launch(goToMultipleView(false), "ComposerScreen::goToMultipleView");
+    });
+    connect(m_toolbar, &ComposerToolbar::saveRequested, this, [this] { openSaveDialog(); });
+}
+
+void ComposerScreen::leaveForHome()
+{
+    if (DragDropComposer::isProjectSaved) {
+        KvNavigate::goHome(this);
+        return;
+    }
+    KvMessageDialogOptions o;
+    o.callBack = [self = QPointer<ComposerScreen>(this)] {
+        DragDropComposer::isProjectSaved = true;
+        if (self)
+            KvNavigate::goHome(self);
+    };
+    StaticClass::kvMessageDialog(
+        this, QStringLiteral("Progetto non salvato."),
+        QStringLiteral(
+            "Stai per lasciare questa schermata, senza aver salvato il progetto.\r\nVuoi tornare nella Home?"),
+        o);
+}
+
 void ComposerScreen::refreshToolbar()
 {
-    if (!m_saveButton)
-        return;
-    const bool saved = DragDropComposer::isProjectSaved;
-    m_saveButton->labelView()->label()->setText(saved ? QStringLiteral("Salvato") : QStringLiteral("Salva"));
-    m_unsavedDot->setVisible(!saved);
-    m_undoButton->setEnabled(canUndo());
-    m_redoButton->setEnabled(canRedo());
-    m_autoComposeGroup->setVisible(m_args.productVariation.doShowAutocompose.value_or(0) != 0);
-    m_changeFormatGroup->setVisible(DragDropComposer::listPagesComposer->size() > 13);
+    ComposerToolbar::State state;
+    state.saved = DragDropComposer::isProjectSaved;
+    state.canUndo = canUndo();
+    state.canRedo = canRedo();
+    state.showAutoCompose = m_args.productVariation.doShowAutocompose.value_or(0) != 0;
+    state.showChangeFormat = DragDropComposer::listPagesComposer->size() > 13;
+    m_toolbar->refresh(state);
 }
 
 void ComposerScreen::refresh()
@@ -616,14 +423,9 @@ void ComposerScreen::refresh()
     const bool preview = m_previewMode != 0;
     m_toolbar->setVisible(!m_isLoading && !preview);
     m_previewBar->setVisible(preview);
-    if (preview) {
-        m_previewText->setText(getTextWaitForRenderPage());
-        m_stopPreview->labelView()->label()->setText(m_previewMode == 1 ? QStringLiteral("Annulla Anteprima")
-                                                                        : QStringLiteral("Torna al composer"));
-    }
-    for (QWidget *button : std::as_const(m_leftBarButtons))
-        button->setVisible(!preview);
-    m_footer->setVisible(!preview);
+    if (preview)
+        m_previewBar->refresh(getTextWaitForRenderPage(), m_previewMode);
+    m_pagingStrip->setVisible(!preview);
     m_waiting->setVisible(m_isLoading);
     m_work->setVisible(!m_isLoading);
     m_header->setVisible(!preview);
@@ -633,7 +435,7 @@ void ComposerScreen::refresh()
     refreshToolbar();
     refreshLeftBar();
     refreshPagingStrip();
-    refreshPriceArea();
+    m_priceArea->refresh();
     refreshCanvas(m_lowerLayerStale);
     refreshStyle();
 }
@@ -699,7 +501,6 @@ void ComposerScreen::_checkLogCopPageValue()
     KvDataLog::start(KvDataLog::CodeLogError_CheckCopPageValue, QStringLiteral("Misure: ") + message,
                      QStringLiteral("ComposerScreen"), QStringLiteral("_checkLogCopPageValue"));
     DragDropComposer::isSizeLogDone = true;
-    qDebug().noquote() << message;
 }
 
 void ComposerScreen::refreshCanvas(bool rebuildLower)
@@ -774,20 +575,22 @@ void ComposerScreen::alignSelected(composergeometry::AlignCommand command)
     KvChanges::markDirty(KvChanges::Document);
 }
 
-void ComposerScreen::tapPanelManagement(qint64 code, const KvPhotoComposerPtr &kvTapPanelPhotoComposer)
+void ComposerScreen::tapPanelManagement(ComposerPanel panel, const KvPhotoComposerPtr &kvTapPanelPhotoComposer)
 {
     KvDataLog::SetKeyActualFunction(QStringLiteral("ComposerScreen - closePanelComposer()"));
-    static const QSet<qint64> needSelection = {9, 10, 11, 12, 13, 15};
-    if (!DragDropComposer::selectedElementComposer && !kvTapPanelPhotoComposer && needSelection.contains(code)) {
+    static const QSet<ComposerPanel> needSelection = {ComposerPanel::Shapes, ComposerPanel::Filters,
+                                                      ComposerPanel::Shadow, ComposerPanel::Borders,
+                                                      ComposerPanel::Frames, ComposerPanel::Properties};
+    if (!DragDropComposer::selectedElementComposer && !kvTapPanelPhotoComposer && needSelection.contains(panel)) {
         StaticClass::kvMessageDialog(
             this, QStringLiteral("Seleziona un elemento nella pagina"),
             QStringLiteral("Per poter utilizzare questa funzione, devi selezionare un elemento nella pagina."));
         return;
     }
-    if (!styleBeforePanel(code, kvTapPanelPhotoComposer))
+    if (!styleBeforePanel(panel, kvTapPanelPhotoComposer))
         return;
-    m_panelCode = code;
-    DragDropComposer::panelCodeComposer = code;
+    m_panel = panel;
+    DragDropComposer::panelCodeComposer = qint64(panel);
     KvChanges::markDirty(KvChanges::Selection);
 }
 
@@ -880,9 +683,9 @@ QCoro::Task<> ComposerScreen::getProductDesign()
                 if (into)
                     *into = std::move(read);
             };
-            std::vector<LayoutOfPage> coverLayouts = m_coverLayoutList, pageLayouts = m_pageLayoutList;
-            std::vector<ListlayoutOfPage> cc = m_coverClassicLayoutGroups, cg = m_coverGraphicLayoutGroups,
-                                          pc = m_pageClassicLayoutGroups, pg = m_pageGraphicLayoutGroups;
+            std::vector<LayoutOfPage> coverLayouts = m_design.coverLayouts, pageLayouts = m_design.pageLayouts;
+            std::vector<ListlayoutOfPage> cc = m_design.coverClassicGroups, cg = m_design.coverGraphicGroups,
+                                          pc = m_design.pageClassicGroups, pg = m_design.pageGraphicGroups;
             layouts("layouts_cover", coverLayouts);
             layouts("layouts_pages", pageLayouts);
             groups("list_layouts_cover_classic", &cc);
@@ -891,14 +694,14 @@ QCoro::Task<> ComposerScreen::getProductDesign()
             groups("list_layouts_pages_graphics", &pg);
             groups("list_layouts_pages", nullptr);
             groups("list_layouts_cover", nullptr);
-            std::vector<ThemeBackground> coverBackgrounds = m_coverBackgroundList;
+            std::vector<ThemeBackground> coverBackgrounds = m_design.coverBackgrounds;
             if (const Json *v = in.raw("cover_backgrounds"); v && !v->is_null())
                 coverBackgrounds = in.list<ThemeBackground>("cover_backgrounds", [](const JsonIn &item) {
                     return ThemeBackground(std::nullopt, stringItem(item));
                 });
             if (const Json *v = in.raw("covers_preview"); v && !v->is_null())
                 in.list<QString>("covers_preview", [](const JsonIn &item) { return stringItem(item); });
-            std::vector<ThemeModel> themes = m_themeList;
+            std::vector<ThemeModel> themes = m_design.themes;
             if (const Json *v = in.raw("themes_backgrounds"); v && !v->is_null())
                 themes = in.list<ThemeModel>("themes_backgrounds",
                                              [](const JsonIn &item) { return ThemeModel::fromJson(item); });
@@ -910,7 +713,7 @@ QCoro::Task<> ComposerScreen::getProductDesign()
                 if (const std::optional<qint64> spine = in.optInt("spine_book"))
                     marginCover->spine_book = *spine;
             }
-            const qint64 firstPage = in.optInt("pos_first_page").value_or(m_firstPagePosition);
+            const qint64 firstPage = in.optInt("pos_first_page").value_or(m_design.firstPagePosition);
             std::vector<ComposerPageModel> designPages = in.list<ComposerPageModel>(
                 "pages", [](const JsonIn &item) { return ComposerPageModel::fromJson(item); });
 
@@ -927,17 +730,17 @@ QCoro::Task<> ComposerScreen::getProductDesign()
                 DragDropComposer::listFullPagesComposer = full;
                 DragDropComposer::listPagesComposer = used;
             }
-            m_coverLayoutList = std::move(coverLayouts);
-            m_pageLayoutList = std::move(pageLayouts);
-            m_coverClassicLayoutGroups = std::move(cc);
-            m_coverGraphicLayoutGroups = std::move(cg);
-            m_pageClassicLayoutGroups = std::move(pc);
-            m_pageGraphicLayoutGroups = std::move(pg);
-            m_coverBackgroundList = std::move(coverBackgrounds);
-            m_themeList = std::move(themes);
+            m_design.coverLayouts = std::move(coverLayouts);
+            m_design.pageLayouts = std::move(pageLayouts);
+            m_design.coverClassicGroups = std::move(cc);
+            m_design.coverGraphicGroups = std::move(cg);
+            m_design.pageClassicGroups = std::move(pc);
+            m_design.pageGraphicGroups = std::move(pg);
+            m_design.coverBackgrounds = std::move(coverBackgrounds);
+            m_design.themes = std::move(themes);
             DragDropComposer::marginCutPage = marginPage;
             DragDropComposer::marginCutCover = marginCover;
-            m_firstPagePosition = firstPage;
+            m_design.firstPagePosition = firstPage;
             // A rebuild, not an element repaint: taking the design is no change
             // of the customer's.
             m_lowerLayerStale = true;
@@ -982,10 +785,10 @@ QCoro::Task<> ComposerScreen::getItemDesign()
     ItemMasterList frames = co_await EndpointCall::doGetItemsDesign(3);
     if (!self || self->m_closed)
         co_return;
-    m_quoteCatalogue = std::move(quotes);
-    m_designCatalogue = std::move(designs);
-    m_shapeCatalogue = std::move(shapes);
-    m_frameCatalogue = std::move(frames);
+    m_design.quotes = std::move(quotes);
+    m_design.designs = std::move(designs);
+    m_design.shapes = std::move(shapes);
+    m_design.frames = std::move(frames);
     m_isLoading = false;
     m_lowerLayerStale = true;
     KvChanges::markDirty(KvChanges::Catalogue);
@@ -1180,7 +983,7 @@ QCoro::Task<> ComposerScreen::GoSelfComposition()
 {
     QPointer<ComposerScreen> self(this);
     std::vector<KvPhotoPtr> photos(m_args.photoList->begin(), m_args.photoList->end());
-    std::vector<LayoutOfPage> layouts = m_pageLayoutList;
+    std::vector<LayoutOfPage> layouts = m_design.pageLayouts;
     co_await StaticFunctionComposer::selfComposition(photos, layouts);
     if (!self || self->m_closed)
         co_return;

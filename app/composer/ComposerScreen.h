@@ -1,16 +1,14 @@
 #pragma once
 
+#include "composer/ComposerDesign.h"
 #include "composer/ComposerGeometry.h"
+#include "composer/ComposerPanel.h"
 #include "composer/models/KvPhoto.h"
 #include "composer/models/KvPhotoComposer.h"
-#include "composer/models/LayoutOfPage.h"
-#include "composer/models/ListlayoutOfPage.h"
 #include "composer/models/PagingDesc.h"
 #include "composer/models/ProjectComposerModel.h"
-#include "composer/models/modelsDesign/ItemsMasterDesign.h"
 #include "composer/models/modelsDesign/LineItem.h"
 #include "composer/models/modelsDesign/SubThemeDetails.h"
-#include "composer/models/modelsDesign/ThemeBackground.h"
 #include "composer/models/modelsDesign/ThemeModel.h"
 #include "composer/widgets/KvPositioned.h"
 #include "services/models/CompatibleProductsModel.h"
@@ -32,34 +30,24 @@
 #include <vector>
 
 class CallBackComposer;
-class PhotosPanel;
-class LayoutsPanel;
-class BackgroundsPanel;
-class BackgroundPanelController;
-class ElementsPanel;
-class PagesPanel;
-class PagesPanelController;
 class RightCommandPanel;
 class ModelItemPreOrder;
 class OptionsComposer;
 class ComposerCanvas;
-class AppTypographyWidget;
-class AppButton;
-class IconTextButton;
-class QBoxLayout;
+class ComposerContentPanels;
+class ComposerLeftBar;
+class ComposerPagingStrip;
+class ComposerPreviewBar;
+class ComposerPriceArea;
+class ComposerStyleHost;
+class ComposerToolbar;
 class QDialog;
-class QLabel;
-class QStackedWidget;
 class QGraphicsItem;
 class QGraphicsObject;
 class QKeyEvent;
 class QMenu;
 class QMimeData;
 class WaitingPanel;
-class TextPanelController;
-class BordersPanelController;
-class ShadowPanelController;
-class KvElementPropertiesController;
 
 // The page editor of one project: loads the product design and the design
 // catalogues, restores a stored project, publishes its callback and options
@@ -94,37 +82,21 @@ public:
     const Args &args() const { return m_args; }
     bool isLoading() const { return m_isLoading; }
     bool isInitialised() const { return m_isInitialised; }
-    qint64 panelCode() const { return m_panelCode; }
+    ComposerPanel panelCode() const { return m_panel; }
     const ComposerAreas &areas() const { return m_areas; }
     const PageFit &pageFit() const { return m_fit; }
     const QString &projectName() const { return m_projectName; }
     bool autoSave() const { return m_autoSave; }
     const std::optional<ProjectComposerModel> &loadedProject() const { return m_loadedProject; }
-    qint64 firstPagePosition() const { return m_firstPagePosition; }
-    const std::vector<LayoutOfPage> &pageLayoutList() const { return m_pageLayoutList; }
-    const std::vector<LayoutOfPage> &coverLayoutList() const { return m_coverLayoutList; }
-    const std::vector<ThemeBackground> &coverBackgroundList() const { return m_coverBackgroundList; }
-    const std::vector<ThemeModel> &themeList() const { return m_themeList; }
-    const ItemMasterList &designCatalogue() const { return m_designCatalogue; }
-    const ItemMasterList &quoteCatalogue() const { return m_quoteCatalogue; }
-    const ItemMasterList &shapeCatalogue() const { return m_shapeCatalogue; }
-    const ItemMasterList &frameCatalogue() const { return m_frameCatalogue; }
+    // The product's design and catalogues as loaded so far.
+    const ComposerDesign &design() const { return m_design; }
     std::shared_ptr<CallBackComposer> callBackComposer() const { return m_callBackComposer; }
     ComposerCanvas *canvas() const { return m_canvas; }
     // Every pending loader and the automatic composition have finished.
     bool isSettled() const { return m_running == 0; }
 
-    // Which tools the left bar offers now, in order (their captions and panel
-    // codes), for the current page.
-    struct LeftBarEntry {
-        QString caption;
-        qint64 code;
-        bool fixedLayoutCheck;
-    };
-    std::vector<LeftBarEntry> leftBarEntries() const;
-
     // --- operations -----------------------------------------------------
-    void tapPanelManagement(qint64 code, const KvPhotoComposerPtr &kvTapPanelPhotoComposer = {});
+    void tapPanelManagement(ComposerPanel panel, const KvPhotoComposerPtr &kvTapPanelPhotoComposer = {});
     void callBackStackElementsInPage(const KvElementStack &stack, bool saveListUndoRedo = true);
     void callBackStackElementsPage();
     void callBackOnTapElementInPage(const KvElementComposerPtr &element, bool deselectMultiPhoto = true,
@@ -188,10 +160,8 @@ public:
     // --- selection, transformable box, drops, keys and menus ----------------
     // (ComposerScreenSelection.cpp, ComposerScreenTransform.cpp,
     // ComposerScreenDrops.cpp, ComposerScreenKeys.cpp, ComposerScreenMenus.cpp)
-    // An element given back by a panel or menu, with its update kind:
-    // 0 changed, 1 border and 2 shadow (copied to the multi-selected photos),
-    // 3 geometry or look changed in place (no undo step for a photo).
-    void callBackUpdateElementInPage(const KvElementComposerPtr &element, int updateKind);
+    // An element given back by a panel or menu, with how it changed.
+    void callBackUpdateElementInPage(const KvElementComposerPtr &element, ElementUpdate update);
     void callBackRefheshElementProperties(const KvPhotoComposerPtr &photo);
     void callBackDetachPhotoFromLayout(const KvPhotoComposerPtr &photo);
     void callBackSetBackGroundFromKvPhoto(const KvPhoto &photo);
@@ -223,17 +193,10 @@ public:
     QMenu *elementMenu(const KvElementComposerPtr &element, bool commandHeld);
     QMenu *pageMenu();
     // --- styling panels and header bars (ComposerScreenStyle.cpp) ---------
-    TextPanelController *textPanelController() const { return m_textPanelController.get(); }
-    BordersPanelController *bordersPanelController() const { return m_bordersPanelController.get(); }
-    ShadowPanelController *shadowPanelController() const { return m_shadowPanelController.get(); }
-    std::shared_ptr<KvElementPropertiesController> elementPropertiesController() const
-    {
-        return m_elementPropertiesController;
-    }
-    // The left panel of a styling code (6, 11, 12, 15) and the header bar
-    // now shown; null while another panel is shown.
+    // The styling panel (text, shadow, borders, properties) and the header
+    // bar now shown; null while another panel is shown.
     QWidget *stylePanel() const;
-    QWidget *headerBarView() const { return m_headerBarView; }
+    QWidget *headerBarView() const;
     // The filters dialog for the selected photo; its choice goes into the
     // photo, then an undo snapshot is pushed.
     QCoro::Task<> openFiltersDialog();
@@ -259,7 +222,7 @@ public:
     std::optional<int> alert_page_wit_fixed_layout();
     // The price of the pages in use; an answer to an older request is dropped.
     QCoro::Task<> doGetQuote();
-    const std::optional<OrderQuotationModel> &quotation() const { return m_quotation; }
+    const std::optional<OrderQuotationModel> &quotation() const;
     void callBackAddPage();
     void callBackDelPage();
     // The page overview over the fresh previews; the page to show on return.
@@ -275,37 +238,21 @@ Q_SIGNALS:
 
     // --- content panels (ComposerScreenPanels.cpp) ---------------------------
 public:
-    // The content panel on show for the panel code (null for the codes other
-    // panels serve), and the bar right of the page.
+    // The content panel on show (null while the styling side or nothing
+    // shows), the content panels, and the bar right of the page.
     QWidget *contentPanel() const;
-    PhotosPanel *photosPanel() const { return m_photosPanel; }
-    LayoutsPanel *layoutsPanel() const { return m_layoutsPanel; }
-    BackgroundsPanel *backgroundsPanel() const { return m_backgroundsPanel; }
-    ElementsPanel *elementsPanel() const { return m_elementsPanel; }
-    PagesPanel *pagesPanel() const { return m_pagesPanel; }
+    ComposerContentPanels *contentPanels() const { return m_contentPanels; }
     RightCommandPanel *rightCommandPanel() const { return m_rightCommandPanel; }
-    BackgroundPanelController *backgroundPanelController() const { return m_backgroundPanelController.get(); }
 
 private:
     void refreshPanels();
     void buildPanels();
     void openPhotoSource();
     void placeCatalogueItem(const ItemsDetailDesign &item);
-    void removeShapeOrFrame(qint64 code, const KvElementComposerPtr &photo);
+    void removeShapeOrFrame(ComposerPanel panel, const KvElementComposerPtr &photo);
 
-    // Shared pointers: made in ComposerScreenPanels.cpp, where the types are known.
-    std::shared_ptr<BackgroundPanelController> m_backgroundPanelController;
-    std::shared_ptr<PagesPanelController> m_pagesPanelController;
-    QStackedWidget *m_contentPanels = nullptr;
-    PhotosPanel *m_photosPanel = nullptr;
-    LayoutsPanel *m_layoutsPanel = nullptr;
-    BackgroundsPanel *m_backgroundsPanel = nullptr;
-    ElementsPanel *m_elementsPanel = nullptr;
-    PagesPanel *m_pagesPanel = nullptr;
-    QWidget *m_emptyPanel = nullptr;
+    ComposerContentPanels *m_contentPanels = nullptr;
     RightCommandPanel *m_rightCommandPanel = nullptr;
-    qint64 m_contentPanelCode = -1;
-    QString m_backgroundsShownFor;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -340,6 +287,8 @@ private:
     void initComposer();
     void buildChrome();
     void refresh();
+    void connectToolbar();
+    void leaveForHome();
     void refreshToolbar();
     void refreshLeftBar();
     void refreshCanvas(bool rebuildLower);
@@ -368,19 +317,8 @@ private:
     ComposerAreas m_areas;
     double m_headerHeight = 0;
     std::array<LineItem, 4> m_guideLines;
-    qint64 m_panelCode = 0;
-    std::vector<LayoutOfPage> m_pageLayoutList;
-    std::vector<LayoutOfPage> m_coverLayoutList;
-    std::vector<ListlayoutOfPage> m_pageClassicLayoutGroups;
-    std::vector<ListlayoutOfPage> m_coverClassicLayoutGroups;
-    std::vector<ListlayoutOfPage> m_pageGraphicLayoutGroups;
-    std::vector<ListlayoutOfPage> m_coverGraphicLayoutGroups;
-    std::vector<ThemeBackground> m_coverBackgroundList;
-    std::vector<ThemeModel> m_themeList;
-    ItemMasterList m_designCatalogue;
-    ItemMasterList m_quoteCatalogue;
-    ItemMasterList m_shapeCatalogue;
-    ItemMasterList m_frameCatalogue;
+    ComposerPanel m_panel = ComposerPanel::None;
+    ComposerDesign m_design;
     PageFit m_fit;
     // The cover and inner page sizes on screen as last fitted; saved with
     // the project and handed to the cart.
@@ -395,81 +333,36 @@ private:
     std::shared_ptr<CallBackComposer> m_callBackComposer;
     std::shared_ptr<OptionsComposer> m_optionsComposer;
     std::optional<ProjectComposerModel> m_loadedProject;
-    qint64 m_firstPagePosition = 0;
     QString m_projectName;
 
     // Persistent views.
     QWidget *m_header = nullptr;
-    QWidget *m_toolbar = nullptr;
+    ComposerToolbar *m_toolbar = nullptr;
     QWidget *m_work = nullptr;
     WaitingPanel *m_waiting = nullptr;
-    QWidget *m_leftBar = nullptr;
-    QBoxLayout *m_leftBarLayout = nullptr;
+    ComposerLeftBar *m_leftBar = nullptr;
     QWidget *m_leftPanel = nullptr;
     QWidget *m_headerBar = nullptr;
-    AppTypographyWidget *m_headerBarTitle = nullptr;
     QWidget *m_pageArea = nullptr;
     ComposerCanvas *m_canvas = nullptr;
     QWidget *m_rightBar = nullptr;
-    QWidget *m_footer = nullptr;
-    QWidget *m_previewBar = nullptr;
-    QLabel *m_previewText = nullptr;
-    AppButton *m_stopPreview = nullptr;
-    AppTypographyWidget *m_pageLabel = nullptr;
-    IconTextButton *m_prevPage = nullptr;
-    IconTextButton *m_nextPage = nullptr;
-    AppTypographyWidget *m_projectNameLabel = nullptr;
-    AppTypographyWidget *m_descriptionLabel = nullptr;
-    AppTypographyWidget *m_priceLabel = nullptr;
-    AppButton *m_saveButton = nullptr;
-    IconTextButton *m_undoButton = nullptr;
-    IconTextButton *m_redoButton = nullptr;
-    QWidget *m_unsavedDot = nullptr;
-    QWidget *m_autoComposeGroup = nullptr;
-    QWidget *m_changeFormatGroup = nullptr;
-    QList<QWidget *> m_leftBarButtons;
+    ComposerPagingStrip *m_pagingStrip = nullptr;
+    ComposerPreviewBar *m_previewBar = nullptr;
 
     // Styling panels and header bars (ComposerScreenStyle.cpp).
     void initStyle();
     void refreshStyle();
-    void syncStyleSelection();
     // Runs what a styling panel code asks before it shows; false when the
     // request was handled here (the filters dialog).
-    bool styleBeforePanel(qint64 code, const KvPhotoComposerPtr &kvTapPanelPhotoComposer);
-    std::shared_ptr<TextPanelController> m_textPanelController;
-    std::shared_ptr<BordersPanelController> m_bordersPanelController;
-    std::shared_ptr<ShadowPanelController> m_shadowPanelController;
-    std::shared_ptr<KvElementPropertiesController> m_elementPropertiesController;
-    KvElementComposerPtr m_styleSelection;
-    QStackedWidget *m_styleHost = nullptr;
-    QWidget *m_textPanel = nullptr;
-    QWidget *m_bordersPanel = nullptr;
-    QWidget *m_shadowPanel = nullptr;
-    QWidget *m_propertiesPanel = nullptr;
-    QWidget *m_headerBarView = nullptr;
-    QString m_headerBarKey;
+    bool styleBeforePanel(ComposerPanel panel, const KvPhotoComposerPtr &kvTapPanelPhotoComposer);
+    ComposerStyleHost *m_styleHost = nullptr;
     bool m_filtersOpen = false;
     // Pages: the paging strip, the price area and the price quote.
-    void buildPagingStrip();
+    void connectPagingStrip();
     void refreshPagingStrip();
-    QWidget *buildPriceArea();
-    void refreshPriceArea();
     void switchPanelForPage();
     void removeLayoutOfCurrentPage();
     void effectOnAllCommand(bool border, bool remove, const QString &title, const QString &text);
     void stackCallbackRepaint(const KvElementComposerPtr &selected, bool saveUndo = true);
-    std::optional<OrderQuotationModel> m_quotation;
-    quint64 m_quoteGeneration = 0;
-    QWidget *m_pagingRow = nullptr;
-    QLabel *m_singlePageLabel = nullptr;
-    IconTextButton *m_firstPage = nullptr;
-    IconTextButton *m_lastPage = nullptr;
-    QLabel *m_pageMarker = nullptr;
-    QLabel *m_stripPageLabel = nullptr;
-    QWidget *m_addPage = nullptr;
-    QWidget *m_delPage = nullptr;
-    QWidget *m_goToBox = nullptr;
-    QStringList m_goToEntries;
-    QLabel *m_priceFull = nullptr;
-    QLabel *m_priceShown = nullptr;
+    ComposerPriceArea *m_priceArea = nullptr;
 };

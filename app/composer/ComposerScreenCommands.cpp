@@ -43,16 +43,16 @@ void ask(ComposerScreen *editor, const QString &title, const QString &text,
     StaticClass::kvMessageDialog(editor, title, text, o);
 }
 
-QString selectHint(qint64 panelCode)
+QString selectHint(ComposerPanel panel)
 {
-    switch (panelCode) {
-    case 1:
+    switch (panel) {
+    case ComposerPanel::Photos:
         return QStringLiteral("una foto per poterla eliminare.");
-    case 6:
+    case ComposerPanel::Text:
         return QStringLiteral("una testo per poterlo eliminare.");
-    case 7:
+    case ComposerPanel::Quotes:
         return QStringLiteral("una frase famosa per poterla eliminare.");
-    case 8:
+    case ComposerPanel::Designs:
         return QStringLiteral("una elemento Design per poterlo eliminare.");
     default:
         return QStringLiteral("un elemento");
@@ -78,7 +78,7 @@ bool deleteInsideProject(const QString &path, const QString &projectFolder)
         return false;
     const QFileInfo info(path);
     if (info.isSymLink() || !KvFiles::isInside(projectFolder, path)) {
-        qDebug().noquote() << "callBackDelPhotoInPanel: not deleted, outside the project folder:" << path;
+        qWarning().noquote() << "callBackDelPhotoInPanel: not deleted, outside the project folder:" << path;
         return false;
     }
     return QFile::remove(path);
@@ -116,14 +116,13 @@ std::optional<int> ComposerScreen::alert_page_wit_fixed_layout()
 
 void ComposerScreen::callBackDeleteElementInPage()
 {
-    qDebug().noquote() << "... callBackDeleteElementInPage ...";
     ask(this, QStringLiteral("Elimina oggetto"), QStringLiteral("Vuoi eliminare l'oggetto selezionato?"),
         [](ComposerScreen *self) {
             const KvElementComposerPtr selected = DragDropComposer::selectedElementComposer;
             if (!selected) {
                 StaticClass::kvMessageDialog(self, kRefused,
                                              QStringLiteral("Devi selezionare ")
-                                                 + selectHint(DragDropComposer::panelCodeComposer));
+                                                 + selectHint(ComposerPanel(DragDropComposer::panelCodeComposer)));
                 return;
             }
             const QString guid = selected->GuIdInComposer;
@@ -317,8 +316,9 @@ void ComposerScreen::callBackChangeLayOut()
 {
     const qint64 photoType = m_args.productVariation.photoType.value_or(0);
     const bool coverLayouts = DragDropComposer::indexCurrentPage == 0
-        && (m_variantCover == 1 || (photoType == 5 && !m_coverLayoutList.empty()));
-    const std::vector<ListlayoutOfPage> &groups = coverLayouts ? m_coverClassicLayoutGroups : m_pageClassicLayoutGroups;
+        && (m_variantCover == 1 || (photoType == 5 && !m_design.coverLayouts.empty()));
+    const std::vector<ListlayoutOfPage> &groups =
+        coverLayouts ? m_design.coverClassicGroups : m_design.pageClassicGroups;
     const qint64 n =
         composerpages::cyclePhotoCount(*DragDropComposer::listPhotoComposerInPage, DragDropComposer::indexCurrentPage);
     const LayoutOfPagePtr layout = composerpages::nextCycleLayout(groups, n, DragDropComposer::lastChangedLayoutGuid);

@@ -13,7 +13,6 @@
 #include "utils/KvDataLog.h"
 #include "utils/StaticClass.h"
 
-#include <QDebug>
 #include <QMimeData>
 
 namespace {
@@ -69,10 +68,9 @@ void ComposerScreen::onPayloadMoved(const QMimeData &mime, const QPointF &sceneP
     m_dropLeft = at.x();
     if (!carriesBackground(mime))
         return;
-    const std::optional<int> area = composerdrops::checkAreaDrag(m_dropLeft, m_fit.wPage, m_firstPagePosition);
-    if (!area || (*area == m_valueSelected_BG && m_firstPagePosition != 0))
+    const std::optional<int> area = composerdrops::checkAreaDrag(m_dropLeft, m_fit.wPage, m_design.firstPagePosition);
+    if (!area || (*area == m_valueSelected_BG && m_design.firstPagePosition != 0))
         return;
-    qDebug().noquote() << "valueSelected_BG -> da: " << m_valueSelected_BG << " a " << *area;
     m_valueSelected_BG = *area;
     refreshCanvas(false);
 }
@@ -131,7 +129,7 @@ void ComposerScreen::onPayloadDropped(const QMimeData &mime, const QPointF &scen
         m_dropLeft = at.x();
         if (carriesBackground(mime))
             if (const std::optional<int> area =
-                    composerdrops::checkAreaDrag(m_dropLeft, m_fit.wPage, m_firstPagePosition))
+                    composerdrops::checkAreaDrag(m_dropLeft, m_fit.wPage, m_design.firstPagePosition))
                 m_valueSelected_BG = *area;
         const composerdrops::PageDrop drop{at, m_valueSelected_BG};
         m_valueSelected_BG = 0;

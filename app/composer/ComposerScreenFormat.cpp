@@ -79,7 +79,7 @@ QCoro::Task<> ComposerScreen::callBackChangeProduct(std::optional<CompatibleProd
             co_return;
     } catch (const std::exception &e) {
         // A failed request ends the change without a message.
-        qDebug().noquote() << "callBackChangeProduct:" << e.what();
+        qWarning().noquote() << "callBackChangeProduct:" << e.what();
         co_return;
     }
 
@@ -108,7 +108,7 @@ QCoro::Task<> ComposerScreen::callBackChangeProduct(std::optional<CompatibleProd
         try {
             ok = co_await StaticFunctionComposer::chageProductComposer(newPages, oldPages);
         } catch (const std::exception &e) {
-            qDebug().noquote() << "callBackChangeProduct:" << e.what();
+            qWarning().noquote() << "callBackChangeProduct:" << e.what();
             ok = false;
         }
         if (!ok)

@@ -5,8 +5,8 @@
 #include "composer/ComposerScreen.h"
 #include "composer/DragDropComposer.h"
 #include "composer/OptionsComposer.h"
-#include "composer/panels/BackgroundPanelController.h"
 #include "composer/panels/BackgroundsPanel.h"
+#include "composer/panels/ComposerContentPanels.h"
 #include "composer/panels/ElementsPanel.h"
 #include "composer/panels/LayoutsPanel.h"
 #include "composer/panels/PagesPanel.h"
@@ -18,108 +18,66 @@
 #include "utils/KvDataLog.h"
 #include "widgets/Navigator.h"
 
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <random>
 
-namespace {
-
-bool isContentCode(qint64 code)
-{
-    return code == 1 || code == 2 || code == 3 || code == 4 || code == 5 || code == 7 || code == 8 || code == 9
-        || code == 13 || code == 14;
-}
-
-qint64 panelFamily(qint64 code)
-{
-    // Codes that share one panel state while the user moves among them.
-    if (code == 2 || code == 3)
-        return 2;
-    if (code == 4 || code == 5)
-        return 4;
-    if (code == 7 || code == 8 || code == 9 || code == 13)
-        return 7;
-    return code;
-}
-
-} // namespace
-
 QWidget *ComposerScreen::contentPanel() const
 {
-    if (!m_contentPanels || !m_contentPanels->isVisible() || m_contentPanels->currentWidget() == m_emptyPanel)
-        return nullptr;
-    return m_contentPanels->currentWidget();
+    return m_contentPanels ? m_contentPanels->currentPanel() : nullptr;
 }
 
 void ComposerScreen::buildPanels()
 {
-    m_backgroundPanelController = std::make_shared<BackgroundPanelController>();
-    m_pagesPanelController = std::make_shared<PagesPanelController>();
-    m_pagesPanelController->productVariation = m_args.productVariation;
-    m_pagesPanelController->productDetails = m_args.product;
-
     const int width = int(m_areas.leftPanelWidth);
     const int height = int(m_areas.workHeight);
     const int top = int(m_areas.headerBarHeight > 0 ? m_areas.headerBarHeight : 50);
-    m_contentPanels = new QStackedWidget(m_leftPanel);
-    m_contentPanels->setObjectName(QStringLiteral("contentPanels"));
+    m_contentPanels = new ComposerContentPanels({width, height, top}, m_design, m_args.product, m_args.productVariation,
+                                                m_args.selectedTheme, m_leftPanel);
     m_contentPanels->setGeometry(0, 0, width, height);
-    m_emptyPanel = new QWidget(m_contentPanels);
-    m_contentPanels->addWidget(m_emptyPanel);
 
-    m_photosPanel = new PhotosPanel({width, height, top}, m_contentPanels);
-    m_contentPanels->addWidget(m_photosPanel);
-    connect(m_photosPanel, &PhotosPanel::placeRequested, this, [this](const KvPhoto &photo) {
+    PhotosPanel *photos = m_contentPanels->photosPanel();
+    connect(photos, &PhotosPanel::placeRequested, this, [this](const KvPhoto &photo) {
         KvDataLog::SetKeyActualFunction(QStringLiteral("PhotosPanel - onDoubleTap()"));
         addElementInPage(PhotosPanelController::elementFor(photo), true);
     });
-    connect(m_photosPanel, &PhotosPanel::deleteRequested, this,
+    connect(photos, &PhotosPanel::deleteRequested, this,
             [this](const KvPhoto &photo) { callBackDelPhotoInPanel(photo); });
-    connect(m_photosPanel, &PhotosPanel::infoRequested, this,
+    connect(photos, &PhotosPanel::infoRequested, this,
             [this](const KvPhoto &photo) { callBackZommPhotoInPanel(photo); });
-    connect(m_photosPanel, &PhotosPanel::addPhotosRequested, this, [this] { openPhotoSource(); });
-    connect(m_photosPanel, &PhotosPanel::choiceChanged, this, [this] { refreshPanels(); });
+    connect(photos, &PhotosPanel::addPhotosRequested, this, [this] { openPhotoSource(); });
 
-    m_layoutsPanel = new LayoutsPanel({width, height, top}, m_contentPanels);
-    m_contentPanels->addWidget(m_layoutsPanel);
-    connect(m_layoutsPanel, &LayoutsPanel::layoutChosen, this, [](const LayoutOfPage &layout) {
+    connect(m_contentPanels->layoutsPanel(), &LayoutsPanel::layoutChosen, this, [](const LayoutOfPage &layout) {
         const std::shared_ptr<CallBackComposer> callBack = DragDropComposer::callBackComposer;
         LayoutManagement::SetLayoutInPage(layout, [callBack](bool repaint) {
             if (callBack)
                 callBack->callBackSetLayoutInPage(repaint);
         });
     });
-
-    m_backgroundsPanel = new BackgroundsPanel({width, height, top}, m_backgroundPanelController, m_contentPanels);
-    m_contentPanels->addWidget(m_backgroundsPanel);
-    connect(m_backgroundsPanel, &BackgroundsPanel::backgroundChosen, this, [this](const ThemeBackground &background) {
-        if (applyBackgroundToCurrentPage(background))
-            m_lowerLayerStale = true;
-        // Renders the texts, clears the selection and repaints the page.
-        onTapInPage(false, false);
-    });
-
-    m_elementsPanel = new ElementsPanel({width, height, top}, m_contentPanels);
-    m_contentPanels->addWidget(m_elementsPanel);
-    connect(m_elementsPanel, &ElementsPanel::itemChosen, this,
+    connect(m_contentPanels->backgroundsPanel(), &BackgroundsPanel::backgroundChosen, this,
+            [this](const ThemeBackground &background) {
+                if (applyBackgroundToCurrentPage(background))
+                    m_lowerLayerStale = true;
+                // Renders the texts, clears the selection and repaints the page.
+                onTapInPage(false, false);
+            });
+    ElementsPanel *elements = m_contentPanels->elementsPanel();
+    connect(elements, &ElementsPanel::itemChosen, this,
             [this](const ItemsDetailDesign &item) { placeCatalogueItem(item); });
-    connect(m_elementsPanel, &ElementsPanel::removeRequested, this,
-            [this](qint64 code, const KvElementComposerPtr &photo) { removeShapeOrFrame(code, photo); });
+    connect(elements, &ElementsPanel::removeRequested, this,
+            [this](ComposerPanel panel, const KvElementComposerPtr &photo) { removeShapeOrFrame(panel, photo); });
 
-    m_pagesPanel = new PagesPanel(m_pagesPanelController, width, m_contentPanels);
-    m_contentPanels->addWidget(m_pagesPanel);
     auto callBack = [](void (CallBackComposer::*command)() const) {
         return [command] {
             if (const std::shared_ptr<CallBackComposer> cb = DragDropComposer::callBackComposer)
                 ((*cb).*command)();
         };
     };
-    connect(m_pagesPanel, &PagesPanel::addPageRequested, this, callBack(&CallBackComposer::callBackAddPage));
-    connect(m_pagesPanel, &PagesPanel::deletePageRequested, this, callBack(&CallBackComposer::callBackDelPage));
-    connect(m_pagesPanel, &PagesPanel::clearPageRequested, this, callBack(&CallBackComposer::callBackClearPage));
-    connect(m_pagesPanel, &PagesPanel::deleteBackgroundRequested, this,
-            callBack(&CallBackComposer::callBackDelBackGround));
+    PagesPanel *pages = m_contentPanels->pagesPanel();
+    connect(pages, &PagesPanel::addPageRequested, this, callBack(&CallBackComposer::callBackAddPage));
+    connect(pages, &PagesPanel::deletePageRequested, this, callBack(&CallBackComposer::callBackDelPage));
+    connect(pages, &PagesPanel::clearPageRequested, this, callBack(&CallBackComposer::callBackClearPage));
+    connect(pages, &PagesPanel::deleteBackgroundRequested, this, callBack(&CallBackComposer::callBackDelBackGround));
 
     m_rightCommandPanel = new RightCommandPanel(int(m_areas.rightBarWidth), m_rightBar);
     auto *rightColumn = new QVBoxLayout(m_rightBar);
@@ -140,89 +98,7 @@ void ComposerScreen::refreshPanels()
     if (!m_contentPanels)
         buildPanels();
     m_rightCommandPanel->refresh();
-
-    const qint64 code = m_panelCode;
-    const bool shown = isContentCode(code) && m_previewMode == 0;
-    m_contentPanels->setVisible(shown);
-    if (!shown) {
-        m_contentPanelCode = -1;
-        return;
-    }
-    // A panel entered from another tool starts with a fresh state; moving
-    // among the codes one panel serves keeps it.
-    const bool entered = m_contentPanelCode < 0 || panelFamily(m_contentPanelCode) != panelFamily(code);
-    m_contentPanelCode = code;
-    m_contentPanels->raise();
-
-    switch (code) {
-    case 1:
-        m_photosPanel->refresh(*m_args.photoList, *DragDropComposer::listPhotoComposerInPage);
-        m_contentPanels->setCurrentWidget(m_photosPanel);
-        break;
-    case 2:
-    case 3:
-        if (entered)
-            m_layoutsPanel->controller() = LayoutsPanelController();
-        if (code == 2)
-            m_layoutsPanel->refresh(LayoutsPanelController::Kind::Cover, m_coverClassicLayoutGroups,
-                                    m_coverGraphicLayoutGroups);
-        else
-            m_layoutsPanel->refresh(LayoutsPanelController::Kind::Pages, m_pageClassicLayoutGroups,
-                                    m_pageGraphicLayoutGroups);
-        m_contentPanels->setCurrentWidget(m_layoutsPanel);
-        break;
-    case 4:
-    case 5: {
-        if (code == 4 && m_coverBackgroundList.empty()) {
-            m_contentPanels->setCurrentWidget(m_emptyPanel);
-            m_backgroundsShownFor.clear();
-            break;
-        }
-        std::optional<std::vector<ThemeBackground>> backgrounds;
-        std::optional<std::vector<ThemeModel>> themes;
-        if (code == 4) {
-            backgrounds = m_coverBackgroundList;
-        } else {
-            themes = m_themeList;
-            if (m_args.selectedTheme)
-                backgrounds = m_args.selectedTheme->backgrounds;
-        }
-        // The lists arrive with the product design: a showing opened before
-        // they came starts again once they are here.
-        QString lists = QString::number(code) + QLatin1Char('|')
-            + QString::number(backgrounds ? qint64(backgrounds->size()) : -1) + QLatin1Char('|')
-            + QString::number(themes ? qint64(themes->size()) : -1);
-        if (entered || lists != m_backgroundsShownFor) {
-            m_backgroundsShownFor = lists;
-            m_backgroundsPanel->open(std::move(backgrounds), std::move(themes));
-        } else {
-            m_backgroundsPanel->refresh();
-        }
-        m_contentPanels->setCurrentWidget(m_backgroundsPanel);
-        break;
-    }
-    case 7:
-    case 8:
-    case 9:
-    case 13: {
-        if (entered)
-            m_elementsPanel->controller() = ElementsPanelController();
-        const ItemMasterList &catalogue = code == 7 ? m_quoteCatalogue
-            : code == 8                             ? m_designCatalogue
-            : code == 9                             ? m_shapeCatalogue
-                                                    : m_frameCatalogue;
-        m_elementsPanel->refresh(code, code == 9 || code == 13, catalogue, DragDropComposer::selectedElementComposer);
-        m_contentPanels->setCurrentWidget(m_elementsPanel);
-        break;
-    }
-    case 14:
-        m_pagesPanel->refresh();
-        m_contentPanels->setCurrentWidget(m_pagesPanel);
-        break;
-    default:
-        m_contentPanels->setCurrentWidget(m_emptyPanel);
-        break;
-    }
+    m_contentPanels->refresh(m_panel, m_previewMode != 0, m_args.photoList);
 }
 
 void ComposerScreen::openPhotoSource()
@@ -274,14 +150,14 @@ void ComposerScreen::placeCatalogueItem(const ItemsDetailDesign &item)
         callBack->callBackOnTapElementInPage(element);
 }
 
-void ComposerScreen::removeShapeOrFrame(qint64 code, const KvElementComposerPtr &photo)
+void ComposerScreen::removeShapeOrFrame(ComposerPanel panel, const KvElementComposerPtr &photo)
 {
     // The photo selected when the panel was built; nothing when it has left
     // the project since.
     const auto &photos = *DragDropComposer::listPhotoComposerInPage;
     const bool present =
         photo && std::any_of(photos.begin(), photos.end(), [&](const KvPhotoComposerPtr &p) { return p == photo; });
-    if (!present || !ElementsPanelController::removeFromPhoto(code, photo))
+    if (!present || !ElementsPanelController::removeFromPhoto(panel, photo))
         return;
     m_lowerLayerStale = true;
     KvChanges::markDirty(KvChanges::Document);

@@ -7,11 +7,10 @@
 #include "composer/ComposerTransform.h"
 #include "composer/DragDropComposer.h"
 #include "composer/StaticFunctionComposer.h"
+#include "composer/stylePanels/ComposerStyleHost.h"
 #include "utils/KvChanges.h"
 #include "utils/KvDataLog.h"
 
-#include <QDateTime>
-#include <QDebug>
 #include <QGuiApplication>
 
 namespace {
@@ -50,7 +49,6 @@ void ComposerScreen::redrawPage()
 void ComposerScreen::callBackOnTapElementInPage(const KvElementComposerPtr &element, bool deselectMultiPhoto,
                                                 bool invokeRepaint)
 {
-    qDebug().noquote() << "start callBackOnTapElementInPage";
     ++m_selectionGeneration;
     bool d = deselectMultiPhoto;
     const KvElementComposerPtr selected = DragDropComposer::selectedElementComposer;
@@ -73,34 +71,31 @@ void ComposerScreen::callBackOnTapElementInPage(const KvElementComposerPtr &elem
             StaticFunctionComposer::swapSelectedPhotoAndMultiselected(photo);
             d = false;
         }
-        qDebug().noquote() << "**** callBackOnTapElementInPage + CONTROL/COMMAND ***";
     }
-    qDebug().noquote() << "++++ callBackOnTapElementInPage +++++";
     if (d)
         StaticFunctionComposer::deselectMultiPhoto();
     DragDropComposer::selectedElementComposer = element;
     feedStylePanels();
     if (const auto photo = std::dynamic_pointer_cast<KvPhotoComposer>(element)) {
-        DragDropComposer::panelCodeComposer = 1;
-        tapPanelManagement(1);
+        DragDropComposer::panelCodeComposer = qint64(ComposerPanel::Photos);
+        tapPanelManagement(ComposerPanel::Photos);
         photo->isSelected = 1;
         if (photo->inLayout == 0)
             prepareTransformBox(photo);
     } else if (const auto text = std::dynamic_pointer_cast<KvTextComposer>(element)) {
-        tapPanelManagement(6);
+        tapPanelManagement(ComposerPanel::Text);
         text->isSelected = 1;
         if (text->inLayout == 0)
             prepareTransformBox(text);
     } else if (const auto design = std::dynamic_pointer_cast<KvClipartComposer>(element)) {
         const qint64 type = design->itemsDetailDesign.id_design_type;
         if (type == 1)
-            tapPanelManagement(7);
+            tapPanelManagement(ComposerPanel::Quotes);
         else if (type == 2)
-            tapPanelManagement(8);
+            tapPanelManagement(ComposerPanel::Designs);
         design->isSelected = 1;
         prepareTransformBox(design);
     }
-    qDebug().noquote() << "end callBackOnTapElementInPage";
     if (invokeRepaint)
         repaintKeepingSelection(element, true);
     KvChanges::markDirty(KvChanges::Selection);
@@ -110,8 +105,9 @@ void ComposerScreen::feedStylePanels()
 {
     // Every selection, the same element again included, gives the panel
     // controllers the element afresh.
-    m_styleSelection.reset();
-    syncStyleSelection();
+    // A stored project can be read before the styling side exists.
+    if (m_styleHost)
+        m_styleHost->syncSelection(DragDropComposer::selectedElementComposer, true);
 }
 
 void ComposerScreen::prepareTransformBox(const KvElementComposerPtr &element)
@@ -130,7 +126,6 @@ void ComposerScreen::onTapInPage(bool reloadStackElementsPage, bool saveListUndo
 QCoro::Task<> ComposerScreen::onTapInPageTask(bool reloadStackElementsPage, bool saveListUndoRedo,
                                               bool countsAsChange)
 {
-    qDebug().noquote() << "----ONTAPINPAGE---- " << qHash(quintptr(this));
     QPointer<ComposerScreen> self(this);
     const quint64 generation = m_selectionGeneration;
     co_await renderText();
@@ -141,13 +136,15 @@ QCoro::Task<> ComposerScreen::onTapInPageTask(bool reloadStackElementsPage, bool
     if (m_selectionGeneration != generation)
         co_return;
     if (m_args.productVariation.photoType.value_or(0) == 5
-        && (DragDropComposer::panelCodeComposer == 2 || DragDropComposer::panelCodeComposer == 3))
-        tapPanelManagement(DragDropComposer::indexCurrentPage == 0 ? 2 : 3);
+        && (DragDropComposer::panelCodeComposer == qint64(ComposerPanel::CoverLayouts)
+            || DragDropComposer::panelCodeComposer == qint64(ComposerPanel::PageLayouts)))
+        tapPanelManagement(DragDropComposer::indexCurrentPage == 0 ? ComposerPanel::CoverLayouts
+                                                                   : ComposerPanel::PageLayouts);
     DragDropComposer::selectedElementComposer.reset();
     m_boxElement.reset();
     const qint64 panel = DragDropComposer::panelCodeComposer;
-    if (panel < 1 || panel > 8)
-        tapPanelManagement(1);
+    if (panel < qint64(ComposerPanel::Photos) || panel > qint64(ComposerPanel::Designs))
+        tapPanelManagement(ComposerPanel::Photos);
     StaticFunctionComposer::deselectAllPhotos();
     StaticFunctionComposer::deselectMultiPhoto();
     if (reloadStackElementsPage)
@@ -161,7 +158,6 @@ void ComposerScreen::addElementInPage(const KvElementComposerPtr &element, bool 
     KvDataLog::SetKeyActualFunction(QStringLiteral("ComposerScreen - addElementInPage()"));
     if (!element)
         return;
-    qDebug().noquote() << "start addElementInPage";
     DragDropComposer::addElementInPage(
         DragDropComposer::indexCurrentPage, -1, element,
         [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
@@ -169,7 +165,6 @@ void ComposerScreen::addElementInPage(const KvElementComposerPtr &element, bool 
                 self->callBackStackElementsInPage(stack, save);
         },
         false);
-    qDebug().noquote() << "end addElementInPage";
     callBackOnTapElementInPage(element, invokeRepaint, invokeRepaint);
     KvChanges::markDirty(KvChanges::Document);
 }
@@ -179,7 +174,7 @@ void ComposerScreen::callBackCropPhotoInPage(const KvElementComposerPtr &element
     callBackOnTapElementInPage(element);
 }
 
-void ComposerScreen::callBackUpdateElementInPage(const KvElementComposerPtr &element, int updateKind)
+void ComposerScreen::callBackUpdateElementInPage(const KvElementComposerPtr &element, ElementUpdate update)
 {
     if (const auto photo = std::dynamic_pointer_cast<KvPhotoComposer>(element)) {
         if (photo->isBackground != 0) {
@@ -196,7 +191,7 @@ void ComposerScreen::callBackUpdateElementInPage(const KvElementComposerPtr &ele
         });
         if (it == list.end())
             return;
-        if (updateKind == 3) {
+        if (update == ElementUpdate::InPlace) {
             callBackRefheshElementProperties(photo);
             return;
         }
@@ -205,13 +200,13 @@ void ComposerScreen::callBackUpdateElementInPage(const KvElementComposerPtr &ele
             if (!other || other->indexPageContained != DragDropComposer::indexCurrentPage || other->isMultiSelected != 1
                 || other->GuIdInComposer == photo->GuIdInComposer)
                 continue;
-            if (updateKind != 1 && updateKind != 2)
+            if (update != ElementUpdate::Border && update != ElementUpdate::Shadow)
                 continue;
             if (!other->kvEffectProperties)
                 other->kvEffectProperties = KvEffectProperties();
             const KvEffectProperties from = photo->kvEffectProperties.value_or(KvEffectProperties());
             KvEffectProperties &to = *other->kvEffectProperties;
-            if (updateKind == 1) {
+            if (update == ElementUpdate::Border) {
                 to.applyBorder = from.applyBorder.value_or(0);
                 to.borderColor = from.borderColor.value_or(0);
                 to.borderWidth = from.borderWidth.value_or(0);
@@ -304,8 +299,6 @@ void ComposerScreen::callBackSetBackGroundFromKvPhoto(const KvPhoto &photo)
 
 void ComposerScreen::callBackSetLayoutInPage(bool repaint)
 {
-    qDebug().noquote() << "---___---___ callBackSetLayoutInPage -> "
-                       << QDateTime::currentDateTime().toString(Qt::ISODate);
     DragDropComposer::selectedElementComposer.reset();
     m_boxElement.reset();
     callBackStackElementsPage();

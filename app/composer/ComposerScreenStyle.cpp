@@ -5,15 +5,9 @@
 
 #include "composer/CallBackComposer.h"
 #include "composer/DragDropComposer.h"
-#include "composer/stylePanels/BordersPanelController.h"
-#include "composer/stylePanels/EditorHeaders.h"
-#include "composer/stylePanels/EffectPanels.h"
+#include "composer/stylePanels/ComposerStyleHost.h"
 #include "composer/stylePanels/FiltersDialog.h"
 #include "composer/stylePanels/KvElementPropertiesController.h"
-#include "composer/stylePanels/KvElementPropertiesPanel.h"
-#include "composer/stylePanels/ShadowPanelController.h"
-#include "composer/stylePanels/TextPanel.h"
-#include "composer/stylePanels/TextPanelController.h"
 #include "composer/widgets/KvCropInPage.h"
 #include "utils/KvAsync.h"
 #include "utils/KvChanges.h"
@@ -21,7 +15,6 @@
 #include "utils/StaticClass.h"
 
 #include <QCoro/QCoroSignal>
-#include <QStackedWidget>
 
 namespace {
 
@@ -31,66 +24,61 @@ const QString kRefusalTitle = QStringLiteral("Azione non possibile");
 
 void ComposerScreen::initStyle()
 {
-    const QPointer<ComposerScreen> self(this);
-    auto update = [self](const KvElementComposerPtr &element, int kind) {
-        if (self)
-            self->callBackUpdateElementInPage(element, kind);
-    };
-    auto remove = [self] {
-        if (self)
-            CallBackComposer(self).callBackDeleteElementInPage();
-    };
-    m_textPanelController = std::make_shared<TextPanelController>(remove, update);
-    m_bordersPanelController = std::make_shared<BordersPanelController>(update);
-    m_shadowPanelController = std::make_shared<ShadowPanelController>(update);
-    m_elementPropertiesController = std::make_shared<KvElementPropertiesController>(update);
-    DragDropComposer::elementPropertiesController = m_elementPropertiesController;
+    m_styleHost = new ComposerStyleHost(this);
+    DragDropComposer::elementPropertiesController = m_styleHost->elementPropertiesController();
+    connect(m_styleHost, &ComposerStyleHost::elementUpdated, this,
+            [this](const KvElementComposerPtr &element, ElementUpdate update) {
+                callBackUpdateElementInPage(element, update);
+            });
+    connect(m_styleHost, &ComposerStyleHost::deleteSelectionRequested, this,
+            [this] { CallBackComposer(this).callBackDeleteElementInPage(); });
+    connect(m_styleHost, &ComposerStyleHost::reselectRequested, this,
+            [this](const KvElementComposerPtr &element) { callBackOnTapElementInPage(element, true, true); });
+    connect(m_styleHost, &ComposerStyleHost::refused, this,
+            [this](const QString &text) { StaticClass::kvMessageDialog(this, kRefusalTitle, text); });
+    connect(m_styleHost, &ComposerStyleHost::panelRequested, this,
+            [this](ComposerPanel panel) { tapPanelManagement(panel); });
+    connect(m_styleHost, &ComposerStyleHost::deleteBackgroundRequested, this,
+            [this] { CallBackComposer(this).callBackDelBackGround(); });
+    connect(m_styleHost, &ComposerStyleHost::backgroundRequested, this,
+            [this](const KvPhoto &photo) { CallBackComposer(this).callBackSetBackGroundFromKvPhoto(photo); });
+    connect(m_styleHost, &ComposerStyleHost::editPhotoRequested, this, [this](const KvPhotoComposerPtr &photo) {
+        const QPointer<ComposerScreen> self(this);
+        auto cropped = [self](const KvElementComposerPtr &e) {
+            if (self)
+                CallBackComposer(self).callBackCropPhotoInPage(e);
+        };
+        kvLaunch(KvCropInPage::openCropFillDialog(photo, this, cropped), "ComposerScreen::editPhoto");
+    });
+    connect(m_styleHost, &ComposerStyleHost::insertTextRequested, this, [this](const KvTextComposerPtr &text) {
+        addElementInPage(text, false);
+        callBackOnTapElementInPage(text, true, true);
+    });
 }
 
-void ComposerScreen::syncStyleSelection()
+bool ComposerScreen::styleBeforePanel(ComposerPanel panel, const KvPhotoComposerPtr &kvTapPanelPhotoComposer)
 {
-    const KvElementComposerPtr selected = DragDropComposer::selectedElementComposer;
-    if (selected == m_styleSelection || !m_textPanelController)
-        return;
-    m_styleSelection = selected;
-    m_textPanelController->OnUnSelected();
-    m_shadowPanelController->OnUnSelected();
-    m_bordersPanelController->OnUnSelected();
-    m_elementPropertiesController->OnUnSelected();
-    if (!selected)
-        return;
-    m_textPanelController->OnSelected(selected);
-    m_shadowPanelController->OnSelected(selected);
-    m_bordersPanelController->OnSelected(selected);
-    m_elementPropertiesController->OnSelected(selected);
-}
-
-bool ComposerScreen::styleBeforePanel(qint64 code, const KvPhotoComposerPtr &kvTapPanelPhotoComposer)
-{
-    syncStyleSelection();
-    switch (code) {
-    case 10:
+    // A stored project can be read before the styling side exists.
+    if (m_styleHost)
+        m_styleHost->syncSelection(DragDropComposer::selectedElementComposer);
+    if (panel == ComposerPanel::Filters) {
         if (!m_filtersOpen)
             launch(openFiltersDialog(), "ComposerScreen::openFiltersDialog");
         return false;
-    case 11:
-        m_shadowPanelController->updateShadowElement();
-        break;
-    case 12:
-        m_bordersPanelController->updateBorderElement();
-        break;
-    case 15:
-        m_elementPropertiesController->updateController(kvTapPanelPhotoComposer);
-        break;
-    default:
-        break;
     }
+    if (m_styleHost)
+        m_styleHost->prepare(panel, kvTapPanelPhotoComposer);
     return true;
 }
 
 QWidget *ComposerScreen::stylePanel() const
 {
-    return m_styleHost && m_styleHost->isVisible() ? m_styleHost->currentWidget() : nullptr;
+    return m_styleHost->currentPanel();
+}
+
+QWidget *ComposerScreen::headerBarView() const
+{
+    return m_styleHost->headerBarView();
 }
 
 QCoro::Task<> ComposerScreen::openFiltersDialog()
@@ -116,126 +104,9 @@ QCoro::Task<> ComposerScreen::openFiltersDialog()
 
 void ComposerScreen::refreshStyle()
 {
-    if (!m_leftPanel || !m_headerBar || !m_textPanelController)
+    if (!m_leftPanel || !m_headerBar)
         return;
-    syncStyleSelection();
-    const QPointer<ComposerScreen> self(this);
-    auto reselect = [self](const KvElementComposerPtr &element) {
-        if (self)
-            self->callBackOnTapElementInPage(element, true, true);
-    };
-    if (!m_styleHost) {
-        const int w = int(m_areas.leftPanelWidth);
-        const int h = int(m_areas.workHeight);
-        m_styleHost = new QStackedWidget(m_leftPanel);
-        m_styleHost->setObjectName(QStringLiteral("stylePanels"));
-        m_styleHost->setGeometry(0, 0, w, h);
-        auto alert = [self](const QString &text) {
-            if (self)
-                StaticClass::kvMessageDialog(self, kRefusalTitle, text);
-        };
-        m_textPanel = new TextPanel(m_textPanelController.get(), w, h, 50, alert, m_styleHost);
-        m_bordersPanel = new BordersPanel(m_bordersPanelController.get(), w, h, 50, reselect, m_styleHost);
-        m_shadowPanel = new ShadowPanel(m_shadowPanelController.get(), w, h, reselect, m_styleHost);
-        m_propertiesPanel = new KvElementPropertiesPanel(m_elementPropertiesController.get(), w, m_styleHost);
-        for (QWidget *panel : {m_textPanel, m_bordersPanel, m_shadowPanel, m_propertiesPanel})
-            m_styleHost->addWidget(panel);
-    }
-    QWidget *panel = nullptr;
-    switch (m_panelCode) {
-    case 6:
-        panel = m_textPanel;
-        static_cast<TextPanel *>(m_textPanel)->refresh();
-        break;
-    case 11:
-        panel = m_shadowPanel;
-        static_cast<ShadowPanel *>(m_shadowPanel)->refresh();
-        break;
-    case 12:
-        panel = m_bordersPanel;
-        static_cast<BordersPanel *>(m_bordersPanel)->refresh();
-        break;
-    case 15:
-        // Moves and resizes made on the page show in the panel at once; the
-        // page background's view stays until the selection changes.
-        if (!m_elementPropertiesController->backgroundPhotoMode && !m_elementPropertiesController->IsFocused())
-            m_elementPropertiesController->updateController();
-        panel = m_propertiesPanel;
-        static_cast<KvElementPropertiesPanel *>(m_propertiesPanel)->refresh();
-        break;
-    default:
-        break;
-    }
-    if (panel) {
-        m_styleHost->setCurrentWidget(panel);
-        m_styleHost->raise();
-    }
-    m_styleHost->setVisible(panel != nullptr && m_previewMode == 0);
-
-    // The header bar, made again only when what it shows changes.
-    const KvElementComposerPtr selected = DragDropComposer::selectedElementComposer;
-    const editorheaders::Bar bar = editorheaders::barFor(m_panelCode, selected);
-    const QString key = editorheaders::barName(bar) + QString::number(DragDropComposer::pageHasBackgound())
-        + QString::number(bool(selected));
-    if (key == m_headerBarKey && m_headerBarView)
-        return;
-    m_headerBarKey = key;
-    delete m_headerBarView;
-    editorheaders::Operations ops;
-    ops.tapPanel = [self](qint64 code) {
-        if (self)
-            self->tapPanelManagement(code);
-    };
-    ops.deleteSelection = [self] {
-        if (self)
-            CallBackComposer(self).callBackDeleteElementInPage();
-    };
-    ops.reselect = reselect;
-    ops.alert = [self](const QString &text) {
-        if (self)
-            StaticClass::kvMessageDialog(self, kRefusalTitle, text);
-    };
-    ops.deleteBackground = [self] {
-        if (self)
-            CallBackComposer(self).callBackDelBackGround();
-    };
-    ops.setBackground = [self](const KvPhoto &photo) {
-        if (self)
-            CallBackComposer(self).callBackSetBackGroundFromKvPhoto(photo);
-    };
-    ops.editPhoto = [self](const KvElementComposerPtr &element) {
-        const auto photo = std::dynamic_pointer_cast<KvPhotoComposer>(element);
-        if (!self || !photo)
-            return;
-        kvLaunch(KvCropInPage::openCropFillDialog(photo, self.data(),
-                                                  [self](const KvElementComposerPtr &e) {
-                                                      if (self)
-                                                          CallBackComposer(self).callBackCropPhotoInPage(e);
-                                                  }),
-                 "ComposerScreen::editPhoto");
-    };
-    ops.insertText = [self](const KvTextComposerPtr &text) {
-        if (!self)
-            return;
-        self->addElementInPage(text, false);
-        self->callBackOnTapElementInPage(text, true, true);
-    };
-    const int w = m_headerBar->width();
-    const int h = m_headerBar->height();
-    switch (bar) {
-    case editorheaders::Bar::Photo:
-        m_headerBarView = new editorheaders::PhotoHeader(w, h, ops, m_headerBar);
-        break;
-    case editorheaders::Bar::Text:
-        m_headerBarView = new editorheaders::TextHeader(w, h, ops, m_textPanelController.get(), m_headerBar);
-        break;
-    case editorheaders::Bar::Cliparts:
-        m_headerBarView = new editorheaders::ClipartsHeader(w, h, ops, m_headerBar);
-        break;
-    default:
-        m_headerBarView = editorheaders::emptyHeader(bar, w, h, m_headerBar);
-        break;
-    }
-    m_headerBarView->move(0, 0);
-    m_headerBarView->show();
+    if (!m_styleHost->isPlaced())
+        m_styleHost->place(m_leftPanel, m_headerBar, int(m_areas.leftPanelWidth), int(m_areas.workHeight));
+    m_styleHost->refresh(m_panel, m_previewMode != 0);
 }

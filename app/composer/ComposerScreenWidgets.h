@@ -23,6 +23,24 @@ inline QLabel *label(const QString &text, int size, int weight, const QColor &co
     return l;
 }
 
+// Paints a widget's background in one flat colour.
+inline void fill(QWidget *w, const QColor &color)
+{
+    w->setAutoFillBackground(true);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, color);
+    w->setPalette(pal);
+}
+
+// The thin grey upright line between groups of the editor's bars.
+inline QWidget *divider(int height = 24)
+{
+    auto *line = new QWidget();
+    line->setFixedSize(1, height);
+    fill(line, QColor(0xD6, 0xD6, 0xD6));
+    return line;
+}
+
 // A modal dialog on white over `parent`.
 inline QDialog *whiteDialog(QWidget *parent, const QString &objectName)
 {

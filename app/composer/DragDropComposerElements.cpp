@@ -8,7 +8,6 @@
 #include "theme/KvFonts.h"
 #include "utils/KvIds.h"
 
-#include <QDebug>
 #include <QTimer>
 
 #include <algorithm>
@@ -55,7 +54,6 @@ KvElementStack DragDropComposer::buildElementStack(const KvElementComposerPtr &s
     if (isFirstRepaintDone)
         isProjectSaved = false;
     isFirstRepaintDone = true;
-    qDebug().noquote() << "§§ repaintElementsInPage §§";
     const qint64 page = indexCurrentPage;
     const bool selectedIsPhoto = bool(std::dynamic_pointer_cast<KvPhotoComposer>(selected));
     const bool selectedIsDesign = bool(std::dynamic_pointer_cast<KvClipartComposer>(selected));
@@ -271,7 +269,6 @@ void DragDropComposer::doNeedToshowWarning(KvPhotoComposer &photo)
     // A comparison with a value that is not a number cannot tell: enough quality.
     const bool low = std::isfinite(needed) && std::isfinite(available) && available < needed;
     photo.checkQuality = low ? 1 : 0;
-    qDebug().noquote() << "doNeedToshowWarning:" << (low ? "true" : "false");
 }
 
 QString DragDropComposer::textPoolKey(const QString &guid)

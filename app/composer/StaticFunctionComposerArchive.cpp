@@ -346,7 +346,6 @@ QCoro::Task<QString> StaticFunctionComposer::ImportProject()
         if (!chosen || chosen->isEmpty())
             co_return QStringLiteral("Operazione annullata");
         chosenPath = *chosen;
-        qDebug().noquote() << "File selezionato: " + chosenPath;
         if (!QFileInfo(chosenPath).isFile())
             co_return QStringLiteral("Il file selezionato non esiste");
 

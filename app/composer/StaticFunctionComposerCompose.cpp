@@ -99,12 +99,9 @@ StaticFunctionComposer::_layoutSequenceManagement(std::vector<LayoutOfPage> layo
                     candidates.push_back(&l);
             const LayoutOfPage &chosen =
                 candidates.empty() ? layouts.at(0) : *candidates.at(size_t(randomBelow(qint64(candidates.size()))));
-            qDebug().noquote() << "selfComposition: free pages" << r << "count" << n;
             out.push_back(chosen.clone());
             r -= 1;
             q -= boxCount(chosen);
-            qDebug().noquote() << "selfComposition: boxes" << boxCount(chosen) << "pages left" << r << "photos left"
-                               << q;
         }
     } catch (...) {
         qWarning().noquote() << "_layoutSequenceManagement:" << kvCurrentErrorText();

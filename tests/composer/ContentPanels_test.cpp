@@ -5,6 +5,7 @@
 #include "EditorLabFixture.h"
 #include "composer/CallBackComposer.h"
 #include "composer/panels/BackgroundsPanel.h"
+#include "composer/panels/ComposerContentPanels.h"
 #include "composer/panels/ElementsPanel.h"
 #include "composer/panels/LayoutsPanel.h"
 #include "composer/panels/PagesPanel.h"
@@ -164,8 +165,8 @@ TEST_F(ContentPanelsTest, DoubleTapPlacesAPhotoAndTheBadgeCountsIt)
 {
     EditorWindow w;
     ComposerScreen *editor = openComposed(w, newFolder(), 4);
-    ASSERT_EQ(editor->panelCode(), 1);
-    PhotosPanel *panel = editor->photosPanel();
+    ASSERT_EQ(editor->panelCode(), ComposerPanel::Photos);
+    PhotosPanel *panel = editor->contentPanels()->photosPanel();
     ASSERT_TRUE(panel && panel->isVisible());
     ASSERT_EQ(editor->contentPanel(), panel);
     shot(w.window.get(), QStringLiteral("editor-photos-panel"));
@@ -218,8 +219,8 @@ TEST_F(ContentPanelsTest, LayoutAppliedByDoubleTapAndCoverGroupsStayOnTheCover)
     EditorWindow w;
     ComposerScreen *editor = openComposed(w, newFolder(), 4);
     runTask(editor->changePage(1));
-    editor->tapPanelManagement(3);
-    LayoutsPanel *panel = editor->layoutsPanel();
+    editor->tapPanelManagement(ComposerPanel::PageLayouts);
+    LayoutsPanel *panel = editor->contentPanels()->layoutsPanel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, kvWaitLimitMs));
     QWidget *header = waitForChild<QWidget>(panel, QStringLiteral("layoutGroup"));
     ASSERT_TRUE(header);
@@ -241,7 +242,7 @@ TEST_F(ContentPanelsTest, LayoutAppliedByDoubleTapAndCoverGroupsStayOnTheCover)
     // Back to the cover: the group of the same caption is not left open with
     // the inner pages' layouts.
     runTask(editor->changePage(0));
-    editor->tapPanelManagement(2);
+    editor->tapPanelManagement(ComposerPanel::CoverLayouts);
     settle();
     for (PanelTile *t : panel->findChildren<PanelTile *>(QStringLiteral("layoutTile")))
         EXPECT_FALSE(
@@ -253,9 +254,9 @@ TEST_F(ContentPanelsTest, BackgroundSetByDoubleTap)
 {
     EditorWindow w;
     ComposerScreen *editor = openComposed(w, newFolder(), 4);
-    ASSERT_FALSE(editor->coverBackgroundList().empty());
-    editor->tapPanelManagement(4);
-    BackgroundsPanel *panel = editor->backgroundsPanel();
+    ASSERT_FALSE(editor->design().coverBackgrounds.empty());
+    editor->tapPanelManagement(ComposerPanel::CoverBackgrounds);
+    BackgroundsPanel *panel = editor->contentPanels()->backgroundsPanel();
     auto *tile = waitForChild<PanelTile>(panel, QStringLiteral("backgroundTile"));
     ASSERT_TRUE(tile);
     auto *themeSwitch = waitForChild<AppButton>(panel, QStringLiteral("themeSwitch"));
@@ -274,11 +275,11 @@ TEST_F(ContentPanelsTest, BackgroundSetByDoubleTap)
     themeSwitch->click();
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return panel->findChildren<PanelTile *>(QStringLiteral("backgroundTile")).isEmpty(); }, kvWaitLimitMs));
-    EXPECT_FALSE(editor->backgroundPanelController()->showOwnThemeOnly);
-    editor->tapPanelManagement(1);
-    editor->tapPanelManagement(4);
+    EXPECT_FALSE(editor->contentPanels()->backgroundPanelController()->showOwnThemeOnly);
+    editor->tapPanelManagement(ComposerPanel::Photos);
+    editor->tapPanelManagement(ComposerPanel::CoverBackgrounds);
     settle();
-    EXPECT_FALSE(editor->backgroundPanelController()->showOwnThemeOnly);
+    EXPECT_FALSE(editor->contentPanels()->backgroundPanelController()->showOwnThemeOnly);
     auto *again = waitForChild<AppButton>(panel, QStringLiteral("themeSwitch"));
     ASSERT_TRUE(again);
     EXPECT_EQ(again->labelView()->label()->text(), "Visualizza solo il tuo tema");
@@ -288,9 +289,9 @@ TEST_F(ContentPanelsTest, DesignAddedByDoubleTapAndShapePutOnTheSelectedPhoto)
 {
     EditorWindow w;
     ComposerScreen *editor = openComposed(w, newFolder(), 4);
-    ASSERT_FALSE(editor->designCatalogue().empty());
-    editor->tapPanelManagement(8);
-    ElementsPanel *panel = editor->elementsPanel();
+    ASSERT_FALSE(editor->design().designs.empty());
+    editor->tapPanelManagement(ComposerPanel::Designs);
+    ElementsPanel *panel = editor->contentPanels()->elementsPanel();
     QWidget *category = waitForChild<QWidget>(panel, QStringLiteral("elementCategory"));
     ASSERT_TRUE(category);
     QTest::mouseClick(category, Qt::LeftButton);
@@ -310,7 +311,7 @@ TEST_F(ContentPanelsTest, DesignAddedByDoubleTapAndShapePutOnTheSelectedPhoto)
     EXPECT_FALSE(design->GuIdInComposer.isEmpty());
 
     // A shape onto the selected photo, then "Elimina forma".
-    if (editor->shapeCatalogue().empty())
+    if (editor->design().shapes.empty())
         return;
     KvPhotoComposerPtr photo;
     for (const KvPhotoComposerPtr &p : *DragDropComposer::listPhotoComposerInPage)
@@ -318,8 +319,8 @@ TEST_F(ContentPanelsTest, DesignAddedByDoubleTapAndShapePutOnTheSelectedPhoto)
             photo = p;
     ASSERT_TRUE(photo);
     editor->callBackOnTapElementInPage(photo);
-    editor->tapPanelManagement(9);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->controller().code() == 9; }, kvWaitLimitMs));
+    editor->tapPanelManagement(ComposerPanel::Shapes);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->controller().code() == ComposerPanel::Shapes; }, kvWaitLimitMs));
     QWidget *shapes = waitForChild<QWidget>(panel, QStringLiteral("elementCategory"));
     ASSERT_TRUE(shapes);
     QTest::mouseClick(shapes, Qt::LeftButton);
@@ -328,11 +329,11 @@ TEST_F(ContentPanelsTest, DesignAddedByDoubleTapAndShapePutOnTheSelectedPhoto)
     EXPECT_EQ(std::get<ItemsDetailDesign>(shapeTile->payload()).id_design_type, 4);
     ASSERT_EQ(DragDropComposer::selectedElementComposer, photo);
     QTest::mouseDClick(shapeTile, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return photo->shapeID > 0; }, kvWaitLimitMs)) << editor->panelCode();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return photo->shapeID > 0; }, kvWaitLimitMs)) << qint64(editor->panelCode());
     // The photo is selected again, which shows the photos panel; the shapes
     // then offer the removal.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->panelCode() == 1; }, kvWaitLimitMs));
-    editor->tapPanelManagement(9);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->panelCode() == ComposerPanel::Photos; }, kvWaitLimitMs));
+    editor->tapPanelManagement(ComposerPanel::Shapes);
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor->contentPanel() == panel; }, kvWaitLimitMs));
     auto *remove = waitForChild<AppButton>(panel, QStringLiteral("removeShapeFrame"));
     ASSERT_TRUE(remove);
@@ -346,8 +347,8 @@ TEST_F(ContentPanelsTest, PagesPanelAndRightBarShowTheVariantAndThePage)
 {
     EditorWindow w;
     ComposerScreen *editor = openComposed(w, newFolder(), 4);
-    editor->tapPanelManagement(14);
-    PagesPanel *panel = editor->pagesPanel();
+    editor->tapPanelManagement(ComposerPanel::Pages);
+    PagesPanel *panel = editor->contentPanels()->pagesPanel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, kvWaitLimitMs));
     shot(w.window.get(), QStringLiteral("editor-pages-panel"));
     auto *dpi = panel->findChild<QLabel *>(QStringLiteral("formatDpi"));

@@ -109,12 +109,12 @@ TEST_F(EditorOpenTest, NewProjectTakesTheDesignPagesWithoutOptionalOnes)
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isSettled() && !editor->isLoading(); }, kvWaitLimitMs));
     EXPECT_EQ(DragDropComposer::listFullPagesComposer->size(), 3u);
     EXPECT_TRUE(DragDropComposer::listPagesComposer->empty());
-    EXPECT_EQ(editor->firstPagePosition(), 2);
-    ASSERT_EQ(editor->coverBackgroundList().size(), 3u);
-    EXPECT_FALSE(editor->coverBackgroundList()[0].id);
+    EXPECT_EQ(editor->design().firstPagePosition, 2);
+    ASSERT_EQ(editor->design().coverBackgrounds.size(), 3u);
+    EXPECT_FALSE(editor->design().coverBackgrounds[0].id);
     ASSERT_TRUE(DragDropComposer::marginCutCover);
     EXPECT_EQ(DragDropComposer::marginCutCover->spine_book, 40);
-    EXPECT_FALSE(editor->designCatalogue().empty());
+    EXPECT_FALSE(editor->design().designs.empty());
     EXPECT_TRUE(dialogTexts().isEmpty()) << dialogTexts().toStdString();
 }
 
@@ -228,7 +228,7 @@ TEST_F(EditorOpenTest, FailedDesignClosesTheEditorWithoutComposing)
     ASSERT_TRUE(DragDropComposer::callBackComposer);
     EXPECT_FALSE(DragDropComposer::callBackComposer->isAlive());
     EXPECT_EQ(DragDropComposer::callBackComposer->context(), nullptr);
-    DragDropComposer::callBackComposer->tapPanelManagement(6);
+    DragDropComposer::callBackComposer->tapPanelManagement(ComposerPanel::Text);
     DragDropComposer::callBackComposer->onTapInPage();
 }
 

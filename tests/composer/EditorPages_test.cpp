@@ -314,7 +314,7 @@ TEST_F(EditorPagesTest, DeletingTheSelectionTakesBoxPhotosOutAndMultiSelectionsA
     // Nothing selected: refused after the confirmation, by panel.
     runTask(editor->changePage(5));
     settle();
-    editor->tapPanelManagement(6);
+    editor->tapPanelManagement(ComposerPanel::Text);
     editor->callBackDeleteElementInPage();
     EXPECT_TRUE(dialogTexts().contains(QStringLiteral("Vuoi eliminare l'oggetto selezionato?")));
     ASSERT_TRUE(confirm());

@@ -276,7 +276,7 @@ TEST_F(EditorPointerTest, CommandClickSequences)
     click(centre(*t), Qt::ControlModifier);
     EXPECT_EQ(DragDropComposer::selectedElementComposer, t);
     EXPECT_EQ(b->isMultiSelected, 0);
-    EXPECT_EQ(DragDropComposer::panelCodeComposer, 6);
+    EXPECT_EQ(DragDropComposer::panelCodeComposer, qint64(ComposerPanel::Text));
 }
 
 TEST_F(EditorPointerTest, ArrowKeysMoveTheSelectionAndItsGroup)
@@ -382,7 +382,7 @@ TEST_F(EditorPointerTest, DeleteCopyAndPasteKeys)
 TEST_F(EditorPointerTest, DropsGoToTheTargetUnderThePointer)
 {
     openBlank();
-    ASSERT_EQ(editor->firstPagePosition(), 3);
+    ASSERT_EQ(editor->design().firstPagePosition, 3);
     auto box = std::make_shared<ElmentDimension>();
     box->left = 2000;
     box->top = 1000;
@@ -486,7 +486,7 @@ TEST_F(EditorPointerTest, ElementsTakenBackFromPanelsAndMenus)
     a->kvEffectProperties->borderWidth = 3.0;
     a->kvEffectProperties->applyShadow = 1;
     a->kvEffectProperties->boxShadowColor = 0xFF000000;
-    editor->callBackUpdateElementInPage(a, 1);
+    editor->callBackUpdateElementInPage(a, ElementUpdate::Border);
     settle();
     for (const KvPhotoComposerPtr &p : {b, c}) {
         ASSERT_TRUE(p->kvEffectProperties);
@@ -496,7 +496,7 @@ TEST_F(EditorPointerTest, ElementsTakenBackFromPanelsAndMenus)
         EXPECT_EQ(p->kvEffectProperties->applyShadow, 0) << "a border update copies no shadow";
     }
     EXPECT_FALSE(elsewhere->kvEffectProperties) << "photos of other pages are untouched";
-    editor->callBackUpdateElementInPage(a, 2);
+    editor->callBackUpdateElementInPage(a, ElementUpdate::Shadow);
     settle();
     EXPECT_EQ(b->kvEffectProperties->boxShadowColor, 0xFF000000);
     EXPECT_EQ(b->kvEffectProperties->applyShadow, 1);
@@ -504,12 +504,12 @@ TEST_F(EditorPointerTest, ElementsTakenBackFromPanelsAndMenus)
     // Kind 3 repaints a photo without an undo step; a text takes one.
     size_t before = snapshots();
     a->left = 60;
-    editor->callBackUpdateElementInPage(a, 3);
+    editor->callBackUpdateElementInPage(a, ElementUpdate::InPlace);
     settle();
     EXPECT_EQ(snapshots(), before);
     EXPECT_EQ(editor->transformRect().left(), 60) << "the box follows the new geometry";
     t->text = QStringLiteral("Ciao ciao");
-    editor->callBackUpdateElementInPage(t, 3);
+    editor->callBackUpdateElementInPage(t, ElementUpdate::InPlace);
     settle();
     EXPECT_EQ(snapshots(), before + 1);
 
@@ -524,7 +524,7 @@ TEST_F(EditorPointerTest, ElementsTakenBackFromPanelsAndMenus)
     EXPECT_FALSE(DragDropComposer::selectedElementComposer);
     // Its opacity is the background's.
     c->opacity = 0.4;
-    editor->callBackUpdateElementInPage(c, 0);
+    editor->callBackUpdateElementInPage(c, ElementUpdate::Changed);
     settle();
     EXPECT_EQ(page->elements->opacity_background, 0.4);
 }

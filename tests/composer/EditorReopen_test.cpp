@@ -106,8 +106,8 @@ protected:
         settle();
         const PageFit fit = editor->pageFit();
         const ComposerPagePtr cover = DragDropComposer::currentPage();
-        EXPECT_FALSE(editor->coverBackgroundList().empty());
-        const std::unique_ptr<QMimeData> background(composermime::encode(editor->coverBackgroundList().front()));
+        EXPECT_FALSE(editor->design().coverBackgrounds.empty());
+        const std::unique_ptr<QMimeData> background(composermime::encode(editor->design().coverBackgrounds.front()));
         editor->onPayloadDropped(*background, QPointF(fit.wPage / 2, fit.hPage / 2));
         settle();
         EXPECT_TRUE(cover->elements && !cover->elements->element_background.value_or(QString()).isEmpty());
@@ -123,8 +123,8 @@ protected:
         effects.boxShadowOpacity = 0.8;
         effects.boxShadowSize = 8;
         photo->kvEffectProperties = effects;
-        editor->callBackUpdateElementInPage(photo, 1);
-        editor->callBackUpdateElementInPage(photo, 2);
+        editor->callBackUpdateElementInPage(photo, ElementUpdate::Border);
+        editor->callBackUpdateElementInPage(photo, ElementUpdate::Shadow);
         settle();
         freePhotoId = photo->GuIdInComposer;
         EXPECT_FALSE(freePhotoId.isEmpty());
@@ -134,11 +134,11 @@ protected:
         text->width = fit.wPage * 0.35;
         text->height = fit.hPage * 0.08;
         freeTextId = text->GuIdInComposer;
-        EXPECT_FALSE(editor->designCatalogue().empty());
-        if (!editor->designCatalogue().empty() && !editor->designCatalogue().front().items.empty()) {
+        EXPECT_FALSE(editor->design().designs.empty());
+        if (!editor->design().designs.empty() && !editor->design().designs.front().items.empty()) {
             std::mt19937 random(7);
             editor->addElementInPage(
-                ElementsPanelController::designElement(editor->designCatalogue().front().items.front(), random));
+                ElementsPanelController::designElement(editor->design().designs.front().items.front(), random));
             settle();
         }
         editor->onTapInPage(true, false);
@@ -174,7 +174,7 @@ protected:
         photo->top = share.top() * fit.hPage;
         photo->width = share.width() * fit.wPage;
         photo->height = share.height() * fit.hPage;
-        editor->callBackUpdateElementInPage(photo, 3);
+        editor->callBackUpdateElementInPage(photo, ElementUpdate::InPlace);
         settle();
         return photo;
     }

@@ -3,10 +3,13 @@
 #include "composer/widgets/IconTextButton.h"
 #include "config/KvSettings.h"
 #include "screens/widgets/common/AppButton.h"
+#include "utils/KvChanges.h"
 #include "widgets/KvNavigate.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 
 using namespace editortest;
 
@@ -203,3 +206,27 @@ TEST_F(EditorSaveUndoTest, FailedSaveIsNotMarkedSaved)
 }
 
 } // namespace
+
+TEST_F(EditorSaveUndoTest, CartAndCustomerChangesLeaveTheEditorAlone)
+{
+    const QString folder = newFolder();
+    EditorWindow w;
+    ComposerScreen *editor = openComposed(w, folder);
+    settle();
+    QLabel *caption = button(editor, "saveButton")->findChild<QLabel *>();
+    ASSERT_TRUE(caption);
+    const QString shown = caption->text();
+    // The saved flag flipped behind the editor's back shows only after a
+    // refresh of the editor.
+    DragDropComposer::isProjectSaved = shown != QStringLiteral("Salvato");
+    const QString flipped = DragDropComposer::isProjectSaved ? QStringLiteral("Salvato") : QStringLiteral("Salva");
+    QSignalSpy changed(&KvChanges::instance(), &KvChanges::changed);
+
+    KvChanges::markDirty(KvChanges::Cart | KvChanges::User);
+    ASSERT_TRUE(changed.wait(2000));
+    EXPECT_EQ(caption->text(), shown);
+
+    KvChanges::markDirty(KvChanges::Document);
+    ASSERT_TRUE(changed.wait(2000));
+    EXPECT_EQ(caption->text(), flipped);
+}

@@ -58,12 +58,12 @@ TEST_F(EditorTextFitsTest, NoTextIsCutAtTheThreeWindowSizes)
 
         // Each content panel of the left bar.
         for (const qint64 code : {1, 2, 3, 4, 5, 7, 8, 9, 13, 14}) {
-            editor->tapPanelManagement(code);
+            editor->tapPanelManagement(ComposerPanel(code));
             check(w.window.get(), QStringLiteral("panel%1").arg(code), size);
         }
 
         // A catalogue background on the page, as a customer picks it.
-        editor->tapPanelManagement(4);
+        editor->tapPanelManagement(ComposerPanel::CoverBackgrounds);
         PanelTile *tile = nullptr;
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return (tile = editor->findChild<PanelTile *>(QStringLiteral("backgroundTile"))) != nullptr; }, kvWaitLimitMs));
@@ -76,24 +76,24 @@ TEST_F(EditorTextFitsTest, NoTextIsCutAtTheThreeWindowSizes)
         photo->left = 40;
         photo->top = 40;
         editor->addElementInPage(photo);
-        editor->tapPanelManagement(1);
+        editor->tapPanelManagement(ComposerPanel::Photos);
         editor->callBackOnTapElementInPage(photo);
         check(w.window.get(), QStringLiteral("photo"), size);
         for (const qint64 code : {6, 11, 12, 15}) {
-            editor->tapPanelManagement(code, photo);
+            editor->tapPanelManagement(ComposerPanel(code), photo);
             check(w.window.get(), QStringLiteral("photo-style%1").arg(code), size);
         }
 
         // A text selected.
-        editor->tapPanelManagement(1);
+        editor->tapPanelManagement(ComposerPanel::Photos);
         KvTextComposerPtr text = addText(editor, 1, QStringLiteral("Estate al mare"), 200);
         editor->callBackOnTapElementInPage(text);
         check(w.window.get(), QStringLiteral("text"), size);
-        editor->tapPanelManagement(6);
+        editor->tapPanelManagement(ComposerPanel::Text);
         check(w.window.get(), QStringLiteral("text-style"), size);
 
         // The save dialog, before and after the first save.
-        editor->tapPanelManagement(1);
+        editor->tapPanelManagement(ComposerPanel::Photos);
         editor->findChild<QAbstractButton *>(QStringLiteral("saveButton"))->click();
         QDialog *dialog = nullptr;
         ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = saveDialog()) != nullptr; }, kvWaitLimitMs));

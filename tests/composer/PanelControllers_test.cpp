@@ -386,7 +386,7 @@ TEST_F(PanelControllers, ElementsCategoriesStayWithTheirCatalogue)
     const ItemMasterList shapes = {category(1, 4, {41, 42}), category(2, 4, {43})};
     const ItemMasterList frames = {category(1, 3, {31}), category(2, 3, {32})};
     ElementsPanelController c;
-    c.setCode(9);
+    c.setCode(ComposerPanel::Shapes);
     c.tapCategory(1);
     EXPECT_EQ(c.openItems(shapes).size(), 2u);
     c.tapCategory(2);
@@ -397,13 +397,13 @@ TEST_F(PanelControllers, ElementsCategoriesStayWithTheirCatalogue)
 
     // Frames have a category 1 too: nothing of the shapes shows there, and
     // frames start closed.
-    c.setCode(13);
+    c.setCode(ComposerPanel::Frames);
     EXPECT_EQ(c.openCategoryId(), 0);
     EXPECT_TRUE(c.openItems(frames).empty());
     c.tapCategory(2);
     EXPECT_EQ(c.openItems(frames).front().id_design_type, 3);
     // Back to shapes: their own open category comes back.
-    c.setCode(9);
+    c.setCode(ComposerPanel::Shapes);
     EXPECT_EQ(c.openItems(shapes).front().id, 41);
 }
 
@@ -414,21 +414,21 @@ TEST_F(PanelControllers, ShapesAndFramesExcludeEachOther)
     const ItemsDetailDesign frame = category(1, 3, {31}).items.front();
     const ItemsDetailDesign quote = category(1, 1, {11}).items.front();
 
-    EXPECT_EQ(ElementsPanelController::removalCaption(9, p), "");
+    EXPECT_EQ(ElementsPanelController::removalCaption(ComposerPanel::Shapes, p), "");
     ASSERT_TRUE(ElementsPanelController::applyToPhoto(shape, p));
     EXPECT_EQ(p->shapeID, 41);
-    EXPECT_EQ(ElementsPanelController::removalCaption(9, p), "Elimina forma");
-    EXPECT_EQ(ElementsPanelController::removalCaption(13, p), "");
+    EXPECT_EQ(ElementsPanelController::removalCaption(ComposerPanel::Shapes, p), "Elimina forma");
+    EXPECT_EQ(ElementsPanelController::removalCaption(ComposerPanel::Frames, p), "");
     ASSERT_TRUE(ElementsPanelController::applyToPhoto(frame, p));
     EXPECT_EQ(p->frameID, 31);
     EXPECT_EQ(p->framePath.value_or(QString()), frame.image_url.value_or(QString()));
     EXPECT_EQ(p->shapeID, 0);
     EXPECT_FALSE(p->shapePath);
-    EXPECT_EQ(ElementsPanelController::removalCaption(13, p), "Elimina cornice");
+    EXPECT_EQ(ElementsPanelController::removalCaption(ComposerPanel::Frames, p), "Elimina cornice");
     ASSERT_TRUE(ElementsPanelController::applyToPhoto(shape, p));
     EXPECT_EQ(p->frameID, 0);
     EXPECT_FALSE(p->framePath);
-    ASSERT_TRUE(ElementsPanelController::removeFromPhoto(9, p));
+    ASSERT_TRUE(ElementsPanelController::removeFromPhoto(ComposerPanel::Shapes, p));
     EXPECT_EQ(p->shapeID, 0);
 
     // A picture from an address the panels may not load stays off the page.
@@ -442,7 +442,7 @@ TEST_F(PanelControllers, ShapesAndFramesExcludeEachOther)
     auto design = std::make_shared<KvClipartComposer>(quote);
     EXPECT_FALSE(ElementsPanelController::applyToPhoto(shape, design));
     EXPECT_FALSE(ElementsPanelController::applyToPhoto(quote, p));
-    EXPECT_EQ(ElementsPanelController::removalCaption(9, design), "");
+    EXPECT_EQ(ElementsPanelController::removalCaption(ComposerPanel::Shapes, design), "");
 }
 
 TEST_F(PanelControllers, DesignsLandAtARandomPlaceWithinRange)

@@ -20,7 +20,7 @@ namespace {
 
 struct Report {
     KvElementComposerPtr element;
-    int kind;
+    ElementUpdate kind;
 };
 
 class StyleControllersTest : public ::testing::Test {
@@ -37,7 +37,7 @@ protected:
 
     auto recorder()
     {
-        return [this](const KvElementComposerPtr &e, int kind) { reports.push_back({e, kind}); };
+        return [this](const KvElementComposerPtr &e, ElementUpdate kind) { reports.push_back({e, kind}); };
     }
 
     static KvPhotoComposerPtr photo(double w = 400, double h = 200)
@@ -173,7 +173,7 @@ TEST_F(StyleControllersTest, TextWritesEveryStyleFieldAndThePlaceholder)
     c.selectedSize = 11; // 30
     c.updatetxt();
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].kind, 0);
+    EXPECT_EQ(reports[0].kind, ElementUpdate::Changed);
     EXPECT_TRUE(reports[0].element->GuIdInComposer.isEmpty());
     // ...and the next added box takes them. The background card has no colour
     // until the first reset: written as transparent white.
@@ -289,7 +289,7 @@ TEST_F(StyleControllersTest, SizeKeepsItsRatioAndItsFortyMillimetreFloor)
     EXPECT_EQ(c.lText, QStringLiteral("40"));
     EXPECT_NEAR(p->width, px40, 1e-9);
     EXPECT_NEAR(p->height, px40 / 2, 1e-9);
-    EXPECT_EQ(reports.back().kind, 3);
+    EXPECT_EQ(reports.back().kind, ElementUpdate::InPlace);
     c.stepSize(KvElementPropertiesController::Side::L, 1);
     EXPECT_EQ(c.lText, QStringLiteral("41"));
     EXPECT_NEAR(p->height, p->width / 2, 1e-9);
@@ -423,8 +423,8 @@ TEST_F(StyleControllersTest, BorderDefaultsThicknessBoundsAndCarryOver)
     BordersPanelController c(recorder());
     showCard(c.palette, false);
     editorheaders::Operations ops;
-    ops.tapPanel = [&](qint64 code) {
-        if (code == 12)
+    ops.tapPanel = [&](ComposerPanel panel) {
+        if (panel == ComposerPanel::Borders)
             c.updateBorderElement();
     };
     auto first = photo();
@@ -435,7 +435,7 @@ TEST_F(StyleControllersTest, BorderDefaultsThicknessBoundsAndCarryOver)
     EXPECT_EQ(first->kvEffectProperties->borderWidth, 3.0);
     EXPECT_EQ(first->kvEffectProperties->borderColorOpacity, 1.0);
     EXPECT_EQ(first->kvEffectProperties->borderColor, 0xFFFFFFFF);
-    EXPECT_EQ(reports.back().kind, 1);
+    EXPECT_EQ(reports.back().kind, ElementUpdate::Border);
 
     const struct {
         const char *text;
@@ -487,8 +487,8 @@ TEST_F(StyleControllersTest, ShadowDefaultsOpacityBoundsAndRemovedShadowsStayOff
 {
     ShadowPanelController c(recorder());
     editorheaders::Operations ops;
-    ops.tapPanel = [&](qint64 code) {
-        if (code == 11)
+    ops.tapPanel = [&](ComposerPanel panel) {
+        if (panel == ComposerPanel::Shadow)
             c.updateShadowElement();
     };
     auto p = photo();
@@ -498,7 +498,7 @@ TEST_F(StyleControllersTest, ShadowDefaultsOpacityBoundsAndRemovedShadowsStayOff
     EXPECT_EQ(p->kvEffectProperties->boxShadowBlur, 3.0);
     EXPECT_EQ(p->kvEffectProperties->boxShadowOpacity, 1.0);
     EXPECT_EQ(p->kvEffectProperties->boxShadowColor, 0xFF000000);
-    EXPECT_EQ(reports.back().kind, 2);
+    EXPECT_EQ(reports.back().kind, ElementUpdate::Shadow);
 
     const struct {
         const char *text;
@@ -569,27 +569,41 @@ TEST(EditorHeaderBars, CodeAndSelectionChooseTheBar)
     const KvElementComposerPtr text = std::make_shared<KvTextComposer>();
     const KvElementComposerPtr design = std::make_shared<KvClipartComposer>();
     const struct {
-        qint64 code;
+        ComposerPanel code;
         KvElementComposerPtr selected;
         Bar bar;
     } cases[] = {
-        {0, photo, Bar::Page},   {1, none, Bar::Photo},       {1, text, Bar::Photo},    {9, photo, Bar::Photo},
-        {10, photo, Bar::Photo}, {15, photo, Bar::Photo},     {14, photo, Bar::Page},   {12, text, Bar::Text},
-        {11, text, Bar::Page},   {15, text, Bar::Page},       {6, none, Bar::Text},     {2, none, Bar::Cover},
-        {3, none, Bar::Layouts}, {5, photo, Bar::Background}, {7, none, Bar::Cliparts}, {8, design, Bar::Cliparts},
-        {4, none, Bar::Page},    {12, design, Bar::Page},     {13, none, Bar::Page},
+        {ComposerPanel::None, photo, Bar::Page},
+        {ComposerPanel::Photos, none, Bar::Photo},
+        {ComposerPanel::Photos, text, Bar::Photo},
+        {ComposerPanel::Shapes, photo, Bar::Photo},
+        {ComposerPanel::Filters, photo, Bar::Photo},
+        {ComposerPanel::Properties, photo, Bar::Photo},
+        {ComposerPanel::Pages, photo, Bar::Page},
+        {ComposerPanel::Borders, text, Bar::Text},
+        {ComposerPanel::Shadow, text, Bar::Page},
+        {ComposerPanel::Properties, text, Bar::Page},
+        {ComposerPanel::Text, none, Bar::Text},
+        {ComposerPanel::CoverLayouts, none, Bar::Cover},
+        {ComposerPanel::PageLayouts, none, Bar::Layouts},
+        {ComposerPanel::ThemeBackgrounds, photo, Bar::Background},
+        {ComposerPanel::Quotes, none, Bar::Cliparts},
+        {ComposerPanel::Designs, design, Bar::Cliparts},
+        {ComposerPanel::CoverBackgrounds, none, Bar::Page},
+        {ComposerPanel::Borders, design, Bar::Page},
+        {ComposerPanel::Frames, none, Bar::Page},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(editorheaders::barFor(c.code, c.selected), c.bar) << c.code;
+        EXPECT_EQ(editorheaders::barFor(c.code, c.selected), c.bar) << qint64(c.code);
 }
 
 TEST(EditorHeaderBars, ShadowIsRefusedOnAShapedPhotoAndBorderOnATextShowsTheTextBar)
 {
     QStringList alerts;
-    QList<qint64> codes;
+    QList<ComposerPanel> codes;
     editorheaders::Operations ops;
     ops.alert = [&](const QString &t) { alerts << t; };
-    ops.tapPanel = [&](qint64 code) { codes << code; };
+    ops.tapPanel = [&](ComposerPanel panel) { codes << panel; };
 
     auto shaped = std::make_shared<KvPhotoComposer>();
     shaped->shapeID = 4;
@@ -600,11 +614,11 @@ TEST(EditorHeaderBars, ShadowIsRefusedOnAShapedPhotoAndBorderOnATextShowsTheText
 
     auto text = std::make_shared<KvTextComposer>();
     editorheaders::tapBorder(text, ops);
-    EXPECT_EQ(codes, QList<qint64>{12});
+    EXPECT_EQ(codes, QList<ComposerPanel>{ComposerPanel::Borders});
     ASSERT_TRUE(text->kvEffectProperties);
     EXPECT_EQ(text->kvEffectProperties->applyBorder, 1);
     EXPECT_EQ(text->kvEffectProperties->applyShadow, 0);
-    EXPECT_EQ(editorheaders::barFor(12, text), editorheaders::Bar::Text);
+    EXPECT_EQ(editorheaders::barFor(ComposerPanel::Borders, text), editorheaders::Bar::Text);
 
     // With nothing selected the edit and background buttons answer with a message.
     editorheaders::tapEdit({}, ops);

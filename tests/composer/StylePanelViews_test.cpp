@@ -454,7 +454,7 @@ TEST_F(StyleInEditorTest, HeaderAndPanelsEditTheSelectedPhotoWithUndo)
     photo->top = 40;
     editor->addElementInPage(photo);
     settle();
-    editor->tapPanelManagement(1);
+    editor->tapPanelManagement(ComposerPanel::Photos);
     editor->callBackOnTapElementInPage(photo);
     settle();
 
@@ -535,7 +535,7 @@ TEST_F(StyleInEditorTest, TextPanelAddsABoxThroughTheTextBarAndEditsIt)
     ComposerScreen *editor = openComposed(w, folder);
     runTask(editor->changePage(2));
     editor->onTapInPage();
-    editor->tapPanelManagement(6);
+    editor->tapPanelManagement(ComposerPanel::Text);
     settle();
     ASSERT_TRUE(editor->headerBarView());
     EXPECT_EQ(editor->headerBarView()->objectName(), QStringLiteral("TextHeader"));

@@ -8,6 +8,7 @@
 #include "composer/models/LayoutOfPage.h"
 #include "composer/widgets/ImageMask.h"
 #include "plugin/kv_box_transform_view/TransformableBox.h"
+#include "theme/AppColors.h"
 #include "screens/widgets/common/KvLowQualityDialog.h"
 #include "theme/KvAssets.h"
 #include "utils/KvAddress.h"
@@ -329,36 +330,269 @@ void ComposerCanvas::updatePageChrome()
     dropStale(m_chrome, keep);
 }
 
+// --- the lower layer ------------------------------------------------------------
+
+namespace {
+
+// How a layout photo box is drawn.
+struct PhotoBoxLook {
+    KvPhotoComposerPtr photo;
+    QSizeF size;
+    bool selected = false;
+    bool shaped = false;
+    bool png = false;
+    bool showDelete = false;
+};
+
+// An empty box: the "drag a photo here" picture, or a drawn hint when the
+// asset is missing.
+void paintEmptyBoxHint(QPainter &p, const QRectF &rect)
+{
+    const QSizeF size = rect.size();
+    const QPixmap hint = KvAssets::pixmap(QStringLiteral("assets/images/trascina-foto.png"));
+    const double side = std::min(size.width() * 0.8, size.height() * 0.8);
+    if (!hint.isNull()) {
+        ElementPainter::drawContain(p, hint.toImage(),
+                                    QRectF(rect.center() - QPointF(side / 2, side / 2), QSizeF(side, side)));
+        return;
+    }
+    const double icon = std::clamp(side * 0.35, 16.0, 64.0);
+    p.drawPixmap(QRectF(rect.center() - QPointF(icon / 2, icon * 0.75), QSizeF(icon, icon)).toRect(),
+                 ComposerIcons::pixmap(QStringLiteral("photos"), int(icon), QColor(0xB0, 0xB0, 0xB0), 2));
+    QFont font = p.font();
+    font.setPixelSize(int(std::clamp(side * 0.07, 10.0, 16.0)));
+    p.setFont(font);
+    p.setPen(QColor(0x9E, 0x9E, 0x9E));
+    p.drawText(QRectF(0, rect.center().y() + icon * 0.35, size.width(), icon), Qt::AlignHCenter | Qt::AlignTop,
+               QStringLiteral("Trascina qui la foto"));
+}
+
+// A photo cut by a shape: the photo is drawn apart, then masked.
+void paintShapedPhoto(QPainter &p, KvPhotoComposer &photo, const QSizeF &size, QSet<QString> &waits)
+{
+    const qreal dpr = p.device()->devicePixelRatioF();
+    QImage body(QSize(int(std::ceil(size.width() * dpr)), int(std::ceil(size.height() * dpr))),
+                QImage::Format_ARGB32_Premultiplied);
+    body.setDevicePixelRatio(dpr);
+    body.fill(Qt::transparent);
+    {
+        QPainter bp(&body);
+        bp.setRenderHint(QPainter::SmoothPixmapTransform);
+        const qint64 quality = photo.checkQuality.value_or(0);
+        photo.checkQuality = 0; // the badge lies above the mask
+        ElementPainter::paintPhotoBody(bp, photo, size, {true, false}, waits);
+        photo.checkQuality = quality;
+    }
+    const QString shapePath = photo.shapePath.value_or(QString());
+    const std::optional<QImage> mask = ComposerImageStore::instance().picture(shapePath);
+    if (!mask)
+        waits.insert(shapePath);
+    p.drawImage(QRectF(QPointF(0, 0), size), ImageMask::apply(body, mask.value_or(QImage()), size, dpr));
+    if (photo.checkQuality.value_or(0) == 1)
+        ElementPainter::paintQualityBadge(p);
+}
+
+void paintBoxPhoto(QPainter &p, const PhotoBoxLook &look, QSet<QString> &waits)
+{
+    KvElementComposer geometry = DragDropComposer::_extract_data_KvElementComposer(*look.photo);
+    geometry.width = look.size.width();
+    geometry.height = look.size.height();
+    ElementPainter::paintShadow(p, geometry);
+    if (look.shaped)
+        paintShapedPhoto(p, *look.photo, look.size, waits);
+    else
+        ElementPainter::paintPhotoBody(p, *look.photo, look.size, {true, false}, waits);
+}
+
+// The orange outline with its eight handles.
+void paintSelectedBox(QPainter &p, const QSizeF &size)
+{
+    const QColor accent = AppColors::color(AppColors::accent);
+    p.setPen(QPen(accent, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(QPointF(0, 0), size).adjusted(1, 1, -1, -1));
+    p.setPen(Qt::NoPen);
+    p.setBrush(accent);
+    const double bw = size.width(), bh = size.height();
+    for (const QPointF &d :
+         {QPointF(0, 0), QPointF(bw / 2, 0), QPointF(bw - 10, 0), QPointF(bw - 10, bh / 2), QPointF(0, bh - 10),
+          QPointF(bw / 2, bh - 10), QPointF(bw - 10, bh - 10), QPointF(0, bh / 2)})
+        p.drawEllipse(QRectF(d, QSizeF(10, 10)));
+}
+
+// The red round cross of an empty box that may be deleted.
+void paintBoxDeleteIcon(QPainter &p, const QSizeF &size)
+{
+    const QRectF icon = ComposerCanvas::boxDeleteIconRect(size);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xFF, 0, 0));
+    p.drawEllipse(icon);
+    p.setPen(QPen(Qt::white, 1.6));
+    p.drawLine(icon.center() + QPointF(-3, -3), icon.center() + QPointF(3, 3));
+    p.drawLine(icon.center() + QPointF(3, -3), icon.center() + QPointF(-3, 3));
+}
+
+void paintPhotoBox(QPainter &p, const PhotoBoxLook &look, QSet<QString> &waits)
+{
+    const QRectF rect(QPointF(0, 0), look.size);
+    if (!look.shaped && !look.png)
+        p.fillRect(rect, QColor(0xF0, 0xF0, 0xF0));
+    if (look.photo)
+        paintBoxPhoto(p, look, waits);
+    else
+        paintEmptyBoxHint(p, rect);
+    if (look.selected)
+        paintSelectedBox(p, look.size);
+    else if (look.shaped)
+        p.setPen(QPen(Qt::transparent, 1));
+    if (look.showDelete)
+        paintBoxDeleteIcon(p, look.size);
+}
+
+void paintTextBox(QPainter &p, KvTextComposer &text, const QSizeF &size)
+{
+    const QRectF rect(QPointF(0, 0), size);
+    TextProperties &props = *text.textProperties;
+    const qint64 align = props.text_align.value_or(1);
+    const DragDropComposer::TextStyle style = DragDropComposer::getTextWithProperties(props);
+    p.save();
+    p.setFont(style.font);
+    p.setPen(style.color);
+    const Qt::Alignment a = (align == 0       ? Qt::AlignLeft
+                                 : align == 2 ? Qt::AlignRight
+                                              : Qt::AlignHCenter)
+        | Qt::AlignVCenter;
+    QTextOption option(a);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    if (style.background.alpha() > 0)
+        p.fillRect(p.boundingRect(rect, text.text, option), style.background);
+    p.drawText(rect, text.text, option);
+    p.restore();
+    p.setPen(QPen(QColor(0xF0, 0xEF, 0xEF), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(rect.adjusted(0.5, 0.5, -0.5, -0.5));
+    const QRectF bin = ComposerCanvas::boxDeleteIconRect(size);
+    p.drawPixmap(bin.toRect(), ComposerIcons::pixmap(QStringLiteral("trash"), 15, QColor(0x61, 0x61, 0x61), 2));
+}
+
+// Draws a picture over the whole item, or waits for it.
+void paintPicture(QPainter &p, const QString &url, const QSizeF &size, QSet<QString> &waits)
+{
+    const std::optional<QImage> picture = ComposerImageStore::instance().picture(url);
+    if (!picture)
+        waits.insert(url);
+    else
+        p.drawImage(QRectF(QPointF(0, 0), size), *picture);
+}
+
+// A page without any background draws one of the chosen sub-themes' at
+// random, unless the product opts out of the theme wizard.
+void drawSubThemeBackground(LayoutOfPage &layout, const std::optional<std::vector<SubThemeDetails>> &subThemes,
+                            qint64 doNotWizardTema)
+{
+    if (!subThemes || subThemes->empty())
+        return;
+    const auto index = QRandomGenerator::securelySeeded().bounded(int(subThemes->size()));
+    if (!isBlank(layout.element_background) || !isBlank(layout.element_background_sx)
+        || !isBlank(layout.element_background_dx) || doNotWizardTema != 0)
+        return;
+    const SubThemeDetails &chosen = subThemes->at(size_t(index));
+    layout.element_background =
+        chosen.themeBackground ? chosen.themeBackground->background.value_or(QString()) : QString();
+    layout.element_background_sx = QString();
+    layout.element_background_dx = QString();
+}
+
+bool isComplete(const ElmentDimensionPtr &b)
+{
+    return b && b->top && b->left && b->width && b->height;
+}
+
+// An empty text box gets a placeholder text, so it can be tapped and typed in.
+KvTextComposerPtr textForBox(ElmentDimension &box)
+{
+    if (!box.GuIdInComposer.isEmpty())
+        if (KvTextComposerPtr text = DragDropComposer::getKvTextLayout(box.GuIdInComposer))
+            return text;
+    auto text = std::make_shared<KvTextComposer>(KvTextComposer::placeholder);
+    text->inLayout = 1;
+    text->indexPageContained = DragDropComposer::indexCurrentPage;
+    text->GuIdInComposer = KvIds::uuidV1();
+    text->width = double(box.width.value_or(0));
+    text->height = double(box.height.value_or(0));
+    text->top = double(box.top.value_or(0));
+    text->left = double(box.left.value_or(0));
+    if (box.textProperties)
+        text->textProperties = box.textProperties;
+    box.GuIdInComposer = text->GuIdInComposer;
+    DragDropComposer::listTextComposerInPage->push_back(text);
+    return text;
+}
+
+} // namespace
+
+// Where the lower layer is being drawn: the items kept, and page units to
+// on-screen pixels.
+struct ComposerCanvas::LowerPass {
+    QSet<QString> keep;
+    double w = 0;
+    double h = 0;
+    double sx = 1;
+    double sy = 1;
+
+    QRectF boxRect(const ElmentDimension &b) const
+    {
+        return QRectF(double(b.left.value_or(0)) * sx, double(b.top.value_or(0)) * sy, double(b.width.value_or(0)) * sx,
+                      double(b.height.value_or(0)) * sy);
+    }
+};
+
+ComposerCanvasItem *ComposerCanvas::lowerItem(LowerPass &pass, const QString &key, double z)
+{
+    pass.keep << key;
+    ComposerCanvasItem *item = ensureItem(m_lower, key);
+    item->setZValue(z);
+    return item;
+}
+
 void ComposerCanvas::rebuildLowerLayer()
 {
     KvDataLog::SetKeyActualFunction(QStringLiteral("ComposerScreen - getElementsPage()"));
     const ComposerPagePtr page = DragDropComposer::currentPage();
-    QSet<QString> keep;
+    LowerPass pass;
     if (!page || !page->elements) {
-        dropStale(m_lower, keep);
+        dropStale(m_lower, pass.keep);
         return;
     }
     page->elements = std::make_shared<LayoutOfPage>(page->elements->clone());
     LayoutOfPage &layout = *page->elements;
+    drawSubThemeBackground(layout, m_context.selectedSubThemes, m_context.doNotWizardTema);
 
-    const auto &subThemes = m_context.selectedSubThemes;
-    if (subThemes && !subThemes->empty()) {
-        const auto index = QRandomGenerator::securelySeeded().bounded(int(subThemes->size()));
-        if (isBlank(layout.element_background) && isBlank(layout.element_background_sx)
-            && isBlank(layout.element_background_dx) && m_context.doNotWizardTema == 0) {
-            const SubThemeDetails &chosen = subThemes->at(size_t(index));
-            layout.element_background =
-                chosen.themeBackground ? chosen.themeBackground->background.value_or(QString()) : QString();
-            layout.element_background_sx = QString();
-            layout.element_background_dx = QString();
-        }
-    }
+    pass.w = m_context.fit.wPage;
+    pass.h = m_context.fit.hPage;
+    pass.sx = pass.w / double(std::max<qint64>(1, page->width.value_or(1)));
+    pass.sy = pass.h / double(std::max<qint64>(1, page->height.value_or(1)));
 
-    const double w = m_context.fit.wPage, h = m_context.fit.hPage;
-    const double sx = w / double(std::max<qint64>(1, page->width.value_or(1)));
-    const double sy = h / double(std::max<qint64>(1, page->height.value_or(1)));
+    followSelectionWithGuides(pass.w, pass.h);
+    placeBackgrounds(pass, layout);
+    const bool graphic = layout.element_template_disabled.value_or(0) == 1;
+    if (layout.photos)
+        for (int i = 0; i < int(layout.photos->size()); ++i)
+            placePhotoBox(pass, i, layout.photos->at(size_t(i)), graphic);
+    if (layout.masks)
+        for (int i = 0; i < int(layout.masks->size()); ++i)
+            placeMaskBox(pass, i, layout.masks->at(size_t(i)));
+    if (layout.texts)
+        for (int i = 0; i < int(layout.texts->size()); ++i)
+            placeTextBox(pass, i, layout.texts->at(size_t(i)));
+    placeGuides(pass);
+    for (int i = 0; i < int(page->designs.size()); ++i)
+        placePageDesign(pass, i, page->designs.at(size_t(i)));
+    dropStale(m_lower, pass.keep);
+}
 
-    // Guides follow the selected element.
+void ComposerCanvas::followSelectionWithGuides(double w, double h)
+{
     KvElementComposer sel;
     if (DragDropComposer::selectedElementComposer)
         sel = *DragDropComposer::selectedElementComposer;
@@ -367,21 +601,35 @@ void ComposerCanvas::rebuildLowerLayer()
     g[1].setLineItem(0, sel.top, w, 1);
     g[2].setLineItem(sel.left + sel.width, 0, 1, h);
     g[3].setLineItem(0, sel.top + sel.height, w, 1);
+}
 
-    auto background = [&](const QString &key, const std::optional<QString> &path, double left, double width,
-                          std::optional<double> opacity, int z) {
-        const QString address = path.value_or(QString());
+void ComposerCanvas::placeBackgrounds(LowerPass &pass, const LayoutOfPage &layout)
+{
+    struct Row {
+        const char *key;
+        const std::optional<QString> &path;
+        double left;
+        double width;
+        const std::optional<double> &opacity;
+    };
+    const double w = pass.w;
+    const Row rows[] = {
+        {"bg:sx", layout.element_background_sx, 0, w / 2, layout.opacity_background_sx},
+        {"bg:full", layout.element_background, 0, w, layout.opacity_background},
+        {"bg:dx", layout.element_background_dx, w / 2, w / 2, layout.opacity_background_dx},
+    };
+    int z = BackgroundBand;
+    for (const Row &row : rows) {
+        const int band = z++;
+        const QString address = row.path.value_or(QString());
         if (address.isEmpty() || address == QLatin1String("#no_background"))
-            return;
-        keep << key;
-        ComposerCanvasItem *item = ensureItem(m_lower, key);
-        item->setZValue(z);
+            continue;
+        ComposerCanvasItem *item = lowerItem(pass, QLatin1String(row.key), band);
         const bool remote = KvLinks::isRemoteAddress(address);
         // A local file always covers the whole page, whatever half it was given for.
-        const double drawLeft = remote ? left : 0;
-        const QSizeF size(remote ? width : w, h);
-        const double op = opacity.value_or(1.0);
-        item->setPos(drawLeft, 0);
+        const QSizeF size(remote ? row.width : w, pass.h);
+        const double op = row.opacity.value_or(1.0);
+        item->setPos(remote ? row.left : 0, 0);
         item->setContent(size, {}, sigOf({size.width(), size.height(), op}, {address}),
                          [address, size, op, remote](QPainter &p, QSet<QString> &waits) {
                              const std::optional<QImage> image = ComposerImageStore::instance().picture(address);
@@ -395,250 +643,94 @@ void ComposerCanvas::rebuildLowerLayer()
                              else
                                  ElementPainter::drawCover(p, *image, QRectF(QPointF(0, 0), size));
                          });
-    };
-    background(QStringLiteral("bg:sx"), layout.element_background_sx, 0, w / 2, layout.opacity_background_sx,
-               BackgroundBand);
-    background(QStringLiteral("bg:full"), layout.element_background, 0, w, layout.opacity_background,
-               BackgroundBand + 1);
-    background(QStringLiteral("bg:dx"), layout.element_background_dx, w / 2, w / 2, layout.opacity_background_dx,
-               BackgroundBand + 2);
-
-    const bool graphic = layout.element_template_disabled.value_or(0) == 1;
-    auto boxRect = [&](const ElmentDimension &b) {
-        return QRectF(double(b.left.value_or(0)) * sx, double(b.top.value_or(0)) * sy, double(b.width.value_or(0)) * sx,
-                      double(b.height.value_or(0)) * sy);
-    };
-    auto complete = [](const ElmentDimensionPtr &b) { return b && b->top && b->left && b->width && b->height; };
-
-    // Photo boxes.
-    if (layout.photos) {
-        int i = 0;
-        for (const ElmentDimensionPtr &box : *layout.photos) {
-            const int index = i++;
-            if (!complete(box))
-                continue;
-            const QString key = QStringLiteral("photo:%1").arg(index);
-            keep << key;
-            ComposerCanvasItem *item = ensureItem(m_lower, key);
-            item->setZValue(double(PhotoBoxBand) + double(index) * 0.001);
-            const QRectF r = boxRect(*box);
-            item->setPos(r.topLeft());
-            const KvPhotoComposerPtr photo = box->GuIdInComposer.isEmpty()
-                ? KvPhotoComposerPtr()
-                : DragDropComposer::getKvPhotoLayout(box->GuIdInComposer);
-            item->setElement(photo);
-            const auto selected = std::dynamic_pointer_cast<KvPhotoComposer>(DragDropComposer::selectedElementComposer);
-            const bool isSel = photo && selected && selected->GuIdInComposer == box->GuIdInComposer;
-            if (photo)
-                DragDropComposer::doNeedToshowWarning(*photo);
-            const bool shaped = photo && photo->inLayout == 1 && photo->shapeID > 0;
-            const bool png = photo && photo->kvPhoto.FullPath_ORIG.toUpper().endsWith(QLatin1String(".PNG"));
-            const QSizeF size = r.size();
-            const bool showDelete = !photo && !graphic;
-            item->setProperty("deleteIcon", showDelete);
-            QByteArray sig =
-                sigOf({size.width(), size.height(), double(isSel), double(showDelete), double(shaped), double(png)});
-            if (photo) {
-                KvElementComposer geometry = DragDropComposer::_extract_data_KvElementComposer(*photo);
-                geometry.width = size.width();
-                geometry.height = size.height();
-                sig += ElementPainter::signature(*photo, geometry, {true, false});
-            }
-            item->setContent(
-                size, QMarginsF(16, 16, 16, 16), sig,
-                [photo, size, isSel, shaped, png, showDelete](QPainter &p, QSet<QString> &waits) {
-                    const QRectF rect(QPointF(0, 0), size);
-                    if (!shaped && !png)
-                        p.fillRect(rect, QColor(0xF0, 0xF0, 0xF0));
-                    if (!photo) {
-                        const QPixmap hint = KvAssets::pixmap(QStringLiteral("assets/images/trascina-foto.png"));
-                        const double side = std::min(size.width() * 0.8, size.height() * 0.8);
-                        if (!hint.isNull()) {
-                            ElementPainter::drawContain(
-                                p, hint.toImage(),
-                                QRectF(rect.center() - QPointF(side / 2, side / 2), QSizeF(side, side)));
-                        } else {
-                            const double icon = std::clamp(side * 0.35, 16.0, 64.0);
-                            p.drawPixmap(
-                                QRectF(rect.center() - QPointF(icon / 2, icon * 0.75), QSizeF(icon, icon)).toRect(),
-                                ComposerIcons::pixmap(QStringLiteral("photos"), int(icon), QColor(0xB0, 0xB0, 0xB0),
-                                                      2));
-                            QFont font = p.font();
-                            font.setPixelSize(int(std::clamp(side * 0.07, 10.0, 16.0)));
-                            p.setFont(font);
-                            p.setPen(QColor(0x9E, 0x9E, 0x9E));
-                            p.drawText(QRectF(0, rect.center().y() + icon * 0.35, size.width(), icon),
-                                       Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("Trascina qui la foto"));
-                        }
-                    } else {
-                        KvElementComposer geometry = DragDropComposer::_extract_data_KvElementComposer(*photo);
-                        geometry.width = size.width();
-                        geometry.height = size.height();
-                        ElementPainter::paintShadow(p, geometry);
-                        if (shaped) {
-                            const qreal dpr = p.device()->devicePixelRatioF();
-                            QImage body(QSize(int(std::ceil(size.width() * dpr)), int(std::ceil(size.height() * dpr))),
-                                        QImage::Format_ARGB32_Premultiplied);
-                            body.setDevicePixelRatio(dpr);
-                            body.fill(Qt::transparent);
-                            {
-                                QPainter bp(&body);
-                                bp.setRenderHint(QPainter::SmoothPixmapTransform);
-                                const qint64 quality = photo->checkQuality.value_or(0);
-                                photo->checkQuality = 0; // the badge lies above the mask
-                                ElementPainter::paintPhotoBody(bp, *photo, size, {true, false}, waits);
-                                photo->checkQuality = quality;
-                            }
-                            const QString shapePath = photo->shapePath.value_or(QString());
-                            const std::optional<QImage> mask = ComposerImageStore::instance().picture(shapePath);
-                            if (!mask)
-                                waits.insert(shapePath);
-                            p.drawImage(rect, ImageMask::apply(body, mask.value_or(QImage()), size, dpr));
-                            if (photo->checkQuality.value_or(0) == 1)
-                                ElementPainter::paintQualityBadge(p);
-                        } else {
-                            ElementPainter::paintPhotoBody(p, *photo, size, {true, false}, waits);
-                        }
-                    }
-                    if (isSel) {
-                        p.setPen(QPen(QColor(0xFF, 0x66, 0x00), 2));
-                        p.setBrush(Qt::NoBrush);
-                        p.drawRect(rect.adjusted(1, 1, -1, -1));
-                        p.setPen(Qt::NoPen);
-                        p.setBrush(QColor(0xFF, 0x66, 0x00));
-                        const double bw = size.width(), bh = size.height();
-                        for (const QPointF &d :
-                             {QPointF(0, 0), QPointF(bw / 2, 0), QPointF(bw - 10, 0), QPointF(bw - 10, bh / 2),
-                              QPointF(0, bh - 10), QPointF(bw / 2, bh - 10), QPointF(bw - 10, bh - 10),
-                              QPointF(0, bh / 2)})
-                            p.drawEllipse(QRectF(d, QSizeF(10, 10)));
-                    } else if (shaped) {
-                        p.setPen(QPen(Qt::transparent, 1));
-                    }
-                    if (showDelete) {
-                        const QRectF icon = ComposerCanvas::boxDeleteIconRect(size);
-                        p.setPen(Qt::NoPen);
-                        p.setBrush(QColor(0xFF, 0, 0));
-                        p.drawEllipse(icon);
-                        p.setPen(QPen(Qt::white, 1.6));
-                        p.drawLine(icon.center() + QPointF(-3, -3), icon.center() + QPointF(3, 3));
-                        p.drawLine(icon.center() + QPointF(3, -3), icon.center() + QPointF(-3, 3));
-                    }
-                });
-        }
     }
+}
 
-    // Mask boxes: not interactive.
-    if (layout.masks) {
-        int i = 0;
-        for (const ElmentDimensionPtr &box : *layout.masks) {
-            const int index = i++;
-            if (!complete(box))
-                continue;
-            const QString key = QStringLiteral("mask:%1").arg(index);
-            keep << key;
-            ComposerCanvasItem *item = ensureItem(m_lower, key);
-            item->setZValue(double(MaskBoxBand) + double(index) * 0.001);
-            item->setAcceptedMouseButtons(Qt::NoButton);
-            const QRectF r = boxRect(*box);
-            item->setPos(r.topLeft());
-            QString thumb;
-            if (!box->GuIdInComposer.isEmpty())
-                if (const KvPhotoComposerPtr photo = DragDropComposer::getKvPhotoLayout(box->GuIdInComposer))
-                    thumb = photo->kvPhoto.FullPath_TMB;
-            const QString url = box->image_url.value_or(QString());
-            const QSizeF size = r.size();
-            const bool hasGuid = !box->GuIdInComposer.isEmpty();
-            item->setContent(size, {}, sigOf({size.width(), size.height(), double(hasGuid)}, {thumb, url}),
-                             [thumb, url, size, hasGuid](QPainter &p, QSet<QString> &waits) {
-                                 const QRectF rect(QPointF(0, 0), size);
-                                 if (hasGuid)
-                                     ElementPainter::drawContain(p, ComposerImageStore::instance().localImage(thumb),
-                                                                 rect);
-                                 if (url.isEmpty())
-                                     return;
-                                 const std::optional<QImage> picture = ComposerImageStore::instance().picture(url);
-                                 if (!picture)
-                                     waits.insert(url);
-                                 else
-                                     p.drawImage(rect, *picture);
-                             });
-        }
+void ComposerCanvas::placePhotoBox(LowerPass &pass, int index, const ElmentDimensionPtr &box, bool graphic)
+{
+    if (!isComplete(box))
+        return;
+    ComposerCanvasItem *item =
+        lowerItem(pass, QStringLiteral("photo:%1").arg(index), double(PhotoBoxBand) + double(index) * 0.001);
+    const QRectF r = pass.boxRect(*box);
+    item->setPos(r.topLeft());
+    PhotoBoxLook look;
+    look.photo =
+        box->GuIdInComposer.isEmpty() ? KvPhotoComposerPtr() : DragDropComposer::getKvPhotoLayout(box->GuIdInComposer);
+    const KvPhotoComposerPtr &photo = look.photo;
+    item->setElement(photo);
+    const auto selected = std::dynamic_pointer_cast<KvPhotoComposer>(DragDropComposer::selectedElementComposer);
+    look.selected = photo && selected && selected->GuIdInComposer == box->GuIdInComposer;
+    if (photo)
+        DragDropComposer::doNeedToshowWarning(*photo);
+    look.shaped = photo && photo->inLayout == 1 && photo->shapeID > 0;
+    look.png = photo && photo->kvPhoto.FullPath_ORIG.toUpper().endsWith(QLatin1String(".PNG"));
+    look.size = r.size();
+    look.showDelete = !photo && !graphic;
+    item->setProperty("deleteIcon", look.showDelete);
+    QByteArray sig = sigOf({look.size.width(), look.size.height(), double(look.selected), double(look.showDelete),
+                            double(look.shaped), double(look.png)});
+    if (photo) {
+        KvElementComposer geometry = DragDropComposer::_extract_data_KvElementComposer(*photo);
+        geometry.width = look.size.width();
+        geometry.height = look.size.height();
+        sig += ElementPainter::signature(*photo, geometry, {true, false});
     }
+    item->setContent(look.size, QMarginsF(16, 16, 16, 16), sig,
+                     [look](QPainter &p, QSet<QString> &waits) { paintPhotoBox(p, look, waits); });
+}
 
-    // Text boxes.
-    if (layout.texts) {
-        int i = 0;
-        for (const ElmentDimensionPtr &box : *layout.texts) {
-            const int index = i++;
-            if (!complete(box))
-                continue;
-            KvTextComposerPtr text = box->GuIdInComposer.isEmpty()
-                ? KvTextComposerPtr()
-                : DragDropComposer::getKvTextLayout(box->GuIdInComposer);
-            if (!text) {
-                text = std::make_shared<KvTextComposer>(KvTextComposer::placeholder);
-                text->inLayout = 1;
-                text->indexPageContained = DragDropComposer::indexCurrentPage;
-                text->GuIdInComposer = KvIds::uuidV1();
-                text->width = double(box->width.value_or(0));
-                text->height = double(box->height.value_or(0));
-                text->top = double(box->top.value_or(0));
-                text->left = double(box->left.value_or(0));
-                if (box->textProperties)
-                    text->textProperties = box->textProperties;
-                box->GuIdInComposer = text->GuIdInComposer;
-                DragDropComposer::listTextComposerInPage->push_back(text);
-            }
-            DragDropComposer::textPoolKey(text->GuIdInComposer);
-            const QString key = QStringLiteral("text:%1").arg(index);
-            keep << key;
-            ComposerCanvasItem *item = ensureItem(m_lower, key);
-            item->setElement(text);
-            item->setZValue(double(TextBoxBand) + double(index) * 0.001);
-            const QRectF r = boxRect(*box);
-            item->setPos(r.topLeft());
-            const QSizeF size = r.size();
-            KvElementComposer geometry;
-            geometry.width = size.width();
-            geometry.height = size.height();
-            item->setContent(
-                size, QMarginsF(16, 16, 16, 16), ElementPainter::signature(*text, geometry, {}),
-                [text, size](QPainter &p, QSet<QString> &) {
-                    const QRectF rect(QPointF(0, 0), size);
-                    TextProperties &props = *text->textProperties;
-                    const qint64 align = props.text_align.value_or(1);
-                    const DragDropComposer::TextStyle style = DragDropComposer::getTextWithProperties(props);
-                    p.save();
-                    p.setFont(style.font);
-                    p.setPen(style.color);
-                    const Qt::Alignment a = (align == 0       ? Qt::AlignLeft
-                                                 : align == 2 ? Qt::AlignRight
-                                                              : Qt::AlignHCenter)
-                        | Qt::AlignVCenter;
-                    QTextOption option(a);
-                    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-                    if (style.background.alpha() > 0)
-                        p.fillRect(p.boundingRect(rect, text->text, option), style.background);
-                    p.drawText(rect, text->text, option);
-                    p.restore();
-                    p.setPen(QPen(QColor(0xF0, 0xEF, 0xEF), 1));
-                    p.setBrush(Qt::NoBrush);
-                    p.drawRect(rect.adjusted(0.5, 0.5, -0.5, -0.5));
-                    const QRectF bin = ComposerCanvas::boxDeleteIconRect(size);
-                    p.drawPixmap(bin.toRect(),
-                                 ComposerIcons::pixmap(QStringLiteral("trash"), 15, QColor(0x61, 0x61, 0x61), 2));
-                });
-        }
-    }
+// Mask boxes are not interactive.
+void ComposerCanvas::placeMaskBox(LowerPass &pass, int index, const ElmentDimensionPtr &box)
+{
+    if (!isComplete(box))
+        return;
+    ComposerCanvasItem *item =
+        lowerItem(pass, QStringLiteral("mask:%1").arg(index), double(MaskBoxBand) + double(index) * 0.001);
+    item->setAcceptedMouseButtons(Qt::NoButton);
+    const QRectF r = pass.boxRect(*box);
+    item->setPos(r.topLeft());
+    QString thumb;
+    if (!box->GuIdInComposer.isEmpty())
+        if (const KvPhotoComposerPtr photo = DragDropComposer::getKvPhotoLayout(box->GuIdInComposer))
+            thumb = photo->kvPhoto.FullPath_TMB;
+    const QString url = box->image_url.value_or(QString());
+    const QSizeF size = r.size();
+    const bool hasGuid = !box->GuIdInComposer.isEmpty();
+    item->setContent(size, {}, sigOf({size.width(), size.height(), double(hasGuid)}, {thumb, url}),
+                     [thumb, url, size, hasGuid](QPainter &p, QSet<QString> &waits) {
+                         if (hasGuid)
+                             ElementPainter::drawContain(p, ComposerImageStore::instance().localImage(thumb),
+                                                         QRectF(QPointF(0, 0), size));
+                         if (!url.isEmpty())
+                             paintPicture(p, url, size, waits);
+                     });
+}
 
-    // Guides.
+void ComposerCanvas::placeTextBox(LowerPass &pass, int index, const ElmentDimensionPtr &box)
+{
+    if (!isComplete(box))
+        return;
+    const KvTextComposerPtr text = textForBox(*box);
+    DragDropComposer::textPoolKey(text->GuIdInComposer);
+    ComposerCanvasItem *item =
+        lowerItem(pass, QStringLiteral("text:%1").arg(index), double(TextBoxBand) + double(index) * 0.001);
+    item->setElement(text);
+    const QRectF r = pass.boxRect(*box);
+    item->setPos(r.topLeft());
+    const QSizeF size = r.size();
+    KvElementComposer geometry;
+    geometry.width = size.width();
+    geometry.height = size.height();
+    item->setContent(size, QMarginsF(16, 16, 16, 16), ElementPainter::signature(*text, geometry, {}),
+                     [text, size](QPainter &p, QSet<QString> &) { paintTextBox(p, *text, size); });
+}
+
+void ComposerCanvas::placeGuides(LowerPass &pass)
+{
     for (int i = 0; i < 4; ++i) {
-        const LineItem &line = g[size_t(i)];
-        const QString key = QStringLiteral("guide:%1").arg(i);
-        keep << key;
-        ComposerCanvasItem *item = ensureItem(m_lower, key);
-        item->setZValue(GuideBand + i);
+        const LineItem &line = m_context.guideLines[size_t(i)];
+        ComposerCanvasItem *item = lowerItem(pass, QStringLiteral("guide:%1").arg(i), GuideBand + i);
         item->setAcceptedMouseButtons(Qt::NoButton);
         item->setPos(line.left, line.top);
         item->setVisible(line.opacity > 0);
@@ -651,32 +743,22 @@ void ComposerCanvas::rebuildLowerLayer()
                              p.fillRect(QRectF(QPointF(0, 0), size), color);
                          });
     }
+}
 
-    // The page's fixed designs.
-    int d = 0;
-    for (const ElmentDimensionPtr &box : page->designs) {
-        const int index = d++;
-        if (!complete(box) || isBlank(box->image_url))
-            continue;
-        const QString key = QStringLiteral("design:%1").arg(index);
-        keep << key;
-        ComposerCanvasItem *item = ensureItem(m_lower, key);
-        item->setZValue(double(PageDesignBand) + double(index) * 0.001);
-        item->setAcceptedMouseButtons(Qt::NoButton);
-        const QRectF r = boxRect(*box);
-        item->setPos(r.topLeft());
-        const QString url = *box->image_url;
-        const QSizeF size = r.size();
-        item->setContent(size, {}, sigOf({size.width(), size.height()}, {url}),
-                         [url, size](QPainter &p, QSet<QString> &waits) {
-                             const std::optional<QImage> picture = ComposerImageStore::instance().picture(url);
-                             if (!picture)
-                                 waits.insert(url);
-                             else
-                                 p.drawImage(QRectF(QPointF(0, 0), size), *picture);
-                         });
-    }
-    dropStale(m_lower, keep);
+// The page's fixed designs.
+void ComposerCanvas::placePageDesign(LowerPass &pass, int index, const ElmentDimensionPtr &box)
+{
+    if (!isComplete(box) || isBlank(box->image_url))
+        return;
+    ComposerCanvasItem *item =
+        lowerItem(pass, QStringLiteral("design:%1").arg(index), double(PageDesignBand) + double(index) * 0.001);
+    item->setAcceptedMouseButtons(Qt::NoButton);
+    const QRectF r = pass.boxRect(*box);
+    item->setPos(r.topLeft());
+    const QString url = *box->image_url;
+    const QSizeF size = r.size();
+    item->setContent(size, {}, sigOf({size.width(), size.height()}, {url}),
+                     [url, size](QPainter &p, QSet<QString> &waits) { paintPicture(p, url, size, waits); });
 }
 
 void ComposerCanvas::rebuildFreeLayer(const KvElementStack &stack)

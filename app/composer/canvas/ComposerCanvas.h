@@ -15,6 +15,7 @@
 #include <array>
 #include <functional>
 
+class LayoutOfPage;
 class TransformableBox;
 struct TransformableBoxSettings;
 class QMimeData;
@@ -185,6 +186,16 @@ private:
     ComposerCanvasItem *ensureItem(QHash<QString, ComposerCanvasItem *> &items, const QString &key);
     void dropStale(QHash<QString, ComposerCanvasItem *> &items, const QSet<QString> &keep);
     void updatePageChrome();
+    // The pieces of the lower layer, bottom to top.
+    struct LowerPass;
+    ComposerCanvasItem *lowerItem(LowerPass &pass, const QString &key, double z);
+    void followSelectionWithGuides(double w, double h);
+    void placeBackgrounds(LowerPass &pass, const LayoutOfPage &layout);
+    void placePhotoBox(LowerPass &pass, int index, const ElmentDimensionPtr &box, bool graphic);
+    void placeMaskBox(LowerPass &pass, int index, const ElmentDimensionPtr &box);
+    void placeTextBox(LowerPass &pass, int index, const ElmentDimensionPtr &box);
+    void placeGuides(LowerPass &pass);
+    void placePageDesign(LowerPass &pass, int index, const ElmentDimensionPtr &box);
     void onPictureReady(const QString &address);
 
     Context m_context;

@@ -155,7 +155,6 @@ void paintShadow(QPainter &p, const KvElementComposer &g)
     if (!g.kvEffectProperties)
         return;
     const KvEffectProperties &fx = *g.kvEffectProperties;
-    qDebug().noquote() << "___angleInDegrees:" << composergeometry::angleInDegrees(g.angle);
     if (fx.applyShadow.value_or(0) != 1 || !fx.boxShadowColor)
         return;
     QColor color = QColor::fromRgba(QRgb(quint32(*fx.boxShadowColor)));
@@ -252,8 +251,6 @@ void paintPhotoBody(QPainter &p, KvPhotoComposer &photo, const QSizeF &size, con
             layer = ImageMask::apply(layer, shape.value_or(QImage()), size, dpr);
         }
     }
-    qDebug().noquote() << "getWidgetWithElement - SHAPE" << photo.shapeID << "- INLAYOUT" << photo.inLayout
-                       << "- _shapePath:" << photo.shapePath.value_or(QString()) << "->";
 
     const bool multi = photo.isMultiSelected == 1 && photo.isSelected == 0;
     p.save();
@@ -261,7 +258,6 @@ void paintPhotoBody(QPainter &p, KvPhotoComposer &photo, const QSizeF &size, con
     p.drawImage(box, layer);
     p.restore();
 
-    qDebug().noquote() << "getQualityCheck:" << photo.checkQuality.value_or(0);
     if (photo.checkQuality.value_or(0) == 1)
         paintQualityBadge(p);
 

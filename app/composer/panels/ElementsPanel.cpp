@@ -28,7 +28,7 @@ ElementsPanel::ElementsPanel(Args args, QWidget *parent) : QWidget(parent), m_ar
     col->addWidget(m_scroll, 1);
 }
 
-void ElementsPanel::refresh(qint64 code, bool tint, const ItemMasterList &catalogue,
+void ElementsPanel::refresh(ComposerPanel code, bool tint, const ItemMasterList &catalogue,
                             const KvElementComposerPtr &selected)
 {
     m_controller.setCode(code);
@@ -40,9 +40,9 @@ void ElementsPanel::refresh(qint64 code, bool tint, const ItemMasterList &catalo
 
 void ElementsPanel::rebuild()
 {
-    const qint64 code = m_controller.code();
+    const ComposerPanel code = m_controller.code();
     const QString removal = ElementsPanelController::removalCaption(code, m_selected);
-    QString key = QString::number(code) + QLatin1Char('|') + QString::number(m_controller.openCategoryId())
+    QString key = QString::number(qint64(code)) + QLatin1Char('|') + QString::number(m_controller.openCategoryId())
         + QLatin1Char('|') + removal + QLatin1Char('|') + (m_selected ? m_selected->GuIdInComposer : QString());
     for (const ItemsMasterDesign &c : m_catalogue)
         key +=

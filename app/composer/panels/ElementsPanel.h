@@ -19,16 +19,16 @@ public:
 
     explicit ElementsPanel(Args args, QWidget *parent = nullptr);
 
-    // Shows the catalogue of `code`; `tint` greys the tiles (shapes, frames);
+    // Shows the catalogue of `panel`; `tint` greys the tiles (shapes, frames);
     // `selected` decides the removal button of shapes and frames.
-    void refresh(qint64 code, bool tint, const ItemMasterList &catalogue, const KvElementComposerPtr &selected);
+    void refresh(ComposerPanel panel, bool tint, const ItemMasterList &catalogue, const KvElementComposerPtr &selected);
 
     ElementsPanelController &controller() { return m_controller; }
 
 Q_SIGNALS:
     void itemChosen(const ItemsDetailDesign &item);
     // "Elimina forma" / "Elimina cornice" on the photo selected at the build.
-    void removeRequested(qint64 code, const KvElementComposerPtr &photo);
+    void removeRequested(ComposerPanel panel, const KvElementComposerPtr &photo);
 
 private:
     void rebuild();

@@ -28,23 +28,23 @@ std::vector<ItemsDetailDesign> ElementsPanelController::openItems(const ItemMast
     return {};
 }
 
-QString ElementsPanelController::title(qint64 code)
+QString ElementsPanelController::title(ComposerPanel panel)
 {
-    if (code == 7)
+    if (panel == ComposerPanel::Quotes)
         return QStringLiteral("Frasi Famose");
-    if (code == 8)
+    if (panel == ComposerPanel::Designs)
         return QStringLiteral("Design");
     return {};
 }
 
-QString ElementsPanelController::removalCaption(qint64 code, const KvElementComposerPtr &selected)
+QString ElementsPanelController::removalCaption(ComposerPanel panel, const KvElementComposerPtr &selected)
 {
     const auto photo = std::dynamic_pointer_cast<KvPhotoComposer>(selected);
     if (!photo)
         return {};
-    if (code == 13 && photo->frameID > 0)
+    if (panel == ComposerPanel::Frames && photo->frameID > 0)
         return QStringLiteral("Elimina cornice");
-    if (code == 9 && photo->shapeID > 0)
+    if (panel == ComposerPanel::Shapes && photo->shapeID > 0)
         return QStringLiteral("Elimina forma");
     return {};
 }
@@ -74,15 +74,15 @@ bool ElementsPanelController::applyToPhoto(const ItemsDetailDesign &item, const 
     return true;
 }
 
-bool ElementsPanelController::removeFromPhoto(qint64 code, const KvElementComposerPtr &element)
+bool ElementsPanelController::removeFromPhoto(ComposerPanel panel, const KvElementComposerPtr &element)
 {
     const auto photo = std::dynamic_pointer_cast<KvPhotoComposer>(element);
     if (!photo)
         return false;
-    if (code == 9) {
+    if (panel == ComposerPanel::Shapes) {
         photo->shapePath.reset();
         photo->shapeID = 0;
-    } else if (code == 13) {
+    } else if (panel == ComposerPanel::Frames) {
         photo->framePath.reset();
         photo->frameID = 0;
     } else {

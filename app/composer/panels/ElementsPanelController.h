@@ -1,5 +1,6 @@
 #pragma once
 
+#include "composer/ComposerPanel.h"
 #include "composer/models/KvClipartComposer.h"
 #include "composer/models/KvPhotoComposer.h"
 #include "composer/models/modelsDesign/ItemsMasterDesign.h"
@@ -8,14 +9,14 @@
 #include <random>
 
 // What the elements panel shows and does for its four catalogues
-// (quotations 7, designs 8, shapes 9, frames 13). Each catalogue code keeps
+// (quotations, designs, shapes, frames). Each catalogue keeps
 // its own open category, and the items shown are always those of the
 // catalogue on show: a shape is never offered under the frames.
 class ElementsPanelController {
 public:
-    // Switches to the catalogue of `code` (its own open category comes back).
-    void setCode(qint64 code) { m_code = code; }
-    qint64 code() const { return m_code; }
+    // Switches to the catalogue of `panel` (its own open category comes back).
+    void setCode(ComposerPanel panel) { m_code = panel; }
+    ComposerPanel code() const { return m_code; }
 
     // Tapping a category header: closes it when open, else opens it.
     void tapCategory(qint64 id);
@@ -24,10 +25,10 @@ public:
     // The items of the open category of `catalogue`; empty when none is open.
     std::vector<ItemsDetailDesign> openItems(const ItemMasterList &catalogue) const;
 
-    static QString title(qint64 code);
+    static QString title(ComposerPanel panel);
     // "Elimina forma" / "Elimina cornice" when the selected element is a photo
-    // with a shape (code 9) or a frame (code 13); "" otherwise.
-    static QString removalCaption(qint64 code, const KvElementComposerPtr &selected);
+    // with a shape (shapes panel) or a frame (frames panel); "" otherwise.
+    static QString removalCaption(ComposerPanel panel, const KvElementComposerPtr &selected);
 
     // Whether the item's picture may go onto a page: the page view loads it,
     // so only from an address the panels may load.
@@ -37,13 +38,13 @@ public:
     // selected, the selection is not a photo, the item is neither, or its
     // picture may not be loaded.
     static bool applyToPhoto(const ItemsDetailDesign &item, const KvElementComposerPtr &selected);
-    // Takes the shape (code 9) or the frame (code 13) off the photo.
-    static bool removeFromPhoto(qint64 code, const KvElementComposerPtr &photo);
+    // Takes the shape (shapes panel) or the frame (frames panel) off the photo.
+    static bool removeFromPhoto(ComposerPanel panel, const KvElementComposerPtr &photo);
     // A new free design element of 90 x 90 for a quotation or design, at a
     // random top and left from 3 to 102.
     static KvClipartComposerPtr designElement(const ItemsDetailDesign &item, std::mt19937 &random);
 
 private:
-    qint64 m_code = 0;
-    std::map<qint64, qint64> m_open; // catalogue code -> open category id
+    ComposerPanel m_code = ComposerPanel::None;
+    std::map<ComposerPanel, qint64> m_open; // catalogue -> open category id
 };

@@ -95,7 +95,7 @@ void BordersPanelController::updateBorderElement()
         }
     }
     if (onUpdate)
-        onUpdate(element, 1);
+        onUpdate(element, ElementUpdate::Border);
 }
 
 void BordersPanelController::updateBorderElementInner()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "composer/ComposerPanel.h"
 #include "composer/models/KvEffectProperties.h"
 #include "composer/models/KvElementComposer.h"
 #include "composer/stylePanels/ColorComposerPiker.h"
@@ -13,7 +14,7 @@
 // reports update kind 1.
 class BordersPanelController {
 public:
-    using UpdateFn = std::function<void(const KvElementComposerPtr &element, int updateKind)>;
+    using UpdateFn = std::function<void(const KvElementComposerPtr &element, ElementUpdate update)>;
 
     explicit BordersPanelController(UpdateFn onUpdate);
 

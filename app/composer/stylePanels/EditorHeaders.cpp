@@ -17,25 +17,27 @@ const QString kBackgroundRefusal = QStringLiteral("Devi selezionare una foto per
 const QString kShadowOnShapeRefusal =
     QStringLiteral("Quando si utilizzano le forme sulle foto non è possibile aggiungere l'ombra.");
 
-Bar barFor(qint64 code, const KvElementComposerPtr &selected)
+Bar barFor(ComposerPanel panel, const KvElementComposerPtr &selected)
 {
     const bool photo = bool(std::dynamic_pointer_cast<KvPhotoComposer>(selected));
     const bool text = bool(std::dynamic_pointer_cast<KvTextComposer>(selected));
-    if (code == 0)
+    // The photo's styling panels, from shapes to frames, and its properties.
+    const qint64 code = qint64(panel);
+    const bool photoStyling = (code >= qint64(ComposerPanel::Shapes) && code <= qint64(ComposerPanel::Frames))
+        || panel == ComposerPanel::Properties;
+    if (panel == ComposerPanel::None)
         return Bar::Page;
-    if (code == 1)
+    if (panel == ComposerPanel::Photos || (photoStyling && photo))
         return Bar::Photo;
-    if (((code >= 9 && code <= 13) || code == 15) && photo)
-        return Bar::Photo;
-    if (code == 6 || (code == 12 && text))
+    if (panel == ComposerPanel::Text || (panel == ComposerPanel::Borders && text))
         return Bar::Text;
-    if (code == 2)
+    if (panel == ComposerPanel::CoverLayouts)
         return Bar::Cover;
-    if (code == 3)
+    if (panel == ComposerPanel::PageLayouts)
         return Bar::Layouts;
-    if (code == 5)
+    if (panel == ComposerPanel::ThemeBackgrounds)
         return Bar::Background;
-    if (code == 7 || code == 8)
+    if (panel == ComposerPanel::Quotes || panel == ComposerPanel::Designs)
         return Bar::Cliparts;
     return Bar::Page;
 }
@@ -78,7 +80,7 @@ void tapShadow(const KvElementComposerPtr &selected, const Operations &ops)
         selected->kvEffectProperties->applyShadow = 1;
     }
     if (ops.tapPanel)
-        ops.tapPanel(11);
+        ops.tapPanel(ComposerPanel::Shadow);
 }
 
 void tapBorder(const KvElementComposerPtr &selected, const Operations &ops)
@@ -93,7 +95,7 @@ void tapBorder(const KvElementComposerPtr &selected, const Operations &ops)
         selected->kvEffectProperties->applyBorder = 1;
     }
     if (ops.tapPanel)
-        ops.tapPanel(12);
+        ops.tapPanel(ComposerPanel::Borders);
 }
 
 void tapEdit(const KvElementComposerPtr &selected, const Operations &ops)
@@ -197,17 +199,18 @@ PhotoHeader::PhotoHeader(int width, int height, Operations ops, QWidget *parent)
             [o, selected] { tapUseAsBackground(selected(), o); }, this));
     }
     row->addWidget(barSeparator(this));
-    auto panel = [o](qint64 code) {
+    auto panel = [o](ComposerPanel code) {
         return [o, code] {
             if (o.tapPanel)
                 o.tapPanel(code);
         };
     };
-    row->addWidget(barButton(QStringLiteral("Forme"), StyleIcons::icon(QStringLiteral("heart"), ink), panel(9), this));
-    row->addWidget(
-        barButton(QStringLiteral("Cornici"), StyleIcons::icon(QStringLiteral("frame"), ink), panel(13), this));
-    row->addWidget(
-        barButton(QStringLiteral("Filtri"), StyleIcons::icon(QStringLiteral("filter"), ink), panel(10), this));
+    row->addWidget(barButton(QStringLiteral("Forme"), StyleIcons::icon(QStringLiteral("heart"), ink),
+                             panel(ComposerPanel::Shapes), this));
+    row->addWidget(barButton(QStringLiteral("Cornici"), StyleIcons::icon(QStringLiteral("frame"), ink),
+                             panel(ComposerPanel::Frames), this));
+    row->addWidget(barButton(QStringLiteral("Filtri"), StyleIcons::icon(QStringLiteral("filter"), ink),
+                             panel(ComposerPanel::Filters), this));
     row->addWidget(barButton(
         QStringLiteral("Ombra"), StyleIcons::icon(QStringLiteral("shadow"), ink),
         [o, selected] { tapShadow(selected(), o); }, this));
@@ -216,8 +219,8 @@ PhotoHeader::PhotoHeader(int width, int height, Operations ops, QWidget *parent)
         [o, selected] { tapBorder(selected(), o); }, this));
     row->addWidget(barSeparator(this));
     if (DragDropComposer::selectedElementComposer)
-        row->addWidget(
-            barButton(QStringLiteral("Proprietà"), StyleIcons::icon(QStringLiteral("info"), ink), panel(15), this));
+        row->addWidget(barButton(QStringLiteral("Proprietà"), StyleIcons::icon(QStringLiteral("info"), ink),
+                                 panel(ComposerPanel::Properties), this));
     row->addStretch();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "composer/ComposerPanel.h"
 #include "composer/models/KvElementComposer.h"
 #include "composer/models/KvPhoto.h"
 #include "composer/models/KvTextComposer.h"
@@ -17,12 +18,12 @@ namespace editorheaders {
 
 enum class Bar { Page, Photo, Text, Cover, Layouts, Background, Cliparts };
 
-Bar barFor(qint64 panelCode, const KvElementComposerPtr &selected);
+Bar barFor(ComposerPanel panel, const KvElementComposerPtr &selected);
 QString barName(Bar bar);
 
 // What the bars need of the editor.
 struct Operations {
-    std::function<void(qint64 code)> tapPanel;
+    std::function<void(ComposerPanel panel)> tapPanel;
     std::function<void()> deleteSelection;
     std::function<void(const KvElementComposerPtr &)> reselect;
     std::function<void(const QString &text)> alert; // "Azione non possibile"

@@ -146,7 +146,7 @@ void KvElementPropertiesController::updatePropertiesElement()
         writeIfFinite(photo->kvPhoto.contrast, (contrast + 10.0) / 10.0);
     }
     if (onUpdate)
-        onUpdate(element, 3);
+        onUpdate(element, ElementUpdate::InPlace);
 }
 
 // --- handlers ------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "composer/ComposerPanel.h"
 #include "composer/models/KvElementComposer.h"
 #include "composer/models/KvPhotoComposer.h"
 
@@ -13,7 +14,7 @@
 // writes into it in place, then reports update kind 3.
 class KvElementPropertiesController {
 public:
-    using UpdateFn = std::function<void(const KvElementComposerPtr &element, int updateKind)>;
+    using UpdateFn = std::function<void(const KvElementComposerPtr &element, ElementUpdate update)>;
 
     // Element geometry is in on-screen pixels: page units × page scale × this.
     static constexpr double kDrawFactor = 0.95;

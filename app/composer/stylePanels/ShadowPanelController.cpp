@@ -73,7 +73,7 @@ void ShadowPanelController::updateShadowElement()
         }
     }
     if (onUpdate)
-        onUpdate(element, 2);
+        onUpdate(element, ElementUpdate::Shadow);
 }
 
 void ShadowPanelController::setOpacityFromSlider(double value)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "composer/ComposerPanel.h"
 #include "composer/models/KvEffectProperties.h"
 #include "composer/models/KvElementComposer.h"
 #include "composer/stylePanels/ColorComposerPiker.h"
@@ -13,7 +14,7 @@
 // update kind 2 for any element.
 class ShadowPanelController {
 public:
-    using UpdateFn = std::function<void(const KvElementComposerPtr &element, int updateKind)>;
+    using UpdateFn = std::function<void(const KvElementComposerPtr &element, ElementUpdate update)>;
     static constexpr double kBlur = 3.0;
 
     explicit ShadowPanelController(UpdateFn onUpdate);

@@ -120,7 +120,7 @@ void TextPanelController::updatetxt()
         textElement = std::make_shared<KvTextComposer>();
     updatetxtElement();
     if (onUpdate)
-        onUpdate(textElement, 0);
+        onUpdate(textElement, ElementUpdate::Changed);
 }
 
 std::optional<TextProperties> TextPanelController::gettextproperties()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "composer/ComposerPanel.h"
 #include "composer/models/KvElementComposer.h"
 #include "composer/models/KvTextComposer.h"
 #include "composer/stylePanels/ColorComposerPiker.h"
@@ -15,7 +16,7 @@
 // outlive every rebuild of the panel and every page change.
 class TextPanelController {
 public:
-    using UpdateFn = std::function<void(const KvElementComposerPtr &element, int updateKind)>;
+    using UpdateFn = std::function<void(const KvElementComposerPtr &element, ElementUpdate update)>;
     using InsertFn = std::function<void(const KvTextComposerPtr &element)>;
     using DeleteFn = std::function<void()>;
 

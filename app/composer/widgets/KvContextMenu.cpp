@@ -8,7 +8,6 @@
 #include "composer/widgets/KvCropInPage.h"
 #include "utils/KvAsync.h"
 
-#include <QDebug>
 #include <QMenu>
 
 namespace {
@@ -66,10 +65,8 @@ QCoro::Task<> rotateInLayout(KvPhotoComposerPtr photo)
 {
     const QString folder = DragDropComposer::currentFolderProject.value_or(QString());
     std::optional<QString> path = co_await photo->kvPhoto.RotateFile(folder);
-    qDebug().noquote() << "ruota in layout +90";
     if (!path || path->isEmpty())
         co_return;
-    qDebug().noquote() << "ruota in layout +90 - " << *path;
     photo->kvPhoto.FullPath_TMB = *path;
     if (const auto cb = callBack())
         cb->callBackStackElementsPage();
@@ -85,7 +82,7 @@ QString KvContextMenu::hexOf(quint32 argb)
 
 namespace {
 
-// A border (update kind 1) or a shadow (2) of the colour, on the selected
+// A border or a shadow of the colour, on the selected
 // element; new effect settings hold only what the entry sets.
 void applyEffect(const QString &hex, bool border)
 {
@@ -108,7 +105,7 @@ void applyEffect(const QString &hex, bool border)
         e.boxShadowBlur = 3.0;
     }
     if (const auto cb = callBack())
-        cb->callBackUpdateElementInPage(s, border ? 1 : 2);
+        cb->callBackUpdateElementInPage(s, border ? ElementUpdate::Border : ElementUpdate::Shadow);
     reselect();
 }
 
@@ -129,10 +126,8 @@ std::optional<KvMenu> KvContextMenu::open(const KvElementComposerPtr &element, b
     const KvElementComposerPtr s = selected();
     const bool isSelected = element && s && element->GuIdInComposer == s->GuIdInComposer;
     if (element && !isSelected) {
-        if (commandHeld) {
-            qDebug().noquote() << "NO MENU se stai clicando CONTROL or Command";
+        if (commandHeld)
             return std::nullopt;
-        }
         const auto cb = callBack();
         if (const auto photo = std::dynamic_pointer_cast<KvPhotoComposer>(element)) {
             StaticFunctionComposer::swapSelectedPhotoAndMultiselected(photo);
@@ -149,169 +144,227 @@ std::optional<KvMenu> KvContextMenu::open(const KvElementComposerPtr &element, b
     return entries();
 }
 
-KvMenu KvContextMenu::entries()
+namespace {
+
+// What the element menu depends on, read once from the selection.
+struct MenuFacts {
+    KvElementComposerPtr selected;
+    bool freePhoto = false;
+    bool layoutPhoto = false;
+    bool anyPhoto = false;
+    bool borderOn = false;
+    bool shadowOn = false;
+    qint64 frameId = 0;
+    qint64 shapeId = 0;
+    bool hasEffects = false;
+    bool canCopy = false;
+};
+
+MenuFacts menuFacts()
 {
-    const KvElementComposerPtr s = selected();
+    MenuFacts f;
+    f.selected = selected();
+    const KvElementComposerPtr &s = f.selected;
     const KvElementTypes k = DragDropComposer::getKvSelectedElementTypes();
     const auto photo = std::dynamic_pointer_cast<KvPhotoComposer>(s);
-    const bool freePhoto = k == KvElementTypes::PhotoComposer;
-    const bool layoutPhoto = k == KvElementTypes::PhotoLayout;
-    const bool anyPhoto = freePhoto || layoutPhoto;
-    const bool borderOn = s && flagOn(s->kvEffectProperties, &KvEffectProperties::applyBorder);
-    const bool shadowOn = s && flagOn(s->kvEffectProperties, &KvEffectProperties::applyShadow);
-    const qint64 frameId = freePhoto && photo ? photo->frameID : 0;
-    const qint64 shapeId = freePhoto && photo ? photo->shapeID : 0;
-    const bool hasEffects = borderOn || shadowOn || (freePhoto && (frameId > 0 || shapeId > 0));
-    const bool canCopy = s && (freePhoto || (k == KvElementTypes::TextComposer && s->inLayout == 0));
+    f.freePhoto = k == KvElementTypes::PhotoComposer;
+    f.layoutPhoto = k == KvElementTypes::PhotoLayout;
+    f.anyPhoto = f.freePhoto || f.layoutPhoto;
+    f.borderOn = s && flagOn(s->kvEffectProperties, &KvEffectProperties::applyBorder);
+    f.shadowOn = s && flagOn(s->kvEffectProperties, &KvEffectProperties::applyShadow);
+    f.frameId = f.freePhoto && photo ? photo->frameID : 0;
+    f.shapeId = f.freePhoto && photo ? photo->shapeID : 0;
+    f.hasEffects = f.borderOn || f.shadowOn || (f.freePhoto && (f.frameId > 0 || f.shapeId > 0));
+    f.canCopy = s && (f.freePhoto || (k == KvElementTypes::TextComposer && s->inLayout == 0));
+    return f;
+}
 
+// One line of a menu table: the entry and whether the selection offers it.
+struct Row {
+    bool shown;
+    KvMenuEntry entry;
+};
+
+void addRows(KvMenu &menu, std::initializer_list<Row> rows)
+{
+    for (const Row &row : rows)
+        if (row.shown)
+            menu.push_back(row.entry);
+}
+
+void deleteSelected()
+{
+    if (const auto cb = callBack())
+        cb->callBackDeleteElementInPage();
+}
+
+void copySelected()
+{
+    const auto cb = callBack();
+    StaticFunctionComposer::copyElementsSelected(cb ? cb->context() : nullptr);
+}
+
+void cropSelected()
+{
+    const auto cb = callBack();
+    const auto p = std::dynamic_pointer_cast<KvPhotoComposer>(selected());
+    if (!cb || !p)
+        return;
+    auto cropped = [cb](const KvElementComposerPtr &e) { cb->callBackOnTapElementInPage(e); };
+    kvLaunch(KvCropInPage::openCropFillDialog(p, cb->context(), cropped), "KvContextMenu::crop");
+}
+
+void detachSelected()
+{
+    const auto p = std::dynamic_pointer_cast<KvPhotoComposer>(selected());
+    if (const auto cb = callBack(); cb && p)
+        cb->callBackDetachPhotoFromLayout(p);
+}
+
+void moveInZOrder(ZIndexTypes which)
+{
+    const KvElementComposerPtr e = selected();
+    if (!e)
+        return;
+    e->zindex = DragDropComposer::getZindexElementsInPage(which) + (which == ZIndexTypes::Max ? 1 : -1);
+    if (const auto cb = callBack())
+        cb->onTapInPage(false, false);
+}
+
+void rotateSelectedInLayout()
+{
+    if (const auto p = std::dynamic_pointer_cast<KvPhotoComposer>(selected()))
+        kvLaunch(rotateInLayout(p), "KvContextMenu::rotateInLayout");
+}
+
+void setSelectedAngle(bool quarterTurn)
+{
+    if (const KvElementComposerPtr e = selected()) {
+        e->angle = quarterTurn ? e->angle + 1.5707963267948966 : 0;
+        reselect();
+    }
+}
+
+void openStylePanel(ComposerPanel panel)
+{
+    if (const auto cb = callBack())
+        cb->tapPanelManagement(panel);
+}
+
+struct Colour {
+    const char *name;
+    quint32 argb;
+};
+const Colour kBorderColours[] = {{"Nero", 0xFF000000},  {"Bianco", 0xFFFFFFFF}, {"Rosso", 0xFFF44336},
+                                 {"Verde", 0xFF4CAF50}, {"Blu", 0xFF2196F3},    {"Giallo", 0xFFFFEB3B}};
+const Colour kShadowColours[] = {
+    {"Nera", 0xFF000000}, {"Blu", 0xFF2196F3}, {"Rossa", 0xFFF44336}, {"Gialla", 0xFFFFEB3B}, {"Verde", 0xFF4CAF50}};
+
+// One entry per colour, then "Personalizza" for the styling panel.
+template <size_t N> KvMenu colourMenu(const Colour (&colours)[N], void (*apply)(const QString &), ComposerPanel panel)
+{
+    KvMenu out;
+    for (const Colour &c : colours) {
+        const QString hex = KvContextMenu::hexOf(c.argb);
+        out.push_back(action(QString::fromUtf8(c.name), QString(), [apply, hex] { apply(hex); }));
+    }
+    out.push_back(action(QStringLiteral("Personalizza"), QString(), [panel] { openStylePanel(panel); }));
+    return out;
+}
+
+KvMenuEntry effectsMenu()
+{
+    return submenu(QStringLiteral("Effetti"), QStringLiteral("design"),
+                   {submenu(QStringLiteral("Bordo"), QStringLiteral("same-width"),
+                            colourMenu(kBorderColours, &KvContextMenu::applyBorder, ComposerPanel::Borders)),
+                    submenu(QStringLiteral("Ombra"), QStringLiteral("design"),
+                            colourMenu(kShadowColours, &KvContextMenu::applyShadow, ComposerPanel::Shadow))});
+}
+
+// Switches a border or a shadow off.
+void removeEffect(std::optional<qint64> KvEffectProperties::*flag, ElementUpdate update)
+{
+    const KvElementComposerPtr e = selected();
+    if (!e || !e->kvEffectProperties)
+        return;
+    (*e->kvEffectProperties).*flag = 0;
+    if (const auto cb = callBack())
+        cb->callBackUpdateElementInPage(e, update);
+    reselect();
+}
+
+void removeFrame()
+{
+    if (const auto p = std::dynamic_pointer_cast<KvPhotoComposer>(selected())) {
+        p->framePath.reset();
+        p->frameID = 0;
+        reselect();
+    }
+}
+
+void removeShape()
+{
+    if (const auto p = std::dynamic_pointer_cast<KvPhotoComposer>(selected())) {
+        p->shapePath.reset();
+        p->shapeID = 0;
+        reselect();
+    }
+}
+
+KvMenuEntry removeEffectsMenu(const MenuFacts &f)
+{
+    KvMenu remove;
+    const QString trash = QStringLiteral("trash");
+    addRows(remove,
+            {{f.borderOn,
+              action(QStringLiteral("Elimina Bordo"), trash,
+                     [] { removeEffect(&KvEffectProperties::applyBorder, ElementUpdate::Border); })},
+             {f.shadowOn,
+              action(QStringLiteral("Elimina Ombra"), trash,
+                     [] { removeEffect(&KvEffectProperties::applyShadow, ElementUpdate::Shadow); })},
+             {f.freePhoto && f.frameId > 0, action(QStringLiteral("Elimina cornice"), trash, removeFrame)},
+             {f.freePhoto && f.shapeId > 0, action(QStringLiteral("Elimina forma"), trash, removeShape)}});
+    return submenu(QStringLiteral("Elimina effetti"), trash, std::move(remove));
+}
+
+void useSelectedAsBackground()
+{
+    const auto p = std::dynamic_pointer_cast<KvPhotoComposer>(selected());
+    if (const auto cb = callBack(); cb && p)
+        cb->callBackSetBackGroundFromKvPhoto(p->kvPhoto);
+}
+
+} // namespace
+
+KvMenu KvContextMenu::entries()
+{
+    const MenuFacts f = menuFacts();
+    const QString redo = QStringLiteral("redo");
     KvMenu menu;
-    menu.push_back(action(
-        QStringLiteral("Elimina"), QStringLiteral("trash"),
-        [] {
-            if (const auto cb = callBack())
-                cb->callBackDeleteElementInPage();
-        },
-        true));
-    if (canCopy)
-        menu.push_back(action(
-            QStringLiteral("Copia"), QStringLiteral("copy"),
-            [] {
-                const auto cb = callBack();
-                StaticFunctionComposer::copyElementsSelected(cb ? cb->context() : nullptr);
-            },
-            true));
-    if (anyPhoto) {
-        menu.push_back(separator());
-        menu.push_back(action(QStringLiteral("Ritaglia"), QStringLiteral("crop"), [] {
-            const auto cb = callBack();
-            const auto p = std::dynamic_pointer_cast<KvPhotoComposer>(selected());
-            if (!cb || !p)
-                return;
-            kvLaunch(KvCropInPage::openCropFillDialog(
-                         p, cb->context(), [cb](const KvElementComposerPtr &e) { cb->callBackOnTapElementInPage(e); }),
-                     "KvContextMenu::crop");
-        }));
-    }
-    if (layoutPhoto)
-        menu.push_back(action(QStringLiteral("Sblocca dal layout"), QStringLiteral("layout"), [] {
-            const auto p = std::dynamic_pointer_cast<KvPhotoComposer>(selected());
-            if (const auto cb = callBack(); cb && p)
-                cb->callBackDetachPhotoFromLayout(p);
-        }));
-    if (anyPhoto)
-        menu.push_back(separator());
-    if (freePhoto) {
-        auto zOrder = [](ZIndexTypes which) {
-            const KvElementComposerPtr e = selected();
-            if (!e)
-                return;
-            e->zindex = DragDropComposer::getZindexElementsInPage(which) + (which == ZIndexTypes::Max ? 1 : -1);
-            if (const auto cb = callBack())
-                cb->onTapInPage(false, false);
-        };
-        menu.push_back(
-            action(QStringLiteral("Porta avanti"), QStringLiteral("top"), [zOrder] { zOrder(ZIndexTypes::Max); }));
-        menu.push_back(
-            action(QStringLiteral("Porta dietro"), QStringLiteral("bottom"), [zOrder] { zOrder(ZIndexTypes::Min); }));
-    }
-    menu.push_back(separator());
-    if (layoutPhoto)
-        menu.push_back(action(QStringLiteral("+90°"), QStringLiteral("redo"), [] {
-            if (const auto p = std::dynamic_pointer_cast<KvPhotoComposer>(selected()))
-                kvLaunch(rotateInLayout(p), "KvContextMenu::rotateInLayout");
-        }));
-    if (s && s->angle != 0)
-        menu.push_back(action(QStringLiteral("Annulla rotazione"), QStringLiteral("undo"), [] {
-            if (const KvElementComposerPtr e = selected()) {
-                e->angle = 0;
-                reselect();
-            }
-        }));
-    if (!layoutPhoto)
-        menu.push_back(action(QStringLiteral("+90°"), QStringLiteral("redo"), [] {
-            if (const KvElementComposerPtr e = selected()) {
-                e->angle += 1.5707963267948966;
-                reselect();
-            }
-        }));
-    menu.push_back(separator());
-    if (freePhoto) {
-        KvMenu borders;
-        const std::pair<const char *, quint32> borderColours[] = {{"Nero", 0xFF000000},  {"Bianco", 0xFFFFFFFF},
-                                                                  {"Rosso", 0xFFF44336}, {"Verde", 0xFF4CAF50},
-                                                                  {"Blu", 0xFF2196F3},   {"Giallo", 0xFFFFEB3B}};
-        for (const auto &[name, colour] : borderColours) {
-            const QString hex = hexOf(colour);
-            borders.push_back(action(QString::fromUtf8(name), QString(), [hex] { applyBorder(hex); }));
-        }
-        borders.push_back(action(QStringLiteral("Personalizza"), QString(), [] {
-            if (const auto cb = callBack())
-                cb->tapPanelManagement(12);
-        }));
-        KvMenu shadows;
-        const std::pair<const char *, quint32> shadowColours[] = {{"Nera", 0xFF000000},
-                                                                  {"Blu", 0xFF2196F3},
-                                                                  {"Rossa", 0xFFF44336},
-                                                                  {"Gialla", 0xFFFFEB3B},
-                                                                  {"Verde", 0xFF4CAF50}};
-        for (const auto &[name, colour] : shadowColours) {
-            const QString hex = hexOf(colour);
-            shadows.push_back(action(QString::fromUtf8(name), QString(), [hex] { applyShadow(hex); }));
-        }
-        shadows.push_back(action(QStringLiteral("Personalizza"), QString(), [] {
-            if (const auto cb = callBack())
-                cb->tapPanelManagement(11);
-        }));
-        menu.push_back(submenu(QStringLiteral("Effetti"), QStringLiteral("design"),
-                               {submenu(QStringLiteral("Bordo"), QStringLiteral("same-width"), std::move(borders)),
-                                submenu(QStringLiteral("Ombra"), QStringLiteral("design"), std::move(shadows))}));
-    }
-    if (hasEffects) {
-        KvMenu remove;
-        if (borderOn)
-            remove.push_back(action(QStringLiteral("Elimina Bordo"), QStringLiteral("trash"), [] {
-                const KvElementComposerPtr e = selected();
-                if (!e || !e->kvEffectProperties)
-                    return;
-                e->kvEffectProperties->applyBorder = 0;
-                if (const auto cb = callBack())
-                    cb->callBackUpdateElementInPage(e, 1);
-                reselect();
-            }));
-        if (shadowOn)
-            remove.push_back(action(QStringLiteral("Elimina Ombra"), QStringLiteral("trash"), [] {
-                const KvElementComposerPtr e = selected();
-                if (!e || !e->kvEffectProperties)
-                    return;
-                e->kvEffectProperties->applyShadow = 0;
-                if (const auto cb = callBack())
-                    cb->callBackUpdateElementInPage(e, 2);
-                reselect();
-            }));
-        if (freePhoto && frameId > 0)
-            remove.push_back(action(QStringLiteral("Elimina cornice"), QStringLiteral("trash"), [] {
-                if (const auto p = std::dynamic_pointer_cast<KvPhotoComposer>(selected())) {
-                    p->framePath.reset();
-                    p->frameID = 0;
-                    reselect();
-                }
-            }));
-        if (freePhoto && shapeId > 0)
-            remove.push_back(action(QStringLiteral("Elimina forma"), QStringLiteral("trash"), [] {
-                if (const auto p = std::dynamic_pointer_cast<KvPhotoComposer>(selected())) {
-                    p->shapePath.reset();
-                    p->shapeID = 0;
-                    reselect();
-                }
-            }));
-        menu.push_back(submenu(QStringLiteral("Elimina effetti"), QStringLiteral("trash"), std::move(remove)));
-    }
-    if (freePhoto)
-        menu.push_back(action(QStringLiteral("Usa come sfondo"), QStringLiteral("backgrounds"), [] {
-            const auto p = std::dynamic_pointer_cast<KvPhotoComposer>(selected());
-            if (const auto cb = callBack(); cb && p)
-                cb->callBackSetBackGroundFromKvPhoto(p->kvPhoto);
-        }));
+    addRows(menu,
+            {{true, action(QStringLiteral("Elimina"), QStringLiteral("trash"), deleteSelected, true)},
+             {f.canCopy, action(QStringLiteral("Copia"), QStringLiteral("copy"), copySelected, true)},
+             {f.anyPhoto, separator()},
+             {f.anyPhoto, action(QStringLiteral("Ritaglia"), QStringLiteral("crop"), cropSelected)},
+             {f.layoutPhoto, action(QStringLiteral("Sblocca dal layout"), QStringLiteral("layout"), detachSelected)},
+             {f.anyPhoto, separator()},
+             {f.freePhoto,
+              action(QStringLiteral("Porta avanti"), QStringLiteral("top"), [] { moveInZOrder(ZIndexTypes::Max); })},
+             {f.freePhoto,
+              action(QStringLiteral("Porta dietro"), QStringLiteral("bottom"), [] { moveInZOrder(ZIndexTypes::Min); })},
+             {true, separator()},
+             {f.layoutPhoto, action(QStringLiteral("+90°"), redo, rotateSelectedInLayout)},
+             {f.selected && f.selected->angle != 0,
+              action(QStringLiteral("Annulla rotazione"), QStringLiteral("undo"), [] { setSelectedAngle(false); })},
+             {!f.layoutPhoto, action(QStringLiteral("+90°"), redo, [] { setSelectedAngle(true); })},
+             {true, separator()}});
+    if (f.freePhoto)
+        menu.push_back(effectsMenu());
+    if (f.hasEffects)
+        menu.push_back(removeEffectsMenu(f));
+    addRows(menu,
+            {{f.freePhoto,
+              action(QStringLiteral("Usa come sfondo"), QStringLiteral("backgrounds"), useSelectedAsBackground)}});
     return menu;
 }
 
@@ -374,7 +427,7 @@ KvMenu KvPageMenu::entries(const std::shared_ptr<CallBackComposer> &cb)
     if (backgroundPhoto)
         menu.push_back(action(QStringLiteral("Proprietà"), QStringLiteral("warning"), [cb, backgroundPhoto] {
             if (cb)
-                cb->tapPanelManagement(15, backgroundPhoto);
+                cb->tapPanelManagement(ComposerPanel::Properties, backgroundPhoto);
         }));
     if (canPaste)
         menu.push_back(action(QStringLiteral("Incolla"), QStringLiteral("photos"), [cb] {
