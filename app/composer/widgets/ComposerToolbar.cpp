@@ -4,6 +4,7 @@
 #include "composer/DragDropComposer.h"
 #include "composer/canvas/ComposerIcons.h"
 #include "composer/widgets/IconTextButton.h"
+#include "composer/widgets/KvMenuRows.h"
 #include "screens/widgets/common/AppButton.h"
 #include "screens/widgets/common/AppTypographyWidget.h"
 #include "theme/AppColors.h"
@@ -138,6 +139,10 @@ QWidget *ComposerToolbar::pagesMenuButton()
     pages->setAutoRaise(true);
     pages->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(pages);
+    menu->setObjectName(QStringLiteral("pageOptionsMenu"));
+    // The button runs right to left to put its arrow after "Pagine"; the
+    // menu would take that direction from it and draw its icons on the right.
+    kvmenurows::apply(menu);
     // Made when it opens: what it offers depends on the pages at that moment.
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         menu->clear();
