@@ -223,10 +223,10 @@ TEST_F(EditorSaveUndoTest, CartAndCustomerChangesLeaveTheEditorAlone)
     QSignalSpy changed(&KvChanges::instance(), &KvChanges::changed);
 
     KvChanges::markDirty(KvChanges::Cart | KvChanges::User);
-    ASSERT_TRUE(changed.wait(2000));
+    ASSERT_TRUE(changed.wait(kvWaitLimitMs));
     EXPECT_EQ(caption->text(), shown);
 
     KvChanges::markDirty(KvChanges::Document);
-    ASSERT_TRUE(changed.wait(2000));
+    ASSERT_TRUE(changed.wait(kvWaitLimitMs));
     EXPECT_EQ(caption->text(), flipped);
 }
