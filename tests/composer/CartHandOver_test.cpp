@@ -10,7 +10,7 @@
 #include "screens/widgets/common/AppTypographyWidget.h"
 #include "screens/widgets/preorder/KvCartQuotation.h"
 #include "screens/widgets/preorder/KvCartService.h"
-#include "services/LabFixture.h"
+#include "support/LabFixture.h"
 #include "support/KvTestUtil.h"
 #include "utils/AppLocalStorage.h"
 #include "utils/KvAsync.h"
@@ -259,7 +259,7 @@ TEST_F(CartHandOverTest, ComposedBookGoesToTheCartWithItsPreviewArchive)
     ASSERT_TRUE(name);
     QTest::keyClicks(name, QStringLiteral("Mare 2026"));
     QTest::keyClick(name, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([] { return DragDropComposer::isProjectSaved; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return DragDropComposer::isProjectSaved; }, kvWaitLimitMs));
     const std::optional<ProjectComposerModel> stored = runTask(StaticFunctionComposer::LoadProject(folder, false));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->projectName, QStringLiteral("Mare 2026"));
@@ -272,12 +272,11 @@ TEST_F(CartHandOverTest, ComposedBookGoesToTheCartWithItsPreviewArchive)
         [&] {
             pressDialogButton(QStringLiteral("SI"));
             return qobject_cast<PreOrderScreen *>(w.navigator->top()) != nullptr;
-        },
-        20000))
+        }, kvWaitLimitMs))
         << dialogTexts().toStdString();
     auto *cart = qobject_cast<PreOrderScreen *>(w.navigator->top());
     ASSERT_TRUE(cart);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cart->isMerged() && !cart->quotation()->isQuoting(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cart->isMerged() && !cart->quotation()->isQuoting(); }, kvWaitLimitMs));
 
     // The archive: one preview per visible page, under its own name only.
     const QString previews = previewFolder(ConstantsKv::PathDocumentsStorage, folder);
@@ -344,13 +343,13 @@ TEST_F(CartHandOverTest, StopInTheMiddleBuildsNoArchive)
         co_await e->goToMultipleView(true);
         finished = true;
     }(editor, done));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pagePreviews(previews).size() >= 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pagePreviews(previews).size() >= 2; }, kvWaitLimitMs));
     EXPECT_EQ(editor->previewMode(), 2);
     auto *stop = editor->findChild<AppButton *>(QStringLiteral("stopPreview"));
     ASSERT_TRUE(stop && stop->isVisible());
     EXPECT_EQ(stop->labelView()->label()->text(), QStringLiteral("Torna al composer"));
     editor->stopPreview();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kvWaitLimitMs));
     KvDelay::setScale(0);
     EXPECT_EQ(editor->previewMode(), 0);
     EXPECT_LT(pagePreviews(previews).size(), visiblePageNames().size());
@@ -374,7 +373,7 @@ TEST_F(CartHandOverTest, PageWithManyTextsGetsItsOwnPreview)
     KvDelay::setScale(0.01);
     runTask(editor->goToMultipleView(true) /* ends in the cart */);
     KvDelay::setScale(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<PreOrderScreen *>(w.navigator->top()) != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<PreOrderScreen *>(w.navigator->top()) != nullptr; }, kvWaitLimitMs));
     const QString previews = previewFolder(ConstantsKv::PathDocumentsStorage, folder);
     const QStringList files = pagePreviews(previews);
     EXPECT_EQ(prefixes(QStringList(files).replaceInStrings(previews, QString())), expected);

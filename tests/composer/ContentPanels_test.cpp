@@ -34,7 +34,7 @@ protected:
         const QString folder = qEnvironmentVariable("KV_PANEL_SHOTS");
         if (folder.isEmpty())
             return;
-        QTest::qWait(200);
+        settle();
         w->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 
@@ -49,8 +49,7 @@ protected:
                         return true;
                     }
                 return false;
-            },
-            3000);
+            }, kvWaitLimitMs);
         return found;
     }
 
@@ -96,7 +95,8 @@ TEST_F(ContentPanelsTest, TileWithoutReadableThumbnailShowsTheBrokenImageMark)
     PhotosPanel panel({200, 600, 50});
     panel.show();
     panel.refresh({good, missing, broken}, {});
-    QTest::qWait(20);
+    // The grid lays its rows out in the next turn of the event loop.
+    QCoreApplication::processEvents();
     const QImage image = panel.grab().toImage();
     auto centre = [&](int row, int column) {
         const QRect r = panel.grid()->visualRect(panel.model()->index(row));
@@ -129,7 +129,7 @@ TEST_F(ContentPanelsTest, OrderChosenInTheDropDownGroupsTheGrid)
     auto *combo = panel.orderDropDown()->combo();
     combo->setCurrentIndex(1); // "In ordine di data", as the user picks it
     Q_EMIT combo->activated(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.model()->rowCount() == 4; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.model()->rowCount() == 4; }, kvWaitLimitMs));
     EXPECT_EQ(panel.model()->rowAt(0)->label, "Marzo 2023");
     EXPECT_EQ(panel.model()->rowAt(1)->left, a);
     EXPECT_EQ(DragDropComposer::sortOptionPhotosOrder->id, 1);
@@ -149,7 +149,7 @@ TEST_F(ContentPanelsTest, OnlyAnUnusedPhotoOffersItsDeleteButton)
     QObject::connect(&panel, &PhotosPanel::infoRequested, &panel, [&](const KvPhoto &p) { informed << p.Photo_Guid; });
     panel.show();
     panel.refresh({used, unused}, {std::make_shared<KvPhotoComposer>(*used)});
-    QTest::qWait(10);
+    QCoreApplication::processEvents();
     const QRect row = panel.grid()->visualRect(panel.model()->index(0));
     for (int column : {0, 1}) {
         const QRect tile = phototray::tileRect(row, column);
@@ -169,7 +169,6 @@ TEST_F(ContentPanelsTest, DoubleTapPlacesAPhotoAndTheBadgeCountsIt)
     PhotosPanel *panel = editor->contentPanels()->photosPanel();
     ASSERT_TRUE(panel && panel->isVisible());
     ASSERT_EQ(editor->contentPanel(), panel);
-    QTest::qWait(20);
     shot(w.window.get(), QStringLiteral("editor-photos-panel"));
 
     const QModelIndex first = panel->model()->index(0);
@@ -180,14 +179,14 @@ TEST_F(ContentPanelsTest, DoubleTapPlacesAPhotoAndTheBadgeCountsIt)
     const QPoint at = phototray::tileRect(panel->grid()->visualRect(first), 0).center();
     QTest::mouseDClick(panel->grid()->viewport(), Qt::LeftButton, {}, at);
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return photoElementsOnPage(DragDropComposer::indexCurrentPage) == onPage + 1; }, 3000));
+        QTest::qWaitFor([&] { return photoElementsOnPage(DragDropComposer::indexCurrentPage) == onPage + 1; }, kvWaitLimitMs));
     const KvPhotoComposerPtr added = DragDropComposer::listPhotoComposerInPage->back();
     EXPECT_EQ(added->kvPhoto.Photo_Guid, photo->Photo_Guid);
     EXPECT_EQ(added->inLayout, 0);
     EXPECT_GT(added->width, 0); // sized by the insertion
     // A copy went onto the page, not the tray's record.
     EXPECT_NE(&added->kvPhoto, photo.get());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->controller().useCount(*photo) == usesBefore + 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->controller().useCount(*photo) == usesBefore + 1; }, kvWaitLimitMs));
 
     // The information tap opens the photo's information.
     const QRect tile = phototray::tileRect(panel->grid()->visualRect(first), 0);
@@ -202,8 +201,7 @@ TEST_F(ContentPanelsTest, DoubleTapPlacesAPhotoAndTheBadgeCountsIt)
                 if (d->isVisible())
                     info = d;
             return info != nullptr;
-        },
-        2000));
+        }, kvWaitLimitMs));
     if (info)
         info->reject();
 
@@ -211,7 +209,7 @@ TEST_F(ContentPanelsTest, DoubleTapPlacesAPhotoAndTheBadgeCountsIt)
     panel->addButton()->click();
     ChooseSource *source = nullptr;
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return (source = qobject_cast<ChooseSource *>(w.navigator->top())) != nullptr; }, 2000));
+        QTest::qWaitFor([&] { return (source = qobject_cast<ChooseSource *>(w.navigator->top())) != nullptr; }, kvWaitLimitMs));
     EXPECT_EQ(source->args().photos, editor->args().photoList);
     EXPECT_EQ(source->args().folderProject, DragDropComposer::currentFolderProject.value_or(QString()));
 }
@@ -223,7 +221,7 @@ TEST_F(ContentPanelsTest, LayoutAppliedByDoubleTapAndCoverGroupsStayOnTheCover)
     runTask(editor->changePage(1));
     editor->tapPanelManagement(ComposerPanel::PageLayouts);
     LayoutsPanel *panel = editor->contentPanels()->layoutsPanel();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, kvWaitLimitMs));
     QWidget *header = waitForChild<QWidget>(panel, QStringLiteral("layoutGroup"));
     ASSERT_TRUE(header);
     const QString caption = header->property("caption").toString();
@@ -239,14 +237,13 @@ TEST_F(ContentPanelsTest, LayoutAppliedByDoubleTapAndCoverGroupsStayOnTheCover)
         [&] {
             const ComposerPagePtr page = DragDropComposer::currentPage();
             return page && page->elements && page->elements->md5_guid == layout.md5_guid;
-        },
-        3000));
+        }, kvWaitLimitMs));
 
     // Back to the cover: the group of the same caption is not left open with
     // the inner pages' layouts.
     runTask(editor->changePage(0));
     editor->tapPanelManagement(ComposerPanel::CoverLayouts);
-    QTest::qWait(30);
+    settle();
     for (PanelTile *t : panel->findChildren<PanelTile *>(QStringLiteral("layoutTile")))
         EXPECT_FALSE(
             std::get<LayoutOfPage>(t->payload()).icon_url.value_or(QString()).contains(QStringLiteral("page-")));
@@ -271,18 +268,17 @@ TEST_F(ContentPanelsTest, BackgroundSetByDoubleTap)
         [&] {
             const ComposerPagePtr page = DragDropComposer::currentPage();
             return page && page->elements && page->elements->element_background == background.background;
-        },
-        3000));
+        }, kvWaitLimitMs));
     EXPECT_FALSE(DragDropComposer::selectedElementComposer);
 
     // The switch shows the (empty) list of all themes and outlives the panel.
     themeSwitch->click();
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return panel->findChildren<PanelTile *>(QStringLiteral("backgroundTile")).isEmpty(); }, 2000));
+        [&] { return panel->findChildren<PanelTile *>(QStringLiteral("backgroundTile")).isEmpty(); }, kvWaitLimitMs));
     EXPECT_FALSE(editor->contentPanels()->backgroundPanelController()->showOwnThemeOnly);
     editor->tapPanelManagement(ComposerPanel::Photos);
     editor->tapPanelManagement(ComposerPanel::CoverBackgrounds);
-    QTest::qWait(30);
+    settle();
     EXPECT_FALSE(editor->contentPanels()->backgroundPanelController()->showOwnThemeOnly);
     auto *again = waitForChild<AppButton>(panel, QStringLiteral("themeSwitch"));
     ASSERT_TRUE(again);
@@ -305,7 +301,7 @@ TEST_F(ContentPanelsTest, DesignAddedByDoubleTapAndShapePutOnTheSelectedPhoto)
     const size_t before = DragDropComposer::listKvClipartComposerInPage->size();
     QTest::mouseDClick(tile, Qt::LeftButton);
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return DragDropComposer::listKvClipartComposerInPage->size() == before + 1; }, 3000));
+        QTest::qWaitFor([&] { return DragDropComposer::listKvClipartComposerInPage->size() == before + 1; }, kvWaitLimitMs));
     const KvClipartComposerPtr design = DragDropComposer::listKvClipartComposerInPage->back();
     EXPECT_EQ(design->width, 90);
     EXPECT_EQ(design->height, 90);
@@ -324,7 +320,7 @@ TEST_F(ContentPanelsTest, DesignAddedByDoubleTapAndShapePutOnTheSelectedPhoto)
     ASSERT_TRUE(photo);
     editor->callBackOnTapElementInPage(photo);
     editor->tapPanelManagement(ComposerPanel::Shapes);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->controller().code() == ComposerPanel::Shapes; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->controller().code() == ComposerPanel::Shapes; }, kvWaitLimitMs));
     QWidget *shapes = waitForChild<QWidget>(panel, QStringLiteral("elementCategory"));
     ASSERT_TRUE(shapes);
     QTest::mouseClick(shapes, Qt::LeftButton);
@@ -333,17 +329,17 @@ TEST_F(ContentPanelsTest, DesignAddedByDoubleTapAndShapePutOnTheSelectedPhoto)
     EXPECT_EQ(std::get<ItemsDetailDesign>(shapeTile->payload()).id_design_type, 4);
     ASSERT_EQ(DragDropComposer::selectedElementComposer, photo);
     QTest::mouseDClick(shapeTile, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return photo->shapeID > 0; }, 3000)) << qint64(editor->panelCode());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return photo->shapeID > 0; }, kvWaitLimitMs)) << qint64(editor->panelCode());
     // The photo is selected again, which shows the photos panel; the shapes
     // then offer the removal.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->panelCode() == ComposerPanel::Photos; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->panelCode() == ComposerPanel::Photos; }, kvWaitLimitMs));
     editor->tapPanelManagement(ComposerPanel::Shapes);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->contentPanel() == panel; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->contentPanel() == panel; }, kvWaitLimitMs));
     auto *remove = waitForChild<AppButton>(panel, QStringLiteral("removeShapeFrame"));
     ASSERT_TRUE(remove);
     EXPECT_EQ(remove->labelView()->label()->text(), "Elimina forma");
     remove->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return photo->shapeID == 0; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return photo->shapeID == 0; }, kvWaitLimitMs));
     EXPECT_EQ(DragDropComposer::selectedElementComposer, photo);
 }
 
@@ -353,7 +349,7 @@ TEST_F(ContentPanelsTest, PagesPanelAndRightBarShowTheVariantAndThePage)
     ComposerScreen *editor = openComposed(w, newFolder(), 4);
     editor->tapPanelManagement(ComposerPanel::Pages);
     PagesPanel *panel = editor->contentPanels()->pagesPanel();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, kvWaitLimitMs));
     shot(w.window.get(), QStringLiteral("editor-pages-panel"));
     auto *dpi = panel->findChild<QLabel *>(QStringLiteral("formatDpi"));
     ASSERT_TRUE(dpi);
@@ -366,8 +362,8 @@ TEST_F(ContentPanelsTest, PagesPanelAndRightBarShowTheVariantAndThePage)
     ASSERT_GT(photoElementsOnPage(DragDropComposer::indexCurrentPage), 0);
     EXPECT_EQ(right->shadowButton()->toolTip(), "Applica ombra a tutte le foto");
     right->shadowButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([] { return pressDialogButton(QStringLiteral("SI")); }, 3000))
+    ASSERT_TRUE(QTest::qWaitFor([] { return pressDialogButton(QStringLiteral("SI")); }, kvWaitLimitMs))
         << dialogTexts().toStdString();
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return right->shadowButton()->toolTip() == QLatin1String("Elimina ombra a tutte le foto"); }, 3000));
+        [&] { return right->shadowButton()->toolTip() == QLatin1String("Elimina ombra a tutte le foto"); }, kvWaitLimitMs));
 }

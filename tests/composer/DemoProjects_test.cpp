@@ -47,9 +47,9 @@ TEST_F(DemoProjectsTest, EverySeededProjectOpensWithItsPhotos)
         // project's product.
         QPointer<ComposerScreen> editor = qobject_cast<ComposerScreen *>(w.navigator->top());
         ASSERT_TRUE(editor);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !editor || (!editor->isLoading() && editor->isSettled()); }, 8000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !editor || (!editor->isLoading() && editor->isSettled()); }, kvWaitLimitMs))
             << dialogTexts().toStdString();
-        QTest::qWait(50);
+        settle();
         EXPECT_TRUE(dialogTexts().isEmpty()) << dialogTexts().toStdString();
         ASSERT_TRUE(editor && w.navigator->top() == editor) << "the editor closed";
 

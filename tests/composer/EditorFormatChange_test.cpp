@@ -46,8 +46,7 @@ TEST_F(EditorFormatChangeTest, AnotherFormatReopensTheEditorWithThePagesCarriedO
         [&] {
             next = qobject_cast<ComposerScreen *>(w.navigator->top());
             return next && next != editor;
-        },
-        3000));
+        }, kvWaitLimitMs));
     EXPECT_EQ(next->args().productVariation.idProduct, 1012);
     EXPECT_EQ(next->args().compositionMode, 0);
     EXPECT_EQ(next->args().folderProject, folder);
@@ -56,7 +55,7 @@ TEST_F(EditorFormatChangeTest, AnotherFormatReopensTheEditorWithThePagesCarriedO
     EXPECT_EQ(DragDropComposer::listPagesComposer->at(2)->elements->md5_guid.value_or(QString()), layout);
     EXPECT_EQ(DragDropComposer::listPhotoComposerInPage->size(), photos);
     EXPECT_EQ(DragDropComposer::guidInPreOrder, QStringLiteral("line-1"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !next->isLoading() && next->isSettled(); }, 8000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !next->isLoading() && next->isSettled(); }, kvWaitLimitMs));
     EXPECT_EQ(DragDropComposer::listPhotoComposerInPage->size(), photos) << "no automatic composition";
 }
 
@@ -133,22 +132,22 @@ TEST_F(EditorFormatChangeTest, OptionChangesDependOnThePhotoType)
     option.name = QStringLiteral("Lucida");
     a.productOptionsModel = option;
     ComposerScreen *optionEditor = w.open(std::move(a));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !optionEditor->isLoading() && optionEditor->isSettled(); }, 8000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !optionEditor->isLoading() && optionEditor->isSettled(); }, kvWaitLimitMs));
     kvLaunch(optionEditor->callBackChangeVariants(), "option change");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<OptionsProductScreen *>(w.navigator->top()); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<OptionsProductScreen *>(w.navigator->top()); }, kvWaitLimitMs));
     w.navigator->pop();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.navigator->top() == optionEditor; }, 3000));
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.navigator->top() == optionEditor; }, kvWaitLimitMs));
+    settle();
     EXPECT_EQ(optionEditor->args().productOptionsModel->name, QStringLiteral("Lucida"));
 
     // A choice comes back: it becomes the editor's option and caption.
     kvLaunch(optionEditor->callBackChangeVariants(), "option change");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<OptionsProductScreen *>(w.navigator->top()); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<OptionsProductScreen *>(w.navigator->top()); }, kvWaitLimitMs));
     ProductOptionsModel other;
     other.name = QStringLiteral("Opaca");
     w.navigator->pop(QVariant::fromValue(other));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return optionEditor->args().productOptionsModel->name == QStringLiteral("Opaca"); }, 3000));
+        [&] { return optionEditor->args().productOptionsModel->name == QStringLiteral("Opaca"); }, kvWaitLimitMs));
     EXPECT_EQ(optionEditor->findChild<QLabel *>(QStringLiteral("productOption"))->text(), QStringLiteral("(Opaca)"));
 }
 

@@ -9,7 +9,7 @@
 #include "config/ConstantsKv.h"
 #include "generik_widget/KvImageCache.h"
 #include "screens/widgets/preorder/KvCartService.h"
-#include "services/LabFixture.h"
+#include "support/LabFixture.h"
 #include "support/KvTestUtil.h"
 #include "utils/AppLocalStorage.h"
 
@@ -36,43 +36,11 @@ protected:
     void TearDown() override
     {
         closeDialogs();
-        QTest::qWait(10);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         DragDropComposer::resetForTests();
         KvCartService::resetForTests();
         LabTest::TearDown();
-    }
-
-    // Every editor has finished its loaders and its composition, and no
-    // picture is still on its way.
-    static bool editorsIdle()
-    {
-        for (QWidget *w : QApplication::allWidgets())
-            if (auto *editor = qobject_cast<ComposerScreen *>(w); editor && !editor->isSettled())
-                return false;
-        return ComposerImageStore::instance().pendingLoads() == 0;
-    }
-
-    static std::string busyEditors()
-    {
-        QStringList busy;
-        for (QWidget *w : QApplication::allWidgets())
-            if (auto *editor = qobject_cast<ComposerScreen *>(w); editor && !editor->isSettled())
-                busy << QStringLiteral("an editor (%1) is still working").arg(editor->isVisible() ? "shown" : "hidden");
-        if (const int loads = ComposerImageStore::instance().pendingLoads())
-            busy << QStringLiteral("%1 pictures are still loading").arg(loads);
-        return busy.join(QStringLiteral("; ")).toStdString();
-    }
-
-    // Until the editors are idle and the events their last work posted (the
-    // repaint, the undo snapshot, the change signal) have run. Those may start
-    // more work, hence the rounds. An editor that never settles fails the test.
-    static void settle()
-    {
-        for (int round = 0; round < 3; ++round) {
-            ASSERT_TRUE(QTest::qWaitFor(editorsIdle, kvWaitLimitMs)) << busyEditors();
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-        }
     }
 
     // A new project folder under the documents root, as the photo intake

@@ -5,7 +5,7 @@
 #include "composer/canvas/ComposerCanvas.h"
 #include "composer/canvas/ComposerImageStore.h"
 #include "generik_widget/KvImageCache.h"
-#include "services/LabFixture.h"
+#include "support/LabFixture.h"
 
 #include <QTemporaryDir>
 
@@ -30,7 +30,8 @@ protected:
     void TearDown() override
     {
         closeDialogs();
-        QTest::qWait(10);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         DragDropComposer::resetForTests();
         LabTest::TearDown();
     }
@@ -65,26 +66,22 @@ TEST_F(EditorOpenTest, NewPhotoBookIsComposedAndShown)
     args.productVariation = photoBookVariant(1031);
     EditorWindow w;
     ComposerScreen *editor = w.open(std::move(args));
-    ASSERT_TRUE(QTest::qWaitFor([] { return pressDialogButton(QStringLiteral("SI")); }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([] { return pressDialogButton(QStringLiteral("SI")); }, kvWaitLimitMs))
         << dialogTexts().toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading() && editor->isSettled(); }, 8000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading() && editor->isSettled(); }, kvWaitLimitMs));
     EXPECT_EQ(DragDropComposer::listFullPagesComposer->size(), 13u);
     EXPECT_EQ(DragDropComposer::listPagesComposer->size(), 12u) << "the optional page is left out";
     EXPECT_EQ(DragDropComposer::listPhotoComposerInPage->size(), 14u);
     const ComposerPageModel &cover = *DragDropComposer::listPagesComposer->at(0);
     ASSERT_TRUE(cover.elements);
     editor->goToPage(0);
-    QTest::qWait(50);
+    settle();
     EXPECT_GT(editor->pageFit().spineWidth, 0) << "the cover shows its spine";
-    (void)QTest::qWaitFor([] { return ComposerImageStore::instance().pendingLoads() == 0; }, 3000);
-    QTest::qWait(50);
     const QString dir = qEnvironmentVariable("KV_EDITOR_SHOTS");
     if (!dir.isEmpty())
         w.window->grab().save(dir + QStringLiteral("/editor-cover.png"));
     editor->goToPage(2);
-    QTest::qWait(50);
-    (void)QTest::qWaitFor([] { return ComposerImageStore::instance().pendingLoads() == 0; }, 3000);
-    QTest::qWait(50);
+    settle();
     if (!dir.isEmpty())
         w.window->grab().save(dir + QStringLiteral("/editor-page.png"));
 }
@@ -109,7 +106,7 @@ TEST_F(EditorOpenTest, NewProjectTakesTheDesignPagesWithoutOptionalOnes)
     lab->scriptOnce("get_product_design", FakeLab::Script::reply(reply));
     EditorWindow w;
     ComposerScreen *editor = w.open(newBook(0, photos(0)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isSettled() && !editor->isLoading(); }, 8000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isSettled() && !editor->isLoading(); }, kvWaitLimitMs));
     EXPECT_EQ(DragDropComposer::listFullPagesComposer->size(), 3u);
     EXPECT_TRUE(DragDropComposer::listPagesComposer->empty());
     EXPECT_EQ(editor->design().firstPagePosition, 2);
@@ -148,7 +145,7 @@ TEST_F(EditorOpenTest, StoredProjectKeepsItsPagesNameAndFlags)
     ASSERT_TRUE(runTask(ComposerScreen::openStoredProject(w.navigator->top(), QStringLiteral("Project_9"))));
     auto *editor = qobject_cast<ComposerScreen *>(w.navigator->top());
     ASSERT_TRUE(editor);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isSettled() && !editor->isLoading(); }, 8000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isSettled() && !editor->isLoading(); }, kvWaitLimitMs));
     EXPECT_EQ(editor->projectName(), QStringLiteral("Vacanze al mare"));
     EXPECT_TRUE(editor->autoSave());
     EXPECT_EQ(DragDropComposer::listPagesComposer->size(), 2u) << "the design's pages are not taken";
@@ -158,7 +155,7 @@ TEST_F(EditorOpenTest, StoredProjectKeepsItsPagesNameAndFlags)
     // The next, new editor starts from its own project: not saved.
     DragDropComposer::clearAllData();
     ComposerScreen *fresh = w.open(newBook(0, photos(1)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fresh->isSettled() && !fresh->isLoading(); }, 8000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fresh->isSettled() && !fresh->isLoading(); }, kvWaitLimitMs));
     EXPECT_FALSE(DragDropComposer::isProjectSaved);
     EXPECT_TRUE(fresh->projectName().isEmpty());
 }
@@ -192,7 +189,7 @@ TEST_F(EditorOpenTest, PhotoElementsAreRepairedAtOpening)
     };
     EditorWindow w;
     ComposerScreen *editor = w.open(newBook(0, photos(0)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isSettled(); }, 8000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isSettled(); }, kvWaitLimitMs));
     const auto &list = *DragDropComposer::listPhotoComposerInPage;
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(*list[0]->kvPhoto.AreaCrop, KvAreaCrop(0, 0.3, 0.7, 0.5));
@@ -205,7 +202,8 @@ TEST_F(EditorOpenTest, NoNetworkKeepsTheEditorOpen)
     reachability->hostResolves = false;
     EditorWindow w;
     QPointer<ComposerScreen> editor = w.open(newBook(1, photos(2)));
-    ASSERT_TRUE(QTest::qWaitFor([] { return dialogTexts().contains(QStringLiteral("Connessione internet")); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return dialogTexts().contains(QStringLiteral("Connessione internet")); }, kvWaitLimitMs));
+    // Nothing may happen here: a short look, not a wait for an event.
     QTest::qWait(50);
     EXPECT_EQ(w.navigator->top(), editor.data());
     EXPECT_FALSE(dialogTexts().contains(QStringLiteral("Autocomposizione")));
@@ -218,8 +216,10 @@ TEST_F(EditorOpenTest, FailedDesignClosesTheEditorWithoutComposing)
     lab->script("get_elements_design", FakeLab::Script::delay(200));
     EditorWindow w;
     QPointer<ComposerScreen> editor = w.open(newBook(1, photos(3)));
-    ASSERT_TRUE(QTest::qWaitFor([] { return dialogTexts().contains(QStringLiteral("Errore imprevisto")); }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.navigator->top() != editor.data(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return dialogTexts().contains(QStringLiteral("Errore imprevisto")); }, kvWaitLimitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.navigator->top() != editor.data(); }, kvWaitLimitMs));
+    // The delayed answer (200 ms) must come and start nothing: a look past
+    // it, not a wait for an event.
     QTest::qWait(600);
     EXPECT_FALSE(dialogTexts().contains(QStringLiteral("Autocomposizione")));
     EXPECT_TRUE(DragDropComposer::listPhotoComposerInPage->empty());
@@ -245,7 +245,7 @@ TEST_F(EditorOpenTest, CompositionChoiceOpensTheEditorInItsMode)
     QList<qint64> modes;
     QObject::connect(choice, &ChooseComposerType::editorOpened, [&](qint64 mode) { modes << mode; });
     w.navigator->push(choice);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !choice->isLoading(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !choice->isLoading(); }, kvWaitLimitMs));
     EXPECT_FALSE(choice->autoCompositionAllowed());
     choice->chooseAutomatic();
     EXPECT_TRUE(dialogTexts().contains(QStringLiteral("info Autocomposizione")));
@@ -258,7 +258,7 @@ TEST_F(EditorOpenTest, CompositionChoiceOpensTheEditorInItsMode)
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->args().compositionMode, 2);
     EXPECT_EQ(editor->args().photoList->size(), 10u);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isSettled(); }, 8000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isSettled(); }, kvWaitLimitMs));
     EXPECT_FALSE(dialogTexts().contains(QStringLiteral("Autocomposizione"))) << "composing by hand asks nothing";
 
     // A project whose every page already has its photos skips the choice.
@@ -273,7 +273,7 @@ TEST_F(EditorOpenTest, CompositionChoiceOpensTheEditorInItsMode)
     auto *skipped = qobject_cast<ChooseComposerType *>(w.navigator->top());
     ASSERT_TRUE(skipped);
     QObject::connect(skipped, &ChooseComposerType::editorOpened, [&](qint64 mode) { modes << mode; });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !modes.isEmpty(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !modes.isEmpty(); }, kvWaitLimitMs));
     EXPECT_EQ(modes, QList<qint64>{2});
 }
 

@@ -47,8 +47,7 @@ protected:
             [&] {
                 view = qobject_cast<MultipleView *>(w.navigator->top());
                 return view && !view->isLoading();
-            },
-            20000));
+            }, kvWaitLimitMs));
         return view;
     }
 };
@@ -84,8 +83,8 @@ TEST_F(EditorOverviewTest, DraggingAPageMovesItsContentAndPreviewAndTheEditorSho
     auto *mime = view->model()->mimeData({view->model()->index(3)});
     EXPECT_FALSE(view->model()->dropMimeData(mime, Qt::CopyAction, -1, -1, view->model()->index(1)));
     delete mime;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return guidsOn(1) == content[3]; }, 3000));
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return guidsOn(1) == content[3]; }, kvWaitLimitMs));
+    settle();
     const std::map<qint64, QString> after = previewDigests(previews);
     ASSERT_EQ(after.size(), before.size());
     const qint64 from[] = {0, 3, 1, 2, 4};
@@ -109,8 +108,8 @@ TEST_F(EditorOverviewTest, DraggingAPageMovesItsContentAndPreviewAndTheEditorSho
     // The back arrow closes the overview; the editor shows page 0.
     runTask(editor->changePage(0));
     view->findChild<QToolButton *>(QStringLiteral("overviewBack"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.navigator->top() == editor; }, 3000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isSettled(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.navigator->top() == editor; }, kvWaitLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isSettled(); }, kvWaitLimitMs));
     EXPECT_EQ(DragDropComposer::indexCurrentPage, 0);
 }
 
@@ -125,8 +124,8 @@ TEST_F(EditorOverviewTest, TheEditButtonReturnsToItsPage)
     const QRect cell = grid->visualRect(view->model()->index(2));
     ASSERT_TRUE(cell.isValid());
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 16, cell.bottom() - 11));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.navigator->top() == editor && editor->isSettled(); }, 3000));
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.navigator->top() == editor && editor->isSettled(); }, kvWaitLimitMs));
+    settle();
     EXPECT_EQ(DragDropComposer::indexCurrentPage, 2);
 }
 

@@ -34,7 +34,7 @@ protected:
 
     bool confirm()
     {
-        return QTest::qWaitFor([] { return pressDialogButton(QStringLiteral("SI")); }, 2000);
+        return QTest::qWaitFor([] { return pressDialogButton(QStringLiteral("SI")); }, kvWaitLimitMs);
     }
 
     Json lastQuoteLine()
@@ -124,7 +124,7 @@ TEST_F(EditorPagesTest, AClickWhileTextsRenderSurvivesThePageChange)
     const std::vector<KvPhotoComposerPtr> photos = photosOn(3);
     ASSERT_FALSE(photos.empty());
     editor->callBackOnTapElementInPage(photos.front());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->isSettled(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->isSettled(); }, kvWaitLimitMs));
     settle();
     EXPECT_EQ(DragDropComposer::selectedElementComposer, photos.front());
 }
@@ -145,7 +145,7 @@ TEST_F(EditorPagesTest, AutoSaveOnAPageChangeStoresTheProject)
     ASSERT_FALSE(runTask(StaticFunctionComposer::LoadProject(folder, false)));
 
     runTask(editor->changePage(2));
-    ASSERT_TRUE(QTest::qWaitFor([] { return DragDropComposer::isProjectSaved; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return DragDropComposer::isProjectSaved; }, kvWaitLimitMs));
     const std::optional<ProjectComposerModel> stored = runTask(StaticFunctionComposer::LoadProject(folder, false));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->projectName, QStringLiteral("Vacanze"));
@@ -187,7 +187,7 @@ TEST_F(EditorPagesTest, PagingStripOffersWhatThePagePositionAllows)
     runTask(editor->changePage(1));
     settle();
     qobject_cast<QAbstractButton *>(editor->findChild<QWidget *>(QStringLiteral("nextPage")))->click();
-    ASSERT_TRUE(QTest::qWaitFor([] { return DragDropComposer::indexCurrentPage == 2; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return DragDropComposer::indexCurrentPage == 2; }, kvWaitLimitMs));
 }
 
 TEST_F(EditorPagesTest, PriceIsAskedForThePagesWithoutTheCoverAndShownAsAnswered)
@@ -195,7 +195,7 @@ TEST_F(EditorPagesTest, PriceIsAskedForThePagesWithoutTheCoverAndShownAsAnswered
     const QString folder = newFolder();
     EditorWindow w;
     ComposerScreen *editor = openComposed(w, folder);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->quotation().has_value(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->quotation().has_value(); }, kvWaitLimitMs));
     EXPECT_EQ(lastQuoteLine()["number_of_pages"], "11") << "12 pages in use, the cover not counted";
     EXPECT_EQ(lastQuoteLine()["number_of_copies"], "1");
     EXPECT_EQ(lastQuoteLine()["id_product"], "1011");
@@ -240,19 +240,20 @@ TEST_F(EditorPagesTest, AnOlderPriceReplyNeverOverwritesANewerOne)
     const QString folder = newFolder();
     EditorWindow w;
     ComposerScreen *editor = openComposed(w, folder);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->quotation().has_value(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->quotation().has_value(); }, kvWaitLimitMs));
     const size_t before = lab->requestsTo("get_quote").size();
     FakeLab::Script slow =
         FakeLab::Script::reply({{"code", 200}, {"message", ""}, {"product_price_discount", "VECCHIO"}});
     slow.delayMs = 400;
     lab->scriptOnce("get_quote", slow);
-    kvLaunch(editor->doGetQuote(), "old quote");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lab->requestsTo("get_quote").size() > before; }, 2000));
+    // Held, not launched: the test waits below for its late answer.
+    QCoro::Task<> old = editor->doGetQuote();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lab->requestsTo("get_quote").size() > before; }, kvWaitLimitMs));
     lab->scriptOnce("get_quote",
                     FakeLab::Script::reply({{"code", 200}, {"message", ""}, {"product_price_discount", "NUOVO"}}));
     runTask(editor->doGetQuote());
     EXPECT_EQ(editor->quotation()->productPriceDiscount, QStringLiteral("NUOVO"));
-    QTest::qWait(600);
+    runTask(std::move(old));
     EXPECT_EQ(editor->quotation()->productPriceDiscount, QStringLiteral("NUOVO"));
 }
 
@@ -261,7 +262,7 @@ TEST_F(EditorPagesTest, AddingAndDeletingPagesAsksForANewPrice)
     const QString folder = newFolder();
     EditorWindow w;
     ComposerScreen *editor = openComposed(w, folder);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->quotation().has_value(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->quotation().has_value(); }, kvWaitLimitMs));
     ASSERT_EQ(pageCount(), 12);
     const size_t asked = lab->requestsTo("get_quote").size();
 
@@ -270,15 +271,14 @@ TEST_F(EditorPagesTest, AddingAndDeletingPagesAsksForANewPrice)
     // A quote asked at opening may still be on its way: wait for the one
     // that counts the added page.
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return lab->requestsTo("get_quote").size() > asked && lastQuoteLine()["number_of_pages"] == "12"; },
-        3000));
+        [&] { return lab->requestsTo("get_quote").size() > asked && lastQuoteLine()["number_of_pages"] == "12"; }, kvWaitLimitMs));
     const size_t afterAdd = lab->requestsTo("get_quote").size();
 
     // The full list has 13 pages: no more.
     editor->callBackAddPage();
     EXPECT_EQ(pageCount(), 13);
     EXPECT_TRUE(dialogTexts().contains(QStringLiteral("Hai raggiunto il numero massimo di pagine per il fotolibro.")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lab->requestsTo("get_quote").size() > afterAdd; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lab->requestsTo("get_quote").size() > afterAdd; }, kvWaitLimitMs));
     EXPECT_EQ(lastQuoteLine()["number_of_pages"], "12") << "a refused add quotes the unchanged count";
     closeDialogs();
 
@@ -300,7 +300,7 @@ TEST_F(EditorPagesTest, AddingAndDeletingPagesAsksForANewPrice)
     EXPECT_EQ(pageCount(), 12);
     EXPECT_EQ(DragDropComposer::indexCurrentPage, 11);
     // Requests run side by side: any of them may arrive last.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return quotedEleven() > elevenBefore; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return quotedEleven() > elevenBefore; }, kvWaitLimitMs));
 }
 
 // --- page commands --------------------------------------------------------------

@@ -47,7 +47,7 @@ protected:
         a.productVariation = photoBookVariant();
         a.folderProject = newFolder();
         editor = w->open(std::move(a));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading() && editor->isSettled(); }, 8000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading() && editor->isSettled(); }, kvWaitLimitMs));
         page = std::make_shared<ComposerPageModel>();
         page->index = 0;
         page->page_type = 1;
@@ -456,7 +456,7 @@ TEST_F(EditorPointerTest, SecondaryClickOpensTheMenuOfWhatIsUnderThePointer)
                     out << (action->isSeparator() ? QStringLiteral("-") : action->text());
                 menu->close();
             }
-        QTest::qWait(10);
+        settle();
         return out;
     };
     const QStringList onPhoto = menuTitles(centre(*a));
@@ -583,8 +583,7 @@ KvCropFill *openCropDialog()
                     d && d->objectName() == QLatin1String("kvCropFillDialog") && d->isVisible())
                     body = d->findChild<KvCropFill *>();
             return body != nullptr;
-        },
-        3000);
+        }, kvWaitLimitMs);
     return body;
 }
 
@@ -624,7 +623,7 @@ TEST_F(EditorPointerTest, CropFromTheMenuGoesIntoThePhotoThatWasCropped)
     settle();
     const size_t before = snapshots();
     body->button(QStringLiteral("Applica taglio"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return boxed->kvPhoto.FullPathCrop_TMB.has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxed->kvPhoto.FullPathCrop_TMB.has_value(); }, kvWaitLimitMs));
     settle();
 
     ASSERT_TRUE(boxed->kvPhoto.AreaCrop);
@@ -659,7 +658,7 @@ TEST_F(EditorPointerTest, CropFromTheMenuGoesIntoThePhotoThatWasCropped)
     body = openCropDialog();
     ASSERT_TRUE(body);
     body->button(QStringLiteral("ANNULLA"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return boxed->kvPhoto.photo_id == 0; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxed->kvPhoto.photo_id == 0; }, kvWaitLimitMs));
     EXPECT_NEAR(boxed->kvPhoto.AreaCrop->width, chosen.width(), 1e-9);
     EXPECT_EQ(DragDropComposer::selectedElementComposer, boxed);
     settle();

@@ -119,8 +119,8 @@ TEST_F(EditorSaveUndoTest, SavingUnderANameStoresTheProjectAndMarksItSaved)
     dialog->findChild<QCheckBox *>(QStringLiteral("saveProjectAutoSave"))->click();
     EXPECT_TRUE(editor->autoSave());
     dialog->findChild<QAbstractButton *>(QStringLiteral("saveProjectSave"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return DragDropComposer::isProjectSaved; }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return saveDialog() == nullptr; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return DragDropComposer::isProjectSaved; }, kvWaitLimitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return saveDialog() == nullptr; }, kvWaitLimitMs));
     settle();
     EXPECT_EQ(button(editor, "saveButton")->findChild<QLabel *>()->text(), QStringLiteral("Salvato"));
 
@@ -139,7 +139,7 @@ TEST_F(EditorSaveUndoTest, SavingUnderANameStoresTheProjectAndMarksItSaved)
     settle();
     EXPECT_FALSE(DragDropComposer::isProjectSaved);
     runTask(editor->changePage(2));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return DragDropComposer::isProjectSaved; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return DragDropComposer::isProjectSaved; }, kvWaitLimitMs));
     const std::optional<ProjectComposerModel> again = stored(folder);
     ASSERT_TRUE(again);
     EXPECT_TRUE(std::any_of(again->listTextComposerInPage->begin(), again->listTextComposerInPage->end(),
@@ -170,16 +170,15 @@ TEST_F(EditorSaveUndoTest, ToolbarHomeClosesTheEditorBeneathTheHome)
     ASSERT_TRUE(home);
     DragDropComposer::isProjectSaved = false;
     home->click();
-    ASSERT_TRUE(QTest::qWaitFor([] { return pressDialogButton(QStringLiteral("SI")); }, 3000))
+    ASSERT_TRUE(QTest::qWaitFor([] { return pressDialogButton(QStringLiteral("SI")); }, kvWaitLimitMs))
         << dialogTexts().toStdString();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return w.navigator->top() && w.navigator->top()->objectName() == QLatin1String("homeMarker"); }, 3000));
+        [&] { return w.navigator->top() && w.navigator->top()->objectName() == QLatin1String("homeMarker"); }, kvWaitLimitMs));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return !editor;
-        },
-        3000));
+        }, kvWaitLimitMs));
     EXPECT_EQ(w.navigator->depth(), 1);
     EXPECT_TRUE(DragDropComposer::isProjectSaved);
 }
@@ -198,7 +197,7 @@ TEST_F(EditorSaveUndoTest, FailedSaveIsNotMarkedSaved)
     ASSERT_TRUE(dialog);
     QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("saveProjectName")), QStringLiteral("Nome"));
     dialog->findChild<QAbstractButton *>(QStringLiteral("saveProjectSave"))->click();
-    QTest::qWait(300);
+    settle();
     EXPECT_FALSE(DragDropComposer::isProjectSaved);
     EXPECT_EQ(saveDialog(), dialog);
     EXPECT_TRUE(QFileInfo(store).isDir());
@@ -224,10 +223,10 @@ TEST_F(EditorSaveUndoTest, CartAndCustomerChangesLeaveTheEditorAlone)
     QSignalSpy changed(&KvChanges::instance(), &KvChanges::changed);
 
     KvChanges::markDirty(KvChanges::Cart | KvChanges::User);
-    ASSERT_TRUE(changed.wait(2000));
+    ASSERT_TRUE(changed.wait(kvWaitLimitMs));
     EXPECT_EQ(caption->text(), shown);
 
     KvChanges::markDirty(KvChanges::Document);
-    ASSERT_TRUE(changed.wait(2000));
+    ASSERT_TRUE(changed.wait(kvWaitLimitMs));
     EXPECT_EQ(caption->text(), flipped);
 }

@@ -5,7 +5,9 @@
 
 #include "composer/ComposerScreen.h"
 #include "composer/DragDropComposer.h"
+#include "composer/canvas/ComposerImageStore.h"
 #include "composer/models/KvPhoto.h"
+#include "support/KvTestUtil.h"
 #include "widgets/Navigator.h"
 
 #include <QAbstractButton>
@@ -20,8 +22,10 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <cmath>
+#include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace editortest {
 
@@ -81,6 +85,40 @@ inline ProductDetailsModel photoBook()
     p.id = 101;
     p.description = QStringLiteral("Fotolibro Classico");
     return p;
+}
+
+// Every editor has finished its loaders and its composition, and no
+// picture is still on its way.
+inline bool editorsIdle()
+{
+    for (QWidget *w : QApplication::allWidgets())
+        if (auto *editor = qobject_cast<ComposerScreen *>(w); editor && !editor->isSettled())
+            return false;
+    return ComposerImageStore::instance().pendingLoads() == 0;
+}
+
+// What keeps the editors busy, for the message of a wait that failed.
+inline std::string busyEditors()
+{
+    QStringList busy;
+    for (QWidget *w : QApplication::allWidgets())
+        if (auto *editor = qobject_cast<ComposerScreen *>(w); editor && !editor->isSettled())
+            busy << QStringLiteral("an editor (%1) is still working").arg(editor->isVisible() ? "shown" : "hidden");
+    if (const int loads = ComposerImageStore::instance().pendingLoads())
+        busy << QStringLiteral("%1 pictures are still loading").arg(loads);
+    return busy.join(QStringLiteral("; ")).toStdString();
+}
+
+// Until the editors are idle and the events their last work posted (the
+// repaint, the undo snapshot, the change signal) have run. Those may start
+// more work, hence the rounds. An editor that never settles fails the test.
+inline void settle()
+{
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(QTest::qWaitFor(editorsIdle, kvWaitLimitMs)) << busyEditors();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
 }
 
 // A 1440 x 900 window holding a navigator, as the main window does.

@@ -66,7 +66,7 @@ TEST_F(EditorTextFitsTest, NoTextIsCutAtTheThreeWindowSizes)
         editor->tapPanelManagement(ComposerPanel::CoverBackgrounds);
         PanelTile *tile = nullptr;
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return (tile = editor->findChild<PanelTile *>(QStringLiteral("backgroundTile"))) != nullptr; }, 3000));
+            [&] { return (tile = editor->findChild<PanelTile *>(QStringLiteral("backgroundTile"))) != nullptr; }, kvWaitLimitMs));
         QTest::mouseDClick(tile, Qt::LeftButton);
 
         // A free photo selected, with its header bar and styling panels.
@@ -96,12 +96,12 @@ TEST_F(EditorTextFitsTest, NoTextIsCutAtTheThreeWindowSizes)
         editor->tapPanelManagement(ComposerPanel::Photos);
         editor->findChild<QAbstractButton *>(QStringLiteral("saveButton"))->click();
         QDialog *dialog = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = saveDialog()) != nullptr; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = saveDialog()) != nullptr; }, kvWaitLimitMs));
         // The editor waits for the customer's answer, so it is not settled.
         inspect(dialog, QStringLiteral("save-dialog"), size);
         QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("saveProjectName")), QStringLiteral("Estate"));
         dialog->findChild<QAbstractButton *>(QStringLiteral("saveProjectSave"))->click();
-        ASSERT_TRUE(QTest::qWaitFor([] { return DragDropComposer::isProjectSaved; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return DragDropComposer::isProjectSaved; }, kvWaitLimitMs));
         check(w.window.get(), QStringLiteral("saved"), size);
         closeDialogs();
     }

@@ -205,6 +205,6 @@ TEST_F(PageOptionsMenuTest, EachEntryAsksForItsCommand)
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
         ASSERT_EQ(asked.size(), 1);
         EXPECT_EQ(asked.at(0).at(0).value<Command>(), command);
-        EXPECT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }, kvWaitLimitMs));
     }
 }

@@ -155,7 +155,7 @@ TEST_F(StylePanelViewsTest, ColourPickerHasItsTwoPagesSlidesInAndAnswers)
     EXPECT_EQ(dialog->entrance()->easingCurve().type(), QEasingCurve::InOutBack);
     EXPECT_EQ(dialog->cardOffset(), 200);
     EXPECT_EQ(dialog->cardOpacity(), 0.0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->entrance()->state() == QAbstractAnimation::Stopped; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->entrance()->state() == QAbstractAnimation::Stopped; }, kvWaitLimitMs));
     EXPECT_EQ(dialog->cardOffset(), 0);
     EXPECT_EQ(dialog->cardOpacity(), 1.0);
     EXPECT_EQ(dialog->card()->geometry().center(), dialog->rect().center());
@@ -223,7 +223,7 @@ TEST_F(StylePanelViewsTest, FiltersDialogPreviewsChoosesAndAnswers)
     auto open = [&] {
         auto d = std::make_unique<FiltersDialog>(kvPhoto->FullPath_TMB, &window);
         d->open();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return d->previewsReady(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return d->previewsReady(); }, kvWaitLimitMs));
         return d;
     };
     {
@@ -415,7 +415,7 @@ TEST_F(StyleInEditorTest, LowQualityExplanationShowsTheLabsIllustration)
     EXPECT_EQ(picture->url(), KvSettings::current().imageHost + QStringLiteral("/image/app/low-quality-photo.png"));
     EXPECT_EQ(picture->size(), QSize(400, 350));
     EXPECT_TRUE(picture->isCovering());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return picture->state() == ImagePlaceHolder::State::Loaded; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return picture->state() == ImagePlaceHolder::State::Loaded; }, kvWaitLimitMs));
     keepShot(dialog, QStringLiteral("low-quality"));
 
     // "Ok", orange and 60 wide, closes it.
@@ -436,7 +436,7 @@ TEST_F(StyleInEditorTest, LowQualityExplanationShowsTheLabsIllustration)
     lab->scriptOnce("image", FakeLab::Script::status(404));
     dialog = KvLowQualityDialog::open(&window);
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return KvLowQualityDialog::illustration(dialog)->state() == ImagePlaceHolder::State::Failed; }, 5000));
+        [&] { return KvLowQualityDialog::illustration(dialog)->state() == ImagePlaceHolder::State::Failed; }, kvWaitLimitMs));
 }
 
 TEST_F(StyleInEditorTest, HeaderAndPanelsEditTheSelectedPhotoWithUndo)
@@ -445,7 +445,7 @@ TEST_F(StyleInEditorTest, HeaderAndPanelsEditTheSelectedPhotoWithUndo)
     EditorWindow w;
     ComposerScreen *editor = openComposed(w, folder);
     runTask(editor->changePage(1));
-    QTest::qWait(20);
+    settle();
     // A free photo of its own, so every row applies.
     auto photo = std::make_shared<KvPhotoComposer>(*DragDropComposer::listKvPhoto->front());
     photo->width = 200;
@@ -453,10 +453,10 @@ TEST_F(StyleInEditorTest, HeaderAndPanelsEditTheSelectedPhotoWithUndo)
     photo->left = 40;
     photo->top = 40;
     editor->addElementInPage(photo);
-    QTest::qWait(20);
+    settle();
     editor->tapPanelManagement(ComposerPanel::Photos);
     editor->callBackOnTapElementInPage(photo);
-    QTest::qWait(20);
+    settle();
 
     ASSERT_TRUE(editor->headerBarView());
     EXPECT_EQ(editor->headerBarView()->objectName(), QStringLiteral("PhotoHeader"));
@@ -465,7 +465,7 @@ TEST_F(StyleInEditorTest, HeaderAndPanelsEditTheSelectedPhotoWithUndo)
 
     // "Bordo": the border shows at once with the panel's values.
     QTest::mouseClick(headerButton(editor, QStringLiteral("Bordo")), Qt::LeftButton);
-    QTest::qWait(20);
+    settle();
     ASSERT_TRUE(photo->kvEffectProperties);
     EXPECT_EQ(photo->kvEffectProperties->applyBorder, 1);
     EXPECT_EQ(photo->kvEffectProperties->borderWidth, 3.0);
@@ -475,14 +475,14 @@ TEST_F(StyleInEditorTest, HeaderAndPanelsEditTheSelectedPhotoWithUndo)
 
     // Properties: a typed opacity reaches the photo.
     QTest::mouseClick(headerButton(editor, QStringLiteral("Proprietà")), Qt::LeftButton);
-    QTest::qWait(20);
+    settle();
     auto *panel = qobject_cast<KvElementPropertiesPanel *>(editor->stylePanel());
     ASSERT_TRUE(panel);
     const size_t snapshots = DragDropComposer::listUndoRedo.size();
     panel->opacityInput()->setFocus();
     panel->opacityInput()->selectAll();
     QTest::keyClicks(panel->opacityInput(), QStringLiteral("50"));
-    QTest::qWait(30);
+    settle();
     EXPECT_EQ(photo->opacity, 0.5);
     // A photo changed in place from the properties panel only gets its box
     // refreshed: no undo step of its own.
@@ -494,10 +494,10 @@ TEST_F(StyleInEditorTest, HeaderAndPanelsEditTheSelectedPhotoWithUndo)
     QTest::mouseClick(headerButton(editor, QStringLiteral("Filtri")), Qt::LeftButton);
     FiltersDialog *dialog = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return (dialog = editor->findChild<FiltersDialog *>()) && dialog->previewsReady(); }, 10000));
+        [&] { return (dialog = editor->findChild<FiltersDialog *>()) && dialog->previewsReady(); }, kvWaitLimitMs));
     dialog->choose(0);
     QTest::mouseClick(dialog->applyButton(), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !photo->filterModel; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !photo->filterModel; }, kvWaitLimitMs));
 }
 
 TEST_F(StylePanelViewsTest, EveryFontFamilyRendersInItsOwnFace)
@@ -536,14 +536,14 @@ TEST_F(StyleInEditorTest, TextPanelAddsABoxThroughTheTextBarAndEditsIt)
     runTask(editor->changePage(2));
     editor->onTapInPage();
     editor->tapPanelManagement(ComposerPanel::Text);
-    QTest::qWait(20);
+    settle();
     ASSERT_TRUE(editor->headerBarView());
     EXPECT_EQ(editor->headerBarView()->objectName(), QStringLiteral("TextHeader"));
     auto *panel = qobject_cast<TextPanel *>(editor->stylePanel());
     ASSERT_TRUE(panel);
     const size_t before = DragDropComposer::listTextComposerInPage->size();
     QTest::mouseClick(panel->addButton(), Qt::LeftButton);
-    QTest::qWait(30);
+    settle();
     ASSERT_EQ(DragDropComposer::listTextComposerInPage->size(), before + 1);
     const KvTextComposerPtr added = DragDropComposer::listTextComposerInPage->back();
     EXPECT_EQ(added->indexPageContained, 2);
@@ -557,7 +557,7 @@ TEST_F(StyleInEditorTest, TextPanelAddsABoxThroughTheTextBarAndEditsIt)
     panel->textInput()->setFocus();
     QTest::keyClicks(panel->textInput(), QStringLiteral("Estate"));
     QTest::mouseClick(panel->boldToggle(), Qt::LeftButton);
-    QTest::qWait(30);
+    settle();
     EXPECT_EQ(added->text, QStringLiteral("Estate"));
     EXPECT_EQ(added->textProperties->font_weight, 1);
     keepShot(editor, QStringLiteral("editor-text"));

@@ -1,7 +1,7 @@
 // The demo catalogue must be readable by the application's own records, or a
 // new user of the demo would meet "Errore imprevisto" on the first product.
 
-#include "services/LabFixture.h"
+#include "support/LabFixture.h"
 
 #include "composer/models/ComposerPageModel.h"
 #include "composer/models/LayoutOfPage.h"

@@ -70,7 +70,7 @@ protected:
         if (view.state() != ImagePlaceHolder::State::Loading)
             return true;
         QSignalSpy spy(&view, &ImagePlaceHolder::stateChanged);
-        return spy.wait(5000);
+        return spy.wait(kvWaitLimitMs);
     }
 
     QTemporaryDir cacheDir;

@@ -2,6 +2,7 @@
 // so their behaviour can be checked without a process.
 #include "../../host/MainWindow.cpp"
 #include "../../host/NativePlugins.cpp"
+#include "support/KvTestUtil.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,7 +94,7 @@ TEST(HostShell, TheWindowKeepsItsFrameWhenTheRuntimeViewIsInstalled)
     window.installRuntimeView(view);
     EXPECT_EQ(window.geometry(), frame);
     window.show();
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kvWaitLimitMs));
     EXPECT_EQ(window.size(), frame.size());
     EXPECT_EQ(window.centralWidget(), view);
 }

@@ -67,7 +67,7 @@ TEST_F(AppMain, RunsTheSetUpStepsThenShowsTheTopLevelView)
     ASSERT_NE(topLevel, nullptr);
     // The start sequence runs on without being awaited; let it end here.
     QSignalSpy finished(topLevel, &MainInit::startSequenceFinished);
-    EXPECT_TRUE(finished.wait(10000));
+    EXPECT_TRUE(finished.wait(kvWaitLimitMs));
 
     ASSERT_FALSE(windowManager->calls.isEmpty());
     EXPECT_EQ(windowManager->calls.first(), "ensureInitialized");
@@ -92,7 +92,7 @@ TEST_F(AppMain, CollectionStaysOffWhenTheSettingsSaySo)
     auto *topLevel = view->findChild<MainInit *>();
     ASSERT_NE(topLevel, nullptr);
     QSignalSpy finished(topLevel, &MainInit::startSequenceFinished);
-    EXPECT_TRUE(finished.wait(10000));
+    EXPECT_TRUE(finished.wait(kvWaitLimitMs));
 
     EXPECT_TRUE(ConstantsKv::crashReportingEnabled); // the process-wide flag is always set
     EXPECT_FALSE(crash->enabled);

@@ -1,7 +1,7 @@
 #include "main/MainInit.h"
 
 #include "resources/TextStrings.h"
-#include "services/LabFixture.h"
+#include "support/LabFixture.h"
 #include "services/models/AppSetupModel.h"
 
 #include "composer/StaticFunctionComposer.h"
@@ -259,7 +259,7 @@ TEST_F(StartSequence, LeavingMaximizedMaximizesAgainWithoutLooping)
     for (int i = 0; i < 20; ++i)
         Q_EMIT wm->unmaximized();
     EXPECT_LE(wm->calls.count(QStringLiteral("maximize")), 3);
-    EXPECT_TRUE(QTest::qWaitFor([] { return !ConstantsKv::isFirstStart; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !ConstantsKv::isFirstStart; }, kvWaitLimitMs));
 }
 
 } // namespace

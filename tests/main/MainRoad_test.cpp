@@ -24,7 +24,7 @@
 #include "screens/widgets/product/ShopWidgets.h"
 #include "screens/widgets/upload/KvUploadRun.h"
 #include "services/ChoosePhotos.h"
-#include "services/LabFixture.h"
+#include "support/LabFixture.h"
 #include "support/KvImageFixtures.h"
 #include "support/KvScreenTestUtil.h"
 #include "widgets/KvWindowMetrics.h"
@@ -151,9 +151,9 @@ protected:
                 QObject::connect(home->mainMenu(), &MainMenu::started, home, [this] { menuStarted = true; });
         });
         QSignalSpy homeDone(home, &Home::loadingFinished);
-        if (finished.isEmpty() && !finished.wait(10000))
+        if (finished.isEmpty() && !finished.wait(kvWaitLimitMs))
             return false;
-        if (home->isLoading() && homeDone.isEmpty() && !homeDone.wait(10000))
+        if (home->isLoading() && homeDone.isEmpty() && !homeDone.wait(kvWaitLimitMs))
             return false;
         return true;
     }
@@ -161,7 +161,7 @@ protected:
     Navigator *nav() const { return view->navigator(); }
 
     // The home's category bar has ended its start.
-    bool waitMenuStarted() { return QTest::qWaitFor([&] { return menuStarted; }, 10000); }
+    bool waitMenuStarted() { return QTest::qWaitFor([&] { return menuStarted; }, kvWaitLimitMs); }
 
     // The screen on top when it is a W and shows.
     template <class W> W *top() const
@@ -350,7 +350,7 @@ TEST_F(MainRoad, PhotoBookFromHomeToTheWebShop)
                                 5000));
     type(window->findChild<QLineEdit *>(QStringLiteral("saveProjectName")), QStringLiteral("Vacanze al mare"));
     click(window->findChild<QAbstractButton *>(QStringLiteral("saveProjectSave")));
-    ASSERT_TRUE(QTest::qWaitFor([] { return DragDropComposer::isProjectSaved; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return DragDropComposer::isProjectSaved; }, kvWaitLimitMs));
 
     // Into the cart. The automatic composition leaves the cover to the customer, and the
     // check before the cart says so; the customer goes on all the same.

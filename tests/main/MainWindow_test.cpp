@@ -62,7 +62,7 @@ TEST_F(RealWindow, LeavingMaximizedComesBack)
     MainInit view;
     view.watchWindow();
     cycle();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->windowState().testFlag(Qt::WindowMaximized); }, 2000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->windowState().testFlag(Qt::WindowMaximized); }, kvWaitLimitMs))
         << qPrintable(QGuiApplication::platformName());
 }
 

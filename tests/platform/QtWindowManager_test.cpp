@@ -66,14 +66,14 @@ TEST(QtWindowManager, FullScreenReportsTheScreenAndComesBack)
     runTask(wm.show());
 
     runTask(wm.setFullScreen(true));
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isFullScreen(); }, kvWaitLimitMs));
     const QSizeF full = runTask(wm.size());
     const QScreen *screen = QGuiApplication::primaryScreen();
     EXPECT_TRUE(full == QSizeF(screen->geometry().size()) || full == QSizeF(screen->availableGeometry().size()))
         << full.width() << "x" << full.height();
 
     runTask(wm.setFullScreen(false));
-    QTest::qWait(50);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.size() == QSize(640, 480); }, kvWaitLimitMs));
     EXPECT_EQ(runTask(wm.size()), QSizeF(640, 480));
 }
 
@@ -93,7 +93,7 @@ TEST(QtWindowManager, LeavingMaximizedIsReportedOnceEvenWhenTheListenerMaximizes
     QSignalSpy spy(&wm, &IWindowManager::unmaximized);
 
     window.showNormal();
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spy.count() >= 1 && window.isMaximized(); }, kvWaitLimitMs));
     EXPECT_EQ(spy.count(), 1);
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(window.isMaximized());
@@ -102,6 +102,7 @@ TEST(QtWindowManager, LeavingMaximizedIsReportedOnceEvenWhenTheListenerMaximizes
     spy.clear();
     runTask(wm.setFullScreen(true));
     runTask(wm.setFullScreen(false));
+    // Nothing may happen here: a short look, not a wait for an event.
     QTest::qWait(50);
     EXPECT_EQ(spy.count(), 0);
 }

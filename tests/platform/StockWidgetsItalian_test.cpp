@@ -98,8 +98,7 @@ QFileDialog *openFileDialog()
                 if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible())
                     found = d;
             return found != nullptr;
-        },
-        3000);
+        }, kvWaitLimitMs);
     return found;
 }
 
@@ -153,7 +152,7 @@ TEST_F(StockWidgetsItalian, FileDialogsSpeakItalian)
         QCoreApplication::processEvents();
         EXPECT_TRUE(englishTexts(dialog).isEmpty()) << englishTexts(dialog).join(QStringLiteral("\n")).toStdString();
         dialog->reject();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return task.isReady(); }, 3000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return task.isReady(); }, kvWaitLimitMs));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "screens/ChooseSource.h"
 #include "screens/widgets/common/AppButton.h"
 #include "support/KvOpenDialogs.h"
+#include "support/KvTestReset.h"
 #include "widgets/Navigator.h"
 
 #include <QTest>
@@ -16,8 +17,7 @@ protected:
 
     void SetUp() override
     {
-        KvPlatform::resetForTests();
-        IntakeHandOver::resetForTests();
+        kvResetForTests();
         nav = std::make_unique<Navigator>();
         nav->resize(1280, 800);
         nav->push(new QWidget);

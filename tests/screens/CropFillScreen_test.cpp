@@ -4,6 +4,7 @@
 #include "screens/widgets/common/AppButton.h"
 #include "screens/widgets/crop_fill/ItemCropFill.h"
 #include "support/KvOpenDialogs.h"
+#include "support/KvTestReset.h"
 #include "support/KvTestUtil.h"
 #include "utils/AppLocalStorage.h"
 #include "widgets/BreadCrumpKv.h"
@@ -26,10 +27,7 @@ protected:
 
     void SetUp() override
     {
-        KvPlatform::resetForTests();
-        IntakeHandOver::resetForTests();
-        StaticBreadCrumpManager::resetForTests();
-        AppLocalStorage::resetForTests();
+        kvResetForTests();
         nav = std::make_unique<Navigator>();
         nav->resize(1280, 800);
         nav->push(new QWidget);
@@ -209,7 +207,7 @@ TEST_F(CropFillScreenTest, DeletingTheLastPhotoOfAStoredLineRemovesTheLine)
             b->click();
     EXPECT_TRUE(shown->empty());
     EXPECT_EQ(IntakeHandOver::lastTarget, IntakeHandOver::Target::Home);
-    ASSERT_TRUE(QTest::qWaitFor([] { return runTask(AppLocalStorage::getListPreOrders()).size() == 1; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return runTask(AppLocalStorage::getListPreOrders()).size() == 1; }, kvWaitLimitMs));
     EXPECT_EQ(runTask(AppLocalStorage::getListPreOrders()).front()->guidInPreOrder, QString("line-2"));
 }
 

@@ -118,8 +118,7 @@ protected:
                 const auto open = kvscreen::openDialogs(window.get());
                 found = open.isEmpty() ? nullptr : open.back();
                 return found != nullptr;
-            },
-            10000);
+            }, kvWaitLimitMs);
         return found;
     }
 
@@ -227,7 +226,7 @@ TEST_F(NoDeadEnd, EveryScreenThatAsksTheLabSaysWhatWentWrongAndLetsTheCustomerOn
                 ASSERT_TRUE(header);
                 ASSERT_TRUE(header->args().logoGoesHome);
                 QTest::mouseClick(header->logo(), Qt::LeftButton);
-                EXPECT_TRUE(QTest::qWaitFor([&] { return homeOnTop(); }, 5000));
+                EXPECT_TRUE(QTest::qWaitFor([&] { return homeOnTop(); }, kvWaitLimitMs));
                 break;
             }
             case WayOut::BackArrow: {
@@ -251,14 +250,14 @@ TEST_F(NoDeadEnd, EveryScreenThatAsksTheLabSaysWhatWentWrongAndLetsTheCustomerOn
                 ASSERT_TRUE(again);
                 EXPECT_NE(again, home);
                 QSignalSpy done(again, &Home::loadingFinished);
-                ASSERT_TRUE(done.wait(5000));
+                ASSERT_TRUE(done.wait(kvWaitLimitMs));
                 EXPECT_FALSE(again->hasError());
                 break;
             }
             case WayOut::StayHome: {
                 auto *home = qobject_cast<Home *>(screen);
                 ASSERT_TRUE(home);
-                ASSERT_TRUE(QTest::qWaitFor([&] { return !home->isLoading(); }, 5000));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !home->isLoading(); }, kvWaitLimitMs));
                 EXPECT_FALSE(home->hasError());
                 EXPECT_TRUE(home->header()->isVisible());
                 EXPECT_TRUE(home->projects() && home->projects()->isVisible());

@@ -29,7 +29,7 @@ protected:
     // Until nothing on the window is loading any more.
     void settle()
     {
-        (void)waitFor(
+        EXPECT_TRUE(waitFor(
             [&] {
                 for (QWidget *w : window->findChildren<QWidget *>()) {
                     if (!w->isVisible())
@@ -40,9 +40,9 @@ protected:
                         return false;
                 }
                 return true;
-            },
-            5000);
-        QTest::qWait(50);
+            }));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
     }
 
     // Set KV_FIT_SHOTS to a folder to keep a picture of each view checked.

@@ -1,4 +1,4 @@
-#include "LabFixture.h"
+#include "support/LabFixture.h"
 
 #include "composer/ChooseComposerType.h"
 #include "composer/ComposerScreen.h"
@@ -27,7 +27,6 @@ protected:
         auto f = std::make_unique<FakeFileDialogs>();
         files = f.get();
         KvPlatform::install(std::move(f));
-        IntakeHandOver::resetForTests();
         nav = std::make_unique<Navigator>();
         nav->resize(1280, 800);
         nav->push(new QWidget);
@@ -63,7 +62,7 @@ protected:
         if (!screen)
             return nullptr;
         QPointer<ChoosePhotos> guard(screen);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !guard || guard->isFinished(); }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !guard || guard->isFinished(); }, kvWaitLimitMs));
         return guard;
     }
 
@@ -139,7 +138,7 @@ TEST_F(ChoosePhotosTest, ImportsIntoTheCallersListAndGoesOnPastBadFiles)
     EXPECT_EQ(IntakeHandOver::lastTarget, IntakeHandOver::Target::Prints);
     EXPECT_EQ(IntakeHandOver::lastArgs->photos, list);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return importRecords().size() >= 2; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return importRecords().size() >= 2; }, kvWaitLimitMs));
     const QList<Json> records = importRecords();
     int undecodable = 0;
     for (const Json &r : records) {
@@ -214,7 +213,7 @@ TEST_F(ChoosePhotosTest, CompositionChoiceHasItsHeaderAddsPhotosAndCountsThemOnR
     args.selectedSubThemes = std::vector<SubThemeDetails>(2);
     auto *choice = new ChooseComposerType(args);
     nav->push(choice);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !choice->isLoading(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !choice->isLoading(); }, kvWaitLimitMs));
 
     // The app header in mode 0 above a panel sized from the window, also
     // when the window changes.
@@ -223,7 +222,7 @@ TEST_F(ChoosePhotosTest, CompositionChoiceHasItsHeaderAddsPhotosAndCountsThemOnR
     EXPECT_EQ(header->args().mode, 0);
     EXPECT_EQ(choice->panel()->size(), QSize(800, 490));
     nav->resize(1200, 900);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return choice->panel()->size() == QSize(960, 630); }, 2000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return choice->panel()->size() == QSize(960, 630); }, kvWaitLimitMs))
         << choice->panel()->size().width() << "x" << choice->panel()->size().height();
     EXPECT_TRUE(choice->unusedLabel()->text().contains(QStringLiteral("<b>1</b>")));
 
@@ -241,7 +240,7 @@ TEST_F(ChoosePhotosTest, CompositionChoiceHasItsHeaderAddsPhotosAndCountsThemOnR
     EXPECT_EQ(import->args().subThemes->size(), 2u);
     EXPECT_FALSE(import->args().fashion.has_value());
     QPointer<ChoosePhotos> guard(import);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !guard || guard->isFinished(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !guard || guard->isFinished(); }, kvWaitLimitMs));
     EXPECT_EQ(args.photoList->size(), 2u);
     EXPECT_EQ(IntakeHandOver::lastTarget, IntakeHandOver::Target::ComposerType);
 
@@ -249,7 +248,7 @@ TEST_F(ChoosePhotosTest, CompositionChoiceHasItsHeaderAddsPhotosAndCountsThemOnR
     nav->popUntil([&](QWidget *screen, const QString &) { return screen == choice; });
     ASSERT_EQ(nav->top(), choice);
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return choice->unusedLabel()->text().contains(QStringLiteral("<b>2</b>")); }, 2000))
+        QTest::qWaitFor([&] { return choice->unusedLabel()->text().contains(QStringLiteral("<b>2</b>")); }, kvWaitLimitMs))
         << choice->unusedLabel()->text().toStdString();
 }
 
@@ -259,7 +258,7 @@ TEST_F(ChoosePhotosTest, NothingPickedLeavesAndCancelStopsAfterThePhotoInProgres
     auto *source = new ChooseSource(argsFor(1));
     nav->push(source);
     source->getMyDeviceButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return nav->top() == source; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nav->top() == source; }, kvWaitLimitMs));
     EXPECT_TRUE(importRecords().isEmpty());
 
     const QString good = picked.filePath("estate.jpg");
@@ -277,7 +276,7 @@ TEST_F(ChoosePhotosTest, NothingPickedLeavesAndCancelStopsAfterThePhotoInProgres
     });
     nav->push(screen);
     QPointer<ChoosePhotos> guard(screen);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !guard || nav->top() != screen; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !guard || nav->top() != screen; }, kvWaitLimitMs));
     EXPECT_EQ(list->size(), 1u) << "the photo in progress still reaches the list";
     EXPECT_EQ(IntakeHandOver::lastTarget, IntakeHandOver::Target::None);
 }

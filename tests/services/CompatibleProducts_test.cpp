@@ -1,4 +1,4 @@
-#include "LabFixture.h"
+#include "support/LabFixture.h"
 
 #include "support/KvOpenDialogs.h"
 #include "widgets/CompatibleProducts.h"
@@ -68,7 +68,7 @@ TEST_F(CompatibleProductsTest, ListWithoutTheFormatInUseAndTheEditorsChoice)
                                  Json::array({{{"id_parent", 201}, {"id_product", 2011}, {"description", "A"}},
                                               {{"id_parent", 201}, {"id_product", 2012}, {"description", " B "}}})}}));
     CompatibleProducts list(args);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !list.isLoading(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list.isLoading(); }, kvWaitLimitMs));
     ASSERT_EQ(list.cards().size(), 1);
     EXPECT_EQ(list.cards()[0]->text(), QString("B"));
     const Json body = lab->requestsTo("get_compatible_products").back().json();
@@ -92,7 +92,7 @@ TEST_F(CompatibleProductsTest, OnlyTheFormatInUseOrAnUnreadableReply)
     CompatibleProducts::Args args;
     args.currentId = 2011;
     CompatibleProducts empty(args);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !empty.isLoading(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !empty.isLoading(); }, kvWaitLimitMs));
     EXPECT_TRUE(empty.emptyText()->isVisibleTo(&empty));
 
     lab->scriptOnce(
@@ -126,7 +126,7 @@ TEST_F(CompatibleProductsTest, PrintsModeMovesTheStoredLineToTheChosenFormat)
     args.mode = 0;
     args.photos = photos;
     CompatibleProducts list(args);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !list.isLoading(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list.isLoading(); }, kvWaitLimitMs));
     ASSERT_FALSE(list.records().isEmpty());
     QSignalSpy chosen(&list, &CompatibleProducts::formatChosen);
     runTask(list.getButtonProduct(list.records().first()));
@@ -136,8 +136,7 @@ TEST_F(CompatibleProductsTest, PrintsModeMovesTheStoredLineToTheChosenFormat)
         [&] {
             const auto lines = runTask(AppLocalStorage::getListPreOrders());
             return lines.size() == 2 && lines[1]->product_variation.idProduct == 2012;
-        },
-        3000));
+        }, kvWaitLimitMs));
     const auto lines = runTask(AppLocalStorage::getListPreOrders());
     EXPECT_EQ(lines[0]->product_variation.idProduct, 7);
     EXPECT_EQ(lines[1]->qta_photos_white_bands, 3);

@@ -1,4 +1,4 @@
-#include "LabFixture.h"
+#include "support/LabFixture.h"
 
 #include "platform/HeifConverter.h"
 #include "services/KvPhotoImport.h"

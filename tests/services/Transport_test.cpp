@@ -1,4 +1,4 @@
-#include "services/LabFixture.h"
+#include "support/LabFixture.h"
 
 #include "services/EndpointCall.h"
 #include "utils/KvAccessToken.h"

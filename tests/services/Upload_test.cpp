@@ -1,4 +1,4 @@
-#include "services/LabFixture.h"
+#include "support/LabFixture.h"
 
 #include "DiscardServer.h"
 #include "StalledListener.h"

@@ -4,6 +4,7 @@
 // their buttons.
 
 #include "screens/widgets/common/AppButton.h"
+#include "support/KvTestUtil.h"
 #include "widgets/KvModalDialog.h"
 
 #include <QCoreApplication>
@@ -46,7 +47,7 @@ inline QStringList dialogTitles(QWidget *window)
     return titles;
 }
 
-inline bool waitForDialog(QWidget *window, const QString &title, int ms = 3000)
+inline bool waitForDialog(QWidget *window, const QString &title, int ms = kvWaitLimitMs)
 {
     return QTest::qWaitFor([&] { return dialogTitles(window).contains(title); }, ms);
 }

@@ -7,6 +7,8 @@
 #include "config/KvSettings.h"
 #include "generik_widget/KvImageCache.h"
 #include "platform/KvPlatform.h"
+#include "screens/IntakeHandOver.h"
+#include "screens/widgets/preorder/KvCartService.h"
 #include "screens/widgets/product/ShopHandOver.h"
 #include "services/RestEndpoint.h"
 #include "utils/AppLocalStorage.h"
@@ -51,6 +53,8 @@ void kvResetForTests(const QString &documentsFolder)
     StaticBreadCrumpManager::resetForTests();
     KvNavigate::resetForTests();
     ShopHandOver::resetForTests();
+    IntakeHandOver::resetForTests();
+    KvCartService::resetForTests();
     KvWindowMetrics::resetForTests();
     KvImageCache::resetForTests();
     // Last: the resets above mark what they cleared.

@@ -7,7 +7,7 @@
 #include "composer/DragDropComposer.h"
 #include "platform/KvPlatform.h"
 #include "platform/KvPlatformFakes.h"
-#include "services/LabFixture.h"
+#include "support/LabFixture.h"
 #include "support/KvScreenTestUtil.h"
 #include "widgets/BreadCrumpKv.h"
 #include "widgets/KvNavigate.h"

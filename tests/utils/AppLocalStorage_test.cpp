@@ -1,4 +1,4 @@
-#include "services/LabFixture.h"
+#include "support/LabFixture.h"
 
 #include "catalogs/KvStaticCatalogs.h"
 #include "utils/KvError.h"
@@ -189,7 +189,6 @@ TEST_F(StoreTest, CatalogueListsAreSavedWhenNotEmpty)
     runTask(KvStaticCatalogs::SaveKvCatalogsAll());
     EXPECT_EQ(KvStaticCatalogs::findCatalog(10)->productList.size(), 1u);
     EXPECT_EQ(KvStaticCatalogs::findCatalog(11), nullptr);
-    QTest::qWait(10);
     QFile f(docs.filePath(KvStaticCatalogs::storeName));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const Json stored = Json::parse(f.readAll().toStdString());

@@ -39,8 +39,15 @@ protected:
         show(screen);
         return header;
     }
-    // Lets the header's read of the stored customer finish.
-    void settle() { QTest::qWait(30); }
+    // The header's read of the stored customer done again and awaited, then
+    // the change signal it marks delivered: the header shows what the store
+    // holds.
+    static void settle(Header *h)
+    {
+        runTask(h->checkUserLogged());
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
 };
 
 TEST_F(HeaderTest, ModesAndFirstStartDecideWhichAreasShow)
@@ -59,7 +66,7 @@ TEST_F(HeaderTest, ModesAndFirstStartDecideWhichAreasShow)
     for (const Case &c : cases) {
         ConstantsKv::isFirstStart = c.firstStart;
         Header *h = makeHeader({.mode = c.mode});
-        settle();
+        settle(h);
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " first start " << c.firstStart);
         EXPECT_EQ(h->productsMenu()->isVisibleTo(h), c.products);
         EXPECT_EQ(h->projectsButton()->isVisibleTo(h), c.projects);
@@ -73,7 +80,7 @@ TEST_F(HeaderTest, ModesAndFirstStartDecideWhichAreasShow)
     // Projects hidden by the screen's own flag; account area as a gap.
     ConstantsKv::isFirstStart = false;
     Header *h = makeHeader({.showProjects = false, .showAccount = false});
-    settle();
+    settle(h);
     EXPECT_FALSE(h->projectsButton()->isVisibleTo(h));
     EXPECT_TRUE(h->accountGap()->isVisibleTo(h));
     EXPECT_FALSE(h->accountButton()->isVisibleTo(h));
@@ -114,8 +121,8 @@ TEST_F(HeaderTest, StoredCustomerDecidesLoggedInAndName)
             runTask(AppLocalStorage::setLocalData(AppLocalStorage::keys.customer, *c.customer));
         ConstantsKv::userIsLogged = !c.logged;
         Header *h = makeHeader({});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ConstantsKv::userIsLogged == c.logged; }, 2000));
-        settle();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ConstantsKv::userIsLogged == c.logged; }, kvWaitLimitMs));
+        settle(h);
         EXPECT_EQ(h->accountMenuBox()->isVisibleTo(h), c.logged);
         EXPECT_EQ(h->accountButton()->isVisibleTo(h), !c.logged);
         if (c.logged) {
@@ -143,11 +150,12 @@ TEST_F(HeaderTest, LogoTapFollowsModeAndSavedFlagDoubleTapShowsVersion)
     product->onLogoTap();
     ASSERT_EQ(dialogs(), QStringList{QStringLiteral("Progetto non salvato.")});
     press(dialogTitled(window.get(), QStringLiteral("Progetto non salvato.")), QStringLiteral("NO"));
+    // Nothing may happen after "NO": a short look, not a wait for an event.
     QTest::qWait(10);
     EXPECT_EQ(nav->depth(), 3);
     product->onLogoTap();
     press(dialogTitled(window.get(), QStringLiteral("Progetto non salvato.")), QStringLiteral("SI"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return nav->top() && nav->top()->objectName() == "homeMarker"; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nav->top() && nav->top()->objectName() == "homeMarker"; }, kvWaitLimitMs));
     EXPECT_TRUE(DragDropComposer::isProjectSaved);
     // Nothing can go back from a home screen: the screens beneath are closed.
     EXPECT_EQ(nav->depth(), 1);
@@ -185,7 +193,7 @@ TEST_F(HeaderTest, LogoutAsksThenForgetsTheCustomerEvenOffline)
             offline ? QList<IReachability::Kind>{} : QList<IReachability::Kind>{IReachability::Kind::Ethernet};
         reachability->hostResolves = !offline;
         Header *h = makeHeader({});
-        ASSERT_TRUE(QTest::qWaitFor([] { return ConstantsKv::userIsLogged; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return ConstantsKv::userIsLogged; }, kvWaitLimitMs));
         const int depth = nav->depth();
 
         h->chooseAccountEntry(3);
@@ -193,7 +201,7 @@ TEST_F(HeaderTest, LogoutAsksThenForgetsTheCustomerEvenOffline)
         ASSERT_TRUE(ask);
         EXPECT_EQ(kvscreen::bodyOf(ask), QStringLiteral("Vuoi disconnetere il tuo utente?"));
         press(ask, QStringLiteral("SI"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return nav->top()->objectName() == "homeMarker"; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return nav->top()->objectName() == "homeMarker"; }, kvWaitLimitMs));
 
         EXPECT_EQ(lab->requestsTo("logout").size(), offline ? 0u : 1u);
         if (!offline) {
@@ -289,7 +297,7 @@ TEST_F(HeaderTest, ContactDialogSendsReasonAndMessageAndKeepsTheReason)
 {
     storeAccessToken();
     Header *h = makeHeader({});
-    settle();
+    settle(h);
 
     // No stored customer: the e-mail is typed; "Invia" at once is refused.
     ContactMessageDialog *dialog = openContact(h);

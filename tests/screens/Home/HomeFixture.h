@@ -25,7 +25,7 @@ protected:
         auto *home = static_cast<Home *>(nav->pushNamed(KvRoutes::home));
         QSignalSpy finished(home, &Home::loadingFinished);
         if (home->isLoading() && !home->hasError()) {
-            EXPECT_TRUE(finished.wait(5000));
+            EXPECT_TRUE(finished.wait(kvWaitLimitMs));
         }
         return home;
     }

@@ -138,7 +138,7 @@ TEST_F(HomeTest, UpdateOfferFollowsTheSetupRecord)
         EXPECT_EQ(labels, c.buttons);
         urls->opened.clear();
         press(offer, c.buttons.last());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !urls->opened.isEmpty(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !urls->opened.isEmpty(); }, kvWaitLimitMs));
         const QUrlQuery query(urls->opened.front());
         EXPECT_EQ(urls->opened.front().path(), QStringLiteral("/download"));
         EXPECT_EQ(query.queryItemValue(QStringLiteral("v")), QStringLiteral("2"));
@@ -218,7 +218,7 @@ TEST_F(HomeTest, RecentProjectsAreTheFourNewestWithShortenedTexts)
     }
     runTask(StaticFunctionComposer::setProjectStorage(stored));
     Home *home = openHome();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !home->projects()->isLoading(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !home->projects()->isLoading(); }, kvWaitLimitMs));
     RecentProjectsModel *model = home->projects()->model();
     ASSERT_EQ(model->rowCount(), 4);
     QStringList names;
@@ -240,7 +240,7 @@ TEST_F(HomeTest, RecentProjectsAreTheFourNewestWithShortenedTexts)
 TEST_F(HomeTest, NoProjectsShowFourPlaceholders)
 {
     Home *home = openHome();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !home->projects()->isLoading(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !home->projects()->isLoading(); }, kvWaitLimitMs));
     RecentProjectsModel *model = home->projects()->model();
     ASSERT_EQ(model->rowCount(), 4);
     for (int row = 0; row < 4; ++row)
@@ -262,14 +262,14 @@ TEST_F(HomeTest, StoreTilesUseTheRunsCacheAndFreeThemselvesAfterAFailure)
 
     lab->clearRequests();
     home->store()->onTapTile(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == 1; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == 1; }, kvWaitLimitMs));
     EXPECT_FALSE(opened[0].categories.empty());
     EXPECT_TRUE(opened[0].products.empty());
     EXPECT_EQ(opened[0].title, QStringLiteral("Fotolibri"));
     EXPECT_EQ(KvStaticCatalogs::KvCatalogsAll.size(), 1u);
     // Another tile with the same identifier: from the cache, no request.
     home->store()->onTapTile(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == 2; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == 2; }, kvWaitLimitMs));
     size_t asked = 0;
     for (const auto &r : lab->requestsTo("get_categories"))
         asked += r.json().value("id", 0) == 10 ? 1 : 0;
@@ -284,7 +284,7 @@ TEST_F(HomeTest, StoreTilesUseTheRunsCacheAndFreeThemselvesAfterAFailure)
     EXPECT_EQ(dialogs(), QStringList{HomeStore::failureTitle});
     home->store()->onTapTile(0);
     EXPECT_TRUE(home->store()->model()->isTapped(0));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !home->store()->model()->isTapped(0); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !home->store()->model()->isTapped(0); }, kvWaitLimitMs));
 
     home->SetHomeProject();
     EXPECT_EQ(home->titleText(), QStringLiteral("I miei progetti"));
@@ -334,8 +334,7 @@ TEST_F(HomeTest, MainMenuOfflineOffersAReloadTwice)
         openHome();
         ASSERT_TRUE(kvscreen::waitForDialog(window.get(), MainMenu::offlineTitle));
         press(dialogTitled(window.get(), MainMenu::offlineTitle), QStringLiteral("OK"));
-        QTest::qWait(20);
-        EXPECT_EQ(ConstantsKv::offlineRetryCount, round);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ConstantsKv::offlineRetryCount == round; }, kvWaitLimitMs));
         // The first two confirmations open a new home screen (whose bar asks
         // again); the third changes nothing.
         if (round < 3) {
@@ -354,7 +353,7 @@ TEST_F(HomeTest, MainMenuOpensTheFirstTabAndHandsOverSubCategoriesWithoutAsking)
     Home *home = openHome();
     MainMenu *menu = home->mainMenu();
     QSignalSpy started(menu, &MainMenu::started);
-    ASSERT_TRUE(started.wait(3000));
+    ASSERT_TRUE(started.wait(kvWaitLimitMs));
     ASSERT_GE(menu->model()->rowCount(), 2);
     // The demo's first tab is the home tab: projects and offers.
     EXPECT_EQ(menu->model()->categories().front().tag, QStringLiteral("GO_HOME"));
@@ -362,7 +361,7 @@ TEST_F(HomeTest, MainMenuOpensTheFirstTabAndHandsOverSubCategoriesWithoutAsking)
 
     lab->clearRequests();
     menu->onTapItemMenu(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->model()->busy(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->model()->busy(); }, kvWaitLimitMs));
     EXPECT_FALSE(home->categories().empty());
     EXPECT_TRUE(lab->requestsTo("get_categories").empty());
     EXPECT_EQ(menu->model()->selected(), 1);

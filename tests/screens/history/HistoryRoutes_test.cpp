@@ -45,7 +45,6 @@ TEST_F(HistoryRoutesTest, HeaderEntriesAndNamedRoutesOpenTheHistoryScreens)
     auto *promotions = qobject_cast<PromotionsScreen *>(nav->pushNamed(QStringLiteral("/promotions-screen")));
     ASSERT_NE(promotions, nullptr);
     EXPECT_EQ(promotions->promotions().size(), 1u);
-    QTest::qWait(50);
 }
 
 } // namespace

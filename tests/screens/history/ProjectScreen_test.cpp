@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStackedWidget>
 
@@ -86,7 +87,7 @@ protected:
         auto *screen = new ProjectScreen();
         QSignalSpy loaded(screen, &ProjectScreen::listLoaded);
         show(screen);
-        EXPECT_TRUE(loaded.wait(5000));
+        EXPECT_TRUE(loaded.wait(kvWaitLimitMs));
         QCoreApplication::processEvents();
         return screen;
     }
@@ -123,7 +124,7 @@ protected:
 
     static void waitIdle(ProjectScreen *screen)
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->isBusy(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->isBusy(); }, kvWaitLimitMs));
         EXPECT_FALSE(screen->isWaitingExport());
         EXPECT_TRUE(screen->importButton()->isVisibleTo(screen));
     }
@@ -158,8 +159,7 @@ TEST_F(ProjectScreenTest, CardsNewestFirstWithTheirTextsPicturesAndActions)
                 settled =
                     settled && T(model->index(row).data(ProjectCardsModel::ThumbnailStateRole).toInt()) != T::Loading;
             return settled && model->pendingDecodes() == 0;
-        },
-        5000));
+        }, kvWaitLimitMs));
     EXPECT_EQ(T(model->index(0).data(ProjectCardsModel::ThumbnailStateRole).toInt()), T::Ready);
     const QPixmap thumb = model->index(0).data(ProjectCardsModel::ThumbnailRole).value<QPixmap>();
     EXPECT_LE(thumb.width(), 2 * ItemProjectScreen::kPictureSide) << "decoded at the box's size";
@@ -206,7 +206,8 @@ TEST_F(ProjectScreenTest, MissingPhotoFilesAreReportedOnceAndOnlyTheFirstThree)
             KvPhoto(QString::number(i), root + QStringLiteral("20241/gone_%1.jpg").arg(i), 10, 10, QString(), 1, 1)));
     store({p});
     ProjectScreen *screen = openScreen();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !records.empty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !records.empty(); }, kvWaitLimitMs));
+    // No second record may follow: a short look, not a wait for an event.
     QTest::qWait(50);
     ASSERT_EQ(records.size(), 1u);
     const auto &[code, message, operation] = records.front();
@@ -246,8 +247,8 @@ TEST_F(ProjectScreenTest, ModificaAndOrdinaReopenTheProjectInTheEditor)
         ProjectScreen *screen = openScreen();
         const int depth = nav->depth();
         click(screen, 0, label);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return nav->depth() == depth + 1; }, 5000)) << label.toStdString();
-        auto *editor = qobject_cast<ComposerScreen *>(nav->top());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return nav->depth() == depth + 1; }, kvWaitLimitMs)) << label.toStdString();
+        QPointer<ComposerScreen> editor = qobject_cast<ComposerScreen *>(nav->top());
         ASSERT_NE(editor, nullptr);
         const ComposerScreen::Args &a = editor->args();
         EXPECT_EQ(a.compositionMode, 0);
@@ -265,7 +266,12 @@ TEST_F(ProjectScreenTest, ModificaAndOrdinaReopenTheProjectInTheEditor)
         EXPECT_FALSE(a.guidInPreOrder.has_value());
         nav->pop();
         nav->pop();
-        QTest::qWait(20);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return editor.isNull();
+            },
+            kvWaitLimitMs));
     }
 
     // Gone since the list loaded: told, nothing opens.
@@ -293,13 +299,14 @@ TEST_F(ProjectScreenTest, DeleteAsksFirstAndKeepsAFolderACartLineUses)
     KvModalDialog *ask = dialogTitled(window.get(), QStringLiteral("eliminazione progetto"));
     EXPECT_EQ(kvscreen::bodyOf(ask), QStringLiteral("Vuoi eliminare il progetto Nel carrello?"));
     press(ask, QStringLiteral("NO"));
+    // Nothing may happen here: a short look, not a wait for an event.
     QTest::qWait(20);
     EXPECT_EQ(names(screen).size(), 2);
 
     click(screen, 0, QStringLiteral("Elimina"));
     ASSERT_TRUE(waitForDialog(window.get(), QStringLiteral("eliminazione progetto")));
     press(dialogTitled(window.get(), QStringLiteral("eliminazione progetto")), QStringLiteral("SI"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return names(screen) == QStringList{"Da solo"}; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return names(screen) == QStringList{"Da solo"}; }, kvWaitLimitMs));
     waitIdle(screen);
     EXPECT_TRUE(QFileInfo(root + "20241").isDir()) << "a cart line still uses it";
 
@@ -349,8 +356,8 @@ TEST_F(ProjectScreenTest, CloneExportAndImportRoundTripThroughTheScreen)
     click(screen, 0, QStringLiteral("Clona"));
     ASSERT_TRUE(waitForDialog(window.get(), QStringLiteral("Clona progetto")));
     press(dialogTitled(window.get(), QStringLiteral("Clona progetto")), QStringLiteral("salva"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return names(screen) == QStringList({"Estate", "Estate"}); }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs().isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return names(screen) == QStringList({"Estate", "Estate"}); }, kvWaitLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs().isEmpty(); }, kvWaitLimitMs));
     waitIdle(screen);
 
     // Clone under a typed name.
@@ -361,8 +368,8 @@ TEST_F(ProjectScreenTest, CloneExportAndImportRoundTripThroughTheScreen)
     EXPECT_EQ(cloneDialog->input()->lineEdit()->maxLength(), 50);
     QTest::keyClicks(cloneDialog->input()->lineEdit(), QStringLiteral("Copia"));
     press(cloneDialog, QStringLiteral("salva"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return names(screen).size() == 3; }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs().isEmpty(); }, 2000)) << "a successful clone closes its dialog";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return names(screen).size() == 3; }, kvWaitLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs().isEmpty(); }, kvWaitLimitMs)) << "a successful clone closes its dialog";
     EXPECT_TRUE(names(screen).contains(QStringLiteral("Copia")));
     waitIdle(screen);
 
@@ -373,7 +380,7 @@ TEST_F(ProjectScreenTest, CloneExportAndImportRoundTripThroughTheScreen)
     click(screen, row, QStringLiteral("Esporta"));
     ASSERT_TRUE(waitForDialog(window.get(), QStringLiteral("Esporta progetto")));
     press(dialogTitled(window.get(), QStringLiteral("Esporta progetto")), QStringLiteral("procedi"));
-    ASSERT_TRUE(waitForDialog(window.get(), QStringLiteral("Export Completato"), 10000));
+    ASSERT_TRUE(waitForDialog(window.get(), QStringLiteral("Export Completato"), kvWaitLimitMs));
     EXPECT_EQ(files->proposedNames, QStringList{"Estate"});
     EXPECT_EQ(kvscreen::bodyOf(dialogTitled(window.get(), QStringLiteral("Export Completato"))),
               QStringLiteral("Troverai il progetto, nella cartella\r\n") + outside.path());
@@ -461,7 +468,7 @@ TEST_F(ProjectScreenTest, WhileAnImportRunsTheWaitingPanelShowsAndNothingElseSta
     KvPlatform::install(std::move(slow));
 
     kvLaunch(screen->importProject(), "test import");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->opened == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->opened == 1; }, kvWaitLimitMs));
     EXPECT_TRUE(screen->isWaitingExport());
     EXPECT_EQ(screen->body()->currentWidget(), screen->waitingView());
     EXPECT_FALSE(screen->importButton()->isVisibleTo(screen));

@@ -52,7 +52,7 @@ protected:
         auto *screen = new ActivePromotionsListScreen();
         QSignalSpy done(screen, &ActivePromotionsListScreen::loadFinished);
         show(screen);
-        EXPECT_TRUE(done.wait(5000));
+        EXPECT_TRUE(done.wait(kvWaitLimitMs));
         QCoreApplication::processEvents();
         return screen;
     }
@@ -61,7 +61,7 @@ protected:
     {
         QSignalSpy done(screen, &ActivePromotionsListScreen::codeFinished);
         screen->confirmButton()->click();
-        return done.wait(5000);
+        return done.wait(kvWaitLimitMs);
     }
 };
 
@@ -166,6 +166,7 @@ TEST_F(PromotionsTest, ActivatingACodeReloadsTheListOrShowsTheRefusal)
         ASSERT_TRUE(confirm(screen));
         EXPECT_TRUE(dialogs().isEmpty());
         EXPECT_EQ(screen->codeField()->text(), QStringLiteral(" nope"));
+        // Nothing may happen here: a short look, not a wait for an event.
         QTest::qWait(30);
         EXPECT_TRUE(lab->requestsTo("get_custom_promotions").empty());
     }

@@ -70,9 +70,11 @@ protected:
         show(new QWidget);
         auto *screen = new AccountProfileScreen;
         nav->push(screen, AccountProfileScreen::route);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return screen->userModel() && !screen->nations().empty(); }, 5000));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !lab->requestsTo("get_app_setup").empty(); }, 5000));
-        QTest::qWait(20);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return screen->userModel() && !screen->nations().empty(); }, kvWaitLimitMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !lab->requestsTo("get_app_setup").empty(); }, kvWaitLimitMs));
+        // The read started on opening is asked again and awaited: the screen
+        // then shows the lab's setup.
+        runTask(screen->getAppSetup());
         return screen;
     }
 
@@ -170,7 +172,7 @@ TEST_F(AccountProfileTest, PartialCustomerAndSetupWithoutCredit)
                                {AccountProfileScreen::City, "Ro"}})
         type(screen->field(which), QString::fromUtf8(text));
     screen->saveButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->mode() == AccountProfileScreen::View; }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->mode() == AccountProfileScreen::View; }, kvWaitLimitMs))
         << warningText().toStdString();
     const Json sent = lab->requestsTo("edit_profile").at(0).json();
     EXPECT_EQ(sent["id_nation"], 0);
@@ -185,11 +187,12 @@ TEST_F(AccountProfileTest, MunicipalitySuggestionsByCityAndByPostcode)
     screen->openProfileForm();
     AppInputTypeHead *city = screen->cityField();
     retype(city->input(), QStringLiteral("Mo"));
+    // Nothing may happen here: a short look, not a wait for an event.
     QTest::qWait(50);
     EXPECT_TRUE(lab->requestsTo("municipalities_data").empty()); // two characters ask nothing
     EXPECT_FALSE(city->suggestionsShown());
     QTest::keyClicks(city->input()->lineEdit(), QStringLiteral("n"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return city->suggestionsShown(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return city->suggestionsShown(); }, kvWaitLimitMs));
     EXPECT_EQ(city->rowCount(), 1);
     EXPECT_EQ(lab->requestsTo("municipalities_data").at(0).json()["city"], "Mon");
     EXPECT_FALSE(screen->lowerForm()->isVisibleTo(screen)); // nation, phone ... and the buttons make room
@@ -197,7 +200,7 @@ TEST_F(AccountProfileTest, MunicipalitySuggestionsByCityAndByPostcode)
     if (qEnvironmentVariableIsSet("KV_SHOTS"))
         window->grab().save(qEnvironmentVariable("KV_SHOTS") + "/account-suggestions.png");
     city->chooseRow(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->lowerForm()->isVisibleTo(screen); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->lowerForm()->isVisibleTo(screen); }, kvWaitLimitMs));
     EXPECT_EQ(screen->field(AccountProfileScreen::City)->text(), QStringLiteral("Monza"));
     EXPECT_EQ(screen->field(AccountProfileScreen::ZipCode)->text(), QStringLiteral("20900"));
     EXPECT_EQ(screen->field(AccountProfileScreen::Province)->text(), QStringLiteral("MB"));
@@ -205,13 +208,13 @@ TEST_F(AccountProfileTest, MunicipalitySuggestionsByCityAndByPostcode)
 
     AppInputTypeHead *zip = screen->zipField();
     retype(zip->input(), QStringLiteral("001"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return zip->suggestionsShown(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return zip->suggestionsShown(); }, kvWaitLimitMs));
     const Json byZip = lab->requestsTo("municipalities_data").back().json();
     EXPECT_EQ(byZip["zip_code"], "001");
     EXPECT_EQ(byZip["city"], "");
     EXPECT_TRUE(screen->lowerForm()->isVisibleTo(screen)); // only the city's list hides the rest
     zip->chooseRow(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->field(AccountProfileScreen::City)->text() == "Roma"; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->field(AccountProfileScreen::City)->text() == "Roma"; }, kvWaitLimitMs));
     EXPECT_EQ(screen->field(AccountProfileScreen::Province)->text(), QStringLiteral("RM"));
     EXPECT_EQ(screen->field(AccountProfileScreen::ZipCode)->text(), QStringLiteral("00184"));
 }
@@ -223,7 +226,7 @@ TEST_F(AccountProfileTest, SaveChecksTheFormSendsTheRecordAndShowsTheNewValues)
     screen->openProfileForm();
     retype(screen->field(AccountProfileScreen::ZipCode), QStringLiteral("   "));
     screen->saveButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return warning() != nullptr; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return warning() != nullptr; }, kvWaitLimitMs));
     EXPECT_EQ(warningText(), ProfileValidator::zipMessage); // blanks only count as empty
     warning()->close();
     EXPECT_EQ(screen->mode(), AccountProfileScreen::ProfileForm);
@@ -237,13 +240,13 @@ TEST_F(AccountProfileTest, SaveChecksTheFormSendsTheRecordAndShowsTheNewValues)
     lab->scriptOnce("edit_profile",
                     FakeLab::Script::reply({{"code", -101}, {"status", "error"}, {"message", "Dati rifiutati"}}));
     screen->saveButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return warning() != nullptr; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return warning() != nullptr; }, kvWaitLimitMs));
     EXPECT_EQ(warningText(), QStringLiteral("Dati rifiutati"));
     warning()->close();
     EXPECT_EQ(screen->field(AccountProfileScreen::Name)->text(), QStringLiteral("  Maria Rossi ")); // texts kept
 
     screen->saveButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->mode() == AccountProfileScreen::View; }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->mode() == AccountProfileScreen::View; }, kvWaitLimitMs))
         << warningText().toStdString();
     const Json sent = lab->requestsTo("edit_profile").back().json();
     EXPECT_EQ(sent["name"], "Maria Rossi");
@@ -329,14 +332,14 @@ TEST_F(AccountProfileTest, PasswordResetAsksFirstAndReportsTheOutcome)
     ASSERT_TRUE(kvscreen::waitForDialog(window.get(), AccountProfileScreen::passwordTitle));
     EXPECT_TRUE(dialogBody(AccountProfileScreen::passwordTitle).endsWith(QStringLiteral("demo@kelvora.example")));
     kvscreen::press(kvscreen::dialogTitled(window.get(), AccountProfileScreen::passwordTitle), "NO");
+    // Nothing may happen here: a short look, not a wait for an event.
     QTest::qWait(20);
     EXPECT_TRUE(lab->requestsTo("reset_password").empty());
 
     screen->passwordButton()->click();
     kvscreen::press(kvscreen::dialogTitled(window.get(), AccountProfileScreen::passwordTitle), "SI");
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return dialogBody(AccountProfileScreen::passwordTitle) == AccountProfileScreen::passwordSentText; },
-        5000));
+        [&] { return dialogBody(AccountProfileScreen::passwordTitle) == AccountProfileScreen::passwordSentText; }, kvWaitLimitMs));
     EXPECT_EQ(lab->requestsTo("reset_password").at(0).json()["email"], "demo@kelvora.example");
     kvscreen::closeDialogs(window.get());
 
@@ -345,7 +348,7 @@ TEST_F(AccountProfileTest, PasswordResetAsksFirstAndReportsTheOutcome)
     screen->passwordButton()->click();
     kvscreen::press(kvscreen::dialogTitled(window.get(), AccountProfileScreen::passwordTitle), "SI");
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return dialogBody(AccountProfileScreen::passwordTitle) == "Riprova più tardi"; }, 5000));
+        QTest::qWaitFor([&] { return dialogBody(AccountProfileScreen::passwordTitle) == "Riprova più tardi"; }, kvWaitLimitMs));
 }
 
 TEST_F(AccountProfileTest, DeletionRequestAsksFirstAndLeavesTheAccountInPlace)

@@ -52,7 +52,7 @@ protected:
         QNetworkAccessManager network;
         const QUrl page = LoginExternal::pageAddress(KvSettings::current().webSiteHost, provider, kAccessToken, "1");
         QNetworkReply *reply = network.get(QNetworkRequest(page));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, kvWaitLimitMs));
         reply->deleteLater();
         ASSERT_TRUE(lab->completeExternalLogin(kAccessToken.toStdString()));
     }
@@ -98,7 +98,7 @@ TEST_F(LoginExternalTest, GoogleAnswerOnTheThirdPollLogsInAndIgnoresAStaleAppleR
         window->grab().save(qEnvironmentVariable("KV_SHOTS") + "/login-welcome.png");
 
     screen->googleButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return waitScreen() != nullptr; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waitScreen() != nullptr; }, kvWaitLimitMs));
     ASSERT_EQ(urls->opened.size(), 1);
     const QUrl opened = urls->opened.at(0);
     EXPECT_EQ(opened.path(), QStringLiteral("/Services/google_auth/get_auth.aspx"));
@@ -106,7 +106,7 @@ TEST_F(LoginExternalTest, GoogleAnswerOnTheThirdPollLogsInAndIgnoresAStaleAppleR
     EXPECT_EQ(waitScreen()->provider(), QString());
     EXPECT_EQ(ConstantsKv::appleLoginResult, QStringLiteral("stale-apple-subject")); // Google clears only its own
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return nav->top() == home; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nav->top() == home; }, kvWaitLimitMs));
     EXPECT_EQ(lab->requestsTo("polling_login").size(), 3u);
     const Json firstPoll = lab->requestsTo("polling_login").at(0).json();
     EXPECT_EQ(firstPoll["apple_sub"], "");
@@ -130,14 +130,16 @@ TEST_F(LoginExternalTest, AnnullaEndsThePollingAndDropsALateAnswer)
     late.delayMs = 300;
     lab->scriptOnce("polling_login", late);
     screen->googleButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return waitScreen() != nullptr; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waitScreen() != nullptr; }, kvWaitLimitMs));
     if (qEnvironmentVariableIsSet("KV_SHOTS")) {
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
         window->grab().save(qEnvironmentVariable("KV_SHOTS") + "/login-polling.png");
     }
     ASSERT_TRUE(waitForRequests("polling_login", 1));
     waitScreen()->cancelButton()->click();
     EXPECT_EQ(nav->top(), screen);
+    // The late answer (300 ms) must come and change nothing: a look past it,
+    // not a wait for an event.
     QTest::qWait(600);
     EXPECT_EQ(lab->requestsTo("polling_login").size(), 1u); // nothing after "Annulla"
     EXPECT_TRUE(ConstantsKv::googleLoginResult.isEmpty());
@@ -154,7 +156,7 @@ TEST_F(LoginExternalTest, AppleAnswerClosesOnlyItsOwnWaitScreen)
     completeInBrowser(LoginExternal::Provider::Apple);
     lab->scriptOnce("polling_login", emptyPoll(200));
     screen->appleButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return waitScreen() != nullptr; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waitScreen() != nullptr; }, kvWaitLimitMs));
     LoginScreenPolling *wait = waitScreen();
     EXPECT_EQ(wait->provider(), QStringLiteral("APPLE"));
     EXPECT_TRUE(ConstantsKv::googleLoginResult.isEmpty()); // Apple clears both
@@ -163,12 +165,13 @@ TEST_F(LoginExternalTest, AppleAnswerClosesOnlyItsOwnWaitScreen)
     // The user opens another screen over the wait screen meanwhile.
     auto *other = new QWidget;
     nav->push(other);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return wait->pollStatus() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wait->pollStatus() == 2; }, kvWaitLimitMs));
+    // Nothing may happen here: a short look, not a wait for an event.
     QTest::qWait(50);
     EXPECT_EQ(nav->top(), other); // not closed in the user's face
     EXPECT_FALSE(ConstantsKv::appleLoginResult.isEmpty());
     nav->pop();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return nav->top() == home; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nav->top() == home; }, kvWaitLimitMs));
     const std::vector<Json> logins = externalLogins();
     ASSERT_EQ(logins.size(), 1u);
     EXPECT_EQ(logins[0]["email"], "");
@@ -182,7 +185,7 @@ TEST_F(LoginExternalTest, NoBrowserOrNoTokenEndsTheAttemptWithoutAWaitScreen)
 {
     urls->refuse = true;
     screen->googleButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !crash->errors.isEmpty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !crash->errors.isEmpty(); }, kvWaitLimitMs));
     EXPECT_TRUE(crash->errors.back().message.contains(QStringLiteral("Could not launch ")
                                                       + KvSettings::current().webSiteHost
                                                       + QStringLiteral("/Services/google_auth/get_auth.aspx")))
@@ -196,9 +199,10 @@ TEST_F(LoginExternalTest, NoBrowserOrNoTokenEndsTheAttemptWithoutAWaitScreen)
     runTask(AppLocalStorage::remove(AppLocalStorage::keys.accessToken));
     lab->script("auth", FakeLab::Script::status(500));
     screen->appleButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return crash->errors.size() == 2; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return crash->errors.size() == 2; }, kvWaitLimitMs));
     EXPECT_EQ(ConstantsKv::appleLoginResult, QStringLiteral("kept")); // failed before clearing anything
     EXPECT_TRUE(urls->opened.isEmpty());
+    // Nothing may happen here: a short look, not a wait for an event.
     QTest::qWait(20);
     EXPECT_EQ(nav->top(), screen);
     EXPECT_TRUE(lab->requestsTo("polling_login").empty());

@@ -75,7 +75,7 @@ protected:
         LoginKelvora *panel = screen->emailPanel();
         type(panel->emailInput(), email);
         panel->checkButton()->click();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return panel->step() == 3; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return panel->step() == 3; }, kvWaitLimitMs));
         return panel;
     }
 
@@ -88,7 +88,7 @@ protected:
         EXPECT_FALSE(screen->backArrow()->isVisibleTo(screen));
         type(panel->emailInput(), email);
         panel->checkButton()->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->step() == 2; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->step() == 2; }, kvWaitLimitMs));
         type(panel->passwordInput(), password);
         panel->loginButton()->click();
     }
@@ -103,7 +103,7 @@ TEST_F(LoginScreenTest, CartLeavesForLoginAndComesBackLoggedIn)
     EXPECT_EQ(nav->depth(), 1); // the login took the cart's place
 
     logIn(screen, QStringLiteral("demo@kelvora.example"), QStringLiteral("demo1234"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return nav->top() && nav->top()->objectName() == "cartMarker"; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nav->top() && nav->top()->objectName() == "cartMarker"; }, kvWaitLimitMs));
     EXPECT_TRUE(ConstantsKv::userIsLogged);
     const UserModel stored = runTask(AppLocalStorage::getUserModel());
     EXPECT_EQ(stored.id, 4242);
@@ -125,7 +125,7 @@ TEST_F(LoginScreenTest, TornaAllaHomeTakesTheLoginsPlace)
         auto *screen = new LoginScreen(fromCart ? LoginScreen::Args{KvRoutes::preorderScreen} : LoginScreen::Args{});
         nav->push(screen, LoginScreen::route);
         logIn(screen, QStringLiteral("inattivo@kelvora.example"), QStringLiteral("demo1234"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->area() == LoginScreen::Inactive; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->area() == LoginScreen::Inactive; }, kvWaitLimitMs));
         screen->homeButton()->click();
         ASSERT_TRUE(nav->top());
         EXPECT_EQ(nav->top()->objectName(), fromCart ? QStringLiteral("cartMarker") : QStringLiteral("homeMarker"));
@@ -162,7 +162,7 @@ TEST_F(LoginScreenTest, FailedEmailCheckKeepsTheStep)
     }
     // With the backend answering again the same tap leads on.
     panel->checkButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->step() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->step() == 2; }, kvWaitLimitMs));
 }
 
 TEST_F(LoginScreenTest, WithoutReturnRouteTheScreenIsPopped)
@@ -171,7 +171,7 @@ TEST_F(LoginScreenTest, WithoutReturnRouteTheScreenIsPopped)
     auto *screen = new LoginScreen(LoginScreen::Args{});
     nav->push(screen, LoginScreen::route);
     logIn(screen, QStringLiteral("demo@kelvora.example"), QStringLiteral("demo1234"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return nav->top() == home; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nav->top() == home; }, kvWaitLimitMs));
     EXPECT_TRUE(ConstantsKv::userIsLogged);
 }
 
@@ -203,13 +203,13 @@ TEST_F(LoginScreenTest, InactiveAccountShowsItsPanelAndResendGoesBackToWelcome)
 {
     auto *screen = show(new LoginScreen(LoginScreen::Args{}));
     logIn(screen, QStringLiteral("inattivo@kelvora.example"), QStringLiteral("demo1234"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->area() == LoginScreen::Inactive; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->area() == LoginScreen::Inactive; }, kvWaitLimitMs));
     EXPECT_EQ(screen->inactiveEmail(), QStringLiteral("inattivo@kelvora.example"));
     EXPECT_FALSE(screen->inactiveMessage().isEmpty());
     EXPECT_FALSE(ConstantsKv::userIsLogged);
     EXPECT_TRUE(screen->backArrow()->isVisibleTo(screen));
     screen->resendButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->area() == LoginScreen::Welcome; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->area() == LoginScreen::Welcome; }, kvWaitLimitMs));
     EXPECT_TRUE(dialogs().isEmpty());
 }
 
@@ -225,7 +225,7 @@ TEST_F(LoginScreenTest, NewAddressRegistersInTheThirdStepAndLandsOnTheInactivePa
     panel->backButton()->click();
     ASSERT_EQ(panel->step(), 1);
     panel->checkButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->step() == 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->step() == 3; }, kvWaitLimitMs));
     for (const auto &check : lab->requestsTo("login"))
         EXPECT_EQ(check.json()["password"], "") << check.body;
     EXPECT_EQ(panel->heldPassword(), QStringLiteral("segreta1")); // held texts survive a change of step
@@ -251,7 +251,7 @@ TEST_F(LoginScreenTest, NewAddressRegistersInTheThirdStepAndLandsOnTheInactivePa
     if (qEnvironmentVariableIsSet("KV_SHOTS"))
         window->grab().save(qEnvironmentVariable("KV_SHOTS") + "/login-register.png");
     panel->registerButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->area() == LoginScreen::Inactive; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->area() == LoginScreen::Inactive; }, kvWaitLimitMs));
     const Json created = lab->requestsTo("create_new_profile").at(0).json();
     EXPECT_EQ(created["email"], "nuovo@kelvora.example");
     EXPECT_EQ(created["password"], "segreta1");
@@ -274,7 +274,7 @@ TEST_F(LoginScreenTest, RegistrationFailuresAndAnUnusableAddressKeepTheStep)
 
     type(panel->emailInput(), QStringLiteral("@kelvora.example"));
     panel->checkButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->step() == 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->step() == 3; }, kvWaitLimitMs));
     type(panel->passwordInput(), QStringLiteral("x"));
     panel->termsBox()->click();
     lab->scriptOnce(
@@ -325,7 +325,7 @@ TEST_F(LoginScreenTest, FailedResendEndsTheWaitAndShowsTheError)
 {
     auto *screen = show(new LoginScreen(LoginScreen::Args{}));
     logIn(screen, QStringLiteral("inattivo@kelvora.example"), QStringLiteral("demo1234"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->area() == LoginScreen::Inactive; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->area() == LoginScreen::Inactive; }, kvWaitLimitMs));
     lab->scriptOnce("resend_activation_mail",
                     FakeLab::Script::reply({{"code", -101}, {"status", "error"}, {"message", "Invio non riuscito"}}));
     screen->resendButton()->click();
@@ -352,10 +352,11 @@ TEST_F(LoginScreenTest, AnotherCustomersProjectsAreRemovedOnlyAfterConfirmation)
         EXPECT_EQ(runTask(AppLocalStorage::getUserModel()).id, 77); // nothing stored yet
         kvscreen::press(kvscreen::dialogTitled(window.get(), LoginScreen::changeUserTitle), confirm ? "SI" : "NO");
         if (confirm) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return nav->top() == home; }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return nav->top() == home; }, kvWaitLimitMs));
             EXPECT_EQ(runTask(AppLocalStorage::getUserModel()).id, 4242);
             EXPECT_FALSE(runTask(AppLocalStorage::getLocalData(QStringLiteral("Project"))).has_value());
         } else {
+            // Nothing may happen here: a short look, not a wait for an event.
             QTest::qWait(50);
             EXPECT_EQ(nav->top(), screen);
             EXPECT_EQ(runTask(AppLocalStorage::getUserModel()).id, 77);
@@ -388,7 +389,7 @@ TEST_F(LoginScreenTest, LogoutForgetsTheCustomerAndEveryTokenWhateverTheBackendS
         return std::any_of(tokens.begin(), tokens.end(),
                            [&](const QString &k) { return credentials->secrets.contains(k); });
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !anyTokenLeft(); }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !anyTokenLeft(); }, kvWaitLimitMs))
         << credentials->secrets.keys().join(",").toStdString();
     EXPECT_TRUE(credentials->secrets.contains(AppLocalStorage::keys.accessToken)); // the application's own stays
     EXPECT_EQ(lab->requestsTo("logout").at(0).json()["token_user"],
@@ -429,7 +430,7 @@ TEST_F(LoginScreenTest, PanelsShowWhatTheStateAllows)
     LoginKelvora *panel = screen->emailPanel();
     type(panel->emailInput(), QStringLiteral("demo@kelvora.example"));
     panel->checkButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->step() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->step() == 2; }, kvWaitLimitMs));
     EXPECT_EQ(panel->heldEmail(), QStringLiteral("demo@kelvora.example"));
     EXPECT_EQ(panel->passwordInput()->lineEdit()->echoMode(), QLineEdit::Password);
     EXPECT_TRUE(panel->passwordInput()->lineEdit()->hasFocus());
@@ -446,13 +447,13 @@ TEST_F(LoginScreenTest, PanelsShowWhatTheStateAllows)
                     FakeLab::Script::reply({{"code", -133}, {"message", ""}, {"kv_value", "x@kelvora.example"}}));
     logIn(screen, QStringLiteral("x@kelvora.example"), QStringLiteral("pw"));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return lab->requestsTo("login").size() == 3u && !screen->emailPanel()->isBusy(); }, 5000));
+        [&] { return lab->requestsTo("login").size() == 3u && !screen->emailPanel()->isBusy(); }, kvWaitLimitMs));
     EXPECT_EQ(screen->area(), LoginScreen::Welcome);
     EXPECT_TRUE(screen->inactiveMessage().isEmpty());
 
     // "Torna alla home" of a screen opened by the cart leads to the cart.
     logIn(screen, QStringLiteral("inattivo@kelvora.example"), QStringLiteral("demo1234"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->area() == LoginScreen::Inactive; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->area() == LoginScreen::Inactive; }, kvWaitLimitMs));
     screen->homeButton()->click();
     ASSERT_TRUE(nav->top());
     EXPECT_EQ(nav->top()->objectName(), QStringLiteral("cartMarker"));
@@ -463,7 +464,7 @@ TEST_F(LoginScreenTest, PanelsShowWhatTheStateAllows)
     storeCustomer();
     ConstantsKv::userIsLogged = true;
     screen = show(new LoginScreen(LoginScreen::Args{}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->logoutButton()->isVisibleTo(screen); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->logoutButton()->isVisibleTo(screen); }, kvWaitLimitMs));
     EXPECT_FALSE(screen->googleButton()->isVisibleTo(screen));
     EXPECT_FALSE(screen->appleButton()->isVisibleTo(screen));
     screen->emailButton()->click();

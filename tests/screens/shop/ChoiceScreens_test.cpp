@@ -144,6 +144,7 @@ TEST_F(ChoiceScreensTest, SubThemesSelectAllProseguiAndAutoContinue)
 {
     auto *eight = new SubThemesProductScreen({variant(102, 1023), product(102), themeWith(8)});
     nav->push(eight);
+    // Nothing may happen here: a short look, not a wait for an event.
     QTest::qWait(10);
     EXPECT_EQ(ShopHandOver::lastTarget, ShopHandOver::Target::None);
     EXPECT_TRUE(eight->selectAllButton()->text().contains(QStringLiteral("Seleziona Tutti")));
@@ -170,6 +171,7 @@ TEST_F(ChoiceScreensTest, SubThemesSelectAllProseguiAndAutoContinue)
 
     auto *three = new SubThemesProductScreen({variant(102, 1023), product(102), themeWith(3)});
     nav->push(three);
+    // Nothing may happen here: a short look, not a wait for an event.
     QTest::qWait(10);
     EXPECT_EQ(three->selection().entries().size(), 3u);
     EXPECT_TRUE(three->selectAllButton()->text().contains(QStringLiteral("Deseleziona Tutti")));

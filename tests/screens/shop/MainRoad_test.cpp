@@ -95,7 +95,11 @@ TEST_F(MainRoadTest, EveryPhotoTypeEndsWhereItShould)
             sheet->chooseFormat(2);
             sheet->pressContinue();
         }
-        QTest::qWait(20);
+        EXPECT_TRUE(waitFor([&] {
+            return nav->top() && qstrcmp(nav->top()->metaObject()->className(), c.screen) == 0
+                && ShopHandOver::lastTarget == c.handOver
+                && (!c.message || dialogText().contains(QString::fromUtf8(c.message)));
+        }));
         EXPECT_EQ(ShopHandOver::lastTarget, c.handOver);
         if (c.screen) {
             ASSERT_TRUE(nav->top());

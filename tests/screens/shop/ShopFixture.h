@@ -3,7 +3,7 @@
 // A fake lab, a window with the application's navigator and routes, and
 // fresh shop state for each test.
 
-#include "services/LabFixture.h"
+#include "support/LabFixture.h"
 
 #include "catalogs/KvStaticCatalogs.h"
 #include "composer/DragDropComposer.h"
@@ -43,7 +43,6 @@ protected:
         StaticBreadCrumpManager::resetForTests();
         KvStaticCatalogs::resetForTests();
         ShopHandOver::resetForTests();
-        KvCartService::resetForTests();
         window = std::make_unique<QWidget>();
         window->resize(1400, 900);
         nav = new Navigator(window.get());
@@ -67,12 +66,11 @@ protected:
         // Image loads keep their connections open; the lab would wait for them.
         KvImageCache::network().clearConnectionCache();
         LabTest::TearDown();
-        KvCartService::resetForTests();
     }
 
     template <class T> T *top() const { return qobject_cast<T *>(nav->top()); }
 
-    template <class Pred> bool waitFor(Pred pred, int ms = 5000) { return QTest::qWaitFor(pred, ms); }
+    template <class Pred> bool waitFor(Pred pred, int ms = kvWaitLimitMs) { return QTest::qWaitFor(pred, ms); }
 
     QList<QDialog *> dialogs() const
     {

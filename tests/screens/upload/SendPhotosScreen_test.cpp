@@ -21,7 +21,7 @@ protected:
     }
     bool waitEnded()
     {
-        return QTest::qWaitFor([&] { return !screen->run()->active(); }, 10000);
+        return QTest::qWaitFor([&] { return !screen->run()->active(); }, kvWaitLimitMs);
     }
     static bool shown(QWidget *w) { return w->isVisibleTo(w->window()); }
 
@@ -54,7 +54,7 @@ TEST_F(SendPhotosScreenTest, ProgressStopPlayAndTheEndOfTheOrder)
     EXPECT_TRUE(shown(screen->stopButton()));
     EXPECT_FALSE(shown(screen->playButton()));
     EXPECT_FALSE(shown(screen->backButton()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->run()->handledCount() >= 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->run()->handledCount() >= 1; }, kvWaitLimitMs));
     QCoreApplication::processEvents();
     EXPECT_LT(screen->gridModel()->rowCount(), 3); // a handled photo leaves the grid
     EXPECT_EQ(screen->descriptionLabel()->text(), "Prodotto 1011");
@@ -73,7 +73,7 @@ TEST_F(SendPhotosScreenTest, ProgressStopPlayAndTheEndOfTheOrder)
     EXPECT_TRUE(lab->requestsTo("insert_into_cart").empty());
 
     screen->playButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->run()->cartDone(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->run()->cartDone(); }, kvWaitLimitMs));
     QCoreApplication::processEvents();
     EXPECT_EQ(screen->bodyStack()->currentWidget(), screen->cartPanel());
     EXPECT_EQ(screen->cartMessageLabel()->text(), KvUploadRun::cartDoneText);
@@ -109,6 +109,7 @@ TEST_F(SendPhotosScreenTest, WithoutLoginNothingIsSent)
     runTask(AppLocalStorage::remove(AppLocalStorage::keys.customer));
     ConstantsKv::userIsLogged = false;
     open(twoLines());
+    // Nothing may happen here: a short look, not a wait for an event.
     QTest::qWait(50);
     EXPECT_EQ(screen->titleLabel()->text(), SendPhotosScreen::loginTitle);
     EXPECT_TRUE(lab->requestsTo("uploads").empty());
@@ -150,7 +151,7 @@ TEST_F(SendPhotosScreenTest, EveryStopLeadsBackToTheCart)
                          {printsLine(QStringLiteral("P"), {photoFile(QStringLiteral("p.jpg"))})})}),
                      SendPhotosScreen::route);
         screen = qobject_cast<SendPhotosScreen *>(nav->top());
-        ASSERT_TRUE(kvscreen::waitForDialog(window.get(), c.title, 10000));
+        ASSERT_TRUE(kvscreen::waitForDialog(window.get(), c.title, kvWaitLimitMs));
         KvModalDialog *dialog = kvscreen::dialogTitled(window.get(), c.title);
         EXPECT_FALSE(kvscreen::bodyOf(dialog).isEmpty());
         ASSERT_TRUE(waitEnded());

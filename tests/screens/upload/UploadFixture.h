@@ -22,8 +22,6 @@ protected:
     void SetUp() override
     {
         ScreenTest::SetUp();
-        KvChanges::resetForTests();
-        KvCartService::resetForTests();
         storeAccessToken();
         storeCustomer();
         ConstantsKv::userIsLogged = true;

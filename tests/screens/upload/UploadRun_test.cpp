@@ -34,7 +34,7 @@ protected:
     void keepCart() { lab->script("insert_into_cart", FakeLab::Script::reply(codeReply(200))); }
     bool waitEnded()
     {
-        return QTest::qWaitFor([&] { return !run->active(); }, 10000);
+        return QTest::qWaitFor([&] { return !run->active(); }, kvWaitLimitMs);
     }
 
     Json sentOrder()
@@ -246,7 +246,7 @@ TEST_F(UploadRunTest, StopLetsThePhotoFinishAndPlayStartsAgainWithoutSendingTwic
     start({line});
     lab->script("uploads", FakeLab::Script::delay(60));
     run->play();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return run->handledCount() >= 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run->handledCount() >= 1; }, kvWaitLimitMs));
     run->stop();
     EXPECT_EQ(run->skipPauseMs(), 0);
     ASSERT_TRUE(waitEnded());
@@ -297,7 +297,7 @@ TEST_F(UploadRunTest, TheLabNotKnowingTheUserLogsOut)
     EXPECT_EQ(failures[0].kind, Failure::Kind::LoggedOut);
     EXPECT_FALSE(ConstantsKv::userIsLogged);
     run->logOut();
-    ASSERT_TRUE(QTest::qWaitFor([] { return !runTask(AppLocalStorage::getUserModel()).id.has_value(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !runTask(AppLocalStorage::getUserModel()).id.has_value(); }, kvWaitLimitMs));
 }
 
 TEST_F(UploadRunTest, AFailedCheckOrAMissingFileStopsTheRunWithTheFailureShown)

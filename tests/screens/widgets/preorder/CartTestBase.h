@@ -4,7 +4,7 @@
 
 #include "screens/widgets/preorder/CartFixtures.h"
 #include "screens/widgets/preorder/KvCartService.h"
-#include "services/LabFixture.h"
+#include "support/LabFixture.h"
 #include "utils/KvChanges.h"
 
 class CartTest : public LabTest {
@@ -12,8 +12,6 @@ protected:
     void SetUp() override
     {
         LabTest::SetUp();
-        KvChanges::resetForTests();
-        KvCartService::resetForTests();
         storeAccessToken();
     }
 

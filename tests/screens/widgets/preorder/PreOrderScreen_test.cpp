@@ -184,7 +184,7 @@ protected:
         screen = std::make_unique<PreOrderScreen>(PreOrderScreen::Args{std::move(incoming)});
         screen->resize(1280, 900);
         screen->show();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return screen->isMerged() && !screen->quotation()->isQuoting(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return screen->isMerged() && !screen->quotation()->isQuoting(); }, kvWaitLimitMs));
         QCoreApplication::processEvents();
         return screen.get();
     }
@@ -284,10 +284,10 @@ TEST_F(PreOrderScreenTest, StaleQuotationIsIgnored)
     auto first = runFirst();
     ASSERT_TRUE(waitForRequests("get_quote", 2));
     auto second = runSecond();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return secondDone; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return secondDone; }, kvWaitLimitMs));
     EXPECT_EQ(quotation->quotation()->productPriceDiscount, "NUOVO");
     EXPECT_TRUE(quotation->isQuoting()); // the older request is still out
-    ASSERT_TRUE(QTest::qWaitFor([&] { return firstDone; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstDone; }, kvWaitLimitMs));
     EXPECT_EQ(quotation->quotation()->productPriceDiscount, "NUOVO");
     EXPECT_FALSE(quotation->isQuoting());
 }
@@ -305,7 +305,7 @@ TEST_F(PreOrderScreenTest, CopiesChangeIsStoredAndQuoted)
     QCoreApplication::processEvents();
     EXPECT_TRUE(card->priceLabel()->text().isEmpty() || screen->quotation()->isQuoting());
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return lab->requestsTo("get_quote").size() == 2 && !screen->quotation()->isQuoting(); }, 3000));
+        [&] { return lab->requestsTo("get_quote").size() == 2 && !screen->quotation()->isQuoting(); }, kvWaitLimitMs));
     EXPECT_EQ(storedCart()[0]->num_cpy_composer, 2);
     EXPECT_EQ(lab->requestsTo("get_quote").back().json()["quote_details"][0]["number_of_copies"], "2");
     EXPECT_NE(card->priceLabel()->text(), before);

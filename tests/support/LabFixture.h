@@ -76,7 +76,9 @@ protected:
 
     void TearDown() override
     {
-        // Let log records that tests started without waiting reach this lab.
+        // Log records that tests started without waiting get a moment to reach
+        // this lab. Nothing is checked after it and no event marks their
+        // end, so this is a grace period, not a wait for a result.
         QTest::qWait(20);
         NetworkCallUtils::manager().clearConnectionCache();
         lab.reset();
@@ -110,10 +112,10 @@ protected:
         return requests.empty() ? std::string() : requests.back().body;
     }
 
-    // Waits (briefly) until `count` requests reached `endpoint`.
+    // Waits until `count` requests reached `endpoint`.
     bool waitForRequests(const std::string &endpoint, size_t count)
     {
-        return QTest::qWaitFor([&] { return lab->requestsTo(endpoint).size() >= count; }, 3000);
+        return QTest::qWaitFor([&] { return lab->requestsTo(endpoint).size() >= count; }, kvWaitLimitMs);
     }
 
     // The remote log records with `code` that reached the lab, in arrival
@@ -128,10 +130,10 @@ protected:
         }
         return out;
     }
-    // Waits (briefly) until `count` log records with `code` arrived.
+    // Waits until `count` log records with `code` arrived.
     bool waitForLogRecords(qint64 code, size_t count = 1)
     {
-        return QTest::qWaitFor([&] { return logRecords(code).size() >= count; }, 3000);
+        return QTest::qWaitFor([&] { return logRecords(code).size() >= count; }, kvWaitLimitMs);
     }
 
     QString storeFileText()
