@@ -11,6 +11,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <random>
 #include <set>
@@ -355,6 +356,48 @@ struct FakeLab::Impl {
 
     // -- endpoints ------------------------------------------------------------
 
+    // Each endpoint's reply, with what the endpoint was sent; called with the
+    // lab's lock held.
+    using Handler = Json (Impl::*)(const Json &body, const Request &request);
+
+    static const std::map<std::string, Handler> &handlers()
+    {
+        static const std::map<std::string, Handler> table = {
+            {"auth", &Impl::auth},
+            {"login", &Impl::login},
+            {"google_auth", &Impl::googleAuth},
+            {"polling_login", &Impl::pollingLogin},
+            {"create_new_profile", &Impl::createNewProfile},
+            {"resend_activation_mail", &Impl::mailSent},
+            {"reset_password", &Impl::mailSent},
+            {"reset_email", &Impl::resetEmail},
+            {"edit_profile", &Impl::editProfile},
+            {"delete_profile", &Impl::deleteProfile},
+            {"logout", &Impl::logout},
+            {"nations_list", &Impl::nationsList},
+            {"municipalities_data", &Impl::municipalitiesData},
+            {"get_app_setup", &Impl::appSetup},
+            {"get_categories", &Impl::categories},
+            {"get_product", &Impl::product},
+            {"get_product_design", &Impl::productDesign},
+            {"get_elements_design", &Impl::elementsDesign},
+            {"get_compatible_products", &Impl::compatibleProducts},
+            {"get_client_message", &Impl::clientMessage},
+            {"get_quote", &Impl::quote},
+            {"get_order_list", &Impl::orderList},
+            {"get_orderdetails", &Impl::orderDetails},
+            {"get_custom_promotions", &Impl::customPromotions},
+            {"set_custom_promotion", &Impl::setCustomPromotion},
+            {"insert_into_cart", &Impl::insertIntoCart},
+            {"convert_json_to_wxml", &Impl::convertJsonToWxml},
+            {"send_data_log", &Impl::acknowledge},
+            {"set_stat_app", &Impl::acknowledge},
+            {"send_internal_email", &Impl::sendInternalEmail},
+            {"uploads", &Impl::upload},
+        };
+        return table;
+    }
+
     Json handle(const std::string &endpoint, const Json &body, const Request &request)
     {
         std::lock_guard lock(mutex);
@@ -364,216 +407,282 @@ struct FakeLab::Impl {
             if (!accessTokens.count(token))
                 return failure(-100, "Token di accesso scaduto", false);
         }
-        const Json &d = data;
-        if (endpoint == "auth") {
-            const std::string id = textOf(body, "client_id"), secret = textOf(body, "client_secret");
-            if (id.size() != 36 || secret.size() != 36
-                || (!options.clientId.empty() && (id != options.clientId || secret != options.clientSecret)))
-                return failure(-1, "Credenziali dell'applicazione non valide");
-            const std::string token = "lab-at-" + randomHex(32);
-            accessTokens.insert(token);
-            return ok({{"expires_in", "3600"}, {"access_token", token}, {"refresh_token", "lab-rt-" + randomHex(16)}});
+        const auto it = handlers().find(endpoint);
+        if (it == handlers().end())
+            return failure(-404, "Endpoint sconosciuto: " + endpoint);
+        return (this->*(it->second))(body, request);
+    }
+
+    // The demo data, which no reply changes.
+    const Json &demo() const { return data; }
+
+    Json auth(const Json &body, const Request &)
+    {
+        const std::string id = textOf(body, "client_id"), secret = textOf(body, "client_secret");
+        if (id.size() != 36 || secret.size() != 36
+            || (!options.clientId.empty() && (id != options.clientId || secret != options.clientSecret)))
+            return failure(-1, "Credenziali dell'applicazione non valide");
+        const std::string token = "lab-at-" + randomHex(32);
+        accessTokens.insert(token);
+        return ok({{"expires_in", "3600"}, {"access_token", token}, {"refresh_token", "lab-rt-" + randomHex(16)}});
+    }
+
+    Json googleAuth(const Json &body, const Request &)
+    {
+        const std::string token = textOf(body, "access_token");
+        auto it = googlePolled.find(token);
+        if (it == googlePolled.end() || it->second.empty() || it->second != textOf(body, "google_code"))
+            return failure(-1, "Accesso Google non riuscito");
+        const Json &profile = demo()["users"].value("google_profile", Json::object());
+        googleGranted[token] = lower(profile.value("email", ""));
+        googlePolled.erase(it);
+        return ok({{"expires_in", "3600"},
+                   {"access_token", "lab-google-at-" + randomHex(16)},
+                   {"refresh_token", "lab-google-rt-" + randomHex(16)},
+                   {"user_info", profile}});
+    }
+
+    Json pollingLogin(const Json &body, const Request &)
+    {
+        const std::string token = textOf(body, "access_token");
+        const bool apple = textOf(body, "apple_sub") == "APPLE";
+        auto &pending = apple ? appleSubjects : googleCodes;
+        auto it = pending.find(token);
+        Json reply = Json::object();
+        reply["code"] = 200;
+        reply["status"] = "ok";
+        reply["message"] = it == pending.end() ? std::string() : it->second;
+        if (it != pending.end()) {
+            (apple ? applePolled : googlePolled)[token] = it->second;
+            pending.erase(it);
         }
-        if (endpoint == "login")
-            return login(body);
-        if (endpoint == "google_auth") {
-            const std::string token = textOf(body, "access_token");
-            auto it = googlePolled.find(token);
-            if (it == googlePolled.end() || it->second.empty() || it->second != textOf(body, "google_code"))
-                return failure(-1, "Accesso Google non riuscito");
-            const Json &profile = d["users"].value("google_profile", Json::object());
-            googleGranted[token] = lower(profile.value("email", ""));
-            googlePolled.erase(it);
-            return ok({{"expires_in", "3600"},
-                       {"access_token", "lab-google-at-" + randomHex(16)},
-                       {"refresh_token", "lab-google-rt-" + randomHex(16)},
-                       {"user_info", profile}});
-        }
-        if (endpoint == "polling_login") {
-            const std::string token = textOf(body, "access_token");
-            const bool apple = textOf(body, "apple_sub") == "APPLE";
-            auto &pending = apple ? appleSubjects : googleCodes;
-            auto it = pending.find(token);
-            Json reply = Json::object();
-            reply["code"] = 200;
-            reply["status"] = "ok";
-            reply["message"] = it == pending.end() ? std::string() : it->second;
-            if (it != pending.end()) {
-                (apple ? applePolled : googlePolled)[token] = it->second;
-                pending.erase(it);
-            }
-            return reply;
-        }
-        if (endpoint == "create_new_profile") {
-            const std::string email = textOf(body, "email");
-            if (email.find('@') == std::string::npos)
-                return failure(-101, "Indirizzo e-mail non valido");
-            if (userByEmail(email))
-                return failure(-101, "Esiste già un profilo con questo indirizzo e-mail");
-            Json user = {{"email", email},
-                         {"password", textOf(body, "password")},
-                         {"active", false},
-                         {"customer",
-                          {{"id", 9000 + static_cast<long long>(users.size())},
-                           {"name", ""},
-                           {"mailing_list", intOf(body, "mailing_list")}}}};
-            users.push_back(user);
-            return ok({{"message", "Profilo creato: controlla la tua casella per attivarlo"}});
-        }
-        if (endpoint == "resend_activation_mail" || endpoint == "reset_password")
-            return ok({{"message", "Ti abbiamo inviato una e-mail"}});
-        if (endpoint == "reset_email" || endpoint == "edit_profile" || endpoint == "delete_profile") {
-            Json *user = userByToken(textOf(body, "token_user"));
-            if (!user && options.checkTokens)
-                return failure(-101, "Utente non autenticato");
-            if (endpoint == "reset_email")
-                return ok({{"message", "Ti abbiamo inviato una e-mail per confermare il nuovo indirizzo"}});
-            if (endpoint == "delete_profile")
-                return ok({{"message", "Richiesta di cancellazione ricevuta"}});
-            if (!user)
-                return ok({{"message", "Profilo aggiornato"}});
-            Json &customer = (*user)["customer"];
-            for (const char *k :
-                 {"name", "address", "civic", "city", "province", "zip_code", "near", "id_nation", "phone",
-                  "vat_number", "fiscal_code", "email_pec", "unique_code_fe", "public_administration", "mailing_list"})
-                if (body.contains(k))
-                    customer[k] = body[k];
-            if (body.contains("mobile"))
-                customer["gsm"] = body["mobile"];
+        return reply;
+    }
+
+    Json createNewProfile(const Json &body, const Request &)
+    {
+        const std::string email = textOf(body, "email");
+        if (email.find('@') == std::string::npos)
+            return failure(-101, "Indirizzo e-mail non valido");
+        if (userByEmail(email))
+            return failure(-101, "Esiste già un profilo con questo indirizzo e-mail");
+        Json user = {{"email", email},
+                     {"password", textOf(body, "password")},
+                     {"active", false},
+                     {"customer",
+                      {{"id", 9000 + static_cast<long long>(users.size())},
+                       {"name", ""},
+                       {"mailing_list", intOf(body, "mailing_list")}}}};
+        users.push_back(user);
+        return ok({{"message", "Profilo creato: controlla la tua casella per attivarlo"}});
+    }
+
+    Json mailSent(const Json &, const Request &) { return ok({{"message", "Ti abbiamo inviato una e-mail"}}); }
+
+    // The profile requests need a logged-in customer when tokens are checked.
+    bool refusedProfileRequest(const Json &body)
+    {
+        return !userByToken(textOf(body, "token_user")) && options.checkTokens;
+    }
+
+    Json resetEmail(const Json &body, const Request &)
+    {
+        if (refusedProfileRequest(body))
+            return failure(-101, "Utente non autenticato");
+        return ok({{"message", "Ti abbiamo inviato una e-mail per confermare il nuovo indirizzo"}});
+    }
+
+    Json deleteProfile(const Json &body, const Request &)
+    {
+        if (refusedProfileRequest(body))
+            return failure(-101, "Utente non autenticato");
+        return ok({{"message", "Richiesta di cancellazione ricevuta"}});
+    }
+
+    Json editProfile(const Json &body, const Request &)
+    {
+        Json *user = userByToken(textOf(body, "token_user"));
+        if (!user && options.checkTokens)
+            return failure(-101, "Utente non autenticato");
+        if (!user)
             return ok({{"message", "Profilo aggiornato"}});
+        Json &customer = (*user)["customer"];
+        for (const char *k :
+             {"name", "address", "civic", "city", "province", "zip_code", "near", "id_nation", "phone", "vat_number",
+              "fiscal_code", "email_pec", "unique_code_fe", "public_administration", "mailing_list"})
+            if (body.contains(k))
+                customer[k] = body[k];
+        if (body.contains("mobile"))
+            customer["gsm"] = body["mobile"];
+        return ok({{"message", "Profilo aggiornato"}});
+    }
+
+    Json logout(const Json &body, const Request &)
+    {
+        userTokens.erase(textOf(body, "token_user"));
+        return ok();
+    }
+
+    Json nationsList(const Json &, const Request &)
+    {
+        return ok({{"nations", demo()["nations"].value("nations", Json::array())}});
+    }
+
+    Json municipalitiesData(const Json &body, const Request &)
+    {
+        const std::string city = lower(textOf(body, "city")), zip = textOf(body, "zip_code");
+        Json found = Json::array();
+        for (const Json &m : demo()["municipalities"].value("municipalities", Json::array())) {
+            const bool cityOk = city.empty() || lower(m.value("city", "")).rfind(city, 0) == 0;
+            const bool zipOk = zip.empty() || m.value("zip_code", "").rfind(zip, 0) == 0;
+            if (cityOk && zipOk)
+                found.push_back(m);
         }
-        if (endpoint == "logout") {
-            userTokens.erase(textOf(body, "token_user"));
-            return ok();
+        return ok({{"municipalities", found}});
+    }
+
+    Json appSetup(const Json &body, const Request &)
+    {
+        Json setup = demo()["setup"];
+        const Json offers = setup.value("update_offers", Json::object());
+        setup.erase("update_offers");
+        if (!options.updateOffer.empty() && offers.contains(options.updateOffer))
+            for (auto it = offers[options.updateOffer].begin(); it != offers[options.updateOffer].end(); ++it)
+                setup[it.key()] = it.value();
+        setup["code"] = 200;
+        setup["message"] = "OK";
+        setup["user_is_logged"] = userByToken(textOf(body, "token_user")) ? 1 : 0;
+        return setup;
+    }
+
+    Json categories(const Json &body, const Request &)
+    {
+        const Json &d = demo();
+        const long long id = intOf(body, "id");
+        if (id == 0) {
+            Json roots = d["categories"].value("root", Json::array());
+            if (intOf(body, "get_two_level") == 1)
+                for (Json &c : roots) {
+                    const Json &node = d["categories"]["nodes"].value(std::to_string(c.value("id", 0)), Json::object());
+                    c["categories"] = node.value("categories", Json::array());
+                }
+            return ok({{"categories", roots}});
         }
-        if (endpoint == "nations_list")
-            return ok({{"nations", d["nations"].value("nations", Json::array())}});
-        if (endpoint == "municipalities_data") {
-            const std::string city = lower(textOf(body, "city")), zip = textOf(body, "zip_code");
-            Json found = Json::array();
-            for (const Json &m : d["municipalities"].value("municipalities", Json::array())) {
-                const bool cityOk = city.empty() || lower(m.value("city", "")).rfind(city, 0) == 0;
-                const bool zipOk = zip.empty() || m.value("zip_code", "").rfind(zip, 0) == 0;
-                if (cityOk && zipOk)
-                    found.push_back(m);
-            }
-            return ok({{"municipalities", found}});
-        }
-        if (endpoint == "get_app_setup") {
-            Json setup = d["setup"];
-            const Json offers = setup.value("update_offers", Json::object());
-            setup.erase("update_offers");
-            if (!options.updateOffer.empty() && offers.contains(options.updateOffer))
-                for (auto it = offers[options.updateOffer].begin(); it != offers[options.updateOffer].end(); ++it)
-                    setup[it.key()] = it.value();
-            setup["code"] = 200;
-            setup["message"] = "OK";
-            setup["user_is_logged"] = userByToken(textOf(body, "token_user")) ? 1 : 0;
-            return setup;
-        }
-        if (endpoint == "get_categories") {
-            const long long id = intOf(body, "id");
-            if (id == 0) {
-                Json roots = d["categories"].value("root", Json::array());
-                if (intOf(body, "get_two_level") == 1)
-                    for (Json &c : roots) {
-                        const Json &node =
-                            d["categories"]["nodes"].value(std::to_string(c.value("id", 0)), Json::object());
-                        c["categories"] = node.value("categories", Json::array());
-                    }
-                return ok({{"categories", roots}});
-            }
-            const Json &node = d["categories"]["nodes"].value(std::to_string(id), Json::object());
-            Json reply = ok();
-            if (node.contains("categories"))
-                reply["categories"] = node["categories"];
-            if (node.contains("products"))
-                reply["products"] = node["products"];
-            return reply;
-        }
-        if (endpoint == "get_product") {
-            const std::string key = std::to_string(intOf(body, "id"));
-            if (!d["products"].contains(key))
-                return failure(-101, "Prodotto non disponibile");
-            Json reply = ok();
-            for (auto it = d["products"][key].begin(); it != d["products"][key].end(); ++it)
-                reply[it.key()] = it.value();
-            return reply;
-        }
-        if (endpoint == "get_product_design") {
-            const std::string key = std::to_string(intOf(body, "id"));
-            if (!d["product_designs"].contains(key))
-                return failure(-101, "Design del prodotto non disponibile");
-            Json reply = ok();
-            for (auto it = d["product_designs"][key].begin(); it != d["product_designs"][key].end(); ++it)
-                reply[it.key()] = it.value();
-            if (body.contains("fashion_data") && body["fashion_data"].is_array())
-                reply["fashion_data_selected"] = body["fashion_data"];
-            return reply;
-        }
-        if (endpoint == "get_elements_design") {
-            const std::string key = std::to_string(intOf(body, "id_design_type"));
-            return ok({{"item_list", d["design_elements"].value(key, Json::array())}});
-        }
-        if (endpoint == "get_compatible_products") {
-            const std::string key = std::to_string(intOf(body, "product_type"));
-            return ok({{"products", d["compatible_products"].value(key, Json::array())}});
-        }
-        if (endpoint == "get_client_message") {
-            Json reply = Json::object();
-            reply["code"] = 1;
-            reply["message"] = "OK";
-            reply["messages"] = d["messages"].value("messages", Json::array());
-            return reply;
-        }
-        if (endpoint == "get_quote")
-            return quote(body);
-        if (endpoint == "get_order_list" || endpoint == "get_orderdetails") {
-            if (!userByToken(textOf(body, "token_user")) && options.checkTokens)
-                return failure(-101, "Utente non autenticato");
-            if (endpoint == "get_order_list")
-                return ok({{"orders", d["orders"].value("orders", Json::array())}});
-            const std::string key = textOf(body, "id");
-            const Json &details = d["orders"].value("details", Json::object());
-            if (!details.contains(key))
-                return failure(-1, "Ordine non trovato", false);
-            Json reply = ok();
-            for (auto it = details[key].begin(); it != details[key].end(); ++it)
-                reply[it.key()] = it.value();
-            return reply;
-        }
-        if (endpoint == "get_custom_promotions")
-            return ok({{"promotions", d["promotions"].value("promotions", Json::array())}});
-        if (endpoint == "set_custom_promotion") {
-            const std::string code = textOf(body, "promotion_code");
-            for (const Json &p : d["promotions"].value("codes", Json::array()))
-                if (p.value("code", "") == code)
-                    return ok({{"message", p.value("message", "Promozione attivata")}});
-            return failure(-1, "Codice promozionale non valido");
-        }
-        if (endpoint == "insert_into_cart") {
-            if (!userByToken(textOf(body, "token_user")) && options.checkTokens)
-                return failure(-101, "Utente non autenticato");
-            const long long id = nextCart++;
-            carts[id] = body.value("preorder_list", Json::array());
-            return ok({{"browser_link", baseUrl() + "/shop/cart/" + std::to_string(id)}});
-        }
-        if (endpoint == "convert_json_to_wxml") {
-            if (!body.contains("project_composer_model") || !body["project_composer_model"].is_object())
-                return failure(-1, "Progetto mancante");
-            const long long id = nextUploadId++;
-            return ok({{"wxml_path", "/wxml/" + std::to_string(id) + ".wxml"}, {"wxml_id_photo", id}});
-        }
-        if (endpoint == "send_data_log" || endpoint == "set_stat_app")
-            return ok();
-        if (endpoint == "send_internal_email") {
-            if (textOf(body, "email_from").find('@') == std::string::npos)
-                return failure(-1, "Indirizzo del mittente non valido", false);
-            return ok({{"message", "Messaggio inviato"}});
-        }
-        if (endpoint == "uploads")
-            return upload(request);
-        return failure(-404, "Endpoint sconosciuto: " + endpoint);
+        const Json &node = d["categories"]["nodes"].value(std::to_string(id), Json::object());
+        Json reply = ok();
+        if (node.contains("categories"))
+            reply["categories"] = node["categories"];
+        if (node.contains("products"))
+            reply["products"] = node["products"];
+        return reply;
+    }
+
+    // The demo record under `key` of `table`, its keys beside the reply's.
+    Json record(const char *table, const std::string &key, const char *missing)
+    {
+        const Json &d = demo();
+        if (!d[table].contains(key))
+            return failure(-101, missing);
+        Json reply = ok();
+        for (auto it = d[table][key].begin(); it != d[table][key].end(); ++it)
+            reply[it.key()] = it.value();
+        return reply;
+    }
+
+    Json product(const Json &body, const Request &)
+    {
+        return record("products", std::to_string(intOf(body, "id")), "Prodotto non disponibile");
+    }
+
+    Json productDesign(const Json &body, const Request &)
+    {
+        const std::string key = std::to_string(intOf(body, "id"));
+        Json reply = record("product_designs", key, "Design del prodotto non disponibile");
+        if (demo()["product_designs"].contains(key) && body.contains("fashion_data") && body["fashion_data"].is_array())
+            reply["fashion_data_selected"] = body["fashion_data"];
+        return reply;
+    }
+
+    Json elementsDesign(const Json &body, const Request &)
+    {
+        const std::string key = std::to_string(intOf(body, "id_design_type"));
+        return ok({{"item_list", demo()["design_elements"].value(key, Json::array())}});
+    }
+
+    Json compatibleProducts(const Json &body, const Request &)
+    {
+        const std::string key = std::to_string(intOf(body, "product_type"));
+        return ok({{"products", demo()["compatible_products"].value(key, Json::array())}});
+    }
+
+    Json clientMessage(const Json &, const Request &)
+    {
+        Json reply = Json::object();
+        reply["code"] = 1;
+        reply["message"] = "OK";
+        reply["messages"] = demo()["messages"].value("messages", Json::array());
+        return reply;
+    }
+
+    Json orderList(const Json &body, const Request &)
+    {
+        if (!userByToken(textOf(body, "token_user")) && options.checkTokens)
+            return failure(-101, "Utente non autenticato");
+        return ok({{"orders", demo()["orders"].value("orders", Json::array())}});
+    }
+
+    Json orderDetails(const Json &body, const Request &)
+    {
+        if (!userByToken(textOf(body, "token_user")) && options.checkTokens)
+            return failure(-101, "Utente non autenticato");
+        const std::string key = textOf(body, "id");
+        const Json &details = demo()["orders"].value("details", Json::object());
+        if (!details.contains(key))
+            return failure(-1, "Ordine non trovato", false);
+        Json reply = ok();
+        for (auto it = details[key].begin(); it != details[key].end(); ++it)
+            reply[it.key()] = it.value();
+        return reply;
+    }
+
+    Json customPromotions(const Json &, const Request &)
+    {
+        return ok({{"promotions", demo()["promotions"].value("promotions", Json::array())}});
+    }
+
+    Json setCustomPromotion(const Json &body, const Request &)
+    {
+        const std::string code = textOf(body, "promotion_code");
+        for (const Json &p : demo()["promotions"].value("codes", Json::array()))
+            if (p.value("code", "") == code)
+                return ok({{"message", p.value("message", "Promozione attivata")}});
+        return failure(-1, "Codice promozionale non valido");
+    }
+
+    Json insertIntoCart(const Json &body, const Request &)
+    {
+        if (!userByToken(textOf(body, "token_user")) && options.checkTokens)
+            return failure(-101, "Utente non autenticato");
+        const long long id = nextCart++;
+        carts[id] = body.value("preorder_list", Json::array());
+        return ok({{"browser_link", baseUrl() + "/shop/cart/" + std::to_string(id)}});
+    }
+
+    Json convertJsonToWxml(const Json &body, const Request &)
+    {
+        if (!body.contains("project_composer_model") || !body["project_composer_model"].is_object())
+            return failure(-1, "Progetto mancante");
+        const long long id = nextUploadId++;
+        return ok({{"wxml_path", "/wxml/" + std::to_string(id) + ".wxml"}, {"wxml_id_photo", id}});
+    }
+
+    Json acknowledge(const Json &, const Request &) { return ok(); }
+
+    Json sendInternalEmail(const Json &body, const Request &)
+    {
+        if (textOf(body, "email_from").find('@') == std::string::npos)
+            return failure(-1, "Indirizzo del mittente non valido", false);
+        return ok({{"message", "Messaggio inviato"}});
     }
 
     static std::string partText(const Request &request, const char *name)
@@ -582,7 +691,7 @@ struct FakeLab::Impl {
         return p && !p->isFile ? p->content : std::string();
     }
 
-    Json login(const Json &body)
+    Json login(const Json &body, const Request &)
     {
         const std::string email = textOf(body, "email");
         if (intOf(body, "check_email_exists") == 1) {
@@ -637,7 +746,7 @@ struct FakeLab::Impl {
         return loginReply(*user);
     }
 
-    Json quote(const Json &body)
+    Json quote(const Json &body, const Request &)
     {
         const Json &prices = data["prices"];
         Json lines = Json::array();
@@ -682,7 +791,7 @@ struct FakeLab::Impl {
         return reply;
     }
 
-    Json upload(const Request &request)
+    Json upload(const Json &, const Request &request)
     {
         if (options.checkTokens && !userTokens.count(partText(request, "token_user")))
             return failure(-202, "Devi effettuare il login", false);
