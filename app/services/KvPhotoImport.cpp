@@ -9,7 +9,9 @@
 #include "utils/KvIds.h"
 #include "utils/StaticClass.h"
 
+#include <QBuffer>
 #include <QCoro/QCoroFuture>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -150,17 +152,77 @@ QImage decode(const QString &path, const QByteArray &format = {})
     return reader.read();
 }
 
-bool writeImage(const QImage &image, const QString &path, const char *format, int quality, QString *error)
+// With `md5`, the file is encoded in memory first so that its digest is
+// taken on the way to disk (the upload asks for it, and the file is never
+// read again for it).
+bool writeImage(const QImage &image, const QString &path, const char *format, int quality, QString *error,
+                QString *md5 = nullptr)
 {
-    QImageWriter writer(path, format);
+    if (!md5) {
+        QImageWriter writer(path, format);
+        writer.setQuality(quality);
+        if (writer.write(image))
+            return true;
+        if (error)
+            *error = writer.errorString();
+        QFile::remove(path);
+        return false;
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
     writer.setQuality(quality);
-    if (writer.write(image))
-        return true;
-    if (error)
-        *error = writer.errorString();
-    QFile::remove(path);
-    return false;
+    if (!writer.write(image)) {
+        if (error)
+            *error = writer.errorString();
+        return false;
+    }
+    if (!KvFiles::writeWhole(path, buffer.data(), error))
+        return false;
+    *md5 = KvIds::md5Hex(buffer.data());
+    return true;
 }
+
+// A stdio stream that hashes every byte it passes to the file beneath, for
+// the encoders that write through a FILE: the stored copy's digest is taken
+// while it is written. Closing the stream closes the file.
+class HashedOutput {
+public:
+    // Null when the file cannot be opened.
+    static std::FILE *open(const QByteArray &path, HashedOutput *self)
+    {
+        self->m_file = std::fopen(path.constData(), "wb");
+        if (!self->m_file)
+            return nullptr;
+        const cookie_io_functions_t functions{nullptr, &HashedOutput::write, nullptr, &HashedOutput::close};
+        std::FILE *stream = fopencookie(self, "wb", functions);
+        if (!stream) {
+            std::fclose(self->m_file);
+            self->m_file = nullptr;
+        }
+        return stream;
+    }
+    QString md5() const { return QString::fromLatin1(m_hash.result().toHex()); }
+
+private:
+    static ssize_t write(void *cookie, const char *data, size_t size)
+    {
+        auto *self = static_cast<HashedOutput *>(cookie);
+        const size_t written = std::fwrite(data, 1, size, self->m_file);
+        self->m_hash.addData(QByteArrayView(data, qsizetype(written)));
+        return written == 0 && size > 0 ? -1 : ssize_t(written);
+    }
+    static int close(void *cookie)
+    {
+        auto *self = static_cast<HashedOutput *>(cookie);
+        const int result = std::fclose(self->m_file);
+        self->m_file = nullptr;
+        return result;
+    }
+
+    std::FILE *m_file = nullptr;
+    QCryptographicHash m_hash{QCryptographicHash::Md5};
+};
 
 struct JpegFailure {
     jpeg_error_mgr manager;
@@ -360,14 +422,15 @@ unsigned reductionFactor(JDIMENSION width, JDIMENSION height)
 // NotHandled when the file is not such a JPEG; on any other outcome but
 // Written, `target` is removed. Only C objects and storage made before the
 // second setjmp live between setjmp and the decoder's jumps.
-Outcome streamJpeg(const QString &source, const QString &target, int quality, QImage *reduced)
+Outcome streamJpeg(const QString &source, const QString &target, int quality, QImage *reduced, QString *md5)
 {
     const QByteArray in = QFile::encodeName(source);
     const QByteArray out = QFile::encodeName(target);
     std::FILE *input = std::fopen(in.constData(), "rb");
     if (!input)
         return Outcome::Unreadable;
-    std::FILE *output = std::fopen(out.constData(), "wb");
+    HashedOutput hashed;
+    std::FILE *output = HashedOutput::open(out, &hashed);
     if (!output) {
         std::fclose(input);
         return Outcome::WriteFailed;
@@ -456,6 +519,8 @@ Outcome streamJpeg(const QString &source, const QString &target, int quality, QI
     if (outcome != Outcome::Written) {
         std::remove(out.constData());
         *reduced = QImage();
+    } else {
+        *md5 = hashed.md5();
     }
     return outcome;
 }
@@ -631,14 +696,15 @@ Outcome pipePng(PngPipe &pipe, QImage *reduced)
 // small bit depths become 8-bit RGB or grey, 16 bits stay 16 bits; an
 // interlaced PNG is NotHandled (its rows only exist once every pass is
 // read). On any outcome but Written, `target` is removed.
-Outcome streamPng(const QString &source, const QString &target, QImage *reduced)
+Outcome streamPng(const QString &source, const QString &target, QImage *reduced, QString *md5)
 {
     const QByteArray out = QFile::encodeName(target);
     Outcome outcome = Outcome::Unreadable;
+    HashedOutput hashed;
     {
         PngPipe pipe;
         pipe.input = std::fopen(QFile::encodeName(source).constData(), "rb");
-        pipe.output = pipe.input ? std::fopen(out.constData(), "wb") : nullptr;
+        pipe.output = pipe.input ? HashedOutput::open(out, &hashed) : nullptr;
         if (pipe.input && !pipe.output)
             return Outcome::WriteFailed;
         if (pipe.input)
@@ -653,6 +719,8 @@ Outcome streamPng(const QString &source, const QString &target, QImage *reduced)
     if (outcome != Outcome::Written) {
         std::remove(out.constData());
         *reduced = QImage();
+    } else {
+        *md5 = hashed.md5();
     }
     return outcome;
 }
@@ -723,6 +791,8 @@ struct Reencoded {
     QString error;
     // The picture made smaller on the way, for the thumbnail.
     QImage reduced;
+    // The written copy's digest, taken as it was written.
+    QString md5;
 };
 
 // One decode of the picked file, turned upright and written to `temp`
@@ -736,9 +806,9 @@ Reencoded reencode(const QString &picked, const QString &temp, bool png)
     const bool jpeg = !png && startsLikeJpeg(picked);
     QImage image;
     if (jpeg && exif.orientation == 1)
-        out.outcome = streamJpeg(picked, temp, kReencodeQuality, &out.reduced);
+        out.outcome = streamJpeg(picked, temp, kReencodeQuality, &out.reduced, &out.md5);
     else if (png && exif.orientation == 1 && startsLikePng(picked))
-        out.outcome = streamPng(picked, temp, &out.reduced);
+        out.outcome = streamPng(picked, temp, &out.reduced, &out.md5);
     else if (jpeg)
         image = decodeJpeg(picked, QSize(), &out.outcome);
     else
@@ -769,7 +839,8 @@ Reencoded reencode(const QString &picked, const QString &temp, bool png)
     const auto [tw, th] = thumbnailSize(image.width(), image.height());
     out.reduced = image.scaled(int(qMax<qint64>(1, tw)), int(qMax<qint64>(1, th)), Qt::IgnoreAspectRatio,
                                Qt::SmoothTransformation);
-    out.outcome = writeImage(image, temp, png ? "png" : "jpeg", png ? kPngQuality : kReencodeQuality, &out.error)
+    out.outcome =
+        writeImage(image, temp, png ? "png" : "jpeg", png ? kPngQuality : kReencodeQuality, &out.error, &out.md5)
         ? Outcome::Written
         : Outcome::WriteFailed;
     return out;
@@ -1034,6 +1105,7 @@ QCoro::Task<FileResult> importFile(QString pickedPath, QString folder)
 
     std::optional<QString> exifDate;
     QImage reduced;
+    QString md5;
     if (heic) {
         const std::optional<QString> converted =
             co_await KvPlatform::heicConverter().toJpeg(pickedPath, temp, kHeicQuality);
@@ -1057,6 +1129,7 @@ QCoro::Task<FileResult> importFile(QString pickedPath, QString folder)
             throw KvException(QStringLiteral("cannot write ") + temp + QStringLiteral(": ") + encoded.error);
         exifDate = StaticClass::convertPhotoDateToDate(encoded.exifDate);
         reduced = encoded.reduced;
+        md5 = encoded.md5;
         moveInto(temp, target);
     }
     extension = finalExtension;
@@ -1067,6 +1140,16 @@ QCoro::Task<FileResult> importFile(QString pickedPath, QString folder)
         co_return leftOut(FileResult::Kind::Undecodable, storedName);
     if (!thumb.error.isEmpty())
         throw KvException(QStringLiteral("cannot write ") + thumbPath + QStringLiteral(": ") + thumb.error);
+    // The upload sends the stored copy by its digest: known from its writing,
+    // or (a converted HEIC or TIFF, written by the converter) from one read of
+    // the copy now, while it is fresh, never again in a later run.
+    if (md5.isEmpty()) {
+        const auto hashCopy = [target] { return KvIds::md5OfFile(target).value_or(QString()); };
+        QFuture<QString> hashing = QtConcurrent::run(KvImageThread::pool(), hashCopy);
+        md5 = co_await hashing;
+    }
+    if (!md5.isEmpty())
+        KvIds::rememberLastingMd5(target, md5);
 
     KvPhoto photo(KvIds::uuidV1(), target, thumb.width, thumb.height, thumbPath, thumb.thumbWidth, thumb.thumbHeight);
     photo.n_copy = 1;

@@ -129,6 +129,21 @@ bool writeAtomic(const QString &path, const QByteArray &data, QString *error)
         path, [&](QIODevice &dev) { return dev.write(data) == data.size(); }, error);
 }
 
+bool writeWhole(const QString &path, const QByteArray &data, QString *error)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size() && file.flush()) {
+        file.close();
+        if (file.error() == QFileDevice::NoError)
+            return true;
+    }
+    if (error)
+        *error = file.errorString();
+    file.close();
+    QFile::remove(path);
+    return false;
+}
+
 namespace {
 
 // Canonical form of a path that may not exist yet: resolve the deepest

@@ -18,6 +18,10 @@ bool writeAtomic(const QString &path, const QByteArray &data, QString *error = n
 // Same, with a writer that streams into the device; returning false (or
 // throwing) cancels the write and keeps the old file.
 bool writeAtomic(const QString &path, const std::function<bool(QIODevice &)> &writer, QString *error = nullptr);
+// Writes the whole file in place, without a temporary or a sync to disk: for
+// a fresh file the caller named itself (a temporary, a copy about to be
+// moved). A failed write removes what it left.
+bool writeWhole(const QString &path, const QByteArray &data, QString *error = nullptr);
 // True for the name of a temporary file that writeAtomic makes (and leaves
 // behind only when the process dies in the middle of a write).
 bool isAtomicWriteTemporary(const QString &fileName);

@@ -1,10 +1,16 @@
 #include "utils/KvIds.h"
 
+#include "config/KvSettings.h"
+#include "utils/KvFiles.h"
+
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QDebug>
 #include <QHash>
 
+#include <cctype>
 #include <mutex>
 
 #include <sys/stat.h>
@@ -71,7 +77,163 @@ QString keyOf(const QString &path)
     return QFileInfo(path).absoluteFilePath();
 }
 
+// Digests of the photos kept in the documents folder survive the run in a
+// small file of their own beside the stores, one line per digest:
+//   md5 TAB size TAB mtime TAB ctime TAB inode TAB device TAB path
+// Lines are only ever appended (a later line for a path wins), so a crash
+// leaves at most one cut last line, which is skipped; no stored project or
+// cart changes shape for it, and a version that does not know the file
+// simply never reads it.
+const QString kLastingName = QStringLiteral("kelvora_photo_digests");
+// Beyond this many photos the table starts again empty; a digest that is
+// missing only costs one more read of its file.
+constexpr qsizetype kMaxLasting = 50000;
+
+struct Lasting {
+    QString file;
+    QHash<QString, KnownDigest> table;
+    qsizetype lines = 0;
+    bool endsCut = false;
+};
+
+std::mutex lastingMutex;
+Lasting &lasting()
+{
+    static Lasting state;
+    return state;
+}
+
+QByteArray lastingLine(const QString &key, const KnownDigest &d)
+{
+    QByteArray line = d.md5.toLatin1();
+    for (const qint64 n : {d.stamp.size, d.stamp.mtimeNs, d.stamp.ctimeNs, qint64(d.stamp.inode),
+                           qint64(d.stamp.device)}) {
+        line += '\t';
+        line += QByteArray::number(n);
+    }
+    line += '\t';
+    line += key.toUtf8();
+    line += '\n';
+    return line;
+}
+
+std::optional<std::pair<QString, KnownDigest>> parseLastingLine(QByteArrayView line)
+{
+    // Six fields, then the path: the rest of the line, tabs and all.
+    QByteArrayView fields[6];
+    qsizetype at = 0;
+    for (QByteArrayView &field : fields) {
+        const qsizetype tab = line.indexOf('\t', at);
+        if (tab < 0)
+            return std::nullopt;
+        field = line.sliced(at, tab - at);
+        at = tab + 1;
+    }
+    if (fields[0].size() != 32 || at >= line.size())
+        return std::nullopt;
+    for (const char c : fields[0])
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return std::nullopt;
+    qint64 numbers[5];
+    for (int i = 0; i < 5; ++i) {
+        bool ok = false;
+        numbers[i] = fields[i + 1].toByteArray().toLongLong(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    KnownDigest d;
+    d.md5 = QString::fromLatin1(fields[0]);
+    d.stamp.size = numbers[0];
+    d.stamp.mtimeNs = numbers[1];
+    d.stamp.ctimeNs = numbers[2];
+    d.stamp.inode = quint64(numbers[3]);
+    d.stamp.device = quint64(numbers[4]);
+    return std::make_pair(QString::fromUtf8(line.sliced(at)), d);
+}
+
+// Brings the table in line with the documents folder of the moment (tests
+// switch it). Called with lastingMutex held.
+Lasting &lastingForNow()
+{
+    Lasting &state = lasting();
+    const QString file = QDir(KvSettings::current().documentsPath()).filePath(kLastingName);
+    if (file == state.file)
+        return state;
+    state = Lasting{};
+    state.file = file;
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return state;
+    const QByteArray bytes = in.readAll();
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        const qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0) {
+            state.endsCut = true;
+            break;
+        }
+        ++state.lines;
+        if (auto entry = parseLastingLine(QByteArrayView(bytes).sliced(start, end - start)))
+            state.table.insert(entry->first, entry->second);
+        start = end + 1;
+    }
+    // Many lines for few photos (the same files stored again and again):
+    // written again compactly, once, atomically.
+    if (state.lines > 2 * state.table.size() + 256 || state.endsCut) {
+        QByteArray compact;
+        for (auto it = state.table.constBegin(); it != state.table.constEnd(); ++it)
+            compact += lastingLine(it.key(), it.value());
+        if (KvFiles::writeAtomic(file, compact)) {
+            state.lines = state.table.size();
+            state.endsCut = false;
+        }
+    }
+    return state;
+}
+
 } // namespace
+
+void rememberLastingMd5(const QString &path, const QString &md5)
+{
+    rememberMd5(path, md5);
+    const std::optional<FileStamp> stamp = stampOf(path);
+    const QString key = keyOf(path);
+    if (!stamp || key.contains(QLatin1Char('\n')) || md5.size() != 32)
+        return;
+    const KnownDigest digest{*stamp, md5};
+    const std::lock_guard lock(lastingMutex);
+    Lasting &state = lastingForNow();
+    if (state.table.size() >= kMaxLasting) {
+        state.table.clear();
+        if (KvFiles::writeAtomic(state.file, QByteArray())) {
+            state.lines = 0;
+            state.endsCut = false;
+        }
+    }
+    QFile out(state.file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        qWarning().noquote() << "Photo digests cannot be kept:" << out.errorString();
+        return;
+    }
+    QByteArray line = lastingLine(key, digest);
+    if (state.endsCut)
+        line.prepend('\n');
+    if (out.write(line) == line.size()) {
+        state.endsCut = false;
+        ++state.lines;
+        state.table.insert(key, digest);
+    }
+}
+
+void forgetDigestsForTests()
+{
+    {
+        const std::lock_guard lock(knownMutex);
+        known().clear();
+    }
+    const std::lock_guard lock(lastingMutex);
+    lasting() = Lasting{};
+}
 
 void rememberMd5(const QString &path, const QString &md5)
 {
@@ -89,9 +251,17 @@ std::optional<QString> knownMd5(const QString &path)
     const std::optional<FileStamp> stamp = stampOf(path);
     if (!stamp)
         return std::nullopt;
-    const std::lock_guard lock(knownMutex);
-    const auto it = known().constFind(keyOf(path));
-    if (it == known().constEnd() || !(it->stamp == *stamp))
+    const QString key = keyOf(path);
+    {
+        const std::lock_guard lock(knownMutex);
+        const auto it = known().constFind(key);
+        if (it != known().constEnd() && it->stamp == *stamp)
+            return it->md5;
+    }
+    const std::lock_guard lock(lastingMutex);
+    const Lasting &state = lastingForNow();
+    const auto it = state.table.constFind(key);
+    if (it == state.table.constEnd() || !(it->stamp == *stamp))
         return std::nullopt;
     return it->md5;
 }

@@ -18,8 +18,14 @@ std::optional<QString> md5OfFile(const QString &path);
 // (a filtered copy, an imported photo), so that the upload does not read the
 // file a second time. Call it once the file is complete and closed.
 void rememberMd5(const QString &path, const QString &md5);
+// Like rememberMd5, for a file that stays in the user's documents (an
+// imported photo's stored copy): the digest is known in later runs too, for
+// as long as the file stands as it was when it was hashed.
+void rememberLastingMd5(const QString &path, const QString &md5);
 // The known digest of the file as it stands, without reading it.
 std::optional<QString> knownMd5(const QString &path);
+// Forgets every digest held in memory, as a new run would.
+void forgetDigestsForTests();
 QString md5Hex(const QByteArray &data);
 
 QString toBase64(const QByteArray &data);

@@ -5,7 +5,10 @@
 #include "services/models/ProductVariationsModel.h"
 #include "utils/AppLocalStorage.h"
 #include "utils/KvError.h"
+#include "utils/KvFiles.h"
+#include "utils/KvIds.h"
 
+#include <QBuffer>
 #include <QCoro/QCoroFuture>
 #include <QDebug>
 #include <QDir>
@@ -151,12 +154,19 @@ struct CropJob {
     QString secondPath;
 };
 
+// The crop is encoded in memory and its digest taken on the way to disk:
+// the upload asks the lab about this very file by its MD5, then sends it.
 bool writeImage(const QImage &image, const QString &path, bool png, int quality)
 {
-    QImageWriter writer(path, png ? "png" : "jpg");
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, png ? "png" : "jpg");
     if (!png)
         writer.setQuality(quality);
-    return writer.write(image);
+    if (!writer.write(image) || !KvFiles::writeWhole(path, buffer.data()))
+        return false;
+    KvIds::rememberMd5(path, KvIds::md5Hex(buffer.data()));
+    return true;
 }
 
 // Runs on a worker thread: decode, cut, write, and maybe scale down.

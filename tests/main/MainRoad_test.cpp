@@ -64,12 +64,12 @@ void type(QLineEdit *edit, const QString &text)
     QTest::keyClicks(edit, text);
 }
 
-// The visible button of `root` whose label is `text`.
-QAbstractButton *buttonLabelled(QWidget *root, const QString &text)
+// The visible widget of `root` with this object name.
+QWidget *shown(QWidget *root, const QString &name)
 {
-    for (QAbstractButton *b : root->findChildren<QAbstractButton *>())
-        if (b->isVisible() && b->text() == text)
-            return b;
+    for (QWidget *w : root->findChildren<QWidget *>(name))
+        if (w->isVisible())
+            return w;
     return nullptr;
 }
 
@@ -88,6 +88,7 @@ class MainRoad : public LabTest {
 protected:
     std::unique_ptr<QWidget> window;
     MainInit *view = nullptr;
+    bool menuStarted = false;
     FakeFileDialogs *files = nullptr;
     FakeUrlLauncher *urls = nullptr;
     // The customer's own photos, outside the program's folders.
@@ -141,6 +142,14 @@ protected:
         auto *home = qobject_cast<Home *>(nav()->top());
         if (!home)
             return false;
+        // The bar exists once the home has loaded and starts on its own; it
+        // answers the network only later, so listening from here on misses
+        // nothing. Its rows come before its start ends: a tap meanwhile
+        // would be ignored.
+        QObject::connect(home, &Home::loadingFinished, home, [this, home] {
+            if (home->mainMenu())
+                QObject::connect(home->mainMenu(), &MainMenu::started, home, [this] { menuStarted = true; });
+        });
         QSignalSpy homeDone(home, &Home::loadingFinished);
         if (finished.isEmpty() && !finished.wait(10000))
             return false;
@@ -151,16 +160,20 @@ protected:
 
     Navigator *nav() const { return view->navigator(); }
 
+    // The home's category bar has ended its start.
+    bool waitMenuStarted() { return QTest::qWaitFor([&] { return menuStarted; }, 10000); }
+
+    // The screen on top when it is a W and shows.
+    template <class W> W *top() const
+    {
+        W *found = qobject_cast<W *>(nav()->top());
+        return found && found->isVisible() ? found : nullptr;
+    }
+
     template <class W> W *waitTop(int ms = 15000)
     {
-        W *found = nullptr;
-        (void)QTest::qWaitFor(
-            [&] {
-                found = qobject_cast<W *>(nav()->top());
-                return found && found->isVisible();
-            },
-            ms);
-        return found;
+        (void)QTest::qWaitFor([&] { return top<W>(); }, ms);
+        return top<W>();
     }
 
     // The cart on top, merged and quoted, with its way on.
@@ -173,6 +186,15 @@ protected:
     }
 
     QStringList dialogs() const { return kvscreen::dialogTitles(window.get()); }
+
+    // What the open dialogs say, for a failure's message.
+    std::string dialogTexts() const
+    {
+        QStringList texts;
+        for (KvModalDialog *d : kvscreen::openDialogs(window.get()))
+            texts << kvscreen::titleOf(d) + QStringLiteral(": ") + kvscreen::bodyOf(d);
+        return texts.join(QStringLiteral(" | ")).toStdString();
+    }
 
     // Every request but "auth" carried the one token the lab issued.
     void expectOneTokenEverywhere()
@@ -189,6 +211,21 @@ protected:
             EXPECT_TRUE(sent == token.get<std::string>() || sent == token.dump()) << r.endpoint << " " << sent;
         }
         EXPECT_EQ(NetworkCallUtils::refreshTokenState, 0) << "no request was refused for its token";
+    }
+
+    // Every inner page of the open project holds a photo.
+    static bool innerPagesComposed()
+    {
+        for (const ComposerPagePtr &page : *DragDropComposer::listPagesComposer) {
+            if (!page || page->page_type != 1)
+                continue;
+            const qint64 index = page->index.value_or(-1);
+            if (std::none_of(DragDropComposer::listPhotoComposerInPage->begin(),
+                             DragDropComposer::listPhotoComposerInPage->end(),
+                             [index](const KvPhotoComposerPtr &e) { return e && e->indexPageContained == index; }))
+                return false;
+        }
+        return !DragDropComposer::listPagesComposer->empty();
     }
 
     // Generated photos in a folder of their own, as the picker hands them.
@@ -220,10 +257,7 @@ TEST_P(FirstStart, AuthenticatesOnceAndShowsTheHome)
     ASSERT_TRUE(launch());
     auto *home = qobject_cast<Home *>(nav()->top());
     ASSERT_TRUE(home);
-    QSignalSpy menuStarted(home->mainMenu(), &MainMenu::started);
-    if (home->mainMenu()->model()->rowCount() == 0) {
-        ASSERT_TRUE(menuStarted.wait(10000));
-    }
+    ASSERT_TRUE(waitMenuStarted());
     EXPECT_FALSE(home->hasError());
     EXPECT_GT(home->mainMenu()->model()->rowCount(), 1) << "the category bar";
     EXPECT_GT(home->offers().size(), 0u) << "the offers";
@@ -235,18 +269,15 @@ TEST_P(FirstStart, AuthenticatesOnceAndShowsTheHome)
 
 INSTANTIATE_TEST_SUITE_P(FreshFolders, FirstStart, ::testing::Range(0, 8));
 
-// From the home screen to the web shop: a photo book of twelve photos,
+// From the home screen to the web shop: a photo book of twenty-four photos,
 // composed automatically, saved, put into the cart, ordered after logging in.
-// Not yet run to its end: it is off until every step is seen to pass.
-TEST_F(MainRoad, DISABLED_PhotoBookFromHomeToTheWebShop)
+TEST_F(MainRoad, PhotoBookFromHomeToTheWebShop)
 {
+    ASSERT_TRUE(runTask(AppLocalStorage::getLocalData(AppLocalStorage::keys.accessToken)) == std::nullopt);
     ASSERT_TRUE(launch());
     auto *home = qobject_cast<Home *>(nav()->top());
     ASSERT_TRUE(home);
-    QSignalSpy menuStarted(home->mainMenu(), &MainMenu::started);
-    if (home->mainMenu()->model()->rowCount() == 0) {
-        ASSERT_TRUE(menuStarted.wait(10000));
-    }
+    ASSERT_TRUE(waitMenuStarted());
 
     // The bar's "Fotolibri" tab, then its one sub-category.
     MainMenu *menu = home->mainMenu();
@@ -289,10 +320,10 @@ TEST_F(MainRoad, DISABLED_PhotoBookFromHomeToTheWebShop)
     ASSERT_TRUE(backgrounds->proseguiButton()->isEnabled());
     click(backgrounds->proseguiButton());
 
-    // Twelve photos from the disk.
+    // Enough photos from the disk for the automatic composition: two a page.
     auto *source = waitTop<ChooseSource>();
     ASSERT_TRUE(source);
-    files->pickedImages = photos(12);
+    files->pickedImages = photos(24);
     click(source->getMyDeviceButton());
 
     // The import, then the automatic composition.
@@ -301,22 +332,38 @@ TEST_F(MainRoad, DISABLED_PhotoBookFromHomeToTheWebShop)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !choice->isLoading(); }, 5000));
     click(tileLabelled(choice, QStringLiteral("AUTOCOMPOSIZIONE")));
     auto *editor = waitTop<ComposerScreen>();
-    ASSERT_TRUE(editor);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading(); }, 60000));
-    EXPECT_TRUE(dialogs().isEmpty()) << dialogs().join(QStringLiteral(", ")).toStdString();
+    ASSERT_TRUE(editor) << dialogTexts();
+    // The editor asks before composing; yes, and every inner page gets
+    // photos. The layouts are drawn at random: now and then the last pages
+    // get one photo each and a few photos stay in the tray.
+    const QString compose = QStringLiteral("Autocomposizione");
+    ASSERT_TRUE(kvscreen::waitForDialog(window.get(), compose, 60000)) << dialogTexts();
+    ASSERT_TRUE(kvscreen::press(kvscreen::dialogTitled(window.get(), compose), QStringLiteral("SI")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading() && innerPagesComposed(); }, 60000));
+    const size_t placed = DragDropComposer::listPhotoComposerInPage->size();
+    EXPECT_TRUE(dialogs().isEmpty()) << dialogTexts();
 
     // Saved under a name of the customer's.
-    click(buttonLabelled(editor, QStringLiteral("Salva")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(editor, QStringLiteral("saveButton")); }, 10000));
+    click(shown(editor, QStringLiteral("saveButton")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->findChild<QLineEdit *>(QStringLiteral("saveProjectName")); },
                                 5000));
     type(window->findChild<QLineEdit *>(QStringLiteral("saveProjectName")), QStringLiteral("Vacanze al mare"));
     click(window->findChild<QAbstractButton *>(QStringLiteral("saveProjectSave")));
     ASSERT_TRUE(QTest::qWaitFor([] { return DragDropComposer::isProjectSaved; }, 10000));
 
-    // Into the cart.
-    click(buttonLabelled(editor, QStringLiteral("Aggiungi al carrello")));
-    PreOrderScreen *cart = waitCart(120000);
-    ASSERT_TRUE(cart) << dialogs().join(QStringLiteral(", ")).toStdString();
+    // Into the cart. The automatic composition leaves the cover to the customer, and the
+    // check before the cart says so; the customer goes on all the same.
+    click(shown(window.get(), QStringLiteral("headerAddToCart")));
+    const QString warning = QStringLiteral("Attenzione!!!");
+    ASSERT_TRUE(kvscreen::waitForDialog(window.get(), warning, 30000)) << dialogTexts();
+    KvModalDialog *check = kvscreen::dialogTitled(window.get(), warning);
+    EXPECT_TRUE(kvscreen::bodyOf(check).startsWith(QStringLiteral("Copertina: incompleta\n")))
+        << kvscreen::bodyOf(check).toStdString();
+    ASSERT_TRUE(kvscreen::press(check, QStringLiteral("SI")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return top<PreOrderScreen>() || !dialogs().isEmpty(); }, 120000));
+    PreOrderScreen *cart = waitCart();
+    ASSERT_TRUE(cart) << dialogTexts();
 
     // Nobody is logged in: the login takes the cart's place.
     click(cart->proceedButton());
@@ -341,7 +388,7 @@ TEST_F(MainRoad, DISABLED_PhotoBookFromHomeToTheWebShop)
     auto *upload = waitTop<SendPhotosScreen>();
     ASSERT_TRUE(upload);
     ASSERT_TRUE(QTest::qWaitFor([&] { return upload->run()->cartDone() || !dialogs().isEmpty(); }, 120000));
-    ASSERT_TRUE(upload->run()->cartDone()) << dialogs().join(QStringLiteral(", ")).toStdString();
+    ASSERT_TRUE(upload->run()->cartDone()) << dialogTexts();
 
     // The web shop's cart opened in the browser; the local cart is empty.
     ASSERT_EQ(urls->opened.size(), 1);
@@ -349,7 +396,7 @@ TEST_F(MainRoad, DISABLED_PhotoBookFromHomeToTheWebShop)
     ASSERT_EQ(lab->requestsTo("insert_into_cart").size(), 1u);
     const Json order = lab->requestsTo("insert_into_cart").front().json()["preorder_list"];
     ASSERT_EQ(order.size(), 1u);
-    EXPECT_GE(order[0]["kv_photos"].size(), 13u) << "twelve photos, the archive and the converted project";
+    EXPECT_EQ(order[0]["kv_photos"].size(), placed + 2) << "the photos placed, the archive and the converted project";
     EXPECT_TRUE(runTask(AppLocalStorage::getListPreOrders()).empty());
     expectOneTokenEverywhere();
 }

@@ -4,6 +4,7 @@
 #include "services/KvPhotoImport.h"
 #include "support/KvImageFixtures.h"
 #include "utils/KvError.h"
+#include "utils/KvIds.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -449,4 +450,41 @@ TEST_F(PhotoImportTest, LongNamesFitAndAFailedImportLeavesNoOrphan)
     const QStringList before = filesUnder(ConstantsKv::PathDocumentsStorage);
     EXPECT_THROW(import(source), KvException);
     EXPECT_EQ(filesUnder(ConstantsKv::PathDocumentsStorage), before);
+}
+
+// Every road of the import (streamed JPEG, streamed PNG, a turned JPEG
+// decoded whole, a converted TIFF) leaves the stored copy's digest behind,
+// known in a later run without reading the copy, and forgotten once the
+// copy changes.
+TEST_F(PhotoImportTest, TheStoredCopysDigestOutlivesTheRunUntilTheCopyChanges)
+{
+    const QString upright = pick("diritta.jpg");
+    const QString turned = pick("girata.jpg");
+    const QString png = pick("trasparente.png");
+    const QString tiff = pick("scansione.tiff");
+    ASSERT_TRUE(kvfixtures::writeJpeg(upright, 800, 600, std::nullopt, 1));
+    ASSERT_TRUE(kvfixtures::writeJpeg(turned, 800, 600, std::nullopt, 6));
+    ASSERT_TRUE(kvfixtures::twoTone(300, 200, true).save(png, "png"));
+    ASSERT_TRUE(kvfixtures::writeImage(tiff, kvfixtures::twoTone(300, 200), "tiff"));
+    QStringList stored;
+    for (const QString &source : {upright, turned, png, tiff}) {
+        const auto result = import(source);
+        ASSERT_EQ(result.kind, Kind::Imported) << source.toStdString();
+        stored << result.photo->FullPath_ORIG;
+    }
+    const auto digestOfBytes = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? KvIds::md5Hex(f.readAll()) : QString();
+    };
+    KvIds::forgetDigestsForTests();
+    for (const QString &path : stored)
+        EXPECT_EQ(KvIds::knownMd5(path), digestOfBytes(path)) << path.toStdString();
+
+    // A copy written over is not vouched for by its old digest, in this run
+    // or the next.
+    ASSERT_TRUE(kvfixtures::writeImage(stored[0], kvfixtures::twoTone(40, 30), "jpeg"));
+    EXPECT_FALSE(KvIds::knownMd5(stored[0]).has_value());
+    KvIds::forgetDigestsForTests();
+    EXPECT_FALSE(KvIds::knownMd5(stored[0]).has_value());
+    EXPECT_EQ(KvIds::knownMd5(stored[1]), digestOfBytes(stored[1]));
 }

@@ -391,3 +391,34 @@ TEST_F(UploadRunTest, TheShopsLinkOpensOnlyWhenItPassesTheCheck)
         EXPECT_EQ(run->cartDone(), c.opens);
     }
 }
+
+// An upload resumed in a later run asks the lab about each print's crop,
+// the file it sends, and so sends again none that the lab holds.
+TEST_F(UploadRunTest, AResumedUploadSendsNoPrintOrPhotoTheLabAlreadyHolds)
+{
+    auto whole = photoFile(QStringLiteral("whole.jpg"), 600, 400, 1);
+    auto cropped = photoFile(QStringLiteral("cropped.jpg"), 600, 400, 2);
+    cropped->AreaCrop = KvAreaCrop(0, 0, 0.5, 1);
+    auto photo = photoFile(QStringLiteral("book.jpg"), 600, 400, 3);
+    keepCart();
+    start({printsLine(QStringLiteral("P"), {whole, cropped}), bookLine(QStringLiteral("B"), {photo})});
+    sendAll();
+    ASSERT_TRUE(failures.empty());
+    ASSERT_EQ(uploadsWithFile().size(), 3u);
+    std::set<std::string> sentFiles;
+    for (const auto &r : uploadsWithFile())
+        sentFiles.insert(r.part("file")->md5);
+
+    KvIds::forgetDigestsForTests();
+    const size_t checksBefore = md5Checks();
+    start(storedCart());
+    sendAll();
+    EXPECT_TRUE(failures.empty());
+    EXPECT_EQ(uploadsWithFile().size(), 3u);
+    EXPECT_EQ(run->handledCount(), 3);
+    // Each check named one of the files sent before.
+    const auto requests = lab->requestsTo("uploads");
+    ASSERT_EQ(md5Checks(), checksBefore + 3);
+    for (size_t i = requests.size() - 3; i < requests.size(); ++i)
+        EXPECT_TRUE(sentFiles.count(requests[i].part("MD5")->content)) << i;
+}

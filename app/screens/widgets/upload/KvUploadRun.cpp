@@ -356,6 +356,7 @@ QCoro::Task<> KvUploadRun::runPhoto(ModelItemPreOrderPtr line, LineInfo info, Kv
     };
 
     QString prepared;
+    QString file;
     std::optional<qint64> known;
     // The preparation and the check by MD5 fail like an upload: the user
     // gets the error's choices and the run does not stay flagged as running.
@@ -366,7 +367,13 @@ QCoro::Task<> KvUploadRun::runPhoto(ModelItemPreOrderPtr line, LineInfo info, Kv
         prepared = co_await std::move(preparing);
         if (!self)
             co_return;
-        QCoro::Task<std::optional<qint64>> check = EndpointCall::doUploadImage(progress, prepared, false, 0);
+        // The lab is asked about the very file that would be sent (a print's
+        // crop, not the photo it was cut from).
+        QCoro::Task<QString> choosing = fileToSend(line, info, photo, prepared);
+        file = co_await std::move(choosing);
+        if (!self)
+            co_return;
+        QCoro::Task<std::optional<qint64>> check = EndpointCall::doUploadImage(progress, file, false, 0);
         known = co_await std::move(check);
         ready = true;
     } catch (...) {
@@ -396,10 +403,6 @@ QCoro::Task<> KvUploadRun::runPhoto(ModelItemPreOrderPtr line, LineInfo info, Kv
             std::optional<QString> uploadError;
             try {
                 m_skipPauseMs = 100;
-                QCoro::Task<QString> choosing = fileToSend(line, info, photo, prepared);
-                const QString file = co_await std::move(choosing);
-                if (!self)
-                    co_return;
                 const qint64 typeSend = photo->AreaCrop ? 41 : 40;
                 for (int attempt = 1;; ++attempt) {
                     try {
