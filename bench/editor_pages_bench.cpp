@@ -227,6 +227,8 @@ void BM_PreviewRun100Pages(benchmark::State &state)
     qint64 textPixels = 0;
     std::vector<double> longest;
     int overFrame = 0;
+    double anchorPageMs = 0;
+    double anchorTextMs = 0;
     for (auto _ : state) {
         ComposerScreen *editor = w.open(QStringLiteral("Project0"));
         if (!editor) {
@@ -250,18 +252,42 @@ void BM_PreviewRun100Pages(benchmark::State &state)
         bytes = pngBytes(folder);
         // The anchor: the same pages as the encoder stored them before, with
         // their alpha channel, at zlib's default level.
+        // Their encoding on this thread is the step the UI thread took for
+        // each page before.
         bytesWithAlpha = 0;
         for (const QString &path : composerpreviews::pagePreviews(folder)) {
+            const QImage page = QImage(path).convertToFormat(QImage::Format_ARGB32_Premultiplied);
             QByteArray encoded;
             QBuffer buffer(&encoded);
             buffer.open(QIODevice::WriteOnly);
-            QImage(path).convertToFormat(QImage::Format_ARGB32_Premultiplied).save(&buffer, "png");
+            QElapsedTimer encodeTimer;
+            encodeTimer.start();
+            page.save(&buffer, "png");
+            anchorPageMs = std::max(anchorPageMs, double(encodeTimer.nsecsElapsed()) / 1e6);
             bytesWithAlpha += encoded.size();
         }
         textPixels = 0;
         for (const QFileInfo &info : QDir(folder).entryInfoList({QStringLiteral("text_*.png")}, QDir::Files)) {
             const QSize size = QImageReader(info.absoluteFilePath()).size();
             textPixels += qint64(size.width()) * size.height();
+        }
+        // A caption of the book (230 x 30) drawn and encoded at eight times
+        // its size on this thread, as every text was before.
+        {
+            QElapsedTimer textTimer;
+            textTimer.start();
+            QImage caption(QSize(230 * 8, 30 * 8), QImage::Format_ARGB32_Premultiplied);
+            caption.setDevicePixelRatio(8);
+            caption.fill(Qt::transparent);
+            QPainter p(&caption);
+            p.setFont(QFont(QStringLiteral("Open Sans")));
+            p.drawText(QRectF(0, 0, 230, 30), Qt::AlignCenter, QStringLiteral("Didascalia 1 della pagina 1"));
+            p.end();
+            QByteArray encoded;
+            QBuffer buffer(&encoded);
+            buffer.open(QIODevice::WriteOnly);
+            caption.save(&buffer, "png");
+            anchorTextMs = std::max(anchorTextMs, double(textTimer.nsecsElapsed()) / 1e6);
         }
         QElapsedTimer timer;
         timer.start();
@@ -284,6 +310,8 @@ void BM_PreviewRun100Pages(benchmark::State &state)
     std::sort(longest.begin(), longest.end());
     state.counters["ui_longest_step_ms_median"] = longest.empty() ? 0 : longest[longest.size() / 2];
     state.counters["ui_steps_over_16ms_max"] = overFrame;
+    state.counters["anchor_page_encode_on_ui_ms_max"] = anchorPageMs;
+    state.counters["anchor_text_at_8x_on_ui_ms_max"] = anchorTextMs;
     state.counters["archive_ms"] = archiveMs;
     state.counters["archive_MB_per_s"] = archiveMs > 0 ? double(bytes) / 1e6 / (archiveMs / 1000.0) : 0;
 }
