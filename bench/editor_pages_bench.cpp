@@ -1,7 +1,9 @@
 // The editor's page previews and saving: the preview run of a stored
-// 100-page book with three texts a page (waits scaled to zero: time, peak
-// resident memory), packing its previews into the preview archive (time
-// against the bytes of the PNG files), saving the open project from the
+// 100-page book with three texts a page (waits scaled to zero, so the time is
+// all work beyond the pauses: time, the longest step of the UI thread, peak
+// resident memory, the archive's bytes against the same pages stored as
+// before with their alpha channel), packing its previews into the preview
+// archive (time against the bytes of the PNG files), saving the open project from the
 // editor while 50 projects are stored, and leaving the editor by its
 // toolbar's Home 100 times (screens on the stack, resident memory).
 
@@ -27,9 +29,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QPainter>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -40,6 +44,49 @@
 #include "EditorBenchUtil.h"
 
 namespace {
+
+// Times every event the UI thread handles (the outermost dispatch only): the
+// longest one is the longest time the screen could not answer.
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (m_depth++ > 0 || !m_timing) {
+            const bool handled = QApplication::notify(receiver, event);
+            --m_depth;
+            return handled;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        const bool handled = QApplication::notify(receiver, event);
+        --m_depth;
+        m_longestNs = std::max(m_longestNs, timer.nsecsElapsed());
+        if (timer.nsecsElapsed() > 16'000'000)
+            ++m_overFrame;
+        return handled;
+    }
+    void startTiming()
+    {
+        m_longestNs = 0;
+        m_overFrame = 0;
+        m_timing = true;
+    }
+    void stopTiming() { m_timing = false; }
+    double longestMs() const { return double(m_longestNs) / 1e6; }
+    int overFrame() const { return m_overFrame; }
+
+private:
+    int m_depth = 0;
+    bool m_timing = false;
+    qint64 m_longestNs = 0;
+    int m_overFrame = 0;
+};
+
+TimedApplication *timedApp()
+{
+    return static_cast<TimedApplication *>(QCoreApplication::instance());
+}
 
 // A photo book of `pages` pages: three filled photo boxes and `texts` free
 // captions a page.
@@ -176,23 +223,72 @@ void BM_PreviewRun100Pages(benchmark::State &state)
     const double startMb = benchPeakMb();
     double archiveMs = 0;
     qint64 bytes = 0;
+    qint64 bytesWithAlpha = 0;
+    qint64 textPixels = 0;
+    std::vector<double> longest;
+    int overFrame = 0;
+    double anchorPageMs = 0;
+    double anchorTextMs = 0;
     for (auto _ : state) {
         ComposerScreen *editor = w.open(QStringLiteral("Project0"));
         if (!editor) {
             state.SkipWithError("the project did not open");
             break;
         }
+        timedApp()->startTiming();
         kvLaunch(editor->goToMultipleView(false), "preview run");
         const bool done =
             benchWaitFor([&] { return qobject_cast<MultipleView *>(w.navigator->top()) != nullptr; }, 600000);
+        timedApp()->stopTiming();
         if (!done) {
             state.SkipWithError("the preview run did not end");
             break;
         }
         state.PauseTiming();
+        longest.push_back(timedApp()->longestMs());
+        overFrame = std::max(overFrame, timedApp()->overFrame());
         const QString folder =
             composerpreviews::previewFolder(ConstantsKv::PathDocumentsStorage, QStringLiteral("Project0"));
         bytes = pngBytes(folder);
+        // The anchor: the same pages as the encoder stored them before, with
+        // their alpha channel, at zlib's default level.
+        // Their encoding on this thread is the step the UI thread took for
+        // each page before.
+        bytesWithAlpha = 0;
+        for (const QString &path : composerpreviews::pagePreviews(folder)) {
+            const QImage page = QImage(path).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QByteArray encoded;
+            QBuffer buffer(&encoded);
+            buffer.open(QIODevice::WriteOnly);
+            QElapsedTimer encodeTimer;
+            encodeTimer.start();
+            page.save(&buffer, "png");
+            anchorPageMs = std::max(anchorPageMs, double(encodeTimer.nsecsElapsed()) / 1e6);
+            bytesWithAlpha += encoded.size();
+        }
+        textPixels = 0;
+        for (const QFileInfo &info : QDir(folder).entryInfoList({QStringLiteral("text_*.png")}, QDir::Files)) {
+            const QSize size = QImageReader(info.absoluteFilePath()).size();
+            textPixels += qint64(size.width()) * size.height();
+        }
+        // A caption of the book (230 x 30) drawn and encoded at eight times
+        // its size on this thread, as every text was before.
+        {
+            QElapsedTimer textTimer;
+            textTimer.start();
+            QImage caption(QSize(230 * 8, 30 * 8), QImage::Format_ARGB32_Premultiplied);
+            caption.setDevicePixelRatio(8);
+            caption.fill(Qt::transparent);
+            QPainter p(&caption);
+            p.setFont(QFont(QStringLiteral("Open Sans")));
+            p.drawText(QRectF(0, 0, 230, 30), Qt::AlignCenter, QStringLiteral("Didascalia 1 della pagina 1"));
+            p.end();
+            QByteArray encoded;
+            QBuffer buffer(&encoded);
+            buffer.open(QIODevice::WriteOnly);
+            caption.save(&buffer, "png");
+            anchorTextMs = std::max(anchorTextMs, double(textTimer.nsecsElapsed()) / 1e6);
+        }
         QElapsedTimer timer;
         timer.start();
         composerpreviews::packArchive(
@@ -209,6 +305,13 @@ void BM_PreviewRun100Pages(benchmark::State &state)
     state.counters["VmHWM_MB"] = benchPeakMb();
     state.counters["VmHWM_growth_MB"] = benchPeakMb() - startMb;
     state.counters["png_MB"] = double(bytes) / 1e6;
+    state.counters["png_MB_as_before"] = double(bytesWithAlpha) / 1e6;
+    state.counters["text_Mpixels"] = double(textPixels) / 1e6;
+    std::sort(longest.begin(), longest.end());
+    state.counters["ui_longest_step_ms_median"] = longest.empty() ? 0 : longest[longest.size() / 2];
+    state.counters["ui_steps_over_16ms_max"] = overFrame;
+    state.counters["anchor_page_encode_on_ui_ms_max"] = anchorPageMs;
+    state.counters["anchor_text_at_8x_on_ui_ms_max"] = anchorTextMs;
     state.counters["archive_ms"] = archiveMs;
     state.counters["archive_MB_per_s"] = archiveMs > 0 ? double(bytes) / 1e6 / (archiveMs / 1000.0) : 0;
 }
@@ -293,14 +396,14 @@ void BM_EditorHomeAgainAndAgain(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_PreviewRun100Pages)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PreviewRun100Pages)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SaveWith50StoredProjects)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditorHomeAgainAndAgain)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -64,6 +65,25 @@ QStringList cleanPreviewFolder(const QString &folder)
     return errors;
 }
 
+namespace {
+
+bool isOpaque(const QImage &image)
+{
+    if (!image.hasAlphaChannel())
+        return true;
+    if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_ARGB32)
+        return false;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) != 255)
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool writePng(const QString &path, const QImage &image, QString *error)
 {
     if (image.isNull()) {
@@ -71,18 +91,35 @@ bool writePng(const QString &path, const QImage &image, QString *error)
             *error = QStringLiteral("empty image");
         return false;
     }
+    // A page is painted on white: its alpha channel would only add a
+    // quarter to the bytes to compress and store.
+    const QImage stored = image.hasAlphaChannel() && isOpaque(image) ? image.convertToFormat(QImage::Format_RGB32) : image;
     QByteArray bytes;
     {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         QImageWriter writer(&buffer, "png");
-        if (!writer.write(image)) {
+        if (!writer.write(stored)) {
             if (error)
                 *error = writer.errorString();
             return false;
         }
     }
     return KvFiles::writeAtomic(path, bytes, error);
+}
+
+QFuture<QString> writePngLater(const QString &path, std::function<QImage()> draw)
+{
+    return QtConcurrent::run([path, draw = std::move(draw)]() -> QString {
+        QString error;
+        try {
+            if (writePng(path, draw(), &error))
+                return {};
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+        }
+        return error.isEmpty() ? QStringLiteral("not written") : error;
+    });
 }
 
 QStringList pagePreviews(const QString &folder)

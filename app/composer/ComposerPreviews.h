@@ -5,10 +5,12 @@
 #include "composer/models/KvPhotoComposer.h"
 #include "composer/models/KvTextComposer.h"
 
+#include <QFuture>
 #include <QImage>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // The file and record work behind page previews and the hand-over of a
@@ -34,8 +36,15 @@ QString archivePath(const QString &root, const QString &folderProject);
 QStringList cleanPreviewFolder(const QString &folder);
 
 // Encodes the image as PNG in memory and commits it atomically. On failure
-// nothing is left at `path` and false is returned.
+// nothing is left at `path` and false is returned. An image that is opaque
+// throughout is stored without its alpha channel: the same pixels in fewer
+// bytes.
 bool writePng(const QString &path, const QImage &image, QString *error = nullptr);
+// Draws the image and writes it as above on a worker thread, so the UI thread
+// goes on (a pause, the next page) meanwhile. `draw` runs on the worker: it
+// may paint a QImage, never touch widgets or shared models. The result is the
+// error text, empty when the file was written.
+QFuture<QString> writePngLater(const QString &path, std::function<QImage()> draw);
 
 // The page previews of the folder, sorted by their lower-cased full paths.
 QStringList pagePreviews(const QString &folder);

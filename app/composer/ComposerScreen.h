@@ -19,6 +19,7 @@
 #include "services/models/ProductVariationsModel.h"
 
 #include <QCoro/QCoroTask>
+#include <QFuture>
 #include <QHash>
 #include <QPointer>
 #include <QRectF>
@@ -120,8 +121,10 @@ public:
     // The page change, completed: the texts of the page being left are
     // rendered first, then the new page is shown.
     QCoro::Task<> changePage(qint64 index);
-    // Writes one preview of the current page; false when none was written.
-    QCoro::Task<bool> renderPage();
+    // Captures the current page and starts writing its preview on a worker:
+    // the pending write (its error text, empty when written), or none when
+    // nothing was captured.
+    QCoro::Task<std::optional<QFuture<QString>>> renderPage();
     // Renders the texts of the current page to their PNG files.
     QCoro::Task<> renderText();
     QCoro::Task<QString> createXpsPreview();

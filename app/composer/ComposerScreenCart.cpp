@@ -19,6 +19,7 @@
 #include "utils/KvError.h"
 #include "utils/StaticClass.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QDebug>
@@ -28,6 +29,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
+
+#include <deque>
 
 namespace {
 
@@ -60,6 +63,41 @@ QString flag(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
+
+void logRenderFailure(bool goToCart, const QString &failure)
+{
+    KvDataLog::start(KvDataLog::CodeLogError_RenderPagePreview,
+                     QStringLiteral("Eccezione durante il render [goToCart: ") + flag(goToCart)
+                         + QStringLiteral("] - ecc: ") + failure + QStringLiteral(" - stk: "),
+                     kFile, QStringLiteral("goToMultipleView"));
+}
+
+// The failures of the preview writes that have finished, in page order; the
+// others keep running.
+void reportFinished(std::deque<QFuture<QString>> &pending, bool goToCart)
+{
+    while (!pending.empty() && pending.front().isFinished()) {
+        const QString failure = pending.front().result();
+        if (!failure.isEmpty())
+            logRenderFailure(goToCart, failure);
+        pending.pop_front();
+    }
+}
+
+// Waits for the preview writes still running; nothing of the screen is
+// touched, so it may run after the screen is gone. A later run must not find
+// a preview of this one landing after its cleaning.
+QCoro::Task<> finishWrites(std::deque<QFuture<QString>> pending, bool goToCart)
+{
+    for (QFuture<QString> &written : pending) {
+        const QString failure = co_await written;
+        if (!failure.isEmpty())
+            logRenderFailure(goToCart, failure);
+    }
+}
+
+// Previews written at once at most: each holds a page's pixels.
+constexpr size_t kMaxPendingPreviews = 3;
 
 } // namespace
 
@@ -143,9 +181,16 @@ QCoro::Task<> ComposerScreen::goToMultipleView(bool goToCart)
 
     // The pages as they stand when the run starts; the walk holds them.
     const ComposerPageList pages = *DragDropComposer::listPagesComposer;
+    // Each preview is encoded and written on a worker while the run shows
+    // and waits for the next page.
+    std::deque<QFuture<QString>> pending;
+    bool closed = false;
     for (const ComposerPagePtr &page : pages) {
-        if (!self || self->m_closed)
-            co_return;
+        if (!self || self->m_closed) {
+            closed = true;
+            break;
+        }
+        reportFinished(pending, goToCart);
         if (m_previewMode < 1) {
             m_goOn = false;
             continue;
@@ -156,30 +201,49 @@ QCoro::Task<> ComposerScreen::goToMultipleView(bool goToCart)
         QString failure;
         try {
             co_await changePage(index);
-            if (!self || self->m_closed)
-                co_return;
+            if (!self || self->m_closed) {
+                closed = true;
+                break;
+            }
             co_await nextFrame();
             co_await KvDelay::wait(800);
             co_await picturesLoaded();
-            if (!self || self->m_closed)
-                co_return;
+            if (!self || self->m_closed) {
+                closed = true;
+                break;
+            }
+            while (pending.size() >= kMaxPendingPreviews) {
+                QFuture<QString> oldest = pending.front();
+                co_await oldest;
+                reportFinished(pending, goToCart);
+            }
+            if (!self || self->m_closed) {
+                closed = true;
+                break;
+            }
             // The preview is named after the page it shows: a page change
             // that did not land (a stop, a refused page) gives no preview.
-            if (m_previewMode >= 1 && DragDropComposer::indexCurrentPage == index)
-                co_await renderPage();
-            else if (m_previewMode >= 1)
+            if (m_previewMode >= 1 && DragDropComposer::indexCurrentPage == index) {
+                const std::optional<QFuture<QString>> written = co_await renderPage();
+                if (written)
+                    pending.push_back(*written);
+            } else if (m_previewMode >= 1) {
                 failure = QStringLiteral("page %1 not shown").arg(index);
+            }
         } catch (const std::exception &e) {
             failure = QString::fromUtf8(e.what());
         }
-        if (!self || self->m_closed)
-            co_return;
+        if (!self || self->m_closed) {
+            closed = true;
+            break;
+        }
         if (!failure.isEmpty())
-            KvDataLog::start(KvDataLog::CodeLogError_RenderPagePreview,
-                             QStringLiteral("Eccezione durante il render [goToCart: ") + flag(goToCart)
-                                 + QStringLiteral("] - ecc: ") + failure + QStringLiteral(" - stk: "),
-                             kFile, QStringLiteral("goToMultipleView"));
+            logRenderFailure(goToCart, failure);
     }
+    QCoro::Task<> finishing = finishWrites(std::move(pending), goToCart);
+    co_await std::move(finishing);
+    if (closed || !self || self->m_closed)
+        co_return;
     if (m_previewMode < 1)
         m_goOn = false;
     m_previewMode = 0;
@@ -197,30 +261,36 @@ QCoro::Task<> ComposerScreen::goToMultipleView(bool goToCart)
     co_await openMultipleView();
 }
 
-QCoro::Task<bool> ComposerScreen::renderPage()
+QCoro::Task<std::optional<QFuture<QString>>> ComposerScreen::renderPage()
 {
     QPointer<ComposerScreen> self(this);
     co_await nextFrame();
     if (!self || self->m_closed || !m_canvas)
-        co_return false;
+        co_return std::nullopt;
     KvDataLog::SetKeyActualFunction(QStringLiteral("ComposerScreen - renderPage()"));
     const QString folder = m_args.folderProject;
     const qint64 pageIndex = DragDropComposer::indexCurrentPage;
     const std::optional<QString> noText;
     const QString path = co_await AppLocalStorage::getFullPathPreview(pageIndex, folder, noText);
     if (!self || self->m_closed)
-        co_return false;
+        co_return std::nullopt;
     if (path.isEmpty()) {
         KvDataLog::SendCrashlyticsLog(kFile, QStringLiteral("renderPage()"),
                                       QStringLiteral("AppLocalStorage.getFullPathPreview() torna path VUOTO"));
-        co_return false;
+        co_return std::nullopt;
     }
     refresh();
-    const QImage image = m_canvas->renderPage(m_canvas->devicePixelRatioF());
-    QString error;
-    if (!composerpreviews::writePng(path, image, &error))
-        throw KvException(QStringLiteral("preview not written: ") + path + QStringLiteral(" - ") + error);
-    co_return true;
+    // The page is captured here, from the view; only the encoding and the
+    // write go to the worker.
+    QImage image = m_canvas->renderPage(m_canvas->devicePixelRatioF());
+    std::function<QImage()> captured = [image = std::move(image)] { return image; };
+    const QFuture<QString> written =
+        composerpreviews::writePngLater(path, std::move(captured)).then([path](const QString &error) {
+            if (error.isEmpty())
+                return QString();
+            return QString(QStringLiteral("preview not written: ") + path + QStringLiteral(" - ") + error);
+        });
+    co_return written;
 }
 
 QCoro::Task<QString> ComposerScreen::createXpsPreview()

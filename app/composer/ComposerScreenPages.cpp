@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QCoro/QCoroFuture>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -45,6 +46,14 @@ void keepRenderedPaths(const std::vector<std::pair<QString, QString>> &rendered)
                 if (t && t->GuIdInComposer == guid)
                     t->fullPathPng = path;
     }
+}
+
+// Pixels of a text's picture per on-screen pixel: the page's own units, so
+// the print gets its full resolution (see renderTextOfPage).
+qreal printRatio(const QSizeF &onScreenPerUnit)
+{
+    const qreal needed = std::max(1.0 / onScreenPerUnit.width(), 1.0 / onScreenPerUnit.height());
+    return std::isfinite(needed) ? std::clamp(needed, 1.0, 8.0) : 8.0;
 }
 
 } // namespace
@@ -163,12 +172,19 @@ QCoro::Task<> ComposerScreen::renderTextOfPage(qint64 pageIndex)
     // On-screen pixels per page unit of the page, as the canvas draws its
     // layout boxes.
     QSizeF scale(1, 1);
+    // Texts are printed at the page's own resolution: its units are the dots
+    // of its print, drawn at `scale` on screen. Rendering at that many pixels
+    // per on-screen pixel gives the print every dot it has and no more; never
+    // coarser than the screen, never finer than the eight-fold of old.
+    qreal ratio = 8.0;
     if (pageIndex >= 0 && pageIndex < qint64(DragDropComposer::listPagesComposer->size())) {
         const ComposerPageModel &page = *DragDropComposer::listPagesComposer->at(size_t(pageIndex));
         const PageFit fit = PageFit::compute(page, m_areas.pageAreaWidth, m_areas.pageAreaHeight,
                                              DragDropComposer::marginCutPage, DragDropComposer::marginCutCover);
         scale = QSizeF(fit.wPage / double(std::max<qint64>(1, page.width.value_or(1))),
                        fit.hPage / double(std::max<qint64>(1, page.height.value_or(1))));
+        if (scale.width() > 0 && scale.height() > 0)
+            ratio = printRatio(scale);
     }
     std::vector<std::pair<QString, QString>> rendered;
     for (const KvTextComposerPtr &text : texts) {
@@ -199,32 +215,40 @@ QCoro::Task<> ComposerScreen::renderTextOfPage(qint64 pageIndex)
                                           QStringLiteral("path fuori dalla cartella preview: ") + path);
             continue;
         }
-        // Texts are painted from the model at eight times their size on the
-        // page as drawn, sharp enough for print. A text in a layout box holds
-        // the box in page units: it is drawn, and so rendered, at the box's
-        // on-screen size (page units would make pictures of hundreds of
-        // megabytes).
-        const qreal ratio = 8.0;
+        // A text in a layout box holds the box in page units: it is drawn,
+        // and so rendered, at the box's on-screen size.
         QSizeF size(text->width, text->height);
         if (text->inLayout == 1)
             size = QSizeF(text->width * scale.width(), text->height * scale.height());
         if (size.isEmpty() || !std::isfinite(size.width()) || !std::isfinite(size.height()))
             continue;
-        QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(ratio);
-        image.fill(Qt::transparent);
-        {
+        if (!text->textProperties)
+            text->textProperties = std::make_shared<TextProperties>();
+        // The worker gets its own copies: the customer may change the text
+        // while it is drawn.
+        const DragDropComposer::TextStyle style = DragDropComposer::getTextWithProperties(*text->textProperties);
+        std::function<QImage()> draw = [style, words = text->text, size, ratio] {
+            QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::transparent);
             QPainter p(&image);
             p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-            ElementPainter::paintText(p, *text, size);
-        }
-        if (composerpreviews::writePng(path, image)) {
+            ElementPainter::paintText(p, style, words, size);
+            p.end();
+            return image;
+        };
+        QFuture<QString> written = composerpreviews::writePngLater(path, std::move(draw));
+        // The pause after each text runs while the worker draws and encodes.
+        co_await KvDelay::wait(100);
+        const QString error = co_await written;
+        // A text whose picture could not be written keeps no path: the text
+        // check before the cart points the customer to it.
+        if (error.isEmpty()) {
             text->fullPathPng = path;
             rendered.emplace_back(text->GuIdInComposer, path);
         }
-        co_await KvDelay::wait(100);
         if (!self || self->m_closed)
-            co_return;
+            break;
     }
     keepRenderedPaths(rendered);
 }

@@ -233,6 +233,56 @@ TEST(PreviewFiles, AFailedWriteLeavesNoFile)
     EXPECT_EQ(QImage(good).pixelColor(1, 1), QColor(Qt::red));
 }
 
+// Pages are painted on white: their previews need no alpha channel. A text
+// rendering is transparent around its letters and keeps it.
+TEST(PreviewFiles, OpaqueImagesAreStoredWithoutAlphaTransparentOnesKeepIt)
+{
+    QTemporaryDir dir;
+    QImage page(40, 30, QImage::Format_ARGB32_Premultiplied);
+    page.fill(Qt::white);
+    page.setPixelColor(5, 7, QColor(10, 200, 30));
+    const QString pagePath = dir.filePath(QStringLiteral("pag_0001_x.png"));
+    ASSERT_TRUE(writePng(pagePath, page));
+    const QImage pageBack(pagePath);
+    EXPECT_FALSE(pageBack.hasAlphaChannel());
+    EXPECT_EQ(pageBack.pixelColor(5, 7), QColor(10, 200, 30));
+    EXPECT_EQ(pageBack.pixelColor(0, 0), QColor(Qt::white));
+
+    QImage text(40, 30, QImage::Format_ARGB32_Premultiplied);
+    text.fill(Qt::transparent);
+    text.setPixelColor(39, 29, Qt::black);
+    const QString textPath = dir.filePath(QStringLiteral("text_0001_x.png"));
+    ASSERT_TRUE(writePng(textPath, text));
+    const QImage textBack(textPath);
+    EXPECT_TRUE(textBack.hasAlphaChannel());
+    EXPECT_EQ(textBack.pixelColor(0, 0).alpha(), 0);
+    EXPECT_EQ(textBack.pixelColor(39, 29), QColor(Qt::black));
+}
+
+// The write on a worker: its result is the error, and a failed write leaves
+// nothing behind, as the write on the caller's thread.
+TEST(PreviewFiles, AWriteOnAWorkerReportsItsFailure)
+{
+    QTemporaryDir dir;
+    const auto red = [] {
+        QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::red);
+        return image;
+    };
+    const QString good = dir.filePath(QStringLiteral("pag_0001_x.png"));
+    QFuture<QString> written = writePngLater(good, red);
+    EXPECT_EQ(written.result(), QString());
+    EXPECT_EQ(QImage(good).pixelColor(3, 3), QColor(Qt::red));
+
+    const QString missingFolder = dir.filePath(QStringLiteral("none/pag_0002_x.png"));
+    QFuture<QString> failed = writePngLater(missingFolder, red);
+    EXPECT_FALSE(failed.result().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(missingFolder));
+    QFuture<QString> empty = writePngLater(dir.filePath(QStringLiteral("pag_0003_x.png")), [] { return QImage(); });
+    EXPECT_FALSE(empty.result().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("pag_0003_x.png"))));
+}
+
 using CartHandOverTest = EditorLabTest;
 
 // The customer's road: a composed book, one text written, the cart button.

@@ -82,18 +82,25 @@ TEST_F(EditorPagesTest, PagingSkipsHiddenPagesRendersTheTextsLeftAndStartsAFresh
     runTask(editor->changePage(3));
     EXPECT_EQ(DragDropComposer::indexCurrentPage, 4) << "forward over the hidden page";
     // The text of the page left has its picture, named after that page and
-    // inside the project's preview folder, eight times its size.
+    // inside the project's preview folder, at the page's own resolution: as
+    // many pixels per on-screen pixel as the page has units there.
     ASSERT_TRUE(text->fullPathPng);
     const QFileInfo rendered(*text->fullPathPng);
     EXPECT_TRUE(rendered.exists());
     EXPECT_EQ(rendered.fileName(), QStringLiteral("text_0002_") + text->GuIdInComposer + QStringLiteral(".png"));
     EXPECT_TRUE(KvFiles::isInside(previewFolder(folder), rendered.absoluteFilePath()));
-    EXPECT_EQ(QImageReader(rendered.absoluteFilePath()).size(), QSize(1600, 240));
-    // The box text at eight times its size on screen, not in page units.
+    const PageFit fit = PageFit::compute(page(2), editor->areas().pageAreaWidth, editor->areas().pageAreaHeight,
+                                         DragDropComposer::marginCutPage, DragDropComposer::marginCutCover);
+    const double ratio = std::clamp(double(*page(2).width) / fit.wPage, 1.0, 8.0);
+    ASSERT_LT(ratio, 8.0) << "the fixture's page is drawn larger than an eighth of its units";
+    const QSize textSize = QImageReader(rendered.absoluteFilePath()).size();
+    EXPECT_NEAR(textSize.width(), 200 * ratio, 1.0);
+    EXPECT_NEAR(textSize.height(), 30 * ratio, 1.0);
+    // The box text covers the box's units on the page, whatever its size on
+    // screen.
     ASSERT_TRUE(boxed->fullPathPng);
     const QSize boxedSize = QImageReader(*boxed->fullPathPng).size();
-    EXPECT_GT(boxedSize.width(), 1000);
-    EXPECT_LT(boxedSize.width(), 8 * editor->areas().pageAreaWidth);
+    EXPECT_NEAR(boxedSize.width(), 3400, 3400 * 0.02);
     EXPECT_NEAR(double(boxedSize.width()) / boxedSize.height(), 3400.0 / 300.0, 0.2);
     settle();
     EXPECT_EQ(DragDropComposer::listUndoRedo.size(), 1u) << "only the snapshot taken on arrival";

@@ -311,7 +311,11 @@ void paintText(QPainter &p, KvTextComposer &text, const QSizeF &size)
 {
     if (!text.textProperties)
         text.textProperties = std::make_shared<TextProperties>();
-    const DragDropComposer::TextStyle style = DragDropComposer::getTextWithProperties(*text.textProperties);
+    paintText(p, DragDropComposer::getTextWithProperties(*text.textProperties), text.text, size);
+}
+
+void paintText(QPainter &p, const DragDropComposer::TextStyle &style, const QString &text, const QSizeF &size)
+{
     p.save();
     p.setFont(style.font);
     p.setPen(style.color);
@@ -319,10 +323,10 @@ void paintText(QPainter &p, KvTextComposer &text, const QSizeF &size)
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     const QRectF box(QPointF(0, 0), size);
     if (style.background.alpha() > 0) {
-        const QRectF used = p.boundingRect(box, text.text, option);
+        const QRectF used = p.boundingRect(box, text, option);
         p.fillRect(used, style.background);
     }
-    p.drawText(box, text.text, option);
+    p.drawText(box, text, option);
     p.restore();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "composer/DragDropComposer.h"
 #include "composer/models/KvClipartComposer.h"
 #include "composer/models/KvPhotoComposer.h"
 #include "composer/models/KvTextComposer.h"
@@ -37,6 +38,9 @@ void paintElement(QPainter &p, KvElementComposer &element, const KvElementCompos
 void paintPhotoBody(QPainter &p, KvPhotoComposer &photo, const QSizeF &size, const PhotoOptions &options,
                     QSet<QString> &waits);
 void paintText(QPainter &p, KvTextComposer &text, const QSizeF &size);
+// The same from a style taken beforehand: touches no model or font lookup,
+// so it may run on a worker thread painting a QImage.
+void paintText(QPainter &p, const DragDropComposer::TextStyle &style, const QString &text, const QSizeF &size);
 void paintQualityBadge(QPainter &p);
 void paintShadow(QPainter &p, const KvElementComposer &geometry);
 void drawCover(QPainter &p, const QImage &image, const QRectF &target);
