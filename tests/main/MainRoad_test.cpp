@@ -180,7 +180,7 @@ protected:
     PreOrderScreen *waitCart(int ms = 15000)
     {
         PreOrderScreen *cart = waitTop<PreOrderScreen>(ms);
-        if (!cart || !QTest::qWaitFor([&] { return cart->isMerged() && cart->proceedButton()->isVisible(); }, 10000))
+        if (!cart || !QTest::qWaitFor([&] { return cart->isMerged() && cart->proceedButton()->isVisible(); }, kvWaitLimitMs))
             return nullptr;
         return cart;
     }
@@ -287,13 +287,13 @@ TEST_F(MainRoad, PhotoBookFromHomeToTheWebShop)
             tab = i;
     ASSERT_GE(tab, 0);
     clickRow(menu->tabs(), tab);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !home->categories().empty() && home->store()->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !home->categories().empty() && home->store()->isVisible(); }, kvWaitLimitMs));
     clickRow(home->store()->grid(), 0);
 
     // The products, and the photo book's sheet.
     auto *products = waitTop<ProductsScreen>();
     ASSERT_TRUE(products);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !products->isLoading() && !products->shownList().empty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !products->isLoading() && !products->shownList().empty(); }, kvWaitLimitMs));
     int book = -1;
     for (size_t i = 0; i < products->shownList().size(); ++i)
         if (products->shownList()[i].id == 101)
@@ -302,7 +302,7 @@ TEST_F(MainRoad, PhotoBookFromHomeToTheWebShop)
     clickRow(products->grid(), book);
     auto *sheet = waitTop<ProductSheet>();
     ASSERT_TRUE(sheet);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->isLoading(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->isLoading(); }, kvWaitLimitMs));
     ASSERT_FALSE(sheet->hasFailed());
 
     // The square variant has themes: a theme, all its backgrounds, on.
@@ -310,7 +310,7 @@ TEST_F(MainRoad, PhotoBookFromHomeToTheWebShop)
     click(sheet->variantButtons()[1]);
     auto *themes = waitTop<ThemesProductScreen>();
     ASSERT_TRUE(themes);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !themes->isLoading(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !themes->isLoading(); }, kvWaitLimitMs));
     ASSERT_TRUE(themes->themes() && !themes->themes()->empty());
     clickRow(themes->grid(), 0);
     auto *backgrounds = waitTop<SubThemesProductScreen>();
@@ -329,7 +329,7 @@ TEST_F(MainRoad, PhotoBookFromHomeToTheWebShop)
     // The import, then the automatic composition.
     auto *choice = waitTop<ChooseComposerType>(60000);
     ASSERT_TRUE(choice) << (nav()->top() ? nav()->top()->metaObject()->className() : "none");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !choice->isLoading(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !choice->isLoading(); }, kvWaitLimitMs));
     click(tileLabelled(choice, QStringLiteral("AUTOCOMPOSIZIONE")));
     auto *editor = waitTop<ComposerScreen>();
     ASSERT_TRUE(editor) << dialogTexts();
@@ -344,7 +344,7 @@ TEST_F(MainRoad, PhotoBookFromHomeToTheWebShop)
     EXPECT_TRUE(dialogs().isEmpty()) << dialogTexts();
 
     // Saved under a name of the customer's.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(editor, QStringLiteral("saveButton")); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(editor, QStringLiteral("saveButton")); }, kvWaitLimitMs));
     click(shown(editor, QStringLiteral("saveButton")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->findChild<QLineEdit *>(QStringLiteral("saveProjectName")); },
                                 5000));
@@ -373,7 +373,7 @@ TEST_F(MainRoad, PhotoBookFromHomeToTheWebShop)
     LoginKelvora *panel = login->emailPanel();
     type(panel->emailInput()->lineEdit(), QStringLiteral("demo@kelvora.example"));
     click(panel->checkButton());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->step() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->step() == 2; }, kvWaitLimitMs));
     type(panel->passwordInput()->lineEdit(), QStringLiteral("demo1234"));
     click(panel->loginButton());
 
