@@ -9,11 +9,13 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <algorithm>
 #include <exception>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 // The same runner the tests use.
 template <class T> T benchRun(QCoro::Task<T> task)
@@ -46,6 +48,25 @@ inline double benchStatusMb(const std::string &key)
     return 0;
 }
 
+// The median of figures taken once per iteration (0 when there are none).
+inline double benchMedian(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// Adds "<name>" (the median), "<name>_min" and "<name>_max" of per-iteration
+// figures to the benchmark's counters, so no iteration's figure is lost.
+template <class State> void benchReportSpread(State &state, const std::string &name, const std::vector<double> &values)
+{
+    state.counters[name] = benchMedian(values);
+    state.counters[name + "_min"] = values.empty() ? 0 : *std::min_element(values.begin(), values.end());
+    state.counters[name + "_max"] = values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
 // Peak resident memory of the process so far (VmHWM), in megabytes.
 inline double benchPeakMb()
 {
@@ -63,6 +84,7 @@ inline double benchResidentMb()
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -132,6 +154,39 @@ inline BenchChild benchRunChild(const std::vector<std::string> &argv, const std:
     }
     return result;
 }
+
+// One busy process per core (a shell spinning in a loop), for as long as the
+// object lives: the figures taken meanwhile are those of a machine whose
+// cores are all taken. The processes are ended by their ids.
+class BenchBusyCores {
+public:
+    explicit BenchBusyCores(bool on = true)
+    {
+        if (!on)
+            return;
+        const long cores = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
+        char *args[] = {const_cast<char *>("sh"), const_cast<char *>("-c"),
+                        const_cast<char *>("while :; do :; done"), nullptr};
+        for (long i = 0; i < cores; ++i) {
+            pid_t pid = 0;
+            if (posix_spawnp(&pid, "sh", nullptr, nullptr, args, environ) == 0)
+                m_pids.push_back(pid);
+        }
+    }
+    ~BenchBusyCores()
+    {
+        for (pid_t pid : m_pids)
+            kill(pid, SIGKILL);
+        for (pid_t pid : m_pids)
+            waitpid(pid, nullptr, 0);
+    }
+    BenchBusyCores(const BenchBusyCores &) = delete;
+    BenchBusyCores &operator=(const BenchBusyCores &) = delete;
+    int count() const { return int(m_pids.size()); }
+
+private:
+    std::vector<pid_t> m_pids;
+};
 
 // Resets the process's peak resident size to its current size (Linux).
 inline void benchResetPeak()

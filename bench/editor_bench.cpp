@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImageReader>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QThread>
@@ -115,22 +116,51 @@ void paint(ComposerCanvas &canvas, QImage &target)
     canvas.scene()->render(&p, QRectF(0, 0, target.width(), target.height()), canvas.sceneRect());
 }
 
+// The anchor of the cold paint: reading the page's 50 thumbnails, nothing
+// else, on this thread.
+double decodeThumbnailsMs()
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < 50; ++i) {
+        QImageReader reader(thumbnail(i));
+        reader.setAutoTransform(true);
+        const QImage image = reader.read();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// Arguments: cold image store (1) or cached thumbnails (0); one busy process
+// per core meanwhile (1) or not (0).
 void BM_FirstPaint(benchmark::State &state)
 {
     fiftyPhotosTwentyTexts();
     const bool cold = state.range(0) != 0;
+    const BenchBusyCores busy(state.range(1) != 0);
     QImage target(1080, 690, QImage::Format_ARGB32_Premultiplied);
+    std::vector<double> paints;
+    std::vector<double> decodes;
+    QElapsedTimer timer;
     for (auto _ : state) {
         state.PauseTiming();
         if (cold)
             ComposerImageStore::instance().resetForTests();
+        decodes.push_back(decodeThumbnailsMs());
         state.ResumeTiming();
+        timer.start();
         ComposerCanvas canvas;
         canvas.setContext(contextFor(*DragDropComposer::listPagesComposer->at(0)));
         canvas.rebuildLowerLayer();
         canvas.rebuildFreeLayer(DragDropComposer::buildElementStack({}));
         paint(canvas, target);
+        paints.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
+    benchReportSpread(state, "paint_ms", paints);
+    benchReportSpread(state, "anchor_decode_50_thumbnails_ms", decodes);
+    // Both medians come from the same iterations, so the same load.
+    state.counters["x_decode"] = benchMedian(decodes) > 0 ? benchMedian(paints) / benchMedian(decodes) : 0;
+    state.counters["busy_processes"] = busy.count();
     state.SetLabel(cold ? "cold image store (decode + filter)" : "filtered thumbnails cached");
 }
 
@@ -399,7 +429,12 @@ void BM_UndoPlainDecision(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_FirstPaint)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstPaint)
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(9);
 BENCHMARK(BM_RepaintAfterOneChange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BrightnessSliderTick)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoAfterEdit)->Unit(benchmark::kMillisecond);

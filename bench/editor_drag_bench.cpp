@@ -1,7 +1,8 @@
 // Dragging a photo with the transformable box on a page holding 50 photos:
 // 100 pointer steps, each with the frame it causes, and the undo snapshot
 // taken when the button is released. Alone, and with three photos moving
-// along (each step then redraws the whole group).
+// along (each step then redraws the whole group); on a quiet machine and
+// with one busy process per core.
 
 #include "FakeLab.h"
 #include "composer/ComposerScreen.h"
@@ -118,7 +119,7 @@ struct DragSetup {
     }
 };
 
-void dragBenchmark(benchmark::State &state, int followers)
+void dragBenchmark(benchmark::State &state, int followers, bool busyCores)
 {
     DragSetup setup;
     if (!setup.ok) {
@@ -179,6 +180,9 @@ void dragBenchmark(benchmark::State &state, int followers)
     const int rendersBefore = renders();
     double stepsMs = 0, worstStepMs = 0, snapshotMs = 0;
     int drags = 0;
+    int overFrame = 0;
+    // Started once the editor is open: the load falls on the drags alone.
+    const BenchBusyCores busy(busyCores);
     QElapsedTimer timer;
     for (auto _ : state) {
         // Back and forth, so every drag leaves a page that differs from the last snapshot.
@@ -195,6 +199,8 @@ void dragBenchmark(benchmark::State &state, int followers)
             const double ms = double(timer.nsecsElapsed()) / 1e6;
             stepsMs += ms;
             worstStepMs = std::max(worstStepMs, ms);
+            if (ms > 16.0)
+                ++overFrame;
         }
         const size_t before = DragDropComposer::listUndoRedo.size();
         const qint64 indexBefore = DragDropComposer::indexUndoRedo;
@@ -216,20 +222,30 @@ void dragBenchmark(benchmark::State &state, int followers)
     state.counters["paints"] = paints.count;
     state.counters["step_ms"] = stepsMs / (100.0 * drags);
     state.counters["worst_step_ms"] = worstStepMs;
+    state.counters["steps_over_16ms"] = overFrame;
+    state.counters["busy_processes"] = busy.count();
     state.counters["release_and_snapshot_ms"] = snapshotMs / drags;
     state.counters["step_incl_snapshot_ms"] = (stepsMs + snapshotMs) / (100.0 * drags);
-    state.SetLabel(followers ? "3 photos moving along" : "one photo");
+    state.SetLabel(std::string(followers ? "3 photos moving along" : "one photo")
+                   + (busyCores ? ", one busy process per core" : ""));
     navigator->pop();
 }
 
 void BM_DragOnPageWith50Photos(benchmark::State &state)
 {
-    dragBenchmark(state, int(state.range(0)));
+    dragBenchmark(state, int(state.range(0)), state.range(1) != 0);
 }
 
 } // namespace
 
-BENCHMARK(BM_DragOnPageWith50Photos)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(10);
+// Arguments: photos moving along; one busy process per core (1) or not (0).
+BENCHMARK(BM_DragOnPageWith50Photos)
+    ->Args({0, 0})
+    ->Args({3, 0})
+    ->Args({0, 1})
+    ->Args({3, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 int main(int argc, char **argv)
 {

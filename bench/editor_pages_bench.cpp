@@ -41,52 +41,10 @@
 #include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 
+#include "BenchTimedApplication.h"
 #include "EditorBenchUtil.h"
 
 namespace {
-
-// Times every event the UI thread handles (the outermost dispatch only): the
-// longest one is the longest time the screen could not answer.
-class TimedApplication : public QApplication {
-public:
-    using QApplication::QApplication;
-    bool notify(QObject *receiver, QEvent *event) override
-    {
-        if (m_depth++ > 0 || !m_timing) {
-            const bool handled = QApplication::notify(receiver, event);
-            --m_depth;
-            return handled;
-        }
-        QElapsedTimer timer;
-        timer.start();
-        const bool handled = QApplication::notify(receiver, event);
-        --m_depth;
-        m_longestNs = std::max(m_longestNs, timer.nsecsElapsed());
-        if (timer.nsecsElapsed() > 16'000'000)
-            ++m_overFrame;
-        return handled;
-    }
-    void startTiming()
-    {
-        m_longestNs = 0;
-        m_overFrame = 0;
-        m_timing = true;
-    }
-    void stopTiming() { m_timing = false; }
-    double longestMs() const { return double(m_longestNs) / 1e6; }
-    int overFrame() const { return m_overFrame; }
-
-private:
-    int m_depth = 0;
-    bool m_timing = false;
-    qint64 m_longestNs = 0;
-    int m_overFrame = 0;
-};
-
-TimedApplication *timedApp()
-{
-    return static_cast<TimedApplication *>(QCoreApplication::instance());
-}
 
 // A photo book of `pages` pages: three filled photo boxes and `texts` free
 // captions a page.

@@ -137,14 +137,15 @@ bool picturesShown(ProjectScreen *screen)
 
 void BM_ProjectScreenFirstPaint(benchmark::State &state)
 {
-    double peakBefore = 0;
-    double firstPaintMs = 0;
-    double picturesMs = 0;
+    std::vector<double> peakBefore;
+    std::vector<double> firstPaintMs;
+    std::vector<double> picturesMs;
+    std::vector<double> peak;
     for (auto _ : state) {
         state.PauseTiming();
         Session session;
         resetPeak();
-        peakBefore = benchPeakMb();
+        peakBefore.push_back(benchPeakMb());
         state.ResumeTiming();
 
         QElapsedTimer clock;
@@ -156,20 +157,22 @@ void BM_ProjectScreenFirstPaint(benchmark::State &state)
             break;
         }
         screen->grid()->viewport()->repaint();
-        firstPaintMs = double(clock.nsecsElapsed()) / 1e6;
+        firstPaintMs.push_back(double(clock.nsecsElapsed()) / 1e6);
         if (!benchWaitFor([&] { return picturesShown(screen); }, 60000)) {
             state.SkipWithError("the pictures did not arrive");
             break;
         }
         screen->grid()->viewport()->repaint();
-        picturesMs = double(clock.nsecsElapsed()) / 1e6;
-        state.counters["VmHWM_MB"] = benchPeakMb();
+        picturesMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+        peak.push_back(benchPeakMb());
     }
-    state.counters["first_paint_ms"] = firstPaintMs;
-    state.counters["pictures_ms"] = picturesMs;
-    state.counters["VmRSS_before_MB"] = peakBefore;
+    // Every iteration counts: the median with the best and the worst.
+    benchReportSpread(state, "first_paint_ms", firstPaintMs);
+    benchReportSpread(state, "pictures_ms", picturesMs);
+    benchReportSpread(state, "VmHWM_MB", peak);
+    benchReportSpread(state, "VmRSS_before_MB", peakBefore);
 }
-BENCHMARK(BM_ProjectScreenFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ProjectScreenFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

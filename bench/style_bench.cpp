@@ -6,11 +6,15 @@
 #include "utils/KvFilter.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+
+#include "BenchTimedApplication.h"
+#include "BenchUtil.h"
 
 namespace {
 
@@ -36,6 +40,10 @@ KvPhotoComposerPtr selectedPhoto(const QTemporaryDir &dir)
     return photo;
 }
 
+// The time until the previews are shown, and the UI thread's share of it:
+// the opening (building and showing the dialog, up to the first return to
+// the event loop), the longest event after it, and all of its work together
+// (the previews are made on a worker meanwhile).
 void BM_FiltersDialogOpen(benchmark::State &state)
 {
     QTemporaryDir dir;
@@ -43,24 +51,39 @@ void BM_FiltersDialogOpen(benchmark::State &state)
     QWidget window;
     window.resize(1440, 900);
     window.show();
+    std::vector<double> opening, longest, busy;
+    QElapsedTimer timer;
     for (auto _ : state) {
+        timer.start();
         auto *dialog = new FiltersDialog(photo->kvPhoto.FullPath_TMB, &window);
         QEventLoop loop;
         QObject::connect(dialog, &FiltersDialog::previewsComputed, &loop, &QEventLoop::quit);
         QTimer::singleShot(20000, &loop, &QEventLoop::quit);
         dialog->open();
+        const double openMs = double(timer.nsecsElapsed()) / 1e6;
+        timedApp()->startTiming();
         loop.exec();
         if (!dialog->previewsReady()) {
+            timedApp()->stopTiming();
             state.SkipWithError("the previews did not come");
             delete dialog;
             break;
         }
+        timer.start();
         dialog->repaint();
+        const double repaintMs = double(timer.nsecsElapsed()) / 1e6;
+        timedApp()->stopTiming();
+        opening.push_back(openMs);
+        longest.push_back(std::max(timedApp()->longestMs(), repaintMs));
+        busy.push_back(openMs + timedApp()->busyMs() + repaintMs);
         state.PauseTiming();
         dialog->reject();
         delete dialog;
         state.ResumeTiming();
     }
+    benchReportSpread(state, "ui_opening_ms", opening);
+    benchReportSpread(state, "ui_longest_step_after_ms", longest);
+    benchReportSpread(state, "ui_busy_ms", busy);
 }
 
 void BM_FilterPreviewsOnly(benchmark::State &state)
@@ -79,13 +102,13 @@ void BM_FilterPreviewsOnly(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_FiltersDialogOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FiltersDialogOpen)->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_FilterPreviewsOnly)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

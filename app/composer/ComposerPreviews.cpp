@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QUrl>
+#include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -108,9 +110,27 @@ bool writePng(const QString &path, const QImage &image, QString *error)
     return KvFiles::writeAtomic(path, bytes, error);
 }
 
+namespace {
+
+// The previews' own threads: Qt's painter splits the UI thread's larger fills
+// and image conversions over the shared pool and waits for them, so encodes
+// running there would hold the next page's painting up.
+QThreadPool *previewWritePool()
+{
+    static QThreadPool pool;
+    static const bool configured = [] {
+        pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 3));
+        return true;
+    }();
+    (void)configured;
+    return &pool;
+}
+
+} // namespace
+
 QFuture<QString> writePngLater(const QString &path, std::function<QImage()> draw)
 {
-    return QtConcurrent::run([path, draw = std::move(draw)]() -> QString {
+    return QtConcurrent::run(previewWritePool(), [path, draw = std::move(draw)]() -> QString {
         QString error;
         try {
             if (writePng(path, draw(), &error))

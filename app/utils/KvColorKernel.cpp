@@ -126,7 +126,11 @@ bool KvColorKernel::usable(const Matrix &m)
     return true;
 }
 
-quint32 KvColorKernel::formula(quint32 pixel, const Matrix &m, bool hasAlpha)
+namespace {
+
+// Local, so that the row loop below inlines it: an exported function of a
+// shared library is called, not inlined, once per pixel.
+inline quint32 kernelFormulaPixel(quint32 pixel, const KvColorKernel::Matrix &m, bool hasAlpha)
 {
     const double r = red(pixel);
     const double g = green(pixel);
@@ -136,6 +140,23 @@ quint32 KvColorKernel::formula(quint32 pixel, const Matrix &m, bool hasAlpha)
     for (int c = 0; c < 4; ++c)
         out[c] = toChannel(m[5 * c] * r + m[5 * c + 1] * g + m[5 * c + 2] * b + m[5 * c + 3] * a + m[5 * c + 4]);
     return ((hasAlpha ? out[3] : 255u) << 24) | (out[0] << 16) | (out[1] << 8) | out[2];
+}
+
+} // namespace
+
+quint32 KvColorKernel::formula(quint32 pixel, const Matrix &m, bool hasAlpha)
+{
+    return kernelFormulaPixel(pixel, m, hasAlpha);
+}
+
+void KvColorKernel::runFormula(uchar *bits, qsizetype bytesPerLine, int width, int height, const Matrix &m,
+                               bool hasAlpha)
+{
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<quint32 *>(bits + y * bytesPerLine);
+        for (int x = 0; x < width; ++x)
+            line[x] = kernelFormulaPixel(line[x], m, hasAlpha);
+    }
 }
 
 namespace {

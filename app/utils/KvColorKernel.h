@@ -31,6 +31,10 @@ public:
 
     // One pixel by the formula itself (the reference every level matches).
     static quint32 formula(quint32 pixel, const Matrix &m, bool hasAlpha);
+    // Every pixel of the rows through the formula, as a plain loop with the
+    // formula inlined (the baseline the levels are measured against).
+    static void runFormula(uchar *bits, qsizetype bytesPerLine, int width, int height, const Matrix &m,
+                           bool hasAlpha);
 
     // `hasAlpha` false: the input alpha counts as 255 and the output alpha is
     // 255. The matrix must be usable; a level the processor lacks falls back

@@ -288,11 +288,8 @@ bool KvFilter::applyColorMatrixReference(QImage &image, const Matrix &m)
     if (!KvColorKernel::usable(m) || !prepareImage(image))
         return false;
     const bool hasAlpha = image.format() == QImage::Format_ARGB32;
-    for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            line[x] = applyColorMatrixToPixel(line[x], m, hasAlpha);
-    }
+    uchar *bits = image.bits(); // detaches: the caller's copies keep their pixels
+    KvColorKernel::runFormula(bits, image.bytesPerLine(), image.width(), image.height(), m, hasAlpha);
     return true;
 }
 

@@ -7,10 +7,14 @@
 
 #include <QHelpEvent>
 #include <QPainter>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QTest>
 #include <QToolTip>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -132,6 +136,68 @@ TEST_F(EditorRenderingTest, PlainShapedAndFramedPhotos)
     EXPECT_PIXEL(image, 420, 150, Qt::red);
     EXPECT_PIXEL(image, 603, 150, Qt::green) << "the frame lies over the photo";
     EXPECT_PIXEL(image, 630, 150, Qt::red);
+}
+
+// Qt's painter splits larger fills and resamplings over its shared thread
+// pool and waits for them. A repaint of pictures already drawn (a drag moves
+// them by fractions of a pixel and repaints the rectangle around the change)
+// must not wait for other threads: with every thread of that pool held by
+// other work, the page is still painted, and in the right place.
+TEST_F(EditorRenderingTest, RepaintingDrawnElementsWaitsForNoOtherThread)
+{
+    std::vector<KvPhotoComposerPtr> photos;
+    for (int i = 0; i < 6; ++i) {
+        KvPhotoComposerPtr photo = addPhoto(QRectF(40.3 + i * 150, 100.6, 120.5, 240.25));
+        photo->kvEffectProperties = KvEffectProperties();
+        photo->kvEffectProperties->applyShadow = 1;
+        photo->kvEffectProperties->boxShadowColor = 0xFF000000;
+        photo->kvEffectProperties->boxShadowOpacity = 0.5;
+        photos.push_back(photo);
+    }
+    render();
+    for (const KvPhotoComposerPtr &photo : photos)
+        photo->left += 0.45;
+    canvas->rebuildFreeLayer(DragDropComposer::buildElementStack({}));
+
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    QSemaphore started, gate, painted;
+    std::atomic<bool> releasedByWatchdog{false};
+    for (int i = 0; i < threads; ++i)
+        pool->start([&] {
+            started.release();
+            gate.acquire();
+        });
+    started.acquire(threads);
+    // Should the painting wait for the pool after all, the pool is let go
+    // after a while, and the test fails instead of hanging.
+    std::thread watchdog([&] {
+        if (!painted.tryAcquire(1, 20000))
+            releasedByWatchdog = true;
+        gate.release(threads);
+    });
+
+    QImage image(1000, 1000, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+        p.setClipRect(QRect(0, 50, 1000, 400));
+        const QRectF page(0, 0, 950, 950);
+        canvas->scene()->render(&p, page, page);
+    }
+    painted.release();
+    watchdog.join();
+    pool->waitForDone();
+    EXPECT_FALSE(releasedByWatchdog);
+
+    // Each photo still shows its red and blue halves where it now stands.
+    const QImage shown = image.convertToFormat(QImage::Format_RGB32);
+    for (int i = 0; i < 6; ++i) {
+        const int left = int(std::lround(40.75 + i * 150));
+        EXPECT_PIXEL(shown, left + 20, 200, Qt::red);
+        EXPECT_PIXEL(shown, left + 100, 200, Qt::blue);
+    }
 }
 
 TEST_F(EditorRenderingTest, BorderAndFilter)

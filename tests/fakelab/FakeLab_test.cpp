@@ -118,6 +118,29 @@ TEST_F(FakeLabTest, UnknownAccessTokensHaveExpired)
     EXPECT_EQ(png->body.substr(1, 3), "PNG");
 }
 
+// A client measured against the lab waits for neither its compressing nor
+// its serialising nor its drawing: replies come as built, uncompressed, and
+// a reply kept for the catalogue still asks for a valid token.
+TEST_F(FakeLabTest, CatalogueRepliesAreKeptAndSentUncompressed)
+{
+    const std::string token = authenticate();
+    const httplib::Headers gzip{{"Accept-Encoding", "gzip, deflate"}};
+    const std::string body = Json{{"access_token", token}, {"id", 0}, {"get_two_level", 1}}.dump();
+    auto first = client->Post("/api/get_categories", gzip, body, "application/json");
+    auto again = client->Post("/api/get_categories", gzip, body, "application/json");
+    ASSERT_TRUE(first && again);
+    EXPECT_FALSE(first->has_header("Content-Encoding"));
+    EXPECT_EQ(Json::parse(first->body)["code"], 200);
+    EXPECT_EQ(again->body, first->body);
+    EXPECT_EQ(call("get_categories", {{"access_token", "made-up"}, {"id", 0}, {"get_two_level", 1}})["code"], -100);
+    EXPECT_NE(call("get_categories", {{"access_token", token}, {"id", 0}}).dump(), Json::parse(first->body).dump());
+
+    auto png = client->Get("/image/catalog/same.png");
+    auto png2 = client->Get("/image/catalog/same.png");
+    ASSERT_TRUE(png && png2);
+    EXPECT_EQ(png2->body, png->body);
+}
+
 TEST_F(FakeLabTest, ExternalLoginIsGrantedOnlyToThePolledToken)
 {
     const std::string mine = authenticate(), other = authenticate();

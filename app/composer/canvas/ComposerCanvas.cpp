@@ -88,7 +88,23 @@ void ComposerCanvasItem::paint(QPainter *painter, const QStyleOptionGraphicsItem
         m_cacheDpr = dpr;
         ++m_renders;
     }
-    painter->drawPixmap(boundingRect().topLeft(), m_cache);
+    // The picture was made at the device's pixels: where the view only moves
+    // it, it is put down on whole device pixels as it is. Resampling it at a
+    // fraction of a pixel would gain nothing visible, and Qt splits that work
+    // over its shared thread pool while the UI thread waits (seconds of
+    // waiting across a page when the processor is busy).
+    const QTransform &t = painter->worldTransform();
+    if (t.type() <= QTransform::TxTranslate) {
+        const QPointF device = t.map(bounds.topLeft()) * dpr;
+        const QPointF aligned(std::round(device.x()) / dpr, std::round(device.y()) / dpr);
+        painter->save();
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter->setWorldTransform(QTransform());
+        painter->drawPixmap(aligned, m_cache);
+        painter->restore();
+        return;
+    }
+    painter->drawPixmap(bounds.topLeft(), m_cache);
 }
 
 // ---------------------------------------------------------------------------
@@ -178,7 +194,11 @@ ComposerCanvas::ComposerCanvas(QWidget *parent) : QGraphicsView(parent)
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setBackgroundBrush(Qt::white);
     setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
-    setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
+    // One rectangle around all that changed: under a clip of several
+    // rectangles Qt's painter draws every picture through its generic path,
+    // split over its shared thread pool while the UI thread waits (the waits
+    // that made a drag stutter on a busy machine).
+    setViewportUpdateMode(QGraphicsView::BoundingRectViewportUpdate);
     setCacheMode(QGraphicsView::CacheNone);
     m_page = new PageRectItem();
     m_scene->addItem(m_page);

@@ -62,8 +62,14 @@ QImage ComposerImageStore::localImage(const QString &path)
     QImageReader reader(path);
     reader.setAutoTransform(true);
     QImage image = reader.read();
-    if (!image.isNull() && image.format() != QImage::Format_ARGB32_Premultiplied)
-        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // An opaque picture (every JPEG thumbnail) stays in the opaque 32-bit
+    // form it is decoded to: drawing takes it as it is, and a conversion
+    // of this size would be split over Qt's shared thread pool while the
+    // UI thread waits for it.
+    if (!image.isNull() && image.format() != QImage::Format_RGB32
+        && image.format() != QImage::Format_ARGB32_Premultiplied)
+        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                              : QImage::Format_RGB32);
     m_local.insert(path, new QImage(image), imageCost(image));
     return image;
 }
@@ -82,9 +88,14 @@ QImage ComposerImageStore::filtered(const QString &path, const QString &filterTa
     if (image.isNull())
         return image;
     image.detach();
-    image = image.convertToFormat(QImage::Format_ARGB32);
-    KvFilter::applyColorMatrixFilter(image, m);
-    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const bool opaque = !image.hasAlphaChannel();
+    if (!opaque)
+        image = image.convertToFormat(QImage::Format_ARGB32);
+    // A thumbnail is filtered in well under a millisecond on this thread;
+    // starting threads for it would cost more than it saves.
+    KvFilter::applyColorMatrixFilter(image, m, 1);
+    if (!opaque)
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     m_filtered.insert(key, new QImage(image), imageCost(image));
     return image;
 }

@@ -101,6 +101,47 @@ QImage shadowMask(const QSize &box)
     return img;
 }
 
+// Draws a picture made at the painter's device resolution at its own size.
+// Qt would resample it when asked to paint smoothly (work it splits over its
+// shared thread pool while the UI thread waits, though nothing is scaled):
+// where it is not scaled, it is put down as it is.
+void drawAtOwnSize(QPainter &p, const QPointF &at, const QImage &image)
+{
+    const QTransform device = p.deviceTransform();
+    const qreal dpr = image.devicePixelRatio();
+    const bool oneToOne = device.type() <= QTransform::TxScale && qFuzzyCompare(device.m11(), dpr)
+        && qFuzzyCompare(device.m22(), dpr);
+    if (!oneToOne || !p.testRenderHint(QPainter::SmoothPixmapTransform)) {
+        p.drawImage(at, image);
+        return;
+    }
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawImage(at, image);
+    p.restore();
+}
+
+// The shadow mask in its colour, cached per size and colour: a page of
+// photos of one size and one shadow tints it once.
+QImage tintedShadow(const QSize &box, const QColor &color)
+{
+    static QCache<QString, QImage> cache(32 * 1024 * 1024);
+    const QString key = QString::number(box.width()) + QLatin1Char('x') + QString::number(box.height())
+        + QLatin1Char('#') + QString::number(color.rgba64(), 16);
+    if (QImage *hit = cache.object(key))
+        return *hit;
+    const QImage mask = shadowMask(box);
+    QImage tinted(mask.size(), QImage::Format_ARGB32_Premultiplied);
+    tinted.fill(color);
+    {
+        QPainter t(&tinted);
+        t.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        t.drawImage(0, 0, mask);
+    }
+    cache.insert(key, new QImage(tinted), int(tinted.sizeInBytes()));
+    return tinted;
+}
+
 void drawLoading(QPainter &p, const QRectF &r)
 {
     p.fillRect(r, QColor(0xF0, 0xF0, 0xF0));
@@ -160,16 +201,10 @@ void paintShadow(QPainter &p, const KvElementComposer &g)
     QColor color = QColor::fromRgba(QRgb(quint32(*fx.boxShadowColor)));
     color.setAlphaF(std::clamp(fx.boxShadowOpacity.value_or(1.0), 0.0, 1.0));
     const QSize box(std::max(1, int(std::lround(g.width))), std::max(1, int(std::lround(g.height))));
-    QImage mask = shadowMask(box);
-    QImage tinted(mask.size(), QImage::Format_ARGB32_Premultiplied);
-    tinted.fill(color);
-    {
-        QPainter t(&tinted);
-        t.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        t.drawImage(0, 0, mask);
-    }
+    const QImage tinted = tintedShadow(box, color);
+    // On whole pixels, so that it is not resampled.
     const QPointF offset = composergeometry::shadowOffset(g.angle);
-    p.drawImage(QRectF(offset - QPointF(8, 8), QSizeF(tinted.size())), tinted);
+    drawAtOwnSize(p, QPointF(std::round(offset.x()) - 8, std::round(offset.y()) - 8), tinted);
 }
 
 void paintQualityBadge(QPainter &p)
@@ -255,7 +290,9 @@ void paintPhotoBody(QPainter &p, KvPhotoComposer &photo, const QSizeF &size, con
     const bool multi = photo.isMultiSelected == 1 && photo.isSelected == 0;
     p.save();
     p.setOpacity(p.opacity() * std::clamp(photo.opacity, 0.0, 1.0) * (multi ? 0.4 : 1.0));
-    p.drawImage(box, layer);
+    // At its own size (the layer was painted within `box`): stretching it by
+    // the fraction of a pixel it was rounded up would resample it.
+    drawAtOwnSize(p, QPointF(0, 0), layer);
     p.restore();
 
     if (photo.checkQuality.value_or(0) == 1)

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -283,12 +285,32 @@ std::string DemoImages::editorPicture(const std::string &name)
     return rgbaPng(s, s, px);
 }
 
-std::string DemoImages::pictureFor(const std::string &name)
+namespace {
+
+std::string drawPicture(const std::string &name)
 {
     if (name.rfind("editor/", 0) == 0)
-        return editorPicture(name);
+        return DemoImages::editorPicture(name);
     for (const char *large : {"catalog/", "products/", "messages/", "bench/"})
         if (name.rfind(large, 0) == 0)
-            return pngFor(name, 240, 180);
-    return pngFor(name);
+            return DemoImages::pngFor(name, 240, 180);
+    return DemoImages::pngFor(name);
+}
+
+} // namespace
+
+std::string DemoImages::pictureFor(const std::string &name)
+{
+    // Each picture is drawn once: a client measured against the lab should
+    // not wait for the lab's drawing.
+    static std::mutex mutex;
+    static std::map<std::string, std::string> drawn;
+    {
+        std::lock_guard lock(mutex);
+        if (auto it = drawn.find(name); it != drawn.end())
+            return it->second;
+    }
+    std::string png = drawPicture(name);
+    std::lock_guard lock(mutex);
+    return drawn.emplace(name, std::move(png)).first->second;
 }

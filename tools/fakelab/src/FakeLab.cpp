@@ -23,6 +23,12 @@ using Json = FakeLab::Json;
 
 namespace {
 
+// The HTTP library compresses a reply typed exactly "application/json" for a
+// client that accepts gzip; with the charset named it sends the bytes as they
+// are, so a client measured against the lab does not wait for its
+// compressing (nor the lab's tests for it).
+const char *const kJsonContentType = "application/json; charset=utf-8";
+
 // Streams bytes into an MD5 digest.
 class Md5 {
 public:
@@ -174,6 +180,7 @@ FakeLab::Script FakeLab::Script::reply(const Json &body)
 {
     Script s;
     s.body = body.dump();
+    s.contentType = kJsonContentType;
     return s;
 }
 
@@ -245,6 +252,8 @@ struct FakeLab::Impl {
     long long nextCart = 1;
     std::map<long long, Json> carts;
     long long counter = 0;
+    // Serialised catalogue replies by endpoint and parameters.
+    std::map<std::string, std::string> builtReplies;
 
     std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port); }
 
@@ -304,7 +313,7 @@ struct FakeLab::Impl {
         }
         if (s.malformed) {
             res.status = s.httpStatus.value_or(200);
-            res.set_content("{\"code\": 200, \"message\": ", "application/json");
+            res.set_content("{\"code\": 200, \"message\": ", kJsonContentType);
             return true;
         }
         if (s.httpStatus || s.body) {
@@ -356,6 +365,16 @@ struct FakeLab::Impl {
 
     // -- endpoints ------------------------------------------------------------
 
+    // Called with the mutex held.
+    bool tokenRefused(const std::string &endpoint, const Json &body, const Request &request) const
+    {
+        if (endpoint == "auth" || !options.checkTokens)
+            return false;
+        const std::string token =
+            endpoint == "uploads" ? partText(request, "access_token") : textOf(body, "access_token");
+        return !accessTokens.count(token);
+    }
+
     // Each endpoint's reply, with what the endpoint was sent; called with the
     // lab's lock held.
     using Handler = Json (Impl::*)(const Json &body, const Request &request);
@@ -401,12 +420,8 @@ struct FakeLab::Impl {
     Json handle(const std::string &endpoint, const Json &body, const Request &request)
     {
         std::lock_guard lock(mutex);
-        if (endpoint != "auth" && options.checkTokens) {
-            const std::string token =
-                endpoint == "uploads" ? partText(request, "access_token") : textOf(body, "access_token");
-            if (!accessTokens.count(token))
-                return failure(-100, "Token di accesso scaduto", false);
-        }
+        if (tokenRefused(endpoint, body, request))
+            return failure(-100, "Token di accesso scaduto", false);
         const auto it = handlers().find(endpoint);
         if (it == handlers().end())
             return failure(-404, "Endpoint sconosciuto: " + endpoint);
@@ -890,14 +905,60 @@ struct FakeLab::Impl {
             } catch (const std::exception &) {
                 res.status = 400;
                 res.set_content("{\"code\": -400, \"message\": \"Corpo della richiesta non valido\"}",
-                                "application/json");
+                                kJsonContentType);
                 return;
             }
+        }
+        if (const std::optional<std::string> built = catalogueReply(rec.endpoint, body, rec)) {
+            res.set_content(*built, kJsonContentType);
+            return;
         }
         const Json reply = handle(rec.endpoint, body, rec);
         if (reply.value("code", 0) == -404)
             res.status = 404;
-        res.set_content(serve(reply), "application/json");
+        const std::string text = serve(reply);
+        rememberCatalogueReply(rec.endpoint, body, reply, text);
+        res.set_content(text, kJsonContentType);
+    }
+
+    // The demo catalogue's replies depend on the request's parameters alone:
+    // each is serialised once, so that a client measured against the lab
+    // does not wait for the lab's own serialising.
+    static bool isCatalogueEndpoint(const std::string &endpoint)
+    {
+        return endpoint == "get_categories" || endpoint == "get_product" || endpoint == "get_product_design"
+            || endpoint == "get_elements_design" || endpoint == "get_compatible_products"
+            || endpoint == "get_client_message" || endpoint == "nations_list";
+    }
+
+    static std::string catalogueKey(const std::string &endpoint, const Json &body)
+    {
+        Json params = body.is_object() ? body : Json::object();
+        for (const char *credential : {"access_token", "token_user", "client_version"})
+            params.erase(credential);
+        return endpoint + '\n' + params.dump();
+    }
+
+    std::optional<std::string> catalogueReply(const std::string &endpoint, const Json &body, const Request &request)
+    {
+        if (!isCatalogueEndpoint(endpoint))
+            return std::nullopt;
+        std::lock_guard lock(mutex);
+        if (tokenRefused(endpoint, body, request))
+            return std::nullopt;
+        auto it = builtReplies.find(catalogueKey(endpoint, body));
+        if (it == builtReplies.end())
+            return std::nullopt;
+        return it->second;
+    }
+
+    void rememberCatalogueReply(const std::string &endpoint, const Json &body, const Json &reply, const std::string &text)
+    {
+        const int code = reply.value("code", 0);
+        if (!isCatalogueEndpoint(endpoint) || code == -100 || code == -404)
+            return;
+        std::lock_guard lock(mutex);
+        builtReplies[catalogueKey(endpoint, body)] = text;
     }
 
     static std::string htmlEscape(const std::string &text)

@@ -1,0 +1,59 @@
+#pragma once
+
+// A QApplication that times every event the UI thread handles (the outermost
+// dispatch only), for benchmarks of how long the screen could not answer.
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+
+// Times every event the UI thread handles (the outermost dispatch only): the
+// longest one is the longest time the screen could not answer.
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (m_depth++ > 0 || !m_timing) {
+            const bool handled = QApplication::notify(receiver, event);
+            --m_depth;
+            return handled;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        const bool handled = QApplication::notify(receiver, event);
+        --m_depth;
+        const qint64 ns = timer.nsecsElapsed();
+        m_longestNs = std::max(m_longestNs, ns);
+        m_busyNs += ns;
+        if (ns > 16'000'000)
+            ++m_overFrame;
+        return handled;
+    }
+    void startTiming()
+    {
+        m_longestNs = 0;
+        m_busyNs = 0;
+        m_overFrame = 0;
+        m_timing = true;
+    }
+    void stopTiming() { m_timing = false; }
+    double longestMs() const { return double(m_longestNs) / 1e6; }
+    // All the timed events together.
+    double busyMs() const { return double(m_busyNs) / 1e6; }
+    int overFrame() const { return m_overFrame; }
+
+private:
+    int m_depth = 0;
+    bool m_timing = false;
+    qint64 m_longestNs = 0;
+    qint64 m_busyNs = 0;
+    int m_overFrame = 0;
+};
+
+inline TimedApplication *timedApp()
+{
+    return static_cast<TimedApplication *>(QCoreApplication::instance());
+}
+
