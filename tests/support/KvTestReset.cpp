@@ -7,6 +7,7 @@
 #include "config/KvSettings.h"
 #include "generik_widget/KvImageCache.h"
 #include "platform/KvPlatform.h"
+#include "screens/KvOpen.h"
 #include "screens/widgets/product/ShopHandOver.h"
 #include "services/RestEndpoint.h"
 #include "utils/AppLocalStorage.h"
@@ -15,7 +16,6 @@
 #include "utils/KvDataLog.h"
 #include "utils/NetworkCallUtils.h"
 #include "widgets/BreadCrumpKv.h"
-#include "widgets/KvNavigate.h"
 #include "widgets/KvWindowMetrics.h"
 
 #include <QDir>
@@ -49,7 +49,7 @@ void kvResetForTests(const QString &documentsFolder)
     StaticFunctionComposer::setRandomSource({});
     KvStaticCatalogs::resetForTests();
     StaticBreadCrumpManager::resetForTests();
-    KvNavigate::resetForTests();
+    KvOpen::resetForTests();
     ShopHandOver::resetForTests();
     KvWindowMetrics::resetForTests();
     KvImageCache::resetForTests();
