@@ -13,6 +13,14 @@ class SendPhotosScreenTest : public UploadFixture {
 protected:
     SendPhotosScreen *screen = nullptr;
 
+    // The cart the upload hands back to, by its route as in the application.
+    QHash<QString, Navigator::RouteBuilder> routes() override
+    {
+        QHash<QString, Navigator::RouteBuilder> table = UploadFixture::routes();
+        table.insert(KvRoutes::preorderScreen, [] { return new PreOrderScreen({}); });
+        return table;
+    }
+
     SendPhotosScreen *open(const KvCartRules::Cart &cart)
     {
         screen = show(new SendPhotosScreen(SendPhotosScreen::Args{storeAndFlatten(cart)}));
