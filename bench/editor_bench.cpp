@@ -21,6 +21,7 @@
 #include "platform/KvPlatform.h"
 #include "platform/KvPlatformFakes.h"
 #include "services/RestEndpoint.h"
+#include "support/KvOpenStoredProject.h"
 #include "utils/AppLocalStorage.h"
 #include "utils/FilterModel.h"
 #include "utils/KvFilter.h"
@@ -324,7 +325,7 @@ void BM_Open100PageProject(benchmark::State &state)
     for (auto _ : state) {
         ComposerImageStore::instance().resetForTests();
         const bool opened =
-            benchRun(ComposerScreen::openStoredProject(navigator->top(), QStringLiteral("Project_100")));
+            benchRun(kvOpenStoredProject(navigator->top(), QStringLiteral("Project_100")));
         auto *editor = qobject_cast<ComposerScreen *>(navigator->top());
         if (!opened || !editor) {
             state.SkipWithError("the project did not open");

@@ -17,6 +17,7 @@
 #include "platform/KvPlatformFakes.h"
 #include "plugin/kv_box_transform_view/TransformableBox.h"
 #include "services/RestEndpoint.h"
+#include "support/KvOpenStoredProject.h"
 #include "utils/AppLocalStorage.h"
 #include "widgets/Navigator.h"
 
@@ -133,7 +134,7 @@ void dragBenchmark(benchmark::State &state, int followers, bool busyCores)
     layout->addWidget(navigator);
     navigator->push(new QWidget());
     window.show();
-    benchRun(ComposerScreen::openStoredProject(navigator->top(), QStringLiteral("Project_drag")));
+    benchRun(kvOpenStoredProject(navigator->top(), QStringLiteral("Project_drag")));
     auto *editor = qobject_cast<ComposerScreen *>(navigator->top());
     if (!editor
         || !benchWaitFor([&] { return editor->isInitialised() && !editor->isLoading() && editor->isSettled(); },

@@ -22,6 +22,7 @@
 #include "platform/KvPlatform.h"
 #include "platform/KvPlatformFakes.h"
 #include "services/RestEndpoint.h"
+#include "support/KvOpenStoredProject.h"
 #include "utils/AppLocalStorage.h"
 #include "utils/KvAsync.h"
 #include "widgets/KvNavigate.h"
@@ -151,7 +152,7 @@ struct EditorWindow {
     }
     ComposerScreen *open(const QString &folder)
     {
-        if (!benchRun(ComposerScreen::openStoredProject(navigator->top(), folder)))
+        if (!benchRun(kvOpenStoredProject(navigator->top(), folder)))
             return nullptr;
         auto *editor = qobject_cast<ComposerScreen *>(navigator->top());
         if (!editor

@@ -1,10 +1,9 @@
 #include "composer/ChooseComposerType.h"
 
-#include "composer/ComposerScreen.h"
 #include "composer/DragDropComposer.h"
 #include "screens/IntakeHandOver.h"
+#include "screens/KvOpen.h"
 #include "screens/widgets/common/AppButton.h"
-#include "services/ChoosePhotos.h"
 #include "utils/KvAsync.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvError.h"
@@ -300,13 +299,12 @@ void ChooseComposerType::addPhotos()
     args.option = m_args.productOptionsModel;
     args.theme = m_args.selectedTheme;
     args.subThemes = m_args.selectedSubThemes;
-    if (Navigator *nav = Navigator::of(this))
-        nav->push(new ChoosePhotos(std::move(args)));
+    KvOpen::choosePhotos(this, std::move(args));
 }
 
 void ChooseComposerType::goToScreen(const QString &folder, qint64 compositionMode)
 {
-    ComposerScreen::Args args;
+    ComposerArgs args;
     args.compositionMode = compositionMode;
     args.product = m_args.product;
     args.productVariation = m_args.productVariation;
@@ -317,6 +315,5 @@ void ChooseComposerType::goToScreen(const QString &folder, qint64 compositionMod
     args.selectedTheme = m_args.selectedTheme;
     args.selectedSubThemes = m_args.selectedSubThemes;
     Q_EMIT editorOpened(compositionMode);
-    if (Navigator *nav = Navigator::of(this))
-        nav->push(new ComposerScreen(std::move(args)));
+    KvOpen::editor(this, std::move(args));
 }

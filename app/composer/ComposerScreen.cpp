@@ -997,27 +997,3 @@ QCoro::Task<> ComposerScreen::GoSelfComposition()
     KvChanges::markDirty(KvChanges::Document | KvChanges::Page);
 }
 
-QCoro::Task<bool> ComposerScreen::openStoredProject(QWidget *from, QString folderProject)
-{
-    QPointer<QWidget> guard(from);
-    DragDropComposer::clearAllData();
-    const std::optional<ProjectComposerModel> project =
-        co_await StaticFunctionComposer::LoadProject(folderProject, true);
-    if (!project || !guard)
-        co_return false;
-    Args args;
-    args.product = project->product;
-    args.productVariation = project->productVariation;
-    args.folderProject = project->kvFolderProject;
-    args.kvFullVersion = project->kvFullVersion;
-    args.photoList = project->kvPhotoList;
-    args.productOptionsModel = project->productOptionsModel;
-    args.selectedTheme = project->selectedTheme;
-    args.selectedSubThemes = project->selectedSubThemes;
-    args.selectedFashionOption = project->selectedFashionOption;
-    Navigator *nav = Navigator::of(guard);
-    if (!nav)
-        co_return false;
-    nav->push(new ComposerScreen(std::move(args)));
-    co_return true;
-}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "composer/ComposerArgs.h"
 #include "composer/ComposerDesign.h"
 #include "composer/ComposerGeometry.h"
 #include "composer/ComposerPanel.h"
@@ -56,28 +57,10 @@ class WaitingPanel;
 class ComposerScreen : public QWidget {
     Q_OBJECT
 public:
-    struct Args {
-        // 1: compose automatically once the design is loaded (when there are
-        // photos); any other value opens the pages as they are.
-        qint64 compositionMode = 0;
-        ProductDetailsModel product;
-        ProductVariationsModel productVariation;
-        QString folderProject;
-        QString kvFullVersion; // empty: the running version
-        KvPhotoListPtr photoList = std::make_shared<KvPhotoList>();
-        std::optional<QString> guidInPreOrder;
-        std::optional<ProductOptionsModel> productOptionsModel;
-        std::optional<ThemeModel> selectedTheme;
-        std::optional<std::vector<SubThemeDetails>> selectedSubThemes;
-        std::optional<std::vector<FashionItem>> selectedFashionOption;
-    };
+    using Args = ComposerArgs;
 
     explicit ComposerScreen(Args args, QWidget *parent = nullptr);
     ~ComposerScreen() override;
-
-    // Opens a stored project: resets the working state, makes the project's
-    // lists the working document and pushes the editor over `from`.
-    static QCoro::Task<bool> openStoredProject(QWidget *from, QString folderProject);
 
     // --- state other parts read --------------------------------------------
     const Args &args() const { return m_args; }

@@ -9,7 +9,7 @@
 #include "composer/canvas/ComposerImageStore.h"
 #include "composer/canvas/ElementPainter.h"
 #include "config/ConstantsKv.h"
-#include "screens/PreOrderScreen.h"
+#include "screens/KvOpen.h"
 #include "screens/widgets/common/AppButton.h"
 #include "screens/widgets/preorder/ModelItemPreOrder.h"
 #include "utils/AppLocalStorage.h"
@@ -361,7 +361,7 @@ QCoro::Task<> ComposerScreen::callBackAddCartGo(QString archive)
     if (!_checkComposerData(*line))
         co_return;
     DragDropComposer::clearAllData();
-    PreOrderScreen::open(this, line);
+    KvOpen::cart(this, line);
 }
 
 bool ComposerScreen::_checkComposerData(const ModelItemPreOrder &line)

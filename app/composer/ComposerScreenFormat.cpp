@@ -6,8 +6,7 @@
 #include "composer/DragDropComposer.h"
 #include "composer/OptionsComposer.h"
 #include "composer/StaticFunctionComposer.h"
-#include "composer/optionScreens/OptionsFashionScreen.h"
-#include "composer/optionScreens/OptionsProductScreen.h"
+#include "screens/KvOpen.h"
 #include "services/EndpointCall.h"
 #include "utils/KvChanges.h"
 #include "utils/KvDataLog.h"
@@ -153,13 +152,9 @@ QCoro::Task<> ComposerScreen::callBackChangeVariants()
     const qint64 photoType = m_args.productVariation.photoType.value_or(0);
     Navigator *nav = Navigator::of(this);
     if (photoType == 2 && nav) {
-        OptionsProductScreen::Args a;
-        a.variant = m_args.productVariation;
-        a.product = m_args.product;
-        a.editorOption = m_args.productOptionsModel ? m_args.productOptionsModel
-                                                    : std::optional<ProductOptionsModel>(ProductOptionsModel());
-        QWidget *screen = new OptionsProductScreen(std::move(a));
-        const QVariant result = co_await nav->pushForResult(screen);
+        QCoro::Task<QVariant> choice = KvOpen::changeOption(this, m_args.productVariation, m_args.product,
+                                                            m_args.productOptionsModel.value_or(ProductOptionsModel()));
+        const QVariant result = co_await std::move(choice);
         if (!self || self->m_closed || !result.canConvert<ProductOptionsModel>())
             co_return;
         const ProductOptionsModel chosen = result.value<ProductOptionsModel>();
@@ -172,13 +167,11 @@ QCoro::Task<> ComposerScreen::callBackChangeVariants()
         co_return;
     }
     if (photoType == 5 && nav) {
-        OptionsFashionScreen::Args a;
-        a.variant = m_args.productVariation;
-        a.product = m_args.product;
         // Opened from the editor the screen always hands its choice back.
-        a.previousChoices = m_args.selectedFashionOption.value_or(std::vector<FashionItem>{});
-        QWidget *screen = new OptionsFashionScreen(std::move(a));
-        const QVariant result = co_await nav->pushForResult(screen);
+        QCoro::Task<QVariant> choice =
+            KvOpen::changeGarment(this, m_args.productVariation, m_args.product,
+                                  m_args.selectedFashionOption.value_or(std::vector<FashionItem>{}));
+        const QVariant result = co_await std::move(choice);
         if (!self || self->m_closed || !result.canConvert<std::vector<FashionItem>>())
             co_return;
         const std::vector<FashionItem> chosen = result.value<std::vector<FashionItem>>();

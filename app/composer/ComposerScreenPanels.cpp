@@ -13,7 +13,7 @@
 #include "composer/panels/PhotosPanel.h"
 #include "composer/panels/RightCommandPanel.h"
 #include "composer/widgets/LayoutManagement.h"
-#include "screens/ChooseSource.h"
+#include "screens/KvOpen.h"
 #include "utils/KvChanges.h"
 #include "utils/KvDataLog.h"
 #include "widgets/Navigator.h"
@@ -106,7 +106,7 @@ void ComposerScreen::openPhotoSource()
     Navigator *nav = Navigator::of(this);
     if (!nav)
         return;
-    ChooseSource::Args a;
+    PhotoIntakeArgs a;
     a.folderProject = DragDropComposer::currentFolderProject.value_or(QString());
     a.product = m_args.product;
     a.variant = m_args.productVariation;
@@ -118,7 +118,7 @@ void ComposerScreen::openPhotoSource()
     }
     a.theme = m_args.selectedTheme;
     a.subThemes = m_args.selectedSubThemes;
-    nav->push(new ChooseSource(std::move(a)));
+    KvOpen::chooseSource(this, std::move(a));
 }
 
 void ComposerScreen::placeCatalogueItem(const ItemsDetailDesign &item)

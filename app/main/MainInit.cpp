@@ -38,7 +38,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-const QString MainInit::initialRoute = QStringLiteral("/home");
+const QString MainInit::initialRoute = KvRoutes::home;
 
 namespace {
 
@@ -78,16 +78,16 @@ void MainInit::applyTheme()
 QHash<QString, Navigator::RouteBuilder> MainInit::routeTable()
 {
     return {
-        {QStringLiteral("/home"), [] { return new Home(); }},
-        {PreOrderScreen::route, [] { return new PreOrderScreen({}); }},
-        {QStringLiteral("/products-screen"), [] { return ProductsScreen::fromRoute(false); }},
-        {QStringLiteral("/products-screend"), [] { return ProductsScreen::fromRoute(true); }},
-        {QStringLiteral("/product-sheet"), [] { return ProductSheet::fromRoute(); }},
-        {QStringLiteral("/options-product-screen"), [] { return OptionsProductScreen::fromRoute(); }},
-        {QStringLiteral("/options-professional-screen"), [] { return OptionsProfessionalScreen::fromRoute(); }},
-        {QStringLiteral("/crop-fill"), [] { return CropFillScreen::fromRoute(); }},
-        {LoginScreen::route, [] { return new LoginScreen(LoginScreen::Args{}); }},
-        {AccountProfileScreen::route, [] { return new AccountProfileScreen(AccountProfileScreen::Args{}); }},
+        {KvRoutes::home, [] { return new Home(); }},
+        {KvRoutes::preorderScreen, [] { return new PreOrderScreen({}); }},
+        {KvRoutes::productsScreen, [] { return ProductsScreen::fromRoute(false); }},
+        {KvRoutes::productsScreenSub, [] { return ProductsScreen::fromRoute(true); }},
+        {KvRoutes::productSheet, [] { return ProductSheet::fromRoute(); }},
+        {KvRoutes::optionsProduct, [] { return OptionsProductScreen::fromRoute(); }},
+        {KvRoutes::optionsProfessional, [] { return OptionsProfessionalScreen::fromRoute(); }},
+        {KvRoutes::cropFill, [] { return CropFillScreen::fromRoute(); }},
+        {KvRoutes::loginScreen, [] { return new LoginScreen(LoginScreen::Args{}); }},
+        {KvRoutes::accountProfile, [] { return new AccountProfileScreen(AccountProfileScreen::Args{}); }},
         // The customer's history: the two named routes, and the screens the
         // header opens by their names.
         {KvRoutes::myOrdersList, [] { return new MyOrdersListScreen(); }},

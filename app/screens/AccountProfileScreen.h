@@ -31,7 +31,6 @@ class QVBoxLayout;
 class AccountProfileScreen : public QWidget {
     Q_OBJECT
 public:
-    static inline const QString route = KvRoutes::accountProfile;
     struct Args { };
     enum Mode { View = 0, ProfileForm = 1, EmailForm = 2 };
 

@@ -1,6 +1,5 @@
 #include "screens/ActivePromotionsListScreen.h"
 
-#include "screens/ProductSheet.h"
 #include "screens/widgets/common/AppButton.h"
 #include "screens/widgets/common/AppLoader.h"
 #include "screens/widgets/common/KvHistoryGrid.h"

@@ -1,9 +1,9 @@
 #include "screens/ChooseSource.h"
 
+#include "screens/KvOpen.h"
 #include "screens/widgets/common/AppButton.h"
 #include "screens/widgets/common/AppTypographyWidget.h"
 #include "screens/widgets/crop_fill/IntakeIcons.h"
-#include "services/ChoosePhotos.h"
 #include "theme/KvAssets.h"
 #include "utils/StaticClass.h"
 #include "widgets/KvWindowMetrics.h"
@@ -114,8 +114,7 @@ void ChooseSource::resizeEvent(QResizeEvent *event)
 
 void ChooseSource::openMyDevice()
 {
-    if (Navigator *nav = Navigator::of(this))
-        nav->push(new ChoosePhotos(m_args));
+    KvOpen::choosePhotos(this, m_args);
 }
 
 void ChooseSource::goToScreen()

@@ -1,8 +1,8 @@
 #include "screens/CropFillScreen.h"
 
 #include "composer/DragDropComposer.h"
-#include "screens/ChooseSource.h"
 #include "screens/IntakeHandOver.h"
+#include "screens/KvOpen.h"
 #include "screens/widgets/common/AppButton.h"
 #include "screens/widgets/common/AppTypographyWidget.h"
 #include "screens/widgets/crop_fill/IntakeIcons.h"
@@ -16,6 +16,7 @@
 #include "utils/StaticClass.h"
 #include "widgets/BreadCrumpKv.h"
 #include "widgets/CompatibleProducts.h"
+#include "widgets/KvNavigate.h"
 #include "widgets/KvWindowMetrics.h"
 #include "widgets/Navigator.h"
 
@@ -345,14 +346,13 @@ QCoro::Task<> CropFillScreen::openCompatibleProducts()
 
 void CropFillScreen::addPhotos()
 {
-    ChooseSource::Args args;
+    PhotoIntakeArgs args;
     if (!m_args.photos->empty())
         args.folderProject = QFileInfo(m_args.photos->front()->FullPath_ORIG).path() + QLatin1Char('/');
     args.product = m_args.product;
     args.variant = m_args.variant;
     args.photos = m_args.photos;
-    if (Navigator *nav = Navigator::of(this))
-        nav->push(new ChooseSource(std::move(args)));
+    KvOpen::chooseSource(this, std::move(args));
 }
 
 void CropFillScreen::goToPreOrder()
@@ -402,7 +402,7 @@ void CropFillScreen::goBack()
     Navigator *nav = Navigator::of(this);
     if (!nav)
         return;
-    nav->pushNamed(QStringLiteral("/products-screen"));
+    nav->pushNamed(KvRoutes::productsScreen);
     if (StaticBreadCrumpManager::listRoute.size() >= 2)
         StaticBreadCrumpManager::RemoveRoute(StaticBreadCrumpManager::listRoute.at(1));
     StaticBreadCrumpManager::SetLastRoute();

@@ -1,10 +1,7 @@
 #include "screens/IntakeHandOver.h"
 
-#include "composer/ChooseComposerType.h"
-#include "composer/ComposerScreen.h"
 #include "composer/DragDropComposer.h"
-#include "screens/CropFillScreen.h"
-#include "screens/PreOrderScreen.h"
+#include "screens/KvOpen.h"
 #include "widgets/Header/Header.h"
 #include "widgets/KvNavigate.h"
 
@@ -23,7 +20,7 @@ void IntakeHandOver::openComposer(QWidget *from, int mode, const PhotoIntakeArgs
     lastComposerMode = mode;
     lastFolder = folder;
     lastArgs = args;
-    ComposerScreen::Args editor;
+    ComposerArgs editor;
     editor.compositionMode = mode;
     editor.product = args.product;
     editor.productVariation = args.variant;
@@ -34,8 +31,7 @@ void IntakeHandOver::openComposer(QWidget *from, int mode, const PhotoIntakeArgs
     editor.selectedTheme = args.theme;
     editor.selectedSubThemes = args.subThemes;
     editor.selectedFashionOption = args.fashion;
-    if (Navigator *nav = Navigator::of(from))
-        nav->push(new ComposerScreen(std::move(editor)));
+    KvOpen::editor(from, std::move(editor));
 }
 
 void IntakeHandOver::openComposerType(QWidget *from, const PhotoIntakeArgs &args, const QString &folder)
@@ -43,31 +39,21 @@ void IntakeHandOver::openComposerType(QWidget *from, const PhotoIntakeArgs &args
     lastTarget = Target::ComposerType;
     lastFolder = folder;
     lastArgs = args;
-    ChooseComposerType::Args choice;
-    choice.folderProject = folder;
-    choice.product = args.product;
-    choice.productVariation = args.variant;
-    choice.photoList = args.photos;
-    choice.productOptionsModel = args.option;
-    choice.selectedTheme = args.theme;
-    choice.selectedSubThemes = args.subThemes;
-    if (Navigator *nav = Navigator::of(from))
-        nav->push(new ChooseComposerType(std::move(choice)));
+    KvOpen::composerType(from, args, folder);
 }
 
 void IntakeHandOver::openPrints(QWidget *from, const PhotoIntakeArgs &args)
 {
     lastTarget = Target::Prints;
     lastArgs = args;
-    if (Navigator *nav = Navigator::of(from))
-        nav->push(new CropFillScreen(CropFillScreen::Args{args.photos, args.variant, args.product}));
+    KvOpen::prints(from, args.photos, args.variant, args.product);
 }
 
 void IntakeHandOver::openCart(QWidget *from, ModelItemPreOrderPtr line)
 {
     lastTarget = Target::Cart;
     lastCartLine = line;
-    PreOrderScreen::open(from, std::move(line));
+    KvOpen::cart(from, std::move(line));
 }
 
 void IntakeHandOver::openHome(QWidget *from)

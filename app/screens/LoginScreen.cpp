@@ -263,7 +263,7 @@ void LoginScreen::goReturnRouteOrHome()
     // In the login's place: nothing comes back to a login screen that has
     // done its work, and a failure further on must not land on it.
     if (!m_args.returnRoute) {
-        KvNavigate::replaceWithHome(this);
+        KvNavigate::goHome(this, KvNavigate::HomeWay::InPlace);
         return;
     }
     Navigator *navigator = Navigator::of(this);

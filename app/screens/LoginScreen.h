@@ -25,7 +25,6 @@ class QToolButton;
 class LoginScreen : public QWidget {
     Q_OBJECT
 public:
-    static inline const QString route = KvRoutes::loginScreen;
     struct Args {
         std::optional<QString> returnRoute;
     };

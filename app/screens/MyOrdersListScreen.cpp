@@ -1,6 +1,6 @@
 #include "screens/MyOrdersListScreen.h"
 
-#include "screens/OrderDetail.h"
+#include "screens/KvOpen.h"
 #include "screens/widgets/common/AppLoader.h"
 #include "screens/widgets/common/KvHistoryGrid.h"
 #include "screens/widgets/orders/ItemOrderScreen.h"
@@ -141,10 +141,9 @@ QCoro::Task<> MyOrdersListScreen::LoadMyOrders()
 void MyOrdersListScreen::onTapItemOrder(qint64 id)
 {
     try {
-        Navigator *nav = Navigator::of(this);
-        if (!nav)
+        if (!Navigator::of(this))
             throw KvException(QStringLiteral("no navigator"));
-        nav->push(new OrderDetail(OrderDetail::Args{id}));
+        KvOpen::orderDetail(this, id);
     } catch (...) {
         KvHistoryGrid::reportFailure(this, QStringLiteral("Errore Ordine"), kvCurrentErrorText(),
                                      kMyOrdersListScreenSource, QStringLiteral("onTapItemOrder"));

@@ -22,7 +22,6 @@ class MyOrdersListScreen : public QWidget {
     Q_OBJECT
 public:
     struct Args { };
-    static inline const QString route = QStringLiteral("/myorderslist-screen");
     static inline const QString errorTitle = QStringLiteral("Errore Lista Ordini");
 
     explicit MyOrdersListScreen(Args args = {}, QWidget *parent = nullptr);

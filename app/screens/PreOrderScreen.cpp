@@ -1,12 +1,8 @@
 #include "screens/PreOrderScreen.h"
 
-#include "composer/ComposerScreen.h"
 #include "composer/DragDropComposer.h"
 #include "config/ConstantsKv.h"
-#include "screens/CropFillScreen.h"
-#include "screens/LoginScreen.h"
-#include "screens/RelatedProductsScreen.h"
-#include "screens/SendPhotosScreen.h"
+#include "screens/KvOpen.h"
 #include "screens/widgets/common/AppButton.h"
 #include "screens/widgets/common/AppLoader.h"
 #include "screens/widgets/preorder/ItemPreOrder.h"
@@ -37,7 +33,6 @@
 
 using namespace PreOrderStyle;
 
-const QString PreOrderScreen::route = QStringLiteral("/preorder-screen");
 const QString PreOrderScreen::deleteTitle = QStringLiteral("eliminazione prodotto dal carrello");
 const QString PreOrderScreen::deleteText = QStringLiteral("Vuoi eliminare questo prodotto dal carrello?");
 const QString PreOrderScreen::emptyText = QStringLiteral("Il tuo carrello è vuoto, inizia ora a creare!");
@@ -85,14 +80,6 @@ PreOrderScreen::PreOrderScreen(Args args, QWidget *parent) : QWidget(parent), m_
 }
 
 PreOrderScreen::~PreOrderScreen() = default;
-
-PreOrderScreen *PreOrderScreen::open(QWidget *from, std::shared_ptr<ModelItemPreOrder> line)
-{
-    auto *screen = new PreOrderScreen(Args{std::move(line)});
-    if (Navigator *navigator = Navigator::of(from))
-        navigator->push(screen, route);
-    return screen;
-}
 
 void PreOrderScreen::build()
 {
@@ -338,7 +325,7 @@ void PreOrderScreen::goHome()
 
 void PreOrderScreen::continueShopping()
 {
-    KvNavigate::replaceWithHome(this);
+    KvNavigate::goHome(this, KvNavigate::HomeWay::InPlace);
 }
 
 void PreOrderScreen::proceed()
@@ -373,15 +360,13 @@ void PreOrderScreen::proceed()
 void PreOrderScreen::leaveForUpload(std::vector<ModelItemPreOrderPtr> flatLines)
 {
     // The upload screen takes the cart's place.
-    if (Navigator *navigator = Navigator::of(this))
-        navigator->replace(new SendPhotosScreen(SendPhotosScreen::Args{std::move(flatLines)}), SendPhotosScreen::route);
+    KvOpen::sendPhotosInPlace(this, std::move(flatLines));
 }
 
 void PreOrderScreen::leaveForLogin()
 {
     // The login takes the cart's place and comes back to a fresh cart screen.
-    if (Navigator *navigator = Navigator::of(this))
-        navigator->replace(new LoginScreen(LoginScreen::Args{route}), LoginScreen::route);
+    KvOpen::loginInPlace(this, KvRoutes::preorderScreen);
 }
 
 ModelItemPreOrderPtr PreOrderScreen::findLine(const QString &lineId) const
@@ -452,33 +437,20 @@ void PreOrderScreen::editLine(const QString &lineId)
             for (const auto &photo : *line->kv_photos)
                 if (photo)
                     photos->push_back(std::make_shared<KvPhoto>(*photo));
-        navigator->push(new CropFillScreen({photos, line->product_variation, line->product}));
+        KvOpen::prints(this, photos, line->product_variation, line->product);
         return;
     }
-    navigator->push(new ComposerScreen(editorArgs(*line)));
+    KvOpen::editor(this, editorArgs(*line));
 }
 
-ComposerScreen::Args PreOrderScreen::editorArgs(const ModelItemPreOrder &line)
+ComposerArgs PreOrderScreen::editorArgs(const ModelItemPreOrder &line)
 {
     // The editor works on its own copy of the project, from an empty
-    // working state, and gets every choice the project was made with
-    // (options, themes, garment), so the edited line keeps them all.
+    // working state.
     const ProjectComposerModel project = line.project_composer_model->clone();
     DragDropComposer::clearAllData();
     DragDropComposer::installWorkingLists(project);
-    ComposerScreen::Args args;
-    args.compositionMode = 0;
-    args.product = project.product;
-    args.productVariation = project.productVariation;
-    args.folderProject = project.kvFolderProject;
-    args.kvFullVersion = project.kvFullVersion;
-    args.photoList = project.kvPhotoList;
-    args.guidInPreOrder = KvCartRules::idOf(line);
-    args.productOptionsModel = project.productOptionsModel;
-    args.selectedTheme = project.selectedTheme;
-    args.selectedSubThemes = project.selectedSubThemes;
-    args.selectedFashionOption = project.selectedFashionOption;
-    return args;
+    return ComposerArgs::fromProject(project, KvCartRules::idOf(line));
 }
 
 void PreOrderScreen::openRelated(const QString &lineId)
@@ -486,6 +458,5 @@ void PreOrderScreen::openRelated(const QString &lineId)
     const ModelItemPreOrderPtr line = findLine(lineId);
     if (!line)
         return;
-    if (Navigator *navigator = Navigator::of(this))
-        navigator->push(new RelatedProductsScreen({KvCartRules::copyOf(*line)}));
+    KvOpen::relatedProducts(this, KvCartRules::copyOf(*line));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "composer/ComposerScreen.h"
+#include "composer/ComposerArgs.h"
 #include "screens/widgets/preorder/ModelItemPreOrder.h"
 
 #include <QCoro/QCoroTask>
@@ -34,7 +34,6 @@ public:
         std::shared_ptr<ModelItemPreOrder> line;
     };
 
-    static const QString route;
     static const QString deleteTitle;
     static const QString deleteText;
     static const QString emptyText;
@@ -43,9 +42,6 @@ public:
 
     explicit PreOrderScreen(Args args, QWidget *parent = nullptr);
     ~PreOrderScreen() override;
-
-    // Pushes a cart screen that merges `line` (may be null) on top of `from`.
-    static PreOrderScreen *open(QWidget *from, std::shared_ptr<ModelItemPreOrder> line);
 
     // Shows what the cart service and the quotation hold; idempotent.
     void refresh();
@@ -67,7 +63,7 @@ public:
     void openRelated(const QString &lineId);
     // What "Modifica" opens the editor with for a line with a project; it
     // also makes the line's project the editor's working document.
-    static ComposerScreen::Args editorArgs(const ModelItemPreOrder &line);
+    static ComposerArgs editorArgs(const ModelItemPreOrder &line);
 
     // For tests and screenshots.
     QLabel *countLabel() const { return m_count; }

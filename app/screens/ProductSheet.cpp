@@ -16,6 +16,7 @@
 #include "utils/KvError.h"
 #include "utils/StaticClass.h"
 #include "widgets/BreadCrumpKv.h"
+#include "widgets/KvNavigate.h"
 #include "widgets/KvRichTextView.h"
 
 #include <QComboBox>
@@ -74,7 +75,7 @@ ProductSheet::ProductSheet(Args args, QWidget *parent) : QWidget(parent), m_args
 
     auto *column = ShopHandOver::screenColumn(this, 0);
     column->setSpacing(8);
-    column->addWidget(new BreadCrumpKv({QStringLiteral("Scheda prodotto"), QStringLiteral("/product-sheet")}, this));
+    column->addWidget(new BreadCrumpKv({QStringLiteral("Scheda prodotto"), KvRoutes::productSheet}, this));
     m_body = new QStackedWidget(this);
     m_loader = new AppLoader(m_body);
     m_body->addWidget(m_loader);

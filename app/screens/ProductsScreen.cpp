@@ -1,7 +1,7 @@
 #include "screens/ProductsScreen.h"
 
 #include "catalogs/KvStaticCatalogs.h"
-#include "screens/ProductSheet.h"
+#include "screens/KvOpen.h"
 #include "screens/widgets/product/KvTileGrid.h"
 #include "screens/widgets/product/ShopHandOver.h"
 #include "services/EndpointCall.h"
@@ -12,7 +12,7 @@
 #include "utils/KvError.h"
 #include "utils/StaticClass.h"
 #include "widgets/BreadCrumpKv.h"
-#include "widgets/Navigator.h"
+#include "widgets/KvNavigate.h"
 #include "widgets/WaitingPanel.h"
 
 #include <QLabel>
@@ -27,8 +27,6 @@ namespace {
 const QString kCategoria = QStringLiteral("Categoria");
 const QString kSottoCategoriaStart = QStringLiteral("SottoCategoria");
 const QString kSottocategoriaTap = QStringLiteral("Sottocategoria");
-const QString kRouteList = QStringLiteral("/products-screen");
-const QString kRouteSubList = QStringLiteral("/products-screend");
 } // namespace
 
 ProductsScreen *ProductsScreen::fromRoute(bool withSubCategories)
@@ -60,7 +58,7 @@ ProductsScreen::ProductsScreen(Args args, QWidget *parent) : QWidget(parent), m_
     m_column->setSpacing(8);
 
     // Set-up: the trail, the list shown first and the stored route values.
-    m_crumbs = new BreadCrumpKv({kCategoria, kRouteList}, this);
+    m_crumbs = new BreadCrumpKv({kCategoria, KvRoutes::productsScreen}, this);
     m_state.shown = m_args.categories;
     if (m_state.shown.empty()) {
         m_state.showingProducts = true;
@@ -70,7 +68,7 @@ ProductsScreen::ProductsScreen(Args args, QWidget *parent) : QWidget(parent), m_
     StaticBreadCrumpManager::productsList = m_args.products;
     if (!m_args.subCategories.empty()) {
         delete m_crumbs;
-        m_crumbs = new BreadCrumpKv({kSottoCategoriaStart, kRouteSubList}, this);
+        m_crumbs = new BreadCrumpKv({kSottoCategoriaStart, KvRoutes::productsScreenSub}, this);
         m_state.shown = m_args.subCategories;
         m_state.showingProducts = true;
         m_state.openedOnSubList = true;
@@ -146,11 +144,7 @@ QCoro::Task<> ProductsScreen::onTapItemProduct(CategoryModel item)
     try {
         const qint64 id = item.id;
         if (m_state.showingProducts || item.typeProductSheet == 1) {
-            ProductSheet::Args sheet;
-            sheet.productId = id;
-            sheet.source = QStringLiteral("category");
-            if (Navigator *nav = Navigator::of(this))
-                nav->push(new ProductSheet(std::move(sheet)));
+            KvOpen::productSheet(this, id, QStringLiteral("category"));
             // The tile stays busy until the customer comes back to a fresh
             // list; coming back by the back arrow shows the grid again.
             m_state.loading = false;
@@ -184,7 +178,7 @@ QCoro::Task<> ProductsScreen::onTapItemProduct(CategoryModel item)
         m_state.shown = products;
         StaticBreadCrumpManager::subCatalogList = std::move(products);
         if (!m_state.openedOnSubList)
-            replaceBreadcrumb(kSottocategoriaTap, kRouteSubList);
+            replaceBreadcrumb(kSottocategoriaTap, KvRoutes::productsScreenSub);
         refresh();
     } catch (...) {
         const QString error = kvCurrentErrorText();

@@ -2,6 +2,7 @@
 
 #include "composer/DragDropComposer.h"
 #include "composer/StaticFunctionComposer.h"
+#include "screens/KvOpen.h"
 #include "screens/widgets/common/AppButton.h"
 #include "screens/widgets/common/AppLoader.h"
 #include "screens/widgets/common/AppTypographyWidget.h"
@@ -16,7 +17,6 @@
 #include "utils/KvError.h"
 #include "utils/StaticClass.h"
 #include "widgets/Header/Header.h"
-#include "widgets/KvNavigate.h"
 #include "widgets/KvWindowMetrics.h"
 
 #include <QHBoxLayout>
@@ -299,7 +299,7 @@ QCoro::Task<> ProjectScreen::editProject(QString folderProject)
     }
     if (project->kvPhotoList)
         StaticClass::setTAG_SortOptions(*project->kvPhotoList);
-    KvNavigate::openComposer(self, *project);
+    KvOpen::editor(self, ComposerArgs::fromProject(*project));
 }
 
 void ProjectScreen::deleteProject(const ProjectComposerModel &project)

@@ -1,7 +1,6 @@
 #include "screens/PromotionsScreen.h"
 
 #include "platform/KvPlatform.h"
-#include "screens/ProductSheet.h"
 #include "screens/widgets/common/KvHistoryGrid.h"
 #include "screens/widgets/promotion/ItemPromotionScreen.h"
 #include "utils/KvDataLog.h"
@@ -43,7 +42,7 @@ PromotionsScreen::PromotionsScreen(Args args, QWidget *parent) : QWidget(parent)
     }
     m_header = new Header({.logoGoesHome = true, .showProjects = true, .showAccount = true, .mode = 0}, this);
     column->addWidget(m_header);
-    column->addWidget(new BreadCrumpKv({QStringLiteral("Promozioni"), route}, this));
+    column->addWidget(new BreadCrumpKv({QStringLiteral("Promozioni"), KvRoutes::promotionsScreen}, this));
     column->addSpacing(20);
     column->addWidget(m_grid, 0, Qt::AlignHCenter | Qt::AlignTop);
     column->addStretch(1);
@@ -89,7 +88,7 @@ void PromotionsScreen::onTapItem(int row)
         return;
     const qint64 id = promotion->idProduct.value_or(0);
     if (id < 1) {
-        KvNavigate::pushRoute(this, KvRoutes::home);
+        KvNavigate::goHome(this);
         return;
     }
     onTapItemPromotion(id);

@@ -21,7 +21,6 @@ public:
         QString title;
         std::vector<PromotionModel> promotions;
     };
-    static inline const QString route = QStringLiteral("/promotions-screen");
     static constexpr int kColumns = 5;
 
     explicit PromotionsScreen(Args args, QWidget *parent = nullptr);

@@ -1,7 +1,7 @@
 #include "screens/RelatedProductsScreen.h"
 
 #include "generik_widget/ImagePlaceHolder.h"
-#include "screens/ProductSheet.h"
+#include "screens/KvOpen.h"
 #include "screens/widgets/product/ShopHandOver.h"
 #include "screens/widgets/product/ShopWidgets.h"
 #include "theme/AppColors.h"
@@ -9,7 +9,6 @@
 #include "utils/KvError.h"
 #include "utils/StaticClass.h"
 #include "widgets/KvRichTextView.h"
-#include "widgets/Navigator.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -118,14 +117,10 @@ void RelatedProductsScreen::editProduct(qint64 id)
     m_loading = true;
     refresh();
     try {
-        ProductSheet::Args sheet;
-        sheet.productId = id;
-        sheet.source = QStringLiteral("category");
         // The accessory's line is filed under this one ("" when it has no
         // identifier, which the cart reads as no parent).
-        sheet.guidParentInPreOrder = m_args.line ? m_args.line->guidInPreOrder.value_or(QString()) : QString();
-        if (Navigator *nav = Navigator::of(this))
-            nav->push(new ProductSheet(std::move(sheet)));
+        KvOpen::productSheet(this, id, QStringLiteral("category"),
+                             m_args.line ? m_args.line->guidInPreOrder.value_or(QString()) : QString());
     } catch (...) {
         const QString error = kvCurrentErrorText();
         StaticClass::kvMessageDialog(this, QStringLiteral("Errore Prodotto"), error);

@@ -1,7 +1,6 @@
 #include "screens/SendPhotosScreen.h"
 
 #include "config/ConstantsKv.h"
-#include "screens/PreOrderScreen.h"
 #include "screens/widgets/common/AppButton.h"
 #include "theme/AppColors.h"
 #include "theme/KvFonts.h"
@@ -27,7 +26,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-const QString SendPhotosScreen::route = QStringLiteral("/send-photos-screen");
 const QString SendPhotosScreen::sendingTitle = QStringLiteral("Sto inviando le foto per: ");
 const QString SendPhotosScreen::loginTitle = QStringLiteral("Devi effettuare il Login, per poter proseguire.");
 
@@ -381,7 +379,7 @@ void SendPhotosScreen::leaveForCart()
     // The cart takes this screen's place: it is where the customer came
     // from, whatever stopped the upload, and going back and forth between
     // the two never piles up upload screens.
-    navigator->replace(new PreOrderScreen(PreOrderScreen::Args{}), PreOrderScreen::route);
+    navigator->replace(navigator->buildRoute(KvRoutes::preorderScreen), KvRoutes::preorderScreen);
 }
 
 void SendPhotosScreen::showFailure(const KvUploadRun::Failure &failure)

@@ -58,7 +58,6 @@ public:
         std::vector<ModelItemPreOrderPtr> lines;
     };
 
-    static const QString route;
     static const QString sendingTitle;
     static const QString loginTitle;
 

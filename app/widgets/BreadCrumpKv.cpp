@@ -38,9 +38,8 @@ void StaticBreadCrumpManager::SetLastRoute()
 {
     // Looked up and left alone on purpose: callers rely on the trail as the
     // back arrow left it.
-    const auto it = std::find_if(listRoute.cbegin(), listRoute.cend(), [](const StaticRouteBreadCrump &c) {
-        return c.route == QLatin1String("/products-screen");
-    });
+    const auto it = std::find_if(listRoute.cbegin(), listRoute.cend(),
+                                 [](const StaticRouteBreadCrump &c) { return c.route == KvRoutes::productsScreen; });
     (void)it;
 }
 

@@ -1,16 +1,10 @@
 #pragma once
 
-#include "services/models/CategoryModel.h"
-
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QVariant>
 
-#include <functional>
-#include <vector>
-
 class QWidget;
-class ProjectComposerModel;
 
 // Names of the routes the screens open each other by. A screen that is not
 // built yet has its name here already; until its route is registered, going
@@ -32,15 +26,9 @@ inline const QString projectScreen = QStringLiteral("/project-screen");
 inline const QString loginScreen = QStringLiteral("/login-screen");
 inline const QString accountProfile = QStringLiteral("/account-profile-screen");
 inline const QString activePromotions = QStringLiteral("/active-promotions-screen");
+// Opened only in place of the cart, with its lines.
+inline const QString sendPhotos = QStringLiteral("/send-photos-screen");
 } // namespace KvRoutes
-
-// What the products list screen is opened with.
-struct ProductsScreenArgs {
-    std::vector<CategoryModel> categories;
-    std::vector<CategoryModel> products;
-    QString title;
-    std::vector<CategoryModel> subCategories;
-};
 
 // Navigation shared by the header, the home screen and its menus.
 class KvNavigate {
@@ -57,22 +45,11 @@ public:
     // The same, awaiting the screen's result (invalid when there is no route).
     static QCoro::Task<QVariant> pushRouteForResult(QWidget *from, QString route);
 
-    // A new home screen on top. Nothing can go back from a home screen, so the
+    // How the home screen arrives: on top of the others, or in place of the
+    // top screen (after a logout, whose screen must not stay behind).
+    enum class HomeWay { OnTop, InPlace };
+    // The one way home. Nothing can go back from a home screen, so the
     // screens beneath it that nothing awaits any more are closed: going home
-    // again and again keeps the memory flat.
-    static QWidget *goHome(QWidget *from);
-    // The home screen in place of the top screen (after a logout).
-    static QWidget *replaceWithHome(QWidget *from);
-
-    // Screens opened directly with their records. Each stays a replaceable
-    // call so the screens that are not built yet join in one place (and tests
-    // can watch what would open).
-    using ProductsOpener = std::function<void(QWidget *from, const ProductsScreenArgs &args)>;
-    using ComposerOpener = std::function<void(QWidget *from, const ProjectComposerModel &project)>;
-    static void openProductsScreen(QWidget *from, const ProductsScreenArgs &args);
-    static void openComposer(QWidget *from, const ProjectComposerModel &project);
-    static void setProductsOpener(ProductsOpener opener);
-    static void setComposerOpener(ComposerOpener opener);
-
-    static void resetForTests();
+    // again and again keeps the memory flat. Null without a home route.
+    static QWidget *goHome(QWidget *from, HomeWay way = HomeWay::OnTop);
 };

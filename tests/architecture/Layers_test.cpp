@@ -11,9 +11,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -54,7 +56,6 @@ const LayerRule kLayerRules[] = {
     {"composer/widgets/LayoutManagement*", Composer},
     {"composer/ComposerScreen*", WidgetsAndScreens},
     {"composer/panels/*", WidgetsAndScreens},
-    {"composer/headers/*", WidgetsAndScreens},
     {"composer/stylePanels/*", WidgetsAndScreens},
     {"composer/optionScreens/*", WidgetsAndScreens},
     {"composer/MultipleView*", WidgetsAndScreens},
@@ -70,7 +71,6 @@ const LayerRule kLayerRules[] = {
     {"screens/widgets/preorder/ModelItemPreOrder*", UtilsAndRecords},
     {"screens/widgets/preorder/KvCartRules*", UtilsAndRecords},
     {"screens/widgets/preorder/KvCart*", Composer},
-    {"screens/widgets/product/models/*", UtilsAndRecords},
     {"screens/Home/MessageData*", UtilsAndRecords},
     {"screens/*", WidgetsAndScreens},
     {"widgets/*", WidgetsAndScreens},
@@ -80,9 +80,8 @@ const LayerRule kLayerRules[] = {
     {"catalogs/StaticProductList*", UtilsAndRecords},
     {"catalogs/StaticMessageDataList*", UtilsAndRecords},
     {"catalogs/*", Services},
-    // The photo source screens, which the layout keeps among the services.
+    // The photo import screen, which the layout keeps among the services.
     {"services/ChoosePhotos*", WidgetsAndScreens},
-    {"services/ChooseSource*", WidgetsAndScreens},
     {"services/models/*", UtilsAndRecords},
     {"services/*", Services},
     {"utils/*", UtilsAndRecords},
@@ -143,14 +142,28 @@ QString appRoot()
     return QDir::cleanPath(QStringLiteral(KV_TEST_FIXTURES) + QStringLiteral("/../../app"));
 }
 
-// Every quoted include of app/ that names a file of app/, as paths relative
-// to app/ (an include relative to the including file is resolved too).
+// Every source and header kind a compiler takes, so that no file escapes
+// the rule by its extension.
+const QStringList &sourceFilters()
+{
+    static const QStringList filters = {
+        QStringLiteral("*.h"),   QStringLiteral("*.hh"),  QStringLiteral("*.hpp"), QStringLiteral("*.hxx"),
+        QStringLiteral("*.h++"), QStringLiteral("*.inl"), QStringLiteral("*.ipp"), QStringLiteral("*.tpp"),
+        QStringLiteral("*.cpp"), QStringLiteral("*.cc"),  QStringLiteral("*.cxx"), QStringLiteral("*.c++"),
+        QStringLiteral("*.c"),
+    };
+    return filters;
+}
+
+// Every include of app/ that names a file of app/, quoted or in angle
+// brackets, as paths relative to app/ (a quoted include relative to the
+// including file is resolved too).
 std::vector<Edge> appIncludes(const QString &root)
 {
-    static const QRegularExpression include(QStringLiteral(R"re(^\s*#\s*include\s*"([^"]+)")re"));
+    static const QRegularExpression include(QStringLiteral(R"re(^\s*#\s*include\s*([<"])([^">]+)[">])re"));
     std::vector<Edge> out;
     const QDir base(root);
-    QDirIterator it(root, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(root, sourceFilters(), QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         const QString from = base.relativeFilePath(path);
@@ -162,11 +175,12 @@ std::vector<Edge> appIncludes(const QString &root)
             const QRegularExpressionMatch m = include.match(in.readLine());
             if (!m.hasMatch())
                 continue;
-            const QString named = m.captured(1);
+            const bool quoted = m.captured(1) == QLatin1String("\"");
+            const QString named = m.captured(2);
             QString to;
             if (QFileInfo::exists(base.filePath(named)))
                 to = QDir::cleanPath(named);
-            else if (const QString beside = QFileInfo(path).dir().filePath(named); QFileInfo::exists(beside))
+            else if (const QString beside = QFileInfo(path).dir().filePath(named); quoted && QFileInfo::exists(beside))
                 to = base.relativeFilePath(QDir::cleanPath(beside));
             if (!to.isEmpty() && to != from)
                 out.push_back({from, to});
@@ -199,6 +213,85 @@ QStringList violations(const std::vector<Edge> &edges, QSet<const LayerException
     return out;
 }
 
+// Inside the screens layer: a screen opens another by its route name or
+// through the openers, never by its class, so that a change to one screen
+// rebuilds that screen alone.
+struct Screen {
+    const char *header;
+    // The files that make up the screen itself.
+    const char *own;
+};
+
+const Screen kScreens[] = {
+    {"screens/Home/Home.h", "screens/Home/*"},
+    {"screens/PreOrderScreen.h", "screens/PreOrderScreen*"},
+    {"screens/ProductsScreen.h", "screens/ProductsScreen*"},
+    {"screens/ProductSheet.h", "screens/ProductSheet*"},
+    {"screens/RelatedProductsScreen.h", "screens/RelatedProductsScreen*"},
+    {"screens/CropFillScreen.h", "screens/CropFillScreen*"},
+    {"screens/LoginScreen.h", "screens/LoginScreen.*"},
+    {"screens/LoginScreenPolling.h", "screens/LoginScreenPolling*"},
+    {"screens/AccountProfileScreen.h", "screens/AccountProfile*"},
+    {"screens/MyOrdersListScreen.h", "screens/MyOrdersListScreen*"},
+    {"screens/OrderDetail.h", "screens/OrderDetail*"},
+    {"screens/PromotionsScreen.h", "screens/PromotionsScreen*"},
+    {"screens/ActivePromotionsListScreen.h", "screens/ActivePromotionsListScreen*"},
+    {"screens/ProjectScreen.h", "screens/ProjectScreen*"},
+    {"screens/SendPhotosScreen.h", "screens/SendPhotosScreen*"},
+    {"screens/ChooseSource.h", "screens/ChooseSource*"},
+    {"services/ChoosePhotos.h", "services/ChoosePhotos*"},
+    {"composer/ChooseComposerType.h", "composer/ChooseComposerType*"},
+    {"composer/ComposerScreen.h", "composer/ComposerScreen*"},
+    {"composer/MultipleView.h", "composer/MultipleView*"},
+    {"composer/optionScreens/OptionsProductScreen.h", "composer/optionScreens/OptionsProductScreen*"},
+    {"composer/optionScreens/OptionsFashionScreen.h", "composer/optionScreens/OptionsFashionScreen*"},
+    {"composer/optionScreens/OptionsProfessionalScreen.h", "composer/optionScreens/OptionsProfessionalScreen*"},
+    {"composer/optionScreens/ThemesProductScreen.h", "composer/optionScreens/ThemesProductScreen*"},
+    {"composer/optionScreens/SubThemesProductScreen.h", "composer/optionScreens/SubThemesProductScreen*"},
+};
+
+// The files that may still include a screen that is not theirs.
+const Exception kScreenIncludes[] = {
+    {"screens/KvOpen.cpp", "*", "the openers: the one place that builds a screen with its records"},
+    {"main/MainInit.cpp", "*", "the named-route table builds the screens opened without records"},
+    {"composer/CallBackComposer.cpp", "composer/ComposerScreen.h",
+     "the open editor's callback record reaches the editor it belongs to"},
+    {"composer/widgets/KvContextMenu.cpp", "composer/ComposerScreen.h", "the editor's menus run the editor's commands"},
+    {"composer/ComposerScreenOverview.cpp", "composer/MultipleView.h",
+     "the editor awaits its own page overview, which hands back the page to show"},
+};
+
+const Screen *screenOf(const QString &header)
+{
+    for (const Screen &screen : kScreens)
+        if (header == QLatin1String(screen.header))
+            return &screen;
+    return nullptr;
+}
+
+// The includes of a screen's header by a file that is not that screen's.
+QStringList screenViolations(const std::vector<Edge> &edges, QSet<const Exception *> *used = nullptr)
+{
+    QStringList out;
+    for (const Edge &e : edges) {
+        const Screen *screen = screenOf(e.to);
+        if (!screen || globMatch(QString::fromLatin1(screen->own), e.from))
+            continue;
+        const Exception *allowed = nullptr;
+        for (const Exception &x : kScreenIncludes)
+            if (globMatch(QString::fromLatin1(x.from), e.from) && globMatch(QString::fromLatin1(x.to), e.to))
+                allowed = &x;
+        if (allowed) {
+            if (used)
+                used->insert(allowed);
+            continue;
+        }
+        out << QStringLiteral("%1 includes the screen %2: open it by its route or through screens/KvOpen")
+                   .arg(e.from, e.to);
+    }
+    return out;
+}
+
 TEST(Layers, PathsFallIntoTheirLayers)
 {
     const std::pair<const char *, Layer> cases[] = {
@@ -207,7 +300,6 @@ TEST(Layers, PathsFallIntoTheirLayers)
         {"services/models/ProductDetailsModel.h", UtilsAndRecords},
         {"composer/models/modelsDesign/ThemeModel.h", UtilsAndRecords},
         {"screens/widgets/preorder/ModelItemPreOrder.h", UtilsAndRecords},
-        {"screens/widgets/product/models/Anything.h", UtilsAndRecords},
         {"screens/Home/MessageData.h", UtilsAndRecords},
         {"screens/widgets/preorder/KvCartService.h", Composer},
         {"screens/widgets/preorder/ItemPreOrder.h", WidgetsAndScreens},
@@ -251,6 +343,80 @@ TEST(Layers, AnUpwardIncludeIsReportedUnlessNamed)
     EXPECT_TRUE(found[3].startsWith(QStringLiteral("no layer for newfolder/")));
 }
 
+TEST(Layers, AScreenIncludedByAnotherScreenIsReportedUnlessNamed)
+{
+    const std::vector<Edge> edges = {
+        {QStringLiteral("screens/ProductsScreen.cpp"), QStringLiteral("screens/ProductSheet.h")},
+        {QStringLiteral("widgets/Header/Header.cpp"), QStringLiteral("screens/PreOrderScreen.h")},
+        {QStringLiteral("screens/LoginScreenPolling.cpp"), QStringLiteral("screens/LoginScreen.h")},
+        // Allowed: the screen's own files, the openers, the route table, a
+        // named exception, and headers that are not screens.
+        {QStringLiteral("screens/PreOrderScreen.cpp"), QStringLiteral("screens/PreOrderScreen.h")},
+        {QStringLiteral("screens/AccountProfileForms.cpp"), QStringLiteral("screens/AccountProfileScreen.h")},
+        {QStringLiteral("screens/KvOpen.cpp"), QStringLiteral("composer/ComposerScreen.h")},
+        {QStringLiteral("main/MainInit.cpp"), QStringLiteral("screens/Home/Home.h")},
+        {QStringLiteral("composer/ComposerScreenOverview.cpp"), QStringLiteral("composer/MultipleView.h")},
+        {QStringLiteral("screens/ProductsScreen.cpp"), QStringLiteral("screens/KvOpen.h")},
+        {QStringLiteral("screens/ProductsScreen.cpp"), QStringLiteral("composer/ComposerArgs.h")},
+    };
+    const QStringList found = screenViolations(edges);
+    ASSERT_EQ(found.size(), 3) << found.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(found[0],
+              QStringLiteral("screens/ProductsScreen.cpp includes the screen screens/ProductSheet.h: "
+                             "open it by its route or through screens/KvOpen"));
+    EXPECT_TRUE(found[2].startsWith(QStringLiteral("screens/LoginScreenPolling.cpp includes the screen")));
+}
+
+// Includes in angle brackets and headers of any extension count as well.
+TEST(Layers, EveryIncludeFormAndHeaderKindIsRead)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QDir root(dir.path());
+    root.mkpath(QStringLiteral("screens"));
+    const auto write = [&](const QString &name, const QByteArray &text) {
+        QFile file(root.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    write(QStringLiteral("screens/ProductSheet.h"), "#pragma once\n");
+    write(QStringLiteral("screens/KvOpen.h"), "#pragma once\n");
+    write(QStringLiteral("screens/Helpers.hpp"), "#include <screens/ProductSheet.h>\n#include <QWidget>\n");
+    write(QStringLiteral("screens/Inline.inl"), "  #  include \"ProductSheet.h\"\n#include <KvOpen.h>\n");
+    std::vector<Edge> edges = appIncludes(dir.path());
+    std::sort(edges.begin(), edges.end(), [](const Edge &a, const Edge &b) { return a.from < b.from; });
+    ASSERT_EQ(edges.size(), 2u);
+    EXPECT_EQ(edges[0].from, QStringLiteral("screens/Helpers.hpp"));
+    EXPECT_EQ(edges[0].to, QStringLiteral("screens/ProductSheet.h"));
+    // Quoted: found beside the including file; angle brackets: only from the root.
+    EXPECT_EQ(edges[1].from, QStringLiteral("screens/Inline.inl"));
+    EXPECT_EQ(edges[1].to, QStringLiteral("screens/ProductSheet.h"));
+}
+
+TEST(Layers, ScreensOpenEachOtherOnlyThroughTheOpeners)
+{
+    const std::vector<Edge> edges = appIncludes(appRoot());
+    ASSERT_GT(edges.size(), 100u) << "app/ not found at " << appRoot().toStdString();
+    QSet<const Exception *> used;
+    const QStringList found = screenViolations(edges, &used);
+    EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
+    for (const Exception &e : kScreenIncludes)
+        EXPECT_TRUE(used.contains(&e)) << "unused exception " << e.from << " -> " << e.to;
+    // Every screen named here still exists.
+    for (const Screen &screen : kScreens)
+        EXPECT_TRUE(QFileInfo::exists(QDir(appRoot()).filePath(QString::fromLatin1(screen.header)))) << screen.header;
+    // The openers build screens and nothing else, so a view they include is
+    // a screen this table must name, or the rule would not guard it.
+    const QStringList navigation = {QStringLiteral("screens/KvOpen.h"), QStringLiteral("widgets/KvNavigate.h"),
+                                    QStringLiteral("widgets/Navigator.h")};
+    for (const Edge &e : edges) {
+        if (e.from == QLatin1String("screens/KvOpen.cpp") && layerOf(e.to) == WidgetsAndScreens
+            && !navigation.contains(e.to)) {
+            EXPECT_TRUE(screenOf(e.to)) << "the openers build " << e.to.toStdString() << ", which is not named a screen";
+        }
+    }
+}
+
 TEST(Layers, TheLibraryKeepsTheRule)
 {
     const std::vector<Edge> edges = appIncludes(appRoot());
@@ -261,6 +427,22 @@ TEST(Layers, TheLibraryKeepsTheRule)
     // An exception no include needs any more goes, so the list stays true.
     for (const LayerException &e : kLayerExceptions)
         EXPECT_TRUE(used.contains(&e)) << "unused exception " << e.from << " -> " << e.to;
+}
+
+// A rule that names no file any more is a dead path: it goes too.
+TEST(Layers, EveryRuleNamesAFileOfTheLibrary)
+{
+    const QDir base(appRoot());
+    QStringList paths;
+    QDirIterator it(appRoot(), sourceFilters(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths << base.relativeFilePath(it.next());
+    ASSERT_GT(paths.size(), 100) << "app/ not found at " << appRoot().toStdString();
+    for (const Rule &r : kRules) {
+        const QString pattern = QString::fromLatin1(r.pattern);
+        EXPECT_TRUE(std::any_of(paths.cbegin(), paths.cend(), [&](const QString &p) { return globMatch(pattern, p); }))
+            << "no file for the rule " << r.pattern;
+    }
 }
 
 } // namespace

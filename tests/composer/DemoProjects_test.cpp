@@ -6,7 +6,7 @@
 #include "composer/canvas/ComposerCanvas.h"
 #include "config/KvSettings.h"
 #include "utils/StaticClass.h"
-#include "widgets/KvNavigate.h"
+#include "screens/KvOpen.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -42,7 +42,7 @@ TEST_F(DemoProjectsTest, EverySeededProjectOpensWithItsPhotos)
         }
 
         EditorWindow w;
-        KvNavigate::openComposer(w.navigator->top(), *project);
+        KvOpen::editor(w.navigator->top(), ComposerScreen::Args::fromProject(*project));
         // The editor closes itself when the lab has no design for the
         // project's product.
         QPointer<ComposerScreen> editor = qobject_cast<ComposerScreen *>(w.navigator->top());

@@ -142,9 +142,11 @@ TEST_F(EditorOpenTest, StoredProjectKeepsItsPagesNameAndFlags)
     runTask(StaticFunctionComposer::setProjectStorage({project.toJson()}));
 
     EditorWindow w;
-    ASSERT_TRUE(runTask(ComposerScreen::openStoredProject(w.navigator->top(), QStringLiteral("Project_9"))));
-    auto *editor = qobject_cast<ComposerScreen *>(w.navigator->top());
-    ASSERT_TRUE(editor);
+    DragDropComposer::clearAllData();
+    const std::optional<ProjectComposerModel> stored =
+        runTask(StaticFunctionComposer::LoadProject(QStringLiteral("Project_9"), true));
+    ASSERT_TRUE(stored);
+    ComposerScreen *editor = w.open(ComposerScreen::Args::fromProject(*stored));
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isSettled() && !editor->isLoading(); }, kvWaitLimitMs));
     EXPECT_EQ(editor->projectName(), QStringLiteral("Vacanze al mare"));
     EXPECT_TRUE(editor->autoSave());

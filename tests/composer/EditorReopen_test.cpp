@@ -7,6 +7,7 @@
 #include "composer/StaticFunctionComposer.h"
 #include "composer/canvas/ComposerCanvas.h"
 #include "composer/panels/ElementsPanelController.h"
+#include "support/KvOpenStoredProject.h"
 #include "platform/KvPlatformFakes.h"
 
 #include <QMimeData>
@@ -192,7 +193,7 @@ protected:
     // Opened from "I miei progetti".
     static ComposerScreen *reopen(EditorWindow &w, const QString &project)
     {
-        EXPECT_TRUE(runTask(ComposerScreen::openStoredProject(w.navigator->top(), project)));
+        EXPECT_TRUE(runTask(kvOpenStoredProject(w.navigator->top(), project)));
         auto *editor = qobject_cast<ComposerScreen *>(w.navigator->top());
         EXPECT_TRUE(editor);
         if (editor)

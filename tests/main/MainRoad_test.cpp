@@ -380,7 +380,7 @@ TEST_F(MainRoad, PhotoBookFromHomeToTheWebShop)
     // Back at the cart, logged in; the upload replaces it.
     cart = waitCart();
     ASSERT_TRUE(cart);
-    EXPECT_FALSE(nav()->routeStack().contains(LoginScreen::route));
+    EXPECT_FALSE(nav()->routeStack().contains(KvRoutes::loginScreen));
     click(cart->proceedButton());
     ASSERT_TRUE(kvscreen::waitForDialog(window.get(), QStringLiteral("Invio foto al server")));
     ASSERT_TRUE(kvscreen::press(kvscreen::dialogTitled(window.get(), QStringLiteral("Invio foto al server")),

@@ -183,7 +183,7 @@ TEST_F(NoDeadEnd, EveryScreenThatAsksTheLabSaysWhatWentWrongAndLetsTheCustomerOn
              runTask(AppLocalStorage::remove(AppLocalStorage::keys.customer));
              ConstantsKv::userIsLogged = false;
              auto *login = new LoginScreen(LoginScreen::Args{KvRoutes::preorderScreen});
-             nav->push(login, LoginScreen::route);
+             nav->push(login, KvRoutes::loginScreen);
              login->emailButton()->click();
              LoginKelvora *panel = login->emailPanel();
              panel->emailInput()->lineEdit()->setText(QStringLiteral("demo@kelvora.example"));

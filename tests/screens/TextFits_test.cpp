@@ -10,6 +10,7 @@
 #include "screens/ProductsScreen.h"
 #include "services/ChoosePhotos.h"
 #include "services/EndpointCall.h"
+#include "widgets/KvNavigate.h"
 #include "support/KvTextFit.h"
 #include "widgets/Header/ContactMessageDialog.h"
 #include "widgets/Header/Header.h"
@@ -131,18 +132,18 @@ TEST_F(TextFitsTest, NoTextIsCutAtTheThreeWindowSizes)
         KvWindowMetrics::setMainWindow(window.get());
 
         // The screens the application opens by name.
-        visit(QStringLiteral("/home"));
-        visit(QStringLiteral("/preorder-screen"));
+        visit(KvRoutes::home);
+        visit(KvRoutes::preorderScreen);
         StaticBreadCrumpManager::catalogList = roots.front().categories;
-        visit(QStringLiteral("/products-screen"));
+        visit(KvRoutes::productsScreen);
         for (const qint64 product : {101, 201, 301, 102, 403, 501}) {
             StaticBreadCrumpManager::lastProductId = product;
             StaticBreadCrumpManager::lastSource = QStringLiteral("category");
-            visit(QStringLiteral("/product-sheet"));
+            visit(KvRoutes::productSheet);
         }
-        for (const char *route : {"/login-screen", "/account-profile-screen", "/myorderslist-screen",
-                                  "/promotions-screen", "/project-screen", "/active-promotions-screen"})
-            visit(QString::fromLatin1(route));
+        for (const QString &route : {KvRoutes::loginScreen, KvRoutes::accountProfile, KvRoutes::myOrdersList,
+                                     KvRoutes::promotionsScreen, KvRoutes::projectScreen, KvRoutes::activePromotions})
+            visit(route);
 
         // The choice screens along the shop's road.
         struct Road {
@@ -152,7 +153,7 @@ TEST_F(TextFitsTest, NoTextIsCutAtTheThreeWindowSizes)
         for (const Road &r : {Road{101, 0}, Road{101, 1}, Road{102, 0}, Road{402, 0}, Road{301, 0}, Road{201, 0}}) {
             StaticBreadCrumpManager::lastProductId = r.product;
             StaticBreadCrumpManager::lastSource = QStringLiteral("category");
-            auto *sheet = qobject_cast<ProductSheet *>(nav->pushNamed(QStringLiteral("/product-sheet")));
+            auto *sheet = qobject_cast<ProductSheet *>(nav->pushNamed(KvRoutes::productSheet));
             ASSERT_TRUE(sheet);
             settle();
             ASSERT_GT(sheet->variantButtons().size(), r.variant);
@@ -167,7 +168,7 @@ TEST_F(TextFitsTest, NoTextIsCutAtTheThreeWindowSizes)
 
         // The photo import screen as it starts working.
         StaticBreadCrumpManager::lastProductId = 201;
-        auto *prints = qobject_cast<ProductSheet *>(nav->pushNamed(QStringLiteral("/product-sheet")));
+        auto *prints = qobject_cast<ProductSheet *>(nav->pushNamed(KvRoutes::productSheet));
         ASSERT_TRUE(prints);
         settle();
         prints->variantButtons()[0]->click();
@@ -183,7 +184,7 @@ TEST_F(TextFitsTest, NoTextIsCutAtTheThreeWindowSizes)
         backToBase();
 
         // The contact dialog.
-        auto *home = qobject_cast<Home *>(nav->pushNamed(QStringLiteral("/home")));
+        auto *home = qobject_cast<Home *>(nav->pushNamed(KvRoutes::home));
         ASSERT_TRUE(home);
         settle();
         auto *header = home->findChild<Header *>();

@@ -9,6 +9,7 @@
 #include "platform/KvPlatform.h"
 #include "screens/IntakeHandOver.h"
 #include "screens/widgets/preorder/KvCartService.h"
+#include "screens/KvOpen.h"
 #include "screens/widgets/product/ShopHandOver.h"
 #include "services/RestEndpoint.h"
 #include "utils/AppLocalStorage.h"
@@ -17,7 +18,6 @@
 #include "utils/KvDataLog.h"
 #include "utils/NetworkCallUtils.h"
 #include "widgets/BreadCrumpKv.h"
-#include "widgets/KvNavigate.h"
 #include "widgets/KvWindowMetrics.h"
 
 #include <QDir>
@@ -51,7 +51,7 @@ void kvResetForTests(const QString &documentsFolder)
     StaticFunctionComposer::setRandomSource({});
     KvStaticCatalogs::resetForTests();
     StaticBreadCrumpManager::resetForTests();
-    KvNavigate::resetForTests();
+    KvOpen::resetForTests();
     ShopHandOver::resetForTests();
     IntakeHandOver::resetForTests();
     KvCartService::resetForTests();

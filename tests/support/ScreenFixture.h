@@ -7,6 +7,7 @@
 #include "composer/DragDropComposer.h"
 #include "platform/KvPlatform.h"
 #include "platform/KvPlatformFakes.h"
+#include "screens/KvOpen.h"
 #include "support/LabFixture.h"
 #include "support/KvScreenTestUtil.h"
 #include "widgets/BreadCrumpKv.h"
@@ -45,7 +46,7 @@ protected:
         KvPlatform::install(std::move(launcher));
         KvStaticCatalogs::resetForTests();
         StaticBreadCrumpManager::resetForTests();
-        KvNavigate::resetForTests();
+        KvOpen::resetForTests();
         DragDropComposer::isProjectSaved = false;
         ConstantsKv::isFirstStart = false;
         window = std::make_unique<QWidget>();
@@ -66,7 +67,7 @@ protected:
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         KvWindowMetrics::resetForTests();
-        KvNavigate::resetForTests();
+        KvOpen::resetForTests();
         KvStaticCatalogs::resetForTests();
         LabTest::TearDown();
     }

@@ -1,6 +1,7 @@
 #include "widgets/Header/Header.h"
 
 #include "composer/widgets/IconTextButton.h"
+#include "screens/KvOpen.h"
 #include "screens/widgets/common/AppInput.h"
 #include "screens/widgets/common/AppInputDropDown.h"
 #include "services/EndpointCall.h"
@@ -245,7 +246,7 @@ TEST(HeaderProductsMenuChoices, LevelsAndChosenIdentifiers)
 TEST_F(HeaderTest, ProductsMenuOpensTheListWithCategoriesOrProducts)
 {
     std::vector<ProductsScreenArgs> opened;
-    KvNavigate::setProductsOpener([&](QWidget *, const ProductsScreenArgs &a) { opened.push_back(a); });
+    KvOpen::setProductsOpener([&](QWidget *, const ProductsScreenArgs &a) { opened.push_back(a); });
     storeAccessToken();
     KvStaticCatalogs::KvCategories = runTask(EndpointCall::doGetCategoryList(0));
     Header *h = makeHeader({});

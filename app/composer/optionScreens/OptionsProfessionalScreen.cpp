@@ -1,7 +1,7 @@
 #include "composer/optionScreens/OptionsProfessionalScreen.h"
 
-#include "composer/optionScreens/ThemesProductScreen.h"
 #include "generik_widget/ImagePlaceHolder.h"
+#include "screens/KvOpen.h"
 #include "screens/widgets/common/AppInputDropDown.h"
 #include "screens/widgets/common/AppLoader.h"
 #include "screens/widgets/product/ShopHandOver.h"
@@ -12,7 +12,7 @@
 #include "utils/KvError.h"
 #include "utils/StaticClass.h"
 #include "widgets/BreadCrumpKv.h"
-#include "widgets/Navigator.h"
+#include "widgets/KvNavigate.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -43,8 +43,7 @@ OptionsProfessionalScreen::OptionsProfessionalScreen(Args args, QWidget *parent)
     StaticBreadCrumpManager::product = m_args.product;
 
     auto *column = ShopHandOver::screenColumn(this, 0);
-    column->addWidget(
-        new BreadCrumpKv({QStringLiteral("Opzioni"), QStringLiteral("/options-professional-screen")}, this));
+    column->addWidget(new BreadCrumpKv({QStringLiteral("Opzioni"), KvRoutes::optionsProfessional}, this));
 
     m_body = new QStackedWidget(this);
     m_body->addWidget(new AppLoader(m_body));
@@ -224,8 +223,7 @@ void OptionsProfessionalScreen::goToScreen(int card)
         return;
     const auto &chosen = m_cards[size_t(card)].selectedVariation;
     if (chosen && chosen->idProduct.value_or(0) != 0) {
-        if (Navigator *nav = Navigator::of(this))
-            nav->push(new ThemesProductScreen({std::make_shared<KvPhotoList>(), m_args.product, *chosen}));
+        KvOpen::themes(this, m_args.product, *chosen);
         return;
     }
     StaticClass::kvMessageDialog(this, noCoverTitle, noCoverText);

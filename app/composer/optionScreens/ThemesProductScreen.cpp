@@ -1,7 +1,7 @@
 #include "composer/optionScreens/ThemesProductScreen.h"
 
 #include "composer/optionScreens/ShopChoices.h"
-#include "composer/optionScreens/SubThemesProductScreen.h"
+#include "screens/KvOpen.h"
 #include "screens/widgets/common/AppLoader.h"
 #include "screens/widgets/product/KvTileGrid.h"
 #include "screens/widgets/product/ShopHandOver.h"
@@ -13,7 +13,6 @@
 #include "utils/KvError.h"
 #include "utils/NetworkCallUtils.h"
 #include "utils/StaticClass.h"
-#include "widgets/Navigator.h"
 #include <QToolButton>
 
 #include <QHBoxLayout>
@@ -153,7 +152,5 @@ void ThemesProductScreen::tapTheme(int index)
     const ThemeModel &theme = (*m_state.themes)[size_t(index)];
     if (theme.backgrounds.empty())
         return;
-    SubThemesProductScreen::Args a{m_args.variant, m_args.product, theme};
-    if (Navigator *nav = Navigator::of(this))
-        nav->push(new SubThemesProductScreen(std::move(a)));
+    KvOpen::subThemes(this, m_args.variant, m_args.product, theme);
 }

@@ -203,7 +203,7 @@ QWidget *Home::buildErrorView()
     retry.bgColor = Qt::white;
     retry.textColor = AppColors::color(AppColors::accent);
     m_retryButton = new AppButton(
-        [this] { KvNavigate::replaceWithHome(this); }, retryText, retry, box);
+        [this] { KvNavigate::goHome(this, KvNavigate::HomeWay::InPlace); }, retryText, retry, box);
     inside->addWidget(m_retryButton, 0, Qt::AlignHCenter);
     centre->addWidget(box, 0, Qt::AlignCenter);
     return view;
@@ -262,7 +262,7 @@ QCoro::Task<> Home::initHome()
     try {
         if (ConstantsKv::isFirstStart)
             co_await KvDelay::wait(3000);
-        StaticBreadCrumpManager::AddRoute({QStringLiteral("Home"), QStringLiteral("/home")});
+        StaticBreadCrumpManager::AddRoute({QStringLiteral("Home"), KvRoutes::home});
 
         // Without a stored token this authenticates, sharing the start
         // sequence's authentication when that one is under way.

@@ -416,7 +416,7 @@ QCoro::Task<> Header::logoutAndGoHome()
     if (!self)
         co_return;
     self->refresh();
-    KvNavigate::replaceWithHome(self);
+    KvNavigate::goHome(self, KvNavigate::HomeWay::InPlace);
 }
 
 QCoro::Task<> Header::openDialogSendMessage()

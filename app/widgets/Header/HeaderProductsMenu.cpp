@@ -2,6 +2,7 @@
 
 #include "catalogs/KvStaticCatalogs.h"
 #include "composer/widgets/IconTextButton.h"
+#include "screens/KvOpen.h"
 #include "services/EndpointCall.h"
 #include "theme/AppColors.h"
 #include "theme/KvFonts.h"
@@ -9,7 +10,6 @@
 #include "utils/KvAsync.h"
 #include "utils/KvError.h"
 #include "utils/StaticClass.h"
-#include "widgets/KvNavigate.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -150,5 +150,5 @@ QCoro::Task<> HeaderProductsMenu::onTapSubMenu(QString categoryText, QString sub
         co_return;
     }
     args.title = subText.isEmpty() ? QStringLiteral("Foto") : subText;
-    KvNavigate::openProductsScreen(self, args);
+    KvOpen::productsScreen(self, args);
 }

@@ -2,6 +2,7 @@
 
 #include "catalogs/KvStaticCatalogs.h"
 #include "config/ConstantsKv.h"
+#include "screens/KvOpen.h"
 #include "services/EndpointCall.h"
 #include "theme/AppColors.h"
 #include "theme/KvAssets.h"
@@ -311,7 +312,7 @@ QCoro::Task<> MainMenu::setCategory(CategoryModel category)
                 if (!self)
                     co_return;
                 if (!products.empty())
-                    KvNavigate::openProductsScreen(self, ProductsScreenArgs{{}, products, category.description, {}});
+                    KvOpen::productsScreen(self, ProductsScreenArgs{{}, products, category.description, {}});
             }
         }
     } catch (...) {

@@ -1,6 +1,7 @@
 #include "widgets/Project/HomePoject.h"
 
 #include "composer/StaticFunctionComposer.h"
+#include "screens/KvOpen.h"
 #include "screens/widgets/common/AppLoader.h"
 #include "theme/AppColors.h"
 #include "theme/KvAssets.h"
@@ -9,7 +10,6 @@
 #include "utils/KvAsync.h"
 #include "utils/KvError.h"
 #include "utils/StaticClass.h"
-#include "widgets/KvNavigate.h"
 #include "widgets/KvWindowMetrics.h"
 
 #include <QHBoxLayout>
@@ -309,7 +309,7 @@ QCoro::Task<> HomePoject::editProject(QString folder)
                                      QStringLiteral("NON HAI IL PROGETTO SALVATO"));
         co_return;
     }
-    KvNavigate::openComposer(self, *project);
+    KvOpen::editor(self, ComposerArgs::fromProject(*project));
 }
 
 void HomePoject::showEvent(QShowEvent *event)

@@ -2,13 +2,13 @@
 
 #include "catalogs/KvStaticCatalogs.h"
 #include "generik_widget/KvModelImages.h"
+#include "screens/KvOpen.h"
 #include "services/EndpointCall.h"
 #include "theme/AppColors.h"
 #include "theme/KvFonts.h"
 #include "utils/KvAsync.h"
 #include "utils/KvError.h"
 #include "utils/StaticClass.h"
-#include "widgets/KvNavigate.h"
 #include "widgets/KvWindowMetrics.h"
 
 #include <QDebug>
@@ -263,7 +263,7 @@ QCoro::Task<> HomeStore::onTapItemStore(qint64 id, QString title)
                                          + failure);
         co_return;
     }
-    KvNavigate::openProductsScreen(self, args);
+    KvOpen::productsScreen(self, args);
 }
 
 void HomeStore::showEvent(QShowEvent *event)

@@ -3,6 +3,7 @@
 #include "catalogs/KvStaticCatalogs.h"
 #include "composer/StaticFunctionComposer.h"
 #include "screens/Home/HomeMessageData.h"
+#include "screens/KvOpen.h"
 #include "utils/NetworkCallUtils.h"
 #include "widgets/MainMenu/MainMenu.h"
 #include "widgets/Project/HomePoject.h"
@@ -250,7 +251,7 @@ TEST_F(HomeTest, NoProjectsShowFourPlaceholders)
 TEST_F(HomeTest, StoreTilesUseTheRunsCacheAndFreeThemselvesAfterAFailure)
 {
     std::vector<ProductsScreenArgs> opened;
-    KvNavigate::setProductsOpener([&](QWidget *, const ProductsScreenArgs &a) { opened.push_back(a); });
+    KvOpen::setProductsOpener([&](QWidget *, const ProductsScreenArgs &a) { opened.push_back(a); });
     Home *home = openHome();
     CategoryModel tile;
     tile.id = 10; // has sub-categories in the demo catalogue

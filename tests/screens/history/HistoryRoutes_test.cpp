@@ -6,6 +6,7 @@
 #include "screens/ProjectScreen.h"
 #include "screens/PromotionsScreen.h"
 #include "widgets/Header/Header.h"
+#include "widgets/KvNavigate.h"
 
 namespace {
 
@@ -38,11 +39,11 @@ TEST_F(HistoryRoutesTest, HeaderEntriesAndNamedRoutesOpenTheHistoryScreens)
     EXPECT_NE(qobject_cast<ActivePromotionsListScreen *>(nav->top()), nullptr);
     EXPECT_TRUE(dialogs().isEmpty());
 
-    EXPECT_NE(qobject_cast<MyOrdersListScreen *>(nav->pushNamed(QStringLiteral("/myorderslist-screen"))), nullptr);
+    EXPECT_NE(qobject_cast<MyOrdersListScreen *>(nav->pushNamed(KvRoutes::myOrdersList)), nullptr);
     PromotionModel p;
     p.promotionCode = QStringLiteral("A1");
     StaticBreadCrumpManager::promotionList = {p};
-    auto *promotions = qobject_cast<PromotionsScreen *>(nav->pushNamed(QStringLiteral("/promotions-screen")));
+    auto *promotions = qobject_cast<PromotionsScreen *>(nav->pushNamed(KvRoutes::promotionsScreen));
     ASSERT_NE(promotions, nullptr);
     EXPECT_EQ(promotions->promotions().size(), 1u);
 }

@@ -5,6 +5,7 @@
 #include "screens/PromotionsScreen.h"
 #include "screens/widgets/common/AppButton.h"
 #include "screens/widgets/promotion/ItemPromotionScreen.h"
+#include "widgets/KvNavigate.h"
 #include "widgets/KvShortMessage.h"
 
 #include <QDir>
@@ -76,7 +77,7 @@ TEST_F(PromotionsTest, GridCopiesCodesAndLeadsToTheProductOrHome)
     QCoreApplication::processEvents();
     EXPECT_EQ(StaticBreadCrumpManager::promotionList.size(), 4u);
     EXPECT_EQ(StaticBreadCrumpManager::listRoute.back(),
-              (StaticRouteBreadCrump{QStringLiteral("Promozioni"), PromotionsScreen::route}));
+              (StaticRouteBreadCrump{QStringLiteral("Promozioni"), KvRoutes::promotionsScreen}));
     EXPECT_NE(screen->header(), nullptr);
     ItemPromotionScreen *tiles = screen->tileView();
     const auto cell = [&](int row) { return screen->grid()->visualRect(screen->model()->index(row)); };

@@ -11,6 +11,7 @@
 #include "utils/AppLocalStorage.h"
 #include "utils/KvError.h"
 #include "utils/SimpleModal.h"
+#include "widgets/KvNavigate.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -69,7 +70,7 @@ protected:
     {
         show(new QWidget);
         auto *screen = new AccountProfileScreen;
-        nav->push(screen, AccountProfileScreen::route);
+        nav->push(screen, KvRoutes::accountProfile);
         EXPECT_TRUE(QTest::qWaitFor([&] { return screen->userModel() && !screen->nations().empty(); }, kvWaitLimitMs));
         EXPECT_TRUE(QTest::qWaitFor([&] { return !lab->requestsTo("get_app_setup").empty(); }, kvWaitLimitMs));
         // The read started on opening is asked again and awaited: the screen

@@ -7,6 +7,7 @@
 #include "screens/widgets/login/LoginExternal.h"
 #include "utils/AppLocalStorage.h"
 #include "utils/KvError.h"
+#include "widgets/KvNavigate.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -43,7 +44,7 @@ protected:
         ConstantsKv::userIsLogged = false;
         home = show(new QWidget);
         screen = new LoginScreen(LoginScreen::Args{});
-        nav->push(screen, LoginScreen::route);
+        nav->push(screen, KvRoutes::loginScreen);
     }
 
     // What the browser does with the page: open it, then its button.

@@ -11,6 +11,7 @@
 #include "screens/widgets/login/LoginValidator.h"
 #include "utils/AppLocalStorage.h"
 #include "utils/KvError.h"
+#include "widgets/KvNavigate.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -123,13 +124,13 @@ TEST_F(LoginScreenTest, TornaAllaHomeTakesTheLoginsPlace)
         SCOPED_TRACE(fromCart);
         auto *below = show(new QWidget);
         auto *screen = new LoginScreen(fromCart ? LoginScreen::Args{KvRoutes::preorderScreen} : LoginScreen::Args{});
-        nav->push(screen, LoginScreen::route);
+        nav->push(screen, KvRoutes::loginScreen);
         logIn(screen, QStringLiteral("inattivo@kelvora.example"), QStringLiteral("demo1234"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return screen->area() == LoginScreen::Inactive; }, kvWaitLimitMs));
         screen->homeButton()->click();
         ASSERT_TRUE(nav->top());
         EXPECT_EQ(nav->top()->objectName(), fromCart ? QStringLiteral("cartMarker") : QStringLiteral("homeMarker"));
-        EXPECT_FALSE(nav->routeStack().contains(LoginScreen::route));
+        EXPECT_FALSE(nav->routeStack().contains(KvRoutes::loginScreen));
         (void)below;
         nav->popUntil({});
     }
@@ -169,7 +170,7 @@ TEST_F(LoginScreenTest, WithoutReturnRouteTheScreenIsPopped)
 {
     auto *home = show(new QWidget);
     auto *screen = new LoginScreen(LoginScreen::Args{});
-    nav->push(screen, LoginScreen::route);
+    nav->push(screen, KvRoutes::loginScreen);
     logIn(screen, QStringLiteral("demo@kelvora.example"), QStringLiteral("demo1234"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return nav->top() == home; }, kvWaitLimitMs));
     EXPECT_TRUE(ConstantsKv::userIsLogged);
@@ -346,7 +347,7 @@ TEST_F(LoginScreenTest, AnotherCustomersProjectsAreRemovedOnlyAfterConfirmation)
         ConstantsKv::userIsLogged = false;
         auto *home = show(new QWidget);
         auto *screen = new LoginScreen(LoginScreen::Args{});
-        nav->push(screen, LoginScreen::route);
+        nav->push(screen, KvRoutes::loginScreen);
         logIn(screen, QStringLiteral("demo@kelvora.example"), QStringLiteral("demo1234"));
         ASSERT_TRUE(kvscreen::waitForDialog(window.get(), LoginScreen::changeUserTitle));
         EXPECT_EQ(runTask(AppLocalStorage::getUserModel()).id, 77); // nothing stored yet

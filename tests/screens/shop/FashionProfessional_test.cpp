@@ -5,6 +5,7 @@
 #include "composer/optionScreens/ThemesProductScreen.h"
 #include "screens/widgets/common/AppInputDropDown.h"
 #include "services/EndpointCall.h"
+#include "widgets/KvNavigate.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -162,8 +163,7 @@ TEST_F(FashionProfessionalTest, ProfessionalCardsOneCoverAtATime)
     EXPECT_EQ(themes->variant().idProduct, 5121);
 
     // The named route rebuilds the screen from the stored holders.
-    auto *again =
-        qobject_cast<OptionsProfessionalScreen *>(nav->pushNamed(QStringLiteral("/options-professional-screen")));
+    auto *again = qobject_cast<OptionsProfessionalScreen *>(nav->pushNamed(KvRoutes::optionsProfessional));
     ASSERT_TRUE(again);
     ASSERT_TRUE(waitFor([&] { return again->isDone(); }));
     EXPECT_EQ(again->cards().size(), 2u);

@@ -8,6 +8,7 @@
 #include "screens/ProductsScreen.h"
 #include "screens/widgets/product/ProductFlow.h"
 #include "services/EndpointCall.h"
+#include "widgets/KvNavigate.h"
 
 #include <QAbstractButton>
 
@@ -27,7 +28,7 @@ protected:
             StaticBreadCrumpManager::productsList = root.categories.empty()
                 ? runTask(EndpointCall::doGetProductList(root.id))
                 : std::vector<CategoryModel>{};
-            return qobject_cast<ProductsScreen *>(nav->pushNamed(QStringLiteral("/products-screen")));
+            return qobject_cast<ProductsScreen *>(nav->pushNamed(KvRoutes::productsScreen));
         }
         return nullptr;
     }

@@ -3,6 +3,7 @@
 #include "screens/ProductSheet.h"
 #include "screens/widgets/common/AppInputDropDown.h"
 #include "screens/widgets/product/ShopWidgets.h"
+#include "widgets/KvNavigate.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -131,7 +132,7 @@ TEST_F(ProductSheetTest, FailedProductEndsTheWaitSaysWhyAndLogs)
 TEST_F(ProductSheetTest, RouteRebuildsTheLastSheetWithoutParent)
 {
     open(201, QStringLiteral("line-7"));
-    auto *again = qobject_cast<ProductSheet *>(nav->pushNamed(QStringLiteral("/product-sheet")));
+    auto *again = qobject_cast<ProductSheet *>(nav->pushNamed(KvRoutes::productSheet));
     ASSERT_TRUE(again);
     EXPECT_EQ(again->args().productId, 201);
     EXPECT_FALSE(again->args().guidParentInPreOrder);

@@ -4,6 +4,7 @@
 #include "screens/ProductsScreen.h"
 #include "screens/widgets/product/KvTileGrid.h"
 #include "services/EndpointCall.h"
+#include "widgets/KvNavigate.h"
 
 #include <QPushButton>
 #include <QStackedWidget>
@@ -155,13 +156,13 @@ TEST_F(ProductsScreenTest, RoutesRebuildFromTheStoredLists)
     runTask(s->onTapItemProduct(category(11))); // products of 11 stored as the sub-list
     ASSERT_EQ(StaticBreadCrumpManager::subCatalogList.size(), 2u);
 
-    auto *withSub = qobject_cast<ProductsScreen *>(nav->pushNamed(QStringLiteral("/products-screend")));
+    auto *withSub = qobject_cast<ProductsScreen *>(nav->pushNamed(KvRoutes::productsScreenSub));
     ASSERT_TRUE(withSub);
     EXPECT_EQ(withSub->shownList().size(), 2u);
     EXPECT_TRUE(withSub->isShowingProducts());
     EXPECT_TRUE(StaticBreadCrumpManager::subCatalogList.empty()) << "a rebuilt screen empties it again";
 
-    auto *plain = qobject_cast<ProductsScreen *>(nav->pushNamed(QStringLiteral("/products-screen")));
+    auto *plain = qobject_cast<ProductsScreen *>(nav->pushNamed(KvRoutes::productsScreen));
     ASSERT_TRUE(plain);
     ASSERT_EQ(plain->shownList().size(), 1u);
     EXPECT_EQ(plain->shownList()[0].id, 10);

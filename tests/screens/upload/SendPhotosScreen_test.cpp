@@ -13,6 +13,14 @@ class SendPhotosScreenTest : public UploadFixture {
 protected:
     SendPhotosScreen *screen = nullptr;
 
+    // The cart the upload hands back to, by its route as in the application.
+    QHash<QString, Navigator::RouteBuilder> routes() override
+    {
+        QHash<QString, Navigator::RouteBuilder> table = UploadFixture::routes();
+        table.insert(KvRoutes::preorderScreen, [] { return new PreOrderScreen({}); });
+        return table;
+    }
+
     SendPhotosScreen *open(const KvCartRules::Cart &cart)
     {
         screen = show(new SendPhotosScreen(SendPhotosScreen::Args{storeAndFlatten(cart)}));
@@ -101,7 +109,7 @@ TEST_F(SendPhotosScreenTest, TheErrorDialogOffersWhatThePhotoAllows)
     ASSERT_TRUE(waitEnded());
     ASSERT_TRUE(kvscreen::press(dialog, QStringLiteral("Annulla invio")));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(nav->routeNameOf(nav->top()), PreOrderScreen::route);
+    EXPECT_EQ(nav->routeNameOf(nav->top()), KvRoutes::preorderScreen);
 }
 
 TEST_F(SendPhotosScreenTest, WithoutLoginNothingIsSent)
@@ -149,7 +157,7 @@ TEST_F(SendPhotosScreenTest, EveryStopLeadsBackToTheCart)
         const int depth = nav->depth();
         nav->replace(new SendPhotosScreen(SendPhotosScreen::Args{storeAndFlatten(
                          {printsLine(QStringLiteral("P"), {photoFile(QStringLiteral("p.jpg"))})})}),
-                     SendPhotosScreen::route);
+                     KvRoutes::sendPhotos);
         screen = qobject_cast<SendPhotosScreen *>(nav->top());
         ASSERT_TRUE(kvscreen::waitForDialog(window.get(), c.title, kvWaitLimitMs));
         KvModalDialog *dialog = kvscreen::dialogTitled(window.get(), c.title);
@@ -157,9 +165,9 @@ TEST_F(SendPhotosScreenTest, EveryStopLeadsBackToTheCart)
         ASSERT_TRUE(waitEnded());
         ASSERT_TRUE(kvscreen::press(dialog, QStringLiteral("OK")));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(nav->routeNameOf(nav->top()), PreOrderScreen::route);
+        EXPECT_EQ(nav->routeNameOf(nav->top()), KvRoutes::preorderScreen);
         EXPECT_EQ(nav->depth(), depth);
-        EXPECT_FALSE(nav->routeStack().contains(SendPhotosScreen::route));
+        EXPECT_FALSE(nav->routeStack().contains(KvRoutes::sendPhotos));
         EXPECT_EQ(storedCart().size(), 1u) << "the cart keeps its line";
         lab->clearScripts();
         kvscreen::closeDialogs(window.get());

@@ -3,7 +3,7 @@
 #include "config/ConstantsKv.h"
 #include "config/KvSettings.h"
 #include "platform/KvPlatform.h"
-#include "screens/LoginScreenPolling.h"
+#include "screens/KvOpen.h"
 #include "services/EndpointCall.h"
 #include "utils/AppLocalStorage.h"
 #include "utils/KvAccessToken.h"
@@ -82,11 +82,9 @@ QCoro::Task<> LoginExternal::modalWebView()
     launchInWebView(pageAddress(KvSettings::current().webSiteHost, provider, token, noCache));
     if (!self)
         co_return;
-    QPointer<Navigator> navigator = Navigator::of(this);
-    if (!navigator)
+    if (!Navigator::of(this))
         co_return;
-    QCoro::Task<QVariant> wait =
-        navigator->pushForResult(new LoginScreenPolling(LoginScreenPolling::Args{providerText(provider)}));
+    QCoro::Task<QVariant> wait = KvOpen::loginPolling(this, providerText(provider));
     co_await std::move(wait);
 
     if (provider == Provider::Google) {

@@ -1,24 +1,12 @@
 #include "screens/widgets/product/ProductFlow.h"
 
 #include "composer/DragDropComposer.h"
-#include "composer/optionScreens/OptionsFashionScreen.h"
-#include "composer/optionScreens/OptionsProductScreen.h"
-#include "composer/optionScreens/OptionsProfessionalScreen.h"
-#include "composer/optionScreens/ThemesProductScreen.h"
+#include "screens/KvOpen.h"
 #include "screens/widgets/preorder/ModelItemPreOrder.h"
 #include "screens/widgets/product/ShopHandOver.h"
 #include "utils/StaticClass.h"
-#include "widgets/Navigator.h"
 
 namespace ProductFlow {
-
-static void push(QWidget *from, QWidget *screen)
-{
-    if (Navigator *nav = Navigator::of(from))
-        nav->push(screen);
-    else
-        delete screen;
-}
 
 Outcome decide(const Facts &f)
 {
@@ -108,21 +96,19 @@ void goToScreen(QWidget *from, ProductDetailsModel product, std::optional<Produc
     case Outcome::Nothing:
         return;
     case Outcome::OptionsProduct:
-        push(from, new OptionsProductScreen({chosen, product, std::nullopt}));
+        KvOpen::optionsProduct(from, chosen, product);
         return;
     case Outcome::OptionsMandatory:
-        push(from, new OptionsMandatoryScreen({chosen, product, std::nullopt}));
+        KvOpen::optionsMandatory(from, chosen, product);
         return;
     case Outcome::Themes:
-        push(from, new ThemesProductScreen({std::make_shared<KvPhotoList>(), product, chosen}));
+        KvOpen::themes(from, product, chosen);
         return;
     case Outcome::OptionsFashion:
-        push(from, new OptionsFashionScreen({chosen, product, std::nullopt}));
+        KvOpen::optionsFashion(from, chosen, product);
         return;
     case Outcome::OptionsProfessional:
-        push(
-            from,
-            new OptionsProfessionalScreen({std::make_shared<KvPhotoList>(), child.value_or(CategoryModel()), product}));
+        KvOpen::optionsProfessional(from, child.value_or(CategoryModel()), product);
         return;
     }
 }

@@ -1,7 +1,6 @@
 #include "screens/widgets/product/ShopHandOver.h"
 
-#include "screens/ChooseSource.h"
-#include "screens/PreOrderScreen.h"
+#include "screens/KvOpen.h"
 #include "utils/StaticClass.h"
 #include "widgets/Header/Header.h"
 #include "widgets/Navigator.h"
@@ -13,15 +12,14 @@ void ShopHandOver::openChooseSource(QWidget *from, ChooseSourceRequest request)
 {
     lastTarget = Target::ChooseSource;
     lastChooseSource = request;
-    if (Navigator *nav = Navigator::of(from))
-        nav->push(new ChooseSource(std::move(request)));
+    KvOpen::chooseSource(from, std::move(request));
 }
 
 void ShopHandOver::openCart(QWidget *from, ModelItemPreOrderPtr line)
 {
     lastTarget = Target::Cart;
     lastCartLine = line;
-    PreOrderScreen::open(from, std::move(line));
+    KvOpen::cart(from, std::move(line));
 }
 
 QWidget *ShopHandOver::header(QWidget *parent, int mode)

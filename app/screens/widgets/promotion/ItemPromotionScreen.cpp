@@ -1,7 +1,7 @@
 #include "screens/widgets/promotion/ItemPromotionScreen.h"
 
 #include "generik_widget/KvModelImages.h"
-#include "screens/ProductSheet.h"
+#include "screens/KvOpen.h"
 #include "screens/widgets/common/KvHistoryGrid.h"
 #include "theme/AppColors.h"
 #include "theme/KvFonts.h"
@@ -98,11 +98,9 @@ void ItemPromotionScreen::openProductSheet(QWidget *from, qint64 idProduct, cons
                                            const QString &logFile)
 {
     try {
-        Navigator *nav = Navigator::of(from);
-        if (!nav)
+        if (!Navigator::of(from))
             throw KvException(QStringLiteral("no navigator"));
-        nav->push(new ProductSheet(
-            {.productId = idProduct, .source = QStringLiteral("promotion"), .guidParentInPreOrder = std::nullopt}));
+        KvOpen::productSheet(from, idProduct, QStringLiteral("promotion"));
     } catch (...) {
         KvHistoryGrid::reportFailure(from, errorTitle, kvCurrentErrorText(), logFile,
                                      QStringLiteral("onTapItemPromotion"));

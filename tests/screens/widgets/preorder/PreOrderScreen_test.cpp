@@ -374,7 +374,7 @@ TEST(PreOrderEdit, EditorGetsTheProjectAndItsChoices)
     size.value = QStringLiteral("M");
     project.selectedFashionOption = std::vector<FashionItem>{size};
 
-    const ComposerScreen::Args args = PreOrderScreen::editorArgs(*l);
+    const ComposerArgs args = PreOrderScreen::editorArgs(*l);
     EXPECT_EQ(args.compositionMode, 0);
     EXPECT_EQ(args.guidInPreOrder, "A");
     EXPECT_EQ(args.folderProject, "folderA");

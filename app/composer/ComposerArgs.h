@@ -1,0 +1,42 @@
+#pragma once
+
+#include "composer/models/KvPhoto.h"
+#include "composer/models/modelsDesign/SubThemeDetails.h"
+#include "composer/models/modelsDesign/ThemeModel.h"
+#include "services/models/FashionItem.h"
+#include "services/models/ProductDetailsModel.h"
+#include "services/models/ProductOptionsModel.h"
+#include "services/models/ProductVariationsModel.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class ProjectComposerModel;
+
+// What the page editor is opened with. Kept apart from the editor's class so
+// that the screens opening it need none of the editor's declarations.
+struct ComposerArgs {
+    // 1: compose automatically once the design is loaded (when there are
+    // photos); any other value opens the pages as they are.
+    qint64 compositionMode = 0;
+    ProductDetailsModel product;
+    ProductVariationsModel productVariation;
+    QString folderProject;
+    QString kvFullVersion; // empty: the running version
+    KvPhotoListPtr photoList = std::make_shared<KvPhotoList>();
+    std::optional<QString> guidInPreOrder;
+    std::optional<ProductOptionsModel> productOptionsModel;
+    std::optional<ThemeModel> selectedTheme;
+    std::optional<std::vector<SubThemeDetails>> selectedSubThemes;
+    std::optional<std::vector<FashionItem>> selectedFashionOption;
+
+    // The one way to reopen a made project: its pages as they are, with
+    // every choice it was made with (options, themes, garment), so that a
+    // save or a cart line keeps them all. `guidInPreOrder` names the cart
+    // line the project is edited for, if any.
+    static ComposerArgs fromProject(const ProjectComposerModel &project,
+                                    std::optional<QString> guidInPreOrder = std::nullopt);
+};

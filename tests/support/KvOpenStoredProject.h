@@ -1,0 +1,30 @@
+#pragma once
+
+// What a tap on a stored project's card does, for the editor's tests and
+// benchmarks: the working state emptied, the project loaded as the working
+// document, and the editor pushed over `from` with the project's arguments.
+
+#include "composer/ComposerArgs.h"
+#include "composer/DragDropComposer.h"
+#include "composer/StaticFunctionComposer.h"
+#include "composer/models/ProjectComposerModel.h"
+#include "screens/KvOpen.h"
+#include "widgets/Navigator.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+inline QCoro::Task<bool> kvOpenStoredProject(QWidget *from, QString folderProject)
+{
+    QPointer<QWidget> guard(from);
+    DragDropComposer::clearAllData();
+    const std::optional<ProjectComposerModel> project =
+        co_await StaticFunctionComposer::LoadProject(folderProject, true);
+    if (!project || !guard || !Navigator::of(guard))
+        co_return false;
+    KvOpen::editor(guard, ComposerArgs::fromProject(*project));
+    co_return true;
+}
