@@ -10,6 +10,7 @@
 #include <QFontMetricsF>
 #include <QPainterPath>
 #include <QTextOption>
+#include <QtMath>
 
 #include <cmath>
 #include <cstring>
@@ -101,6 +102,70 @@ QImage shadowMask(const QSize &box)
     return img;
 }
 
+// The picture at half its size, each pixel the mean of four (opaque or
+// premultiplied 32-bit pixels only).
+QImage halvedPicture(const QImage &src)
+{
+    const int w = src.width() / 2, h = src.height() / 2;
+    QImage out(w, h, src.format());
+    for (int y = 0; y < h; ++y) {
+        const auto *a = reinterpret_cast<const quint32 *>(src.constScanLine(2 * y));
+        const auto *b = reinterpret_cast<const quint32 *>(src.constScanLine(2 * y + 1));
+        auto *o = reinterpret_cast<quint32 *>(out.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const quint32 px[4] = {a[2 * x], a[2 * x + 1], b[2 * x], b[2 * x + 1]};
+            quint32 mean = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                unsigned sum = 0;
+                for (const quint32 q : px)
+                    sum += (q >> shift) & 0xFFu;
+                mean |= ((sum + 2) / 4) << shift;
+            }
+            o[x] = mean;
+        }
+    }
+    return out;
+}
+
+// Draws `source` of `image` into `target` resampled here, on this thread,
+// and put down at its own size; false (nothing drawn) where the painter
+// rotates or the picture's form does not allow it. Qt's smooth drawing of a
+// scaled picture splits the work over its shared thread pool and waits for
+// it, and on a busy machine those waits make most of a page's first paint.
+bool drawScaledOnThisThread(QPainter &p, const QImage &image, const QRectF &source, const QRectF &target)
+{
+    const QTransform device = p.deviceTransform();
+    if (device.type() > QTransform::TxScale || !qFuzzyCompare(device.m11(), device.m22()) || device.m11() <= 0
+        || !p.testRenderHint(QPainter::SmoothPixmapTransform)
+        || (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32_Premultiplied))
+        return false;
+    const QRectF onDevice = device.mapRect(target);
+    const QRect pixels(qRound(onDevice.x()), qRound(onDevice.y()), qRound(onDevice.width()),
+                       qRound(onDevice.height()));
+    const QRect from = QRect(qFloor(source.x()), qFloor(source.y()), qRound(source.width()), qRound(source.height()))
+                           .intersected(image.rect());
+    if (pixels.isEmpty() || from.isEmpty())
+        return false;
+    QImage part = image.copy(from);
+    // Halving first keeps every source pixel in the result (a plain
+    // resampling skips most of them when it shrinks by more than half), and
+    // leaves the last step small enough for Qt to do on this thread.
+    while (part.width() >= 2 * pixels.width() && part.height() >= 2 * pixels.height())
+        part = halvedPicture(part);
+    if (part.size() != pixels.size())
+        part = part.scaled(pixels.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Without the world transform only the device's own pixel ratio is left
+    // between the painter's units and its pixels.
+    const qreal deviceRatio = p.device() ? p.device()->devicePixelRatio() : 1.0;
+    part.setDevicePixelRatio(deviceRatio);
+    p.save();
+    p.setWorldTransform(QTransform());
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawImage(QPointF(pixels.topLeft()) / deviceRatio, part);
+    p.restore();
+    return true;
+}
+
 // Draws a picture made at the painter's device resolution at its own size.
 // Qt would resample it when asked to paint smoothly (work it splits over its
 // shared thread pool while the UI thread waits, though nothing is scaled):
@@ -177,8 +242,9 @@ void drawCover(QPainter &p, const QImage &image, const QRectF &target)
     const double scale = std::max(target.width() / src.width(), target.height() / src.height());
     const QSizeF part(target.width() / scale, target.height() / scale);
     const QRectF from(QPointF((src.width() - part.width()) / 2, (src.height() - part.height()) / 2), part);
-    p.drawImage(target, image,
-                QRectF(from.topLeft() * image.devicePixelRatio(), from.size() * image.devicePixelRatio()));
+    const QRectF source(from.topLeft() * image.devicePixelRatio(), from.size() * image.devicePixelRatio());
+    if (!drawScaledOnThisThread(p, image, source, target))
+        p.drawImage(target, image, source);
 }
 
 void drawContain(QPainter &p, const QImage &image, const QRectF &target)

@@ -17,6 +17,9 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const QColor kFiltersDialogOrange = QColor::fromRgba(0xFFFF6600);
@@ -29,6 +32,22 @@ QLabel *title(const QString &text, QWidget *parent)
     pal.setColor(QPalette::WindowText, kFiltersDialogOrange);
     l->setPalette(pal);
     return l;
+}
+
+// The tile as the strip shows it, its corners cut round (done here, off the
+// UI thread, so that the strip paints it without a clip).
+QImage withRoundedCorners(const QImage &image)
+{
+    QImage out(image.size(), QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(image.size())), 8, 8);
+    p.setClipPath(clip);
+    p.drawImage(0, 0, image);
+    p.end();
+    return out;
 }
 
 } // namespace
@@ -76,12 +95,20 @@ protected:
         const int h = int(m_stripHeight * 0.78) - 20;
         const int w = m_image.height() ? int(double(m_image.width()) * h / m_image.height()) : h;
         const QRectF target((width() - w) / 2.0, 6, w, h);
-        QPainterPath clip;
-        clip.addRoundedRect(target, 8, 8);
-        p.save();
-        p.setClipPath(clip);
-        p.drawImage(target, m_image);
-        p.restore();
+        if (m_image.size() == QSize(w, h)) {
+            // Made at this size with its corners rounded: put down as it is,
+            // with no clip and no resampling (either would have Qt split the
+            // drawing over its shared thread pool and wait for it).
+            p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            p.drawImage(QPointF(std::round(target.x()), target.y()), m_image);
+        } else {
+            QPainterPath clip;
+            clip.addRoundedRect(target, 8, 8);
+            p.save();
+            p.setClipPath(clip);
+            p.drawImage(target, m_image);
+            p.restore();
+        }
         QFont f = font();
         f.setPixelSize(12);
         p.setFont(f);
@@ -115,7 +142,7 @@ FiltersDialog::Previews FiltersDialog::computePreviews(const QString &path, cons
         // One thread each: the dialog's work already runs off the UI thread.
         KvFilter::applyColorMatrixFilter(t, m, 1);
         KvFilter::applyColorMatrixFilter(l, m, 1);
-        out.tiles.push_back(std::move(t));
+        out.tiles.push_back(withRoundedCorners(t));
         out.large.push_back(std::move(l));
     }
     return out;
@@ -252,7 +279,8 @@ void FiltersDialog::createListFilterTMB()
         showPreviews(watcher->result());
         watcher->deleteLater();
     });
-    const int tileHeight = int(stripHeight * 0.78);
+    // The height each tile's picture is drawn at (see FilterTile).
+    const int tileHeight = std::max(1, int(stripHeight * 0.78) - 20);
     const QSize largeBox = m_large->size();
     watcher->setFuture(QtConcurrent::run(
         [path, tags, tileHeight, largeBox] { return computePreviews(path, tags, tileHeight, largeBox); }));
