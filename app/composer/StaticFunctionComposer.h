@@ -28,8 +28,10 @@ public:
     // Every readable stored project, newest save date first (same date: stored
     // order). Unreadable items are logged (-665) and left out. Throws KvError
     // "Impossibile caricare i progetti" (logged -666) when the list itself
-    // cannot be read.
-    static QCoro::Task<std::vector<ProjectComposerModel>> LoadAllProject();
+    // cannot be read. The projects are read side by side on the worker pool;
+    // with `offThread` the caller's turn is given up meanwhile (for screens
+    // that only show the list), else the UI thread waits for them.
+    static QCoro::Task<std::vector<ProjectComposerModel>> LoadAllProject(bool offThread = false);
     // The stored project of that folder, or none (also on any failure). With
     // `install` the project's own lists become the editor's working lists.
     static QCoro::Task<std::optional<ProjectComposerModel>> LoadProject(QString folderName, bool install);
@@ -145,7 +147,11 @@ public:
     // Every stored item in stored order; unreadable ones are logged (-665).
     // Without `withProjects` only the verdicts are taken, from earlier reads
     // of the same texts where there were any.
-    static QCoro::Task<std::vector<StoredItem>> loadStoredItems(bool withProjects = true);
+    // The projects are read side by side on the worker pool. With
+    // `offThread` the caller's turn is given up meanwhile: only for readers,
+    // never inside a read-change-write of the list, which must not let
+    // another one in between.
+    static QCoro::Task<std::vector<StoredItem>> loadStoredItems(bool withProjects = true, bool offThread = false);
     static bool _checkListUndoRedo(const ProjectComposerModel &snapshot);
     static QCoro::Task<> writeStoredItems(std::vector<StoredItem> items);
 };

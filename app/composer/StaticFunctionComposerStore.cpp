@@ -11,7 +11,9 @@
 
 #include <QDate>
 #include <QDebug>
+#include <QCoro/QCoroFuture>
 #include <QFile>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <unordered_map>
 
@@ -86,6 +88,13 @@ Verdict readItem(const QByteArray &text, std::optional<ProjectComposerModel> *pr
     return verdict;
 }
 
+// One item read on a worker.
+struct StoredProjectRead {
+    QByteArray text;
+    Verdict verdict;
+    std::optional<ProjectComposerModel> project;
+};
+
 } // namespace
 
 QCoro::Task<std::optional<Json>> StaticFunctionComposer::getProjectStorage()
@@ -123,7 +132,8 @@ QString StaticFunctionComposer::todayUnpadded()
     return QDate::currentDate().toString(QStringLiteral("d/M/yyyy"));
 }
 
-QCoro::Task<std::vector<StaticFunctionComposer::StoredItem>> StaticFunctionComposer::loadStoredItems(bool withProjects)
+QCoro::Task<std::vector<StaticFunctionComposer::StoredItem>> StaticFunctionComposer::loadStoredItems(bool withProjects,
+                                                                                                     bool offThread)
 {
     std::optional<std::vector<QByteArray>> texts;
     try {
@@ -143,12 +153,30 @@ QCoro::Task<std::vector<StaticFunctionComposer::StoredItem>> StaticFunctionCompo
     }
     const qsizetype n = qsizetype(texts->size());
     items.reserve(size_t(n));
+    // Reading whole projects is the long part of listing them: the items are
+    // read side by side on the worker pool while the UI thread goes on.
+    // Nothing else touches them meanwhile (each holds its own copy of its
+    // text), and what was found is taken in order here.
+    std::vector<StoredProjectRead> read(withProjects ? size_t(n) : 0);
+    if (withProjects) {
+        for (qsizetype i = 0; i < n; ++i)
+            read[size_t(i)].text = (*texts)[size_t(i)];
+        const auto readOne = [](StoredProjectRead &r) { r.verdict = readItem(r.text, &r.project); };
+        if (offThread) {
+            QFuture<void> reading = QtConcurrent::map(read, readOne);
+            co_await reading;
+        } else {
+            QtConcurrent::blockingMap(read, readOne);
+        }
+    }
     std::unordered_map<const char *, KnownText> stillKnown;
     for (qsizetype i = 0; i < n; ++i) {
         StoredItem item;
         item.text = std::move((*texts)[size_t(i)]);
+        if (withProjects)
+            item.project = std::move(read[size_t(i)].project);
         const Verdict *known = withProjects ? nullptr : knownVerdict(item.text);
-        const Verdict verdict = known ? *known : readItem(item.text, withProjects ? &item.project : nullptr);
+        const Verdict verdict = withProjects ? read[size_t(i)].verdict : known ? *known : readItem(item.text, nullptr);
         item.readable = verdict.readable;
         item.folder = verdict.folder;
         item.dataProject = verdict.dataProject;
@@ -184,9 +212,9 @@ QCoro::Task<> StaticFunctionComposer::writeStoredItems(std::vector<StoredItem> i
     co_return;
 }
 
-QCoro::Task<std::vector<ProjectComposerModel>> StaticFunctionComposer::LoadAllProject()
+QCoro::Task<std::vector<ProjectComposerModel>> StaticFunctionComposer::LoadAllProject(bool offThread)
 {
-    std::vector<StoredItem> items = co_await loadStoredItems();
+    std::vector<StoredItem> items = co_await loadStoredItems(true, offThread);
     std::vector<std::pair<QDate, ProjectComposerModel>> dated;
     dated.reserve(items.size());
     for (StoredItem &item : items)

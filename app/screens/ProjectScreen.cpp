@@ -233,7 +233,7 @@ QCoro::Task<> ProjectScreen::getProjectList()
     QString failure;
     bool failed = false;
     try {
-        projects = co_await StaticFunctionComposer::LoadAllProject();
+        projects = co_await StaticFunctionComposer::LoadAllProject(true);
     } catch (const KvError &e) {
         failed = true;
         failure = QStringLiteral("Exception: ") + e.message();

@@ -64,6 +64,13 @@ bool isTextHeldPlaceholder(const Json &value)
     return value.is_binary() && value.get_binary().has_subtype() && value.get_binary().subtype() == 0x4b;
 }
 
+// The cart is read and written line by line: a change stores the lines it
+// made and writes the others back as the bytes they were read as.
+const bool cartHeldAsText = [] {
+    KvKeyValueStore::holdItemsAsText(QStringLiteral("kelvora_studio_storage"), QStringLiteral("listModelItemPreOrder"));
+    return true;
+}();
+
 QStringList &damagedThisRun()
 {
     static QStringList files;
@@ -592,13 +599,21 @@ QCoro::Task<> AppLocalStorage::setLocalData(QString key, Json value)
         toStore["access_token"] = "";
     }
 
+    std::function<void()> write = [key, toStore] {
+        if (isCredentialKey(key))
+            KvKeyValueStore::open(storage)->remove(key);
+        else
+            writeOnce(key, toStore);
+    };
+    co_await writeRetried(key, std::move(write));
+}
+
+QCoro::Task<> AppLocalStorage::writeRetried(QString key, std::function<void()> write)
+{
     QString lastError;
     for (int attempt = 1; attempt <= 5; ++attempt) {
         try {
-            if (isCredentialKey(key))
-                KvKeyValueStore::open(storage)->remove(key);
-            else
-                writeOnce(key, toStore);
+            write();
             KvChanges::markDirty(areasOf(key));
             co_return;
         } catch (const std::exception &e) {
@@ -607,6 +622,19 @@ QCoro::Task<> AppLocalStorage::setLocalData(QString key, Json value)
         co_await KvDelay::wait(1000);
     }
     throw KvError(lastError);
+}
+
+std::optional<std::vector<QByteArray>> AppLocalStorage::listPreOrderTexts()
+{
+    return KvKeyValueStore::open(storage)->itemTexts(keys.listModelItemPreOrder);
+}
+
+QCoro::Task<> AppLocalStorage::setListPreOrderTexts(std::vector<QByteArray> items)
+{
+    std::function<void()> write = [items] {
+        KvKeyValueStore::open(storage)->setItemTexts(keys.listModelItemPreOrder, items);
+    };
+    co_await writeRetried(keys.listModelItemPreOrder, std::move(write));
 }
 
 QCoro::Task<> AppLocalStorage::remove(QString key)
@@ -718,11 +746,11 @@ QCoro::Task<std::vector<ModelItemPreOrderPtr>> AppLocalStorage::getListPreOrders
 
 QCoro::Task<> AppLocalStorage::setListPreOrders(std::vector<ModelItemPreOrderPtr> lines)
 {
-    Json array = Json::array();
+    std::vector<QByteArray> items;
     for (const ModelItemPreOrderPtr &line : lines)
         if (line && isTopLevel(*line))
-            array.push_back(line->toJson());
-    co_await setLocalData(keys.listModelItemPreOrder, array);
+            items.push_back(QByteArray::fromStdString(kvjson::dumpCompact(line->toJson())));
+    co_await setListPreOrderTexts(std::move(items));
 }
 
 QCoro::Task<> AppLocalStorage::setUserToken(QString token)

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -154,6 +155,12 @@ public:
     static QCoro::Task<std::vector<ModelItemPreOrderPtr>> getListPreOrders();
     // Stores the top-level lines of `lines`; a failed write reaches the caller.
     static QCoro::Task<> setListPreOrders(std::vector<ModelItemPreOrderPtr> lines);
+    // The stored cart as the texts of its items, one line's JSON each (none
+    // when no cart is stored). Throws KvError when the value is not a list.
+    static std::optional<std::vector<QByteArray>> listPreOrderTexts();
+    // Stores these texts as the cart, byte for byte, retried like
+    // setLocalData; a failed write keeps the old list and reaches the caller.
+    static QCoro::Task<> setListPreOrderTexts(std::vector<QByteArray> items);
 
     static QCoro::Task<> setUserToken(QString token);
     static QCoro::Task<> setMailingList(qint64 value);
@@ -221,4 +228,5 @@ private:
     static QCoro::Task<> writeCredential(QString key, std::optional<QString> value);
     static QCoro::Task<> migrateCustomerTokens(std::shared_ptr<KvKeyValueStore> store);
     static void writeOnce(const QString &key, const Json &value);
+    static QCoro::Task<> writeRetried(QString key, std::function<void()> write);
 };

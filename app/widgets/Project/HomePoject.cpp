@@ -275,7 +275,7 @@ QCoro::Task<> HomePoject::loadAllProject()
     QString failure;
     bool failed = false;
     try {
-        const std::vector<ProjectComposerModel> projects = co_await StaticFunctionComposer::LoadAllProject();
+        const std::vector<ProjectComposerModel> projects = co_await StaticFunctionComposer::LoadAllProject(true);
         for (const ProjectComposerModel &p : projects) {
             if (cards.size() == size_t(RecentProjectsModel::kPlaces))
                 break;

@@ -80,7 +80,9 @@ protected:
         return runTask(StaticClass::exportChildsOfParent(copies));
     }
 
-    KvCartRules::Cart storedCart() { return runTask(AppLocalStorage::getListPreOrders()); }
+    // The cart as the next run reads it: the store with the upload's results
+    // that still wait in the journal.
+    KvCartRules::Cart storedCart() { return runTask(KvCartService::readStored()).lines; }
 
     // Uploads that carried a file, by the file's MD5.
     std::vector<const FakeLab::Part *> fileParts(const std::vector<FakeLab::Request> &requests)

@@ -11,12 +11,24 @@
 #include "utils/KvFiles.h"
 #include "utils/KvIds.h"
 
+#include "config/KvSettings.h"
+
 #include <QCoro/QCoroSignal>
+#include <QCryptographicHash>
 #include <QDebug>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 const QString KvCartService::unreadableTitle = QStringLiteral("Impossibile caricare il carrello.");
 
@@ -84,7 +96,238 @@ template <class Visit> void visitPhotos(ModelItemPreOrder &line, Visit visit)
     }
 }
 
+KvCartService::Touches cartNoLines()
+{
+    return [](const KvCartService::Cart &) { return std::vector<size_t>{}; };
+}
+
+// The top-level line holding the line `lineId` (itself or its parent).
+KvCartService::Touches cartLineOf(const QString &lineId)
+{
+    return [lineId](const KvCartService::Cart &cart) {
+        const auto place = KvCartRules::find(cart, lineId);
+        return place ? std::vector<size_t>{size_t(place->top)} : std::vector<size_t>{};
+    };
+}
+
+// Sets the upload marks of `state` on the line's photos; `changed` (when
+// given) receives only the marks that differed. True when anything changed.
+bool applyUploadMarks(ModelItemPreOrder &line, const KvCartService::UploadState &state,
+                      KvCartService::UploadState *changed)
+{
+    bool any = false;
+    visitPhotos(line, [&](PhotoPlace place, KvPhoto &photo) {
+        const QHash<QString, KvCartService::UploadMark> &marks = place == PhotoPlace::List ? state.photos
+            : place == PhotoPlace::Tray                                                    ? state.tray
+                                                                                           : state.elements;
+        if (marks.isEmpty())
+            return;
+        const QString key = KvCartService::uploadKey(photo);
+        const auto it = marks.constFind(key);
+        if (it == marks.constEnd())
+            return;
+        if (photo.photo_id == it->photoId && photo.in_Error == it->inError && photo.info_LastError == it->lastError)
+            return;
+        photo.photo_id = it->photoId;
+        photo.in_Error = it->inError;
+        photo.info_LastError = it->lastError;
+        any = true;
+        if (changed)
+            (place == PhotoPlace::List       ? changed->photos
+                 : place == PhotoPlace::Tray ? changed->tray
+                                             : changed->elements)
+                .insert(key, *it);
+    });
+    if (state.converted) {
+        if (!line.kv_photos)
+            line.kv_photos = std::make_shared<KvPhotoList>();
+        auto &photos = *line.kv_photos;
+        photos.erase(std::remove_if(photos.begin(), photos.end(),
+                                    [](const KvPhotoPtr &p) { return p && KvCartService::isConvertedPhoto(*p); }),
+                     photos.end());
+        photos.push_back(std::make_shared<KvPhoto>(state.converted->clone()));
+        any = true;
+        if (changed)
+            changed->converted = state.converted;
+    }
+    return any;
+}
+
+bool sameCartTexts(const std::vector<QByteArray> &a, const std::vector<QByteArray> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].constData() != b[i].constData() && a[i] != b[i])
+            return false;
+    return true;
+}
+
+// --- the upload journal -------------------------------------------------------
+// One record per line of text: the MD5 of the record's JSON in hex, a space,
+// the JSON, a newline. A record cut short by a crash fails its digest and is
+// skipped; the next record starts on a line of its own. Each record names
+// the stored cart it was made on (the digest of its item texts): once the
+// cart is stored anew (the journal folded in, or the list written by anyone
+// else) the records left over from before no longer apply, so a crash
+// between the write of the store and the removal of the journal applies
+// nothing twice.
+
+// The digest of the stored cart's item texts; the last one is kept, as the
+// upload asks for it after every photo while the store stays the same.
+QByteArray cartTextsDigest(const std::vector<QByteArray> &texts)
+{
+    static std::vector<QByteArray> lastTexts;
+    static QByteArray lastDigest;
+    if (!lastDigest.isEmpty() && sameCartTexts(texts, lastTexts))
+        return lastDigest;
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    for (const QByteArray &text : texts) {
+        hash.addData(QByteArray::number(text.size()) + ':');
+        hash.addData(text);
+    }
+    lastTexts = texts;
+    lastDigest = hash.result().toHex();
+    return lastDigest;
+}
+
+QByteArray storedCartDigest()
+{
+    try {
+        const std::optional<std::vector<QByteArray>> texts = AppLocalStorage::listPreOrderTexts();
+        return cartTextsDigest(texts ? *texts : std::vector<QByteArray>{});
+    } catch (...) {
+        return QByteArray();
+    }
+}
+
+Json uploadMarksJson(const QHash<QString, KvCartService::UploadMark> &marks)
+{
+    Json out = Json::array();
+    for (auto it = marks.constBegin(); it != marks.constEnd(); ++it)
+        out.push_back(Json::array({it.key().toStdString(), it->photoId, it->inError, it->lastError.toStdString()}));
+    return out;
+}
+
+QHash<QString, KvCartService::UploadMark> uploadMarksFrom(const Json &json)
+{
+    QHash<QString, KvCartService::UploadMark> marks;
+    if (!json.is_array())
+        return marks;
+    for (const Json &mark : json)
+        if (mark.is_array() && mark.size() == 4 && mark[0].is_string() && mark[1].is_number_integer()
+            && mark[2].is_number_integer() && mark[3].is_string())
+            marks.insert(kvjson::toQString(mark[0]),
+                         {mark[1].get<qint64>(), mark[2].get<qint64>(), kvjson::toQString(mark[3])});
+    return marks;
+}
+
+QByteArray uploadJournalRecord(const QByteArray &base, const QString &lineId, const KvCartService::UploadState &state)
+{
+    Json record = Json::object();
+    record["base"] = base.toStdString();
+    record["line"] = lineId.toStdString();
+    record["photos"] = uploadMarksJson(state.photos);
+    record["tray"] = uploadMarksJson(state.tray);
+    record["elements"] = uploadMarksJson(state.elements);
+    if (state.converted)
+        record["converted"] = state.converted->toJson();
+    const QByteArray text = QByteArray::fromStdString(kvjson::dumpCompact(record));
+    return QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex() + ' ' + text + '\n';
+}
+
+struct UploadJournalEntry {
+    QString lineId;
+    KvCartService::UploadState state;
+};
+
+// The whole records of the journal made on the cart stored now, in the
+// order they were appended.
+std::vector<UploadJournalEntry> readUploadJournal()
+{
+    std::vector<UploadJournalEntry> entries;
+    QFile file(KvCartService::uploadJournalPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return entries;
+    const std::string base = storedCartDigest().toStdString();
+    const QByteArray all = file.readAll();
+    qsizetype start = 0;
+    while (start < all.size()) {
+        const qsizetype end = all.indexOf('\n', start);
+        if (end < 0)
+            break; // cut short: never completed
+        const QByteArray line = all.mid(start, end - start);
+        start = end + 1;
+        if (line.size() < 34 || line[32] != ' ')
+            continue;
+        const QByteArray text = line.mid(33);
+        if (QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex() != line.left(32))
+            continue;
+        try {
+            const Json record = kvjson::parse(text);
+            if (!record.is_object() || !record.contains("line") || !record["line"].is_string()
+                || record.value("base", Json()) != Json(base))
+                continue;
+            UploadJournalEntry entry;
+            entry.lineId = kvjson::toQString(record["line"]);
+            entry.state.photos = uploadMarksFrom(record.value("photos", Json()));
+            entry.state.tray = uploadMarksFrom(record.value("tray", Json()));
+            entry.state.elements = uploadMarksFrom(record.value("elements", Json()));
+            if (record.contains("converted"))
+                entry.state.converted = KvPhoto::fromJson(record["converted"]);
+            entries.push_back(std::move(entry));
+        } catch (...) {
+            qWarning().noquote() << "cart: an upload journal record cannot be read:" << kvCurrentErrorText();
+        }
+    }
+    return entries;
+}
+
+// Appends one record and waits until it is on the disk.
+bool appendUploadJournal(const QByteArray &record, QString *error)
+{
+    const QString path = KvCartService::uploadJournalPath();
+    const bool existed = QFileInfo::exists(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Append)) {
+        *error = file.errorString();
+        return false;
+    }
+    QByteArray out;
+    // A record cut by a crash must not swallow this one.
+    if (file.size() > 0 && file.seek(file.size() - 1) && file.read(1) != QByteArrayLiteral("\n"))
+        out += '\n';
+    out += record;
+    if (file.write(out) != out.size() || !file.flush()) {
+        *error = file.errorString();
+        return false;
+    }
+#ifdef Q_OS_UNIX
+    if (::fsync(file.handle()) != 0) {
+        *error = QStringLiteral("fsync: ") + QString::fromLocal8Bit(strerror(errno));
+        return false;
+    }
+    if (!existed) {
+        // The new file's name must survive a crash as well as its bytes.
+        const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+        const int dir = ::open(folder.constData(), O_RDONLY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+    }
+#else
+    Q_UNUSED(existed);
+#endif
+    return true;
+}
+
 } // namespace
+
+QString KvCartService::uploadJournalPath()
+{
+    return QDir(KvSettings::current().documentsPath()).filePath(QStringLiteral("kelvora_cart_upload_journal"));
+}
 
 // One waiting operation: its timer fires when the operation's turn comes.
 class KvCartService::Turn : public QTimer { };
@@ -110,6 +353,7 @@ void KvCartService::resetForTests()
 {
     KvCartService &self = instance();
     self.m_lines.clear();
+    self.forgetStored();
     self.m_busy = false;
     self.m_waiting.clear();
     ++self.m_generation;
@@ -204,6 +448,9 @@ QCoro::Task<KvCartService::ReadResult> KvCartService::readStored()
                     if (child)
                         identify(*child);
         }
+        result.asStored = result.unreadable == 0 && !result.repaired
+            && std::none_of(readable.begin(), readable.end(),
+                            [](const ModelItemPreOrderPtr &l) { return KvCartRules::isAccessory(*l); });
         for (auto &line : readable)
             if (!KvCartRules::isAccessory(*line))
                 result.lines.push_back(line);
@@ -215,6 +462,14 @@ QCoro::Task<KvCartService::ReadResult> KvCartService::readStored()
             result.lines = std::move(merged.cart);
             if (!merged.message.isEmpty() && !result.messages.contains(merged.message))
                 result.messages << merged.message;
+        }
+        // Upload results not yet in the store: worth storing with the lines.
+        for (const UploadJournalEntry &entry : readUploadJournal()) {
+            const auto place = KvCartRules::find(result.lines, entry.lineId);
+            if (place && applyUploadMarks(*KvCartRules::at(result.lines, *place), entry.state, nullptr)) {
+                result.repaired = true;
+                result.asStored = false;
+            }
         }
     }
     if (result.unreadable > 0) {
@@ -228,30 +483,133 @@ QCoro::Task<KvCartService::ReadResult> KvCartService::readStored()
     co_return result;
 }
 
+void KvCartService::forgetStored()
+{
+    m_storedTexts.reset();
+    m_storedLines.clear();
+    m_lineBytes.clear();
+    m_storedKnown = false;
+}
+
+QCoro::Task<KvCartService::ReadResult> KvCartService::readCurrent()
+{
+    std::optional<std::vector<QByteArray>> texts;
+    bool listed = true;
+    try {
+        texts = AppLocalStorage::listPreOrderTexts();
+    } catch (...) {
+        listed = false;
+    }
+    if (listed && m_storedKnown && texts.has_value() == m_storedTexts.has_value()
+        && (!texts || sameCartTexts(*texts, *m_storedTexts))) {
+        ReadResult held;
+        held.lines = m_storedLines;
+        held.asStored = true;
+        co_return held;
+    }
+    forgetStored();
+    ReadResult read = co_await readStored();
+    if (listed && read.asStored && read.writable && read.lines.size() == (texts ? texts->size() : 0)) {
+        for (size_t i = 0; i < read.lines.size(); ++i)
+            m_lineBytes.insert(read.lines[i].get(), (*texts)[i]);
+        m_storedTexts = std::move(texts);
+        m_storedLines = read.lines;
+        m_storedKnown = true;
+    }
+    co_return read;
+}
+
+ModelItemPreOrderPtr KvCartService::copyOfLine(const ModelItemPreOrderPtr &line) const
+{
+    if (!line)
+        return line;
+    const QByteArray bytes = m_lineBytes.value(line.get());
+    if (bytes.isEmpty())
+        return KvCartRules::copyOf(*line);
+    const Json json = kvjson::parse(std::string_view(bytes.constData(), size_t(bytes.size())));
+    return std::make_shared<ModelItemPreOrder>(ModelItemPreOrder::fromJson(JsonIn(json)));
+}
+
 QCoro::Task<bool> KvCartService::write(const Cart &cart, Outcome &outcome)
 {
+    // Lines the turn did not touch go back as the bytes they were read as;
+    // only the others are written out anew.
+    std::vector<QByteArray> texts;
+    Cart stored;
+    QHash<const ModelItemPreOrder *, QByteArray> bytes;
     try {
-        co_await AppLocalStorage::setListPreOrders(cart);
-        co_return true;
+        for (const ModelItemPreOrderPtr &line : cart) {
+            if (!line || KvCartRules::isAccessory(*line))
+                continue;
+            QByteArray text = m_lineBytes.value(line.get());
+            if (text.isEmpty())
+                text = QByteArray::fromStdString(kvjson::dumpCompact(line->toJson()));
+            texts.push_back(text);
+            stored.push_back(line);
+            bytes.insert(line.get(), text);
+        }
+        std::vector<QByteArray> written = texts;
+        co_await AppLocalStorage::setListPreOrderTexts(std::move(written));
+        // The store holds what the journal said now.
+        if (QFileInfo::exists(uploadJournalPath()) && !QFile::remove(uploadJournalPath()))
+            qWarning().noquote() << "cart: the upload journal cannot be removed";
     } catch (...) {
         const QString error = kvCurrentErrorText();
         qWarning().noquote() << "cart: cannot be stored:" << error;
         outcome.messages << QStringLiteral("Impossibile salvare il carrello: ") + error;
+        forgetStored();
         co_return false;
     }
+    m_storedTexts = std::move(texts);
+    m_storedLines = std::move(stored);
+    m_lineBytes = std::move(bytes);
+    m_storedKnown = true;
+    co_return true;
+}
+
+bool KvCartService::journalChange(const Cart &cart, const QByteArray &record)
+{
+    if (record.isEmpty())
+        return false;
+    QString error;
+    if (!appendUploadJournal(record, &error)) {
+        // The store itself is written instead.
+        qWarning().noquote() << "cart: the upload journal cannot be written:" << error;
+        return false;
+    }
+    // The store's texts stay as they were; the lines held now carry the
+    // change, and a line that changed is written out anew at the next write.
+    QHash<const ModelItemPreOrder *, QByteArray> bytes;
+    for (const ModelItemPreOrderPtr &line : cart)
+        if (line)
+            if (const auto it = m_lineBytes.constFind(line.get()); it != m_lineBytes.constEnd())
+                bytes.insert(line.get(), *it);
+    m_lineBytes = std::move(bytes);
+    m_storedLines = cart;
+    return true;
 }
 
 QCoro::Task<KvCartService::Outcome> KvCartService::modify(std::function<bool(Cart &, Outcome &)> change,
-                                                          AfterStored afterStored)
+                                                          AfterStored afterStored, Touches touches, Journal journal)
 {
     co_await acquire();
     TurnGuard guard{this, m_generation};
     Outcome outcome;
-    ReadResult read = co_await readStored();
+    ReadResult read = co_await readCurrent();
     outcome.messages = read.messages;
     Cart cart = std::move(read.lines);
     bool changed = false;
     try {
+        // The lines held are shared with the views: whatever the change may
+        // alter, it alters in copies.
+        if (touches) {
+            for (const size_t top : touches(cart))
+                if (top < cart.size())
+                    cart[top] = copyOfLine(cart[top]);
+        } else {
+            for (auto &line : cart)
+                line = copyOfLine(line);
+        }
         changed = change(cart, outcome);
     } catch (...) {
         outcome.messages << kvCurrentErrorText();
@@ -260,6 +618,8 @@ QCoro::Task<KvCartService::Outcome> KvCartService::modify(std::function<bool(Car
     if (changed && !read.writable)
         outcome.messages << QStringLiteral("Il carrello non è stato salvato per non perdere i prodotti che non si "
                                            "possono leggere.");
+    else if (changed && journal && !read.repaired && m_storedKnown && journalChange(cart, journal()))
+        outcome.stored = true;
     else if (changed || (read.repaired && read.writable))
         outcome.stored = co_await write(cart, outcome);
     publish(cart);
@@ -273,7 +633,7 @@ QCoro::Task<KvCartService::Outcome> KvCartService::modify(std::function<bool(Car
 QCoro::Task<KvCartService::Outcome> KvCartService::reload()
 {
     std::function<bool(Cart &, Outcome &)> nothing = [](Cart &, Outcome &) { return false; };
-    QCoro::Task<Outcome> task = modify(std::move(nothing));
+    QCoro::Task<Outcome> task = modify(std::move(nothing), {}, cartNoLines());
     co_return co_await std::move(task);
 }
 
@@ -288,7 +648,24 @@ QCoro::Task<KvCartService::Outcome> KvCartService::merge(ModelItemPreOrderPtr li
             outcome.messages << merged.message;
         return true;
     };
-    QCoro::Task<Outcome> task = modify(std::move(change));
+    // The merge alters the line it replaces, the parent of an accessory and
+    // the prints line of the same format.
+    Touches touches = [copy](const Cart &cart) {
+        std::vector<size_t> tops;
+        if (!copy)
+            return tops;
+        if (const auto place = KvCartRules::find(cart, KvCartRules::idOf(*copy)))
+            tops.push_back(size_t(place->top));
+        if (const auto parent = KvCartRules::find(cart, copy->product.guidParentInPreOrder))
+            tops.push_back(size_t(parent->top));
+        if (KvCartRules::isPrints(*copy))
+            for (size_t i = 0; i < cart.size(); ++i)
+                if (cart[i] && KvCartRules::isPrints(*cart[i])
+                    && cart[i]->product_variation.idProduct == copy->product_variation.idProduct)
+                    tops.push_back(i);
+        return tops;
+    };
+    QCoro::Task<Outcome> task = modify(std::move(change), {}, std::move(touches));
     co_return co_await std::move(task);
 }
 
@@ -314,7 +691,7 @@ QCoro::Task<KvCartService::Outcome> KvCartService::updateLine(QString lineId,
         outcome.lineId = lineId;
         return true;
     };
-    QCoro::Task<Outcome> task = modify(std::move(modification));
+    QCoro::Task<Outcome> task = modify(std::move(modification), {}, cartLineOf(lineId));
     co_return co_await std::move(task);
 }
 
@@ -351,32 +728,22 @@ bool KvCartService::isConvertedPhoto(const KvPhoto &photo)
 
 QCoro::Task<KvCartService::Outcome> KvCartService::setUploadState(QString lineId, UploadState state)
 {
-    std::function<void(ModelItemPreOrder &)> change = [state](ModelItemPreOrder &line) {
-        const auto apply = [](const QHash<QString, UploadMark> &marks, KvPhoto &photo) {
-            const auto it = marks.constFind(uploadKey(photo));
-            if (it == marks.constEnd())
-                return;
-            photo.photo_id = it->photoId;
-            photo.in_Error = it->inError;
-            photo.info_LastError = it->lastError;
-        };
-        visitPhotos(line, [&](PhotoPlace place, KvPhoto &photo) {
-            apply(place == PhotoPlace::List       ? state.photos
-                      : place == PhotoPlace::Tray ? state.tray
-                                                  : state.elements,
-                  photo);
-        });
-        if (state.converted) {
-            if (!line.kv_photos)
-                line.kv_photos = std::make_shared<KvPhotoList>();
-            auto &photos = *line.kv_photos;
-            photos.erase(std::remove_if(photos.begin(), photos.end(),
-                                        [](const KvPhotoPtr &p) { return p && isConvertedPhoto(*p); }),
-                         photos.end());
-            photos.push_back(std::make_shared<KvPhoto>(state.converted->clone()));
-        }
+    // Only the marks that differ from the stored line's go into the journal,
+    // so each photo adds a record of its own size, whatever the cart holds.
+    auto changed = std::make_shared<UploadState>();
+    std::function<bool(Cart &, Outcome &)> modification = [lineId, state, changed](Cart &cart, Outcome &outcome) {
+        *changed = UploadState{};
+        const auto place = KvCartRules::find(cart, lineId);
+        if (!place)
+            return false;
+        outcome.lineId = lineId;
+        return applyUploadMarks(*KvCartRules::at(cart, *place), state, changed.get());
     };
-    QCoro::Task<Outcome> task = updateLine(lineId, std::move(change));
+    Journal journal = [this, lineId, changed] {
+        return uploadJournalRecord(cartTextsDigest(m_storedTexts ? *m_storedTexts : std::vector<QByteArray>{}), lineId,
+                                   *changed);
+    };
+    QCoro::Task<Outcome> task = modify(std::move(modification), {}, cartLineOf(lineId), std::move(journal));
     co_return co_await std::move(task);
 }
 
@@ -402,7 +769,13 @@ QCoro::Task<KvCartService::Outcome> KvCartService::removePrintsPhoto(qint64 idPr
         }
         return false;
     };
-    QCoro::Task<Outcome> task = modify(std::move(change));
+    Touches touches = [idProduct](const Cart &cart) {
+        for (size_t i = 0; i < cart.size(); ++i)
+            if (cart[i] && cart[i]->product_variation.idProduct.value_or(0) == idProduct)
+                return std::vector<size_t>{i};
+        return std::vector<size_t>{};
+    };
+    QCoro::Task<Outcome> task = modify(std::move(change), {}, std::move(touches));
     co_return co_await std::move(task);
 }
 
@@ -419,7 +792,7 @@ QCoro::Task<KvCartService::Outcome> KvCartService::clear()
         cart.clear();
         return true;
     };
-    QCoro::Task<Outcome> task = modify(std::move(change));
+    QCoro::Task<Outcome> task = modify(std::move(change), {}, cartNoLines());
     co_return co_await std::move(task);
 }
 
@@ -445,7 +818,12 @@ QCoro::Task<KvCartService::Outcome> KvCartService::deleteLine(QString lineId)
     };
     // A folder goes only once the stored cart no longer points at it.
     AfterStored cleanUp = [removed](Cart remaining) { return removeUnusedFolders(*removed, std::move(remaining)); };
-    QCoro::Task<Outcome> task = modify(std::move(change), std::move(cleanUp));
+    // Only an accessory line's parent changes; a top-level line just leaves.
+    Touches touches = [lineId](const Cart &cart) {
+        const auto place = KvCartRules::find(cart, lineId);
+        return place && place->isChild() ? std::vector<size_t>{size_t(place->top)} : std::vector<size_t>{};
+    };
+    QCoro::Task<Outcome> task = modify(std::move(change), std::move(cleanUp), std::move(touches));
     co_return co_await std::move(task);
 }
 

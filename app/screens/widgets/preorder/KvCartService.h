@@ -18,10 +18,21 @@
 // other in the order they were asked for, so no screen ever writes back a
 // list it read before somebody else's change. After each change the views
 // hear KvChanges::Cart and read lines().
+//
+// The stored list is held line by line: while the store still holds the
+// very texts the service last read or wrote, a change starts from the lines
+// it already has, works on fresh copies of the lines it may alter, and
+// stores only those anew; every other line goes back as its stored bytes.
+// The upload's per-photo results are not written into the store: each is
+// appended to a journal beside it (uploadJournalPath()), which the next read
+// of the stored cart applies and the next write of the cart folds in.
 class KvCartService : public QObject {
     Q_OBJECT
 public:
     using Cart = KvCartRules::Cart;
+    // The places of the top-level lines a change may alter: they are handed
+    // to it as copies. Without it, every line is.
+    using Touches = std::function<std::vector<size_t>(const Cart &)>;
 
     static KvCartService &instance();
     // Forgets the lines held in memory and every waiting operation.
@@ -114,8 +125,12 @@ public:
         bool writable = true;
         // Lines were given what they lacked (an identifier): worth storing.
         bool repaired = false;
+        // Each line is the stored item at its place, unchanged.
+        bool asStored = false;
     };
     static QCoro::Task<ReadResult> readStored();
+    // The file of upload results not yet folded into the stored cart.
+    static QString uploadJournalPath();
 
 private:
     KvCartService() = default;
@@ -129,12 +144,31 @@ private:
     // One turn: read, `change` (false: nothing to store), write, then
     // `afterStored` (only when the write succeeded) before the next turn.
     using AfterStored = std::function<QCoro::Task<>(Cart)>;
-    QCoro::Task<Outcome> modify(std::function<bool(Cart &, Outcome &)> change, AfterStored afterStored = {});
-    static QCoro::Task<bool> write(const Cart &cart, Outcome &outcome);
+    // The journal record of what a change did (empty: it changed nothing).
+    // With one, the change is appended to the journal instead of rewriting
+    // the store, while the lines held are the stored ones.
+    using Journal = std::function<QByteArray()>;
+    QCoro::Task<Outcome> modify(std::function<bool(Cart &, Outcome &)> change, AfterStored afterStored = {},
+                                Touches touches = {}, Journal journal = {});
+    // The stored cart: the lines held when the store is as last seen, else
+    // read afresh.
+    QCoro::Task<ReadResult> readCurrent();
+    ModelItemPreOrderPtr copyOfLine(const ModelItemPreOrderPtr &line) const;
+    QCoro::Task<bool> write(const Cart &cart, Outcome &outcome);
+    // Appends `record` to the upload journal and holds `cart` as stored;
+    // false (nothing held) when it could not be appended.
+    bool journalChange(const Cart &cart, const QByteArray &record);
+    void forgetStored();
     static QCoro::Task<> removeUnusedFolders(ModelItemPreOrderPtr removed, Cart remaining);
     void publish(Cart lines);
 
     Cart m_lines;
+    // The item texts the store held after the last read or write, the lines
+    // they hold and each line's bytes.
+    std::optional<std::vector<QByteArray>> m_storedTexts;
+    Cart m_storedLines;
+    QHash<const ModelItemPreOrder *, QByteArray> m_lineBytes;
+    bool m_storedKnown = false;
     bool m_busy = false;
     std::deque<std::shared_ptr<Turn>> m_waiting;
     quint64 m_generation = 0;

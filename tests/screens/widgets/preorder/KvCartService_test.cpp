@@ -275,3 +275,43 @@ TEST_F(CartTest, LineStoredWithoutIdentifierCanBeDeleted)
     EXPECT_TRUE(runTask(cart().deleteLine(id)).stored);
     EXPECT_TRUE(storedCart().empty());
 }
+
+// A change stores anew only the lines it alters: the others go back as the
+// bytes they were read as (a key this version does not know stays with
+// them), the lines the views hold are never altered in place, and a store
+// written behind the cart's back is read afresh.
+TEST_F(CartTest, AChangeStoresAnewOnlyTheLinesItAlters)
+{
+    Json raw = Json::array();
+    for (const auto &l : fixtureCart()) {
+        Json j = l->toJson();
+        j["chiave_futura"] = "x";
+        raw.push_back(j);
+    }
+    storeRaw(raw);
+    runTask(cart().reload());
+    const ModelItemPreOrderPtr shown = cart().lines()[0];
+    const qint64 shownCopies = shown->num_cpy_composer;
+
+    ASSERT_TRUE(runTask(cart().setCopies(QStringLiteral("A"), 9)).stored);
+    Json stored = storedRaw();
+    EXPECT_FALSE(stored[0].contains("chiave_futura"));
+    EXPECT_EQ(stored[0]["num_cpy_composer"], 9);
+    EXPECT_TRUE(stored[1].contains("chiave_futura"));
+    EXPECT_EQ(shown->num_cpy_composer, shownCopies);
+    EXPECT_EQ(cart().lines()[0]->num_cpy_composer, 9);
+
+    ASSERT_TRUE(runTask(cart().deleteLine(QStringLiteral("A2"))).stored);
+    ASSERT_TRUE(runTask(cart().merge(line("N1", 4001, 0))).stored);
+    stored = storedRaw();
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_TRUE(stored[1].contains("chiave_futura"));
+    EXPECT_EQ(childIds(*storedCart()[0]), QStringList({"A1"}));
+    EXPECT_EQ(storedCart()[0]->num_cpy_composer, 9);
+
+    storeCart({fixtureCart()[1]});
+    ASSERT_TRUE(runTask(cart().setCopies(QStringLiteral("P"), 4)).stored);
+    const auto now = storedCart();
+    EXPECT_EQ(ids(now), QStringList({"P"}));
+    EXPECT_EQ(now[0]->num_cpy_composer, 4);
+}
