@@ -102,8 +102,8 @@ QImage shadowMask(const QSize &box)
     return img;
 }
 
-// The picture at half its size, each pixel the mean of four (opaque or
-// premultiplied 32-bit pixels only).
+// The picture at half its size, each pixel the mean of four, rounded down
+// (opaque or premultiplied 32-bit pixels only).
 QImage halvedPicture(const QImage &src)
 {
     const int w = src.width() / 2, h = src.height() / 2;
@@ -112,17 +112,10 @@ QImage halvedPicture(const QImage &src)
         const auto *a = reinterpret_cast<const quint32 *>(src.constScanLine(2 * y));
         const auto *b = reinterpret_cast<const quint32 *>(src.constScanLine(2 * y + 1));
         auto *o = reinterpret_cast<quint32 *>(out.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const quint32 px[4] = {a[2 * x], a[2 * x + 1], b[2 * x], b[2 * x + 1]};
-            quint32 mean = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                unsigned sum = 0;
-                for (const quint32 q : px)
-                    sum += (q >> shift) & 0xFFu;
-                mean |= ((sum + 2) / 4) << shift;
-            }
-            o[x] = mean;
-        }
+        // Byte-wise means of two words: (x & y) + ((x ^ y) >> 1) per byte.
+        const auto mean2 = [](quint32 x, quint32 y) { return (x & y) + (((x ^ y) & 0xFEFEFEFEu) >> 1); };
+        for (int x = 0; x < w; ++x)
+            o[x] = mean2(mean2(a[2 * x], a[2 * x + 1]), mean2(b[2 * x], b[2 * x + 1]));
     }
     return out;
 }
@@ -146,7 +139,7 @@ bool drawScaledOnThisThread(QPainter &p, const QImage &image, const QRectF &sour
                            .intersected(image.rect());
     if (pixels.isEmpty() || from.isEmpty())
         return false;
-    QImage part = image.copy(from);
+    QImage part = from == image.rect() ? image : image.copy(from);
     // Halving first keeps every source pixel in the result (a plain
     // resampling skips most of them when it shrinks by more than half), and
     // leaves the last step small enough for Qt to do on this thread.
