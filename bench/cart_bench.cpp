@@ -4,11 +4,15 @@
 #include "screens/widgets/preorder/KvCartService.h"
 #include "utils/AppLocalStorage.h"
 #include "utils/KvAsync.h"
+#include "utils/KvFiles.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
 
 #include "BenchUtil.h"
 
@@ -16,6 +20,13 @@
 // cart) against a cart of 5 photo books of 100 pages with 400 photos each
 // and a prints line, and a prints order joined into a prints line of
 // growing size (the time per photo must stay flat).
+//
+// BM_MergeIntoHeldCart / BM_AnchorWriteStoreOnce: a prints order joined into
+// the cart of the running application (read once, then held), beside the
+// atomic write of the same store bytes once. BM_UploadMarks: the upload's
+// results for the photos of that cart's prints line, stored one photo at a
+// time as the upload does; "written_bytes" is what the process wrote
+// meanwhile (/proc/self/io).
 
 namespace {
 
@@ -137,6 +148,90 @@ void BM_MergePrintsOrder(benchmark::State &state)
     state.counters["VmHWM_MB"] = benchPeakMb();
 }
 BENCHMARK(BM_MergePrintsOrder)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
+
+// Bytes this process has handed to write() so far (/proc/self/io "wchar").
+qint64 cartBenchWrittenBytes()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    qint64 value = 0;
+    while (io >> key >> value)
+        if (key == "wchar:")
+            return value;
+    return 0;
+}
+
+// A prints order of the same format (half of its photos already in the
+// line) joined into the held cart of 5 books and 2,000 prints: each join
+// after the first leaves the cart as it found it.
+void BM_MergeIntoHeldCart(benchmark::State &state)
+{
+    Docs docs;
+    storeCart(2000);
+    benchRun(KvCartService::instance().reload());
+    const ModelItemPreOrderPtr order = prints(2000, 1000, std::nullopt);
+    benchRun(KvCartService::instance().merge(order));
+    for (auto _ : state) {
+        if (!benchRun(KvCartService::instance().merge(order)).stored)
+            state.SkipWithError("not stored");
+    }
+    state.counters["store_MB"] = docs.storeMb();
+}
+BENCHMARK(BM_MergeIntoHeldCart)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The anchor: the same store's bytes written once, atomically.
+void BM_AnchorWriteStoreOnce(benchmark::State &state)
+{
+    Docs docs;
+    storeCart(2000);
+    benchRun(KvCartService::instance().reload());
+    benchRun(KvCartService::instance().merge(prints(2000, 1000, std::nullopt)));
+    QFile stored(docs.dir.filePath(AppLocalStorage::storage));
+    if (!stored.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("no store");
+        return;
+    }
+    const QByteArray bytes = stored.readAll();
+    const QString target = docs.dir.filePath(QStringLiteral("anchor_store"));
+    for (auto _ : state)
+        if (!KvFiles::writeAtomic(target, bytes))
+            state.SkipWithError("not written");
+    state.counters["store_MB"] = double(bytes.size()) / 1024.0 / 1024.0;
+}
+BENCHMARK(BM_AnchorWriteStoreOnce)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The upload's results for `range(0)` prints, one photo after the other,
+// each time the whole line's state as the upload hands it over.
+void BM_UploadMarks(benchmark::State &state)
+{
+    const int photos = int(state.range(0));
+    double written = 0;
+    double storeMb = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Docs docs;
+        storeCart(2000);
+        benchRun(KvCartService::instance().reload());
+        const ModelItemPreOrderPtr line = KvCartRules::copyOf(*KvCartService::instance().lines().back());
+        storeMb = docs.storeMb();
+        const qint64 before = cartBenchWrittenBytes();
+        state.ResumeTiming();
+        for (int i = 0; i < photos; ++i) {
+            (*line->kv_photos)[size_t(i)]->photo_id = 1000 + i;
+            KvCartService::UploadState marks;
+            for (const KvPhotoPtr &p : *line->kv_photos)
+                marks.photos.insert(KvCartService::uploadKey(*p), {p->photo_id, p->in_Error, p->info_LastError});
+            benchRun(KvCartService::instance().setUploadState(QStringLiteral("prints"), std::move(marks)));
+        }
+        state.PauseTiming();
+        written = double(cartBenchWrittenBytes() - before);
+        state.ResumeTiming();
+    }
+    state.counters["written_bytes"] = written;
+    state.counters["store_MB"] = storeMb;
+    state.counters["photos"] = photos;
+}
+BENCHMARK(BM_UploadMarks)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The join alone, without the store: the matching of photos by identifier.
 void BM_JoinPrintsOnly(benchmark::State &state)
