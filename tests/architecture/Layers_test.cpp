@@ -251,7 +251,7 @@ const Screen kScreens[] = {
 };
 
 // The files that may still include a screen that is not theirs.
-const Exception kScreenIncludes[] = {
+const LayerException kScreenIncludes[] = {
     {"screens/KvOpen.cpp", "*", "the openers: the one place that builds a screen with its records"},
     {"main/MainInit.cpp", "*", "the named-route table builds the screens opened without records"},
     {"composer/CallBackComposer.cpp", "composer/ComposerScreen.h",
@@ -270,15 +270,15 @@ const Screen *screenOf(const QString &header)
 }
 
 // The includes of a screen's header by a file that is not that screen's.
-QStringList screenViolations(const std::vector<Edge> &edges, QSet<const Exception *> *used = nullptr)
+QStringList screenViolations(const std::vector<Edge> &edges, QSet<const LayerException *> *used = nullptr)
 {
     QStringList out;
     for (const Edge &e : edges) {
         const Screen *screen = screenOf(e.to);
         if (!screen || globMatch(QString::fromLatin1(screen->own), e.from))
             continue;
-        const Exception *allowed = nullptr;
-        for (const Exception &x : kScreenIncludes)
+        const LayerException *allowed = nullptr;
+        for (const LayerException &x : kScreenIncludes)
             if (globMatch(QString::fromLatin1(x.from), e.from) && globMatch(QString::fromLatin1(x.to), e.to))
                 allowed = &x;
         if (allowed) {
@@ -397,10 +397,10 @@ TEST(Layers, ScreensOpenEachOtherOnlyThroughTheOpeners)
 {
     const std::vector<Edge> edges = appIncludes(appRoot());
     ASSERT_GT(edges.size(), 100u) << "app/ not found at " << appRoot().toStdString();
-    QSet<const Exception *> used;
+    QSet<const LayerException *> used;
     const QStringList found = screenViolations(edges, &used);
     EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
-    for (const Exception &e : kScreenIncludes)
+    for (const LayerException &e : kScreenIncludes)
         EXPECT_TRUE(used.contains(&e)) << "unused exception " << e.from << " -> " << e.to;
     // Every screen named here still exists.
     for (const Screen &screen : kScreens)
@@ -438,7 +438,7 @@ TEST(Layers, EveryRuleNamesAFileOfTheLibrary)
     while (it.hasNext())
         paths << base.relativeFilePath(it.next());
     ASSERT_GT(paths.size(), 100) << "app/ not found at " << appRoot().toStdString();
-    for (const Rule &r : kRules) {
+    for (const LayerRule &r : kLayerRules) {
         const QString pattern = QString::fromLatin1(r.pattern);
         EXPECT_TRUE(std::any_of(paths.cbegin(), paths.cend(), [&](const QString &p) { return globMatch(pattern, p); }))
             << "no file for the rule " << r.pattern;
