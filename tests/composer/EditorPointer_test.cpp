@@ -16,10 +16,12 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QWindow>
 
 using namespace editortest;
 
@@ -34,6 +36,15 @@ protected:
 
     void TearDown() override
     {
+        // A click with a modifier leaves that modifier held for the whole
+        // application until another event says otherwise: the next test
+        // would start with Command down.
+        if (QGuiApplication::keyboardModifiers() != Qt::NoModifier)
+            for (QWindow *window : QGuiApplication::topLevelWindows())
+                if (window->isVisible()) {
+                    QTest::keyRelease(window, Qt::Key_Control);
+                    break;
+                }
         w.reset();
         EditorLabTest::TearDown();
     }
