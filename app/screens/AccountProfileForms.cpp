@@ -387,7 +387,7 @@ QCoro::Task<> AccountProfileScreen::setProfile()
 
 void AccountProfileScreen::showSaveFailure(const QString &text)
 {
-    auto *body = new QLabel(text.isEmpty() ? QStringLiteral("Server Error") : text);
+    auto *body = new QLabel(StaticClass::kvFailureText(text));
     body->setObjectName(QStringLiteral("kvDialogBody"));
     body->setTextFormat(Qt::PlainText);
     body->setWordWrap(true);
@@ -476,7 +476,7 @@ QCoro::Task<> AccountProfileScreen::resetMailProfilo()
     if (!self)
         co_return;
     if (failed)
-        StaticClass::kvMessageDialog(this, emailFailureTitle, failure);
+        StaticClass::kvFailureDialog(this, emailFailureTitle, failure);
     else
         StaticClass::kvMessageDialog(this, emailSentTitle, emailSentText);
 }
@@ -517,7 +517,7 @@ QCoro::Task<> AccountProfileScreen::modPassword()
         failure = kvCurrentErrorText();
     }
     if (self)
-        StaticClass::kvMessageDialog(this, passwordTitle, failed ? failure : passwordSentText);
+        StaticClass::kvMessageDialog(this, passwordTitle, failed ? StaticClass::kvFailureText(failure) : passwordSentText);
 }
 
 void AccountProfileScreen::askDeletion()
@@ -544,7 +544,7 @@ QCoro::Task<> AccountProfileScreen::deleteProfilo()
     }
     if (failed) {
         if (self)
-            StaticClass::kvMessageDialog(this, deleteFailureTitle, failure);
+            StaticClass::kvFailureDialog(this, deleteFailureTitle, failure);
         co_return;
     }
     // Only a request: the deletion completes through the mail the lab sends,

@@ -175,8 +175,7 @@ QCoro::Task<> ActivePromotionsListScreen::confirmCode()
     if (!self)
         co_return;
     if (failed) {
-        StaticClass::kvMessageDialog(self, QStringLiteral("Errore attivazione"),
-                                     failure.isEmpty() ? QStringLiteral("Server Error") : failure);
+        StaticClass::kvFailureDialog(self, QStringLiteral("Errore attivazione"), failure);
     } else if (message && !message->isEmpty()) {
         self->m_code->clear();
         kvLaunch(self->LoadActivePromotions(), "ActivePromotionsListScreen::LoadActivePromotions");

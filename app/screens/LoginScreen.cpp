@@ -313,7 +313,7 @@ QCoro::Task<> LoginScreen::doResendMail()
     }
     // A failed request must not leave the panel waiting for ever.
     refresh();
-    StaticClass::kvMessageDialog(this, loginErrorTitle, failure);
+    StaticClass::kvFailureDialog(this, loginErrorTitle, failure);
 }
 
 QCoro::Task<> LoginScreen::confirmLogin(QString email, QString password, QString name, QString loginType,
@@ -345,7 +345,7 @@ QCoro::Task<> LoginScreen::confirmLogin(QString email, QString password, QString
         refresh();
         if (m_state.showEmailPanel)
             m_panel->setStep(m_state.emailStep);
-        StaticClass::kvMessageDialog(this, loginErrorTitle, failure);
+        StaticClass::kvFailureDialog(this, loginErrorTitle, failure);
         co_return;
     }
     refresh();

@@ -269,7 +269,7 @@ QCoro::Task<> OrderDetail::createProductSheet()
         co_return;
     if (failed) {
         // Nothing came: the waiting indicator stays, the back arrow works.
-        StaticClass::kvMessageDialog(self, errorTitle, failure.isEmpty() ? QStringLiteral("Server Error") : failure);
+        StaticClass::kvFailureDialog(self, errorTitle, failure);
         Q_EMIT self->loadFinished();
         co_return;
     }

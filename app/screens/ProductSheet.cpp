@@ -113,7 +113,7 @@ QCoro::Task<> ProductSheet::createProductSheet()
         failed->setAlignment(Qt::AlignCenter);
         m_body->addWidget(failed);
         m_body->setCurrentWidget(failed);
-        ShopHandOver::showFailure(this, ShopHandOver::failureTitle, error);
+        StaticClass::kvFailureDialog(this, ShopHandOver::failureTitle, error);
     }
 }
 

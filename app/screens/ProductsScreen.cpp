@@ -184,7 +184,7 @@ QCoro::Task<> ProductsScreen::onTapItemProduct(CategoryModel item)
         const QString error = kvCurrentErrorText();
         if (!self)
             co_return;
-        ShopHandOver::showFailure(this, errorTitle, error);
+        StaticClass::kvFailureDialog(this, errorTitle, error);
         KvDataLog::start(KvDataLog::CodeLogError_Database,
                          QStringLiteral("onTapItemProduct - Error: ") + error + QStringLiteral(" - stk: "),
                          QStringLiteral("ProductsScreen"), QStringLiteral("onTapItemProduct"));

@@ -216,11 +216,6 @@ void ProjectScreen::refresh()
     m_grid->viewport()->update();
 }
 
-void ProjectScreen::showFailure(const QString &title, const QString &text)
-{
-    StaticClass::kvMessageDialog(this, title, text.isEmpty() ? QStringLiteral("Server Error") : text);
-}
-
 const ProjectComposerModel *ProjectScreen::projectAt(int row) const
 {
     return row >= 0 && size_t(row) < m_state.projectList.size() ? &m_state.projectList[size_t(row)] : nullptr;
@@ -343,7 +338,7 @@ QCoro::Task<bool> ProjectScreen::runStoreWrite(std::function<QCoro::Task<bool>()
     if (!written) {
         // Nothing was written: the list on screen is still the stored one.
         busy.end();
-        self->showFailure(failedTitle, failure);
+        StaticClass::kvFailureDialog(self, failedTitle, failure);
         co_return false;
     }
     co_await self->getProjectList();
@@ -452,7 +447,7 @@ QCoro::Task<> ProjectScreen::runExport(QString fileName, ProjectComposerModel pr
         StaticClass::kvMessageDialog(self, QStringLiteral("Export Completato"),
                                      QStringLiteral("Troverai il progetto, nella cartella\r\n") + result.mid(1));
     else
-        self->showFailure(QStringLiteral("Errore Export Progetto"), result);
+        StaticClass::kvFailureDialog(self, QStringLiteral("Errore Export Progetto"), result);
 }
 
 QCoro::Task<> ProjectScreen::importProject()
@@ -465,9 +460,7 @@ QCoro::Task<> ProjectScreen::importProject()
     try {
         result = co_await StaticFunctionComposer::ImportProject();
     } catch (...) {
-        result = kvCurrentErrorText();
-        if (result.isEmpty())
-            result = QStringLiteral("Server Error");
+        result = StaticClass::kvFailureText(kvCurrentErrorText());
     }
     if (!self)
         co_return;

@@ -99,7 +99,6 @@ private:
     // under `failedTitle` and leaves the list as it was.
     QCoro::Task<bool> runStoreWrite(std::function<QCoro::Task<bool>()> write, QString failedTitle, QString refusedText);
     const ProjectComposerModel *projectAt(int row) const;
-    void showFailure(const QString &title, const QString &text);
 
     State m_state;
     Header *m_header = nullptr;

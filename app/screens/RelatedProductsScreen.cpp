@@ -123,7 +123,7 @@ void RelatedProductsScreen::editProduct(qint64 id)
                              m_args.line ? m_args.line->guidInPreOrder.value_or(QString()) : QString());
     } catch (...) {
         const QString error = kvCurrentErrorText();
-        StaticClass::kvMessageDialog(this, QStringLiteral("Errore Prodotto"), error);
+        StaticClass::kvFailureDialog(this, QStringLiteral("Errore Prodotto"), error);
         KvDataLog::start(KvDataLog::CodeLogError_Database,
                          QStringLiteral("onTapItemProduct - Error: ") + error + QStringLiteral(" - stk: "),
                          QStringLiteral("Related"), QStringLiteral("editProduct"));

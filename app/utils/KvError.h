@@ -20,7 +20,7 @@ private:
 };
 
 // A failure that carries a text meant for the user: screens show it as it is
-// (an empty text shows as "Server Error").
+// (an empty text shows as "Server Error", through StaticClass::kvFailureText).
 class KvError : public KvFailure {
 public:
     explicit KvError(QString message) : KvFailure(std::move(message)) { }

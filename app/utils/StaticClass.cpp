@@ -114,6 +114,16 @@ QDialog *StaticClass::kvMessageDialog(QWidget *context, const QString &title, co
     return dialog;
 }
 
+QString StaticClass::kvFailureText(const QString &text)
+{
+    return text.isEmpty() ? QStringLiteral("Server Error") : text;
+}
+
+QDialog *StaticClass::kvFailureDialog(QWidget *context, const QString &title, const QString &text)
+{
+    return kvMessageDialog(context, title, kvFailureText(text));
+}
+
 QDialog *StaticClass::kvMessageDialogWithScroll(QWidget *context, const QString &title, const QString &text)
 {
     auto *dialog = new KvModalDialog(context, 12);

@@ -38,6 +38,11 @@ public:
     // returned so a caller may await QDialog::finished).
     static QDialog *kvMessageDialog(QWidget *context, const QString &title, const QString &text,
                                     KvMessageDialogOptions options = {});
+    // The one way a failure is shown: the message dialog with the failure's
+    // text, or "Server Error" when it came without one.
+    static QDialog *kvFailureDialog(QWidget *context, const QString &title, const QString &text);
+    // The text a failure is shown with.
+    static QString kvFailureText(const QString &text);
     // Long texts: a scrolling body and one "OK".
     static QDialog *kvMessageDialogWithScroll(QWidget *context, const QString &title, const QString &text);
 

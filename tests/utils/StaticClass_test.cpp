@@ -197,6 +197,19 @@ TEST_F(MessageDialog, ScrollVariantHasOneGreyOk)
     EXPECT_EQ(finished.count(), 1);
 }
 
+TEST_F(MessageDialog, FailureShowsItsTextOrServerError)
+{
+    for (const auto &[text, shown] : {std::pair{QString(), QStringLiteral("Server Error")},
+                                      std::pair{QStringLiteral("Codice scaduto"), QStringLiteral("Codice scaduto")}}) {
+        QPointer<QDialog> d = StaticClass::kvFailureDialog(window.get(), QStringLiteral("Errore"), text);
+        ASSERT_TRUE(d);
+        auto *body = d->findChild<QLabel *>(QStringLiteral("kvDialogBody"));
+        ASSERT_TRUE(body);
+        EXPECT_EQ(body->text(), shown);
+        d->done(0);
+    }
+}
+
 TEST_F(MessageDialog, SimpleModalClosesOnlyByItsButton)
 {
     auto *body = new QLabel(QStringLiteral("Errore"));

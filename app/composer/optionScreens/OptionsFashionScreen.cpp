@@ -9,6 +9,7 @@
 #include "theme/AppColors.h"
 #include "utils/KvAsync.h"
 #include "utils/KvError.h"
+#include "utils/StaticClass.h"
 #include "widgets/Navigator.h"
 
 #include <QFrame>
@@ -228,7 +229,7 @@ QCoro::Task<> OptionsFashionScreen::initScreen()
         m_sizeColourArea->hide();
         m_printArea->hide();
         m_footer->hide();
-        ShopHandOver::showFailure(this, ShopHandOver::failureTitle, error);
+        StaticClass::kvFailureDialog(this, ShopHandOver::failureTitle, error);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "theme/AppColors.h"
 #include "utils/KvAsync.h"
 #include "utils/KvError.h"
+#include "utils/StaticClass.h"
 #include "widgets/BreadCrumpKv.h"
 #include "widgets/Navigator.h"
 
@@ -138,7 +139,7 @@ QCoro::Task<> OptionsProductScreen::getOptionsValue()
     m_loading = false;
     refresh();
     if (failure)
-        ShopHandOver::showFailure(this, ShopHandOver::failureTitle, *failure);
+        StaticClass::kvFailureDialog(this, ShopHandOver::failureTitle, *failure);
 }
 
 void OptionsProductScreen::refresh()

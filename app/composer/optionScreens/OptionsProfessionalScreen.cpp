@@ -98,7 +98,7 @@ QCoro::Task<> OptionsProfessionalScreen::createProductProfessional()
         if (!self)
             co_return;
         // Loading stops where it is: the cards so far stay.
-        ShopHandOver::showFailure(this, ShopHandOver::failureTitle, error);
+        StaticClass::kvFailureDialog(this, ShopHandOver::failureTitle, error);
     }
     if (!self)
         co_return;

@@ -251,11 +251,6 @@ void Home::refresh()
     m_offers->setOffers(m_state.offers);
 }
 
-void Home::showFailure(const QString &title, const QString &text)
-{
-    StaticClass::kvMessageDialog(this, title, text.isEmpty() ? QStringLiteral("Server Error") : text);
-}
-
 QCoro::Task<> Home::initHome()
 {
     QPointer<Home> self(this);
@@ -277,7 +272,8 @@ QCoro::Task<> Home::initHome()
         self->m_state.loading = false;
         if (offers < 0) {
             self->m_state.error = true;
-            self->showFailure(errorTitle, QStringLiteral("Si è verificato un errore. #") + QString::number(offers));
+            StaticClass::kvFailureDialog(self, errorTitle,
+                                         QStringLiteral("Si è verificato un errore. #") + QString::number(offers));
         }
         self->refresh();
     } catch (...) {
@@ -286,7 +282,7 @@ QCoro::Task<> Home::initHome()
         if (!self)
             co_return;
         self->m_state.error = true;
-        self->showFailure(errorTitle, text);
+        StaticClass::kvFailureDialog(self, errorTitle, text);
         self->refresh();
     }
     if (self) {
@@ -399,7 +395,7 @@ QCoro::Task<> Home::checkUpdateSoftware()
     } catch (...) {
         const QString text = kvCurrentErrorText();
         if (self)
-            self->showFailure(QStringLiteral("Errore settaggio software"), text);
+            StaticClass::kvFailureDialog(self, QStringLiteral("Errore settaggio software"), text);
     }
 }
 

@@ -98,7 +98,6 @@ private:
     QWidget *buildErrorView();
     // The views that show once the start's loading has ended.
     void buildContent();
-    void showFailure(const QString &title, const QString &text);
 
     State m_state;
     bool m_updateScheduled = false;

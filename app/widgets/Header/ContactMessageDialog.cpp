@@ -203,8 +203,7 @@ QCoro::Task<> ContactMessageDialog::sendMail()
 void ContactMessageDialog::callbackErr(const QString &text)
 {
     StaticClass::kvMessageDialog(this, QStringLiteral("Errore segnalazione"),
-                                 QStringLiteral("Errore: - ")
-                                     + (text.isEmpty() ? QStringLiteral("Server Error") : text));
+                                 QStringLiteral("Errore: - ") + StaticClass::kvFailureText(text));
 }
 
 void ContactMessageDialog::callbackOk()

@@ -146,7 +146,7 @@ QCoro::Task<> HeaderProductsMenu::onTapSubMenu(QString categoryText, QString sub
         // if it ignored the choice.
         StaticClass::kvMessageDialog(self, QStringLiteral("Prodotto non configurato"),
                                      QStringLiteral("Al momento non è possibile ordinare questo prodotto.\r\n\r\n")
-                                         + (failure.isEmpty() ? QStringLiteral("Server Error") : failure));
+                                         + StaticClass::kvFailureText(failure));
         co_return;
     }
     args.title = subText.isEmpty() ? QStringLiteral("Foto") : subText;

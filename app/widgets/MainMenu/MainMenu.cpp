@@ -278,7 +278,7 @@ QCoro::Task<> MainMenu::initMainMenu()
     // rather than show a home without it.
     if (failed) {
         qWarning().noquote() << "ecc: " + KvDataLog::redact(failure);
-        self->showFailure(failure);
+        StaticClass::kvFailureDialog(self, QStringLiteral("Errore"), failure);
     }
     Q_EMIT self->started();
 }
@@ -324,7 +324,7 @@ QCoro::Task<> MainMenu::setCategory(CategoryModel category)
     // Cleared however the load ended: tabs must not stay dead after a failure.
     self->m_model->setBusy(false);
     if (failed)
-        self->showFailure(failure);
+        StaticClass::kvFailureDialog(self, QStringLiteral("Errore"), failure);
 }
 
 void MainMenu::onTapItemMenu(int index)
@@ -334,12 +334,6 @@ void MainMenu::onTapItemMenu(int index)
     const CategoryModel category = m_model->categories().at(size_t(index));
     kvLaunch(setCategory(category), "MainMenu::setCategory");
     m_model->setSelected(index);
-}
-
-void MainMenu::showFailure(const QString &text)
-{
-    StaticClass::kvMessageDialog(this, QStringLiteral("Errore"),
-                                 text.isEmpty() ? QStringLiteral("Server Error") : text);
 }
 
 void MainMenu::paintEvent(QPaintEvent *)

@@ -97,7 +97,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void showFailure(const QString &text);
     void refreshTabs();
 
     MainMenuModel *m_model = nullptr;

@@ -293,8 +293,7 @@ QCoro::Task<> HomePoject::loadAllProject()
     self->m_model->setCards(std::move(cards));
     self->refresh();
     if (failed)
-        StaticClass::kvMessageDialog(self, QStringLiteral("Errore"),
-                                     failure.isEmpty() ? QStringLiteral("Server Error") : failure);
+        StaticClass::kvFailureDialog(self, QStringLiteral("Errore"), failure);
     Q_EMIT self->loaded();
 }
 

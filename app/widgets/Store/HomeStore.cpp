@@ -260,7 +260,7 @@ QCoro::Task<> HomeStore::onTapItemStore(qint64 id, QString title)
         qWarning().noquote() << "ECCEZIONE onTapItemStore: " + failure;
         StaticClass::kvMessageDialog(self, failureTitle,
                                      QStringLiteral("Al momento non è possibile ordinare questo prodotto.\r\n\r\n")
-                                         + failure);
+                                         + StaticClass::kvFailureText(failure));
         co_return;
     }
     KvOpen::productsScreen(self, args);

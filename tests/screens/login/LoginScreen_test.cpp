@@ -190,6 +190,18 @@ TEST_F(LoginScreenTest, WrongPasswordShowsTheServerMessageAndStoresNothing)
     EXPECT_FALSE(screen->emailPanel()->isBusy());
 }
 
+// A refusal that comes without a text still tells the customer something.
+TEST_F(LoginScreenTest, RefusalWithoutTextShowsServerError)
+{
+    auto *screen = show(new LoginScreen(LoginScreen::Args{KvRoutes::preorderScreen}));
+    lab->scriptOnce("login", FakeLab::Script::reply({{"code", -101}, {"status", "error"}, {"message", ""}}));
+    logIn(screen, QStringLiteral("demo@kelvora.example"), QStringLiteral("demo1234"));
+    ASSERT_TRUE(kvscreen::waitForDialog(window.get(), LoginScreen::loginErrorTitle));
+    EXPECT_EQ(kvscreen::bodyOf(kvscreen::dialogTitled(window.get(), LoginScreen::loginErrorTitle)),
+              QStringLiteral("Server Error"));
+    EXPECT_FALSE(ConstantsKv::userIsLogged);
+}
+
 TEST_F(LoginScreenTest, EmptyPasswordIsCaughtBeforeTheBackend)
 {
     auto *screen = show(new LoginScreen(LoginScreen::Args{}));

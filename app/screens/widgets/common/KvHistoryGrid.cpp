@@ -60,7 +60,7 @@ QListView *KvHistoryGrid::cardGrid(QAbstractItemModel *model, QAbstractItemDeleg
 void KvHistoryGrid::reportFailure(QWidget *context, const QString &title, const QString &text, const QString &logFile,
                                   const QString &logOperation)
 {
-    StaticClass::kvMessageDialog(context, title, text.isEmpty() ? QStringLiteral("Server Error") : text);
+    StaticClass::kvFailureDialog(context, title, text);
     KvDataLog::start(KvDataLog::CodeLogError_Database,
                      logOperation + QStringLiteral(" - Error: ") + text + QStringLiteral(" - stk: "), logFile,
                      logOperation);

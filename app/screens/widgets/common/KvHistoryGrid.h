@@ -27,8 +27,8 @@ struct KvHistoryGrid {
     static QListView *cardGrid(QAbstractItemModel *model, QAbstractItemDelegate *delegate, const QString &objectName,
                                QWidget *parent);
 
-    // Shows a failure in the message dialog ("Server Error" for an empty
-    // text) and sends its diagnostic record: `operation` + " - Error: ",
+    // Shows a failure through StaticClass::kvFailureDialog and sends its
+    // diagnostic record: `operation` + " - Error: ",
     // the text and " - stk: ".
     static void reportFailure(QWidget *context, const QString &title, const QString &text, const QString &logFile,
                               const QString &logOperation);

@@ -180,7 +180,7 @@ void ItemCropFill::build()
         try {
             Q_EMIT deleteRequested(m_args.position);
         } catch (...) {
-            StaticClass::kvMessageDialog(this, QStringLiteral("Errore elimina foto"), kvCurrentErrorText());
+            StaticClass::kvFailureDialog(this, QStringLiteral("Errore elimina foto"), kvCurrentErrorText());
         }
     });
     row->addWidget(m_crop);
@@ -328,7 +328,7 @@ QCoro::Task<> ItemCropFill::rotate()
     m_busy = false;
     refresh();
     if (!error.isEmpty())
-        StaticClass::kvMessageDialog(this, QStringLiteral("Errore ruota foto"), error);
+        StaticClass::kvFailureDialog(this, QStringLiteral("Errore ruota foto"), error);
     else
         Q_EMIT changed();
 }

@@ -481,6 +481,5 @@ QCoro::Task<> LoginKelvora::busyAction(bool registering)
     m_state.isBusy = false;
     refresh();
     if (failed)
-        StaticClass::kvMessageDialog(this, registering ? registerErrorTitle : loginErrorTitle,
-                                     failure.isEmpty() ? QStringLiteral("Server Error") : failure);
+        StaticClass::kvFailureDialog(this, registering ? registerErrorTitle : loginErrorTitle, failure);
 }

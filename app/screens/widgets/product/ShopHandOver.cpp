@@ -52,11 +52,6 @@ void ShopHandOver::paintGround(QWidget *screen, const QColor &ground)
 
 const QString ShopHandOver::failureTitle = QStringLiteral("Errore Prodotto");
 
-void ShopHandOver::showFailure(QWidget *from, const QString &title, const QString &text)
-{
-    StaticClass::kvMessageDialog(from, title, text.isEmpty() ? QStringLiteral("Server Error") : text);
-}
-
 void ShopHandOver::resetForTests()
 {
     lastTarget = Target::None;

@@ -33,8 +33,7 @@ public:
     // The bar at the top of a shop screen (mode as the header takes it).
     static QWidget *header(QWidget *parent, int mode);
 
-    // A failed wait on the backend: its text ("Server Error" when empty).
-    static void showFailure(QWidget *from, const QString &title, const QString &text);
+    // The title of a failed wait on the backend.
     static const QString failureTitle;
 
     // The last hand-over of the run (diagnostics and tests read it).
