@@ -101,7 +101,7 @@ ChooseComposerType::ChooseComposerType(Args args, QWidget *parent) : QWidget(par
     root->setSpacing(0);
     Header::Args header;
     header.logoGoesHome = true;
-    header.mode = 0;
+    header.mode = HeaderMode::Full;
     root->addWidget(new Header(header, this));
     root->addSpacing(50);
     auto *panel = new QFrame(this);

@@ -236,7 +236,7 @@ void ComposerScreen::buildChrome()
     headerArgs.logoGoesHome = true;
     headerArgs.showProjects = true;
     headerArgs.showAccount = true;
-    headerArgs.mode = 2;
+    headerArgs.mode = HeaderMode::Editor;
     headerArgs.extraLeft = buildProductCaption();
     headerArgs.extraRight = m_priceArea;
     auto *header = new Header(headerArgs, this);
@@ -345,7 +345,7 @@ void ComposerScreen::refreshLeftBar()
     o.themes = !m_design.themes.empty();
     o.quotes = !m_design.quotes.empty();
     o.designs = !m_design.designs.empty();
-    m_leftBar->refresh(ComposerLeftBar::entriesFor(o), m_panel, m_previewMode != 0);
+    m_leftBar->refresh(ComposerLeftBar::entriesFor(o), m_panel, m_previewMode != PreviewRun::None);
 }
 
 bool ComposerScreen::fixedLayoutRefuses()
@@ -378,7 +378,7 @@ void ComposerScreen::connectToolbar()
     connect(m_toolbar, &ComposerToolbar::changeFormatRequested, this,
             [this] { launch(openBackChangeProduct(), "ComposerScreen::openBackChangeProduct"); });
     connect(m_toolbar, &ComposerToolbar::overviewRequested, this, [this] {
-        if (!m_isLoading && m_previewMode == 0)
+        if (!m_isLoading && m_previewMode == PreviewRun::None)
             launch(goToMultipleView(false), "ComposerScreen::goToMultipleView");
     });
     connect(m_toolbar, &ComposerToolbar::saveRequested, this, [this] { openSaveDialog(); });
@@ -420,7 +420,7 @@ void ComposerScreen::refresh()
         m_args.photoList = DragDropComposer::listKvPhoto;
     if (!m_isInitialised || !m_toolbar)
         return;
-    const bool preview = m_previewMode != 0;
+    const bool preview = m_previewMode != PreviewRun::None;
     m_toolbar->setVisible(!m_isLoading && !preview);
     m_previewBar->setVisible(preview);
     if (preview)

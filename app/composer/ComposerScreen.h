@@ -4,6 +4,7 @@
 #include "composer/ComposerDesign.h"
 #include "composer/ComposerGeometry.h"
 #include "composer/ComposerPanel.h"
+#include "composer/PreviewRun.h"
 #include "composer/models/KvPhoto.h"
 #include "composer/models/KvPhotoComposer.h"
 #include "composer/models/PagingDesc.h"
@@ -130,7 +131,7 @@ public:
     void undoRedo(qint64 step);
     // Stops a preview run before its next page.
     void stopPreview();
-    int previewMode() const { return m_previewMode; }
+    PreviewRun previewMode() const { return m_previewMode; }
     // The progress text of a preview run.
     QString getTextWaitForRenderPage() const;
     // Asks, then removes a layout box of the current page ("photo" or "text";
@@ -292,7 +293,7 @@ private:
     Args m_args;
     bool m_isLoading = true;
     bool m_autoSave = false;
-    int m_previewMode = 0;
+    PreviewRun m_previewMode = PreviewRun::None;
     bool m_goOn = false;
     bool m_saving = false;
     QPointer<QDialog> m_saveDialog;

@@ -103,7 +103,7 @@ constexpr size_t kMaxPendingPreviews = 3;
 
 void ComposerScreen::callBackAddCart()
 {
-    if (m_isLoading || m_previewMode != 0)
+    if (m_isLoading || m_previewMode != PreviewRun::None)
         return;
     launch(addCartFlow(), "ComposerScreen::addCartFlow");
 }
@@ -143,16 +143,16 @@ QString ComposerScreen::getTextWaitForRenderPage() const
     const QString progress = QStringLiteral("[Pagina %1/%2 ]")
                                  .arg(DragDropComposer::indexCurrentPage + 1)
                                  .arg(DragDropComposer::listPagesComposer->size());
-    if (m_previewMode == 0)
+    if (m_previewMode == PreviewRun::None)
         return {};
-    if (m_previewMode == 1)
+    if (m_previewMode == PreviewRun::Overview)
         return QStringLiteral("Attendi un attimo, sto generando le anteprime ") + progress;
     return QStringLiteral("Preparazione carrello e controllo pagine in corso ") + progress;
 }
 
 void ComposerScreen::stopPreview()
 {
-    m_previewMode = 0;
+    m_previewMode = PreviewRun::None;
     m_lowerLayerStale = true;
     refresh();
 }
@@ -160,9 +160,9 @@ void ComposerScreen::stopPreview()
 QCoro::Task<> ComposerScreen::goToMultipleView(bool goToCart)
 {
     QPointer<ComposerScreen> self(this);
-    if (m_previewMode != 0)
+    if (m_previewMode != PreviewRun::None)
         co_return;
-    m_previewMode = goToCart ? 2 : 1;
+    m_previewMode = goToCart ? PreviewRun::Cart : PreviewRun::Overview;
     m_goOn = true;
     m_lowerLayerStale = true;
     refresh();
@@ -191,7 +191,7 @@ QCoro::Task<> ComposerScreen::goToMultipleView(bool goToCart)
             break;
         }
         reportFinished(pending, goToCart);
-        if (m_previewMode < 1) {
+        if (m_previewMode == PreviewRun::None) {
             m_goOn = false;
             continue;
         }
@@ -223,11 +223,11 @@ QCoro::Task<> ComposerScreen::goToMultipleView(bool goToCart)
             }
             // The preview is named after the page it shows: a page change
             // that did not land (a stop, a refused page) gives no preview.
-            if (m_previewMode >= 1 && DragDropComposer::indexCurrentPage == index) {
+            if (m_previewMode != PreviewRun::None && DragDropComposer::indexCurrentPage == index) {
                 const std::optional<QFuture<QString>> written = co_await renderPage();
                 if (written)
                     pending.push_back(*written);
-            } else if (m_previewMode >= 1) {
+            } else if (m_previewMode != PreviewRun::None) {
                 failure = QStringLiteral("page %1 not shown").arg(index);
             }
         } catch (const std::exception &e) {
@@ -244,9 +244,9 @@ QCoro::Task<> ComposerScreen::goToMultipleView(bool goToCart)
     co_await std::move(finishing);
     if (closed || !self || self->m_closed)
         co_return;
-    if (m_previewMode < 1)
+    if (m_previewMode == PreviewRun::None)
         m_goOn = false;
-    m_previewMode = 0;
+    m_previewMode = PreviewRun::None;
     m_lowerLayerStale = true;
     refresh();
     if (!m_goOn)

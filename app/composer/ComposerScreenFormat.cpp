@@ -38,7 +38,7 @@ QCoro::Task<> ComposerScreen::openBackChangeProduct()
     KvDataLog::SetKeyActualFunction(QStringLiteral("ComposerScreen - openBackChangeProduct()"));
     CompatibleProducts::Args a;
     a.currentId = m_args.productVariation.idProduct.value_or(0);
-    a.mode = 1;
+    a.mode = CompatibleProducts::Mode::Editor;
     a.callback = [self = QPointer<ComposerScreen>(this)](const CompatibleProductsModel &chosen) {
         if (self)
             self->launch(self->callBackChangeProduct(chosen), "ComposerScreen::callBackChangeProduct");

@@ -108,5 +108,5 @@ void ComposerScreen::refreshStyle()
         return;
     if (!m_styleHost->isPlaced())
         m_styleHost->place(m_leftPanel, m_headerBar, int(m_areas.leftPanelWidth), int(m_areas.workHeight));
-    m_styleHost->refresh(m_panel, m_previewMode != 0);
+    m_styleHost->refresh(m_panel, m_previewMode != PreviewRun::None);
 }

@@ -184,7 +184,7 @@ MultipleView::MultipleView(Args args, QWidget *parent) : QWidget(parent), m_args
     h.logoGoesHome = true;
     h.showProjects = true;
     h.showAccount = true;
-    h.mode = 0;
+    h.mode = HeaderMode::Full;
     col->addWidget(new Header(h, this));
     col->addSpacing(10);
 

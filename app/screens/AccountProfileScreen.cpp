@@ -77,7 +77,8 @@ AccountProfileScreen::AccountProfileScreen(Args, QWidget *parent) : QWidget(pare
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_header = new Header({.logoGoesHome = true, .showProjects = true, .showAccount = true, .mode = 0}, this);
+    m_header =
+        new Header({.logoGoesHome = true, .showProjects = true, .showAccount = true, .mode = HeaderMode::Full}, this);
     column->addWidget(m_header);
     column->addSpacing(10);
 

@@ -48,7 +48,8 @@ ActivePromotionsListScreen::ActivePromotionsListScreen(Args, QWidget *parent) : 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_header = new Header({.logoGoesHome = true, .showProjects = true, .showAccount = true, .mode = 0}, this);
+    m_header =
+        new Header({.logoGoesHome = true, .showProjects = true, .showAccount = true, .mode = HeaderMode::Full}, this);
     column->addWidget(m_header);
     column->addWidget(title(QStringLiteral("Promozioni"), 26, this));
     column->addWidget(title(QStringLiteral("Attiva la tua promozione"), 15, this));

@@ -329,7 +329,7 @@ QCoro::Task<> CropFillScreen::openCompatibleProducts()
     CompatibleProducts::Args args;
     args.currentId = m_args.variant.idProduct.value_or(0);
     args.ratioText = ratio;
-    args.mode = 0;
+    args.mode = CompatibleProducts::Mode::Prints;
     args.photos = m_args.photos;
     QDialog *dialog = CompatibleProducts::openDialog(this, std::move(args));
     auto *list = dialog->findChild<CompatibleProducts *>();

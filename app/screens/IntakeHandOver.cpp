@@ -66,7 +66,7 @@ QWidget *IntakeHandOver::header(QWidget *parent)
 {
     Header::Args args;
     args.logoGoesHome = true;
-    args.mode = 1;
+    args.mode = HeaderMode::LogoAndContact;
     return new Header(args, parent);
 }
 

@@ -75,7 +75,8 @@ LoginScreen::LoginScreen(Args args, QWidget *parent) : QWidget(parent), m_args(s
                                   QStringLiteral("initState"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    m_header = new Header({.logoGoesHome = true, .showProjects = true, .showAccount = false, .mode = 0}, this);
+    m_header =
+        new Header({.logoGoesHome = true, .showProjects = true, .showAccount = false, .mode = HeaderMode::Full}, this);
     column->addWidget(m_header);
 
     auto *arrowRow = new QHBoxLayout;

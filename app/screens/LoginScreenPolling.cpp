@@ -24,7 +24,8 @@ LoginScreenPolling::LoginScreenPolling(Args args, QWidget *parent) : QWidget(par
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    m_header = new Header({.logoGoesHome = true, .showProjects = true, .showAccount = false, .mode = 0}, this);
+    m_header =
+        new Header({.logoGoesHome = true, .showProjects = true, .showAccount = false, .mode = HeaderMode::Full}, this);
     column->addWidget(m_header);
 
     auto *panel = new QFrame(this);

@@ -42,7 +42,8 @@ MyOrdersListScreen::MyOrdersListScreen(Args, QWidget *parent) : QWidget(parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_header = new Header({.logoGoesHome = true, .showProjects = true, .showAccount = true, .mode = 0}, this);
+    m_header =
+        new Header({.logoGoesHome = true, .showProjects = true, .showAccount = true, .mode = HeaderMode::Full}, this);
     column->addWidget(m_header);
 
     auto *titleRow = new QHBoxLayout;

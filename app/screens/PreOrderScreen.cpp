@@ -95,7 +95,7 @@ void PreOrderScreen::build()
     header.logoGoesHome = true;
     header.showProjects = true;
     header.showAccount = true;
-    header.mode = 3;
+    header.mode = HeaderMode::Cart;
     m_root->addWidget(new Header(header, this));
 
     // The header bar takes the top; the content below is 95 % of the width.

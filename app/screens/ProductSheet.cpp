@@ -73,7 +73,7 @@ ProductSheet::ProductSheet(Args args, QWidget *parent) : QWidget(parent), m_args
 {
     setObjectName(QStringLiteral("ProductSheet"));
 
-    auto *column = ShopHandOver::screenColumn(this, 0);
+    auto *column = ShopHandOver::screenColumn(this, HeaderMode::Full);
     column->setSpacing(8);
     column->addWidget(new BreadCrumpKv({QStringLiteral("Scheda prodotto"), KvRoutes::productSheet}, this));
     m_body = new QStackedWidget(this);

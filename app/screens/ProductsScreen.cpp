@@ -54,7 +54,7 @@ ProductsScreen::ProductsScreen(Args args, QWidget *parent) : QWidget(parent), m_
 {
     setObjectName(QStringLiteral("ProductsScreen"));
 
-    m_column = ShopHandOver::screenColumn(this, 0);
+    m_column = ShopHandOver::screenColumn(this, HeaderMode::Full);
     m_column->setSpacing(8);
 
     // Set-up: the trail, the list shown first and the stored route values.

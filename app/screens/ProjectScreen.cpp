@@ -92,7 +92,8 @@ void ProjectScreen::build()
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_header = new Header({.logoGoesHome = true, .showProjects = false, .showAccount = true, .mode = 0}, this);
+    m_header =
+        new Header({.logoGoesHome = true, .showProjects = false, .showAccount = true, .mode = HeaderMode::Full}, this);
     column->addWidget(m_header);
 
     m_titleRow = new QWidget(this);

@@ -40,7 +40,8 @@ PromotionsScreen::PromotionsScreen(Args args, QWidget *parent) : QWidget(parent)
         column->addStretch(1);
         return;
     }
-    m_header = new Header({.logoGoesHome = true, .showProjects = true, .showAccount = true, .mode = 0}, this);
+    m_header =
+        new Header({.logoGoesHome = true, .showProjects = true, .showAccount = true, .mode = HeaderMode::Full}, this);
     column->addWidget(m_header);
     column->addWidget(new BreadCrumpKv({QStringLiteral("Promozioni"), KvRoutes::promotionsScreen}, this));
     column->addSpacing(20);

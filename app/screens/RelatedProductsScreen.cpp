@@ -23,7 +23,7 @@ const QString RelatedProductsScreen::title = QStringLiteral("Accessori abbinati"
 RelatedProductsScreen::RelatedProductsScreen(Args args, QWidget *parent) : QWidget(parent), m_args(std::move(args))
 {
     setObjectName(QStringLiteral("RelatedProductsScreen"));
-    auto *column = ShopHandOver::screenColumn(this, 1);
+    auto *column = ShopHandOver::screenColumn(this, HeaderMode::LogoAndContact);
 
     auto *row = new QHBoxLayout;
     row->setContentsMargins(24, 0, 24, 24);

@@ -207,7 +207,7 @@ void SendPhotosScreen::build()
     root->setSpacing(0);
     Header::Args header;
     header.logoGoesHome = false;
-    header.mode = 1;
+    header.mode = HeaderMode::LogoAndContact;
     root->addWidget(new Header(header, this));
 
     auto *content = new QWidget(this);

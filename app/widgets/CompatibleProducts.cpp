@@ -120,12 +120,12 @@ void CompatibleProducts::refresh()
 QCoro::Task<> CompatibleProducts::getCompatibleProducts()
 {
     QPointer<CompatibleProducts> self(this);
-    const qint64 mode = m_args.mode;
+    const Mode mode = m_args.mode;
     const qint64 currentId = m_args.currentId;
     const QString ratio = m_args.ratioText;
     std::vector<CompatibleProductsModel> reply;
     try {
-        reply = co_await EndpointCall::doGetCompatibleProducts(mode, currentId, ratio);
+        reply = co_await EndpointCall::doGetCompatibleProducts(qint64(mode), currentId, ratio);
     } catch (...) {
         KvDataLog::start(KvDataLog::CodeLogError_CompatibleProducts,
                          QStringLiteral("Eccezione dialog cambio formato  - Error: ") + kvCurrentErrorText()
@@ -147,16 +147,17 @@ QCoro::Task<> CompatibleProducts::getCompatibleProducts()
         card->setFixedSize(kCompatibleProductsCardWidth, kCompatibleProductsCardWidth / 6);
         QFont f = card->font();
         f.setBold(true);
-        f.setPointSizeF(mode == 0 ? 12 : 10);
+        f.setPointSizeF(mode == Mode::Prints ? 12 : 10);
         card->setFont(f);
-        card->setStyleSheet(mode == 0 ? QStringLiteral("QPushButton { background: white; border: 1px solid #DDDDDD;"
-                                                       " border-radius: 5px; color: #3D3D3D; }"
-                                                       "QPushButton:hover { border-color: #FF6600; }")
-                                      : QStringLiteral("QPushButton { background: #EEEEEE; border: none;"
-                                                       " border-bottom: 3px solid #CFCFCF; border-radius: 10px;"
-                                                       " color: #3D3D3D; }"));
+        card->setStyleSheet(mode == Mode::Prints
+                                ? QStringLiteral("QPushButton { background: white; border: 1px solid #DDDDDD;"
+                                                 " border-radius: 5px; color: #3D3D3D; }"
+                                                 "QPushButton:hover { border-color: #FF6600; }")
+                                : QStringLiteral("QPushButton { background: #EEEEEE; border: none;"
+                                                 " border-bottom: 3px solid #CFCFCF; border-radius: 10px;"
+                                                 " color: #3D3D3D; }"));
         connect(card, &QPushButton::clicked, this, [this, record] {
-            if (m_args.mode == 0)
+            if (m_args.mode == Mode::Prints)
                 kvLaunch(getButtonProduct(record), "CompatibleProducts::getButtonProduct");
             else
                 getButtonChangeProduct(record);

@@ -35,16 +35,20 @@ public:
 };
 
 // The print formats compatible with the user's photos, without the one in
-// use. Mode 0 (prints screen): a choice moves the stored prints line and the
-// photos to the chosen format and opens the prints screen for it. Mode 1
-// (editor): a choice goes to the callback.
+// use. On the prints screen a choice moves the stored prints line and the
+// photos to the chosen format and opens the prints screen for it; in the
+// editor a choice goes to the callback.
 class CompatibleProducts : public QWidget {
     Q_OBJECT
 public:
+    // Where the list is opened; the lab is asked with the value as its
+    // product type.
+    enum class Mode : qint64 { Prints = 0, Editor = 1 };
+
     struct Args {
         qint64 currentId = 0;
         QString ratioText;
-        qint64 mode = 0;
+        Mode mode = Mode::Prints;
         std::function<void(const CompatibleProductsModel &)> callback;
         KvPhotoListPtr photos = std::make_shared<KvPhotoList>();
     };

@@ -394,14 +394,14 @@ TEST_F(CartHandOverTest, StopInTheMiddleBuildsNoArchive)
         finished = true;
     }(editor, done));
     ASSERT_TRUE(QTest::qWaitFor([&] { return pagePreviews(previews).size() >= 2; }, kvWaitLimitMs));
-    EXPECT_EQ(editor->previewMode(), 2);
+    EXPECT_EQ(editor->previewMode(), PreviewRun::Cart);
     auto *stop = editor->findChild<AppButton *>(QStringLiteral("stopPreview"));
     ASSERT_TRUE(stop && stop->isVisible());
     EXPECT_EQ(stop->labelView()->label()->text(), QStringLiteral("Torna al composer"));
     editor->stopPreview();
     ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kvWaitLimitMs));
     KvDelay::setScale(0);
-    EXPECT_EQ(editor->previewMode(), 0);
+    EXPECT_EQ(editor->previewMode(), PreviewRun::None);
     EXPECT_LT(pagePreviews(previews).size(), visiblePageNames().size());
     EXPECT_FALSE(QFileInfo::exists(archivePath(ConstantsKv::PathDocumentsStorage, folder)));
     EXPECT_EQ(w.navigator->top(), editor);

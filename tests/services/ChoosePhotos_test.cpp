@@ -215,11 +215,11 @@ TEST_F(ChoosePhotosTest, CompositionChoiceHasItsHeaderAddsPhotosAndCountsThemOnR
     nav->push(choice);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !choice->isLoading(); }, kvWaitLimitMs));
 
-    // The app header in mode 0 above a panel sized from the window, also
+    // The full app header above a panel sized from the window, also
     // when the window changes.
     auto *header = choice->findChild<Header *>();
     ASSERT_NE(header, nullptr);
-    EXPECT_EQ(header->args().mode, 0);
+    EXPECT_EQ(header->args().mode, HeaderMode::Full);
     EXPECT_EQ(choice->panel()->size(), QSize(800, 490));
     nav->resize(1200, 900);
     EXPECT_TRUE(QTest::qWaitFor([&] { return choice->panel()->size() == QSize(960, 630); }, kvWaitLimitMs))

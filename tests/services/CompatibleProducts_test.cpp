@@ -59,7 +59,7 @@ TEST_F(CompatibleProductsTest, ListWithoutTheFormatInUseAndTheEditorsChoice)
     std::optional<CompatibleProductsModel> chosen;
     CompatibleProducts::Args args;
     args.currentId = 2011;
-    args.mode = 1;
+    args.mode = CompatibleProducts::Mode::Editor;
     args.callback = [&](const CompatibleProductsModel &m) { chosen = m; };
     lab->script(
         "get_compatible_products",
@@ -123,7 +123,7 @@ TEST_F(CompatibleProductsTest, PrintsModeMovesTheStoredLineToTheChosenFormat)
 
     CompatibleProducts::Args args;
     args.currentId = 2011;
-    args.mode = 0;
+    args.mode = CompatibleProducts::Mode::Prints;
     args.photos = photos;
     CompatibleProducts list(args);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !list.isLoading(); }, kvWaitLimitMs));

@@ -54,21 +54,23 @@ protected:
 TEST_F(HeaderTest, ModesAndFirstStartDecideWhichAreasShow)
 {
     struct Case {
-        int mode;
+        HeaderMode mode;
         bool firstStart;
         bool products, projects, right, accountButton, addToCart, cart;
     };
     const Case cases[] = {
-        {0, false, true, true, true, true, false, true},     {7, false, true, true, true, true, false, true},
-        {1, false, false, false, true, false, false, false}, {2, false, false, false, true, false, true, false},
-        {3, false, true, true, true, true, false, false},    {0, true, true, true, false, false, false, false},
-        {2, true, false, false, false, false, false, false},
+        {HeaderMode::Full, false, true, true, true, true, false, true},
+        {HeaderMode::LogoAndContact, false, false, false, true, false, false, false},
+        {HeaderMode::Editor, false, false, false, true, false, true, false},
+        {HeaderMode::Cart, false, true, true, true, true, false, false},
+        {HeaderMode::Full, true, true, true, false, false, false, false},
+        {HeaderMode::Editor, true, false, false, false, false, false, false},
     };
     for (const Case &c : cases) {
         ConstantsKv::isFirstStart = c.firstStart;
         Header *h = makeHeader({.mode = c.mode});
         settle(h);
-        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " first start " << c.firstStart);
+        SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << " first start " << c.firstStart);
         EXPECT_EQ(h->productsMenu()->isVisibleTo(h), c.products);
         EXPECT_EQ(h->projectsButton()->isVisibleTo(h), c.projects);
         EXPECT_TRUE(h->contactButton()->isVisibleTo(h));
@@ -142,7 +144,7 @@ TEST_F(HeaderTest, LogoTapFollowsModeAndSavedFlagDoubleTapShowsVersion)
     EXPECT_EQ(dialogs(), QStringList{QStringLiteral("Versione software")});
     kvscreen::closeDialogs(window.get());
 
-    Header *mode1 = makeHeader({.mode = 1});
+    Header *mode1 = makeHeader({.mode = HeaderMode::LogoAndContact});
     mode1->onLogoTap();
     EXPECT_TRUE(dialogs().isEmpty());
 

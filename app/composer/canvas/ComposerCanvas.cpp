@@ -264,7 +264,7 @@ void ComposerCanvas::setContext(const Context &context)
 {
     m_context = context;
     const PageFit &f = context.fit;
-    const bool preview = context.previewMode != 0;
+    const bool preview = context.previewMode != PreviewRun::None;
     const double offX = preview ? 0 : f.pageOffsetX;
     const double offY = preview ? 0 : f.pageOffsetY;
     const double areaW = preview ? f.wPage : context.areaWidth;
@@ -292,7 +292,7 @@ void ComposerCanvas::updatePageChrome()
     const double w = f.wPage, h = f.hPage;
     QSet<QString> keep;
 
-    if (m_context.previewMode == 0 && (f.marginBandWidth != 0 || f.marginBandHeight != 0)) {
+    if (m_context.previewMode == PreviewRun::None && (f.marginBandWidth != 0 || f.marginBandHeight != 0)) {
         keep << QStringLiteral("margin");
         ComposerCanvasItem *item = ensureItem(m_chrome, QStringLiteral("margin"));
         item->setZValue(MarginBand);
@@ -318,7 +318,7 @@ void ComposerCanvas::updatePageChrome()
                              p.drawRect(inner.adjusted(4.5, 4.5, -4.5, -4.5));
                          });
     }
-    if (m_context.previewMode == 0 && f.spineWidth > 0) {
+    if (m_context.previewMode == PreviewRun::None && f.spineWidth > 0) {
         keep << QStringLiteral("spine");
         ComposerCanvasItem *item = ensureItem(m_chrome, QStringLiteral("spine"));
         item->setZValue(SpineBand);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "composer/ComposerGeometry.h"
+#include "composer/PreviewRun.h"
 #include "composer/models/ElmentDimension.h"
 #include "composer/models/modelsDesign/LineItem.h"
 #include "composer/models/modelsDesign/SubThemeDetails.h"
@@ -92,7 +93,7 @@ public:
         PageFit fit;
         double areaWidth = 0;
         double areaHeight = 0;
-        int previewMode = 0;
+        PreviewRun previewMode = PreviewRun::None;
         int valueSelected_BG = 0;
         std::optional<std::vector<SubThemeDetails>> selectedSubThemes;
         qint64 doNotWizardTema = 0;

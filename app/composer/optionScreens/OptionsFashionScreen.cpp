@@ -110,7 +110,7 @@ void GarmentPreview::paintEvent(QPaintEvent *)
 OptionsFashionScreen::OptionsFashionScreen(Args args, QWidget *parent) : QWidget(parent), m_args(std::move(args))
 {
     setObjectName(QStringLiteral("OptionsFashionScreen"));
-    auto *column = ShopHandOver::screenColumn(this, 0);
+    auto *column = ShopHandOver::screenColumn(this, HeaderMode::Full);
     column->setSpacing(8);
 
     auto *titleRow = new QHBoxLayout;

@@ -45,7 +45,7 @@ OptionsProductScreen::OptionsProductScreen(Args args, Kind kind, QWidget *parent
     : QWidget(parent), m_args(std::move(args)), m_kind(kind)
 {
     setObjectName(QStringLiteral("OptionsProductScreen"));
-    auto *column = ShopHandOver::screenColumn(this, 1);
+    auto *column = ShopHandOver::screenColumn(this, HeaderMode::LogoAndContact);
     column->setSpacing(12);
     auto *title = ShopWidgets::label(m_args.product.description.value_or(QString()), 24, QFont::Bold, this);
     title->setObjectName(QStringLiteral("optionsTitle"));

@@ -42,7 +42,7 @@ OptionsProfessionalScreen::OptionsProfessionalScreen(Args args, QWidget *parent)
     StaticBreadCrumpManager::categoryModel = m_args.category;
     StaticBreadCrumpManager::product = m_args.product;
 
-    auto *column = ShopHandOver::screenColumn(this, 0);
+    auto *column = ShopHandOver::screenColumn(this, HeaderMode::Full);
     column->addWidget(new BreadCrumpKv({QStringLiteral("Opzioni"), KvRoutes::optionsProfessional}, this));
 
     m_body = new QStackedWidget(this);

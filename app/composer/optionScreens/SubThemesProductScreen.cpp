@@ -18,7 +18,7 @@ SubThemesProductScreen::SubThemesProductScreen(Args args, QWidget *parent)
     : QWidget(parent), m_args(std::move(args)), m_selection(m_args.theme)
 {
     setObjectName(QStringLiteral("SubThemesProductScreen"));
-    auto *column = ShopHandOver::screenColumn(this, 0, QColor(0xF2, 0xF2, 0xF2));
+    auto *column = ShopHandOver::screenColumn(this, HeaderMode::Full, QColor(0xF2, 0xF2, 0xF2));
 
     auto *head = new QHBoxLayout;
     head->setContentsMargins(20, 0, 20, 0);

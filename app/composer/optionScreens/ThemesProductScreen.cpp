@@ -29,7 +29,7 @@ const QString ThemesProductScreen::unexpectedText = QStringLiteral(
 ThemesProductScreen::ThemesProductScreen(Args args, QWidget *parent) : QWidget(parent), m_args(std::move(args))
 {
     setObjectName(QStringLiteral("ThemesProductScreen"));
-    auto *column = ShopHandOver::screenColumn(this, 0);
+    auto *column = ShopHandOver::screenColumn(this, HeaderMode::Full);
 
     m_body = new QStackedWidget(this);
     auto *loading = new QWidget(m_body);

@@ -235,9 +235,9 @@ ComposerPreviewBar::ComposerPreviewBar(int height, QWidget *parent) : QWidget(pa
     row->addWidget(m_stop);
 }
 
-void ComposerPreviewBar::refresh(const QString &progress, int mode)
+void ComposerPreviewBar::refresh(const QString &progress, PreviewRun run)
 {
     m_progress->setText(progress);
-    m_stop->labelView()->label()->setText(mode == 1 ? QStringLiteral("Annulla Anteprima")
-                                                    : QStringLiteral("Torna al composer"));
+    m_stop->labelView()->label()->setText(run == PreviewRun::Overview ? QStringLiteral("Annulla Anteprima")
+                                                                      : QStringLiteral("Torna al composer"));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "composer/ComposerGeometry.h"
+#include "composer/PreviewRun.h"
 
 #include <QWidget>
 
@@ -66,8 +67,7 @@ class ComposerPreviewBar : public QWidget {
 public:
     ComposerPreviewBar(int height, QWidget *parent = nullptr);
 
-    // `mode` 1: previews before the overview; otherwise before the cart.
-    void refresh(const QString &progress, int mode);
+    void refresh(const QString &progress, PreviewRun run);
 
 Q_SIGNALS:
     void stopRequested();

@@ -104,7 +104,8 @@ void Home::build()
     column->setSpacing(0);
     column->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 
-    m_header = new Header({.logoGoesHome = false, .showProjects = true, .showAccount = true, .mode = 0}, m_column);
+    m_header = new Header({.logoGoesHome = false, .showProjects = true, .showAccount = true, .mode = HeaderMode::Full},
+                          m_column);
     column->addWidget(m_header);
     column->addWidget(gap(m_column, 10));
     m_menuSpace = gap(m_column, 50);

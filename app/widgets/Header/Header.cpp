@@ -75,18 +75,19 @@ void HeaderLogo::mouseDoubleClickEvent(QMouseEvent *event)
 
 // --- header -----------------------------------------------------------------
 
-Header::Visibility Header::visibilityFor(int mode)
+Header::Visibility Header::visibilityFor(HeaderMode mode)
 {
     switch (mode) {
-    case 1:
+    case HeaderMode::LogoAndContact:
         return {false, false, false, false, false, false};
-    case 2:
+    case HeaderMode::Editor:
         return {false, false, false, true, false, true};
-    case 3:
+    case HeaderMode::Cart:
         return {true, true, true, false, false, true};
-    default:
-        return {true, true, true, false, true, true};
+    case HeaderMode::Full:
+        break;
     }
+    return {true, true, true, false, true, true};
 }
 
 QString Header::displayName(const QString &name)

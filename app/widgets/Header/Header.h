@@ -1,6 +1,7 @@
 #pragma once
 
 #include "composer/models/modelsDesign/SortOptions.h"
+#include "widgets/Header/HeaderMode.h"
 
 #include <QCoro/QCoroTask>
 #include <QLabel>
@@ -25,7 +26,7 @@ class QToolButton;
 // screen's own view, "Aggiungi al carrello" and the cart. A screen builds it
 // with its flags and mode and places it at its top:
 //
-//     layout->addWidget(new Header({.logoGoesHome = true, .mode = 3}, this));
+//     layout->addWidget(new Header({.logoGoesHome = true, .mode = HeaderMode::Cart}, this));
 //
 // Every new header works out the process-wide logged-in flag again.
 class Header : public QWidget {
@@ -35,9 +36,7 @@ public:
         bool logoGoesHome = true;
         bool showProjects = true;
         bool showAccount = true;
-        // 0 full bar, 1 logo and contact only, 2 editor (add to cart), 3 cart
-        // screen (no cart button); other values count as 0.
-        int mode = 0;
+        HeaderMode mode = HeaderMode::Full;
         // Placed right after the logo, and in the right area after the
         // account area; the header takes them over.
         QWidget *extraLeft = nullptr;
@@ -54,7 +53,7 @@ public:
         bool logoTap = true;
         bool operator==(const Visibility &) const = default;
     };
-    static Visibility visibilityFor(int mode);
+    static Visibility visibilityFor(HeaderMode mode);
 
     static inline const QStringList contactReasonTexts = {QStringLiteral("Segnalazione errori"),
                                                           QStringLiteral("Richiesta informazioni"),
@@ -107,7 +106,7 @@ public:
     static QString displayName(const QString &name);
 
 Q_SIGNALS:
-    // "Aggiungi al carrello" was pressed (mode 2).
+    // "Aggiungi al carrello" was pressed (the editor's bar).
     void addToCartRequested();
 
 protected:

@@ -22,7 +22,7 @@ void ShopHandOver::openCart(QWidget *from, ModelItemPreOrderPtr line)
     KvOpen::cart(from, std::move(line));
 }
 
-QWidget *ShopHandOver::header(QWidget *parent, int mode)
+QWidget *ShopHandOver::header(QWidget *parent, HeaderMode mode)
 {
     Header::Args args;
     args.logoGoesHome = true;
@@ -32,7 +32,7 @@ QWidget *ShopHandOver::header(QWidget *parent, int mode)
     return new Header(args, parent);
 }
 
-QVBoxLayout *ShopHandOver::screenColumn(QWidget *screen, int headerMode, const QColor &ground)
+QVBoxLayout *ShopHandOver::screenColumn(QWidget *screen, HeaderMode headerMode, const QColor &ground)
 {
     paintGround(screen, ground);
     auto *column = new QVBoxLayout(screen);

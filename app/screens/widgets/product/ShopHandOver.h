@@ -2,6 +2,7 @@
 
 #include "screens/IntakeHandOver.h"
 #include "screens/widgets/preorder/ModelItemPreOrder.h"
+#include "widgets/Header/HeaderMode.h"
 
 #include <QColor>
 #include <QString>
@@ -29,9 +30,9 @@ public:
     static void paintGround(QWidget *screen, const QColor &ground = Qt::white);
     // A shop screen's frame: its ground, and a column that starts with the
     // top bar (mode as the header takes it).
-    static class QVBoxLayout *screenColumn(QWidget *screen, int headerMode, const QColor &ground = Qt::white);
+    static class QVBoxLayout *screenColumn(QWidget *screen, HeaderMode headerMode, const QColor &ground = Qt::white);
     // The bar at the top of a shop screen (mode as the header takes it).
-    static QWidget *header(QWidget *parent, int mode);
+    static QWidget *header(QWidget *parent, HeaderMode mode);
 
     // The title of a failed wait on the backend.
     static const QString failureTitle;
