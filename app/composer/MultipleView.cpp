@@ -292,13 +292,8 @@ QCoro::Task<> MultipleView::movePage(qint64 source, qint64 target)
 {
     switch (composerpages::moveRefusal(*DragDropComposer::listPagesComposer, source, target)) {
     case composerpages::MoveRefusal::OntoCover:
-        qDebug().noquote() << "NON puoi mettere questa pagina al posto della copertina";
-        co_return;
     case composerpages::MoveRefusal::OntoItself:
-        qDebug().noquote() << "NON puoi mettere la pagina su se stessa";
-        co_return;
     case composerpages::MoveRefusal::CoverMoved:
-        qDebug().noquote() << "NON puoi mettere la copertina pasina al posto della pagina";
         co_return;
     case composerpages::MoveRefusal::None:
         break;

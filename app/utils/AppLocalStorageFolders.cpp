@@ -73,7 +73,7 @@ void AppLocalStorage::removeStaleStoreTemporaries(const QDateTime &runStart)
         if (!KvFiles::isAtomicWriteTemporary(file.fileName()) || file.isSymLink())
             continue;
         if (file.lastModified() < runStart && QFile::remove(file.absoluteFilePath()))
-            qDebug().noquote() << "Removed a temporary file left by an interrupted write:" << file.fileName();
+            qInfo().noquote() << "Removed a temporary file left by an interrupted write:" << file.fileName();
     }
 }
 

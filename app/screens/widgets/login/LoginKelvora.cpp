@@ -433,9 +433,7 @@ QCoro::Task<> LoginKelvora::doCheckAcountExists()
             StaticClass::kvMessageDialog(this, checkEmailTitle, checkEmailText);
             co_return;
         }
-        const int next = outcome == 0 ? 3 : 2;
-        qDebug().noquote() << "doCheckAcountExists: " << outcome << " - _newStep: " << next;
-        m_state.step = next;
+        m_state.step = outcome == 0 ? 3 : 2;
         refresh();
     } catch (...) {
         qWarning().noquote() << "doCheckAcountExists:" << KvDataLog::redact(kvCurrentErrorText());
