@@ -4,6 +4,7 @@
 #include "screens/IntakeHandOver.h"
 #include "screens/KvOpen.h"
 #include "screens/widgets/common/AppButton.h"
+#include "theme/AppColors.h"
 #include "utils/KvAsync.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvError.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-const QColor kOrange = QColor::fromRgba(0xFFFF6600);
+const QColor kOrange = AppColors::color(AppColors::accent);
 
 QLabel *text(const QString &value, int size, bool bold, const QColor &color = QColor(0x21, 0x21, 0x21))
 {
@@ -73,12 +74,12 @@ protected:
 private:
     void setHover(bool on)
     {
-        const QString border = on || m_accentLead ? QStringLiteral("#ff6600") : QStringLiteral("#d6d6d6");
+        const QString accent = AppColors::css(kOrange);
+        const QString border = on || m_accentLead ? accent : QStringLiteral("#d6d6d6");
         setStyleSheet(QStringLiteral("ChoiceTile, QFrame { background: %1; border: 2px solid %2; border-radius: 8px; }")
-                          .arg(on ? QStringLiteral("#ff6600") : QStringLiteral("white"), border));
+                          .arg(on ? accent : QStringLiteral("white"), border));
         const QString base = on ? QStringLiteral("white") : QStringLiteral("#212121");
-        const QString lead =
-            on ? QStringLiteral("white") : (m_accentLead ? QStringLiteral("#ff6600") : QStringLiteral("#212121"));
+        const QString lead = on ? QStringLiteral("white") : (m_accentLead ? accent : QStringLiteral("#212121"));
         for (auto [label, color] : {std::pair{m_title, base}, std::pair{m_lead, lead}, std::pair{m_body, base}})
             label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(color));
     }
@@ -151,8 +152,8 @@ ChooseComposerType::ChooseComposerType(Args args, QWidget *parent) : QWidget(par
     const QString description = m_args.product.description.value_or(QString()).isEmpty() ? QStringLiteral("prodotto")
                                                                                          : *m_args.product.description;
     auto *how = new QLabel(QStringLiteral("<span style='font-size:26px'>Come vuoi creare il tuo </span><span "
-                                          "style='font-size:26px; color:#ff6600'>%1</span>")
-                               .arg(description.toHtmlEscaped()));
+                                          "style='font-size:26px; color:%1'>%2</span>")
+                               .arg(kOrange.name(), description.toHtmlEscaped()));
     how->setAlignment(Qt::AlignCenter);
     col->addWidget(how);
     col->addSpacing(20);

@@ -11,6 +11,7 @@
 #include "composer/widgets/LayoutManagement.h"
 #include "config/ConstantsKv.h"
 #include "screens/widgets/common/AppButton.h"
+#include "theme/AppColors.h"
 #include "utils/KvChanges.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvFiles.h"
@@ -394,7 +395,7 @@ void ComposerScreen::callBackZommPhotoInPanel(const KvPhoto &photo)
     tf.setPixelSize(22);
     tf.setBold(true);
     title->setFont(tf);
-    title->setStyleSheet(QStringLiteral("color: #FF6600;"));
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::css(AppColors::color(AppColors::accent))));
     title->setAlignment(Qt::AlignCenter);
     col->addWidget(title);
 

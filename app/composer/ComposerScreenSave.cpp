@@ -6,6 +6,7 @@
 #include "composer/DragDropComposer.h"
 #include "composer/StaticFunctionComposer.h"
 #include "screens/widgets/common/AppButton.h"
+#include "theme/AppColors.h"
 #include "utils/KvAsync.h"
 #include "utils/KvChanges.h"
 #include "utils/KvDataLog.h"
@@ -98,7 +99,7 @@ void ComposerScreen::openSaveDialog()
     tf.setPixelSize(24);
     tf.setBold(true);
     title->setFont(tf);
-    title->setStyleSheet(QStringLiteral("color: #FF6600;"));
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::css(AppColors::color(AppColors::accent))));
     col->addWidget(title);
     auto *caption = new QLabel(QStringLiteral("Scrivi il nome del progetto"), dialog);
     col->addWidget(caption);

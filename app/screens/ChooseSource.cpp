@@ -4,6 +4,7 @@
 #include "screens/widgets/common/AppButton.h"
 #include "screens/widgets/common/AppTypographyWidget.h"
 #include "screens/widgets/crop_fill/IntakeIcons.h"
+#include "theme/AppColors.h"
 #include "theme/KvAssets.h"
 #include "utils/StaticClass.h"
 #include "widgets/KvWindowMetrics.h"
@@ -87,10 +88,12 @@ void ChooseSource::build()
     tile->setIconSize(QSize(100, 100));
     tile->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     tile->setCursor(Qt::PointingHandCursor);
-    tile->setStyleSheet(QStringLiteral(
-        "QToolButton { background: white; border: 1px solid #E0E0E0; border-radius: 12px; padding: 18px 28px;"
-        " font-size: 16px; color: #3D3D3D; }"
-        "QToolButton:hover { border: 2px solid #FF6600; }"));
+    tile->setStyleSheet(
+        QStringLiteral(
+            "QToolButton { background: white; border: 1px solid #E0E0E0; border-radius: 12px; padding: 18px 28px;"
+            " font-size: 16px; color: #3D3D3D; }"
+            "QToolButton:hover { border: 2px solid %1; }")
+            .arg(AppColors::css(AppColors::color(AppColors::accent))));
     connect(tile, &QToolButton::clicked, this, &ChooseSource::openMyDevice);
     m_myDevice = tile;
     panel->addWidget(tile, 0, Qt::AlignHCenter);

@@ -295,7 +295,8 @@ void SendPhotosScreen::build()
     m_bar->setTextVisible(false);
     m_bar->setFixedHeight(12);
     m_bar->setStyleSheet(QStringLiteral("QProgressBar { background: #E0E0E0; border: none; border-radius: 6px; }"
-                                        "QProgressBar::chunk { background: #FF6600; border-radius: 6px; }"));
+                                        "QProgressBar::chunk { background: %1; border-radius: 6px; }")
+                             .arg(AppColors::css(AppColors::color(AppColors::accent))));
     box->addWidget(m_bar, 0, Qt::AlignHCenter);
     column->addWidget(m_progressBox);
 }

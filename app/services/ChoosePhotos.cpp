@@ -5,6 +5,7 @@
 #include "screens/widgets/common/AppButton.h"
 #include "screens/widgets/common/AppTypographyWidget.h"
 #include "services/KvPhotoImport.h"
+#include "theme/AppColors.h"
 #include "utils/AppLocalStorage.h"
 #include "utils/KvAsync.h"
 #include "utils/KvDataLog.h"
@@ -130,7 +131,8 @@ void ChoosePhotos::build()
     m_bar->setTextVisible(false);
     m_bar->setFixedHeight(10);
     m_bar->setStyleSheet(QStringLiteral("QProgressBar { background: #EDEDED; border: none; border-radius: 5px; }"
-                                        "QProgressBar::chunk { background: #FF6600; border-radius: 5px; }"));
+                                        "QProgressBar::chunk { background: %1; border-radius: 5px; }")
+                             .arg(AppColors::css(AppColors::color(AppColors::accent))));
     progress->addWidget(m_bar);
     layout->addWidget(m_progressBox, 0, Qt::AlignHCenter);
     layout->addStretch(1);

@@ -152,7 +152,8 @@ QCoro::Task<> CompatibleProducts::getCompatibleProducts()
         card->setStyleSheet(mode == Mode::Prints
                                 ? QStringLiteral("QPushButton { background: white; border: 1px solid #DDDDDD;"
                                                  " border-radius: 5px; color: #3D3D3D; }"
-                                                 "QPushButton:hover { border-color: #FF6600; }")
+                                                 "QPushButton:hover { border-color: %1; }")
+                                      .arg(AppColors::css(AppColors::color(AppColors::accent)))
                                 : QStringLiteral("QPushButton { background: #EEEEEE; border: none;"
                                                  " border-bottom: 3px solid #CFCFCF; border-radius: 10px;"
                                                  " color: #3D3D3D; }"));

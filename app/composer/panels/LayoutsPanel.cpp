@@ -3,6 +3,7 @@
 #include "composer/panels/PanelImages.h"
 #include "composer/panels/PanelTile.h"
 #include "screens/widgets/common/AppButton.h"
+#include "theme/AppColors.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -62,7 +63,7 @@ void LayoutsPanel::rebuild()
         o.width = 80;
         o.height = 30;
         o.fontSize = 12;
-        o.bgColor = m_controller.family() == family ? QColor(0xFF, 0x66, 0x00) : QColor(0xC8, 0xC8, 0xC8);
+        o.bgColor = m_controller.family() == family ? AppColors::color(AppColors::accent) : QColor(0xC8, 0xC8, 0xC8);
         auto *b = new AppButton(
             [this, family] {
                 m_controller.chooseFamily(family);

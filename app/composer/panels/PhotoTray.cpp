@@ -3,6 +3,7 @@
 #include "composer/ComposerMime.h"
 #include "composer/canvas/ComposerIcons.h"
 #include "composer/panels/PanelImages.h"
+#include "theme/AppColors.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -220,7 +221,7 @@ void PhotoTrayDelegate::paintTile(QPainter &p, const QRect &tile, const KvPhoto 
         panelimages::icon(QStringLiteral("info")).paint(&p, info.adjusted(4, 4, -4, -4));
         const QRect badge = phototray::badgeRect(tile);
         if (uses > 0) {
-            circle(badge, QColor(0xFF, 0x66, 0x00));
+            circle(badge, AppColors::color(AppColors::accent));
             QFont f = p.font();
             f.setBold(true);
             f.setPixelSize(11);

@@ -3,6 +3,7 @@
 #include "composer/DragDropComposer.h"
 #include "composer/stylePanels/StylePanelsCommon.h"
 #include "screens/widgets/common/AppButton.h"
+#include "theme/AppColors.h"
 #include "utils/KvFilter.h"
 
 #include <QFutureWatcher>
@@ -22,7 +23,7 @@
 
 namespace {
 
-const QColor kFiltersDialogOrange = QColor::fromRgba(0xFFFF6600);
+const QColor kFiltersDialogOrange = AppColors::color(AppColors::accent);
 const QColor kGrey = QColor::fromRgba(0xFF666666);
 
 QLabel *title(const QString &text, QWidget *parent)

@@ -24,7 +24,7 @@
 namespace {
 
 const QColor kEdge = QColor::fromRgba(0xFFC8C8C8);
-const QColor kColorPickerOrange = QColor::fromRgba(0xFFFF6600);
+const QColor kColorPickerOrange = AppColors::color(AppColors::accent);
 const QColor kText = QColor::fromRgba(0xFF212121);
 
 // One colour to pick: a rounded box with an orange ring while it is the
@@ -302,10 +302,11 @@ KvColorPickerDialog::KvColorPickerDialog(const QColor &initial, QWidget *context
     auto *tabs = new QHBoxLayout();
     tabs->setSpacing(0);
     auto *group = new QButtonGroup(this);
-    const QString tabStyle = QStringLiteral(
-        "QPushButton { border: none; border-bottom: 2px solid #E0E0E0; color: #757575; font-size: 14px;"
-        " padding: 6px; background: transparent; }"
-        "QPushButton:checked { border-bottom: 3px solid #FF6600; color: #FF6600; font-weight: bold; }");
+    const QString tabStyle =
+        QStringLiteral("QPushButton { border: none; border-bottom: 2px solid #E0E0E0; color: #757575; font-size: 14px;"
+                       " padding: 6px; background: transparent; }"
+                       "QPushButton:checked { border-bottom: 3px solid %1; color: %1; font-weight: bold; }")
+            .arg(AppColors::css(kColorPickerOrange));
     for (int i = 0; i < 2; ++i) {
         auto *tab = new QPushButton(i == 0 ? primaryPage : customPage, card());
         tab->setCheckable(true);

@@ -3,6 +3,7 @@
 #include "composer/stylePanels/KvElementPropertiesController.h"
 #include "composer/stylePanels/StyleIcons.h"
 #include "composer/stylePanels/StylePanelsCommon.h"
+#include "theme/AppColors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,7 +27,8 @@ QToolButton *getButton(const QString &icon, const QString &tip, QWidget *parent)
     b->setFocusPolicy(Qt::NoFocus);
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid #C8C8C8; border-radius: 12px; background: white; }"
-                                    "QToolButton:hover { border-color: #FF6600; }"));
+                                    "QToolButton:hover { border-color: %1; }")
+                         .arg(AppColors::css(AppColors::color(AppColors::accent))));
     return b;
 }
 

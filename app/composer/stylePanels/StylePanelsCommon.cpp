@@ -1,4 +1,5 @@
 #include "composer/stylePanels/StylePanelsCommon.h"
+#include "theme/AppColors.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -111,7 +112,8 @@ QLineEdit *smallInput(int maxChars, QWidget *parent)
     e->setFocusPolicy(Qt::ClickFocus);
     e->setStyleSheet(
         QStringLiteral("QLineEdit { border: 1px solid #C8C8C8; border-radius: 4px; background: white; padding: 2px; }"
-                       "QLineEdit:focus { border-color: #FF6600; }"));
+                       "QLineEdit:focus { border-color: %1; }")
+            .arg(AppColors::css(AppColors::color(AppColors::accent))));
     return e;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/AppColors.h"
+
 #include <QAbstractButton>
 #include <QIcon>
 
@@ -8,7 +10,7 @@
 class StyleToggle : public QAbstractButton {
     Q_OBJECT
 public:
-    static constexpr QRgb kOnBorder = 0xFFFF6600;
+    static constexpr QRgb kOnBorder = AppColors::accent;
     static constexpr QRgb kOffBorder = 0xFFC8C8C8;
 
     StyleToggle(const QString &letter, QWidget *parent = nullptr);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/AppColors.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QIcon>
@@ -33,7 +35,7 @@ struct IconTextButtonOptions {
 class IconTextButton : public QAbstractButton {
     Q_OBJECT
 public:
-    static constexpr QRgb kHoverColor = 0xFFFF6600;
+    static constexpr QRgb kHoverColor = AppColors::accent;
 
     explicit IconTextButton(IconTextButtonOptions options = {}, QWidget *parent = nullptr);
 

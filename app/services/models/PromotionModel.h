@@ -1,5 +1,6 @@
 #pragma once
 
+#include "theme/AppColors.h"
 #include "utils/KvJson.h"
 
 #include <QColor>
@@ -19,7 +20,7 @@ struct PromotionModel {
     // The tile colour as the backend sent it, and the colour made from it
     // (the accent orange when the backend sent none).
     std::optional<QString> boxColor;
-    QColor boxColorValue = QColor::fromRgba(0xFFFF6600u);
+    QColor boxColorValue = AppColors::color(AppColors::accent);
     QString promotionCode;
     QString webUrl;
     qint64 children = 0;

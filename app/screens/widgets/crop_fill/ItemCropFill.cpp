@@ -71,8 +71,9 @@ void addOk(KvModalDialog *dialog)
 {
     auto *ok = new QPushButton(QStringLiteral("Ok"), dialog->card());
     ok->setCursor(Qt::PointingHandCursor);
-    ok->setStyleSheet(QStringLiteral("QPushButton { background: #FF6600; color: white; border-radius: 16px;"
-                                     " padding: 6px 28px; font-weight: bold; }"));
+    ok->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 16px;"
+                                     " padding: 6px 28px; font-weight: bold; }")
+                          .arg(AppColors::css(AppColors::color(AppColors::accent))));
     QObject::connect(ok, &QPushButton::clicked, dialog, [dialog] { dialog->done(QDialog::Accepted); });
     dialog->cardLayout()->addWidget(ok, 0, Qt::AlignRight);
     dialog->open();

@@ -6,6 +6,7 @@
 #include "screens/widgets/common/AppTypographyWidget.h"
 #include "screens/widgets/login/LoginValidator.h"
 #include "services/EndpointCall.h"
+#include "theme/AppColors.h"
 #include "utils/KvAsync.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvError.h"
@@ -110,8 +111,8 @@ QToolButton *makeEye()
 
 QString link(const QString &target, const QString &text)
 {
-    return QStringLiteral("<a href=\"%1\" style=\"color:#FF6600; text-decoration:underline;\">%2</a>")
-        .arg(target, text.toHtmlEscaped());
+    return QStringLiteral("<a href=\"%1\" style=\"color:%2; text-decoration:underline;\">%3</a>")
+        .arg(target, AppColors::color(AppColors::accent).name(), text.toHtmlEscaped());
 }
 
 // A tick box followed by a text that may hold links.

@@ -184,7 +184,9 @@ void ItemPromotionScreen::paint(QPainter *p, const QStyleOptionViewItem &option,
         KvHistoryGlyphs::paint(*p, KvHistoryGlyphs::Glyph::Copy, QRectF(button).adjusted(6, 6, -6, -6), Qt::black);
     }
     if (option.state & QStyle::State_MouseOver) {
-        p->fillRect(tile, QColor(255, 102, 0, 24));
+        QColor wash = AppColors::color(AppColors::accent);
+        wash.setAlpha(24);
+        p->fillRect(tile, wash);
         p->setPen(QPen(AppColors::color(AppColors::accent), 2));
         p->drawRect(QRectF(tile).adjusted(1, 1, -1, -1));
     }
