@@ -7,7 +7,6 @@
 #include "composer/OptionsComposer.h"
 #include "composer/StaticFunctionComposer.h"
 #include "composer/canvas/ComposerCanvas.h"
-#include "composer/canvas/ComposerIcons.h"
 #include "composer/widgets/ComposerLeftBar.h"
 #include "composer/widgets/ComposerPagingStrip.h"
 #include "composer/widgets/ComposerPriceArea.h"

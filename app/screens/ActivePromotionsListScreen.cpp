@@ -7,7 +7,7 @@
 #include "services/EndpointCall.h"
 #include "theme/AppColors.h"
 #include "theme/KvFonts.h"
-#include "theme/KvHistoryGlyphs.h"
+#include "theme/KvGlyphs.h"
 #include "utils/KvAsync.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvError.h"
@@ -78,7 +78,7 @@ ActivePromotionsListScreen::ActivePromotionsListScreen(Args, QWidget *parent) : 
     pill.height = 35;
     pill.fontSize = 12;
     pill.iconSize = 16;
-    pill.iconData = KvHistoryGlyphs::icon(KvHistoryGlyphs::Glyph::Search, 16, Qt::white);
+    pill.iconData = KvGlyphs::icon(KvGlyphs::Glyph::Search, 16, Qt::white);
     QPointer<ActivePromotionsListScreen> self(this);
     m_confirm = new AppButton(
         [self] {

@@ -3,9 +3,9 @@
 #include "screens/KvOpen.h"
 #include "screens/widgets/common/AppButton.h"
 #include "screens/widgets/common/AppTypographyWidget.h"
-#include "screens/widgets/crop_fill/IntakeIcons.h"
 #include "theme/AppColors.h"
 #include "theme/KvAssets.h"
+#include "theme/KvGlyphs.h"
 #include "utils/StaticClass.h"
 #include "widgets/KvWindowMetrics.h"
 #include "widgets/Navigator.h"
@@ -83,8 +83,9 @@ void ChooseSource::build()
     tile->setObjectName(QStringLiteral("myDeviceTile"));
     tile->setText(QStringLiteral("Il mio dispositivo"));
     const QPixmap asset = KvAssets::pixmap(kDeviceAsset);
-    tile->setIcon(asset.isNull() ? IntakeIcons::icon(IntakeIcons::Kind::Device, AppColors::color(AppColors::accent))
-                                 : QIcon(asset));
+    tile->setIcon(asset.isNull()
+                      ? KvGlyphs::photoIcon(KvGlyphs::Glyph::PhotoDevice, AppColors::color(AppColors::accent))
+                      : QIcon(asset));
     tile->setIconSize(QSize(100, 100));
     tile->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     tile->setCursor(Qt::PointingHandCursor);

@@ -5,9 +5,9 @@
 #include "screens/KvOpen.h"
 #include "screens/widgets/common/AppButton.h"
 #include "screens/widgets/common/AppTypographyWidget.h"
-#include "screens/widgets/crop_fill/IntakeIcons.h"
 #include "screens/widgets/crop_fill/ItemCropFill.h"
 #include "screens/widgets/preorder/KvCartService.h"
+#include "theme/KvGlyphs.h"
 #include "utils/AppLocalStorage.h"
 #include "utils/KvAsync.h"
 #include "utils/KvChanges.h"
@@ -45,12 +45,12 @@ QLabel *statusLabel(QWidget *parent)
     return label;
 }
 
-QLabel *roundBadge(IntakeIcons::Kind icon, QRgb fill, const QColor &iconColour, QWidget *parent)
+QLabel *roundBadge(KvGlyphs::Glyph icon, QRgb fill, const QColor &iconColour, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setFixedSize(24, 24);
     label->setAlignment(Qt::AlignCenter);
-    label->setPixmap(IntakeIcons::pixmap(icon, 16, iconColour));
+    label->setPixmap(KvGlyphs::pixmap(icon, 16, iconColour, 1.0));
     label->setStyleSheet(
         QStringLiteral("background: %1; border-radius: 12px;").arg(AppColors::css(QColor::fromRgba(fill))));
     return label;
@@ -93,7 +93,7 @@ void CropFillScreen::build()
     titleRow->setSpacing(12);
     m_back = new QToolButton(this);
     m_back->setObjectName(QStringLiteral("cropFillBack"));
-    m_back->setIcon(IntakeIcons::icon(IntakeIcons::Kind::Back, Qt::black));
+    m_back->setIcon(KvGlyphs::photoIcon(KvGlyphs::Glyph::PhotoBack, Qt::black));
     m_back->setIconSize(QSize(20, 20));
     m_back->setFixedSize(32, 32);
     m_back->setCursor(Qt::PointingHandCursor);
@@ -122,21 +122,22 @@ void CropFillScreen::build()
     m_actions = new QHBoxLayout;
     m_actions->setSpacing(kGap);
     const QRgb orange = AppColors::accent;
-    auto white = [&](const QString &label, IntakeIcons::Kind icon, double width, std::function<void()> action) {
+    auto white = [&](const QString &label, KvGlyphs::Glyph icon, double width, std::function<void()> action) {
         AppButtonOptions o = IntakeHandOver::pill(AppColors::white, orange, orange, width);
-        o.iconData = IntakeIcons::icon(icon, Qt::black);
+        o.iconData = KvGlyphs::photoIcon(icon, Qt::black);
         o.iconColor = AppColors::color(orange);
         o.iconSize = 18;
         auto *b = new AppButton(std::move(action), label, o, this);
         b->setObjectName(label);
         return b;
     };
-    m_actions->addWidget(white(QStringLiteral("Cambia formato"), IntakeIcons::Kind::Swap, 190, [this] {
+    m_actions->addWidget(white(QStringLiteral("Cambia formato"), KvGlyphs::Glyph::PhotoSwap, 190, [this] {
         kvLaunch(openCompatibleProducts(), "CropFillScreen::openCompatibleProducts");
     }));
-    m_actions->addWidget(white(QStringLiteral("Aggiungi foto"), IntakeIcons::Kind::Plus, 180, [this] { addPhotos(); }));
+    m_actions->addWidget(
+        white(QStringLiteral("Aggiungi foto"), KvGlyphs::Glyph::PhotoPlus, 180, [this] { addPhotos(); }));
     AppButtonOptions cart = IntakeHandOver::pill(orange, AppColors::white, AppColors::white, 260);
-    cart.iconData = IntakeIcons::icon(IntakeIcons::Kind::Cart, Qt::black);
+    cart.iconData = KvGlyphs::photoIcon(KvGlyphs::Glyph::PhotoCart, Qt::black);
     cart.iconColor = Qt::white;
     cart.iconSize = 18;
     m_cart = new AppButton([this] { goToPreOrder(); }, QStringLiteral("PROSEGUI AL CARRELLO"), cart, this);
@@ -165,7 +166,7 @@ void CropFillScreen::build()
     m_ratioPart = new QWidget(m_status);
     auto *ratio = new QHBoxLayout(m_ratioPart);
     ratio->setContentsMargins(0, 0, 0, 0);
-    ratio->addWidget(roundBadge(IntakeIcons::Kind::Warning, 0xFF9E9E9E, AppColors::color(orange), m_ratioPart));
+    ratio->addWidget(roundBadge(KvGlyphs::Glyph::PhotoWarning, 0xFF9E9E9E, AppColors::color(orange), m_ratioPart));
     m_ratioText = statusLabel(m_ratioPart);
     ratio->addWidget(m_ratioText);
     m_hideBox = new QCheckBox(QStringLiteral("Nascondi le foto a rapporto; "), m_ratioPart);
@@ -179,7 +180,7 @@ void CropFillScreen::build()
     m_qualityPart = new QWidget(m_status);
     auto *quality = new QHBoxLayout(m_qualityPart);
     quality->setContentsMargins(0, 0, 0, 0);
-    quality->addWidget(roundBadge(IntakeIcons::Kind::ThumbDown, 0xFFE53935, Qt::white, m_qualityPart));
+    quality->addWidget(roundBadge(KvGlyphs::Glyph::PhotoThumbDown, 0xFFE53935, Qt::white, m_qualityPart));
     m_qualityText = statusLabel(m_qualityPart);
     quality->addWidget(m_qualityText);
     status->addWidget(m_qualityPart);
@@ -237,8 +238,8 @@ void CropFillScreen::refresh()
         if (wanted != Bulk::None) {
             const QRgb orange = AppColors::accent;
             AppButtonOptions o = IntakeHandOver::pill(AppColors::white, orange, orange, 230);
-            o.iconData =
-                IntakeIcons::icon(wanted == Bulk::Crop ? IntakeIcons::Kind::Crop : IntakeIcons::Kind::Page, Qt::black);
+            o.iconData = KvGlyphs::photoIcon(
+                wanted == Bulk::Crop ? KvGlyphs::Glyph::PhotoCrop : KvGlyphs::Glyph::PhotoPage, Qt::black);
             o.iconColor = AppColors::color(orange);
             o.iconSize = 18;
             m_bulk = new AppButton(

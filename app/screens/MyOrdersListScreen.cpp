@@ -7,7 +7,7 @@
 #include "services/EndpointCall.h"
 #include "theme/AppColors.h"
 #include "theme/KvFonts.h"
-#include "theme/KvHistoryGlyphs.h"
+#include "theme/KvGlyphs.h"
 #include "utils/KvAsync.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvError.h"
@@ -50,7 +50,7 @@ MyOrdersListScreen::MyOrdersListScreen(Args, QWidget *parent) : QWidget(parent)
     titleRow->setContentsMargins(20, 10, 20, 10);
     m_home = new QToolButton(this);
     m_home->setObjectName(QStringLiteral("ordersHomeButton"));
-    m_home->setIcon(KvHistoryGlyphs::icon(KvHistoryGlyphs::Glyph::Home, 28, Qt::black));
+    m_home->setIcon(KvGlyphs::icon(KvGlyphs::Glyph::Home, 28, Qt::black));
     m_home->setIconSize(QSize(28, 28));
     m_home->setAutoRaise(true);
     m_home->setCursor(Qt::PointingHandCursor);

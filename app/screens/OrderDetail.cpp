@@ -5,7 +5,7 @@
 #include "services/EndpointCall.h"
 #include "theme/AppColors.h"
 #include "theme/KvFonts.h"
-#include "theme/KvHistoryGlyphs.h"
+#include "theme/KvGlyphs.h"
 #include "utils/KvAsync.h"
 #include "utils/KvError.h"
 #include "utils/StaticClass.h"
@@ -99,7 +99,7 @@ void OrderDetail::build()
     cardRow->setContentsMargins(10, 10, 10, 10);
     m_back = new QToolButton(card);
     m_back->setObjectName(QStringLiteral("orderDetailBack"));
-    m_back->setIcon(KvHistoryGlyphs::icon(KvHistoryGlyphs::Glyph::ArrowBack, 24, Qt::black));
+    m_back->setIcon(KvGlyphs::icon(KvGlyphs::Glyph::ArrowBack, 24, Qt::black));
     m_back->setIconSize(QSize(24, 24));
     m_back->setAutoRaise(true);
     m_back->setCursor(Qt::PointingHandCursor);

@@ -9,9 +9,9 @@
 #include "screens/widgets/preorder/KvCartQuotation.h"
 #include "screens/widgets/preorder/KvCartRules.h"
 #include "screens/widgets/preorder/KvCartService.h"
-#include "screens/widgets/preorder/PreOrderIcons.h"
 #include "screens/widgets/preorder/PreOrderStyle.h"
 #include "theme/KvAssets.h"
+#include "theme/KvGlyphs.h"
 #include "utils/KvAsync.h"
 #include "utils/KvChanges.h"
 #include "utils/KvDataLog.h"
@@ -113,7 +113,7 @@ void PreOrderScreen::build()
     title->setContentsMargins(0, 0, 0, 0);
     title->setSpacing(12);
     m_homeButton = new QToolButton(titleRow);
-    m_homeButton->setIcon(PreOrderIcons::icon(PreOrderIcons::Kind::House, 28, AppColors::color(AppColors::accent)));
+    m_homeButton->setIcon(KvGlyphs::sharpIcon(KvGlyphs::Glyph::OrderHouse, 28, AppColors::color(AppColors::accent)));
     m_homeButton->setIconSize(QSize(28, 28));
     m_homeButton->setAutoRaise(true);
     m_homeButton->setToolTip(QStringLiteral("Home"));
@@ -143,7 +143,7 @@ void PreOrderScreen::build()
     auto *picture = new QLabel(m_emptyPanel);
     QPixmap art = KvAssets::pixmap(QStringLiteral("assets/images/img-carrello-vuoto.png"));
     if (art.isNull())
-        art = PreOrderIcons::pixmap(PreOrderIcons::Kind::Cart, 140, QColor(0xC8, 0xC8, 0xC8));
+        art = KvGlyphs::pixmap(KvGlyphs::Glyph::OrderCart, 140, QColor(0xC8, 0xC8, 0xC8));
     picture->setPixmap(art);
     picture->setAlignment(Qt::AlignCenter);
     auto *emptyLabel = label(m_emptyPanel, 22, QFont::DemiBold, AppColors::text);
@@ -153,7 +153,7 @@ void PreOrderScreen::build()
     homeOptions.width = 220;
     homeOptions.height = 44;
     homeOptions.fontSize = 16;
-    homeOptions.iconData = PreOrderIcons::icon(PreOrderIcons::Kind::House, 18, Qt::white);
+    homeOptions.iconData = KvGlyphs::sharpIcon(KvGlyphs::Glyph::OrderHouse, 18, Qt::white);
     auto *homeButton =
         new AppButton([this] { KvNavigate::goHome(this); }, QStringLiteral("Home"), homeOptions, m_emptyPanel);
     empty->addWidget(picture, 0, Qt::AlignHCenter);
@@ -206,14 +206,14 @@ void PreOrderScreen::build()
     outlined.textColor = AppColors::color(AppColors::accent);
     outlined.borderColor = AppColors::color(AppColors::accent);
     outlined.borderWidth = 1.5;
-    outlined.iconData = PreOrderIcons::icon(PreOrderIcons::Kind::Plus, 18, AppColors::color(AppColors::accent));
+    outlined.iconData = KvGlyphs::sharpIcon(KvGlyphs::Glyph::PhotoPlus, 18, AppColors::color(AppColors::accent));
     m_continue =
         new AppButton([this] { continueShopping(); }, QStringLiteral("CONTINUA GLI ACQUISTI"), outlined, bottom);
     AppButtonOptions filled;
     filled.width = 300;
     filled.height = 46;
     filled.fontSize = 16;
-    filled.iconData = PreOrderIcons::icon(PreOrderIcons::Kind::Cart, 18, Qt::white);
+    filled.iconData = KvGlyphs::sharpIcon(KvGlyphs::Glyph::OrderCart, 18, Qt::white);
     m_proceed = new AppButton([this] { proceed(); }, QStringLiteral("PROSEGUI AL CARRELLO"), filled, bottom);
     buttons->addWidget(m_continue);
     buttons->addStretch();

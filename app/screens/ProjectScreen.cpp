@@ -11,7 +11,7 @@
 #include "screens/widgets/project/ProjectNameDialog.h"
 #include "theme/AppColors.h"
 #include "theme/KvFonts.h"
-#include "theme/KvHistoryGlyphs.h"
+#include "theme/KvGlyphs.h"
 #include "utils/KvAsync.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvError.h"
@@ -114,7 +114,7 @@ void ProjectScreen::build()
     importStyle.width = 300;
     importStyle.fontSize = 20;
     importStyle.iconSize = 20;
-    importStyle.iconData = KvHistoryGlyphs::icon(KvHistoryGlyphs::Glyph::Upload, 20, Qt::white);
+    importStyle.iconData = KvGlyphs::icon(KvGlyphs::Glyph::Upload, 20, Qt::white);
     QPointer<ProjectScreen> self(this);
     m_import = new AppButton(
         [self] {

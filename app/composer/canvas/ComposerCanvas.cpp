@@ -2,15 +2,15 @@
 
 #include "composer/ComposerGeometryCheck.h"
 #include "composer/DragDropComposer.h"
-#include "composer/canvas/ComposerIcons.h"
 #include "composer/canvas/ComposerImageStore.h"
 #include "composer/canvas/ElementPainter.h"
 #include "composer/models/LayoutOfPage.h"
 #include "composer/widgets/ImageMask.h"
 #include "plugin/kv_box_transform_view/TransformableBox.h"
-#include "theme/AppColors.h"
 #include "screens/widgets/common/KvLowQualityDialog.h"
+#include "theme/AppColors.h"
 #include "theme/KvAssets.h"
+#include "theme/KvGlyphs.h"
 #include "utils/KvAddress.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvIds.h"
@@ -378,7 +378,7 @@ void paintEmptyBoxHint(QPainter &p, const QRectF &rect)
     }
     const double icon = std::clamp(side * 0.35, 16.0, 64.0);
     p.drawPixmap(QRectF(rect.center() - QPointF(icon / 2, icon * 0.75), QSizeF(icon, icon)).toRect(),
-                 ComposerIcons::pixmap(QStringLiteral("photos"), int(icon), QColor(0xB0, 0xB0, 0xB0), 2));
+                 KvGlyphs::editorPixmap(QStringLiteral("photos"), int(icon), QColor(0xB0, 0xB0, 0xB0), 2));
     QFont font = p.font();
     font.setPixelSize(int(std::clamp(side * 0.07, 10.0, 16.0)));
     p.setFont(font);
@@ -492,7 +492,7 @@ void paintTextBox(QPainter &p, KvTextComposer &text, const QSizeF &size)
     p.setBrush(Qt::NoBrush);
     p.drawRect(rect.adjusted(0.5, 0.5, -0.5, -0.5));
     const QRectF bin = ComposerCanvas::boxDeleteIconRect(size);
-    p.drawPixmap(bin.toRect(), ComposerIcons::pixmap(QStringLiteral("trash"), 15, QColor(0x61, 0x61, 0x61), 2));
+    p.drawPixmap(bin.toRect(), KvGlyphs::editorPixmap(QStringLiteral("trash"), 15, QColor(0x61, 0x61, 0x61), 2));
 }
 
 // Draws a picture over the whole item, or waits for it.

@@ -2,9 +2,9 @@
 
 #include "composer/ComposerGeometry.h"
 #include "composer/DragDropComposer.h"
-#include "composer/canvas/ComposerIcons.h"
 #include "composer/canvas/ComposerImageStore.h"
 #include "composer/widgets/ImageMask.h"
+#include "theme/KvGlyphs.h"
 
 #include <QCache>
 #include <QFontMetricsF>
@@ -276,7 +276,7 @@ void paintQualityBadge(QPainter &p)
     p.setBrush(QColor::fromRgba(0xFFFF0000));
     p.drawEllipse(disc);
     p.drawPixmap(disc.adjusted(3, 3, -3, -3).toRect(),
-                 ComposerIcons::pixmap(QStringLiteral("thumb-down"), 10, Qt::white, 2));
+                 KvGlyphs::editorPixmap(QStringLiteral("thumb-down"), 10, Qt::white, 2));
     p.restore();
 }
 
@@ -312,7 +312,7 @@ void paintPhotoBody(QPainter &p, KvPhotoComposer &photo, const QSizeF &size, con
                 lp.fillRect(square, Qt::black);
                 const double s = std::min(48.0, size.width() / 2);
                 lp.drawPixmap(QRectF(square.center() - QPointF(s / 2, s / 2), QSizeF(s, s)).toRect(),
-                              ComposerIcons::pixmap(QStringLiteral("broken-image"), int(s), Qt::red, dpr));
+                              KvGlyphs::editorPixmap(QStringLiteral("broken-image"), int(s), Qt::red, dpr));
             } else if (kp.AreaCrop && kp.AreaCrop->width > 0 && kp.AreaCrop->height > 0) {
                 // The cropped thumbnail is missing: cut the crop from the thumbnail.
                 const QSizeF t = thumb.deviceIndependentSize();
@@ -332,7 +332,7 @@ void paintPhotoBody(QPainter &p, KvPhotoComposer &photo, const QSizeF &size, con
                 waits.insert(framePath);
             } else if (frame->isNull()) {
                 lp.drawPixmap(QRectF(box.center() - QPointF(12, 12), QSizeF(24, 24)).toRect(),
-                              ComposerIcons::pixmap(QStringLiteral("broken-image"), 24, Qt::red, dpr));
+                              KvGlyphs::editorPixmap(QStringLiteral("broken-image"), 24, Qt::red, dpr));
             } else {
                 lp.drawImage(box, *frame);
             }
@@ -398,7 +398,7 @@ void paintPhotoBody(QPainter &p, KvPhotoComposer &photo, const QSizeF &size, con
         p.setBrush(QColor(0xE0, 0xE0, 0xE0, 128));
         p.drawEllipse(r);
         p.drawPixmap(QRectF(r.center() - QPointF(7, 7), QSizeF(14, 14)).toRect(),
-                     ComposerIcons::pixmap(QStringLiteral("trash"), 14, QColor(0x75, 0x75, 0x75), dpr));
+                     KvGlyphs::editorPixmap(QStringLiteral("trash"), 14, QColor(0x75, 0x75, 0x75), dpr));
         p.restore();
     }
 }

@@ -4,6 +4,7 @@
 #include "composer/panels/PanelTile.h"
 #include "composer/widgets/IconTextButton.h"
 #include "screens/widgets/common/AppButton.h"
+#include "theme/KvGlyphs.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -94,7 +95,7 @@ void BackgroundsPanel::rebuild()
         if (s.themeOpened) {
             IconTextButtonOptions o;
             o.inVertical = false;
-            o.iconData = panelimages::icon(QStringLiteral("back"));
+            o.iconData = KvGlyphs::panelIcon(QStringLiteral("back"));
             o.text = QStringLiteral(" ") + s.openThemeName;
             o.fontColor = QColor(0x3D, 0x3D, 0x3D);
             o.fontSize = 13;

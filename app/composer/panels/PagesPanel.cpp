@@ -3,6 +3,7 @@
 #include "composer/panels/PanelCommon.h"
 #include "composer/panels/PanelImages.h"
 #include "screens/widgets/common/AppButton.h"
+#include "theme/KvGlyphs.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -66,7 +67,7 @@ PagesPanel::PagesPanel(std::shared_ptr<const PagesPanelController> controller, i
         o.height = 34;
         o.fontSize = 14;
         o.iconSize = 14;
-        o.iconData = panelimages::icon(c.icon);
+        o.iconData = KvGlyphs::panelIcon(c.icon);
         o.textColor = QColor(0x3D, 0x3D, 0x3D);
         o.bgColor = QColor(0xF2, 0xF2, 0xF2);
         auto signal = c.signal;

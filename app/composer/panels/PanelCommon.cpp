@@ -1,6 +1,7 @@
 #include "composer/panels/PanelCommon.h"
 
 #include "composer/panels/PanelImages.h"
+#include "theme/KvGlyphs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,7 +24,7 @@ PanelListRow::PanelListRow(Options options, std::function<void()> onTap, int wid
     row->addWidget(text, 1);
     if (!m_options.arrow.isEmpty()) {
         auto *arrow = new QLabel(this);
-        arrow->setPixmap(panelimages::icon(m_options.arrow).pixmap(18, 18));
+        arrow->setPixmap(KvGlyphs::panelIcon(m_options.arrow).pixmap(18, 18));
         row->addWidget(arrow);
     }
 }

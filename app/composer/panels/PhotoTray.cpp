@@ -1,9 +1,9 @@
 #include "composer/panels/PhotoTray.h"
 
 #include "composer/ComposerMime.h"
-#include "composer/canvas/ComposerIcons.h"
 #include "composer/panels/PanelImages.h"
 #include "theme/AppColors.h"
+#include "theme/KvGlyphs.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -190,7 +190,7 @@ void PhotoTrayDelegate::paintTile(QPainter &p, const QRect &tile, const KvPhoto 
                             shown.width(), shown.height());
         p.drawImage(target, thumb);
     } else {
-        const QIcon broken = ComposerIcons::icon(QStringLiteral("broken-image"), QColor(0x9E, 0x9E, 0x9E));
+        const QIcon broken = KvGlyphs::editorIcon(QStringLiteral("broken-image"), QColor(0x9E, 0x9E, 0x9E));
         broken.paint(&p, QRect(tile.center() - QPoint(18, 18), QSize(36, 36)));
     }
     p.setPen(QPen(QColor(0xBD, 0xBD, 0xBD), 1));
@@ -218,7 +218,7 @@ void PhotoTrayDelegate::paintTile(QPainter &p, const QRect &tile, const KvPhoto 
         };
         const QRect info = phototray::infoRect(tile);
         circle(info, Qt::white);
-        panelimages::icon(QStringLiteral("info")).paint(&p, info.adjusted(4, 4, -4, -4));
+        KvGlyphs::panelIcon(QStringLiteral("info")).paint(&p, info.adjusted(4, 4, -4, -4));
         const QRect badge = phototray::badgeRect(tile);
         if (uses > 0) {
             circle(badge, AppColors::color(AppColors::accent));
@@ -230,7 +230,7 @@ void PhotoTrayDelegate::paintTile(QPainter &p, const QRect &tile, const KvPhoto 
             p.drawText(badge, Qt::AlignCenter, QString::number(uses));
         } else {
             circle(badge, Qt::white);
-            panelimages::icon(QStringLiteral("bin")).paint(&p, badge.adjusted(4, 4, -4, -4));
+            KvGlyphs::panelIcon(QStringLiteral("bin")).paint(&p, badge.adjusted(4, 4, -4, -4));
         }
     }
     p.restore();

@@ -4,6 +4,7 @@
 #include "composer/panels/PanelCommon.h"
 #include "composer/panels/PanelImages.h"
 #include "composer/widgets/IconTextButton.h"
+#include "theme/KvGlyphs.h"
 
 #include <QVBoxLayout>
 
@@ -41,7 +42,7 @@ IconTextButton *RightCommandPanel::button(const QString &icon, const QString &ti
                                           const QString &name)
 {
     IconTextButtonOptions o;
-    o.iconData = panelimages::icon(icon);
+    o.iconData = KvGlyphs::panelIcon(icon);
     o.icoWidth = 20;
     // The icon takes the text colour (white by default, on a white bar).
     o.fontColor = QColor(0x42, 0x42, 0x42);

@@ -1,11 +1,10 @@
 #include "composer/stylePanels/EditorHeaders.h"
 
 #include "composer/DragDropComposer.h"
-#include "composer/canvas/ComposerIcons.h"
-#include "composer/stylePanels/StyleIcons.h"
 #include "composer/stylePanels/StylePanelsCommon.h"
 #include "composer/stylePanels/TextPanelController.h"
 #include "composer/widgets/IconTextButton.h"
+#include "theme/KvGlyphs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -170,7 +169,7 @@ PhotoHeader::PhotoHeader(int width, int height, Operations ops, QWidget *parent)
     auto selected = [] { return DragDropComposer::selectedElementComposer; };
 
     auto *del = barButton(
-        QString(), ComposerIcons::icon(QStringLiteral("trash"), ink),
+        QString(), KvGlyphs::editorIcon(QStringLiteral("trash"), ink),
         [o] {
             if (o.deleteSelection)
                 o.deleteSelection();
@@ -180,14 +179,14 @@ PhotoHeader::PhotoHeader(int width, int height, Operations ops, QWidget *parent)
     del->setToolTip(QStringLiteral("Elimina"));
     row->addWidget(del);
     auto *edit = barButton(
-        QString(), StyleIcons::icon(QStringLiteral("pencil"), ink), [o, selected] { tapEdit(selected(), o); }, this);
+        QString(), KvGlyphs::styleIcon(QStringLiteral("pencil"), ink), [o, selected] { tapEdit(selected(), o); }, this);
     edit->setObjectName(QStringLiteral("edit"));
     edit->setToolTip(QStringLiteral("Modifica"));
     row->addWidget(edit);
     row->addWidget(barSeparator(this));
     if (DragDropComposer::pageHasBackgound()) {
         row->addWidget(barButton(
-            QStringLiteral("Elimina sfondo"), StyleIcons::icon(QStringLiteral("no-background"), ink),
+            QStringLiteral("Elimina sfondo"), KvGlyphs::styleIcon(QStringLiteral("no-background"), ink),
             [o] {
                 if (o.deleteBackground)
                     o.deleteBackground();
@@ -195,7 +194,7 @@ PhotoHeader::PhotoHeader(int width, int height, Operations ops, QWidget *parent)
             this));
     } else {
         row->addWidget(barButton(
-            QStringLiteral("Usa come sfondo"), StyleIcons::icon(QStringLiteral("background"), ink),
+            QStringLiteral("Usa come sfondo"), KvGlyphs::styleIcon(QStringLiteral("background"), ink),
             [o, selected] { tapUseAsBackground(selected(), o); }, this));
     }
     row->addWidget(barSeparator(this));
@@ -205,21 +204,21 @@ PhotoHeader::PhotoHeader(int width, int height, Operations ops, QWidget *parent)
                 o.tapPanel(code);
         };
     };
-    row->addWidget(barButton(QStringLiteral("Forme"), StyleIcons::icon(QStringLiteral("heart"), ink),
+    row->addWidget(barButton(QStringLiteral("Forme"), KvGlyphs::styleIcon(QStringLiteral("heart"), ink),
                              panel(ComposerPanel::Shapes), this));
-    row->addWidget(barButton(QStringLiteral("Cornici"), StyleIcons::icon(QStringLiteral("frame"), ink),
+    row->addWidget(barButton(QStringLiteral("Cornici"), KvGlyphs::styleIcon(QStringLiteral("frame"), ink),
                              panel(ComposerPanel::Frames), this));
-    row->addWidget(barButton(QStringLiteral("Filtri"), StyleIcons::icon(QStringLiteral("filter"), ink),
+    row->addWidget(barButton(QStringLiteral("Filtri"), KvGlyphs::styleIcon(QStringLiteral("filter"), ink),
                              panel(ComposerPanel::Filters), this));
     row->addWidget(barButton(
-        QStringLiteral("Ombra"), StyleIcons::icon(QStringLiteral("shadow"), ink),
+        QStringLiteral("Ombra"), KvGlyphs::styleIcon(QStringLiteral("shadow"), ink),
         [o, selected] { tapShadow(selected(), o); }, this));
     row->addWidget(barButton(
-        QStringLiteral("Bordo"), StyleIcons::icon(QStringLiteral("border"), ink),
+        QStringLiteral("Bordo"), KvGlyphs::styleIcon(QStringLiteral("border"), ink),
         [o, selected] { tapBorder(selected(), o); }, this));
     row->addWidget(barSeparator(this));
     if (DragDropComposer::selectedElementComposer)
-        row->addWidget(barButton(QStringLiteral("Proprietà"), StyleIcons::icon(QStringLiteral("info"), ink),
+        row->addWidget(barButton(QStringLiteral("Proprietà"), KvGlyphs::styleIcon(QStringLiteral("info"), ink),
                                  panel(ComposerPanel::Properties), this));
     row->addStretch();
 }
@@ -244,7 +243,7 @@ TextHeader::TextHeader(int width, int height, Operations ops, TextPanelControlle
     const QColor red(0xE5, 0x39, 0x35);
     auto del = ops.deleteSelection;
     auto *b = barButton(
-        QStringLiteral("Elimina box di testo"), ComposerIcons::icon(QStringLiteral("trash"), red),
+        QStringLiteral("Elimina box di testo"), KvGlyphs::editorIcon(QStringLiteral("trash"), red),
         [del] {
             if (del)
                 del();
@@ -263,7 +262,7 @@ ClipartsHeader::ClipartsHeader(int width, int height, Operations ops, QWidget *p
     row->setContentsMargins(12, 0, 12, 0);
     auto del = ops.deleteSelection;
     auto *b = barButton(
-        QString(), ComposerIcons::icon(QStringLiteral("trash"), QColor(0x42, 0x42, 0x42)),
+        QString(), KvGlyphs::editorIcon(QStringLiteral("trash"), QColor(0x42, 0x42, 0x42)),
         [del] {
             if (del)
                 del();

@@ -1,9 +1,9 @@
 #include "composer/stylePanels/KvElementPropertiesPanel.h"
 
 #include "composer/stylePanels/KvElementPropertiesController.h"
-#include "composer/stylePanels/StyleIcons.h"
 #include "composer/stylePanels/StylePanelsCommon.h"
 #include "theme/AppColors.h"
+#include "theme/KvGlyphs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,7 +20,7 @@ using Ctl = KvElementPropertiesController;
 QToolButton *getButton(const QString &icon, const QString &tip, QWidget *parent)
 {
     auto *b = new QToolButton(parent);
-    b->setIcon(StyleIcons::icon(icon, QColor(0x42, 0x42, 0x42), 16));
+    b->setIcon(KvGlyphs::styleIcon(icon, QColor(0x42, 0x42, 0x42), 16));
     b->setIconSize(QSize(14, 14));
     b->setFixedSize(24, 24);
     b->setToolTip(tip);
@@ -35,7 +35,7 @@ QToolButton *getButton(const QString &icon, const QString &tip, QWidget *parent)
 QLabel *iconLabel(const QString &icon, QWidget *parent)
 {
     auto *l = new QLabel(parent);
-    l->setPixmap(StyleIcons::icon(icon, QColor(0x42, 0x42, 0x42), 18).pixmap(18, 18));
+    l->setPixmap(KvGlyphs::styleIcon(icon, QColor(0x42, 0x42, 0x42), 18).pixmap(18, 18));
     return l;
 }
 

@@ -2,13 +2,13 @@
 
 #include "composer/DragDropComposer.h"
 #include "composer/stylePanels/ColorComposerPiker.h"
-#include "composer/stylePanels/StyleIcons.h"
 #include "composer/stylePanels/StylePanelsCommon.h"
 #include "composer/stylePanels/StyleToggle.h"
 #include "composer/stylePanels/TextPanelController.h"
 #include "screens/widgets/common/AppButton.h"
 #include "screens/widgets/common/AppInputDropDown.h"
 #include "theme/KvFonts.h"
+#include "theme/KvGlyphs.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -52,7 +52,7 @@ TextPanel::TextPanel(TextPanelController *controller, int width, int height, int
     ao.fontSize = 12;
     ao.width = width - 12;
     ao.height = topHeight - 16;
-    ao.iconData = StyleIcons::icon(QStringLiteral("plus"), Qt::white);
+    ao.iconData = KvGlyphs::styleIcon(QStringLiteral("plus"), Qt::white);
     ao.iconColor = Qt::white;
     m_add =
         new AppButton([this] { m_controller->addTextBox(m_alert); }, QStringLiteral("Aggiungi box di testo"), ao, top);

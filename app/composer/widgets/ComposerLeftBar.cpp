@@ -1,9 +1,9 @@
 #include "composer/widgets/ComposerLeftBar.h"
 
 #include "composer/ComposerScreenWidgets.h"
-#include "composer/canvas/ComposerIcons.h"
 #include "composer/widgets/IconTextButton.h"
 #include "theme/AppColors.h"
+#include "theme/KvGlyphs.h"
 
 #include <QVBoxLayout>
 
@@ -91,7 +91,7 @@ void ComposerLeftBar::refresh(const std::vector<Entry> &entries, ComposerPanel s
         for (const Entry &e : entries) {
             IconTextButtonOptions p;
             p.text = e.caption;
-            p.iconData = ComposerIcons::icon(iconFor(e.panel));
+            p.iconData = KvGlyphs::editorIcon(iconFor(e.panel));
             p.fontColor = e.panel == shown ? kAccent : kLight;
             p.fontSize = 13;
             p.icoWidth = 26;

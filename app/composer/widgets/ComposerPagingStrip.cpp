@@ -2,10 +2,10 @@
 
 #include "composer/ComposerPages.h"
 #include "composer/ComposerScreenWidgets.h"
-#include "composer/canvas/ComposerIcons.h"
 #include "composer/widgets/IconTextButton.h"
 #include "screens/widgets/common/AppInputDropDown.h"
 #include "theme/AppColors.h"
+#include "theme/KvGlyphs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,7 +46,7 @@ QIcon doubleChevron(const QString &direction)
     pm.setDevicePixelRatio(dpr);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
-    const QPixmap one = ComposerIcons::pixmap(direction, 24, kPagingDark, dpr);
+    const QPixmap one = KvGlyphs::editorPixmap(direction, 24, kPagingDark, dpr);
     p.drawPixmap(QRectF(-4, 0, 24, 24), one, QRectF(QPointF(0, 0), one.size()));
     p.drawPixmap(QRectF(4, 0, 24, 24), one, QRectF(QPointF(0, 0), one.size()));
     return QIcon(pm);
@@ -142,7 +142,7 @@ IconTextButton *ComposerPagingStrip::iconButton(const QString &icon, const QStri
                                                 std::function<void()> action)
 {
     IconTextButtonOptions p;
-    p.iconData = icon.startsWith(QLatin1String("double-")) ? doubleChevron(icon.mid(7)) : ComposerIcons::icon(icon);
+    p.iconData = icon.startsWith(QLatin1String("double-")) ? doubleChevron(icon.mid(7)) : KvGlyphs::editorIcon(icon);
     p.fontColor = kPagingDark;
     p.icoWidth = 20;
     p.minWidth = side;

@@ -2,12 +2,12 @@
 
 #include "composer/ComposerScreenWidgets.h"
 #include "composer/DragDropComposer.h"
-#include "composer/canvas/ComposerIcons.h"
 #include "composer/widgets/IconTextButton.h"
 #include "composer/widgets/KvMenuRows.h"
 #include "screens/widgets/common/AppButton.h"
 #include "screens/widgets/common/AppTypographyWidget.h"
 #include "theme/AppColors.h"
+#include "theme/KvGlyphs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -105,7 +105,7 @@ ComposerToolbar::ComposerToolbar(int height, double leftBarWidth, QWidget *paren
 IconTextButton *ComposerToolbar::tool(const QString &icon, const QString &tip, std::function<void()> action)
 {
     IconTextButtonOptions p;
-    p.iconData = ComposerIcons::icon(icon);
+    p.iconData = KvGlyphs::editorIcon(icon);
     p.fontColor = kToolbarDark;
     p.icoWidth = 18;
     p.minWidth = 28;
@@ -133,7 +133,7 @@ QWidget *ComposerToolbar::pagesMenuButton()
     auto *pages = new QToolButton(this);
     pages->setText(QStringLiteral("Pagine"));
     pages->setToolTip(QStringLiteral("Opzioni pagine"));
-    pages->setIcon(ComposerIcons::icon(QStringLiteral("arrow-down")));
+    pages->setIcon(KvGlyphs::editorIcon(QStringLiteral("arrow-down")));
     pages->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     pages->setLayoutDirection(Qt::RightToLeft);
     pages->setAutoRaise(true);
@@ -147,7 +147,7 @@ QWidget *ComposerToolbar::pagesMenuButton()
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         menu->clear();
         auto entry = [&](const QString &text, const QString &icon, PageCommand command) {
-            QAction *act = menu->addAction(ComposerIcons::icon(icon), text);
+            QAction *act = menu->addAction(KvGlyphs::editorIcon(icon), text);
             connect(act, &QAction::triggered, this, [this, command] { Q_EMIT pageCommandRequested(command); });
         };
         entry(QStringLiteral("Svuota Pagina"), QStringLiteral("trash"), PageCommand::Clear);

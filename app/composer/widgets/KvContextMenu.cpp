@@ -4,8 +4,8 @@
 #include "composer/ComposerScreen.h"
 #include "composer/DragDropComposer.h"
 #include "composer/StaticFunctionComposer.h"
-#include "composer/canvas/ComposerIcons.h"
 #include "composer/widgets/KvCropInPage.h"
+#include "theme/KvGlyphs.h"
 #include "utils/KvAsync.h"
 
 #include <QMenu>
@@ -380,13 +380,13 @@ QMenu *KvContextMenu::toMenu(const KvMenu &menu, QWidget *parent)
             QMenu *sub = toMenu(e.children, out);
             sub->setTitle(e.title);
             if (!e.icon.isEmpty())
-                sub->setIcon(ComposerIcons::icon(e.icon));
+                sub->setIcon(KvGlyphs::editorIcon(e.icon));
             out->addMenu(sub);
             break;
         }
         case KvMenuEntry::Action: {
             QAction *a =
-                e.icon.isEmpty() ? out->addAction(e.title) : out->addAction(ComposerIcons::icon(e.icon), e.title);
+                e.icon.isEmpty() ? out->addAction(e.title) : out->addAction(KvGlyphs::editorIcon(e.icon), e.title);
             a->setProperty("destructive", e.destructive);
             const std::function<void()> run = e.action;
             QObject::connect(a, &QAction::triggered, out, [run] {

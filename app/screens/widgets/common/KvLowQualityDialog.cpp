@@ -3,8 +3,8 @@
 #include "config/KvSettings.h"
 #include "generik_widget/ImagePlaceHolder.h"
 #include "screens/widgets/common/AppButton.h"
-#include "screens/widgets/crop_fill/IntakeIcons.h"
 #include "theme/AppColors.h"
+#include "theme/KvGlyphs.h"
 #include "widgets/KvModalDialog.h"
 
 #include <QLabel>
@@ -27,7 +27,7 @@ KvModalDialog *KvLowQualityDialog::open(QWidget *context)
 
     auto *sign = new QLabel(card);
     sign->setObjectName(QStringLiteral("lowQualitySign"));
-    sign->setPixmap(IntakeIcons::pixmap(IntakeIcons::Kind::Warning, 24, QColor(Qt::red)));
+    sign->setPixmap(KvGlyphs::pixmap(KvGlyphs::Glyph::PhotoWarning, 24, QColor(Qt::red), 1.0));
     dialog->cardLayout()->addWidget(sign, 0, Qt::AlignHCenter);
 
     auto *picture = new ImagePlaceHolder(KvSettings::current().imageHost + picturePath, 0, 0, card);

@@ -3,9 +3,9 @@
 #include "screens/IntakeHandOver.h"
 #include "screens/widgets/common/KvLowQualityDialog.h"
 #include "screens/widgets/crop_fill/CropFillRules.h"
-#include "screens/widgets/crop_fill/IntakeIcons.h"
 #include "screens/widgets/crop_fill/KvCropFill.h"
 #include "theme/AppColors.h"
+#include "theme/KvGlyphs.h"
 #include "utils/KvAsync.h"
 #include "utils/KvError.h"
 #include "utils/StaticClass.h"
@@ -32,10 +32,10 @@ constexpr int kSheetArea = 196;
 constexpr int kBarHeight = 40;
 constexpr double kDisplayLongSide = 250;
 
-QToolButton *barButton(IntakeIcons::Kind icon, const QString &tip, QWidget *parent)
+QToolButton *barButton(KvGlyphs::Glyph icon, const QString &tip, QWidget *parent)
 {
     auto *b = new QToolButton(parent);
-    b->setIcon(IntakeIcons::icon(icon, AppColors::color(AppColors::text)));
+    b->setIcon(KvGlyphs::photoIcon(icon, AppColors::color(AppColors::text)));
     b->setIconSize(QSize(18, 18));
     b->setToolTip(tip);
     b->setAutoRaise(true);
@@ -44,12 +44,12 @@ QToolButton *barButton(IntakeIcons::Kind icon, const QString &tip, QWidget *pare
     return b;
 }
 
-QToolButton *badge(IntakeIcons::Kind icon, QRgb fill, QColor iconColour, QRgb border, int size, const QString &tip,
+QToolButton *badge(KvGlyphs::Glyph icon, QRgb fill, QColor iconColour, QRgb border, int size, const QString &tip,
                    QWidget *parent)
 {
     auto *b = new QToolButton(parent);
     b->setFixedSize(size, size);
-    b->setIcon(IntakeIcons::icon(icon, iconColour));
+    b->setIcon(KvGlyphs::photoIcon(icon, iconColour));
     b->setIconSize(QSize(size * 5 / 8, size * 5 / 8));
     b->setToolTip(tip);
     b->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 2px solid %2; border-radius: %3px; }")
@@ -159,11 +159,11 @@ void ItemCropFill::build()
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(6, 0, 6, 4);
     row->setSpacing(2);
-    m_crop = barButton(IntakeIcons::Kind::Crop, QStringLiteral("ritaglia foto"), bar);
+    m_crop = barButton(KvGlyphs::Glyph::PhotoCrop, QStringLiteral("ritaglia foto"), bar);
     connect(m_crop, &QToolButton::clicked, this, &ItemCropFill::openCropFillDialog);
-    m_rotate = barButton(IntakeIcons::Kind::Rotate, QStringLiteral("ruota foto"), bar);
+    m_rotate = barButton(KvGlyphs::Glyph::PhotoRotate, QStringLiteral("ruota foto"), bar);
     connect(m_rotate, &QToolButton::clicked, this, [this] { kvLaunch(rotate(), "ItemCropFill::rotate"); });
-    m_minus = barButton(IntakeIcons::Kind::Minus, QStringLiteral("togli copia"), bar);
+    m_minus = barButton(KvGlyphs::Glyph::PhotoMinus, QStringLiteral("togli copia"), bar);
     connect(m_minus, &QToolButton::clicked, this, &ItemCropFill::copiesMinus);
     m_copies = new QLineEdit(bar);
     m_copies->setFixedSize(40, 30);
@@ -174,9 +174,9 @@ void ItemCropFill::build()
         QStringLiteral("QLineEdit { background: white; border: 1px solid #C8C8C8; border-radius: 4px; }"));
     m_copies->installEventFilter(this);
     connect(m_copies, &QLineEdit::textEdited, this, &ItemCropFill::copiesTyped);
-    m_plus = barButton(IntakeIcons::Kind::Plus, QStringLiteral("aggiungi copia"), bar);
+    m_plus = barButton(KvGlyphs::Glyph::PhotoPlus, QStringLiteral("aggiungi copia"), bar);
     connect(m_plus, &QToolButton::clicked, this, &ItemCropFill::copiesPlus);
-    m_delete = barButton(IntakeIcons::Kind::Bin, QStringLiteral("elimina foto"), bar);
+    m_delete = barButton(KvGlyphs::Glyph::PhotoBin, QStringLiteral("elimina foto"), bar);
     connect(m_delete, &QToolButton::clicked, this, [this] {
         try {
             Q_EMIT deleteRequested(m_args.position);
@@ -194,14 +194,14 @@ void ItemCropFill::build()
     row->addWidget(m_delete);
     column->addWidget(bar);
 
-    m_ratioBadge = badge(IntakeIcons::Kind::Warning, 0xFF9E9E9E, AppColors::color(AppColors::accent), AppColors::white,
-                         32, QStringLiteral("Foto non a rapporto"), this);
+    m_ratioBadge = badge(KvGlyphs::Glyph::PhotoWarning, 0xFF9E9E9E, AppColors::color(AppColors::accent),
+                         AppColors::white, 32, QStringLiteral("Foto non a rapporto"), this);
     m_ratioBadge->move(3, 3);
-    m_qualityBadge = badge(IntakeIcons::Kind::ThumbDown, 0xFFE53935, Qt::white, AppColors::white, 32,
+    m_qualityBadge = badge(KvGlyphs::Glyph::PhotoThumbDown, 0xFFE53935, Qt::white, AppColors::white, 32,
                            KvLowQualityDialog::badgeTip, this);
     m_qualityBadge->move(m_args.tileWidth - 49, 3);
     connect(m_qualityBadge, &QToolButton::clicked, this, &ItemCropFill::openQualityDialog);
-    m_errorBadge = badge(IntakeIcons::Kind::Error, AppColors::white, QColor(0xE5, 0x39, 0x35), 0xFF9E9E9E, 64,
+    m_errorBadge = badge(KvGlyphs::Glyph::PhotoError, AppColors::white, QColor(0xE5, 0x39, 0x35), 0xFF9E9E9E, 64,
                          QStringLiteral("Errore durante l'invio "), this);
     m_errorBadge->move(120 - 32 + 32, 80);
     m_errorBadge->move((m_args.tileWidth - 64) / 2, 80);
@@ -386,7 +386,7 @@ void ItemCropFill::openErrorDialog()
 {
     KvModalDialog *dialog = infoDialog(this, QStringLiteral("Errore invio foto"), 20);
     auto *sign = new QLabel(dialog->card());
-    sign->setPixmap(IntakeIcons::pixmap(IntakeIcons::Kind::Error, 72, QColor(0xE5, 0x39, 0x35)));
+    sign->setPixmap(KvGlyphs::pixmap(KvGlyphs::Glyph::PhotoError, 72, QColor(0xE5, 0x39, 0x35), 1.0));
     dialog->cardLayout()->addWidget(sign, 0, Qt::AlignHCenter);
     auto *text = new QLabel(
         QStringLiteral("la foto, per motivi tecnici,  non può essere inviata ti consigliamo di eliminarla e rinviare "

@@ -2,8 +2,8 @@
 
 #include "screens/IntakeHandOver.h"
 #include "screens/widgets/common/AppButton.h"
-#include "screens/widgets/crop_fill/IntakeIcons.h"
 #include "theme/AppColors.h"
+#include "theme/KvGlyphs.h"
 #include "utils/KvPrintRules.h"
 #include "widgets/KvModalDialog.h"
 #include "widgets/KvWindowMetrics.h"
@@ -26,7 +26,6 @@ constexpr double kHandle = 10;
 constexpr QRgb kBlue = 0xFF1E5AA8;
 constexpr QRgb kKvCropFillGrey = 0xFFD6D6D6;
 constexpr QRgb kLightGrey = 0xFFEDEDED;
-constexpr int kNoIcon = -1;
 
 } // namespace
 
@@ -226,8 +225,8 @@ void KvCropFill::build()
     layout->addLayout(m_row);
 }
 
-AppButton *KvCropFill::getButton(QRgb colour, QRgb textColour, int icon, const std::function<void()> &action,
-                                 const QString &label, double presetValue)
+AppButton *KvCropFill::getButton(QRgb colour, QRgb textColour, std::optional<KvGlyphs::Glyph> icon,
+                                 const std::function<void()> &action, const QString &label, double presetValue)
 {
     AppButtonOptions o;
     o.bgColor = QColor::fromRgba(presetValue == m_ratio ? AppColors::accent : colour);
@@ -238,8 +237,8 @@ AppButton *KvCropFill::getButton(QRgb colour, QRgb textColour, int icon, const s
     o.fontSize = 13;
     o.height = 40;
     o.width = presetValue > 0 ? 90 : 220;
-    if (icon != kNoIcon) {
-        o.iconData = IntakeIcons::icon(IntakeIcons::Kind(icon), Qt::black);
+    if (icon) {
+        o.iconData = KvGlyphs::photoIcon(*icon, Qt::black);
         o.iconColor = QColor::fromRgba(textColour);
         o.iconSize = 18;
     }
@@ -261,25 +260,25 @@ void KvCropFill::refresh()
         m_row->addWidget(b);
     };
     add(getButton(
-        kKvCropFillGrey, 0xFF000000, int(IntakeIcons::Kind::Cancel), [this] { _finishednocrop(); },
-        QStringLiteral("ANNULLA   "), 0));
+        kKvCropFillGrey, 0xFF000000, KvGlyphs::Glyph::PhotoCancel, [this] { _finishednocrop(); }, QStringLiteral("ANNULLA   "),
+        0));
     m_row->addStretch(1);
     if (m_whiteBands) {
         add(getButton(
-            AppColors::white, AppColors::accent, int(IntakeIcons::Kind::Page), [this] { _finishednocrop(); },
+            AppColors::white, AppColors::accent, KvGlyphs::Glyph::PhotoPage, [this] { _finishednocrop(); },
             QStringLiteral("Applica bande bianche"), 0));
     } else if (m_args.presetsAllowed) {
         for (const Preset &preset : presets()) {
             const bool free = preset.ratio == kFreeShape;
             const double value = preset.ratio;
             add(getButton(
-                free ? kLightGrey : AppColors::white, free ? 0xFF000000 : AppColors::text, kNoIcon,
+                free ? kLightGrey : AppColors::white, free ? 0xFF000000 : AppColors::text, std::nullopt,
                 [this, value] { _updateCropRect(value); }, preset.label, value));
         }
     }
     m_row->addStretch(1);
     add(getButton(
-        AppColors::accent, 0xFF000000, int(IntakeIcons::Kind::Crop), [this] { _finished(); },
+        AppColors::accent, 0xFF000000, KvGlyphs::Glyph::PhotoCrop, [this] { _finished(); },
         QStringLiteral("Applica taglio   "), 0));
 }
 

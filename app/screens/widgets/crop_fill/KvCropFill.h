@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/widgets/crop_fill/KvCropController.h"
+#include "theme/KvGlyphs.h"
 
 #include <QImage>
 #include <QPointer>
@@ -95,8 +96,8 @@ Q_SIGNALS:
 private:
     void build();
     void refresh();
-    AppButton *getButton(QRgb colour, QRgb textColour, int icon, const std::function<void()> &action,
-                         const QString &label, double presetValue);
+    AppButton *getButton(QRgb colour, QRgb textColour, std::optional<KvGlyphs::Glyph> icon,
+                         const std::function<void()> &action, const QString &label, double presetValue);
 
     Args m_args;
     double m_ratio = 0;

@@ -4,8 +4,8 @@
 #include "screens/widgets/preorder/KvCartQuotation.h"
 #include "screens/widgets/preorder/KvCartRules.h"
 #include "screens/widgets/preorder/MultyPhotos.h"
-#include "screens/widgets/preorder/PreOrderIcons.h"
 #include "screens/widgets/preorder/PreOrderStyle.h"
+#include "theme/KvGlyphs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,10 +19,10 @@ using namespace PreOrderStyle;
 
 namespace {
 
-QToolButton *iconButton(QWidget *parent, PreOrderIcons::Kind kind, int size, const QString &tip)
+QToolButton *iconButton(QWidget *parent, KvGlyphs::Glyph kind, int size, const QString &tip)
 {
     auto *b = new QToolButton(parent);
-    b->setIcon(PreOrderIcons::icon(kind, size, AppColors::color(AppColors::text)));
+    b->setIcon(KvGlyphs::sharpIcon(kind, size, AppColors::color(AppColors::text)));
     b->setIconSize(QSize(size, size));
     b->setAutoRaise(true);
     b->setToolTip(tip);
@@ -30,11 +30,11 @@ QToolButton *iconButton(QWidget *parent, PreOrderIcons::Kind kind, int size, con
     return b;
 }
 
-QToolButton *textButton(QWidget *parent, PreOrderIcons::Kind kind, const QString &text)
+QToolButton *textButton(QWidget *parent, KvGlyphs::Glyph kind, const QString &text)
 {
     auto *b = new QToolButton(parent);
     b->setText(text);
-    b->setIcon(PreOrderIcons::icon(kind, 18, AppColors::color(AppColors::accent)));
+    b->setIcon(KvGlyphs::sharpIcon(kind, 18, AppColors::color(AppColors::accent)));
     b->setIconSize(QSize(18, 18));
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     b->setAutoRaise(true);
@@ -100,14 +100,14 @@ ItemPreOrder::ItemPreOrder(QWidget *parent) : QFrame(parent)
     copies->setContentsMargins(0, 0, 0, 0);
     copies->setSpacing(4);
     m_quantity = label(m_copiesRow, 14, QFont::Normal, AppColors::text);
-    m_up = iconButton(m_copiesRow, PreOrderIcons::Kind::ArrowUp, 18, QStringLiteral("aggiungi copia"));
+    m_up = iconButton(m_copiesRow, KvGlyphs::Glyph::OrderArrowUp, 18, QStringLiteral("aggiungi copia"));
     m_copies = new QLineEdit(m_copiesRow);
     m_copies->setAlignment(Qt::AlignCenter);
     m_copies->setFixedSize(48, 28);
     m_copies->setFont(PreOrderStyle::font(14, QFont::DemiBold));
     m_copies->setStyleSheet(QStringLiteral("QLineEdit{border:1px solid %1;border-radius:6px;background:white;}")
                                 .arg(AppColors::css(AppColors::color(border))));
-    m_down = iconButton(m_copiesRow, PreOrderIcons::Kind::ArrowDown, 18, QStringLiteral("togli copia"));
+    m_down = iconButton(m_copiesRow, KvGlyphs::Glyph::OrderArrowDown, 18, QStringLiteral("togli copia"));
     copies->addWidget(m_quantity);
     copies->addWidget(m_up);
     copies->addWidget(m_copies);
@@ -118,7 +118,7 @@ ItemPreOrder::ItemPreOrder(QWidget *parent) : QFrame(parent)
 
     auto *right = new QVBoxLayout();
     right->setSpacing(2);
-    m_delete = iconButton(this, PreOrderIcons::Kind::Bin, 22, QStringLiteral("Elimina dal carrello"));
+    m_delete = iconButton(this, KvGlyphs::Glyph::PhotoBin, 22, QStringLiteral("Elimina dal carrello"));
     right->addWidget(m_delete, 0, Qt::AlignRight);
     right->addStretch();
     m_struck = label(this, 15, QFont::Normal, grey);
@@ -132,8 +132,8 @@ ItemPreOrder::ItemPreOrder(QWidget *parent) : QFrame(parent)
     column->addWidget(separator(this));
     auto *actions = new QHBoxLayout();
     actions->addStretch();
-    m_related = textButton(this, PreOrderIcons::Kind::Eye, QStringLiteral("Scopri gli accessori abbinabili"));
-    m_edit = textButton(this, PreOrderIcons::Kind::Pencil, QStringLiteral("Modifica"));
+    m_related = textButton(this, KvGlyphs::Glyph::OrderEye, QStringLiteral("Scopri gli accessori abbinabili"));
+    m_edit = textButton(this, KvGlyphs::Glyph::OrderPencil, QStringLiteral("Modifica"));
     actions->addWidget(m_related);
     actions->addWidget(m_edit);
     column->addLayout(actions);

@@ -3,8 +3,8 @@
 #include "screens/widgets/preorder/ItemPreOrder.h"
 #include "screens/widgets/preorder/KvCartRules.h"
 #include "screens/widgets/preorder/MultyPhotos.h"
-#include "screens/widgets/preorder/PreOrderIcons.h"
 #include "screens/widgets/preorder/PreOrderStyle.h"
+#include "theme/KvGlyphs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,10 +15,10 @@ using namespace PreOrderStyle;
 
 namespace {
 
-QToolButton *iconButton(QWidget *parent, PreOrderIcons::Kind kind, const QString &tip)
+QToolButton *iconButton(QWidget *parent, KvGlyphs::Glyph kind, const QString &tip)
 {
     auto *b = new QToolButton(parent);
-    b->setIcon(PreOrderIcons::icon(kind, 20, AppColors::color(AppColors::text)));
+    b->setIcon(KvGlyphs::sharpIcon(kind, 20, AppColors::color(AppColors::text)));
     b->setIconSize(QSize(20, 20));
     b->setAutoRaise(true);
     b->setToolTip(tip);
@@ -63,8 +63,8 @@ ItemRelatedProducPreOrder::ItemRelatedProducPreOrder(QWidget *parent) : QFrame(p
     row->addWidget(m_struck, 0, Qt::AlignVCenter);
     row->addWidget(m_price, 0, Qt::AlignVCenter);
 
-    m_delete = iconButton(this, PreOrderIcons::Kind::Bin, QStringLiteral("Elimina"));
-    m_edit = iconButton(this, PreOrderIcons::Kind::Pencil, QStringLiteral("Modifica"));
+    m_delete = iconButton(this, KvGlyphs::Glyph::PhotoBin, QStringLiteral("Elimina"));
+    m_edit = iconButton(this, KvGlyphs::Glyph::OrderPencil, QStringLiteral("Modifica"));
     row->addWidget(m_delete, 0, Qt::AlignVCenter);
     row->addWidget(m_edit, 0, Qt::AlignVCenter);
     connect(m_delete, &QToolButton::clicked, this, [this] { Q_EMIT deleteRequested(lineId()); });

@@ -1,7 +1,7 @@
 #include "screens/widgets/preorder/MultyPhotos.h"
 
 #include "screens/widgets/preorder/KvCartRules.h"
-#include "screens/widgets/preorder/PreOrderIcons.h"
+#include "theme/KvGlyphs.h"
 
 #include <QImageReader>
 #include <QLabel>
@@ -116,8 +116,8 @@ void MultyPhotos::showLinePicture(QLabel *picture, MultyPhotos *pile, const Mode
         square.fill(Qt::white);
         QPainter p(&square);
         p.drawPixmap((side - glyph) / 2, (side - glyph) / 2,
-                     PreOrderIcons::pixmap(first ? PreOrderIcons::Kind::BrokenImage : PreOrderIcons::Kind::NoPhoto,
-                                           glyph, QColor(0x9E, 0x9E, 0x9E)));
+                     KvGlyphs::pixmap(first ? KvGlyphs::Glyph::OrderBrokenImage : KvGlyphs::Glyph::OrderNoPhoto, glyph,
+                                      QColor(0x9E, 0x9E, 0x9E)));
         shown = square;
     }
     picture->setPixmap(shown);

@@ -3,7 +3,7 @@
 #include "composer/DragDropComposer.h"
 #include "theme/AppColors.h"
 #include "theme/KvFonts.h"
-#include "theme/KvHistoryGlyphs.h"
+#include "theme/KvGlyphs.h"
 #include "utils/KvAsync.h"
 #include "utils/KvDataLog.h"
 #include "widgets/Project/HomePoject.h"
@@ -240,7 +240,7 @@ QRect ItemProjectScreen::cardRect(const QRect &cell) const
 
 std::vector<ItemProjectScreen::Button> ItemProjectScreen::buttons(const QRect &cell, const ProjectCard &card) const
 {
-    using G = KvHistoryGlyphs::Glyph;
+    using G = KvGlyphs::Glyph;
     const QFontMetrics metrics(projectFont(18, QFont::Normal));
     auto width = [&](const QString &label) { return kIcon + kIconTextGap + metrics.horizontalAdvance(label); };
     struct Spec {
@@ -250,7 +250,7 @@ std::vector<ItemProjectScreen::Button> ItemProjectScreen::buttons(const QRect &c
     };
     // Three rows; a missing button keeps its place as a blank 80 wide.
     const std::optional<Spec> rows[3][2] = {
-        {card.needsRescale ? std::nullopt : std::optional<Spec>(Spec{QStringLiteral("Ordina"), Edit, G::Cart}),
+        {card.needsRescale ? std::nullopt : std::optional<Spec>(Spec{QStringLiteral("Ordina"), Edit, G::CartOutline}),
          Spec{QStringLiteral("Modifica"), Edit, G::Pencil}},
         {Spec{QStringLiteral("Elimina"), Delete, G::Bin}, Spec{QStringLiteral("Clona"), Clone, G::Copy}},
         {std::nullopt,
@@ -326,9 +326,9 @@ void ItemProjectScreen::paint(QPainter *p, const QStyleOptionViewItem &option, c
         p->restore();
     } else if (state == ProjectCardsModel::Thumbnail::Failed) {
         p->fillRect(picture, Qt::white);
-        KvHistoryGlyphs::paint(*p, KvHistoryGlyphs::Glyph::BrokenImage,
-                               QRectF(0, 0, 60, 60).translated(picture.center() - QPointF(30, 30)),
-                               AppColors::color(kDarkGrey));
+        KvGlyphs::paint(*p, KvGlyphs::Glyph::BrokenImage,
+                        QRectF(0, 0, 60, 60).translated(picture.center() - QPointF(30, 30)),
+                        AppColors::color(kDarkGrey));
     } else if (state == ProjectCardsModel::Thumbnail::None) {
         p->setPen(AppColors::color(AppColors::text));
         p->setFont(projectFont(14, QFont::Normal));
@@ -383,7 +383,7 @@ void ItemProjectScreen::paint(QPainter *p, const QStyleOptionViewItem &option, c
     p->setFont(projectFont(18, QFont::Normal));
     for (const Button &b : actions) {
         const QRectF icon(b.rect.left(), b.rect.center().y() - kIcon / 2.0 + 0.5, kIcon, kIcon);
-        KvHistoryGlyphs::paint(*p, KvHistoryGlyphs::Glyph(b.glyph), icon, AppColors::color(AppColors::accent));
+        KvGlyphs::paint(*p, KvGlyphs::Glyph(b.glyph), icon, AppColors::color(AppColors::accent));
         p->setPen(Qt::black);
         p->drawText(QRectF(b.rect).adjusted(kIcon + kIconTextGap, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, b.label);
     }

@@ -5,7 +5,7 @@
 #include "screens/widgets/common/KvHistoryGrid.h"
 #include "theme/AppColors.h"
 #include "theme/KvFonts.h"
-#include "theme/KvHistoryGlyphs.h"
+#include "theme/KvGlyphs.h"
 #include "utils/KvError.h"
 #include "widgets/Navigator.h"
 
@@ -24,7 +24,7 @@ QFont font(double size, QFont::Weight weight)
 }
 
 // Paints an orange pill with an icon and a text.
-void pill(QPainter &p, const QRect &box, KvHistoryGlyphs::Glyph glyph, const QString &text)
+void pill(QPainter &p, const QRect &box, KvGlyphs::Glyph glyph, const QString &text)
 {
     QPainterPath shape;
     shape.addRoundedRect(QRectF(box), box.height() / 2.0, box.height() / 2.0);
@@ -32,7 +32,7 @@ void pill(QPainter &p, const QRect &box, KvHistoryGlyphs::Glyph glyph, const QSt
     const QFont f = font(14, QFont::Bold);
     const int textWidth = QFontMetrics(f).horizontalAdvance(text);
     const int start = box.left() + (box.width() - (18 + 6 + textWidth)) / 2;
-    KvHistoryGlyphs::paint(p, glyph, QRectF(start, box.center().y() - 9 + 0.5, 18, 18), Qt::white);
+    KvGlyphs::paint(p, glyph, QRectF(start, box.center().y() - 9 + 0.5, 18, 18), Qt::white);
     p.setFont(f);
     p.setPen(Qt::white);
     p.drawText(QRect(start + 24, box.top(), textWidth + 2, box.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
@@ -145,9 +145,9 @@ void ItemPromotionScreen::paint(QPainter *p, const QStyleOptionViewItem &option,
         p->setRenderHint(QPainter::SmoothPixmapTransform);
         p->drawPixmap(target, pm, QRectF(pm.rect()));
     } else if (model->images()->hasFailed(promotion->imageUrl.value_or(QString()))) {
-        KvHistoryGlyphs::paint(*p, KvHistoryGlyphs::Glyph::BrokenImage,
-                               QRectF(QRectF(tile).center() - QPointF(24, 24), QSizeF(48, 48)),
-                               AppColors::color(AppColors::text));
+        KvGlyphs::paint(*p, KvGlyphs::Glyph::BrokenImage,
+                        QRectF(QRectF(tile).center() - QPointF(24, 24), QSizeF(48, 48)),
+                        AppColors::color(AppColors::text));
     }
 
     // The strips over the tile's bottom edge: description, then the code.
@@ -181,7 +181,7 @@ void ItemPromotionScreen::paint(QPainter *p, const QStyleOptionViewItem &option,
                     Qt::AlignLeft | Qt::AlignVCenter,
                     QFontMetrics(codeFont).elidedText(promotion->promotionCode, Qt::ElideRight,
                                                       qMax(0, button.left() - start - captionWidth - 2)));
-        KvHistoryGlyphs::paint(*p, KvHistoryGlyphs::Glyph::Copy, QRectF(button).adjusted(6, 6, -6, -6), Qt::black);
+        KvGlyphs::paint(*p, KvGlyphs::Glyph::Copy, QRectF(button).adjusted(6, 6, -6, -6), Qt::black);
     }
     if (option.state & QStyle::State_MouseOver) {
         QColor wash = AppColors::color(AppColors::accent);
@@ -279,7 +279,7 @@ void ItemActivePromotionScreen::paint(QPainter *p, const QStyleOptionViewItem &o
                     QFontMetricsF(p->font()).elidedText(QStringLiteral("Prezzo: ") + promotion->priceText,
                                                         Qt::ElideRight, width));
     }
-    pill(*p, button, KvHistoryGlyphs::Glyph::Cart, QStringLiteral("ORDINA"));
+    pill(*p, button, KvGlyphs::Glyph::CartOutline, QStringLiteral("ORDINA"));
     p->restore();
 }
 
