@@ -80,8 +80,8 @@ protected:
         return panel;
     }
 
-    // E-mail step, then the password step when the account exists.
-    void logIn(LoginScreen *screen, const QString &email, const QString &password)
+    // The e-mail step, up to the password step of an existing account.
+    void reachPassword(LoginScreen *screen, const QString &email)
     {
         screen->emailButton()->click();
         LoginKelvora *panel = screen->emailPanel();
@@ -90,8 +90,18 @@ protected:
         type(panel->emailInput(), email);
         panel->checkButton()->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return panel->step() == 2; }, kvWaitLimitMs));
-        type(panel->passwordInput(), password);
-        panel->loginButton()->click();
+    }
+
+    void sendPassword(LoginScreen *screen, const QString &password)
+    {
+        type(screen->emailPanel()->passwordInput(), password);
+        screen->emailPanel()->loginButton()->click();
+    }
+
+    void logIn(LoginScreen *screen, const QString &email, const QString &password)
+    {
+        reachPassword(screen, email);
+        sendPassword(screen, password);
     }
 };
 
@@ -194,8 +204,10 @@ TEST_F(LoginScreenTest, WrongPasswordShowsTheServerMessageAndStoresNothing)
 TEST_F(LoginScreenTest, RefusalWithoutTextShowsServerError)
 {
     auto *screen = show(new LoginScreen(LoginScreen::Args{KvRoutes::preorderScreen}));
+    reachPassword(screen, QStringLiteral("demo@kelvora.example"));
+    // The e-mail check went through; the login itself is refused bare.
     lab->scriptOnce("login", FakeLab::Script::reply({{"code", -101}, {"status", "error"}, {"message", ""}}));
-    logIn(screen, QStringLiteral("demo@kelvora.example"), QStringLiteral("demo1234"));
+    sendPassword(screen, QStringLiteral("demo1234"));
     ASSERT_TRUE(kvscreen::waitForDialog(window.get(), LoginScreen::loginErrorTitle));
     EXPECT_EQ(kvscreen::bodyOf(kvscreen::dialogTitled(window.get(), LoginScreen::loginErrorTitle)),
               QStringLiteral("Server Error"));
