@@ -95,8 +95,8 @@ private:
 
 ChooseComposerType::ChooseComposerType(Args args, QWidget *parent) : QWidget(parent), m_args(std::move(args))
 {
-    if (!m_args.photoList)
-        m_args.photoList = std::make_shared<KvPhotoList>();
+    if (!m_args.photos)
+        m_args.photos = std::make_shared<KvPhotoList>();
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
@@ -253,9 +253,9 @@ QString ChooseComposerType::minimumMessage(qint64 minimum)
 QCoro::Task<> ChooseComposerType::checkPageNoPhoto()
 {
     try {
-        const qint64 minimum = m_args.productVariation.numMinPhotos.value_or(0);
+        const qint64 minimum = m_args.variant.numMinPhotos.value_or(0);
         m_minimumMessage = minimumMessage(minimum);
-        m_allowed = qint64(m_args.photoList->size()) >= minimum;
+        m_allowed = qint64(m_args.photos->size()) >= minimum;
         if (pagesNeedingPhotos() == 0 && !DragDropComposer::listPhotoComposerInPage->empty())
             goToScreen(m_args.folderProject, 2);
     } catch (...) {
@@ -272,7 +272,7 @@ QCoro::Task<> ChooseComposerType::checkPageNoPhoto()
 void ChooseComposerType::refresh()
 {
     m_stack->setCurrentIndex(m_loading ? 0 : 1);
-    m_unused->setText(QStringLiteral("Hai <b>%1</b> foto non utilizzate").arg(unusedPhotos(*m_args.photoList)));
+    m_unused->setText(QStringLiteral("Hai <b>%1</b> foto non utilizzate").arg(unusedPhotos(*m_args.photos)));
     m_minimum->setText(m_minimumMessage);
     m_minimum->setVisible(!m_loading && !m_allowed);
 }
@@ -292,15 +292,7 @@ void ChooseComposerType::chooseManual()
 
 void ChooseComposerType::addPhotos()
 {
-    PhotoIntakeArgs args;
-    args.folderProject = m_args.folderProject;
-    args.product = m_args.product;
-    args.variant = m_args.productVariation;
-    args.photos = m_args.photoList;
-    args.option = m_args.productOptionsModel;
-    args.theme = m_args.selectedTheme;
-    args.subThemes = m_args.selectedSubThemes;
-    KvOpen::choosePhotos(this, std::move(args));
+    KvOpen::choosePhotos(this, m_args);
 }
 
 void ChooseComposerType::goToScreen(const QString &folder, qint64 compositionMode)
@@ -308,13 +300,13 @@ void ChooseComposerType::goToScreen(const QString &folder, qint64 compositionMod
     ComposerArgs args;
     args.compositionMode = compositionMode;
     args.product = m_args.product;
-    args.productVariation = m_args.productVariation;
+    args.productVariation = m_args.variant;
     args.folderProject = folder;
     args.kvFullVersion = DragDropComposer::KvFullVersion;
-    args.photoList = m_args.photoList;
-    args.productOptionsModel = m_args.productOptionsModel;
-    args.selectedTheme = m_args.selectedTheme;
-    args.selectedSubThemes = m_args.selectedSubThemes;
+    args.photoList = m_args.photos;
+    args.productOptionsModel = m_args.option;
+    args.selectedTheme = m_args.theme;
+    args.selectedSubThemes = m_args.subThemes;
     Q_EMIT editorOpened(compositionMode);
     KvOpen::editor(this, std::move(args));
 }

@@ -1,11 +1,6 @@
 #pragma once
 
-#include "composer/models/KvPhoto.h"
-#include "composer/models/modelsDesign/SubThemeDetails.h"
-#include "composer/models/modelsDesign/ThemeModel.h"
-#include "services/models/ProductDetailsModel.h"
-#include "services/models/ProductOptionsModel.h"
-#include "services/models/ProductVariationsModel.h"
+#include "screens/PhotoIntakeArgs.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
@@ -25,15 +20,9 @@ class QStackedWidget;
 class ChooseComposerType : public QWidget {
     Q_OBJECT
 public:
-    struct Args {
-        QString folderProject;
-        ProductDetailsModel product;
-        ProductVariationsModel productVariation;
-        KvPhotoListPtr photoList = std::make_shared<KvPhotoList>();
-        std::optional<ProductOptionsModel> productOptionsModel;
-        std::optional<ThemeModel> selectedTheme;
-        std::optional<std::vector<SubThemeDetails>> selectedSubThemes;
-    };
+    // The photo intake's arguments, handed on to the editor or back to the
+    // photo import.
+    using Args = PhotoIntakeArgs;
 
     explicit ChooseComposerType(Args args, QWidget *parent = nullptr);
 

@@ -130,14 +130,11 @@ void KvOpen::choosePhotos(QWidget *from, PhotoIntakeArgs args)
 
 void KvOpen::composerType(QWidget *from, const PhotoIntakeArgs &args, const QString &folder)
 {
-    ChooseComposerType::Args choice;
+    PhotoIntakeArgs choice = args;
     choice.folderProject = folder;
-    choice.product = args.product;
-    choice.productVariation = args.variant;
-    choice.photoList = args.photos;
-    choice.productOptionsModel = args.option;
-    choice.selectedTheme = args.theme;
-    choice.selectedSubThemes = args.subThemes;
+    // The choice hands no garment choice on, neither to the editor nor back
+    // to the photo import.
+    choice.fashion.reset();
     push(from, [&] { return new ChooseComposerType(std::move(choice)); });
 }
 

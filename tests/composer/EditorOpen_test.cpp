@@ -240,9 +240,9 @@ TEST_F(EditorOpenTest, CompositionChoiceOpensTheEditorInItsMode)
     ChooseComposerType::Args args;
     args.folderProject = QStringLiteral("Project_2");
     args.product = photoBook();
-    args.productVariation = photoBookVariant();
-    args.productVariation.numMinPhotos = 20;
-    args.photoList = photos(10);
+    args.variant = photoBookVariant();
+    args.variant.numMinPhotos = 20;
+    args.photos = photos(10);
     auto *choice = new ChooseComposerType(args);
     QList<qint64> modes;
     QObject::connect(choice, &ChooseComposerType::editorOpened, [&](qint64 mode) { modes << mode; });

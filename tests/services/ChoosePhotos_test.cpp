@@ -202,15 +202,15 @@ TEST_F(ChoosePhotosTest, CompositionChoiceHasItsHeaderAddsPhotosAndCountsThemOnR
 
     ChooseComposerType::Args args;
     args.folderProject = QStringLiteral("progettoScelta");
-    args.productVariation.idProduct = 1011;
-    args.productVariation.photoType = 3;
-    args.productVariation.doShowAutocompose = 1;
-    args.photoList->push_back(std::make_shared<KvPhoto>());
-    args.photoList->back()->Photo_Guid = QStringLiteral("prima");
-    args.productOptionsModel = ProductOptionsModel{};
-    args.productOptionsModel->id = 7;
-    args.selectedTheme = ThemeModel{};
-    args.selectedSubThemes = std::vector<SubThemeDetails>(2);
+    args.variant.idProduct = 1011;
+    args.variant.photoType = 3;
+    args.variant.doShowAutocompose = 1;
+    args.photos->push_back(std::make_shared<KvPhoto>());
+    args.photos->back()->Photo_Guid = QStringLiteral("prima");
+    args.option = ProductOptionsModel{};
+    args.option->id = 7;
+    args.theme = ThemeModel{};
+    args.subThemes = std::vector<SubThemeDetails>(2);
     auto *choice = new ChooseComposerType(args);
     nav->push(choice);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !choice->isLoading(); }, kvWaitLimitMs));
@@ -230,7 +230,7 @@ TEST_F(ChoosePhotosTest, CompositionChoiceHasItsHeaderAddsPhotosAndCountsThemOnR
     choice->addPhotosButton()->click();
     auto *import = qobject_cast<ChoosePhotos *>(nav->top());
     ASSERT_NE(import, nullptr);
-    EXPECT_EQ(import->args().photos, args.photoList) << "the choice's own list";
+    EXPECT_EQ(import->args().photos, args.photos) << "the choice's own list";
     EXPECT_EQ(import->args().folderProject, args.folderProject);
     EXPECT_EQ(import->args().variant.idProduct, 1011);
     ASSERT_TRUE(import->args().option.has_value());
@@ -241,7 +241,7 @@ TEST_F(ChoosePhotosTest, CompositionChoiceHasItsHeaderAddsPhotosAndCountsThemOnR
     EXPECT_FALSE(import->args().fashion.has_value());
     QPointer<ChoosePhotos> guard(import);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !guard || guard->isFinished(); }, kvWaitLimitMs));
-    EXPECT_EQ(args.photoList->size(), 2u);
+    EXPECT_EQ(args.photos->size(), 2u);
     EXPECT_EQ(IntakeHandOver::lastTarget, IntakeHandOver::Target::ComposerType);
 
     // Back on the first choice, the new photo is counted.
