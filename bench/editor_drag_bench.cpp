@@ -10,6 +10,7 @@
 #include "composer/StaticFunctionComposer.h"
 #include "composer/canvas/ComposerCanvas.h"
 #include "composer/canvas/ComposerImageStore.h"
+#include "composer/parts/ComposerSelection.h"
 #include "config/ConstantsKv.h"
 #include "config/KvSettings.h"
 #include "generik_widget/KvImageCache.h"
@@ -146,7 +147,7 @@ void dragBenchmark(benchmark::State &state, int followers, bool busyCores)
     const KvPhotoComposerPtr dragged = DragDropComposer::listPhotoComposerInPage->at(25);
     for (int i = 0; i < followers; ++i)
         DragDropComposer::listPhotoComposerInPage->at(size_t(i))->isMultiSelected = 1;
-    editor->callBackOnTapElementInPage(dragged, false);
+    editor->selection()->callBackOnTapElementInPage(dragged, false);
     benchWaitFor([&] { return editor->isSettled(); }, 5000);
     benchWaitFor([] { return false; }, 50);
     ComposerCanvas *canvas = editor->canvas();

@@ -16,6 +16,7 @@
 #include "composer/canvas/ComposerCanvas.h"
 #include "composer/canvas/ComposerImageStore.h"
 #include "composer/models/LayoutOfPage.h"
+#include "composer/parts/ComposerSaving.h"
 #include "config/ConstantsKv.h"
 #include "config/KvSettings.h"
 #include "generik_widget/KvImageCache.h"
@@ -291,7 +292,7 @@ void BM_SaveWith50StoredProjects(benchmark::State &state)
     const qint64 storeBytes =
         QFileInfo(KvSettings::current().documentsPath() + QStringLiteral("/kelvora_project_list")).size();
     for (auto _ : state) {
-        const bool saved = benchRun(editor->saveProject(false));
+        const bool saved = benchRun(editor->saving()->saveProject(false));
         if (!saved) {
             state.SkipWithError("the save failed");
             break;

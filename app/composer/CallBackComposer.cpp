@@ -1,6 +1,8 @@
 #include "composer/CallBackComposer.h"
 
 #include "composer/ComposerScreen.h"
+#include "composer/parts/ComposerPageCommands.h"
+#include "composer/parts/ComposerSelection.h"
 
 CallBackComposer::CallBackComposer(ComposerScreen *editor) : m_editor(editor)
 { }
@@ -9,14 +11,14 @@ CallBackComposer::CallBackComposer(ComposerScreen *editor) : m_editor(editor)
 void CallBackComposer::callBackDeleteElementInPage() const
 {
     if (m_editor)
-        m_editor->callBackDeleteElementInPage();
+        m_editor->pageCommands()->callBackDeleteElementInPage();
 }
 
 void CallBackComposer::callBackOnTapElementInPage(const KvElementComposerPtr &element, bool deselect_multi_photo,
                                                   bool invoke_repaintElementsInPage) const
 {
     if (m_editor)
-        m_editor->callBackOnTapElementInPage(element, deselect_multi_photo, invoke_repaintElementsInPage);
+        m_editor->selection()->callBackOnTapElementInPage(element, deselect_multi_photo, invoke_repaintElementsInPage);
 }
 
 void CallBackComposer::tapPanelManagement(ComposerPanel panel, const KvPhotoComposerPtr &photo) const
@@ -28,37 +30,37 @@ void CallBackComposer::tapPanelManagement(ComposerPanel panel, const KvPhotoComp
 void CallBackComposer::callBackClearPage() const
 {
     if (m_editor)
-        m_editor->callBackClearPage();
+        m_editor->pageCommands()->callBackClearPage();
 }
 
 void CallBackComposer::callBackDelBackGround() const
 {
     if (m_editor)
-        m_editor->callBackDelBackGround();
+        m_editor->pageCommands()->callBackDelBackGround();
 }
 
 void CallBackComposer::callBackAddPage() const
 {
     if (m_editor)
-        m_editor->callBackAddPage();
+        m_editor->pageCommands()->callBackAddPage();
 }
 
 void CallBackComposer::callBackDelPage() const
 {
     if (m_editor)
-        m_editor->callBackDelPage();
+        m_editor->pageCommands()->callBackDelPage();
 }
 
 void CallBackComposer::callBackSetBackGroundFromKvPhoto(const KvPhoto &photo) const
 {
     if (m_editor)
-        m_editor->callBackSetBackGroundFromKvPhoto(photo);
+        m_editor->selection()->callBackSetBackGroundFromKvPhoto(photo);
 }
 
 void CallBackComposer::callBackUpdateElementInPage(const KvElementComposerPtr &element, ElementUpdate update) const
 {
     if (m_editor)
-        m_editor->callBackUpdateElementInPage(element, update);
+        m_editor->selection()->callBackUpdateElementInPage(element, update);
 }
 
 QWidget *CallBackComposer::context() const
@@ -69,7 +71,7 @@ QWidget *CallBackComposer::context() const
 void CallBackComposer::callBackSetLayoutInPage(bool repaint) const
 {
     if (m_editor)
-        m_editor->callBackSetLayoutInPage(repaint);
+        m_editor->selection()->callBackSetLayoutInPage(repaint);
 }
 
 void CallBackComposer::callBackStackElementsInPage(const KvElementStack &stack, bool saveListUndoRedo) const
@@ -81,19 +83,19 @@ void CallBackComposer::callBackStackElementsInPage(const KvElementStack &stack, 
 void CallBackComposer::callBackCropPhotoInPage(const KvElementComposerPtr &element) const
 {
     if (m_editor)
-        m_editor->callBackCropPhotoInPage(element);
+        m_editor->selection()->callBackCropPhotoInPage(element);
 }
 
 void CallBackComposer::callBackDetachPhotoFromLayout(const KvPhotoComposerPtr &photo) const
 {
     if (m_editor)
-        m_editor->callBackDetachPhotoFromLayout(photo);
+        m_editor->selection()->callBackDetachPhotoFromLayout(photo);
 }
 
 void CallBackComposer::addElementInPage(const KvElementComposerPtr &element, bool invoke) const
 {
     if (m_editor)
-        m_editor->addElementInPage(element, invoke);
+        m_editor->selection()->addElementInPage(element, invoke);
 }
 
 void CallBackComposer::callBackStackElementsPage() const
@@ -105,5 +107,5 @@ void CallBackComposer::callBackStackElementsPage() const
 void CallBackComposer::onTapInPage(bool reload, bool save) const
 {
     if (m_editor)
-        m_editor->onTapInPage(reload, save);
+        m_editor->selection()->onTapInPage(reload, save);
 }

@@ -60,6 +60,14 @@ struct PageFit {
     static MarginCutPtr defaultMargin();
 };
 
+// The cover and inner page sizes on screen as last fitted, saved with the
+// project and handed to the cart, and the variant's cover kinds the pages
+// are fitted and counted by.
+struct FittedSizes {
+    double wCop = 0, hCop = 0, wPage = 0, hPage = 0;
+    qint64 variantCoverType = 0, variantCover = 0;
+};
+
 // The text of the once-per-editor size comparison between a stored project
 // and what is on screen now; empty when nothing differs.
 struct StoredSizes {

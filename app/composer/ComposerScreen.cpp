@@ -7,41 +7,36 @@
 #include "composer/OptionsComposer.h"
 #include "composer/StaticFunctionComposer.h"
 #include "composer/canvas/ComposerCanvas.h"
-#include "composer/widgets/ComposerLeftBar.h"
-#include "composer/widgets/ComposerPagingStrip.h"
-#include "composer/widgets/ComposerPriceArea.h"
-#include "composer/widgets/ComposerToolbar.h"
-#include "composer/widgets/IconTextButton.h"
+#include "composer/parts/ComposerAutoComposition.h"
+#include "composer/parts/ComposerCartHandOver.h"
+#include "composer/parts/ComposerChrome.h"
+#include "composer/parts/ComposerInput.h"
+#include "composer/parts/ComposerPageCommands.h"
+#include "composer/parts/ComposerPageDrops.h"
+#include "composer/parts/ComposerPanelHost.h"
+#include "composer/parts/ComposerSaving.h"
+#include "composer/parts/ComposerSelection.h"
+#include "composer/parts/ComposerStyling.h"
+#include "composer/parts/ComposerTransformBox.h"
 #include "resources/TextStrings.h"
-#include "screens/widgets/common/AppButton.h"
-#include "screens/widgets/common/AppTypographyWidget.h"
-#include "screens/widgets/common/KvLowQualityDialog.h"
 #include "services/EndpointCall.h"
 #include "utils/KvAsync.h"
 #include "utils/KvChanges.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvError.h"
 #include "utils/NetworkCallUtils.h"
-#include "utils/SetStatApp.h"
 #include "utils/StaticClass.h"
-#include "widgets/Header/Header.h"
-#include "widgets/KvNavigate.h"
 #include "widgets/Navigator.h"
-#include "widgets/WaitingPanel.h"
 
 #include <QDebug>
 #include <QDialog>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
-
-const QColor kGreyText = QColor::fromRgba(0xFF797979);
 
 void actual(const char *operation)
 {
@@ -49,9 +44,7 @@ void actual(const char *operation)
                                     + QStringLiteral("()"));
 }
 
-using composerstyle::divider;
 using composerstyle::fill;
-using composerstyle::label;
 
 QString stringItem(const JsonIn &item)
 {
@@ -67,8 +60,17 @@ ComposerScreen::ComposerScreen(Args args, QWidget *parent) : QWidget(parent), m_
     if (!m_args.photoList)
         m_args.photoList = std::make_shared<KvPhotoList>();
     fill(this, Qt::white);
-    for (LineItem &line : m_guideLines)
-        line = LineItem(0, 0, 0, 0, 0, 1, QColor::fromRgba(0xFF797979));
+    m_saving = new ComposerSaving(*this);
+    m_commands = new ComposerPageCommands(*this);
+    m_box = new ComposerTransformBox(*this);
+    m_drops = new ComposerPageDrops(*this);
+    m_input = new ComposerInput(*this);
+    m_cart = new ComposerCartHandOver(*this);
+    m_styling = new ComposerStyling(*this);
+    m_panels = new ComposerPanelHost(*this);
+    m_selection = new ComposerSelection(*this);
+    m_chrome = new ComposerChrome(*this);
+    m_autoComposition = new ComposerAutoComposition(*this);
     // The cart and the customer have views of their own (the app header
     // among them): their changes leave the editor alone.
     const KvChanges::Areas shown =
@@ -101,6 +103,15 @@ void ComposerScreen::launch(QCoro::Task<> task, const char *what)
         what);
 }
 
+void ComposerScreen::documentRestored()
+{
+    ProjectComposerModel restored = m_loadedProject ? *m_loadedProject : ProjectComposerModel();
+    DragDropComposer::workingListsInto(restored);
+    m_loadedProject = restored;
+    m_lowerLayerStale = true;
+    m_selection->onTapInPage(true, false);
+}
+
 void ComposerScreen::initState()
 {
     KvDataLog::SendCrashlyticsLog(QStringLiteral("ComposerScreen"), QStringLiteral("initState()"),
@@ -125,7 +136,7 @@ void ComposerScreen::initState()
     launch(getProductDesign(), "ComposerScreen::getProductDesign");
     launch(getItemDesign(), "ComposerScreen::getItemDesign");
     launch(checkPhotoInError(), "ComposerScreen::checkPhotoInError");
-    initStyle();
+    m_styling->initStyle();
     tapPanelManagement(ComposerPanel::Photos);
     DragDropComposer::resetTextPool();
 }
@@ -157,286 +168,34 @@ void ComposerScreen::initComposer()
     DragDropComposer::listKvPhoto = m_args.photoList;
     m_callBackComposer = std::make_shared<CallBackComposer>(this);
     DragDropComposer::callBackComposer = m_callBackComposer;
-    m_variantCoverType = m_args.productVariation.coverType.value_or(0);
-    m_variantCover = m_args.productVariation.cover.value_or(0);
+    m_sizes.variantCoverType = m_args.productVariation.coverType.value_or(0);
+    m_sizes.variantCover = m_args.productVariation.cover.value_or(0);
     m_isInitialised = true;
     if (DragDropComposer::indexCurrentPage >= qint64(DragDropComposer::listPagesComposer->size()))
         DragDropComposer::indexCurrentPage = 0;
-    buildChrome();
-    connectCanvasPointer();
-    installKeyboard();
+    m_chrome->build();
+    m_canvas = m_chrome->canvas();
+    m_input->installKeyboard();
     fitToPageArea();
     m_lowerLayerStale = true;
     refresh();
     // Stacks built before the canvas existed had nowhere to go: the page is
     // drawn whole now.
     redrawPage();
-    launch(doGetQuote(), "ComposerScreen::doGetQuote");
-}
-
-// --- layout ----------------------------------------------------------------
-
-QWidget *ComposerScreen::buildProductCaption()
-{
-    auto *box = new QWidget();
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 10, 0, 0);
-    row->setSpacing(10);
-    auto *product = new QVBoxLayout();
-    product->setSpacing(0);
-    product->addWidget(label(QStringLiteral("Prodotto"), 16, 600));
-    const QString description = m_args.product.typeProductSheet != 0
-        ? m_args.productVariation.description.value_or(QString())
-        : m_args.product.description.value_or(QString());
-    product->addWidget(label(description, 14, 400));
-    if (m_args.productOptionsModel && !m_args.productOptionsModel->name.value_or(QString()).isEmpty()) {
-        auto *optionRow = new QHBoxLayout();
-        QLabel *option = label(QStringLiteral("(") + *m_args.productOptionsModel->name + QStringLiteral(")"), 12, 400);
-        option->setObjectName(QStringLiteral("productOption"));
-        optionRow->addWidget(option);
-        AppButtonOptions o;
-        o.width = 65;
-        o.height = 20;
-        o.fontSize = 11;
-        optionRow->addWidget(
-            new AppButton([this] { launch(callBackChangeVariants(), "ComposerScreen::callBackChangeVariants"); },
-                          QStringLiteral("cambia"), o));
-        optionRow->addStretch();
-        product->addLayout(optionRow);
-    }
-    product->addStretch();
-    row->addLayout(product);
-    auto *project = new QVBoxLayout();
-    project->setSpacing(0);
-    project->addWidget(label(QStringLiteral("Progetto"), 16, 600));
-    auto *name = label(QString(), 14, 400);
-    name->setWordWrap(true);
-    name->setFixedWidth(130);
-    name->setMaximumHeight(40);
-    project->addWidget(name);
-    project->addStretch();
-    row->addLayout(project);
-    name->setObjectName(QStringLiteral("projectName"));
-    return box;
-}
-
-void ComposerScreen::buildChrome()
-{
-    actual("build");
-    const ComposerAreas &a = m_areas;
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-
-    // App header: the editor's mode (add to cart only), the product caption
-    // on the left and the price area on the right.
-    m_priceArea = new ComposerPriceArea();
-    Header::Args headerArgs;
-    headerArgs.logoGoesHome = true;
-    headerArgs.showProjects = true;
-    headerArgs.showAccount = true;
-    headerArgs.mode = HeaderMode::Editor;
-    headerArgs.extraLeft = buildProductCaption();
-    headerArgs.extraRight = m_priceArea;
-    auto *header = new Header(headerArgs, this);
-    connect(header, &Header::addToCartRequested, this, [this] { callBackAddCart(); });
-    m_header = header;
-    root->addWidget(m_header);
-    auto *headerLine = divider(1);
-    headerLine->setFixedSize(QSize(int(a.screenWidth), 1));
-    root->addWidget(headerLine);
-
-    m_toolbar = new ComposerToolbar(int(a.toolbarHeight), a.leftBarWidth, this);
-    connectToolbar();
-    root->addWidget(m_toolbar);
-
-    // While page previews are rendered: the progress and the stop button in
-    // place of the toolbar.
-    m_previewBar = new ComposerPreviewBar(int(a.toolbarHeight), this);
-    connect(m_previewBar, &ComposerPreviewBar::stopRequested, this, [this] { stopPreview(); });
-    m_previewBar->hide();
-    root->addWidget(m_previewBar);
-
-    // Working area, or the waiting panel while loading.
-    auto *body = new QWidget(this);
-    auto *bodyLayout = new QVBoxLayout(body);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    m_waiting = new WaitingPanel(50, 0.9 * a.pageAreaWidth, 0.9 * a.pageAreaHeight,
-                                 QStringLiteral("Attendi un attimo,\nsto caricando la schermata"), 32, kGreyText, body);
-    bodyLayout->addWidget(m_waiting, 0, Qt::AlignHCenter | Qt::AlignTop);
-    m_work = new QWidget(body);
-    fill(m_work, Qt::white);
-    bodyLayout->addWidget(m_work);
-    root->addWidget(body, 1);
-    {
-        auto *row = new QHBoxLayout(m_work);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(0);
-        m_leftBar = new ComposerLeftBar(int(a.leftBarWidth), int(a.workHeight), m_work);
-        connect(m_leftBar, &ComposerLeftBar::toolTapped, this, [this](ComposerPanel panel, bool fixedLayoutCheck) {
-            if (fixedLayoutCheck && fixedLayoutRefuses())
-                return;
-            onTapInPage(true, true);
-            tapPanelManagement(panel);
-        });
-        row->addWidget(m_leftBar, 0, Qt::AlignTop);
-
-        m_leftPanel = new QWidget(m_work);
-        m_leftPanel->setFixedSize(int(a.leftPanelWidth), int(a.workHeight));
-        fill(m_leftPanel, QColor(0xF5, 0xF5, 0xF5));
-        row->addWidget(m_leftPanel, 0, Qt::AlignTop);
-
-        auto *central = new QWidget(m_work);
-        central->setFixedWidth(int(a.centralWidth));
-        auto *col = new QVBoxLayout(central);
-        col->setContentsMargins(0, 0, 0, 0);
-        col->setSpacing(0);
-        m_headerBar = new QWidget(central);
-        m_headerBar->setFixedSize(int(a.centralWidth), int(a.headerBarHeight));
-        fill(m_headerBar, QColor(0xFA, 0xFA, 0xFA));
-        col->addWidget(m_headerBar);
-        auto *pageRow = new QHBoxLayout();
-        pageRow->setSpacing(0);
-        m_pageArea = new QWidget(central);
-        m_pageArea->setFixedSize(int(a.pageAreaWidth), int(a.pageAreaHeight));
-        fill(m_pageArea, Qt::white);
-        m_canvas = new ComposerCanvas(m_pageArea);
-        m_canvas->setBackgroundBrush(Qt::white);
-        m_canvas->setGeometry(0, 0, int(a.pageAreaWidth), int(a.pageAreaHeight));
-        connect(m_canvas, &ComposerCanvas::pageTapped, this, [this] { onTapInPage(true, true); });
-        connect(m_canvas, &ComposerCanvas::elementTapped, this,
-                [this](const KvElementComposerPtr &element) { callBackOnTapElementInPage(element, true, true); });
-        connect(m_canvas, &ComposerCanvas::boxDeleteTapped, this,
-                [this](const QString &kind, int index) { askDeleteBox(kind, index); });
-        connect(m_canvas, &ComposerCanvas::textBoxTapped, this, [this](const KvElementComposerPtr &text) {
-            // The text panel's controller takes the text with the panels' work.
-            tapPanelManagement(ComposerPanel::Text);
-            callBackOnTapElementInPage(text, true, true);
-        });
-        connect(m_canvas, &ComposerCanvas::qualityBadgeTapped, this,
-                [this](const KvElementComposerPtr &) { showLowQualityDialog(); });
-        pageRow->addWidget(m_pageArea);
-        m_rightBar = new QWidget(central);
-        m_rightBar->setFixedSize(int(a.rightBarWidth), int(a.pageAreaHeight));
-        fill(m_rightBar, Qt::white);
-        pageRow->addWidget(m_rightBar);
-        col->addLayout(pageRow);
-        m_pagingStrip =
-            new ComposerPagingStrip(int(a.centralWidth), int(a.footerHeight), int(a.rightBarWidth), central);
-        connectPagingStrip();
-        col->addWidget(m_pagingStrip);
-        col->addStretch();
-        row->addWidget(central, 0, Qt::AlignTop);
-        row->addStretch();
-    }
-}
-
-void ComposerScreen::refreshLeftBar()
-{
-    ComposerLeftBar::Offer o;
-    o.firstPage = DragDropComposer::indexCurrentPage == 0;
-    o.photoType = m_args.productVariation.photoType.value_or(0);
-    o.variantCover = m_variantCover;
-    o.coverLayouts = !m_design.coverLayouts.empty();
-    o.pageLayouts = !m_design.pageLayouts.empty();
-    o.coverBackgrounds = !m_design.coverBackgrounds.empty();
-    o.subThemes = m_args.selectedSubThemes ? m_args.selectedSubThemes->size() : 0;
-    o.themes = !m_design.themes.empty();
-    o.quotes = !m_design.quotes.empty();
-    o.designs = !m_design.designs.empty();
-    m_leftBar->refresh(ComposerLeftBar::entriesFor(o), m_panel, m_previewMode != PreviewRun::None);
-}
-
-bool ComposerScreen::fixedLayoutRefuses()
-{
-    return alert_page_wit_fixed_layout().has_value();
-}
-
-void ComposerScreen::connectToolbar()
-{
-    connect(m_toolbar, &ComposerToolbar::homeRequested, this, [this] { leaveForHome(); });
-    connect(m_toolbar, &ComposerToolbar::pageCommandRequested, this, [this](ComposerToolbar::PageCommand command) {
-        switch (command) {
-        case ComposerToolbar::PageCommand::Clear:
-            return callBackClearPage();
-        case ComposerToolbar::PageCommand::Add:
-            return callBackAddPage();
-        case ComposerToolbar::PageCommand::Delete:
-            return callBackDelPage();
-        case ComposerToolbar::PageCommand::DeleteBackground:
-            return callBackDelBackGround();
-        case ComposerToolbar::PageCommand::DeleteLayout:
-            return callBackDelLayout();
-        }
-    });
-    connect(m_toolbar, &ComposerToolbar::autoComposeRequested, this,
-            [this] { launch(callBackSelfComposition(), "ComposerScreen::callBackSelfComposition"); });
-    connect(m_toolbar, &ComposerToolbar::undoRedoRequested, this, [this](int step) { undoRedo(step); });
-    connect(m_toolbar, &ComposerToolbar::alignRequested, this,
-            [this](composergeometry::AlignCommand command) { alignSelected(command); });
-    connect(m_toolbar, &ComposerToolbar::changeFormatRequested, this,
-            [this] { launch(openBackChangeProduct(), "ComposerScreen::openBackChangeProduct"); });
-    connect(m_toolbar, &ComposerToolbar::overviewRequested, this, [this] {
-        if (!m_isLoading && m_previewMode == PreviewRun::None)
-            launch(goToMultipleView(false), "ComposerScreen::goToMultipleView");
-    });
-    connect(m_toolbar, &ComposerToolbar::saveRequested, this, [this] { openSaveDialog(); });
-}
-
-void ComposerScreen::leaveForHome()
-{
-    if (DragDropComposer::isProjectSaved) {
-        KvNavigate::goHome(this);
-        return;
-    }
-    KvMessageDialogOptions o;
-    o.callBack = [self = QPointer<ComposerScreen>(this)] {
-        DragDropComposer::isProjectSaved = true;
-        if (self)
-            KvNavigate::goHome(self);
-    };
-    StaticClass::kvMessageDialog(
-        this, QStringLiteral("Progetto non salvato."),
-        QStringLiteral(
-            "Stai per lasciare questa schermata, senza aver salvato il progetto.\r\nVuoi tornare nella Home?"),
-        o);
-}
-
-void ComposerScreen::refreshToolbar()
-{
-    ComposerToolbar::State state;
-    state.saved = DragDropComposer::isProjectSaved;
-    state.canUndo = canUndo();
-    state.canRedo = canRedo();
-    state.showAutoCompose = m_args.productVariation.doShowAutocompose.value_or(0) != 0;
-    state.showChangeFormat = DragDropComposer::listPagesComposer->size() > 13;
-    m_toolbar->refresh(state);
+    launch(m_chrome->doGetQuote(), "ComposerChrome::doGetQuote");
 }
 
 void ComposerScreen::refresh()
 {
     if (m_args.photoList->empty() && DragDropComposer::listKvPhoto)
         m_args.photoList = DragDropComposer::listKvPhoto;
-    if (!m_isInitialised || !m_toolbar)
+    if (!m_isInitialised || !m_chrome->isBuilt())
         return;
-    const bool preview = m_previewMode != PreviewRun::None;
-    m_toolbar->setVisible(!m_isLoading && !preview);
-    m_previewBar->setVisible(preview);
-    if (preview)
-        m_previewBar->refresh(getTextWaitForRenderPage(), m_previewMode);
-    m_pagingStrip->setVisible(!preview);
-    m_waiting->setVisible(m_isLoading);
-    m_work->setVisible(!m_isLoading);
-    m_header->setVisible(!preview);
-    if (auto *name = findChild<QLabel *>(QStringLiteral("projectName")))
-        name->setText(composergeometry::projectNameCaption(m_projectName));
-    refreshPanels();
-    refreshToolbar();
-    refreshLeftBar();
-    refreshPagingStrip();
-    m_priceArea->refresh();
+    m_chrome->refreshShown();
+    m_panels->refreshPanels(m_chrome->leftPanel(), m_chrome->rightBar());
+    m_chrome->refreshBars();
     refreshCanvas(m_lowerLayerStale);
-    refreshStyle();
+    m_styling->refreshStyle(m_chrome->leftPanel(), m_chrome->headerBar());
 }
 
 void ComposerScreen::set_W_H_PageComposer()
@@ -449,11 +208,11 @@ void ComposerScreen::set_W_H_PageComposer()
     DragDropComposer::scalePageComposer = m_fit.scale;
     DragDropComposer::scalePageQuality = m_fit.scale;
     if (m_fit.isCover) {
-        m_wCopComposer = m_fit.wPage;
-        m_hCopComposer = m_fit.hPage;
+        m_sizes.wCop = m_fit.wPage;
+        m_sizes.hCop = m_fit.hPage;
     } else {
-        m_wPageComposer = m_fit.wPage;
-        m_hPageComposer = m_fit.hPage;
+        m_sizes.wPage = m_fit.wPage;
+        m_sizes.hPage = m_fit.hPage;
     }
     _checkLogCopPageValue();
     m_fit.applyTo(*page);
@@ -519,10 +278,10 @@ void ComposerScreen::refreshCanvas(bool rebuildLower)
     c.areaWidth = m_areas.pageAreaWidth;
     c.areaHeight = m_areas.pageAreaHeight;
     c.previewMode = m_previewMode;
-    c.valueSelected_BG = m_valueSelected_BG;
+    c.valueSelected_BG = m_drops->valueSelectedBG();
     c.selectedSubThemes = m_args.selectedSubThemes;
     c.doNotWizardTema = m_args.productVariation.doNotWizardTema.value_or(0);
-    c.guideLines = m_guideLines;
+    c.guideLines = m_box->guideLines();
     c.window = QSizeF(m_areas.screenWidth, m_areas.screenHeight + m_headerHeight);
     c.showDeleteButtons = bool(DragDropComposer::callBackComposer);
     m_canvas->setContext(c);
@@ -530,7 +289,30 @@ void ComposerScreen::refreshCanvas(bool rebuildLower)
         m_canvas->rebuildLowerLayer();
         m_lowerLayerStale = false;
     }
-    getTrasformableBox();
+    m_box->getTrasformableBox();
+}
+
+void ComposerScreen::repaintKeepingSelection(const KvElementComposerPtr &selected, bool saveListUndoRedo,
+                                             bool countsAsChange)
+{
+    const bool saved = DragDropComposer::isProjectSaved;
+    DragDropComposer::repaintElementsInPage(
+        selected,
+        [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
+            if (self)
+                self->callBackStackElementsInPage(stack, save);
+        },
+        saveListUndoRedo);
+    // The stack is built at once, and with it the project counts as changed;
+    // drawing it again changes nothing.
+    if (!countsAsChange)
+        DragDropComposer::isProjectSaved = saved;
+}
+
+void ComposerScreen::redrawPage()
+{
+    m_lowerLayerStale = true;
+    repaintKeepingSelection(DragDropComposer::selectedElementComposer, false, false);
 }
 
 // --- operations --------------------------------------------------------------
@@ -545,7 +327,7 @@ void ComposerScreen::callBackStackElementsInPage(const KvElementStack &stack, bo
         m_lowerLayerStale = true;
     }
     if (saveUndo && m_isInitialised)
-        saveProjectUndoRedo();
+        m_saving->saveProjectUndoRedo();
 }
 
 void ComposerScreen::callBackStackElementsPage()
@@ -555,24 +337,6 @@ void ComposerScreen::callBackStackElementsPage()
 }
 
 // Selecting, clearing the selection and adding elements: ComposerScreenSelection.cpp.
-
-void ComposerScreen::alignSelected(composergeometry::AlignCommand command)
-{
-    const KvElementComposerPtr selected = DragDropComposer::selectedElementComposer;
-    if (!selected)
-        return;
-    auto list = std::make_shared<KvPhotoComposerList>(*DragDropComposer::listPhotoComposerInPage);
-    for (const KvPhotoComposerPtr &photo : *list)
-        if (photo && photo->isMultiSelected == 1)
-            composergeometry::applyAlign(command, *selected, *photo);
-    DragDropComposer::listPhotoComposerInPage = list;
-    DragDropComposer::repaintElementsInPage(
-        selected, [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
-            if (self)
-                self->callBackStackElementsInPage(stack, save);
-        });
-    KvChanges::markDirty(KvChanges::Document);
-}
 
 void ComposerScreen::tapPanelManagement(ComposerPanel panel, const KvPhotoComposerPtr &kvTapPanelPhotoComposer)
 {
@@ -586,51 +350,11 @@ void ComposerScreen::tapPanelManagement(ComposerPanel panel, const KvPhotoCompos
             QStringLiteral("Per poter utilizzare questa funzione, devi selezionare un elemento nella pagina."));
         return;
     }
-    if (!styleBeforePanel(panel, kvTapPanelPhotoComposer))
+    if (!m_styling->styleBeforePanel(panel, kvTapPanelPhotoComposer))
         return;
     m_panel = panel;
     DragDropComposer::panelCodeComposer = qint64(panel);
     KvChanges::markDirty(KvChanges::Selection);
-}
-
-void ComposerScreen::askDeleteBox(const QString &kind, int index)
-{
-    const bool photo = kind == QLatin1String("photo");
-    KvMessageDialogOptions o;
-    o.callBack = [self = QPointer<ComposerScreen>(this), photo, index] {
-        if (self)
-            self->deleteBox(photo, index);
-    };
-    StaticClass::kvMessageDialog(this, photo ? QStringLiteral("Elimina box foto") : QStringLiteral("Elimina box testi"),
-                                 photo ? QStringLiteral("Vuoi eliminare questo box foto?")
-                                       : QStringLiteral("Vuoi eliminare questo box per il testo?"),
-                                 o);
-}
-
-void ComposerScreen::deleteBox(bool photo, int index)
-{
-    const ComposerPagePtr page = DragDropComposer::currentPage();
-    if (!page || !page->elements)
-        return;
-    const ElmentDimensionListPtr boxes = photo ? page->elements->photos : page->elements->texts;
-    if (!boxes || index < 0 || index >= int(boxes->size()))
-        return;
-    const QString guid = boxes->at(size_t(index)) ? boxes->at(size_t(index))->GuIdInComposer : QString();
-    if (!photo && !guid.isEmpty()) {
-        auto texts = std::make_shared<KvTextComposerList>();
-        for (const KvTextComposerPtr &t : *DragDropComposer::listTextComposerInPage)
-            if (!(t && t->indexPageContained == DragDropComposer::indexCurrentPage && t->GuIdInComposer == guid))
-                texts->push_back(t);
-        DragDropComposer::listTextComposerInPage = texts;
-    }
-    boxes->erase(boxes->begin() + index);
-    callBackStackElementsPage();
-    KvChanges::markDirty(KvChanges::Document);
-}
-
-void ComposerScreen::showLowQualityDialog()
-{
-    KvLowQualityDialog::open(this);
 }
 
 void ComposerScreen::closeOnError()
@@ -746,7 +470,7 @@ QCoro::Task<> ComposerScreen::getProductDesign()
             KvChanges::markDirty(KvChanges::Document);
             // The pages in use are known now: the price counts them.
             if (m_isInitialised)
-                launch(doGetQuote(), "ComposerScreen::doGetQuote");
+                launch(m_chrome->doGetQuote(), "ComposerChrome::doGetQuote");
         }
     } catch (const std::exception &e) {
         qWarning().noquote() << "getProductDesign:" << e.what();
@@ -765,7 +489,7 @@ QCoro::Task<> ComposerScreen::getProductDesign()
     if (!self || self->m_closed)
         co_return;
     if (m_args.compositionMode == 1 && !m_args.photoList->empty())
-        co_await callBackSelfComposition();
+        co_await m_autoComposition->callBackSelfComposition();
 }
 
 QCoro::Task<> ComposerScreen::getItemDesign()
@@ -803,8 +527,7 @@ QCoro::Task<> ComposerScreen::loadProject()
     if (!self || self->m_closed)
         co_return;
     m_loadedProject = project;
-    m_projectName = project ? project->projectName : QString();
-    m_autoSave = project ? project->autoSave.value_or(false) : false;
+    m_saving->restore(project);
     if (project) {
         // Fitting needs the page area, measured once the editor shows; when
         // the project comes first, the editor fits it then.
@@ -812,7 +535,7 @@ QCoro::Task<> ComposerScreen::loadProject()
             fitToPageArea();
         // A project opened from the store starts saved: drawing it is no change.
         DragDropComposer::isProjectSaved = true;
-        launch(onTapInPageTask(true, true, false), "ComposerScreen::onTapInPage");
+        launch(m_selection->onTapInPageTask(true, true, false), "ComposerScreen::onTapInPage");
     }
     KvChanges::markDirty(KvChanges::Document);
 }
@@ -833,12 +556,12 @@ void ComposerScreen::fitToPageArea()
             continue;
         const PageFit fit = PageFit::compute(*page, areaW, areaH, DragDropComposer::marginCutPage,
                                              DragDropComposer::marginCutCover);
-        if (page->page_type == 0 && m_wCopComposer == 0) {
-            m_wCopComposer = fit.wPage;
-            m_hCopComposer = fit.hPage;
-        } else if (page->page_type != 0 && m_wPageComposer == 0) {
-            m_wPageComposer = fit.wPage;
-            m_hPageComposer = fit.hPage;
+        if (page->page_type == 0 && m_sizes.wCop == 0) {
+            m_sizes.wCop = fit.wPage;
+            m_sizes.hCop = fit.hPage;
+        } else if (page->page_type != 0 && m_sizes.wPage == 0) {
+            m_sizes.wPage = fit.wPage;
+            m_sizes.hPage = fit.hPage;
         }
     }
 }
@@ -949,50 +672,3 @@ QCoro::Task<> ComposerScreen::checkPhotoInError()
     reportBadGeometry(this);
     co_return;
 }
-
-// --- automatic composition ------------------------------------------------------
-
-QCoro::Task<> ComposerScreen::callBackSelfComposition()
-{
-    QPointer<ComposerScreen> self(this);
-    if (m_closed)
-        co_return;
-    QSet<QString> used;
-    for (const KvPhotoComposerPtr &e : *DragDropComposer::listPhotoComposerInPage)
-        if (e)
-            used.insert(e->kvPhoto.Photo_Guid);
-    const bool anyFree = std::any_of(m_args.photoList->begin(), m_args.photoList->end(),
-                                     [&](const KvPhotoPtr &p) { return p && !used.contains(p->Photo_Guid); });
-    if (!anyFree) {
-        StaticClass::kvMessageDialog(
-            this, QStringLiteral("Autocomposizione"),
-            QStringLiteral("Hai utilizzato tutte le foto.\r\n\r\nSe il prodotto non è completo, aggiungine altre."));
-        co_return;
-    }
-    KvMessageDialogOptions o;
-    o.callBack = [self] {
-        if (self && !self->m_closed)
-            self->launch(self->GoSelfComposition(), "ComposerScreen::GoSelfComposition");
-    };
-    StaticClass::kvMessageDialog(this, QStringLiteral("Autocomposizione"),
-                                 QStringLiteral("Vuoi comporre in automatico questo prodotto?"), o);
-}
-
-QCoro::Task<> ComposerScreen::GoSelfComposition()
-{
-    QPointer<ComposerScreen> self(this);
-    std::vector<KvPhotoPtr> photos(m_args.photoList->begin(), m_args.photoList->end());
-    std::vector<LayoutOfPage> layouts = m_design.pageLayouts;
-    co_await StaticFunctionComposer::selfComposition(photos, layouts);
-    if (!self || self->m_closed)
-        co_return;
-    kvLaunch([]() -> QCoro::Task<> { co_await SetStatApp::SendDataStat(); }(), "SetStatApp::SendDataStat");
-    m_lowerLayerStale = true;
-    m_isLoading = false;
-    DragDropComposer::repaintElementsInPage({}, [self](const KvElementStack &stack, bool save) {
-        if (self)
-            self->callBackStackElementsInPage(stack, save);
-    });
-    KvChanges::markDirty(KvChanges::Document | KvChanges::Page);
-}
-

@@ -55,6 +55,7 @@ const LayerRule kLayerRules[] = {
     // logic; they are screens.
     {"composer/widgets/LayoutManagement*", Composer},
     {"composer/ComposerScreen*", WidgetsAndScreens},
+    {"composer/parts/*", WidgetsAndScreens},
     {"composer/panels/*", WidgetsAndScreens},
     {"composer/stylePanels/*", WidgetsAndScreens},
     {"composer/optionScreens/*", WidgetsAndScreens},
@@ -257,6 +258,7 @@ const LayerException kScreenIncludes[] = {
     {"composer/CallBackComposer.cpp", "composer/ComposerScreen.h",
      "the open editor's callback record reaches the editor it belongs to"},
     {"composer/widgets/KvContextMenu.cpp", "composer/ComposerScreen.h", "the editor's menus run the editor's commands"},
+    {"composer/parts/*", "composer/ComposerScreen.h", "the editor's parts work on the editor that made them"},
     {"composer/ComposerScreenOverview.cpp", "composer/MultipleView.h",
      "the editor awaits its own page overview, which hands back the page to show"},
 };

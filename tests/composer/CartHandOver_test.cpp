@@ -301,7 +301,7 @@ TEST_F(CartHandOverTest, ComposedBookGoesToTheCartWithItsPreviewArchive)
     lab->clearRequests();
 
     // Saved under a name, as the customer does before ordering.
-    editor->openSaveDialog();
+    editor->saving()->openSaveDialog();
     QLineEdit *name = nullptr;
     for (QWidget *top : QApplication::topLevelWidgets())
         if (top->objectName() == QLatin1String("saveProjectDialog"))
@@ -316,7 +316,7 @@ TEST_F(CartHandOverTest, ComposedBookGoesToTheCartWithItsPreviewArchive)
     EXPECT_EQ(stored->listPagesComposer->size(), size_t(expected.size()));
     EXPECT_EQ(runTask(StaticFunctionComposer::LoadAllProject()).size(), 1u);
 
-    editor->callBackAddCart();
+    editor->cartHandOver()->callBackAddCart();
     // Saved: no reminder; the list of incomplete pages, if any, is accepted.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {

@@ -166,9 +166,9 @@ TEST_F(ContentPanelsTest, DoubleTapPlacesAPhotoAndTheBadgeCountsIt)
     EditorWindow w;
     ComposerScreen *editor = openComposed(w, newFolder(), 4);
     ASSERT_EQ(editor->panelCode(), ComposerPanel::Photos);
-    PhotosPanel *panel = editor->contentPanels()->photosPanel();
+    PhotosPanel *panel = editor->panelHost()->contentPanels()->photosPanel();
     ASSERT_TRUE(panel && panel->isVisible());
-    ASSERT_EQ(editor->contentPanel(), panel);
+    ASSERT_EQ(editor->panelHost()->contentPanel(), panel);
     shot(w.window.get(), QStringLiteral("editor-photos-panel"));
 
     const QModelIndex first = panel->model()->index(0);
@@ -220,7 +220,7 @@ TEST_F(ContentPanelsTest, LayoutAppliedByDoubleTapAndCoverGroupsStayOnTheCover)
     ComposerScreen *editor = openComposed(w, newFolder(), 4);
     runTask(editor->changePage(1));
     editor->tapPanelManagement(ComposerPanel::PageLayouts);
-    LayoutsPanel *panel = editor->contentPanels()->layoutsPanel();
+    LayoutsPanel *panel = editor->panelHost()->contentPanels()->layoutsPanel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, kvWaitLimitMs));
     QWidget *header = waitForChild<QWidget>(panel, QStringLiteral("layoutGroup"));
     ASSERT_TRUE(header);
@@ -256,7 +256,7 @@ TEST_F(ContentPanelsTest, BackgroundSetByDoubleTap)
     ComposerScreen *editor = openComposed(w, newFolder(), 4);
     ASSERT_FALSE(editor->design().coverBackgrounds.empty());
     editor->tapPanelManagement(ComposerPanel::CoverBackgrounds);
-    BackgroundsPanel *panel = editor->contentPanels()->backgroundsPanel();
+    BackgroundsPanel *panel = editor->panelHost()->contentPanels()->backgroundsPanel();
     auto *tile = waitForChild<PanelTile>(panel, QStringLiteral("backgroundTile"));
     ASSERT_TRUE(tile);
     auto *themeSwitch = waitForChild<AppButton>(panel, QStringLiteral("themeSwitch"));
@@ -275,11 +275,11 @@ TEST_F(ContentPanelsTest, BackgroundSetByDoubleTap)
     themeSwitch->click();
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return panel->findChildren<PanelTile *>(QStringLiteral("backgroundTile")).isEmpty(); }, kvWaitLimitMs));
-    EXPECT_FALSE(editor->contentPanels()->backgroundPanelController()->showOwnThemeOnly);
+    EXPECT_FALSE(editor->panelHost()->contentPanels()->backgroundPanelController()->showOwnThemeOnly);
     editor->tapPanelManagement(ComposerPanel::Photos);
     editor->tapPanelManagement(ComposerPanel::CoverBackgrounds);
     settle();
-    EXPECT_FALSE(editor->contentPanels()->backgroundPanelController()->showOwnThemeOnly);
+    EXPECT_FALSE(editor->panelHost()->contentPanels()->backgroundPanelController()->showOwnThemeOnly);
     auto *again = waitForChild<AppButton>(panel, QStringLiteral("themeSwitch"));
     ASSERT_TRUE(again);
     EXPECT_EQ(again->labelView()->label()->text(), "Visualizza solo il tuo tema");
@@ -291,7 +291,7 @@ TEST_F(ContentPanelsTest, DesignAddedByDoubleTapAndShapePutOnTheSelectedPhoto)
     ComposerScreen *editor = openComposed(w, newFolder(), 4);
     ASSERT_FALSE(editor->design().designs.empty());
     editor->tapPanelManagement(ComposerPanel::Designs);
-    ElementsPanel *panel = editor->contentPanels()->elementsPanel();
+    ElementsPanel *panel = editor->panelHost()->contentPanels()->elementsPanel();
     QWidget *category = waitForChild<QWidget>(panel, QStringLiteral("elementCategory"));
     ASSERT_TRUE(category);
     QTest::mouseClick(category, Qt::LeftButton);
@@ -318,7 +318,7 @@ TEST_F(ContentPanelsTest, DesignAddedByDoubleTapAndShapePutOnTheSelectedPhoto)
         if (p->indexPageContained == DragDropComposer::indexCurrentPage)
             photo = p;
     ASSERT_TRUE(photo);
-    editor->callBackOnTapElementInPage(photo);
+    editor->selection()->callBackOnTapElementInPage(photo);
     editor->tapPanelManagement(ComposerPanel::Shapes);
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->controller().code() == ComposerPanel::Shapes; }, kvWaitLimitMs));
     QWidget *shapes = waitForChild<QWidget>(panel, QStringLiteral("elementCategory"));
@@ -334,7 +334,7 @@ TEST_F(ContentPanelsTest, DesignAddedByDoubleTapAndShapePutOnTheSelectedPhoto)
     // then offer the removal.
     EXPECT_TRUE(QTest::qWaitFor([&] { return editor->panelCode() == ComposerPanel::Photos; }, kvWaitLimitMs));
     editor->tapPanelManagement(ComposerPanel::Shapes);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->contentPanel() == panel; }, kvWaitLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->panelHost()->contentPanel() == panel; }, kvWaitLimitMs));
     auto *remove = waitForChild<AppButton>(panel, QStringLiteral("removeShapeFrame"));
     ASSERT_TRUE(remove);
     EXPECT_EQ(remove->labelView()->label()->text(), "Elimina forma");
@@ -348,13 +348,13 @@ TEST_F(ContentPanelsTest, PagesPanelAndRightBarShowTheVariantAndThePage)
     EditorWindow w;
     ComposerScreen *editor = openComposed(w, newFolder(), 4);
     editor->tapPanelManagement(ComposerPanel::Pages);
-    PagesPanel *panel = editor->contentPanels()->pagesPanel();
+    PagesPanel *panel = editor->panelHost()->contentPanels()->pagesPanel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, kvWaitLimitMs));
     shot(w.window.get(), QStringLiteral("editor-pages-panel"));
     auto *dpi = panel->findChild<QLabel *>(QStringLiteral("formatDpi"));
     ASSERT_TRUE(dpi);
     EXPECT_EQ(dpi->text(), "300");
-    RightCommandPanel *right = editor->rightCommandPanel();
+    RightCommandPanel *right = editor->panelHost()->rightCommandPanel();
     ASSERT_TRUE(right && right->isVisible());
 
     // Shadow on every photo of the page from the bar: its switch turns to

@@ -83,7 +83,7 @@ protected:
         text->top = top;
         text->width = 200;
         text->height = 30;
-        editor->addElementInPage(text);
+        editor->selection()->addElementInPage(text);
         return text;
     }
 

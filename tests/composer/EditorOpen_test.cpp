@@ -148,8 +148,8 @@ TEST_F(EditorOpenTest, StoredProjectKeepsItsPagesNameAndFlags)
     ASSERT_TRUE(stored);
     ComposerScreen *editor = w.open(ComposerScreen::Args::fromProject(*stored));
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isSettled() && !editor->isLoading(); }, kvWaitLimitMs));
-    EXPECT_EQ(editor->projectName(), QStringLiteral("Vacanze al mare"));
-    EXPECT_TRUE(editor->autoSave());
+    EXPECT_EQ(editor->saving()->projectName(), QStringLiteral("Vacanze al mare"));
+    EXPECT_TRUE(editor->saving()->autoSave());
     EXPECT_EQ(DragDropComposer::listPagesComposer->size(), 2u) << "the design's pages are not taken";
     EXPECT_EQ(DragDropComposer::currentFolderProject, QStringLiteral("Project_9"));
     EXPECT_TRUE(DragDropComposer::isProjectSaved);
@@ -159,7 +159,7 @@ TEST_F(EditorOpenTest, StoredProjectKeepsItsPagesNameAndFlags)
     ComposerScreen *fresh = w.open(newBook(0, photos(1)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return fresh->isSettled() && !fresh->isLoading(); }, kvWaitLimitMs));
     EXPECT_FALSE(DragDropComposer::isProjectSaved);
-    EXPECT_TRUE(fresh->projectName().isEmpty());
+    EXPECT_TRUE(fresh->saving()->projectName().isEmpty());
 }
 
 TEST_F(EditorOpenTest, PhotoElementsAreRepairedAtOpening)

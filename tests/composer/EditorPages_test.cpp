@@ -50,7 +50,7 @@ protected:
         auto e = std::make_shared<KvPhotoComposer>(*photo);
         e->width = 100;
         e->height = 70;
-        editor->addElementInPage(e);
+        editor->selection()->addElementInPage(e);
         return e;
     }
 };
@@ -130,7 +130,7 @@ TEST_F(EditorPagesTest, AClickWhileTextsRenderSurvivesThePageChange)
     ASSERT_EQ(DragDropComposer::indexCurrentPage, 3);
     const std::vector<KvPhotoComposerPtr> photos = photosOn(3);
     ASSERT_FALSE(photos.empty());
-    editor->callBackOnTapElementInPage(photos.front());
+    editor->selection()->callBackOnTapElementInPage(photos.front());
     EXPECT_TRUE(QTest::qWaitFor([&] { return editor->isSettled(); }, kvWaitLimitMs));
     settle();
     EXPECT_EQ(DragDropComposer::selectedElementComposer, photos.front());
@@ -141,7 +141,7 @@ TEST_F(EditorPagesTest, AutoSaveOnAPageChangeStoresTheProject)
     const QString folder = newFolder();
     EditorWindow w;
     ComposerScreen *editor = openComposed(w, folder);
-    editor->openSaveDialog();
+    editor->saving()->openSaveDialog();
     auto *name = w.window->findChild<QLineEdit *>(QStringLiteral("saveProjectName"));
     auto *autoSave = w.window->findChild<QCheckBox *>(QStringLiteral("saveProjectAutoSave"));
     ASSERT_TRUE(name && autoSave);
@@ -202,7 +202,7 @@ TEST_F(EditorPagesTest, PriceIsAskedForThePagesWithoutTheCoverAndShownAsAnswered
     const QString folder = newFolder();
     EditorWindow w;
     ComposerScreen *editor = openComposed(w, folder);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->quotation().has_value(); }, kvWaitLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->chrome()->quotation().has_value(); }, kvWaitLimitMs));
     EXPECT_EQ(lastQuoteLine()["number_of_pages"], "11") << "12 pages in use, the cover not counted";
     EXPECT_EQ(lastQuoteLine()["number_of_copies"], "1");
     EXPECT_EQ(lastQuoteLine()["id_product"], "1011");
@@ -232,7 +232,7 @@ TEST_F(EditorPagesTest, PriceIsAskedForThePagesWithoutTheCoverAndShownAsAnswered
     };
     for (const Case &c : cases) {
         lab->scriptOnce("get_quote", c.script);
-        runTask(editor->doGetQuote());
+        runTask(editor->chrome()->doGetQuote());
         EXPECT_EQ(shownPrice->text(), c.shown) << c.what;
         EXPECT_EQ(!fullPrice->isHidden(), c.struck) << c.what;
         if (c.struck) {
@@ -247,21 +247,21 @@ TEST_F(EditorPagesTest, AnOlderPriceReplyNeverOverwritesANewerOne)
     const QString folder = newFolder();
     EditorWindow w;
     ComposerScreen *editor = openComposed(w, folder);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->quotation().has_value(); }, kvWaitLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->chrome()->quotation().has_value(); }, kvWaitLimitMs));
     const size_t before = lab->requestsTo("get_quote").size();
     FakeLab::Script slow =
         FakeLab::Script::reply({{"code", 200}, {"message", ""}, {"product_price_discount", "VECCHIO"}});
     slow.delayMs = 400;
     lab->scriptOnce("get_quote", slow);
     // Held, not launched: the test waits below for its late answer.
-    QCoro::Task<> old = editor->doGetQuote();
+    QCoro::Task<> old = editor->chrome()->doGetQuote();
     ASSERT_TRUE(QTest::qWaitFor([&] { return lab->requestsTo("get_quote").size() > before; }, kvWaitLimitMs));
     lab->scriptOnce("get_quote",
                     FakeLab::Script::reply({{"code", 200}, {"message", ""}, {"product_price_discount", "NUOVO"}}));
-    runTask(editor->doGetQuote());
-    EXPECT_EQ(editor->quotation()->productPriceDiscount, QStringLiteral("NUOVO"));
+    runTask(editor->chrome()->doGetQuote());
+    EXPECT_EQ(editor->chrome()->quotation()->productPriceDiscount, QStringLiteral("NUOVO"));
     runTask(std::move(old));
-    EXPECT_EQ(editor->quotation()->productPriceDiscount, QStringLiteral("NUOVO"));
+    EXPECT_EQ(editor->chrome()->quotation()->productPriceDiscount, QStringLiteral("NUOVO"));
 }
 
 TEST_F(EditorPagesTest, AddingAndDeletingPagesAsksForANewPrice)
@@ -269,11 +269,11 @@ TEST_F(EditorPagesTest, AddingAndDeletingPagesAsksForANewPrice)
     const QString folder = newFolder();
     EditorWindow w;
     ComposerScreen *editor = openComposed(w, folder);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->quotation().has_value(); }, kvWaitLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->chrome()->quotation().has_value(); }, kvWaitLimitMs));
     ASSERT_EQ(pageCount(), 12);
     const size_t asked = lab->requestsTo("get_quote").size();
 
-    editor->callBackAddPage();
+    editor->pageCommands()->callBackAddPage();
     EXPECT_EQ(pageCount(), 13);
     // A quote asked at opening may still be on its way: wait for the one
     // that counts the added page.
@@ -282,7 +282,7 @@ TEST_F(EditorPagesTest, AddingAndDeletingPagesAsksForANewPrice)
     const size_t afterAdd = lab->requestsTo("get_quote").size();
 
     // The full list has 13 pages: no more.
-    editor->callBackAddPage();
+    editor->pageCommands()->callBackAddPage();
     EXPECT_EQ(pageCount(), 13);
     EXPECT_TRUE(dialogTexts().contains(QStringLiteral("Hai raggiunto il numero massimo di pagine per il fotolibro.")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return lab->requestsTo("get_quote").size() > afterAdd; }, kvWaitLimitMs));
@@ -290,7 +290,7 @@ TEST_F(EditorPagesTest, AddingAndDeletingPagesAsksForANewPrice)
     closeDialogs();
 
     runTask(editor->changePage(0));
-    editor->callBackDelPage();
+    editor->pageCommands()->callBackDelPage();
     ASSERT_TRUE(confirm());
     EXPECT_TRUE(dialogTexts().contains(QStringLiteral("Non puoi eliminare la copertina")));
     closeDialogs();
@@ -302,7 +302,7 @@ TEST_F(EditorPagesTest, AddingAndDeletingPagesAsksForANewPrice)
     };
     const auto elevenBefore = quotedEleven();
     runTask(editor->changePage(12));
-    editor->callBackDelPage();
+    editor->pageCommands()->callBackDelPage();
     ASSERT_TRUE(confirm());
     EXPECT_EQ(pageCount(), 12);
     EXPECT_EQ(DragDropComposer::indexCurrentPage, 11);
@@ -322,7 +322,7 @@ TEST_F(EditorPagesTest, DeletingTheSelectionTakesBoxPhotosOutAndMultiSelectionsA
     runTask(editor->changePage(5));
     settle();
     editor->tapPanelManagement(ComposerPanel::Text);
-    editor->callBackDeleteElementInPage();
+    editor->pageCommands()->callBackDeleteElementInPage();
     EXPECT_TRUE(dialogTexts().contains(QStringLiteral("Vuoi eliminare l'oggetto selezionato?")));
     ASSERT_TRUE(confirm());
     EXPECT_TRUE(dialogTexts().contains(QStringLiteral("Devi selezionare una testo per poterlo eliminare.")));
@@ -333,8 +333,8 @@ TEST_F(EditorPagesTest, DeletingTheSelectionTakesBoxPhotosOutAndMultiSelectionsA
     ASSERT_FALSE(boxed.empty());
     ASSERT_EQ(boxed.front()->inLayout, 1);
     const QString guid = boxed.front()->GuIdInComposer;
-    editor->callBackOnTapElementInPage(boxed.front());
-    editor->callBackDeleteElementInPage();
+    editor->selection()->callBackOnTapElementInPage(boxed.front());
+    editor->pageCommands()->callBackDeleteElementInPage();
     ASSERT_TRUE(confirm());
     EXPECT_FALSE(DragDropComposer::getKvPhotoLayout(guid));
     const auto &boxes = *page(5).elements->photos;
@@ -348,10 +348,10 @@ TEST_F(EditorPagesTest, DeletingTheSelectionTakesBoxPhotosOutAndMultiSelectionsA
     const KvPhotoComposerPtr c = freePhoto(editor, folder, QStringLiteral("c"));
     const KvPhotoComposerPtr d = freePhoto(editor, folder, QStringLiteral("d"));
     settle();
-    editor->callBackOnTapElementInPage(a);
+    editor->selection()->callBackOnTapElementInPage(a);
     b->isMultiSelected = 1;
     c->isMultiSelected = 1;
-    editor->callBackDeleteElementInPage();
+    editor->pageCommands()->callBackDeleteElementInPage();
     ASSERT_TRUE(confirm());
     for (const auto &gone : {a, b, c})
         EXPECT_FALSE(DragDropComposer::getKvPhotoLayout(gone->GuIdInComposer));
@@ -366,7 +366,7 @@ TEST_F(EditorPagesTest, EmptyingThePageAndDeletingBackgroundAndLayout)
     runTask(editor->changePage(2));
     settle();
     ASSERT_FALSE(photosOn(2).empty());
-    editor->callBackClearPage();
+    editor->pageCommands()->callBackClearPage();
     ASSERT_TRUE(confirm());
     settle();
     EXPECT_TRUE(photosOn(2).empty());
@@ -379,7 +379,7 @@ TEST_F(EditorPagesTest, EmptyingThePageAndDeletingBackgroundAndLayout)
     bg->isBackground = 1;
     page(3).elements->element_background = bg->kvPhoto.FullPath_TMB;
     page(3).elements->element_background_sx = QStringLiteral("sx.png");
-    editor->callBackDelBackGround();
+    editor->pageCommands()->callBackDelBackGround();
     ASSERT_TRUE(confirm());
     EXPECT_FALSE(DragDropComposer::getKvPhotoLayout(bg->GuIdInComposer));
     EXPECT_EQ(page(3).elements->element_background, QStringLiteral("#no_background"));
@@ -405,7 +405,7 @@ TEST_F(EditorPagesTest, EmptyingThePageAndDeletingBackgroundAndLayout)
     boxedText->inLayout = 1;
     DragDropComposer::listTextComposerInPage->push_back(boxedText);
     const KvTextComposerPtr freeText = addText(editor, 4, QStringLiteral("libero"));
-    editor->callBackDelLayout();
+    editor->pageCommands()->callBackDelLayout();
     ASSERT_TRUE(confirm());
     EXPECT_FALSE(layout->photos);
     EXPECT_FALSE(layout->texts);
@@ -434,7 +434,7 @@ TEST_F(EditorPagesTest, BorderAndShadowOnAllPhotosToggle)
     some.borderWidth = 9;
     photos.front()->kvEffectProperties = some;
 
-    editor->callBackBorderAll();
+    editor->pageCommands()->callBackBorderAll();
     EXPECT_TRUE(dialogTexts().contains(QStringLiteral("Applica bordo")));
     ASSERT_TRUE(confirm());
     for (const KvPhotoComposerPtr &e : photos) {
@@ -444,13 +444,13 @@ TEST_F(EditorPagesTest, BorderAndShadowOnAllPhotosToggle)
         EXPECT_EQ(e->kvEffectProperties->borderColor, qint64(0xFFFFFFFF));
         EXPECT_EQ(e->kvEffectProperties->applyShadow, 0);
     }
-    editor->callBackBorderAll();
+    editor->pageCommands()->callBackBorderAll();
     EXPECT_TRUE(dialogTexts().contains(QStringLiteral("Elimina bordo")));
     ASSERT_TRUE(confirm());
     for (const KvPhotoComposerPtr &e : photos)
         EXPECT_EQ(e->kvEffectProperties->applyBorder, 0);
 
-    editor->callBackShadowAll();
+    editor->pageCommands()->callBackShadowAll();
     EXPECT_TRUE(dialogTexts().contains(QStringLiteral("Applica ombra")));
     ASSERT_TRUE(confirm());
     for (const KvPhotoComposerPtr &e : photos) {
@@ -470,7 +470,7 @@ TEST_F(EditorPagesTest, LayoutCycleAndTextInsertion)
     runTask(editor->changePage(2));
     const qint64 n = qint64(photosOn(2).size());
     ASSERT_TRUE(n >= 1 && n <= 3);
-    editor->callBackChangeLayOut();
+    editor->pageCommands()->callBackChangeLayOut();
     settle();
     EXPECT_EQ(DragDropComposer::lastChangedLayoutGuid, QStringLiteral("page-%1").arg(n));
     EXPECT_EQ(page(2).elements->md5_guid, QStringLiteral("page-%1").arg(n));
@@ -480,14 +480,14 @@ TEST_F(EditorPagesTest, LayoutCycleAndTextInsertion)
         freePhoto(editor, folder, QStringLiteral("extra%1").arg(i));
     settle();
     const QString before = page(2).elements->md5_guid.value_or(QString());
-    editor->callBackChangeLayOut();
+    editor->pageCommands()->callBackChangeLayOut();
     EXPECT_TRUE(dialogTexts().contains(
         QStringLiteral("Nessun layout disponibile per il numero di foto presenti nella pagina")));
     EXPECT_EQ(page(2).elements->md5_guid.value_or(QString()), before);
     closeDialogs();
 
     auto text = std::make_shared<KvTextComposer>(QStringLiteral("nuovo"));
-    editor->callBackInsertTextInPage(text);
+    editor->pageCommands()->callBackInsertTextInPage(text);
     EXPECT_EQ(text->indexPageContained, 2);
     EXPECT_EQ(text->width, 150);
     EXPECT_EQ(text->height, 50);
@@ -516,16 +516,16 @@ TEST_F(EditorPagesTest, TrayPhotoDeletionStaysInsideTheProjectFolder)
     DragDropComposer::listKvPhoto->push_back(outside);
     ASSERT_FALSE(DragDropComposer::listUndoRedo.empty());
 
-    editor->callBackDelPhotoInPanel(*outside);
+    editor->pageCommands()->callBackDelPhotoInPanel(*outside);
     ASSERT_TRUE(confirm());
-    editor->callBackDelPhotoInPanel(climbing);
+    editor->pageCommands()->callBackDelPhotoInPanel(climbing);
     ASSERT_TRUE(confirm());
     EXPECT_TRUE(QFileInfo::exists(outside->FullPath_ORIG));
     EXPECT_TRUE(QFileInfo::exists(outside->FullPath_TMB));
     EXPECT_TRUE(QFileInfo::exists(sibling));
     EXPECT_FALSE(DragDropComposer::listUndoRedo.empty()) << "nothing was deleted";
 
-    editor->callBackDelPhotoInPanel(*inside);
+    editor->pageCommands()->callBackDelPhotoInPanel(*inside);
     ASSERT_TRUE(confirm());
     EXPECT_FALSE(QFileInfo::exists(inside->FullPath_ORIG));
     EXPECT_FALSE(QFileInfo::exists(inside->FullPath_TMB));
@@ -550,7 +550,7 @@ TEST_F(EditorPagesTest, PhotoInformationListsEachPageOnce)
         e->GuIdInComposer = QStringLiteral("again-%1").arg(p);
         DragDropComposer::listPhotoComposerInPage->push_back(e);
     }
-    editor->callBackZommPhotoInPanel(photo);
+    editor->pageCommands()->callBackZommPhotoInPanel(photo);
     QLabel *pages = w.window->findChild<QLabel *>(QStringLiteral("photoInfoPages"));
     ASSERT_TRUE(pages);
     EXPECT_EQ(pages->text(), QStringLiteral("Copertina(Sfondo)   -   Pag. 2   -   "));

@@ -72,7 +72,7 @@ protected:
         DragDropComposer::indexCurrentPage = 0;
         picture =
             makePhoto(cache.path(), QStringLiteral("pic"), QColor(0x2E, 0x86, 0xAB), QSize(600, 400), QSize(150, 100));
-        editor->onTapInPage(true, false);
+        editor->selection()->onTapInPage(true, false);
         settle();
         DragDropComposer::clearListUndoRedo();
         // No key held from an earlier test.
@@ -118,7 +118,7 @@ protected:
     }
     void show()
     {
-        editor->onTapInPage(true, false);
+        editor->selection()->onTapInPage(true, false);
         settle();
     }
 
@@ -174,8 +174,8 @@ TEST_F(EditorPointerTest, DraggingTheBoxMovesThePhotoAndTakesOneSnapshot)
     EXPECT_NEAR(a->left, 140, 0.01);
     EXPECT_NEAR(a->top, 130, 0.01);
     EXPECT_EQ(snapshots(), before + 1) << "one undo step for the whole gesture";
-    EXPECT_EQ(editor->transformRect(), QRectF(a->left, a->top, a->width, a->height));
-    for (const LineItem &g : editor->guideLines())
+    EXPECT_EQ(editor->transformBox()->transformRect(), QRectF(a->left, a->top, a->width, a->height));
+    for (const LineItem &g : editor->transformBox()->guideLines())
         EXPECT_EQ(g.opacity, 0) << "guides go at the end of a gesture";
 
     // Not further than 50 beyond the page's edge.
@@ -196,7 +196,7 @@ TEST_F(EditorPointerTest, AStepBelow50PixelsMovesTheBoxButNotTheElement)
     // On to a width of 20: the box follows, the element stays at its last width of 50 or more.
     for (int i = 1; i <= 4; ++i)
         QTest::mouseMove(viewport(), at(handleCentre(HandlePosition::bottomRight) + QPointF(-20 * i, -12 * i)));
-    EXPECT_LT(editor->transformRect().width(), 50);
+    EXPECT_LT(editor->transformBox()->transformRect().width(), 50);
     EXPECT_GE(a->width, 50);
     QTest::mouseRelease(viewport(), Qt::LeftButton, {}, at(handleCentre(HandlePosition::bottomRight)));
     settle();
@@ -232,13 +232,13 @@ TEST_F(EditorPointerTest, MultiSelectedPhotosFollowAndGuidesLineUp)
     // A step 1.5 pixels from another edge keeps the left guide grey ...
     drag(centre(*a), QPointF(-100, 40), 5, false);
     EXPECT_NEAR(a->left, 300, 0.01);
-    EXPECT_EQ(editor->guideLines()[0].opacity, 0.5);
-    EXPECT_EQ(editor->guideLines()[0].color, QColor::fromRgba(0xFF797979));
+    EXPECT_EQ(editor->transformBox()->guideLines()[0].opacity, 0.5);
+    EXPECT_EQ(editor->transformBox()->guideLines()[0].color, QColor::fromRgba(0xFF797979));
     // ... 0.5 pixels turns it green and 2 thick.
     QTest::mouseMove(viewport(), at(centre(*a) + QPointF(-1, 0)));
     EXPECT_NEAR(a->left, 299, 0.01);
-    EXPECT_EQ(editor->guideLines()[0].color, QColor::fromRgba(0xFF25D630));
-    EXPECT_EQ(editor->guideLines()[0].borderWidth, 2);
+    EXPECT_EQ(editor->transformBox()->guideLines()[0].color, QColor::fromRgba(0xFF25D630));
+    EXPECT_EQ(editor->transformBox()->guideLines()[0].borderWidth, 2);
     if (const QString dir = qEnvironmentVariable("KV_EDITOR_SHOTS"); !dir.isEmpty())
         w->window->grab().save(dir + QStringLiteral("/editor-guides.png"));
     QTest::mouseRelease(viewport(), Qt::LeftButton, {}, at(centre(*a)));
@@ -322,7 +322,7 @@ TEST_F(EditorPointerTest, ArrowKeysMoveTheSelectionAndItsGroup)
     EXPECT_EQ(a->left, 151);
     EXPECT_EQ(b->left, w - 120);
     a->left = w - 60;
-    editor->callBackOnTapElementInPage(a, false);
+    editor->selection()->callBackOnTapElementInPage(a, false);
     settle();
     for (int i = 0; i < 3; ++i)
         key(Qt::Key_Right, {}, true);
@@ -383,7 +383,7 @@ TEST_F(EditorPointerTest, DeleteCopyAndPasteKeys)
     design->top = 300;
     design->width = 90;
     design->height = 90;
-    editor->addElementInPage(design);
+    editor->selection()->addElementInPage(design);
     settle();
     key(Qt::Key_C, Qt::ControlModifier);
     EXPECT_TRUE(dialogTexts().contains(QStringLiteral("Il copia incolla è abilitato solo per Foto e testi")))
@@ -406,34 +406,34 @@ TEST_F(EditorPointerTest, DropsGoToTheTargetUnderThePointer)
     // A background over the page highlights the third it is over; leaving clears it.
     const std::unique_ptr<QMimeData> bg(composermime::encode(
         ThemeBackground(std::nullopt, QStringLiteral("https://lab.example/bg.jpg")), QPoint(10, 10)));
-    editor->onPayloadMoved(*bg, QPointF(w / 6 + 10, 20));
-    EXPECT_EQ(editor->valueSelectedBG(), 1);
-    editor->onPayloadMoved(*bg, QPointF(w / 2 + 10, 20));
-    EXPECT_EQ(editor->valueSelectedBG(), 2);
-    editor->onPayloadMoved(*bg, QPointF(5 * w / 6 + 10, 20));
-    EXPECT_EQ(editor->valueSelectedBG(), 3);
+    editor->drops()->onPayloadMoved(*bg, QPointF(w / 6 + 10, 20));
+    EXPECT_EQ(editor->drops()->valueSelectedBG(), 1);
+    editor->drops()->onPayloadMoved(*bg, QPointF(w / 2 + 10, 20));
+    EXPECT_EQ(editor->drops()->valueSelectedBG(), 2);
+    editor->drops()->onPayloadMoved(*bg, QPointF(5 * w / 6 + 10, 20));
+    EXPECT_EQ(editor->drops()->valueSelectedBG(), 3);
     ASSERT_TRUE(editor->canvas()->itemFor(QStringLiteral("highlight")));
-    editor->onPayloadDropped(*bg, QPointF(5 * w / 6 + 10, 20));
+    editor->drops()->onPayloadDropped(*bg, QPointF(5 * w / 6 + 10, 20));
     settle();
     EXPECT_EQ(page->elements->element_background_dx, QStringLiteral("https://lab.example/bg.jpg"));
-    EXPECT_EQ(editor->valueSelectedBG(), 0);
+    EXPECT_EQ(editor->drops()->valueSelectedBG(), 0);
 
     // Over an element the page counts the payload as gone.
     const KvPhotoComposerPtr free = addPhoto(QStringLiteral("free"), QRectF(20, 20, 100, 60));
     show();
-    editor->onPayloadMoved(*bg, QPointF(w / 2, 20));
-    ASSERT_EQ(editor->valueSelectedBG(), 2);
-    editor->onPayloadMoved(*bg, centre(*free));
-    EXPECT_EQ(editor->valueSelectedBG(), 0);
+    editor->drops()->onPayloadMoved(*bg, QPointF(w / 2, 20));
+    ASSERT_EQ(editor->drops()->valueSelectedBG(), 2);
+    editor->drops()->onPayloadMoved(*bg, centre(*free));
+    EXPECT_EQ(editor->drops()->valueSelectedBG(), 0);
     DragDropComposer::listPhotoComposerInPage->clear();
     show();
 
     // A photo released over the empty box fills the box ...
     const std::unique_ptr<QMimeData> photo(composermime::encode(*picture, QPoint(20, 30)));
     const QRectF boxOnScreen = editor->canvas()->itemFor(QStringLiteral("photo:0"))->sceneBoundingRect();
-    editor->onPayloadMoved(*photo, boxOnScreen.center());
+    editor->drops()->onPayloadMoved(*photo, boxOnScreen.center());
     const size_t before = snapshots();
-    editor->onPayloadDropped(*photo, boxOnScreen.center());
+    editor->drops()->onPayloadDropped(*photo, boxOnScreen.center());
     settle();
     ASSERT_EQ(DragDropComposer::listPhotoComposerInPage->size(), 1u);
     EXPECT_EQ(DragDropComposer::listPhotoComposerInPage->front()->inLayout, 1);
@@ -442,7 +442,7 @@ TEST_F(EditorPointerTest, DropsGoToTheTargetUnderThePointer)
               DragDropComposer::listPhotoComposerInPage->front()->GuIdInComposer);
     EXPECT_GT(snapshots(), before);
     // ... and on the page becomes a free photo at the cursor less the hotspot.
-    editor->onPayloadDropped(*photo, QPointF(120, 90));
+    editor->drops()->onPayloadDropped(*photo, QPointF(120, 90));
     settle();
     ASSERT_EQ(DragDropComposer::listPhotoComposerInPage->size(), 2u);
     const KvPhotoComposerPtr dropped = DragDropComposer::listPhotoComposerInPage->back();
@@ -497,7 +497,7 @@ TEST_F(EditorPointerTest, ElementsTakenBackFromPanelsAndMenus)
     a->kvEffectProperties->borderWidth = 3.0;
     a->kvEffectProperties->applyShadow = 1;
     a->kvEffectProperties->boxShadowColor = 0xFF000000;
-    editor->callBackUpdateElementInPage(a, ElementUpdate::Border);
+    editor->selection()->callBackUpdateElementInPage(a, ElementUpdate::Border);
     settle();
     for (const KvPhotoComposerPtr &p : {b, c}) {
         ASSERT_TRUE(p->kvEffectProperties);
@@ -507,7 +507,7 @@ TEST_F(EditorPointerTest, ElementsTakenBackFromPanelsAndMenus)
         EXPECT_EQ(p->kvEffectProperties->applyShadow, 0) << "a border update copies no shadow";
     }
     EXPECT_FALSE(elsewhere->kvEffectProperties) << "photos of other pages are untouched";
-    editor->callBackUpdateElementInPage(a, ElementUpdate::Shadow);
+    editor->selection()->callBackUpdateElementInPage(a, ElementUpdate::Shadow);
     settle();
     EXPECT_EQ(b->kvEffectProperties->boxShadowColor, 0xFF000000);
     EXPECT_EQ(b->kvEffectProperties->applyShadow, 1);
@@ -515,27 +515,27 @@ TEST_F(EditorPointerTest, ElementsTakenBackFromPanelsAndMenus)
     // Kind 3 repaints a photo without an undo step; a text takes one.
     size_t before = snapshots();
     a->left = 60;
-    editor->callBackUpdateElementInPage(a, ElementUpdate::InPlace);
+    editor->selection()->callBackUpdateElementInPage(a, ElementUpdate::InPlace);
     settle();
     EXPECT_EQ(snapshots(), before);
-    EXPECT_EQ(editor->transformRect().left(), 60) << "the box follows the new geometry";
+    EXPECT_EQ(editor->transformBox()->transformRect().left(), 60) << "the box follows the new geometry";
     t->text = QStringLiteral("Ciao ciao");
-    editor->callBackUpdateElementInPage(t, ElementUpdate::InPlace);
+    editor->selection()->callBackUpdateElementInPage(t, ElementUpdate::InPlace);
     settle();
     EXPECT_EQ(snapshots(), before + 1);
 
     // A photo as the page background: it stays in the list, marked, and the
     // page shows its thumbnail.
-    editor->callBackOnTapElementInPage(c);
+    editor->selection()->callBackOnTapElementInPage(c);
     settle();
-    editor->callBackSetBackGroundFromKvPhoto(c->kvPhoto);
+    editor->selection()->callBackSetBackGroundFromKvPhoto(c->kvPhoto);
     settle();
     EXPECT_EQ(c->isBackground, 1);
     EXPECT_EQ(page->elements->element_background, c->kvPhoto.FullPath_TMB);
     EXPECT_FALSE(DragDropComposer::selectedElementComposer);
     // Its opacity is the background's.
     c->opacity = 0.4;
-    editor->callBackUpdateElementInPage(c, ElementUpdate::Changed);
+    editor->selection()->callBackUpdateElementInPage(c, ElementUpdate::Changed);
     settle();
     EXPECT_EQ(page->elements->opacity_background, 0.4);
 }
@@ -550,7 +550,7 @@ TEST_F(EditorPointerTest, DetachingAPhotoFromItsBox)
     boxed->kvPhoto.AreaCrop = KvAreaCrop(0.1, 0.1, 0.5, 0.5);
     show();
     const double wPage = editor->pageFit().wPage, hPage = editor->pageFit().hPage;
-    editor->callBackDetachPhotoFromLayout(boxed);
+    editor->selection()->callBackDetachPhotoFromLayout(boxed);
     settle();
     EXPECT_EQ(boxed->inLayout, 0);
     EXPECT_DOUBLE_EQ(boxed->width, 1200 * wPage / 3000);
@@ -571,10 +571,10 @@ TEST_F(EditorPointerTest, AClickWhileTextsRenderIsNotUndoneByTheClearing)
     show();
     // The pause between texts as the customer has it.
     KvDelay::setScale(1.0);
-    editor->onTapInPage(false, false);
+    editor->selection()->onTapInPage(false, false);
     KvDelay::setScale(0.0);
     ASSERT_FALSE(editor->isSettled()) << "the texts are being rendered";
-    editor->callBackOnTapElementInPage(a);
+    editor->selection()->callBackOnTapElementInPage(a);
     settle();
     EXPECT_EQ(DragDropComposer::selectedElementComposer, a);
     EXPECT_EQ(a->isSelected, 1);
@@ -617,7 +617,7 @@ TEST_F(EditorPointerTest, CropFromTheMenuGoesIntoThePhotoThatWasCropped)
     const KvPhotoComposerPtr other = addPhoto(QStringLiteral("o"), QRectF(100, 100, 160, 100));
     show();
     boxed->kvPhoto.photo_id = 77;
-    editor->callBackOnTapElementInPage(boxed);
+    editor->selection()->callBackOnTapElementInPage(boxed);
     settle();
 
     runMenuEntry(KvContextMenu::entries(), QStringLiteral("Ritaglia"));
@@ -630,7 +630,7 @@ TEST_F(EditorPointerTest, CropFromTheMenuGoesIntoThePhotoThatWasCropped)
     const QRectF chosen = body->controller()->crop();
     // The selection moves while the dialog is up: the crop still belongs to
     // the photo it was opened for.
-    editor->callBackOnTapElementInPage(other);
+    editor->selection()->callBackOnTapElementInPage(other);
     settle();
     const size_t before = snapshots();
     body->button(QStringLiteral("Applica taglio"))->click();
@@ -662,7 +662,7 @@ TEST_F(EditorPointerTest, CropFromTheMenuGoesIntoThePhotoThatWasCropped)
     EXPECT_TRUE(seen) << "the snapshot holds the crop";
 
     // "ANNULLA" keeps the crop, still resets the server id and re-selects.
-    editor->callBackOnTapElementInPage(boxed);
+    editor->selection()->callBackOnTapElementInPage(boxed);
     settle();
     boxed->kvPhoto.photo_id = 5;
     runMenuEntry(KvContextMenu::entries(), QStringLiteral("Ritaglia"));

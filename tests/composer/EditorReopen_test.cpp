@@ -109,7 +109,7 @@ protected:
         const ComposerPagePtr cover = DragDropComposer::currentPage();
         EXPECT_FALSE(editor->design().coverBackgrounds.empty());
         const std::unique_ptr<QMimeData> background(composermime::encode(editor->design().coverBackgrounds.front()));
-        editor->onPayloadDropped(*background, QPointF(fit.wPage / 2, fit.hPage / 2));
+        editor->drops()->onPayloadDropped(*background, QPointF(fit.wPage / 2, fit.hPage / 2));
         settle();
         EXPECT_TRUE(cover->elements && !cover->elements->element_background.value_or(QString()).isEmpty());
 
@@ -124,8 +124,8 @@ protected:
         effects.boxShadowOpacity = 0.8;
         effects.boxShadowSize = 8;
         photo->kvEffectProperties = effects;
-        editor->callBackUpdateElementInPage(photo, ElementUpdate::Border);
-        editor->callBackUpdateElementInPage(photo, ElementUpdate::Shadow);
+        editor->selection()->callBackUpdateElementInPage(photo, ElementUpdate::Border);
+        editor->selection()->callBackUpdateElementInPage(photo, ElementUpdate::Shadow);
         settle();
         freePhotoId = photo->GuIdInComposer;
         EXPECT_FALSE(freePhotoId.isEmpty());
@@ -138,11 +138,11 @@ protected:
         EXPECT_FALSE(editor->design().designs.empty());
         if (!editor->design().designs.empty() && !editor->design().designs.front().items.empty()) {
             std::mt19937 random(7);
-            editor->addElementInPage(
+            editor->selection()->addElementInPage(
                 ElementsPanelController::designElement(editor->design().designs.front().items.front(), random));
             settle();
         }
-        editor->onTapInPage(true, false);
+        editor->selection()->onTapInPage(true, false);
         settle();
         savedCover = shown(editor);
         savedFreePhoto = onPage(*photo, editor->pageFit());
@@ -151,13 +151,13 @@ protected:
         runTask(editor->changePage(2));
         settle();
         dropFreePhoto(editor, QRectF(0.1, 0.6, 0.25, 0.25));
-        editor->onTapInPage(true, false);
+        editor->selection()->onTapInPage(true, false);
         settle();
         savedPage = shown(editor);
         runTask(editor->changePage(0));
         settle();
 
-        runTask(editor->onTapSaveProject());
+        runTask(editor->saving()->onTapSaveProject());
         EXPECT_TRUE(DragDropComposer::isProjectSaved);
         return editor;
     }
@@ -168,14 +168,14 @@ protected:
     {
         const PageFit fit = editor->pageFit();
         auto photo = std::make_shared<KvPhotoComposer>(*editor->args().photoList->at(1));
-        editor->addElementInPage(photo);
+        editor->selection()->addElementInPage(photo);
         settle();
         EXPECT_EQ(photo->inLayout, 0);
         photo->left = share.left() * fit.wPage;
         photo->top = share.top() * fit.hPage;
         photo->width = share.width() * fit.wPage;
         photo->height = share.height() * fit.hPage;
-        editor->callBackUpdateElementInPage(photo, ElementUpdate::InPlace);
+        editor->selection()->callBackUpdateElementInPage(photo, ElementUpdate::InPlace);
         settle();
         return photo;
     }
@@ -282,7 +282,7 @@ TEST_F(EditorReopenTest, ElementsKeepTheirPlaceOnThePageInWindowsOfOtherSizes)
         // Saved again in this window, then opened in the next one.
         runTask(editor->changePage(0));
         settle();
-        runTask(editor->onTapSaveProject());
+        runTask(editor->saving()->onTapSaveProject());
     }
 
     // A window resized while the editor is open leaves the page as it was.

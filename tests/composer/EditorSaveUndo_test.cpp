@@ -115,9 +115,9 @@ TEST_F(EditorSaveUndoTest, SavingUnderANameStoresTheProjectAndMarksItSaved)
     EXPECT_EQ(name->text().size(), 50) << "at most 50 characters";
     name->clear();
     QTest::keyClicks(name, QStringLiteral("Vacanze 2026"));
-    EXPECT_EQ(editor->projectName(), QStringLiteral("Vacanze 2026"));
+    EXPECT_EQ(editor->saving()->projectName(), QStringLiteral("Vacanze 2026"));
     dialog->findChild<QCheckBox *>(QStringLiteral("saveProjectAutoSave"))->click();
-    EXPECT_TRUE(editor->autoSave());
+    EXPECT_TRUE(editor->saving()->autoSave());
     dialog->findChild<QAbstractButton *>(QStringLiteral("saveProjectSave"))->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return DragDropComposer::isProjectSaved; }, kvWaitLimitMs));
     EXPECT_TRUE(QTest::qWaitFor([&] { return saveDialog() == nullptr; }, kvWaitLimitMs));
@@ -202,7 +202,7 @@ TEST_F(EditorSaveUndoTest, FailedSaveIsNotMarkedSaved)
     EXPECT_EQ(saveDialog(), dialog);
     EXPECT_TRUE(QFileInfo(store).isDir());
     dialog->findChild<QAbstractButton *>(QStringLiteral("saveProjectCancel"))->click();
-    EXPECT_EQ(editor->projectName(), QStringLiteral("Nome")) << "the name typed stays in the editor";
+    EXPECT_EQ(editor->saving()->projectName(), QStringLiteral("Nome")) << "the name typed stays in the editor";
 }
 
 } // namespace

@@ -75,9 +75,9 @@ TEST_F(EditorTextFitsTest, NoTextIsCutAtTheThreeWindowSizes)
         photo->height = 120;
         photo->left = 40;
         photo->top = 40;
-        editor->addElementInPage(photo);
+        editor->selection()->addElementInPage(photo);
         editor->tapPanelManagement(ComposerPanel::Photos);
-        editor->callBackOnTapElementInPage(photo);
+        editor->selection()->callBackOnTapElementInPage(photo);
         check(w.window.get(), QStringLiteral("photo"), size);
         for (const qint64 code : {6, 11, 12, 15}) {
             editor->tapPanelManagement(ComposerPanel(code), photo);
@@ -87,7 +87,7 @@ TEST_F(EditorTextFitsTest, NoTextIsCutAtTheThreeWindowSizes)
         // A text selected.
         editor->tapPanelManagement(ComposerPanel::Photos);
         KvTextComposerPtr text = addText(editor, 1, QStringLiteral("Estate al mare"), 200);
-        editor->callBackOnTapElementInPage(text);
+        editor->selection()->callBackOnTapElementInPage(text);
         check(w.window.get(), QStringLiteral("text"), size);
         editor->tapPanelManagement(ComposerPanel::Text);
         check(w.window.get(), QStringLiteral("text-style"), size);

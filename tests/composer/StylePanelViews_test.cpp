@@ -384,9 +384,9 @@ protected:
     }
     IconTextButton *headerButton(ComposerScreen *editor, const QString &text)
     {
-        if (!editor->headerBarView())
+        if (!editor->styling()->headerBarView())
             return nullptr;
-        for (IconTextButton *b : editor->headerBarView()->findChildren<IconTextButton *>())
+        for (IconTextButton *b : editor->styling()->headerBarView()->findChildren<IconTextButton *>())
             if (b->options().text == text || b->objectName() == text)
                 return b;
         return nullptr;
@@ -452,14 +452,14 @@ TEST_F(StyleInEditorTest, HeaderAndPanelsEditTheSelectedPhotoWithUndo)
     photo->height = 120;
     photo->left = 40;
     photo->top = 40;
-    editor->addElementInPage(photo);
+    editor->selection()->addElementInPage(photo);
     settle();
     editor->tapPanelManagement(ComposerPanel::Photos);
-    editor->callBackOnTapElementInPage(photo);
+    editor->selection()->callBackOnTapElementInPage(photo);
     settle();
 
-    ASSERT_TRUE(editor->headerBarView());
-    EXPECT_EQ(editor->headerBarView()->objectName(), QStringLiteral("PhotoHeader"));
+    ASSERT_TRUE(editor->styling()->headerBarView());
+    EXPECT_EQ(editor->styling()->headerBarView()->objectName(), QStringLiteral("PhotoHeader"));
     ASSERT_TRUE(headerButton(editor, QStringLiteral("Proprietà")));
     keepShot(editor, QStringLiteral("editor-photo-header"));
 
@@ -469,14 +469,14 @@ TEST_F(StyleInEditorTest, HeaderAndPanelsEditTheSelectedPhotoWithUndo)
     ASSERT_TRUE(photo->kvEffectProperties);
     EXPECT_EQ(photo->kvEffectProperties->applyBorder, 1);
     EXPECT_EQ(photo->kvEffectProperties->borderWidth, 3.0);
-    ASSERT_TRUE(editor->stylePanel());
-    EXPECT_EQ(editor->stylePanel()->objectName(), QStringLiteral("bordersPanel"));
+    ASSERT_TRUE(editor->styling()->stylePanel());
+    EXPECT_EQ(editor->styling()->stylePanel()->objectName(), QStringLiteral("bordersPanel"));
     keepShot(editor, QStringLiteral("editor-borders"));
 
     // Properties: a typed opacity reaches the photo.
     QTest::mouseClick(headerButton(editor, QStringLiteral("Proprietà")), Qt::LeftButton);
     settle();
-    auto *panel = qobject_cast<KvElementPropertiesPanel *>(editor->stylePanel());
+    auto *panel = qobject_cast<KvElementPropertiesPanel *>(editor->styling()->stylePanel());
     ASSERT_TRUE(panel);
     const size_t snapshots = DragDropComposer::listUndoRedo.size();
     panel->opacityInput()->setFocus();
@@ -534,12 +534,12 @@ TEST_F(StyleInEditorTest, TextPanelAddsABoxThroughTheTextBarAndEditsIt)
     EditorWindow w;
     ComposerScreen *editor = openComposed(w, folder);
     runTask(editor->changePage(2));
-    editor->onTapInPage();
+    editor->selection()->onTapInPage();
     editor->tapPanelManagement(ComposerPanel::Text);
     settle();
-    ASSERT_TRUE(editor->headerBarView());
-    EXPECT_EQ(editor->headerBarView()->objectName(), QStringLiteral("TextHeader"));
-    auto *panel = qobject_cast<TextPanel *>(editor->stylePanel());
+    ASSERT_TRUE(editor->styling()->headerBarView());
+    EXPECT_EQ(editor->styling()->headerBarView()->objectName(), QStringLiteral("TextHeader"));
+    auto *panel = qobject_cast<TextPanel *>(editor->styling()->stylePanel());
     ASSERT_TRUE(panel);
     const size_t before = DragDropComposer::listTextComposerInPage->size();
     QTest::mouseClick(panel->addButton(), Qt::LeftButton);

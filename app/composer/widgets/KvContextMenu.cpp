@@ -4,6 +4,7 @@
 #include "composer/ComposerScreen.h"
 #include "composer/DragDropComposer.h"
 #include "composer/StaticFunctionComposer.h"
+#include "composer/parts/ComposerInput.h"
 #include "composer/widgets/KvCropInPage.h"
 #include "theme/KvGlyphs.h"
 #include "utils/KvAsync.h"
@@ -432,7 +433,7 @@ KvMenu KvPageMenu::entries(const std::shared_ptr<CallBackComposer> &cb)
     if (canPaste)
         menu.push_back(action(QStringLiteral("Incolla"), QStringLiteral("photos"), [cb] {
             if (cb && cb->editor())
-                cb->editor()->pasteCopies();
+                cb->editor()->input()->pasteCopies();
         }));
     return menu;
 }

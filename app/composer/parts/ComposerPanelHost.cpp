@@ -1,5 +1,4 @@
-// The editor's content panels: which one the panel code shows, and what
-// their taps and commands do on the working document.
+#include "composer/parts/ComposerPanelHost.h"
 
 #include "composer/CallBackComposer.h"
 #include "composer/ComposerScreen.h"
@@ -12,6 +11,8 @@
 #include "composer/panels/PagesPanel.h"
 #include "composer/panels/PhotosPanel.h"
 #include "composer/panels/RightCommandPanel.h"
+#include "composer/parts/ComposerPageCommands.h"
+#include "composer/parts/ComposerSelection.h"
 #include "composer/widgets/LayoutManagement.h"
 #include "screens/KvOpen.h"
 #include "utils/KvChanges.h"
@@ -22,29 +23,35 @@
 
 #include <random>
 
-QWidget *ComposerScreen::contentPanel() const
+ComposerPanelHost::ComposerPanelHost(ComposerScreen &editor) : QObject(&editor), m_editor(editor)
+{ }
+
+QWidget *ComposerPanelHost::contentPanel() const
 {
     return m_contentPanels ? m_contentPanels->currentPanel() : nullptr;
 }
 
-void ComposerScreen::buildPanels()
+void ComposerPanelHost::buildPanels(QWidget *leftPanel, QWidget *rightBar)
 {
-    const int width = int(m_areas.leftPanelWidth);
-    const int height = int(m_areas.workHeight);
-    const int top = int(m_areas.headerBarHeight > 0 ? m_areas.headerBarHeight : 50);
-    m_contentPanels = new ComposerContentPanels({width, height, top}, m_design, m_args.product, m_args.productVariation,
-                                                m_args.selectedTheme, m_leftPanel);
+    const ComposerAreas &areas = m_editor.areas();
+    const ComposerArgs &args = m_editor.args();
+    ComposerPageCommands *commands = m_editor.pageCommands();
+    const int width = int(areas.leftPanelWidth);
+    const int height = int(areas.workHeight);
+    const int top = int(areas.headerBarHeight > 0 ? areas.headerBarHeight : 50);
+    m_contentPanels = new ComposerContentPanels({width, height, top}, m_editor.design(), args.product,
+                                                args.productVariation, args.selectedTheme, leftPanel);
     m_contentPanels->setGeometry(0, 0, width, height);
 
     PhotosPanel *photos = m_contentPanels->photosPanel();
     connect(photos, &PhotosPanel::placeRequested, this, [this](const KvPhoto &photo) {
         KvDataLog::SetKeyActualFunction(QStringLiteral("PhotosPanel - onDoubleTap()"));
-        addElementInPage(PhotosPanelController::elementFor(photo), true);
+        m_editor.selection()->addElementInPage(PhotosPanelController::elementFor(photo), true);
     });
     connect(photos, &PhotosPanel::deleteRequested, this,
-            [this](const KvPhoto &photo) { callBackDelPhotoInPanel(photo); });
+            [commands](const KvPhoto &photo) { commands->callBackDelPhotoInPanel(photo); });
     connect(photos, &PhotosPanel::infoRequested, this,
-            [this](const KvPhoto &photo) { callBackZommPhotoInPanel(photo); });
+            [commands](const KvPhoto &photo) { commands->callBackZommPhotoInPanel(photo); });
     connect(photos, &PhotosPanel::addPhotosRequested, this, [this] { openPhotoSource(); });
 
     connect(m_contentPanels->layoutsPanel(), &LayoutsPanel::layoutChosen, this, [](const LayoutOfPage &layout) {
@@ -57,9 +64,9 @@ void ComposerScreen::buildPanels()
     connect(m_contentPanels->backgroundsPanel(), &BackgroundsPanel::backgroundChosen, this,
             [this](const ThemeBackground &background) {
                 if (applyBackgroundToCurrentPage(background))
-                    m_lowerLayerStale = true;
+                    m_editor.markLowerLayerStale();
                 // Renders the texts, clears the selection and repaints the page.
-                onTapInPage(false, false);
+                m_editor.selection()->onTapInPage(false, false);
             });
     ElementsPanel *elements = m_contentPanels->elementsPanel();
     connect(elements, &ElementsPanel::itemChosen, this,
@@ -79,49 +86,54 @@ void ComposerScreen::buildPanels()
     connect(pages, &PagesPanel::clearPageRequested, this, callBack(&CallBackComposer::callBackClearPage));
     connect(pages, &PagesPanel::deleteBackgroundRequested, this, callBack(&CallBackComposer::callBackDelBackGround));
 
-    m_rightCommandPanel = new RightCommandPanel(int(m_areas.rightBarWidth), m_rightBar);
-    auto *rightColumn = new QVBoxLayout(m_rightBar);
+    m_rightCommandPanel = new RightCommandPanel(int(areas.rightBarWidth), rightBar);
+    auto *rightColumn = new QVBoxLayout(rightBar);
     rightColumn->setContentsMargins(0, 0, 0, 0);
     rightColumn->addWidget(m_rightCommandPanel, 0, Qt::AlignTop | Qt::AlignHCenter);
     rightColumn->addStretch();
     connect(m_rightCommandPanel, &RightCommandPanel::clearPageRequested, this,
             callBack(&CallBackComposer::callBackClearPage));
-    connect(m_rightCommandPanel, &RightCommandPanel::changeLayoutRequested, this, [this] { callBackChangeLayOut(); });
-    connect(m_rightCommandPanel, &RightCommandPanel::shadowAllRequested, this, [this] { callBackShadowAll(); });
-    connect(m_rightCommandPanel, &RightCommandPanel::borderAllRequested, this, [this] { callBackBorderAll(); });
+    connect(m_rightCommandPanel, &RightCommandPanel::changeLayoutRequested, this,
+            [commands] { commands->callBackChangeLayOut(); });
+    connect(m_rightCommandPanel, &RightCommandPanel::shadowAllRequested, this,
+            [commands] { commands->callBackShadowAll(); });
+    connect(m_rightCommandPanel, &RightCommandPanel::borderAllRequested, this,
+            [commands] { commands->callBackBorderAll(); });
 }
 
-void ComposerScreen::refreshPanels()
+void ComposerPanelHost::refreshPanels(QWidget *leftPanel, QWidget *rightBar)
 {
-    if (!m_leftPanel || !m_rightBar)
+    if (!leftPanel || !rightBar)
         return;
     if (!m_contentPanels)
-        buildPanels();
+        buildPanels(leftPanel, rightBar);
     m_rightCommandPanel->refresh();
-    m_contentPanels->refresh(m_panel, m_previewMode != PreviewRun::None, m_args.photoList);
+    m_contentPanels->refresh(m_editor.panelCode(), m_editor.previewMode() != PreviewRun::None,
+                             m_editor.args().photoList);
 }
 
-void ComposerScreen::openPhotoSource()
+void ComposerPanelHost::openPhotoSource()
 {
-    Navigator *nav = Navigator::of(this);
+    Navigator *nav = Navigator::of(&m_editor);
     if (!nav)
         return;
+    const ComposerArgs &args = m_editor.args();
     PhotoIntakeArgs a;
     a.folderProject = DragDropComposer::currentFolderProject.value_or(QString());
-    a.product = m_args.product;
-    a.variant = m_args.productVariation;
+    a.product = args.product;
+    a.variant = args.productVariation;
     // The intake adds the new photos to this same list.
-    a.photos = m_args.photoList;
+    a.photos = args.photoList;
     if (DragDropComposer::optionsComposer) {
         a.option = DragDropComposer::optionsComposer->productOptionsModel;
         a.fashion = DragDropComposer::optionsComposer->selectedFashionOption;
     }
-    a.theme = m_args.selectedTheme;
-    a.subThemes = m_args.selectedSubThemes;
-    KvOpen::chooseSource(this, std::move(a));
+    a.theme = args.selectedTheme;
+    a.subThemes = args.selectedSubThemes;
+    KvOpen::chooseSource(&m_editor, std::move(a));
 }
 
-void ComposerScreen::placeCatalogueItem(const ItemsDetailDesign &item)
+void ComposerPanelHost::placeCatalogueItem(const ItemsDetailDesign &item)
 {
     KvDataLog::SetKeyActualFunction(QStringLiteral("ElementsPanel - onDoubleTap()"));
     const std::shared_ptr<CallBackComposer> callBack = DragDropComposer::callBackComposer;
@@ -129,7 +141,7 @@ void ComposerScreen::placeCatalogueItem(const ItemsDetailDesign &item)
         const KvElementComposerPtr selected = DragDropComposer::selectedElementComposer;
         if (!ElementsPanelController::applyToPhoto(item, selected))
             return;
-        m_lowerLayerStale = true;
+        m_editor.markLowerLayerStale();
         KvChanges::markDirty(KvChanges::Document);
         if (callBack)
             callBack->callBackOnTapElementInPage(selected);
@@ -150,7 +162,7 @@ void ComposerScreen::placeCatalogueItem(const ItemsDetailDesign &item)
         callBack->callBackOnTapElementInPage(element);
 }
 
-void ComposerScreen::removeShapeOrFrame(ComposerPanel panel, const KvElementComposerPtr &photo)
+void ComposerPanelHost::removeShapeOrFrame(ComposerPanel panel, const KvElementComposerPtr &photo)
 {
     // The photo selected when the panel was built; nothing when it has left
     // the project since.
@@ -159,7 +171,7 @@ void ComposerScreen::removeShapeOrFrame(ComposerPanel panel, const KvElementComp
         photo && std::any_of(photos.begin(), photos.end(), [&](const KvPhotoComposerPtr &p) { return p == photo; });
     if (!present || !ElementsPanelController::removeFromPhoto(panel, photo))
         return;
-    m_lowerLayerStale = true;
+    m_editor.markLowerLayerStale();
     KvChanges::markDirty(KvChanges::Document);
     if (const std::shared_ptr<CallBackComposer> callBack = DragDropComposer::callBackComposer)
         callBack->callBackOnTapElementInPage(photo);

@@ -1,13 +1,12 @@
-// Selecting an element (with Command-click multi-selection), clearing the
-// selection, adding elements, and taking back elements that panels and
-// menus changed.
+#include "composer/parts/ComposerSelection.h"
 
 #include "composer/ComposerScreen.h"
-
 #include "composer/ComposerTransform.h"
 #include "composer/DragDropComposer.h"
 #include "composer/StaticFunctionComposer.h"
-#include "composer/stylePanels/ComposerStyleHost.h"
+#include "composer/parts/ComposerSaving.h"
+#include "composer/parts/ComposerStyling.h"
+#include "composer/parts/ComposerTransformBox.h"
 #include "utils/KvChanges.h"
 #include "utils/KvDataLog.h"
 
@@ -23,31 +22,11 @@ bool commandHeld()
 
 } // namespace
 
-void ComposerScreen::repaintKeepingSelection(const KvElementComposerPtr &selected, bool saveListUndoRedo,
-                                             bool countsAsChange)
-{
-    const bool saved = DragDropComposer::isProjectSaved;
-    DragDropComposer::repaintElementsInPage(
-        selected,
-        [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
-            if (self)
-                self->callBackStackElementsInPage(stack, save);
-        },
-        saveListUndoRedo);
-    // The stack is built at once, and with it the project counts as changed;
-    // drawing it again changes nothing.
-    if (!countsAsChange)
-        DragDropComposer::isProjectSaved = saved;
-}
+ComposerSelection::ComposerSelection(ComposerScreen &editor) : QObject(&editor), m_editor(editor)
+{ }
 
-void ComposerScreen::redrawPage()
-{
-    m_lowerLayerStale = true;
-    repaintKeepingSelection(DragDropComposer::selectedElementComposer, false, false);
-}
-
-void ComposerScreen::callBackOnTapElementInPage(const KvElementComposerPtr &element, bool deselectMultiPhoto,
-                                                bool invokeRepaint)
+void ComposerSelection::callBackOnTapElementInPage(const KvElementComposerPtr &element, bool deselectMultiPhoto,
+                                                   bool invokeRepaint)
 {
     ++m_selectionGeneration;
     bool d = deselectMultiPhoto;
@@ -60,11 +39,11 @@ void ComposerScreen::callBackOnTapElementInPage(const KvElementComposerPtr &elem
                 photo->isMultiSelected = photo->isMultiSelected == 1 ? 0 : 1;
             if (!std::dynamic_pointer_cast<KvPhotoComposer>(selected))
                 return;
-            feedStylePanels();
+            m_editor.styling()->feedStylePanels();
             if (photo->isMultiSelected == 0) {
                 // Out of the group; the selection stays.
                 if (invokeRepaint)
-                    repaintKeepingSelection(selected);
+                    m_editor.repaintKeepingSelection(selected);
                 KvChanges::markDirty(KvChanges::Selection);
                 return;
             }
@@ -75,92 +54,75 @@ void ComposerScreen::callBackOnTapElementInPage(const KvElementComposerPtr &elem
     if (d)
         StaticFunctionComposer::deselectMultiPhoto();
     DragDropComposer::selectedElementComposer = element;
-    feedStylePanels();
+    m_editor.styling()->feedStylePanels();
     if (const auto photo = std::dynamic_pointer_cast<KvPhotoComposer>(element)) {
         DragDropComposer::panelCodeComposer = qint64(ComposerPanel::Photos);
-        tapPanelManagement(ComposerPanel::Photos);
+        m_editor.tapPanelManagement(ComposerPanel::Photos);
         photo->isSelected = 1;
         if (photo->inLayout == 0)
-            prepareTransformBox(photo);
+            m_editor.transformBox()->prepareTransformBox(photo);
     } else if (const auto text = std::dynamic_pointer_cast<KvTextComposer>(element)) {
-        tapPanelManagement(ComposerPanel::Text);
+        m_editor.tapPanelManagement(ComposerPanel::Text);
         text->isSelected = 1;
         if (text->inLayout == 0)
-            prepareTransformBox(text);
+            m_editor.transformBox()->prepareTransformBox(text);
     } else if (const auto design = std::dynamic_pointer_cast<KvClipartComposer>(element)) {
         const qint64 type = design->itemsDetailDesign.id_design_type;
         if (type == 1)
-            tapPanelManagement(ComposerPanel::Quotes);
+            m_editor.tapPanelManagement(ComposerPanel::Quotes);
         else if (type == 2)
-            tapPanelManagement(ComposerPanel::Designs);
+            m_editor.tapPanelManagement(ComposerPanel::Designs);
         design->isSelected = 1;
-        prepareTransformBox(design);
+        m_editor.transformBox()->prepareTransformBox(design);
     }
     if (invokeRepaint)
-        repaintKeepingSelection(element, true);
+        m_editor.repaintKeepingSelection(element, true);
     KvChanges::markDirty(KvChanges::Selection);
 }
 
-void ComposerScreen::feedStylePanels()
+void ComposerSelection::onTapInPage(bool reloadStackElementsPage, bool saveListUndoRedo)
 {
-    // Every selection, the same element again included, gives the panel
-    // controllers the element afresh.
-    // A stored project can be read before the styling side exists.
-    if (m_styleHost)
-        m_styleHost->syncSelection(DragDropComposer::selectedElementComposer, true);
+    m_editor.launch(onTapInPageTask(reloadStackElementsPage, saveListUndoRedo), "ComposerSelection::onTapInPage");
 }
 
-void ComposerScreen::prepareTransformBox(const KvElementComposerPtr &element)
+QCoro::Task<> ComposerSelection::onTapInPageTask(bool reloadStackElementsPage, bool saveListUndoRedo,
+                                                 bool countsAsChange)
 {
-    if (!element)
-        return;
-    m_boxElement = element;
-    m_transformRect = composertransform::boxFor(*element);
-}
-
-void ComposerScreen::onTapInPage(bool reloadStackElementsPage, bool saveListUndoRedo)
-{
-    launch(onTapInPageTask(reloadStackElementsPage, saveListUndoRedo), "ComposerScreen::onTapInPage");
-}
-
-QCoro::Task<> ComposerScreen::onTapInPageTask(bool reloadStackElementsPage, bool saveListUndoRedo,
-                                              bool countsAsChange)
-{
-    QPointer<ComposerScreen> self(this);
+    QPointer<ComposerSelection> self(this);
     const quint64 generation = m_selectionGeneration;
-    co_await renderText();
-    if (!self || m_closed)
+    co_await m_editor.renderText();
+    if (!self || m_editor.isClosed())
         co_return;
     // A click made while the texts were rendered is the customer's newer
     // choice: this clearing gives way to it.
     if (m_selectionGeneration != generation)
         co_return;
-    if (m_args.productVariation.photoType.value_or(0) == 5
+    if (m_editor.args().productVariation.photoType.value_or(0) == 5
         && (DragDropComposer::panelCodeComposer == qint64(ComposerPanel::CoverLayouts)
             || DragDropComposer::panelCodeComposer == qint64(ComposerPanel::PageLayouts)))
-        tapPanelManagement(DragDropComposer::indexCurrentPage == 0 ? ComposerPanel::CoverLayouts
-                                                                   : ComposerPanel::PageLayouts);
+        m_editor.tapPanelManagement(DragDropComposer::indexCurrentPage == 0 ? ComposerPanel::CoverLayouts
+                                                                            : ComposerPanel::PageLayouts);
     DragDropComposer::selectedElementComposer.reset();
-    m_boxElement.reset();
+    m_editor.transformBox()->forgetElement();
     const qint64 panel = DragDropComposer::panelCodeComposer;
     if (panel < qint64(ComposerPanel::Photos) || panel > qint64(ComposerPanel::Designs))
-        tapPanelManagement(ComposerPanel::Photos);
+        m_editor.tapPanelManagement(ComposerPanel::Photos);
     StaticFunctionComposer::deselectAllPhotos();
     StaticFunctionComposer::deselectMultiPhoto();
     if (reloadStackElementsPage)
-        m_lowerLayerStale = true;
-    repaintKeepingSelection({}, saveListUndoRedo, countsAsChange);
+        m_editor.markLowerLayerStale();
+    m_editor.repaintKeepingSelection({}, saveListUndoRedo, countsAsChange);
     KvChanges::markDirty(KvChanges::Selection);
 }
 
-void ComposerScreen::addElementInPage(const KvElementComposerPtr &element, bool invokeRepaint)
+void ComposerSelection::addElementInPage(const KvElementComposerPtr &element, bool invokeRepaint)
 {
     KvDataLog::SetKeyActualFunction(QStringLiteral("ComposerScreen - addElementInPage()"));
     if (!element)
         return;
     DragDropComposer::addElementInPage(
         DragDropComposer::indexCurrentPage, -1, element,
-        [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
+        [self = QPointer<ComposerScreen>(&m_editor)](const KvElementStack &stack, bool save) {
             if (self)
                 self->callBackStackElementsInPage(stack, save);
         },
@@ -169,12 +131,12 @@ void ComposerScreen::addElementInPage(const KvElementComposerPtr &element, bool 
     KvChanges::markDirty(KvChanges::Document);
 }
 
-void ComposerScreen::callBackCropPhotoInPage(const KvElementComposerPtr &element)
+void ComposerSelection::callBackCropPhotoInPage(const KvElementComposerPtr &element)
 {
     callBackOnTapElementInPage(element);
 }
 
-void ComposerScreen::callBackUpdateElementInPage(const KvElementComposerPtr &element, ElementUpdate update)
+void ComposerSelection::callBackUpdateElementInPage(const KvElementComposerPtr &element, ElementUpdate update)
 {
     if (const auto photo = std::dynamic_pointer_cast<KvPhotoComposer>(element)) {
         if (photo->isBackground != 0) {
@@ -182,7 +144,7 @@ void ComposerScreen::callBackUpdateElementInPage(const KvElementComposerPtr &ele
             if (page && page->elements
                 && page->elements->element_background.value_or(QString()) == photo->kvPhoto.FullPath_TMB)
                 page->elements->opacity_background = photo->opacity;
-            callBackStackElementsPage();
+            m_editor.callBackStackElementsPage();
             return;
         }
         auto &list = *DragDropComposer::listPhotoComposerInPage;
@@ -218,7 +180,7 @@ void ComposerScreen::callBackUpdateElementInPage(const KvElementComposerPtr &ele
                 to.boxShadowSize = from.boxShadowSize.value_or(0);
             }
         }
-        repaintKeepingSelection(photo, true);
+        m_editor.repaintKeepingSelection(photo, true);
         KvChanges::markDirty(KvChanges::Document);
         return;
     }
@@ -228,26 +190,26 @@ void ComposerScreen::callBackUpdateElementInPage(const KvElementComposerPtr &ele
                          [&](const KvTextComposerPtr &e) { return e && e->GuIdInComposer == text->GuIdInComposer; }))
             return;
         if (text->inLayout != 0) {
-            callBackStackElementsPage();
+            m_editor.callBackStackElementsPage();
             return;
         }
-        repaintKeepingSelection(text, true);
+        m_editor.repaintKeepingSelection(text, true);
         KvChanges::markDirty(KvChanges::Document);
     }
 }
 
-void ComposerScreen::callBackRefheshElementProperties(const KvPhotoComposerPtr &photo)
+void ComposerSelection::callBackRefheshElementProperties(const KvPhotoComposerPtr &photo)
 {
     if (!photo)
         return;
     photo->isSelected = 1;
     if (photo->inLayout == 0)
-        prepareTransformBox(photo);
-    repaintKeepingSelection(photo, false);
+        m_editor.transformBox()->prepareTransformBox(photo);
+    m_editor.repaintKeepingSelection(photo, false);
     KvChanges::markDirty(KvChanges::Document);
 }
 
-void ComposerScreen::callBackDetachPhotoFromLayout(const KvPhotoComposerPtr &photo)
+void ComposerSelection::callBackDetachPhotoFromLayout(const KvPhotoComposerPtr &photo)
 {
     if (!photo)
         return;
@@ -260,23 +222,23 @@ void ComposerScreen::callBackDetachPhotoFromLayout(const KvPhotoComposerPtr &pho
             if (!box || box->GuIdInComposer != photo->GuIdInComposer)
                 continue;
             box->GuIdInComposer.clear();
-            photo->width = double(box->width.value_or(0)) * m_fit.wPage / pageW;
+            photo->width = double(box->width.value_or(0)) * m_editor.pageFit().wPage / pageW;
             const double w = double(photo->kvPhoto.WidthPhoto_ORIG), h = double(photo->kvPhoto.HeightPhoto_ORIG);
             // A photo without a size keeps the box's proportion.
             const double aspect = (w > 0 && h > 0)
                 ? w / h
                 : double(box->width.value_or(1)) / double(std::max<qint64>(1, box->height.value_or(1)));
             photo->height = photo->width / aspect;
-            photo->top = double(box->top.value_or(0)) * m_fit.hPage / pageH;
-            photo->left = double(box->left.value_or(0)) * m_fit.wPage / pageW;
+            photo->top = double(box->top.value_or(0)) * m_editor.pageFit().hPage / pageH;
+            photo->left = double(box->left.value_or(0)) * m_editor.pageFit().wPage / pageW;
             photo->kvPhoto.AreaCrop.reset();
         }
     }
-    m_lowerLayerStale = true;
+    m_editor.markLowerLayerStale();
     callBackOnTapElementInPage(photo);
 }
 
-void ComposerScreen::callBackSetBackGroundFromKvPhoto(const KvPhoto &photo)
+void ComposerSelection::callBackSetBackGroundFromKvPhoto(const KvPhoto &photo)
 {
     const ComposerPagePtr page = DragDropComposer::currentPage();
     if (!page || !page->elements)
@@ -292,18 +254,36 @@ void ComposerScreen::callBackSetBackGroundFromKvPhoto(const KvPhoto &photo)
     page->elements->element_background = photo.FullPath_TMB;
     page->elements->element_background_sx = QString();
     page->elements->element_background_dx = QString();
-    m_lowerLayerStale = true;
+    m_editor.markLowerLayerStale();
     onTapInPage(false, false);
     KvChanges::markDirty(KvChanges::Document);
 }
 
-void ComposerScreen::callBackSetLayoutInPage(bool repaint)
+void ComposerSelection::callBackSetLayoutInPage(bool repaint)
 {
     DragDropComposer::selectedElementComposer.reset();
-    m_boxElement.reset();
-    callBackStackElementsPage();
+    m_editor.transformBox()->forgetElement();
+    m_editor.callBackStackElementsPage();
     if (repaint)
-        repaintKeepingSelection({}, false);
-    saveProjectUndoRedo();
+        m_editor.repaintKeepingSelection({}, false);
+    m_editor.saving()->saveProjectUndoRedo();
     KvChanges::markDirty(KvChanges::Document | KvChanges::Selection);
+}
+
+void ComposerSelection::alignSelected(composergeometry::AlignCommand command)
+{
+    const KvElementComposerPtr selected = DragDropComposer::selectedElementComposer;
+    if (!selected)
+        return;
+    auto list = std::make_shared<KvPhotoComposerList>(*DragDropComposer::listPhotoComposerInPage);
+    for (const KvPhotoComposerPtr &photo : *list)
+        if (photo && photo->isMultiSelected == 1)
+            composergeometry::applyAlign(command, *selected, *photo);
+    DragDropComposer::listPhotoComposerInPage = list;
+    DragDropComposer::repaintElementsInPage(
+        selected, [self = QPointer<ComposerScreen>(&m_editor)](const KvElementStack &stack, bool save) {
+            if (self)
+                self->callBackStackElementsInPage(stack, save);
+        });
+    KvChanges::markDirty(KvChanges::Document);
 }

@@ -1,13 +1,13 @@
-// The editor's commands on the current page as a whole, and the photo
-// tray's delete and information commands.
-
-#include "composer/ComposerScreen.h"
+#include "composer/parts/ComposerPageCommands.h"
 
 #include "composer/CallBackComposer.h"
 #include "composer/ComposerPages.h"
+#include "composer/ComposerScreen.h"
 #include "composer/ComposerScreenWidgets.h"
 #include "composer/DragDropComposer.h"
 #include "composer/StaticFunctionComposer.h"
+#include "composer/parts/ComposerChrome.h"
+#include "composer/parts/ComposerSelection.h"
 #include "composer/widgets/LayoutManagement.h"
 #include "config/ConstantsKv.h"
 #include "screens/widgets/common/AppButton.h"
@@ -32,16 +32,17 @@ namespace {
 
 const QString kRefused = QStringLiteral("Azione non possibile");
 
-// Asks with "NO" and "SI"; the command runs on "SI" while the editor lives.
-void ask(ComposerScreen *editor, const QString &title, const QString &text,
-         std::function<void(ComposerScreen *)> command)
+// Asks with "NO" and "SI" over the editor; the command runs on "SI" while
+// the editor lives.
+void askOverEditor(ComposerPageCommands *commands, ComposerScreen &editor, const QString &title, const QString &text,
+                   std::function<void(ComposerPageCommands *)> command)
 {
     KvMessageDialogOptions o;
-    o.callBack = [self = QPointer<ComposerScreen>(editor), command = std::move(command)] {
+    o.callBack = [self = QPointer<ComposerPageCommands>(commands), command = std::move(command)] {
         if (self)
             command(self);
     };
-    StaticClass::kvMessageDialog(editor, title, text, o);
+    StaticClass::kvMessageDialog(&editor, title, text, o);
 }
 
 QString selectHint(ComposerPanel panel)
@@ -87,23 +88,26 @@ bool deleteInsideProject(const QString &path, const QString &projectFolder)
 
 } // namespace
 
-void ComposerScreen::stackCallbackRepaint(const KvElementComposerPtr &selected, bool saveUndo)
+ComposerPageCommands::ComposerPageCommands(ComposerScreen &editor) : QObject(&editor), m_editor(editor)
+{ }
+
+void ComposerPageCommands::stackCallbackRepaint(const KvElementComposerPtr &selected, bool saveUndo)
 {
     DragDropComposer::repaintElementsInPage(
         selected,
-        [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
+        [self = QPointer<ComposerScreen>(&m_editor)](const KvElementStack &stack, bool save) {
             if (self)
                 self->callBackStackElementsInPage(stack, save);
         },
         saveUndo);
 }
 
-void ComposerScreen::callAlert(const QString &text)
+void ComposerPageCommands::callAlert(const QString &text)
 {
-    StaticClass::kvMessageDialog(this, kRefused, text);
+    StaticClass::kvMessageDialog(&m_editor, kRefused, text);
 }
 
-std::optional<int> ComposerScreen::alert_page_wit_fixed_layout()
+std::optional<int> ComposerPageCommands::alert_page_wit_fixed_layout()
 {
     const ComposerPagePtr page = DragDropComposer::currentPage();
     if (page && page->elements && page->elements->element_template_disabled.value_or(0) == 1) {
@@ -115,13 +119,79 @@ std::optional<int> ComposerScreen::alert_page_wit_fixed_layout()
     return std::nullopt;
 }
 
-void ComposerScreen::callBackDeleteElementInPage()
+void ComposerPageCommands::askDeleteBox(const QString &kind, int index)
 {
-    ask(this, QStringLiteral("Elimina oggetto"), QStringLiteral("Vuoi eliminare l'oggetto selezionato?"),
-        [](ComposerScreen *self) {
+    const bool photo = kind == QLatin1String("photo");
+    KvMessageDialogOptions o;
+    o.callBack = [self = QPointer<ComposerPageCommands>(this), photo, index] {
+        if (self)
+            self->deleteBox(photo, index);
+    };
+    StaticClass::kvMessageDialog(&m_editor,
+                                 photo ? QStringLiteral("Elimina box foto") : QStringLiteral("Elimina box testi"),
+                                 photo ? QStringLiteral("Vuoi eliminare questo box foto?")
+                                       : QStringLiteral("Vuoi eliminare questo box per il testo?"),
+                                 o);
+}
+
+void ComposerPageCommands::deleteBox(bool photo, int index)
+{
+    const ComposerPagePtr page = DragDropComposer::currentPage();
+    if (!page || !page->elements)
+        return;
+    const ElmentDimensionListPtr boxes = photo ? page->elements->photos : page->elements->texts;
+    if (!boxes || index < 0 || index >= int(boxes->size()))
+        return;
+    const QString guid = boxes->at(size_t(index)) ? boxes->at(size_t(index))->GuIdInComposer : QString();
+    if (!photo && !guid.isEmpty()) {
+        auto texts = std::make_shared<KvTextComposerList>();
+        for (const KvTextComposerPtr &t : *DragDropComposer::listTextComposerInPage)
+            if (!(t && t->indexPageContained == DragDropComposer::indexCurrentPage && t->GuIdInComposer == guid))
+                texts->push_back(t);
+        DragDropComposer::listTextComposerInPage = texts;
+    }
+    boxes->erase(boxes->begin() + index);
+    m_editor.callBackStackElementsPage();
+    KvChanges::markDirty(KvChanges::Document);
+}
+
+void ComposerPageCommands::callBackAddPage()
+{
+    StaticFunctionComposer::AddPage(&m_editor, [self = QPointer<ComposerScreen>(&m_editor)] {
+        if (self) {
+            self->markLowerLayerStale();
+            self->selection()->onTapInPage(true, true);
+        }
+    });
+    m_editor.launch(m_editor.chrome()->doGetQuote(), "ComposerChrome::doGetQuote");
+}
+
+void ComposerPageCommands::callBackDelPage()
+{
+    KvMessageDialogOptions o;
+    o.callBack = [self = QPointer<ComposerScreen>(&m_editor)] {
+        if (!self)
+            return;
+        StaticFunctionComposer::DeletePage(self, [self] {
+            if (self) {
+                self->markLowerLayerStale();
+                self->selection()->onTapInPage(true, true);
+            }
+        });
+        self->launch(self->chrome()->doGetQuote(), "ComposerChrome::doGetQuote");
+    };
+    StaticClass::kvMessageDialog(&m_editor, QStringLiteral("Elimina pagina"),
+                                 QStringLiteral("Vuoi eliminare questa pagina?"), o);
+}
+
+void ComposerPageCommands::callBackDeleteElementInPage()
+{
+    askOverEditor(
+        this, m_editor, QStringLiteral("Elimina oggetto"), QStringLiteral("Vuoi eliminare l'oggetto selezionato?"),
+        [](ComposerPageCommands *self) {
             const KvElementComposerPtr selected = DragDropComposer::selectedElementComposer;
             if (!selected) {
-                StaticClass::kvMessageDialog(self, kRefused,
+                StaticClass::kvMessageDialog(&self->m_editor, kRefused,
                                              QStringLiteral("Devi selezionare ")
                                                  + selectHint(ComposerPanel(DragDropComposer::panelCodeComposer)));
                 return;
@@ -164,50 +234,51 @@ void ComposerScreen::callBackDeleteElementInPage()
                     [&](const KvClipartComposerPtr &e) { return !e || e->GuIdInComposer == guid; });
             }
             DragDropComposer::selectedElementComposer.reset();
-            self->m_lowerLayerStale = true;
-            self->onTapInPage(true, true);
+            self->m_editor.markLowerLayerStale();
+            self->m_editor.selection()->onTapInPage(true, true);
             KvChanges::markDirty(KvChanges::Document);
         });
 }
 
-void ComposerScreen::callBackClearPage()
+void ComposerPageCommands::callBackClearPage()
 {
-    ask(this, QStringLiteral("Svuota pagina"), QStringLiteral("Vuoi eliminare tutte le foto e testi di questa pagina?"),
-        [](ComposerScreen *self) {
-            const qint64 index = DragDropComposer::indexCurrentPage;
-            DragDropComposer::selectedElementComposer.reset();
-            DragDropComposer::removeAllElementsInPage(index, {});
-            if (const ComposerPagePtr page = DragDropComposer::currentPage(); page && page->elements) {
-                page->elements->element_background_sx = QString();
-                page->elements->element_background_dx = QString();
-                page->elements->element_background = QStringLiteral("#no_background");
-            }
-            self->m_lowerLayerStale = true;
-            self->onTapInPage(true, true);
-            KvChanges::markDirty(KvChanges::Document);
-        });
+    askOverEditor(this, m_editor, QStringLiteral("Svuota pagina"),
+                  QStringLiteral("Vuoi eliminare tutte le foto e testi di questa pagina?"),
+                  [](ComposerPageCommands *self) {
+                      const qint64 index = DragDropComposer::indexCurrentPage;
+                      DragDropComposer::selectedElementComposer.reset();
+                      DragDropComposer::removeAllElementsInPage(index, {});
+                      if (const ComposerPagePtr page = DragDropComposer::currentPage(); page && page->elements) {
+                          page->elements->element_background_sx = QString();
+                          page->elements->element_background_dx = QString();
+                          page->elements->element_background = QStringLiteral("#no_background");
+                      }
+                      self->m_editor.markLowerLayerStale();
+                      self->m_editor.selection()->onTapInPage(true, true);
+                      KvChanges::markDirty(KvChanges::Document);
+                  });
 }
 
-void ComposerScreen::callBackDelBackGround()
+void ComposerPageCommands::callBackDelBackGround()
 {
-    ask(this, QStringLiteral("Elimina sfondo"), QStringLiteral("Vuoi eliminare lo sfondo da questa pagina?"),
-        [](ComposerScreen *self) {
-            const qint64 index = DragDropComposer::indexCurrentPage;
-            DragDropComposer::listPhotoComposerInPage = without<KvPhotoComposerList>(
-                DragDropComposer::listPhotoComposerInPage, [index](const KvPhotoComposerPtr &e) {
-                    return e && e->indexPageContained == index && e->isBackground == 1;
-                });
-            if (const ComposerPagePtr page = DragDropComposer::currentPage(); page && page->elements) {
-                page->elements->element_background = QStringLiteral("#no_background");
-                page->elements->element_background_sx = QString();
-                page->elements->element_background_dx = QString();
-            }
-            self->callBackStackElementsPage();
-            KvChanges::markDirty(KvChanges::Document);
-        });
+    askOverEditor(this, m_editor, QStringLiteral("Elimina sfondo"),
+                  QStringLiteral("Vuoi eliminare lo sfondo da questa pagina?"), [](ComposerPageCommands *self) {
+                      const qint64 index = DragDropComposer::indexCurrentPage;
+                      DragDropComposer::listPhotoComposerInPage = without<KvPhotoComposerList>(
+                          DragDropComposer::listPhotoComposerInPage, [index](const KvPhotoComposerPtr &e) {
+                              return e && e->indexPageContained == index && e->isBackground == 1;
+                          });
+                      if (const ComposerPagePtr page = DragDropComposer::currentPage(); page && page->elements) {
+                          page->elements->element_background = QStringLiteral("#no_background");
+                          page->elements->element_background_sx = QString();
+                          page->elements->element_background_dx = QString();
+                      }
+                      self->m_editor.callBackStackElementsPage();
+                      KvChanges::markDirty(KvChanges::Document);
+                  });
 }
 
-void ComposerScreen::removeLayoutOfCurrentPage()
+void ComposerPageCommands::removeLayoutOfCurrentPage()
 {
     const ComposerPagePtr page = DragDropComposer::currentPage();
     if (!page || !page->elements || !page->elements->photos || page->elements->photos->empty())
@@ -219,8 +290,8 @@ void ComposerScreen::removeLayoutOfCurrentPage()
             continue;
         // A box naming no photo element is only emptied.
         if (const KvPhotoComposerPtr photo = DragDropComposer::getKvPhotoLayout(box->GuIdInComposer);
-            photo && m_callBackComposer)
-            m_callBackComposer->callBackDetachPhotoFromLayout(photo);
+            photo && m_editor.callBackComposer())
+            m_editor.callBackComposer()->callBackDetachPhotoFromLayout(photo);
         else
             box->GuIdInComposer.clear();
     }
@@ -241,14 +312,15 @@ void ComposerScreen::removeLayoutOfCurrentPage()
     KvChanges::markDirty(KvChanges::Document);
 }
 
-void ComposerScreen::callBackDelLayout()
+void ComposerPageCommands::callBackDelLayout()
 {
-    ask(this, QStringLiteral("Elimina layout"),
+    askOverEditor(
+        this, m_editor, QStringLiteral("Elimina layout"),
         QStringLiteral(
             "Vuoi eliminare il layout? Le foto verranno posizionate automaticamente, i testi verranno rimossi."),
-        [](ComposerScreen *self) {
+        [](ComposerPageCommands *self) {
             self->removeLayoutOfCurrentPage();
-            self->callBackStackElementsPage();
+            self->m_editor.callBackStackElementsPage();
         });
 }
 
@@ -287,7 +359,7 @@ void effectOnAll(bool border, bool remove)
 
 } // namespace
 
-void ComposerScreen::callBackBorderAll()
+void ComposerPageCommands::callBackBorderAll()
 {
     const bool all = DragDropComposer::hasBorderAllPhoto();
     effectOnAllCommand(true, all, all ? QStringLiteral("Elimina bordo") : QStringLiteral("Applica bordo"),
@@ -295,7 +367,7 @@ void ComposerScreen::callBackBorderAll()
                            : QStringLiteral("Vuoi applicare il bordo bianco a tutte le foto di questa pagina?"));
 }
 
-void ComposerScreen::callBackShadowAll()
+void ComposerPageCommands::callBackShadowAll()
 {
     const bool all = DragDropComposer::hasShadowAllPhoto();
     effectOnAllCommand(false, all, all ? QStringLiteral("Elimina ombra") : QStringLiteral("Applica ombra"),
@@ -303,86 +375,89 @@ void ComposerScreen::callBackShadowAll()
                            : QStringLiteral("Vuoi applicare l'ombra a tutte le foto di questa pagina?"));
 }
 
-void ComposerScreen::effectOnAllCommand(bool border, bool remove, const QString &title, const QString &text)
+void ComposerPageCommands::effectOnAllCommand(bool border, bool remove, const QString &title, const QString &text)
 {
-    ask(this, title, text, [border, remove](ComposerScreen *self) {
+    askOverEditor(this, m_editor, title, text, [border, remove](ComposerPageCommands *self) {
         effectOnAll(border, remove);
-        self->m_lowerLayerStale = true;
+        self->m_editor.markLowerLayerStale();
         self->stackCallbackRepaint({});
         KvChanges::markDirty(KvChanges::Document);
     });
 }
 
-void ComposerScreen::callBackChangeLayOut()
+void ComposerPageCommands::callBackChangeLayOut()
 {
-    const qint64 photoType = m_args.productVariation.photoType.value_or(0);
+    const ComposerDesign &design = m_editor.design();
+    const qint64 photoType = m_editor.args().productVariation.photoType.value_or(0);
     const bool coverLayouts = DragDropComposer::indexCurrentPage == 0
-        && (m_variantCover == 1 || (photoType == 5 && !m_design.coverLayouts.empty()));
-    const std::vector<ListlayoutOfPage> &groups =
-        coverLayouts ? m_design.coverClassicGroups : m_design.pageClassicGroups;
+        && (m_editor.sizes().variantCover == 1 || (photoType == 5 && !design.coverLayouts.empty()));
+    const std::vector<ListlayoutOfPage> &groups = coverLayouts ? design.coverClassicGroups : design.pageClassicGroups;
     const qint64 n =
         composerpages::cyclePhotoCount(*DragDropComposer::listPhotoComposerInPage, DragDropComposer::indexCurrentPage);
     const LayoutOfPagePtr layout = composerpages::nextCycleLayout(groups, n, DragDropComposer::lastChangedLayoutGuid);
     if (!layout) {
         StaticClass::kvMessageDialog(
-            this, QStringLiteral("Cambio Layout"),
+            &m_editor, QStringLiteral("Cambio Layout"),
             QStringLiteral("Nessun layout disponibile per il numero di foto presenti nella pagina"));
         return;
     }
     DragDropComposer::lastChangedLayoutGuid = layout->md5_guid.value_or(QString());
-    LayoutManagement::SetLayoutInPage(*layout, [cb = m_callBackComposer](bool repaint) {
+    LayoutManagement::SetLayoutInPage(*layout, [cb = m_editor.callBackComposer()](bool repaint) {
         if (cb)
             cb->callBackSetLayoutInPage(repaint);
     });
     KvChanges::markDirty(KvChanges::Document);
 }
 
-void ComposerScreen::callBackInsertTextInPage(const KvTextComposerPtr &text)
+void ComposerPageCommands::callBackInsertTextInPage(const KvTextComposerPtr &text)
 {
     if (!text)
         return;
-    DragDropComposer::addElementInPage(DragDropComposer::indexCurrentPage, -1, text,
-                                       [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
-                                           if (self)
-                                               self->callBackStackElementsInPage(stack, save);
-                                       });
-    callBackOnTapElementInPage(text);
+    DragDropComposer::addElementInPage(
+        DragDropComposer::indexCurrentPage, -1, text,
+        [self = QPointer<ComposerScreen>(&m_editor)](const KvElementStack &stack, bool save) {
+            if (self)
+                self->callBackStackElementsInPage(stack, save);
+        });
+    m_editor.selection()->callBackOnTapElementInPage(text);
     KvChanges::markDirty(KvChanges::Document);
 }
 
-void ComposerScreen::callBackDelPhotoInPanel(const KvPhoto &photo)
+void ComposerPageCommands::callBackDelPhotoInPanel(const KvPhoto &photo)
 {
-    ask(this, QStringLiteral("Elimina la foto"), QStringLiteral("Vuoi eliminare la foto dal tuo elenco?"),
-        [photo](ComposerScreen *self) {
-            const QString root = ConstantsKv::PathDocumentsStorage;
-            const QString folder = self->m_args.folderProject;
-            const QString projectFolder =
-                !root.isEmpty() && KvFiles::isPlainName(folder) ? root + folder + QLatin1Char('/') : QString();
-            bool deleted = false;
-            deleted |= deleteInsideProject(photo.FullPath_ORIG, projectFolder);
-            deleted |= deleteInsideProject(photo.FullPath_TMB, projectFolder);
-            if (photo.FullPathCrop_TMB && !photo.FullPathCrop_TMB->isEmpty())
-                deleted |= deleteInsideProject(*photo.FullPathCrop_TMB, projectFolder);
-            // No undo step may bring back a photo whose files are gone.
-            if (deleted) {
-                DragDropComposer::clearListUndoRedo();
-                KvChanges::markDirty(KvChanges::Undo);
-            }
-            if (self->m_args.photoList->empty())
-                self->m_args.photoList = DragDropComposer::listKvPhoto;
-            auto kept = std::make_shared<KvPhotoList>();
-            for (const KvPhotoPtr &p : *self->m_args.photoList)
-                if (p && p->Photo_Guid != photo.Photo_Guid)
-                    kept->push_back(p);
-            self->m_args.photoList = kept;
-            DragDropComposer::listKvPhoto = kept;
-            KvChanges::markDirty(KvChanges::Document);
-        });
+    askOverEditor(this, m_editor, QStringLiteral("Elimina la foto"),
+                  QStringLiteral("Vuoi eliminare la foto dal tuo elenco?"), [photo](ComposerPageCommands *self) {
+                      const QString root = ConstantsKv::PathDocumentsStorage;
+                      ComposerScreen &editor = self->m_editor;
+                      const QString folder = editor.args().folderProject;
+                      const QString projectFolder = !root.isEmpty() && KvFiles::isPlainName(folder)
+                          ? root + folder + QLatin1Char('/')
+                          : QString();
+                      bool deleted = false;
+                      deleted |= deleteInsideProject(photo.FullPath_ORIG, projectFolder);
+                      deleted |= deleteInsideProject(photo.FullPath_TMB, projectFolder);
+                      if (photo.FullPathCrop_TMB && !photo.FullPathCrop_TMB->isEmpty())
+                          deleted |= deleteInsideProject(*photo.FullPathCrop_TMB, projectFolder);
+                      // No undo step may bring back a photo whose files are gone.
+                      if (deleted) {
+                          DragDropComposer::clearListUndoRedo();
+                          KvChanges::markDirty(KvChanges::Undo);
+                      }
+                      const KvPhotoListPtr shown =
+                          editor.args().photoList->empty() ? DragDropComposer::listKvPhoto : editor.args().photoList;
+                      auto kept = std::make_shared<KvPhotoList>();
+                      for (const KvPhotoPtr &p : *shown)
+                          if (p && p->Photo_Guid != photo.Photo_Guid)
+                              kept->push_back(p);
+                      editor.setPhotoList(kept);
+                      DragDropComposer::listKvPhoto = kept;
+                      KvChanges::markDirty(KvChanges::Document);
+                  });
 }
 
-void ComposerScreen::callBackZommPhotoInPanel(const KvPhoto &photo)
+void ComposerPageCommands::callBackZommPhotoInPanel(const KvPhoto &photo)
 {
-    QDialog *dialog = composerstyle::whiteDialog(window(), QStringLiteral("photoInfoDialog"));
+    QDialog *dialog = composerstyle::whiteDialog(m_editor.window(), QStringLiteral("photoInfoDialog"));
     auto *col = new QVBoxLayout(dialog);
     col->setContentsMargins(24, 20, 24, 20);
     col->setSpacing(10);
@@ -399,7 +474,7 @@ void ComposerScreen::callBackZommPhotoInPanel(const KvPhoto &photo)
     title->setAlignment(Qt::AlignCenter);
     col->addWidget(title);
 
-    const int side = std::max(100, int(0.7 * m_areas.screenHeight));
+    const int side = std::max(100, int(0.7 * m_editor.areas().screenHeight));
     auto *image = new QLabel(dialog);
     image->setFixedSize(side, side);
     image->setAlignment(Qt::AlignCenter);

@@ -1,32 +1,45 @@
-// The transformable box round the selected free element: its settings, the
-// steps of a gesture written back into the element (and the photos moving
-// with it), the guide lines, and the end of a gesture.
+#include "composer/parts/ComposerTransformBox.h"
 
 #include "composer/ComposerScreen.h"
-
 #include "composer/ComposerTransform.h"
 #include "composer/DragDropComposer.h"
 #include "composer/canvas/ComposerCanvas.h"
 #include "composer/canvas/ElementPainter.h"
+#include "composer/parts/ComposerSaving.h"
 #include "plugin/kv_box_transform_view/DefaultCornerHandle.h"
 #include "plugin/kv_box_transform_view/TransformableBox.h"
 #include "utils/KvChanges.h"
 #include "utils/KvDataLog.h"
 
-void ComposerScreen::getTrasformableBox()
+ComposerTransformBox::ComposerTransformBox(ComposerScreen &editor) : QObject(&editor), m_editor(editor)
 {
-    if (!m_canvas)
+    for (LineItem &line : m_guideLines)
+        line = LineItem(0, 0, 0, 0, 0, 1, QColor::fromRgba(0xFF797979));
+}
+
+void ComposerTransformBox::prepareTransformBox(const KvElementComposerPtr &element)
+{
+    if (!element)
+        return;
+    m_boxElement = element;
+    m_transformRect = composertransform::boxFor(*element);
+}
+
+void ComposerTransformBox::getTrasformableBox()
+{
+    ComposerCanvas *canvas = m_editor.canvas();
+    if (!canvas)
         return;
     const KvElementComposerPtr found =
-        m_previewMode == PreviewRun::None ? composertransform::selectedFreeElement() : KvElementComposerPtr();
+        m_editor.previewMode() == PreviewRun::None ? composertransform::selectedFreeElement() : KvElementComposerPtr();
     if (!found) {
-        m_canvas->hideTransformBox();
+        canvas->hideTransformBox();
         return;
     }
     // The box works on the element its list holds.
     if (DragDropComposer::selectedElementComposer != found)
         DragDropComposer::selectedElementComposer = found;
-    TransformableBox *box = m_canvas->transformBox();
+    TransformableBox *box = canvas->transformBox();
     const bool inGesture = box && box->acceptingGesture();
     if (!inGesture) {
         composertransform::resetGuides(m_guideLines);
@@ -36,7 +49,7 @@ void ComposerScreen::getTrasformableBox()
     }
 
     TransformableBoxSettings settings;
-    QPointer<ComposerScreen> self(this);
+    QPointer<ComposerTransformBox> self(this);
     settings.buildContent = [self, found](const QRectF &rect, Flip) -> QGraphicsItem * {
         if (!self)
             return nullptr;
@@ -84,7 +97,7 @@ void ComposerScreen::getTrasformableBox()
                                HandlePosition::left,        HandlePosition::right};
     settings.rect = m_transformRect;
     settings.angle = found->angle;
-    settings.clampingRect = composertransform::clampingRect(m_fit.wPage, m_fit.hPage);
+    settings.clampingRect = composertransform::clampingRect(m_editor.pageFit().wPage, m_editor.pageFit().hPage);
     const bool text = bool(std::dynamic_pointer_cast<KvTextComposer>(found));
     settings.chooseResizeMode = [text] {
         return text ? ResizeMode(ResizeMode::freeform) : ResizeMode(ResizeMode::scale);
@@ -101,10 +114,10 @@ void ComposerScreen::getTrasformableBox()
         if (self)
             self->onTransformEnd();
     };
-    m_canvas->showTransformBox(settings);
+    canvas->showTransformBox(settings);
 }
 
-void ComposerScreen::onTransformChanged(const QRectF &rect, double angle)
+void ComposerTransformBox::onTransformChanged(const QRectF &rect, double angle)
 {
     m_transformRect = rect;
     const KvElementComposerPtr found = composertransform::selectedFreeElement();
@@ -123,20 +136,45 @@ void ComposerScreen::onTransformChanged(const QRectF &rect, double angle)
         composertransform::hideGuides(m_guideLines);
         // The whole group is redrawn; the undo step comes with the end of the
         // gesture, so one drag is one step to undo.
-        repaintKeepingSelection(found, false);
+        m_editor.repaintKeepingSelection(found, false);
         getTrasformableBox();
         return;
     }
     const std::array<bool, 4> aligned = composertransform::alignedGuides(*found, DragDropComposer::indexCurrentPage);
     composertransform::styleGuides(m_guideLines, step, angle, aligned);
-    refreshCanvas(true);
+    m_editor.refreshCanvas(true);
 }
 
-void ComposerScreen::onTransformEnd()
+void ComposerTransformBox::onTransformEnd()
 {
     KvDataLog::SetKeyActualFunction(QStringLiteral("ComposerScreen - onDragEnd()"));
     composertransform::hideGuides(m_guideLines);
-    repaintKeepingSelection(DragDropComposer::selectedElementComposer, false);
-    saveProjectUndoRedo();
+    m_editor.repaintKeepingSelection(DragDropComposer::selectedElementComposer, false);
+    m_editor.saving()->saveProjectUndoRedo();
+    KvChanges::markDirty(KvChanges::Document);
+}
+
+void ComposerTransformBox::moveByKeys(const KvElementComposerPtr &found, double dx, double dy)
+{
+    const PageFit &fit = m_editor.pageFit();
+    if (m_boxElement != found)
+        prepareTransformBox(found);
+    m_transformRect = composertransform::moveBox(m_transformRect, dx, dy, fit.wPage, fit.hPage);
+    found->left = m_transformRect.left();
+    found->top = m_transformRect.top();
+    int followers = 0;
+    for (const KvPhotoComposerPtr &photo : *DragDropComposer::listPhotoComposerInPage) {
+        if (!photo || photo->indexPageContained != DragDropComposer::indexCurrentPage || photo->isMultiSelected != 1
+            || photo->GuIdInComposer == found->GuIdInComposer)
+            continue;
+        composertransform::moveFollower(*photo, dx, dy, fit.wPage, fit.hPage);
+        ++followers;
+    }
+    if (followers > 0) {
+        m_editor.repaintKeepingSelection(found, true);
+    } else {
+        m_editor.saving()->saveProjectUndoRedo();
+        m_editor.refreshCanvas(false);
+    }
     KvChanges::markDirty(KvChanges::Document);
 }

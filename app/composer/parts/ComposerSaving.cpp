@@ -1,10 +1,12 @@
 // Saving under a name, autosave on page changes, and undo and redo.
 
-#include "composer/ComposerScreen.h"
+#include "composer/parts/ComposerSaving.h"
 
+#include "composer/ComposerScreen.h"
 #include "composer/ComposerScreenWidgets.h"
 #include "composer/DragDropComposer.h"
 #include "composer/StaticFunctionComposer.h"
+#include "composer/parts/ComposerCartHandOver.h"
 #include "screens/widgets/common/AppButton.h"
 #include "theme/AppColors.h"
 #include "utils/KvAsync.h"
@@ -21,76 +23,83 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-QCoro::Task<bool> ComposerScreen::saveProject(bool undo)
+ComposerSaving::ComposerSaving(ComposerScreen &editor) : QObject(&editor), m_editor(editor)
+{ }
+
+void ComposerSaving::restore(const std::optional<ProjectComposerModel> &project)
+{
+    m_projectName = project ? project->projectName : QString();
+    m_autoSave = project ? project->autoSave.value_or(false) : false;
+}
+
+QCoro::Task<bool> ComposerSaving::saveProject(bool undo)
 {
     // Everything is copied before the first suspension: the editor may close
     // while the store is written.
+    const ComposerArgs &editorArgs = m_editor.args();
+    const FittedSizes &sizes = m_editor.sizes();
     StaticFunctionComposer::SaveProjectArgs args;
     args.undo = undo;
     args.projectName = m_projectName;
-    args.folderName = m_args.folderProject;
-    args.photos = m_args.photoList;
-    args.variant = m_args.productVariation;
-    args.product = m_args.product;
-    args.wCopComposer = m_wCopComposer;
-    args.hCopComposer = m_hCopComposer;
-    args.wPageComposer = m_wPageComposer;
-    args.hPageComposer = m_hPageComposer;
-    args.options = m_args.productOptionsModel;
-    args.selectedTheme = m_args.selectedTheme;
-    args.selectedSubThemes = m_args.selectedSubThemes;
-    args.selectedFashionOption = m_args.selectedFashionOption;
+    args.folderName = editorArgs.folderProject;
+    args.photos = editorArgs.photoList;
+    args.variant = editorArgs.productVariation;
+    args.product = editorArgs.product;
+    args.wCopComposer = sizes.wCop;
+    args.hCopComposer = sizes.hCop;
+    args.wPageComposer = sizes.wPage;
+    args.hPageComposer = sizes.hPage;
+    args.options = editorArgs.productOptionsModel;
+    args.selectedTheme = editorArgs.selectedTheme;
+    args.selectedSubThemes = editorArgs.selectedSubThemes;
+    args.selectedFashionOption = editorArgs.selectedFashionOption;
     args.autoSave = m_autoSave;
     const bool ok = co_await StaticFunctionComposer::SaveProject(std::move(args));
     co_return ok;
 }
 
-void ComposerScreen::saveProjectUndoRedo()
+void ComposerSaving::saveProjectUndoRedo()
 {
-    launch(
-        [](QPointer<ComposerScreen> self) -> QCoro::Task<> {
+    m_editor.launch(
+        [](QPointer<ComposerSaving> self) -> QCoro::Task<> {
             if (!self)
                 co_return;
             co_await self->saveProject(true);
             if (self)
                 KvChanges::markDirty(KvChanges::Undo);
-        }(QPointer<ComposerScreen>(this)),
-        "ComposerScreen::saveProjectUndoRedo");
+        }(QPointer<ComposerSaving>(this)),
+        "ComposerSaving::saveProjectUndoRedo");
 }
 
-bool ComposerScreen::canUndo() const
+bool ComposerSaving::canUndo()
 {
     return !DragDropComposer::listUndoRedo.empty() && DragDropComposer::indexUndoRedo >= 1;
 }
 
-bool ComposerScreen::canRedo() const
+bool ComposerSaving::canRedo()
 {
     return DragDropComposer::indexUndoRedo < qint64(DragDropComposer::listUndoRedo.size()) - 1;
 }
 
-void ComposerScreen::undoRedo(qint64 step)
+void ComposerSaving::undoRedo(qint64 step)
 {
     KvDataLog::SetKeyActualFunction(QStringLiteral("ComposerScreen - getButtonUndoredo()"));
     if ((step < 0 && !canUndo()) || (step > 0 && !canRedo()))
         return;
     if (!StaticFunctionComposer::moveUndoRedo(step))
         return;
-    ProjectComposerModel restored = m_loadedProject ? *m_loadedProject : ProjectComposerModel();
-    DragDropComposer::workingListsInto(restored);
-    m_loadedProject = restored;
-    m_lowerLayerStale = true;
-    onTapInPage(true, false);
+    m_editor.documentRestored();
     KvChanges::markDirty(KvChanges::Undo | KvChanges::Document);
 }
 
-void ComposerScreen::openSaveDialog()
+void ComposerSaving::openSaveDialog()
 {
     KvDataLog::SetKeyActualFunction(QStringLiteral("ComposerScreen - openSaveDialog()"));
     if (m_saveDialog) {
         m_saveDialog->raise();
         return;
     }
-    QDialog *dialog = composerstyle::whiteDialog(window(), QStringLiteral("saveProjectDialog"));
+    QDialog *dialog = composerstyle::whiteDialog(m_editor.window(), QStringLiteral("saveProjectDialog"));
     auto *col = new QVBoxLayout(dialog);
     col->setContentsMargins(30, 24, 30, 24);
     col->setSpacing(16);
@@ -129,7 +138,7 @@ void ComposerScreen::openSaveDialog()
     bo.textColor = Qt::white;
     auto *cancel = new AppButton([dialog] { dialog->reject(); }, QStringLiteral("Annulla"), bo, dialog);
     cancel->setObjectName(QStringLiteral("saveProjectCancel"));
-    auto *save = new AppButton([this] { launch(onTapSaveProject(), "ComposerScreen::onTapSaveProject"); },
+    auto *save = new AppButton([this] { m_editor.launch(onTapSaveProject(), "ComposerSaving::onTapSaveProject"); },
                                QStringLiteral("Salva"), bo, dialog);
     save->setObjectName(QStringLiteral("saveProjectSave"));
     buttons->addWidget(cancel);
@@ -143,11 +152,9 @@ void ComposerScreen::openSaveDialog()
         KvChanges::markDirty(KvChanges::Document);
     });
     connect(name, &QLineEdit::returnPressed, this,
-            [this] { launch(onTapSaveProject(), "ComposerScreen::onTapSaveProject"); });
+            [this] { m_editor.launch(onTapSaveProject(), "ComposerSaving::onTapSaveProject"); });
     connect(autoSave, &QCheckBox::toggled, this, [this, showAutoSave, name](bool on) {
         m_autoSave = on;
-        if (m_loadedProject)
-            m_loadedProject->autoSave = on;
         showAutoSave(on);
         name->setFocus();
     });
@@ -157,14 +164,14 @@ void ComposerScreen::openSaveDialog()
     name->setFocus();
 }
 
-QCoro::Task<> ComposerScreen::onTapSaveProject()
+QCoro::Task<> ComposerSaving::onTapSaveProject()
 {
     KvDataLog::SetKeyActualFunction(QStringLiteral("ComposerScreen - onTapSaveProject()"));
-    QPointer<ComposerScreen> self(this);
+    QPointer<ComposerSaving> self(this);
     if (m_saving)
         co_return;
     m_saving = true;
-    co_await renderText();
+    co_await m_editor.renderText();
     if (!self)
         co_return;
     bool ok = false;
@@ -187,12 +194,12 @@ QCoro::Task<> ComposerScreen::onTapSaveProject()
     co_await KvDelay::wait(0);
     if (!self)
         co_return;
-    checkText();
+    m_editor.cartHandOver()->checkText();
 }
 
-QCoro::Task<> ComposerScreen::autoSaveProject()
+QCoro::Task<> ComposerSaving::autoSaveProject()
 {
-    QPointer<ComposerScreen> self(this);
+    QPointer<ComposerSaving> self(this);
     bool ok = false;
     try {
         ok = co_await saveProject(false);

@@ -1,15 +1,14 @@
-// The editor's keys: arrows move the selection (one point, ten while a key
-// repeats), Delete and Backspace delete it, Command+C and Command+V copy and
-// paste. They are listened to over the whole window while the editor is the
-// screen in front, and never taken from an input the customer types in.
-
-#include "composer/ComposerScreen.h"
+#include "composer/parts/ComposerInput.h"
 
 #include "composer/CallBackComposer.h"
+#include "composer/ComposerScreen.h"
 #include "composer/ComposerTransform.h"
 #include "composer/DragDropComposer.h"
 #include "composer/StaticFunctionComposer.h"
+#include "composer/parts/ComposerSelection.h"
+#include "composer/parts/ComposerTransformBox.h"
 #include "composer/stylePanels/KvElementPropertiesController.h"
+#include "composer/widgets/KvContextMenu.h"
 #include "utils/KvChanges.h"
 #include "widgets/Navigator.h"
 
@@ -18,6 +17,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
@@ -51,7 +51,8 @@ bool isTextInput(const QWidget *w)
 // Listens to the application's key events for one editor.
 class ComposerKeyFilter : public QObject {
 public:
-    explicit ComposerKeyFilter(ComposerScreen *editor) : QObject(editor), m_editor(editor) { }
+    ComposerKeyFilter(ComposerInput *input, ComposerScreen *editor) : QObject(input), m_input(input), m_editor(editor)
+    { }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -61,50 +62,54 @@ public:
         // Key events reach the window first and then its widgets: the widget
         // delivery is the one that counts.
         auto *widget = qobject_cast<QWidget *>(watched);
-        if (!widget || widget->window() != m_editor->window() || !m_editor->isTopScreen())
+        if (!widget || widget->window() != m_editor->window() || !m_input->isTopScreen())
             return false;
         auto *key = static_cast<QKeyEvent *>(event);
-        if (!isEditorKey(*key) || ComposerScreen::typingGuard(widget))
+        if (!isEditorKey(*key) || ComposerInput::typingGuard(widget))
             return false;
         if (type == QEvent::ShortcutOverride) {
             // The editor takes the key before any shortcut does.
             event->accept();
             return true;
         }
-        return m_editor->handleEditorKey(key);
+        return m_input->handleEditorKey(key);
     }
 
 private:
+    ComposerInput *m_input;
     ComposerScreen *m_editor;
 };
 
 } // namespace
 
-void ComposerScreen::installKeyboard()
+ComposerInput::ComposerInput(ComposerScreen &editor) : QObject(&editor), m_editor(editor)
+{ }
+
+void ComposerInput::installKeyboard()
 {
     if (m_keyFilter)
         return;
-    m_keyFilter = new ComposerKeyFilter(this);
+    m_keyFilter = new ComposerKeyFilter(this, &m_editor);
     qApp->installEventFilter(m_keyFilter);
 }
 
-bool ComposerScreen::typingGuard(const QWidget *receiver)
+bool ComposerInput::typingGuard(const QWidget *receiver)
 {
     if (const auto &properties = DragDropComposer::elementPropertiesController; properties && properties->IsFocused())
         return true;
     return isTextInput(receiver) || isTextInput(QApplication::focusWidget());
 }
 
-bool ComposerScreen::isTopScreen() const
+bool ComposerInput::isTopScreen() const
 {
-    if (m_closed || !m_isInitialised || !isVisible())
+    if (m_editor.isClosed() || !m_editor.isInitialised() || !m_editor.isVisible())
         return false;
-    if (Navigator *nav = Navigator::of(const_cast<ComposerScreen *>(this)); nav && nav->top() != this)
+    if (Navigator *nav = Navigator::of(&m_editor); nav && nav->top() != &m_editor)
         return false;
     return !QApplication::activeModalWidget() && !QApplication::activePopupWidget();
 }
 
-bool ComposerScreen::handleEditorKey(QKeyEvent *event)
+bool ComposerInput::handleEditorKey(QKeyEvent *event)
 {
     const int key = event->key();
     const bool down = event->type() == QEvent::KeyPress;
@@ -122,26 +127,7 @@ bool ComposerScreen::handleEditorKey(QKeyEvent *event)
         const KvElementComposerPtr found = composertransform::selectedFreeElement();
         if (!found)
             return true;
-        if (m_boxElement != found)
-            prepareTransformBox(found);
-        m_transformRect = composertransform::moveBox(m_transformRect, dx, dy, m_fit.wPage, m_fit.hPage);
-        found->left = m_transformRect.left();
-        found->top = m_transformRect.top();
-        int followers = 0;
-        for (const KvPhotoComposerPtr &photo : *DragDropComposer::listPhotoComposerInPage) {
-            if (!photo || photo->indexPageContained != DragDropComposer::indexCurrentPage || photo->isMultiSelected != 1
-                || photo->GuIdInComposer == found->GuIdInComposer)
-                continue;
-            composertransform::moveFollower(*photo, dx, dy, m_fit.wPage, m_fit.hPage);
-            ++followers;
-        }
-        if (followers > 0) {
-            repaintKeepingSelection(found, true);
-        } else {
-            saveProjectUndoRedo();
-            refreshCanvas(false);
-        }
-        KvChanges::markDirty(KvChanges::Document);
+        m_editor.transformBox()->moveByKeys(found, dx, dy);
         return true;
     }
     if (!down)
@@ -155,7 +141,7 @@ bool ComposerScreen::handleEditorKey(QKeyEvent *event)
         return true;
     }
     if (command && key == Qt::Key_C) {
-        StaticFunctionComposer::copyElementsSelected(this);
+        StaticFunctionComposer::copyElementsSelected(&m_editor);
         return true;
     }
     if (command && key == Qt::Key_V) {
@@ -165,13 +151,13 @@ bool ComposerScreen::handleEditorKey(QKeyEvent *event)
     return false;
 }
 
-void ComposerScreen::pasteCopies()
+void ComposerInput::pasteCopies()
 {
-    launch(
+    m_editor.launch(
         [](QPointer<ComposerScreen> self) -> QCoro::Task<> {
             StaticFunctionComposer::AddElement add = [self](const KvElementComposerPtr &element, bool repaint) {
                 if (self)
-                    self->addElementInPage(element, repaint);
+                    self->selection()->addElementInPage(element, repaint);
             };
             QCoro::Task<> paste = StaticFunctionComposer::pasteElementsSelected(add);
             co_await std::move(paste);
@@ -179,6 +165,30 @@ void ComposerScreen::pasteCopies()
                 co_return;
             // The copies show with the selection they left.
             self->repaintKeepingSelection(DragDropComposer::selectedElementComposer, true);
-        }(QPointer<ComposerScreen>(this)),
-        "ComposerScreen::pasteCopies");
+        }(QPointer<ComposerScreen>(&m_editor)),
+        "ComposerInput::pasteCopies");
+}
+
+QMenu *ComposerInput::elementMenu(const KvElementComposerPtr &element, bool commandHeld)
+{
+    const std::optional<KvMenu> entries = KvContextMenu::open(element, commandHeld);
+    return entries ? KvContextMenu::toMenu(*entries, &m_editor) : nullptr;
+}
+
+QMenu *ComposerInput::pageMenu()
+{
+    return KvContextMenu::toMenu(KvPageMenu::entries(m_editor.callBackComposer()), &m_editor);
+}
+
+void ComposerInput::showContextMenu(const KvElementComposerPtr &element, bool overElement, const QPoint &globalPos,
+                                    bool commandHeld)
+{
+    if (m_editor.previewMode() != PreviewRun::None || m_editor.isLoading())
+        return;
+    QMenu *menu = overElement ? elementMenu(element, commandHeld) : pageMenu();
+    if (!menu)
+        return;
+    menu->setObjectName(QStringLiteral("composerContextMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPos);
 }

@@ -1,0 +1,147 @@
+#include "composer/parts/ComposerCartHandOver.h"
+
+#include "composer/ComposerPreviews.h"
+#include "composer/ComposerScreen.h"
+#include "composer/DragDropComposer.h"
+#include "composer/StaticFunctionComposer.h"
+#include "composer/parts/ComposerSaving.h"
+#include "screens/KvOpen.h"
+#include "screens/widgets/preorder/ModelItemPreOrder.h"
+#include "utils/KvChanges.h"
+#include "utils/KvDataLog.h"
+#include "utils/StaticClass.h"
+
+#include <QCoro/QCoroSignal>
+#include <QDialog>
+#include <QPointer>
+
+ComposerCartHandOver::ComposerCartHandOver(ComposerScreen &editor) : QObject(&editor), m_editor(editor)
+{ }
+
+void ComposerCartHandOver::callBackAddCart()
+{
+    if (m_editor.isLoading() || m_editor.previewMode() != PreviewRun::None)
+        return;
+    m_editor.launch(addCartFlow(), "ComposerCartHandOver::addCartFlow");
+}
+
+QCoro::Task<> ComposerCartHandOver::addCartFlow()
+{
+    QPointer<ComposerCartHandOver> self(this);
+    // What was typed on the page shown is rendered now, as leaving the page
+    // would do, so the text check judges the texts as they stand.
+    co_await m_editor.renderText();
+    if (!self || m_editor.isClosed())
+        co_return;
+    if (!checkText())
+        co_return;
+    if (!DragDropComposer::isProjectSaved) {
+        QPointer<QDialog> dialog = StaticClass::kvMessageDialog(
+            &m_editor, QStringLiteral("Salvataggio progetto"),
+            QStringLiteral("Stai per andare al carrello, senza aver salvato il progetto.\r\nVuoi proseguire?"),
+            KvMessageDialogOptions{[] {}, false, false});
+        if (!dialog)
+            co_return;
+        const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+        if (!self || m_editor.isClosed() || result != QDialog::Accepted)
+            co_return;
+    }
+    // Named first: a temporary inside a co_await expression may be
+    // destroyed twice with this compiler.
+    std::function<QCoro::Task<>(bool)> goOn = [editor = QPointer<ComposerScreen>(&m_editor)](bool) -> QCoro::Task<> {
+        if (editor && !editor->isClosed())
+            co_await editor->goToMultipleView(true);
+    };
+    co_await StaticFunctionComposer::checkComposerAlert(&m_editor, goOn);
+}
+
+QCoro::Task<std::shared_ptr<ModelItemPreOrder>> ComposerCartHandOver::buildCartLine(QString archive)
+{
+    const QString completion = co_await StaticFunctionComposer::checkProjectIsCompleted();
+    const ComposerArgs &args = m_editor.args();
+    const FittedSizes &sizes = m_editor.sizes();
+    auto project = std::make_shared<ProjectComposerModel>();
+    project->kvFullVersion = DragDropComposer::KvFullVersion;
+    project->wCopComposer = sizes.wCop;
+    project->hCopComposer = sizes.hCop;
+    project->wPageComposer = sizes.wPage;
+    project->hPageComposer = sizes.hPage;
+    project->projectName = m_editor.saving()->projectName();
+    project->kvFolderProject = args.folderProject;
+    project->dataProject = QString();
+    project->isCompleted = completion.isEmpty() ? 1 : 0;
+    project->orderedCount = 0;
+    DragDropComposer::workingListsInto(*project);
+    project->kvPhotoList = args.photoList;
+    project->productVariation = args.productVariation;
+    project->product = args.product;
+    project->productOptionsModel = args.productOptionsModel;
+    project->selectedTheme = args.selectedTheme;
+    project->selectedSubThemes = args.selectedSubThemes;
+    project->selectedFashionOption = args.selectedFashionOption;
+
+    KvPhotoListPtr photos = composerpreviews::cartPhotos(*DragDropComposer::listPhotoComposerInPage, archive);
+    auto line =
+        std::make_shared<ModelItemPreOrder>(DragDropComposer::KvFullVersion, args.product, args.productVariation,
+                                            composerpreviews::cartPageCount(*DragDropComposer::listPagesComposer), 0, 0,
+                                            photos, 1, project, DragDropComposer::guidInPreOrder);
+    co_return line;
+}
+
+QCoro::Task<> ComposerCartHandOver::callBackAddCartGo(QString archive)
+{
+    QPointer<ComposerCartHandOver> self(this);
+    co_await m_editor.renderText();
+    if (!self || m_editor.isClosed())
+        co_return;
+    std::shared_ptr<ModelItemPreOrder> line = co_await buildCartLine(archive);
+    if (!self || m_editor.isClosed())
+        co_return;
+    if (!_checkComposerData(*line))
+        co_return;
+    DragDropComposer::clearAllData();
+    KvOpen::cart(&m_editor, line);
+}
+
+bool ComposerCartHandOver::_checkComposerData(const ModelItemPreOrder &line)
+{
+    const std::shared_ptr<ProjectComposerModel> project = line.project_composer_model;
+    const ComposerPageList pages =
+        project && project->listPagesComposer ? *project->listPagesComposer : ComposerPageList{};
+    const KvPhotoComposerList elements =
+        project && project->listPhotoComposerInPage ? *project->listPhotoComposerInPage : KvPhotoComposerList{};
+    const std::optional<composerpreviews::BackgroundFault> fault = composerpreviews::checkBackgrounds(pages, elements);
+    if (!fault)
+        return true;
+    // The editor shows the page to mend, with everything on it.
+    DragDropComposer::indexCurrentPage = fault->pageIndex;
+    m_editor.redrawPage();
+    KvChanges::markDirty(KvChanges::Page);
+    KvDataLog::start(KvDataLog::CodeLogError_CheckComposerData, fault->message, QStringLiteral("ComposerScreen"),
+                     QStringLiteral("_checkComposerData"));
+    StaticClass::kvMessageDialog(&m_editor, QStringLiteral("Controlla la foto di sfondo"), fault->message);
+    return false;
+}
+
+bool ComposerCartHandOver::checkText()
+{
+    const KvTextComposerPtr text =
+        composerpreviews::firstTextWithoutRendering(*DragDropComposer::listTextComposerInPage);
+    if (!text)
+        return true;
+    KvMessageDialogOptions o;
+    o.onlyOk = true;
+    const qint64 page = text->indexPageContained;
+    o.callBack = [self = QPointer<ComposerScreen>(&m_editor), page] {
+        if (self)
+            self->goToPage(page);
+    };
+    StaticClass::kvMessageDialog(
+        &m_editor, QStringLiteral("Attenzione!!!"),
+        QStringLiteral("La scritta: ") + text->text
+            + QStringLiteral(
+                "\npotrebbe non essere corretta.\n\nCliccando sul tasto [OK] verrai reindirizzato alla pagina che "
+                "la contiene.\nVerificala e prosegui\nGrazie."),
+        o);
+    return false;
+}

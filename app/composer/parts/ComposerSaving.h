@@ -1,0 +1,49 @@
+#pragma once
+
+#include "composer/models/ProjectComposerModel.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+
+class ComposerScreen;
+class QDialog;
+
+// Saving the open project: the save dialog (name and autosave switch), the
+// save under that name, the autosave of page changes, and the undo
+// snapshots many edits push with the steps through them. The editor makes
+// it and owns the document it saves; the name and the switch live here.
+class ComposerSaving : public QObject {
+    Q_OBJECT
+public:
+    explicit ComposerSaving(ComposerScreen &editor);
+
+    const QString &projectName() const { return m_projectName; }
+    bool autoSave() const { return m_autoSave; }
+    // The name and the switch of the project found in the store (none: a
+    // new project, unnamed, without autosave).
+    void restore(const std::optional<ProjectComposerModel> &project);
+
+    void openSaveDialog();
+    // The dialog's "Salva": the texts are rendered, then the project saved;
+    // the dialog closes once the save succeeded.
+    QCoro::Task<> onTapSaveProject();
+    // Writes the project to the store; `undo` writes an undo snapshot.
+    QCoro::Task<bool> saveProject(bool undo);
+    QCoro::Task<> autoSaveProject();
+    // Pushes an undo snapshot of the document as it stands.
+    void saveProjectUndoRedo();
+    static bool canUndo();
+    static bool canRedo();
+    void undoRedo(qint64 step);
+
+private:
+    ComposerScreen &m_editor;
+    QString m_projectName;
+    bool m_autoSave = false;
+    bool m_saving = false;
+    QPointer<QDialog> m_saveDialog;
+};
