@@ -336,8 +336,6 @@ void ComposerScreen::callBackStackElementsPage()
     refreshCanvas(true);
 }
 
-// Selecting, clearing the selection and adding elements: ComposerScreenSelection.cpp.
-
 void ComposerScreen::tapPanelManagement(ComposerPanel panel, const KvPhotoComposerPtr &kvTapPanelPhotoComposer)
 {
     KvDataLog::SetKeyActualFunction(QStringLiteral("ComposerScreen - closePanelComposer()"));

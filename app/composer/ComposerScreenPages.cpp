@@ -1,8 +1,6 @@
-// Paging between pages, the texts rendered on the way, the price quote and
-// adding and deleting pages.
+// Paging between pages and the texts rendered on the way.
 
 #include "composer/ComposerScreen.h"
-#include "composer/parts/ComposerSelection.h"
 
 #include "composer/ComposerPages.h"
 #include "composer/ComposerPreviews.h"
@@ -11,8 +9,7 @@
 #include "composer/StaticFunctionComposer.h"
 #include "composer/canvas/ElementPainter.h"
 #include "composer/parts/ComposerSaving.h"
-#include "composer/widgets/ComposerPagingStrip.h"
-#include "composer/widgets/ComposerPriceArea.h"
+#include "composer/parts/ComposerSelection.h"
 #include "config/ConstantsKv.h"
 #include "services/EndpointCall.h"
 #include "utils/AppLocalStorage.h"

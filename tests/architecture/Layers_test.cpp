@@ -310,7 +310,7 @@ TEST(Layers, PathsFallIntoTheirLayers)
         {"composer/StaticFunctionComposer.h", Composer},
         {"composer/widgets/LayoutManagement.h", Composer},
         {"composer/ComposerScreen.h", WidgetsAndScreens},
-        {"composer/ComposerScreenKeys.cpp", WidgetsAndScreens},
+        {"composer/parts/ComposerInput.cpp", WidgetsAndScreens},
         {"composer/panels/PhotoPanel.h", WidgetsAndScreens},
         {"composer/widgets/PageCanvas.h", WidgetsAndScreens},
         {"composer/ChooseComposerType.h", WidgetsAndScreens},

@@ -72,6 +72,37 @@ std::shared_ptr<List> without(const std::shared_ptr<List> &list,
     return out;
 }
 
+// Empties the current page's layout boxes that hold the element `guid`.
+void emptyBoxesHolding(const QString &guid)
+{
+    const ComposerPagePtr page = DragDropComposer::currentPage();
+    if (page && page->elements && page->elements->photos)
+        for (const ElmentDimensionPtr &box : *page->elements->photos)
+            if (box && box->GuIdInComposer == guid)
+                box->GuIdInComposer.clear();
+}
+
+// Deletes the selected photo and the whole multi-selection with it; a box
+// that held one of them is left empty.
+void deletePhotoWithGroup(const KvPhotoComposer &photo)
+{
+    const QString guid = photo.GuIdInComposer;
+    if (photo.inLayout == 1)
+        emptyBoxesHolding(guid);
+    const auto &photos = *DragDropComposer::listPhotoComposerInPage;
+    const bool present = std::any_of(photos.begin(), photos.end(),
+                                     [&](const KvPhotoComposerPtr &e) { return e && e->GuIdInComposer == guid; });
+    if (!present)
+        return;
+    for (const KvPhotoComposerPtr &e : photos)
+        if (e && e->isMultiSelected == 1 && e->inLayout == 1)
+            emptyBoxesHolding(e->GuIdInComposer);
+    DragDropComposer::listPhotoComposerInPage =
+        without<KvPhotoComposerList>(DragDropComposer::listPhotoComposerInPage, [&](const KvPhotoComposerPtr &e) {
+            return !e || e->GuIdInComposer == guid || e->isMultiSelected == 1;
+        });
+}
+
 // Deletes a tray photo's file only when its real path lies inside the
 // project's own folder; any other path is only forgotten.
 bool deleteInsideProject(const QString &path, const QString &projectFolder)
@@ -198,32 +229,7 @@ void ComposerPageCommands::callBackDeleteElementInPage()
             }
             const QString guid = selected->GuIdInComposer;
             if (auto photo = std::dynamic_pointer_cast<KvPhotoComposer>(selected)) {
-                if (photo->inLayout == 1) {
-                    const ComposerPagePtr page = DragDropComposer::currentPage();
-                    if (page && page->elements && page->elements->photos)
-                        for (const ElmentDimensionPtr &box : *page->elements->photos)
-                            if (box && box->GuIdInComposer == guid)
-                                box->GuIdInComposer.clear();
-                }
-                const auto &photos = *DragDropComposer::listPhotoComposerInPage;
-                const bool present = std::any_of(photos.begin(), photos.end(), [&](const KvPhotoComposerPtr &e) {
-                    return e && e->GuIdInComposer == guid;
-                });
-                if (present) {
-                    // The whole multi-selection goes with the selected photo;
-                    // a box that held one of them is left empty.
-                    const ComposerPagePtr page = DragDropComposer::currentPage();
-                    for (const KvPhotoComposerPtr &e : photos)
-                        if (e && e->isMultiSelected == 1 && e->inLayout == 1 && page && page->elements
-                            && page->elements->photos)
-                            for (const ElmentDimensionPtr &box : *page->elements->photos)
-                                if (box && box->GuIdInComposer == e->GuIdInComposer)
-                                    box->GuIdInComposer.clear();
-                    DragDropComposer::listPhotoComposerInPage = without<KvPhotoComposerList>(
-                        DragDropComposer::listPhotoComposerInPage, [&](const KvPhotoComposerPtr &e) {
-                            return !e || e->GuIdInComposer == guid || e->isMultiSelected == 1;
-                        });
-                }
+                deletePhotoWithGroup(*photo);
             } else if (std::dynamic_pointer_cast<KvTextComposer>(selected)) {
                 DragDropComposer::listTextComposerInPage = without<KvTextComposerList>(
                     DragDropComposer::listTextComposerInPage,
