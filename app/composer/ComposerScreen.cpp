@@ -3,6 +3,7 @@
 
 #include "composer/CallBackComposer.h"
 #include "composer/ComposerGeometryCheck.h"
+#include "composer/ComposerPreviewRun.h"
 #include "composer/DragDropComposer.h"
 #include "composer/OptionsComposer.h"
 #include "composer/StaticFunctionComposer.h"
@@ -64,6 +65,7 @@ QString stringItem(const JsonIn &item)
 
 ComposerScreen::ComposerScreen(Args args, QWidget *parent) : QWidget(parent), m_args(std::move(args))
 {
+    m_previewRun = new ComposerPreviewRun(*this);
     if (!m_args.photoList)
         m_args.photoList = std::make_shared<KvPhotoList>();
     fill(this, Qt::white);
@@ -344,7 +346,7 @@ void ComposerScreen::refreshLeftBar()
     o.themes = !m_design.themes.empty();
     o.quotes = !m_design.quotes.empty();
     o.designs = !m_design.designs.empty();
-    m_leftBar->refresh(ComposerLeftBar::entriesFor(o), m_panel, m_previewMode != PreviewRun::None);
+    m_leftBar->refresh(ComposerLeftBar::entriesFor(o), m_panel, previewMode() != PreviewRun::None);
 }
 
 bool ComposerScreen::fixedLayoutRefuses()
@@ -377,7 +379,7 @@ void ComposerScreen::connectToolbar()
     connect(m_toolbar, &ComposerToolbar::changeFormatRequested, this,
             [this] { launch(openBackChangeProduct(), "ComposerScreen::openBackChangeProduct"); });
     connect(m_toolbar, &ComposerToolbar::overviewRequested, this, [this] {
-        if (!m_isLoading && m_previewMode == PreviewRun::None)
+        if (!m_isLoading && previewMode() == PreviewRun::None)
             launch(goToMultipleView(false), "ComposerScreen::goToMultipleView");
     });
     connect(m_toolbar, &ComposerToolbar::saveRequested, this, [this] { openSaveDialog(); });
@@ -419,11 +421,11 @@ void ComposerScreen::refresh()
         m_args.photoList = DragDropComposer::listKvPhoto;
     if (!m_isInitialised || !m_toolbar)
         return;
-    const bool preview = m_previewMode != PreviewRun::None;
+    const bool preview = previewMode() != PreviewRun::None;
     m_toolbar->setVisible(!m_isLoading && !preview);
     m_previewBar->setVisible(preview);
     if (preview)
-        m_previewBar->refresh(getTextWaitForRenderPage(), m_previewMode);
+        m_previewBar->refresh(m_previewRun->getTextWaitForRenderPage(), previewMode());
     m_pagingStrip->setVisible(!preview);
     m_waiting->setVisible(m_isLoading);
     m_work->setVisible(!m_isLoading);
@@ -518,7 +520,7 @@ void ComposerScreen::refreshCanvas(bool rebuildLower)
     c.fit = m_fit;
     c.areaWidth = m_areas.pageAreaWidth;
     c.areaHeight = m_areas.pageAreaHeight;
-    c.previewMode = m_previewMode;
+    c.previewMode = previewMode();
     c.valueSelected_BG = m_valueSelected_BG;
     c.selectedSubThemes = m_args.selectedSubThemes;
     c.doNotWizardTema = m_args.productVariation.doNotWizardTema.value_or(0);

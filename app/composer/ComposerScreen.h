@@ -40,6 +40,7 @@ class ComposerCanvas;
 class ComposerContentPanels;
 class ComposerLeftBar;
 class ComposerPagingStrip;
+class ComposerPreviewRun;
 class ComposerPreviewBar;
 class ComposerPriceArea;
 class ComposerStyleHost;
@@ -100,18 +101,14 @@ public:
     void callBackAddCart();
     QCoro::Task<> addCartFlow();
     // Renders every visible page to a PNG preview, then either packs them
-    // and hands the project to the cart, or opens the page overview.
+    // and hands the project to the cart, or opens the page overview
+    // (ComposerPreviewRun).
     QCoro::Task<> goToMultipleView(bool goToCart);
     // The page change, completed: the texts of the page being left are
     // rendered first, then the new page is shown.
     QCoro::Task<> changePage(qint64 index);
-    // Captures the current page and starts writing its preview on a worker:
-    // the pending write (its error text, empty when written), or none when
-    // nothing was captured.
-    QCoro::Task<std::optional<QFuture<QString>>> renderPage();
     // Renders the texts of the current page to their PNG files.
     QCoro::Task<> renderText();
-    QCoro::Task<QString> createXpsPreview();
     QCoro::Task<> callBackAddCartGo(QString archive);
     // The pre-order line of the open project as it stands.
     QCoro::Task<std::shared_ptr<ModelItemPreOrder>> buildCartLine(QString archive);
@@ -131,9 +128,7 @@ public:
     void undoRedo(qint64 step);
     // Stops a preview run before its next page.
     void stopPreview();
-    PreviewRun previewMode() const { return m_previewMode; }
-    // The progress text of a preview run.
-    QString getTextWaitForRenderPage() const;
+    PreviewRun previewMode() const;
     // Asks, then removes a layout box of the current page ("photo" or "text";
     // a text box takes its text with it).
     void askDeleteBox(const QString &kind, int index);
@@ -190,9 +185,6 @@ public:
     // --- pages: paging strip, page commands, price, overview, format -------
     // The pages the "go to page" drop-down offers.
     std::vector<PagingDesc> getDropListPages() const;
-    // Renders the texts of page `pageIndex` to their PNG files, painted from
-    // the model (the page need not be on screen).
-    QCoro::Task<> renderTextOfPage(qint64 pageIndex);
     // Page editing commands; the destructive ones ask first.
     void callBackDeleteElementInPage();
     void callBackClearPage();
@@ -212,8 +204,6 @@ public:
     const std::optional<OrderQuotationModel> &quotation() const;
     void callBackAddPage();
     void callBackDelPage();
-    // The page overview over the fresh previews; the page to show on return.
-    QCoro::Task<> openMultipleView();
     // Product format, option and garment changes.
     QCoro::Task<> openBackChangeProduct();
     QCoro::Task<> callBackChangeProduct(std::optional<CompatibleProductsModel> chosen);
@@ -293,8 +283,9 @@ private:
     Args m_args;
     bool m_isLoading = true;
     bool m_autoSave = false;
-    PreviewRun m_previewMode = PreviewRun::None;
-    bool m_goOn = false;
+    // The preview run reads and redraws the editor as it goes.
+    friend class ComposerPreviewRun;
+    ComposerPreviewRun *m_previewRun = nullptr;
     bool m_saving = false;
     QPointer<QDialog> m_saveDialog;
     bool m_isInitialised = false;

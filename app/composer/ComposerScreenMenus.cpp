@@ -20,7 +20,7 @@ QMenu *ComposerScreen::pageMenu()
 void ComposerScreen::showContextMenu(const KvElementComposerPtr &element, bool overElement, const QPoint &globalPos,
                                      bool commandHeld)
 {
-    if (m_previewMode != PreviewRun::None || m_isLoading)
+    if (previewMode() != PreviewRun::None || m_isLoading)
         return;
     QMenu *menu = overElement ? elementMenu(element, commandHeld) : pageMenu();
     if (!menu)

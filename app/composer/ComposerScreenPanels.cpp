@@ -98,7 +98,7 @@ void ComposerScreen::refreshPanels()
     if (!m_contentPanels)
         buildPanels();
     m_rightCommandPanel->refresh();
-    m_contentPanels->refresh(m_panel, m_previewMode != PreviewRun::None, m_args.photoList);
+    m_contentPanels->refresh(m_panel, previewMode() != PreviewRun::None, m_args.photoList);
 }
 
 void ComposerScreen::openPhotoSource()

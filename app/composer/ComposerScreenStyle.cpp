@@ -108,5 +108,5 @@ void ComposerScreen::refreshStyle()
         return;
     if (!m_styleHost->isPlaced())
         m_styleHost->place(m_leftPanel, m_headerBar, int(m_areas.leftPanelWidth), int(m_areas.workHeight));
-    m_styleHost->refresh(m_panel, m_previewMode != PreviewRun::None);
+    m_styleHost->refresh(m_panel, previewMode() != PreviewRun::None);
 }

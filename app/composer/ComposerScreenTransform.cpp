@@ -18,7 +18,7 @@ void ComposerScreen::getTrasformableBox()
     if (!m_canvas)
         return;
     const KvElementComposerPtr found =
-        m_previewMode == PreviewRun::None ? composertransform::selectedFreeElement() : KvElementComposerPtr();
+        previewMode() == PreviewRun::None ? composertransform::selectedFreeElement() : KvElementComposerPtr();
     if (!found) {
         m_canvas->hideTransformBox();
         return;

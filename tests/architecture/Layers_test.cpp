@@ -55,6 +55,7 @@ const LayerRule kLayerRules[] = {
     // logic; they are screens.
     {"composer/widgets/LayoutManagement*", Composer},
     {"composer/ComposerScreen*", WidgetsAndScreens},
+    {"composer/ComposerPreviewRun*", WidgetsAndScreens},
     {"composer/panels/*", WidgetsAndScreens},
     {"composer/stylePanels/*", WidgetsAndScreens},
     {"composer/optionScreens/*", WidgetsAndScreens},
@@ -257,7 +258,9 @@ const LayerException kScreenIncludes[] = {
     {"composer/CallBackComposer.cpp", "composer/ComposerScreen.h",
      "the open editor's callback record reaches the editor it belongs to"},
     {"composer/widgets/KvContextMenu.cpp", "composer/ComposerScreen.h", "the editor's menus run the editor's commands"},
-    {"composer/ComposerScreenOverview.cpp", "composer/MultipleView.h",
+    {"composer/ComposerPreviewRun.cpp", "composer/ComposerScreen.h",
+     "the editor's preview run shows the editor's pages and hands its project to the cart"},
+    {"composer/ComposerPreviewRun.cpp", "composer/MultipleView.h",
      "the editor awaits its own page overview, which hands back the page to show"},
 };
 
@@ -355,7 +358,7 @@ TEST(Layers, AScreenIncludedByAnotherScreenIsReportedUnlessNamed)
         {QStringLiteral("screens/AccountProfileForms.cpp"), QStringLiteral("screens/AccountProfileScreen.h")},
         {QStringLiteral("screens/KvOpen.cpp"), QStringLiteral("composer/ComposerScreen.h")},
         {QStringLiteral("main/MainInit.cpp"), QStringLiteral("screens/Home/Home.h")},
-        {QStringLiteral("composer/ComposerScreenOverview.cpp"), QStringLiteral("composer/MultipleView.h")},
+        {QStringLiteral("composer/ComposerPreviewRun.cpp"), QStringLiteral("composer/MultipleView.h")},
         {QStringLiteral("screens/ProductsScreen.cpp"), QStringLiteral("screens/KvOpen.h")},
         {QStringLiteral("screens/ProductsScreen.cpp"), QStringLiteral("composer/ComposerArgs.h")},
     };
