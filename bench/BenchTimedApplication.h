@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 // Times every event the UI thread handles (the outermost dispatch only): the
 // longest one is the longest time the screen could not answer.
@@ -25,6 +27,11 @@ public:
         const bool handled = QApplication::notify(receiver, event);
         --m_depth;
         const qint64 ns = timer.nsecsElapsed();
+        // KV_BENCH_STEP_LOG_MS=16 names every longer step on the error
+        // output: what received which event.
+        if (m_logOverNs > 0 && ns > m_logOverNs)
+            std::fprintf(stderr, "long step %.1f ms: event %d to %s\n", double(ns) / 1e6, int(event->type()),
+                         receiver ? receiver->metaObject()->className() : "nothing");
         m_longestNs = std::max(m_longestNs, ns);
         m_busyNs += ns;
         if (ns > 16'000'000)
@@ -46,6 +53,12 @@ public:
 
 private:
     int m_depth = 0;
+    static qint64 stepLogThresholdNs()
+    {
+        const char *ms = std::getenv("KV_BENCH_STEP_LOG_MS");
+        return ms ? qint64(std::atof(ms) * 1e6) : 0;
+    }
+    const qint64 m_logOverNs = stepLogThresholdNs();
     bool m_timing = false;
     qint64 m_longestNs = 0;
     qint64 m_busyNs = 0;

@@ -1,11 +1,13 @@
 // The editor's page previews and saving: the preview run of a stored
-// 100-page book with three texts a page (waits scaled to zero, so the time is
-// all work beyond the pauses: time, the longest step of the UI thread, peak
-// resident memory, the archive's bytes against the same pages stored as
-// before with their alpha channel), packing its previews into the preview
-// archive (time against the bytes of the PNG files), saving the open project from the
-// editor while 50 projects are stored, and leaving the editor by its
-// toolbar's Home 100 times (screens on the stack, resident memory).
+// 100-page book with three texts a page, up to the overview showing its
+// pictures (waits scaled to zero, so the time is all work beyond the pauses:
+// time, the longest step of the UI thread, peak resident memory, the
+// archive's bytes against the same pages stored as before with their alpha
+// channel), packing its previews into the preview archive (time against the
+// bytes of the PNG files), the same run eight times in one process (resident
+// memory and peak after each), saving the open project from the editor while
+// 50 projects are stored, and leaving the editor by its toolbar's Home 100
+// times (screens on the stack, resident memory).
 
 #include "FakeLab.h"
 #include "composer/ComposerPreviews.h"
@@ -118,7 +120,7 @@ struct EditorLab {
     std::unique_ptr<FakeLab> lab;
     bool ok = false;
 
-    explicit EditorLab(int storedProjects, int pagesEach)
+    explicit EditorLab(int storedProjects, int pagesEach, int firstPages = 100)
     {
         FakeLab::Options options;
         options.checkTokens = false;
@@ -132,7 +134,7 @@ struct EditorLab {
         for (int i = 0; i < storedProjects; ++i) {
             const QString folder = QStringLiteral("Project%1").arg(i);
             QDir().mkpath(ConstantsKv::PathDocumentsStorage + folder);
-            stored.push_back(book(folder, photos.path(), i == 0 ? 100 : pagesEach, 3).toJson());
+            stored.push_back(book(folder, photos.path(), i == 0 ? firstPages : pagesEach, 3).toJson());
         }
         benchRun(StaticFunctionComposer::setProjectStorage(std::move(stored)));
         ok = true;
@@ -163,6 +165,35 @@ struct EditorWindow {
         return editor;
     }
 };
+
+// The run ends with the overview showing its pictures.
+bool overviewShown(EditorWindow &w)
+{
+    return benchWaitFor(
+        [&] {
+            auto *overview = qobject_cast<MultipleView *>(w.navigator->top());
+            return overview && !overview->isLoading();
+        },
+        600000);
+}
+
+// Back from the overview to the editor, and from the editor to the screen
+// beneath. A screen taken off the navigator is deleted by the event loop;
+// this loop is no event loop's own, so the deletions are asked for: a
+// screen left alive would be counted as memory of every later run.
+void closeOverviewAndEditor(EditorWindow &w, QPointer<ComposerScreen> editor)
+{
+    w.navigator->pop();
+    benchWaitFor([&] { return w.navigator->top() == editor && editor->isSettled(); }, 10000);
+    w.navigator->pop();
+    benchWaitFor(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return !editor;
+        },
+        10000);
+    DragDropComposer::clearAllData();
+}
 
 qint64 pngBytes(const QString &folder)
 {
@@ -197,8 +228,7 @@ void BM_PreviewRun100Pages(benchmark::State &state)
         }
         timedApp()->startTiming();
         kvLaunch(editor->goToMultipleView(false), "preview run");
-        const bool done =
-            benchWaitFor([&] { return qobject_cast<MultipleView *>(w.navigator->top()) != nullptr; }, 600000);
+        const bool done = overviewShown(w);
         timedApp()->stopTiming();
         if (!done) {
             state.SkipWithError("the preview run did not end");
@@ -254,11 +284,7 @@ void BM_PreviewRun100Pages(benchmark::State &state)
         composerpreviews::packArchive(
             folder, composerpreviews::archivePath(ConstantsKv::PathDocumentsStorage, QStringLiteral("Project0")));
         archiveMs = double(timer.nsecsElapsed()) / 1e6;
-        w.navigator->pop();
-        benchWaitFor([&] { return w.navigator->top() == editor && editor->isSettled(); }, 10000);
-        w.navigator->pop();
-        benchWaitFor([] { return false; }, 20);
-        DragDropComposer::clearAllData();
+        closeOverviewAndEditor(w, editor);
         state.ResumeTiming();
     }
     state.counters["pages"] = 100;
@@ -274,6 +300,45 @@ void BM_PreviewRun100Pages(benchmark::State &state)
     state.counters["anchor_text_at_8x_on_ui_ms_max"] = anchorTextMs;
     state.counters["archive_ms"] = archiveMs;
     state.counters["archive_MB_per_s"] = archiveMs > 0 ? double(bytes) / 1e6 / (archiveMs / 1000.0) : 0;
+}
+
+// Preview runs one after another in one process, each from a freshly opened
+// editor to its overview and back: the resident memory and the peak after
+// each run. A leak grows with every run; caches and allocator arenas fill
+// during the first runs and then stay.
+void BM_PreviewRunAgainAndAgain(benchmark::State &state)
+{
+    const int pages = int(state.range(0));
+    EditorLab lab(1, pages, pages);
+    if (!lab.ok) {
+        state.SkipWithError("the fake lab did not start");
+        return;
+    }
+    EditorWindow w;
+    std::vector<double> resident;
+    std::vector<double> peak;
+    for (auto _ : state) {
+        QPointer<ComposerScreen> editor = w.open(QStringLiteral("Project0"));
+        if (!editor) {
+            state.SkipWithError("the project did not open");
+            break;
+        }
+        kvLaunch(editor->goToMultipleView(false), "preview run");
+        const bool done = overviewShown(w);
+        if (!done) {
+            state.SkipWithError("the preview run did not end");
+            break;
+        }
+        closeOverviewAndEditor(w, editor);
+        benchWaitFor([] { return false; }, 200);
+        resident.push_back(benchResidentMb());
+        peak.push_back(benchPeakMb());
+    }
+    state.counters["pages"] = pages;
+    for (size_t i = 0; i < resident.size(); ++i) {
+        state.counters["VmRSS_after_run_" + std::to_string(i + 1) + "_MB"] = resident[i];
+        state.counters["VmHWM_after_run_" + std::to_string(i + 1) + "_MB"] = peak[i];
+    }
 }
 
 void BM_SaveWith50StoredProjects(benchmark::State &state)
@@ -357,6 +422,7 @@ void BM_EditorHomeAgainAndAgain(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_PreviewRun100Pages)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PreviewRunAgainAndAgain)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_SaveWith50StoredProjects)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditorHomeAgainAndAgain)->Unit(benchmark::kMillisecond)->Iterations(1);
 

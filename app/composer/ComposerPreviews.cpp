@@ -5,15 +5,17 @@
 #include "utils/KvFiles.h"
 #include "utils/KvZip.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageWriter>
+#include <QImageReader>
 #include <QUrl>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 
@@ -84,6 +86,66 @@ bool isOpaque(const QImage &image)
     return true;
 }
 
+void previewPngWrite(png_structp png, png_bytep data, png_size_t size)
+{
+    static_cast<QByteArray *>(png_get_io_ptr(png))->append(reinterpret_cast<const char *>(data), qsizetype(size));
+}
+
+void previewPngFlush(png_structp) { }
+
+[[noreturn]] void previewPngFailed(png_structp png, png_const_charp message)
+{
+    if (auto *error = static_cast<QString *>(png_get_error_ptr(png)))
+        *error = QString::fromUtf8(message);
+    png_longjmp(png, 1);
+}
+
+void previewPngWarning(png_structp, png_const_charp) { }
+
+// One pass per row: every byte predicted from its neighbours (Paeth) and the
+// differences run-length coded at zlib's fastest level. Painted pages and
+// texts come out about as small as with zlib's default level and adaptive
+// filters, in a fraction of the time.
+bool encodePreviewPng(const QImage &image, bool opaque, QByteArray &out, QString &error)
+{
+    const QImage pixels = image.convertToFormat(opaque ? QImage::Format_RGB888 : QImage::Format_RGBA8888);
+    if (pixels.isNull()) {
+        error = QStringLiteral("image not converted");
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, previewPngFailed, previewPngWarning);
+    if (!png) {
+        error = QStringLiteral("png writer not created");
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        error = QStringLiteral("png writer not created");
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &out, previewPngWrite, previewPngFlush);
+    png_set_IHDR(png, info, png_uint_32(pixels.width()), png_uint_32(pixels.height()), 8,
+                 opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (pixels.dotsPerMeterX() > 0 && pixels.dotsPerMeterY() > 0)
+        png_set_pHYs(png, info, png_uint_32(pixels.dotsPerMeterX()), png_uint_32(pixels.dotsPerMeterY()),
+                     PNG_RESOLUTION_METER);
+    png_set_compression_level(png, 1);
+    png_set_compression_strategy(png, Z_RLE);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_PAETH);
+    png_write_info(png, info);
+    for (int y = 0; y < pixels.height(); ++y)
+        png_write_row(png, pixels.constScanLine(y));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
 } // namespace
 
 bool writePng(const QString &path, const QImage &image, QString *error)
@@ -95,17 +157,12 @@ bool writePng(const QString &path, const QImage &image, QString *error)
     }
     // A page is painted on white: its alpha channel would only add a
     // quarter to the bytes to compress and store.
-    const QImage stored = image.hasAlphaChannel() && isOpaque(image) ? image.convertToFormat(QImage::Format_RGB32) : image;
     QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "png");
-        if (!writer.write(stored)) {
-            if (error)
-                *error = writer.errorString();
-            return false;
-        }
+    QString failure;
+    if (!encodePreviewPng(image, isOpaque(image), bytes, failure)) {
+        if (error)
+            *error = failure.isEmpty() ? QStringLiteral("png not encoded") : failure;
+        return false;
     }
     return KvFiles::writeAtomic(path, bytes, error);
 }
@@ -139,6 +196,17 @@ QFuture<QString> writePngLater(const QString &path, std::function<QImage()> draw
             error = QString::fromUtf8(e.what());
         }
         return error.isEmpty() ? QStringLiteral("not written") : error;
+    });
+}
+
+QFuture<QImage> readPreviewLater(const QString &path, const QSize &box)
+{
+    return QtConcurrent::run(previewWritePool(), [path, box] {
+        QImageReader reader(path);
+        const QSize size = reader.size();
+        if (size.isValid() && box.isValid())
+            reader.setScaledSize(size.scaled(box, Qt::KeepAspectRatio));
+        return reader.read();
     });
 }
 

@@ -46,6 +46,10 @@ bool writePng(const QString &path, const QImage &image, QString *error = nullptr
 // error text, empty when the file was written.
 QFuture<QString> writePngLater(const QString &path, std::function<QImage()> draw);
 
+// Reads a preview on the previews' worker threads, scaled to fit `box`; a
+// null image when it cannot be read.
+QFuture<QImage> readPreviewLater(const QString &path, const QSize &box);
+
 // The page previews of the folder, sorted by their lower-cased full paths.
 QStringList pagePreviews(const QString &folder);
 // Packs the page previews of the folder under their base names into

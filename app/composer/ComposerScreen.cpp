@@ -3,6 +3,7 @@
 
 #include "composer/CallBackComposer.h"
 #include "composer/ComposerGeometryCheck.h"
+#include "composer/ComposerPreviewRun.h"
 #include "composer/DragDropComposer.h"
 #include "composer/OptionsComposer.h"
 #include "composer/StaticFunctionComposer.h"
@@ -57,6 +58,7 @@ QString stringItem(const JsonIn &item)
 
 ComposerScreen::ComposerScreen(Args args, QWidget *parent) : QWidget(parent), m_args(std::move(args))
 {
+    m_previewRun = new ComposerPreviewRun(*this);
     if (!m_args.photoList)
         m_args.photoList = std::make_shared<KvPhotoList>();
     fill(this, Qt::white);
@@ -277,7 +279,7 @@ void ComposerScreen::refreshCanvas(bool rebuildLower)
     c.fit = m_fit;
     c.areaWidth = m_areas.pageAreaWidth;
     c.areaHeight = m_areas.pageAreaHeight;
-    c.previewMode = m_previewMode;
+    c.previewMode = previewMode();
     c.valueSelected_BG = m_drops->valueSelectedBG();
     c.selectedSubThemes = m_args.selectedSubThemes;
     c.doNotWizardTema = m_args.productVariation.doNotWizardTema.value_or(0);

@@ -12,7 +12,6 @@
 #include "services/models/CompatibleProductsModel.h"
 
 #include <QCoro/QCoroTask>
-#include <QFuture>
 #include <QWidget>
 
 #include <memory>
@@ -28,6 +27,7 @@ class ComposerInput;
 class ComposerPageCommands;
 class ComposerPageDrops;
 class ComposerPanelHost;
+class ComposerPreviewRun;
 class ComposerSaving;
 class ComposerSelection;
 class ComposerStyling;
@@ -77,6 +77,7 @@ public:
     ComposerCartHandOver *cartHandOver() const { return m_cart; }
     ComposerChrome *chrome() const { return m_chrome; }
     ComposerAutoComposition *autoComposition() const { return m_autoComposition; }
+    ComposerPreviewRun *previewRun() const { return m_previewRun; }
 
     // --- the working document and its page ------------------------------------
     // Runs a task of the editor or of one of its parts; the editor is
@@ -110,27 +111,16 @@ public:
     // The pages the "go to page" drop-down offers.
     std::vector<PagingDesc> getDropListPages() const;
     // Renders every visible page to a PNG preview, then either packs them
-    // and hands the project to the cart, or opens the page overview.
+    // and hands the project to the cart, or opens the page overview
+    // (ComposerPreviewRun).
     QCoro::Task<> goToMultipleView(bool goToCart);
-    // Captures the current page and starts writing its preview on a worker:
-    // the pending write (its error text, empty when written), or none when
-    // nothing was captured.
-    QCoro::Task<std::optional<QFuture<QString>>> renderPage();
     // Renders the texts of the current page to their PNG files.
     QCoro::Task<> renderText();
-    // Renders the texts of page `pageIndex` to their PNG files, painted from
-    // the model (the page need not be on screen).
-    QCoro::Task<> renderTextOfPage(qint64 pageIndex);
-    QCoro::Task<QString> createXpsPreview();
     // The preview run's end: the project goes to the cart (ComposerCartHandOver).
     QCoro::Task<> callBackAddCartGo(QString archive);
     // Stops a preview run before its next page.
     void stopPreview();
-    PreviewRun previewMode() const { return m_previewMode; }
-    // The progress text of a preview run.
-    QString getTextWaitForRenderPage() const;
-    // The page overview over the fresh previews; the page to show on return.
-    QCoro::Task<> openMultipleView();
+    PreviewRun previewMode() const;
     // Product format, option and garment changes.
     QCoro::Task<> openBackChangeProduct();
     QCoro::Task<> callBackChangeProduct(std::optional<CompatibleProductsModel> chosen);
@@ -162,12 +152,13 @@ private:
 
     Args m_args;
     bool m_isLoading = true;
+    // The preview run reads and redraws the editor as it goes.
+    friend class ComposerPreviewRun;
+    ComposerPreviewRun *m_previewRun = nullptr;
     bool m_isInitialised = false;
     bool m_initScheduled = false;
     bool m_closed = false;
     int m_running = 0;
-    PreviewRun m_previewMode = PreviewRun::None;
-    bool m_goOn = false;
     ComposerAreas m_areas;
     double m_headerHeight = 0;
     ComposerPanel m_panel = ComposerPanel::None;

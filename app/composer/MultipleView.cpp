@@ -11,9 +11,10 @@
 #include "widgets/Header/Header.h"
 #include "widgets/Navigator.h"
 
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTimer>
 #include <QDebug>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QListView>
 #include <QMimeData>
@@ -21,6 +22,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -46,10 +48,10 @@ public:
         const QRect cell = option.rect.adjusted(1, 1, -1, -1);
         p->fillRect(cell, QColor(0xF5, 0xF5, 0xF5));
         const QRect picture = cell.adjusted(0, 0, 0, -22);
-        const QPixmap pm = index.data(Qt::DecorationRole).value<QPixmap>();
+        const QImage pm = index.data(Qt::DecorationRole).value<QImage>();
         if (!pm.isNull()) {
             const QSize fitted = pm.size().scaled(picture.size(), Qt::KeepAspectRatio);
-            p->drawPixmap(QRect(picture.center() - QPoint(fitted.width() / 2, fitted.height() / 2), fitted), pm);
+            p->drawImage(QRect(picture.center() - QPoint(fitted.width() / 2, fitted.height() / 2), fitted), pm);
         }
         const QRect bar(cell.left(), cell.bottom() - 21, cell.width() - 30, 20);
         p->fillRect(bar, Qt::white);
@@ -264,6 +266,16 @@ void MultipleView::refresh()
 QCoro::Task<> MultipleView::initPreview()
 {
     QPointer<MultipleView> self(this);
+    const int generation = ++m_readGeneration;
+    // Read once the overview stands in its window: the tiles take their
+    // size from the window's width.
+    QTimer placed;
+    placed.setSingleShot(true);
+    placed.start(0);
+    co_await placed;
+    if (!self || generation != m_readGeneration)
+        co_return;
+    refresh();
     const QString folder = composerpreviews::previewFolder(ConstantsKv::PathDocumentsStorage, m_args.folderProject);
     QStringList unreadable;
     const std::vector<composerpages::PreviewFile> files = composerpages::readPreviews(folder, &unreadable);
@@ -272,16 +284,24 @@ QCoro::Task<> MultipleView::initPreview()
                          QStringLiteral("Eccezione durante la lettura file  - ecc: ") + bad
                              + QStringLiteral(" - stk: "),
                          kMultipleViewFile, QStringLiteral("goToMultipleView"));
+    // The pictures are decoded on workers, all at once and at the size their
+    // tiles show them, so the grid draws them as they are; the screen
+    // answers meanwhile.
+    const QSize box = m_grid->gridSize() * devicePixelRatioF();
+    std::vector<QFuture<QImage>> reading;
+    reading.reserve(files.size());
+    for (const composerpages::PreviewFile &f : files)
+        reading.push_back(composerpreviews::readPreviewLater(f.path, box));
     std::vector<MultipleViewTile> previews;
-    for (const composerpages::PreviewFile &f : files) {
-        QImageReader reader(f.path);
-        const QSize size = reader.size();
-        if (size.isValid())
-            reader.setScaledSize(size.scaled(600, 450, Qt::KeepAspectRatio));
-        previews.push_back({KvImagePreview(f.pageIndex, f.path), QPixmap::fromImage(reader.read())});
+    previews.reserve(files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        const QImage picture = co_await reading[i];
+        if (!self)
+            co_return;
+        previews.push_back({KvImagePreview(files[i].pageIndex, files[i].path), picture});
     }
     co_await KvDelay::wait(0);
-    if (!self)
+    if (!self || generation != m_readGeneration)
         co_return;
     m_model->setPreviews(std::move(previews));
     m_loading = false;

@@ -5,7 +5,7 @@
 
 #include <QAbstractListModel>
 #include <QCoro/QCoroTask>
-#include <QPixmap>
+#include <QImage>
 #include <QWidget>
 
 #include <vector>
@@ -16,7 +16,7 @@ class AppLoader;
 // One tile of the overview's grid: the page's preview and its picture.
 struct MultipleViewTile {
     KvImagePreview preview;
-    QPixmap picture;
+    QImage picture;
 };
 
 // The previews of the overview: tiles in page order, labelled by the page
@@ -86,6 +86,8 @@ private:
 
     Args m_args;
     bool m_loading = true;
+    // Only the latest reading of the folder fills the grid.
+    int m_readGeneration = 0;
     MultipleViewModel *m_model = nullptr;
     QListView *m_grid = nullptr;
     AppLoader *m_loader = nullptr;

@@ -56,6 +56,7 @@ const LayerRule kLayerRules[] = {
     {"composer/widgets/LayoutManagement*", Composer},
     {"composer/ComposerScreen*", WidgetsAndScreens},
     {"composer/parts/*", WidgetsAndScreens},
+    {"composer/ComposerPreviewRun*", WidgetsAndScreens},
     {"composer/panels/*", WidgetsAndScreens},
     {"composer/stylePanels/*", WidgetsAndScreens},
     {"composer/optionScreens/*", WidgetsAndScreens},
@@ -259,7 +260,9 @@ const LayerException kScreenIncludes[] = {
      "the open editor's callback record reaches the editor it belongs to"},
     {"composer/widgets/KvContextMenu.cpp", "composer/ComposerScreen.h", "the editor's menus run the editor's commands"},
     {"composer/parts/*", "composer/ComposerScreen.h", "the editor's parts work on the editor that made them"},
-    {"composer/ComposerScreenOverview.cpp", "composer/MultipleView.h",
+    {"composer/ComposerPreviewRun.cpp", "composer/ComposerScreen.h",
+     "the editor's preview run shows the editor's pages and hands its project to the cart"},
+    {"composer/ComposerPreviewRun.cpp", "composer/MultipleView.h",
      "the editor awaits its own page overview, which hands back the page to show"},
 };
 
@@ -357,7 +360,7 @@ TEST(Layers, AScreenIncludedByAnotherScreenIsReportedUnlessNamed)
         {QStringLiteral("screens/AccountProfileForms.cpp"), QStringLiteral("screens/AccountProfileScreen.h")},
         {QStringLiteral("screens/KvOpen.cpp"), QStringLiteral("composer/ComposerScreen.h")},
         {QStringLiteral("main/MainInit.cpp"), QStringLiteral("screens/Home/Home.h")},
-        {QStringLiteral("composer/ComposerScreenOverview.cpp"), QStringLiteral("composer/MultipleView.h")},
+        {QStringLiteral("composer/ComposerPreviewRun.cpp"), QStringLiteral("composer/MultipleView.h")},
         {QStringLiteral("screens/ProductsScreen.cpp"), QStringLiteral("screens/KvOpen.h")},
         {QStringLiteral("screens/ProductsScreen.cpp"), QStringLiteral("composer/ComposerArgs.h")},
     };

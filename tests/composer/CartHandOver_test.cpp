@@ -18,6 +18,8 @@
 
 #include <QDirIterator>
 #include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QTemporaryDir>
 
 using namespace editortest;
@@ -257,6 +259,44 @@ TEST(PreviewFiles, OpaqueImagesAreStoredWithoutAlphaTransparentOnesKeepIt)
     EXPECT_TRUE(textBack.hasAlphaChannel());
     EXPECT_EQ(textBack.pixelColor(0, 0).alpha(), 0);
     EXPECT_EQ(textBack.pixelColor(39, 29), QColor(Qt::black));
+}
+
+// The fast encoding loses nothing: a painted page and an antialiased text on
+// a transparent ground come back pixel for pixel.
+TEST(PreviewFiles, PreviewsComeBackPixelForPixel)
+{
+    QTemporaryDir dir;
+    QImage page(301, 203, QImage::Format_ARGB32_Premultiplied);
+    page.fill(Qt::white);
+    {
+        QPainter p(&page);
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient ground(0, 0, 301, 203);
+        ground.setColorAt(0, QColor(200, 40, 90));
+        ground.setColorAt(1, QColor(20, 160, 230));
+        p.setBrush(ground);
+        p.drawEllipse(QRectF(10.5, 7.25, 250, 180));
+        p.drawText(QRectF(0, 0, 301, 203), Qt::AlignCenter, QStringLiteral("Didascalia"));
+    }
+    QImage text(157, 41, QImage::Format_ARGB32_Premultiplied);
+    text.fill(Qt::transparent);
+    {
+        QPainter p(&text);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        p.setPen(QColor(30, 60, 200));
+        QFont font = p.font();
+        font.setPixelSize(28);
+        p.setFont(font);
+        p.drawText(text.rect(), Qt::AlignCenter, QStringLiteral("Estate al mare"));
+    }
+    const std::pair<QString, QImage> cases[] = {{QStringLiteral("pag_0001_x.png"), page},
+                                                {QStringLiteral("text_0001_x.png"), text}};
+    for (const auto &[name, image] : cases) {
+        const QString path = dir.filePath(name);
+        ASSERT_TRUE(writePng(path, image));
+        EXPECT_TRUE(QImage(path).convertToFormat(QImage::Format_ARGB32) == image.convertToFormat(QImage::Format_ARGB32))
+            << name.toStdString();
+    }
 }
 
 // The write on a worker: its result is the error, and a failed write leaves

@@ -64,6 +64,13 @@ TEST_F(EditorOverviewTest, DraggingAPageMovesItsContentAndPreviewAndTheEditorSho
     EXPECT_EQ(view->model()->labelAt(0), QStringLiteral("Copertina"));
     EXPECT_EQ(view->model()->index(0).data(Qt::ToolTipRole).toString(),
               QStringLiteral("Copertina non riposizionabile"));
+    // Every picture arrives decoded, no larger than its tile shows it.
+    const QSize cell = view->grid()->gridSize() * view->devicePixelRatioF();
+    for (const MultipleViewTile &tile : view->model()->previews()) {
+        EXPECT_FALSE(tile.picture.isNull()) << tile.preview.file.toStdString();
+        EXPECT_LE(tile.picture.width(), cell.width());
+        EXPECT_LE(tile.picture.height(), cell.height());
+    }
 
     const QString previews = ConstantsKv::PathDocumentsStorage + folder + QStringLiteral("/preview/");
     // A text rendering and the archive never show in the grid.

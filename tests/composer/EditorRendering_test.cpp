@@ -292,6 +292,47 @@ TEST_F(EditorRenderingTest, TextWithItsStyle)
     EXPECT_PIXEL(image, 105, 120, Qt::white) << "right-aligned: the left of the box stays empty";
 }
 
+// Page previews draw the page a band of rows at a time; the bands together
+// are the page drawn at once, pixel for pixel, whatever crosses their edges.
+TEST_F(EditorRenderingTest, ThePageDrawnInBandsIsThePageDrawnAtOnce)
+{
+    auto turned = addPhoto(QRectF(120, 90, 300, 260));
+    turned->angle = 0.37;
+    turned->kvEffectProperties = KvEffectProperties();
+    turned->kvEffectProperties->applyShadow = 1;
+    turned->kvEffectProperties->boxShadowColor = 0xFF000000;
+    auto shaped = addPhoto(QRectF(500, 380, 220, 220));
+    shaped->shapeID = 5;
+    shaped->shapePath = picture(QStringLiteral("disc"), [](QPainter &p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(Qt::black);
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QRect(0, 0, 100, 100));
+    });
+    auto text = std::make_shared<KvTextComposer>(QStringLiteral("Estate al mare"));
+    text->GuIdInComposer = QStringLiteral("caption");
+    text->left = 60;
+    text->top = 700;
+    text->width = 600;
+    text->height = 90;
+    text->angle = -0.2;
+    text->textProperties->font_size = QStringLiteral("50");
+    DragDropComposer::listTextComposerInPage->push_back(text);
+    canvas->rebuildLowerLayer();
+    canvas->rebuildFreeLayer(DragDropComposer::buildElementStack({}));
+
+    for (const qreal dpr : {1.0, 2.0}) {
+        const QImage whole = canvas->renderPage(dpr);
+        for (const int rows : {3, 37, 256}) {
+            QImage banded = canvas->blankPage(dpr);
+            ASSERT_EQ(banded.size(), whole.size());
+            for (int top = 0; top < banded.height(); top += rows)
+                canvas->renderPageRows(banded, top, std::min(rows, banded.height() - top));
+            EXPECT_TRUE(banded == whole) << "bands of " << rows << " rows at ratio " << dpr;
+        }
+    }
+}
+
 TEST_F(EditorRenderingTest, LowResolutionBadgeComesAndGoes)
 {
     auto low = addPhoto(QRectF(100, 100, 300, 300), 50);

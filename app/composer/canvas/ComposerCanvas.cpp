@@ -827,14 +827,30 @@ void ComposerCanvas::rebuildFreeLayer(const KvElementStack &stack)
 
 QImage ComposerCanvas::renderPage(qreal dpr)
 {
-    const QRectF page(QPointF(0, 0), QSizeF(m_context.fit.wPage, m_context.fit.hPage));
-    QImage image((page.size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    QImage image = blankPage(dpr);
+    renderPageRows(image, 0, image.height());
+    return image;
+}
+
+QImage ComposerCanvas::blankPage(qreal dpr) const
+{
+    const QSizeF page(m_context.fit.wPage, m_context.fit.hPage);
+    QImage image((page * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(dpr);
     image.fill(Qt::white);
+    return image;
+}
+
+void ComposerCanvas::renderPageRows(QImage &image, int top, int rows)
+{
+    const qreal dpr = image.devicePixelRatio();
+    // Whole pixel rows of the image: a band drawn apart is the same pixels
+    // as the page drawn at once.
+    const QRectF band(0, top / dpr, image.width() / dpr, rows / dpr);
     QPainter p(&image);
     p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
-    m_scene->render(&p, page, page);
-    return image;
+    p.setClipRect(band);
+    m_scene->render(&p, band, band);
 }
 
 QGraphicsItem *ComposerCanvas::pageItem() const

@@ -126,6 +126,10 @@ public:
     static QRectF boxDeleteIconRect(const QSizeF &box);
     // The page alone, as page previews render it.
     QImage renderPage(qreal dpr = 1.0);
+    // The same in parts: the blank page image, then its pixel rows from
+    // `top` drawn into it, band by band.
+    QImage blankPage(qreal dpr) const;
+    void renderPageRows(QImage &image, int top, int rows);
 
 Q_SIGNALS:
     // A press on the page where no element, box or handle is.

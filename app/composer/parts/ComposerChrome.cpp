@@ -2,6 +2,7 @@
 
 #include "composer/ComposerPages.h"
 #include "composer/ComposerScreen.h"
+#include "composer/ComposerPreviewRun.h"
 #include "composer/ComposerScreenWidgets.h"
 #include "composer/DragDropComposer.h"
 #include "composer/canvas/ComposerCanvas.h"
@@ -52,7 +53,7 @@ void ComposerChrome::refreshShown()
     m_toolbar->setVisible(!loading && !preview);
     m_previewBar->setVisible(preview);
     if (preview)
-        m_previewBar->refresh(m_editor.getTextWaitForRenderPage(), m_editor.previewMode());
+        m_previewBar->refresh(m_editor.previewRun()->getTextWaitForRenderPage(), m_editor.previewMode());
     m_pagingStrip->setVisible(!preview);
     m_waiting->setVisible(loading);
     m_work->setVisible(!loading);

@@ -1,0 +1,516 @@
+// Page previews, the preview archive and the pictures of the texts.
+
+#include "composer/ComposerPreviewRun.h"
+
+#include "composer/ComposerPages.h"
+#include "composer/ComposerPreviews.h"
+#include "composer/ComposerScreen.h"
+#include "composer/DragDropComposer.h"
+#include "composer/MultipleView.h"
+#include "composer/canvas/ComposerCanvas.h"
+#include "composer/canvas/ComposerImageStore.h"
+#include "composer/canvas/ElementPainter.h"
+#include "config/ConstantsKv.h"
+#include "utils/AppLocalStorage.h"
+#include "utils/KvAsync.h"
+#include "utils/KvDataLog.h"
+#include "utils/KvFiles.h"
+#include "widgets/Navigator.h"
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
+#include <QDebug>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <utility>
+
+namespace {
+
+const QString kPreviewRunFile = QStringLiteral("ComposerScreen");
+
+// One turn of the event loop: queued refreshes and paints run before the
+// caller goes on.
+QCoro::Task<> previewRunNextFrame()
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(0);
+    co_await timer;
+}
+
+// Pictures still loading are drawn when they arrive; a preview taken before
+// that would miss them. A load that never ends must not hold the run
+// forever, so the wait has a bound.
+QCoro::Task<> previewRunPicturesLoaded()
+{
+    ComposerImageStore &store = ComposerImageStore::instance();
+    if (store.pendingLoads() == 0)
+        co_return;
+    auto loaded = qCoro(&store, &ComposerImageStore::allLoaded, std::chrono::milliseconds(10'000));
+    co_await std::move(loaded);
+}
+
+QString previewRunFlag(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+void logRenderFailure(bool goToCart, const QString &failure)
+{
+    KvDataLog::start(KvDataLog::CodeLogError_RenderPagePreview,
+                     QStringLiteral("Eccezione durante il render [goToCart: ") + previewRunFlag(goToCart)
+                         + QStringLiteral("] - ecc: ") + failure + QStringLiteral(" - stk: "),
+                     kPreviewRunFile, QStringLiteral("goToMultipleView"));
+}
+
+// The failures of the preview writes that have finished, in page order; the
+// others keep running.
+void reportFinishedWrites(std::deque<QFuture<QString>> &pending, bool goToCart)
+{
+    while (!pending.empty() && pending.front().isFinished()) {
+        const QString failure = pending.front().result();
+        if (!failure.isEmpty())
+            logRenderFailure(goToCart, failure);
+        pending.pop_front();
+    }
+}
+
+// Waits for the preview writes still running; nothing of the screen is
+// touched, so it may run after the screen is gone. A later run must not find
+// a preview of this one landing after its cleaning.
+QCoro::Task<> finishPreviewWrites(std::deque<QFuture<QString>> pending, bool goToCart)
+{
+    for (QFuture<QString> &written : pending) {
+        const QString failure = co_await written;
+        if (!failure.isEmpty())
+            logRenderFailure(goToCart, failure);
+    }
+}
+
+QCoro::Task<> awaitEveryTask(std::vector<QCoro::Task<>> tasks)
+{
+    for (QCoro::Task<> &task : tasks)
+        co_await std::move(task);
+}
+
+// Previews written at once at most: each holds a page's pixels.
+constexpr size_t kMaxPendingPreviews = 3;
+
+// Pixels of the page drawn in one turn of the event loop: a band of a large
+// page still draws well within a frame.
+constexpr int kCaptureBandPixels = 400'000;
+
+// Keeps the rendered path of the texts in the undo snapshots too: a step
+// back must not bring back a text without its picture.
+void keepRenderedPaths(const std::vector<std::pair<QString, QString>> &rendered)
+{
+    if (rendered.empty())
+        return;
+    for (ProjectComposerModel &snapshot : DragDropComposer::listUndoRedo) {
+        if (!snapshot.listTextComposerInPage)
+            continue;
+        for (const KvTextComposerPtr &t : *snapshot.listTextComposerInPage)
+            for (const auto &[guid, path] : rendered)
+                if (t && t->GuIdInComposer == guid)
+                    t->fullPathPng = path;
+    }
+}
+
+// Pixels of a text's picture per on-screen pixel: the page's own units, so
+// the print gets its full resolution (see renderTextOfPage).
+qreal textPrintRatio(const QSizeF &onScreenPerUnit)
+{
+    const qreal needed = std::max(1.0 / onScreenPerUnit.width(), 1.0 / onScreenPerUnit.height());
+    return std::isfinite(needed) ? std::clamp(needed, 1.0, 8.0) : 8.0;
+}
+
+struct TextPicture {
+    KvTextComposerPtr text;
+    QString path;
+    QFuture<QString> written;
+};
+
+// Waits for the pictures of texts drawn together. A text whose picture could
+// not be written keeps no new path: the text check before the cart points
+// the customer to it.
+QCoro::Task<> textPicturesLanded(std::vector<TextPicture> pictures)
+{
+    std::vector<std::pair<QString, QString>> rendered;
+    for (TextPicture &picture : pictures) {
+        const QString error = co_await picture.written;
+        if (!error.isEmpty())
+            continue;
+        picture.text->fullPathPng = picture.path;
+        rendered.emplace_back(picture.text->GuIdInComposer, picture.path);
+    }
+    keepRenderedPaths(rendered);
+}
+
+} // namespace
+
+ComposerPreviewRun::ComposerPreviewRun(ComposerScreen &editor) : QObject(&editor), m_editor(editor) { }
+
+ComposerPreviewRun::~ComposerPreviewRun()
+{
+    // The writes still running finish without the editor.
+    if (!m_pending.empty())
+        kvLaunch(finishPreviewWrites(std::move(m_pending), m_goToCart), "ComposerPreviewRun::finishPreviewWrites");
+}
+
+bool ComposerPreviewRun::closed() const
+{
+    return m_editor.m_closed;
+}
+
+void ComposerPreviewRun::redraw()
+{
+    m_editor.m_lowerLayerStale = true;
+    m_editor.refresh();
+}
+
+QString ComposerPreviewRun::getTextWaitForRenderPage() const
+{
+    const QString progress = QStringLiteral("[Pagina %1/%2 ]")
+                                 .arg(DragDropComposer::indexCurrentPage + 1)
+                                 .arg(DragDropComposer::listPagesComposer->size());
+    if (m_previewMode == PreviewRun::None)
+        return {};
+    if (m_previewMode == PreviewRun::Overview)
+        return QStringLiteral("Attendi un attimo, sto generando le anteprime ") + progress;
+    return QStringLiteral("Preparazione carrello e controllo pagine in corso ") + progress;
+}
+
+void ComposerPreviewRun::stopPreview()
+{
+    m_previewMode = PreviewRun::None;
+    redraw();
+}
+
+QCoro::Task<> ComposerPreviewRun::textsWritten()
+{
+    QCoro::Task<> all = awaitEveryTask(std::exchange(m_textWrites, {}));
+    co_await std::move(all);
+}
+
+QCoro::Task<> ComposerPreviewRun::goToMultipleView(bool goToCart)
+{
+    QPointer<ComposerPreviewRun> self(this);
+    if (m_previewMode != PreviewRun::None)
+        co_return;
+    m_previewMode = goToCart ? PreviewRun::Cart : PreviewRun::Overview;
+    m_goOn = true;
+    m_goToCart = goToCart;
+    redraw();
+
+    ConstantsKv::PathDocumentsStorage.clear();
+    co_await AppLocalStorage::createFolderRoot();
+    if (!self || self->closed())
+        co_return;
+    const QString folderProject = m_editor.args().folderProject;
+    const QString previews = composerpreviews::previewFolder(ConstantsKv::PathDocumentsStorage, folderProject);
+    // The folder holds the texts' pictures too: it is listed and cleaned on a
+    // worker.
+    QFuture<QStringList> cleaning = QtConcurrent::run(&composerpreviews::cleanPreviewFolder, previews);
+    const QStringList cleaningErrors = co_await cleaning;
+    if (!self || self->closed())
+        co_return;
+    for (const QString &error : cleaningErrors)
+        KvDataLog::start(KvDataLog::CodeLogError_RenderPagePreview,
+                         QStringLiteral("Eccezione durante delete file il il render [goToCart: ")
+                             + previewRunFlag(goToCart) + QStringLiteral("] [") + error
+                             + QStringLiteral("] - ecc:  - stk: "),
+                         kPreviewRunFile, QStringLiteral("goToMultipleView"));
+
+    // The pages as they stand when the run starts; the walk holds them.
+    const ComposerPageList pages = *DragDropComposer::listPagesComposer;
+    // Each preview is encoded and written on a worker while the run shows
+    // and waits for the next page.
+    for (const ComposerPagePtr &page : pages) {
+        if (!self || self->closed())
+            break;
+        reportFinishedWrites(m_pending, goToCart);
+        if (m_previewMode == PreviewRun::None) {
+            m_goOn = false;
+            continue;
+        }
+        if (!page || page->hidden_in_preview != 0)
+            continue;
+        const qint64 index = page->index.value_or(0);
+        QString failure;
+        try {
+            co_await m_editor.changePage(index);
+            if (!self || self->closed())
+                break;
+            co_await previewRunNextFrame();
+            co_await KvDelay::wait(800);
+            co_await previewRunPicturesLoaded();
+            if (!self || self->closed())
+                break;
+            while (m_pending.size() >= kMaxPendingPreviews) {
+                QFuture<QString> oldest = m_pending.front();
+                co_await oldest;
+                if (!self)
+                    break;
+                reportFinishedWrites(m_pending, goToCart);
+            }
+            if (!self || self->closed())
+                break;
+            // The preview is named after the page it shows: a page change
+            // that did not land (a stop, a refused page) gives no preview.
+            if (m_previewMode != PreviewRun::None && DragDropComposer::indexCurrentPage == index) {
+                const std::optional<QFuture<QString>> written = co_await renderPage();
+                if (!self)
+                    break;
+                if (written)
+                    m_pending.push_back(*written);
+            } else if (m_previewMode != PreviewRun::None) {
+                failure = QStringLiteral("page %1 not shown").arg(index);
+            }
+        } catch (const std::exception &e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        if (!self || self->closed())
+            break;
+        if (!failure.isEmpty())
+            logRenderFailure(goToCart, failure);
+    }
+    // Gone with its editor: the writes finish on their own.
+    if (!self)
+        co_return;
+    QCoro::Task<> finishing = finishPreviewWrites(std::exchange(m_pending, {}), goToCart);
+    co_await std::move(finishing);
+    if (!self)
+        co_return;
+    co_await textsWritten();
+    if (!self || self->closed())
+        co_return;
+    if (m_previewMode == PreviewRun::None)
+        m_goOn = false;
+    m_previewMode = PreviewRun::None;
+    redraw();
+    if (!m_goOn)
+        co_return;
+    if (goToCart) {
+        const QString archive = co_await createXpsPreview();
+        if (!self || self->closed())
+            co_return;
+        co_await m_editor.callBackAddCartGo(archive);
+        co_return;
+    }
+    co_await openMultipleView();
+}
+
+QCoro::Task<std::optional<QFuture<QString>>> ComposerPreviewRun::renderPage()
+{
+    QPointer<ComposerPreviewRun> self(this);
+    co_await previewRunNextFrame();
+    if (!self || self->closed() || !m_editor.canvas())
+        co_return std::nullopt;
+    KvDataLog::SetKeyActualFunction(QStringLiteral("ComposerScreen - renderPage()"));
+    const QString folder = m_editor.args().folderProject;
+    const qint64 pageIndex = DragDropComposer::indexCurrentPage;
+    const std::optional<QString> noText;
+    const QString path = co_await AppLocalStorage::getFullPathPreview(pageIndex, folder, noText);
+    if (!self || self->closed())
+        co_return std::nullopt;
+    if (path.isEmpty()) {
+        KvDataLog::SendCrashlyticsLog(kPreviewRunFile, QStringLiteral("renderPage()"),
+                                      QStringLiteral("AppLocalStorage.getFullPathPreview() torna path VUOTO"));
+        co_return std::nullopt;
+    }
+    m_editor.refresh();
+    // The page is captured from the view in bands, one a turn of the event
+    // loop; only the encoding and the write go to the worker.
+    QImage image;
+    QSizeF drawnSize;
+    qreal drawnRatio = 0;
+    for (int top = 0; image.isNull() || top < image.height();) {
+        co_await previewRunNextFrame();
+        ComposerCanvas *canvas = self && !self->closed() ? m_editor.canvas() : nullptr;
+        // A stop shows the page as the editor does, margins and all: what
+        // is left of it is no preview.
+        if (!canvas || m_previewMode == PreviewRun::None)
+            co_return std::nullopt;
+        // The page drawn at another size meanwhile (a window resized) is
+        // captured again from its top.
+        const QSizeF size(canvas->context().fit.wPage, canvas->context().fit.hPage);
+        const qreal ratio = canvas->devicePixelRatioF();
+        if (image.isNull() || size != drawnSize || ratio != drawnRatio) {
+            image = canvas->blankPage(ratio);
+            if (image.isNull())
+                co_return std::nullopt;
+            drawnSize = size;
+            drawnRatio = ratio;
+            top = 0;
+        }
+        const int bandRows = std::max(1, kCaptureBandPixels / std::max(1, image.width()));
+        const int rows = std::min(bandRows, image.height() - top);
+        canvas->renderPageRows(image, top, rows);
+        top += rows;
+    }
+    std::function<QImage()> captured = [image = std::move(image)] { return image; };
+    const QFuture<QString> written =
+        composerpreviews::writePngLater(path, std::move(captured)).then([path](const QString &error) {
+            if (error.isEmpty())
+                return QString();
+            return QString(QStringLiteral("preview not written: ") + path + QStringLiteral(" - ") + error);
+        });
+    co_return written;
+}
+
+QCoro::Task<> ComposerPreviewRun::renderTextOfPage(qint64 pageIndex)
+{
+    QPointer<ComposerPreviewRun> self(this);
+    KvDataLog::SetKeyActualFunction(QStringLiteral("ComposerScreen - renderText()"));
+    // A run's page change leaves the pictures to finish while the run shows
+    // the next page.
+    const bool inRun = m_previewMode != PreviewRun::None;
+    const QString folder = m_editor.args().folderProject;
+    std::vector<KvTextComposerPtr> texts;
+    for (const KvTextComposerPtr &t : *DragDropComposer::listTextComposerInPage)
+        if (t && t->indexPageContained == pageIndex && !t->text.isEmpty() && t->text != KvTextComposer::placeholder
+            && t->width > 0 && t->height > 0)
+            texts.push_back(t);
+    // On-screen pixels per page unit of the page, as the canvas draws its
+    // layout boxes.
+    QSizeF scale(1, 1);
+    // Texts are printed at the page's own resolution: its units are the dots
+    // of its print, drawn at `scale` on screen. Rendering at that many pixels
+    // per on-screen pixel gives the print every dot it has and no more; never
+    // coarser than the screen, never finer than the eight-fold of old.
+    qreal ratio = 8.0;
+    if (pageIndex >= 0 && pageIndex < qint64(DragDropComposer::listPagesComposer->size())) {
+        const ComposerPageModel &page = *DragDropComposer::listPagesComposer->at(size_t(pageIndex));
+        const ComposerAreas &areas = m_editor.areas();
+        const PageFit fit = PageFit::compute(page, areas.pageAreaWidth, areas.pageAreaHeight,
+                                             DragDropComposer::marginCutPage, DragDropComposer::marginCutCover);
+        scale = QSizeF(fit.wPage / double(std::max<qint64>(1, page.width.value_or(1))),
+                       fit.hPage / double(std::max<qint64>(1, page.height.value_or(1))));
+        if (scale.width() > 0 && scale.height() > 0)
+            ratio = textPrintRatio(scale);
+    }
+    // The pictures are drawn and written together on workers; the pause
+    // after each runs meanwhile.
+    std::vector<TextPicture> started;
+    for (const KvTextComposerPtr &text : texts) {
+        // The identifier becomes part of a file name: only a plain one may.
+        if (!composerpages::isPlainIdentifier(text->GuIdInComposer)) {
+            KvDataLog::SendCrashlyticsLog(kPreviewRunFile, QStringLiteral("renderText()"),
+                                          QStringLiteral("identificativo del testo non valido: ")
+                                              + text->GuIdInComposer.left(64));
+            continue;
+        }
+        QString path;
+        const std::optional<QString> textId = text->GuIdInComposer;
+        try {
+            path = co_await AppLocalStorage::getFullPathPreview(pageIndex, folder, textId);
+        } catch (const std::exception &e) {
+            KvDataLog::SendCrashlyticsLog(kPreviewRunFile, QStringLiteral("renderText()"),
+                                          QString::fromUtf8(e.what()));
+        }
+        if (!self || self->closed())
+            break;
+        if (path.isEmpty()) {
+            KvDataLog::SendCrashlyticsLog(kPreviewRunFile, QStringLiteral("renderText()"),
+                                          QStringLiteral("AppLocalStorage.getFullPathPreview() torna path VUOTO"));
+            continue;
+        }
+        const QString previews = composerpreviews::previewFolder(ConstantsKv::PathDocumentsStorage, folder);
+        if (previews.isEmpty() || !KvFiles::isInside(previews, path)) {
+            KvDataLog::SendCrashlyticsLog(kPreviewRunFile, QStringLiteral("renderText()"),
+                                          QStringLiteral("path fuori dalla cartella preview: ") + path);
+            continue;
+        }
+        // A text in a layout box holds the box in page units: it is drawn,
+        // and so rendered, at the box's on-screen size.
+        QSizeF size(text->width, text->height);
+        if (text->inLayout == 1)
+            size = QSizeF(text->width * scale.width(), text->height * scale.height());
+        if (size.isEmpty() || !std::isfinite(size.width()) || !std::isfinite(size.height()))
+            continue;
+        if (!text->textProperties)
+            text->textProperties = std::make_shared<TextProperties>();
+        // The worker gets its own copies: the customer may change the text
+        // while it is drawn.
+        const DragDropComposer::TextStyle style = DragDropComposer::getTextWithProperties(*text->textProperties);
+        std::function<QImage()> draw = [style, words = text->text, size, ratio] {
+            QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::transparent);
+            QPainter p(&image);
+            p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+            ElementPainter::paintText(p, style, words, size);
+            p.end();
+            return image;
+        };
+        started.push_back({text, path, composerpreviews::writePngLater(path, std::move(draw))});
+        co_await KvDelay::wait(100);
+        if (!self || self->closed())
+            break;
+    }
+    QCoro::Task<> landing = textPicturesLanded(std::move(started));
+    if (inRun && self && !self->closed()) {
+        m_textWrites.push_back(std::move(landing));
+        co_return;
+    }
+    co_await std::move(landing);
+}
+
+QCoro::Task<QString> ComposerPreviewRun::createXpsPreview()
+{
+    const QString root = ConstantsKv::PathDocumentsStorage;
+    const QString folder = composerpreviews::previewFolder(root, m_editor.args().folderProject);
+    const QString archive = composerpreviews::archivePath(root, m_editor.args().folderProject);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        co_return QString();
+    // Packed on a worker: the previews of a long book take a while to read.
+    std::function<QString()> pack = [folder, archive] {
+        try {
+            return composerpreviews::packArchive(folder, archive);
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "createXpsPreview:" << e.what();
+        }
+        return QString();
+    };
+    QFuture<QString> packing = QtConcurrent::run(pack);
+    const QString made = co_await packing;
+    co_await KvDelay::wait(0);
+    if (!made.isEmpty()) {
+        KvDataLog::start(KvDataLog::CodeLogInfo_FileXpsExists, QStringLiteral("Creazione file XPS Exists - ") + archive,
+                         kPreviewRunFile, QStringLiteral("createXpsPreview"));
+        co_return made;
+    }
+    KvDataLog::start(KvDataLog::CodeLogError_NotFileXpsExists,
+                     QStringLiteral("Creazione file XPS NOT Exists - ") + archive, kPreviewRunFile,
+                     QStringLiteral("createXpsPreview"));
+    co_return QString();
+}
+
+QCoro::Task<> ComposerPreviewRun::openMultipleView()
+{
+    QPointer<ComposerPreviewRun> self(this);
+    Navigator *nav = Navigator::of(&m_editor);
+    if (!nav)
+        co_return;
+    MultipleView::Args a;
+    a.folderProject = m_editor.args().folderProject;
+    a.pages = m_editor.getDropListPages();
+    QWidget *overview = new MultipleView(std::move(a));
+    const QVariant result = co_await nav->pushForResult(overview);
+    if (!self || self->closed())
+        co_return;
+    // The overview may have moved pages: the page shown is drawn again.
+    m_editor.m_lowerLayerStale = true;
+    if (result.isValid())
+        m_editor.goToPage(result.toLongLong());
+    else
+        m_editor.refresh();
+}

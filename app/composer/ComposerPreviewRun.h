@@ -1,0 +1,68 @@
+#pragma once
+
+#include "composer/PreviewRun.h"
+
+#include <QCoro/QCoroTask>
+#include <QFuture>
+#include <QObject>
+#include <QString>
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+class ComposerScreen;
+
+// The editor's preview run: every page shown in turn and captured to its
+// preview file, then either packed into the preview archive for the cart or
+// shown in the page overview. It also renders the texts' pictures, which
+// every page change and the run itself need.
+//
+// The UI thread only shows, waits and captures: encoding, writing, the
+// archive and the overview's pictures run on workers, so the editor answers
+// within a frame throughout.
+class ComposerPreviewRun : public QObject {
+    Q_OBJECT
+public:
+    explicit ComposerPreviewRun(ComposerScreen &editor);
+    ~ComposerPreviewRun() override;
+
+    PreviewRun previewMode() const { return m_previewMode; }
+    // Renders every visible page to a PNG preview, then either packs them
+    // and hands the project to the cart, or opens the page overview.
+    QCoro::Task<> goToMultipleView(bool goToCart);
+    // Stops a run before its next page.
+    void stopPreview();
+    // The progress text of a run.
+    QString getTextWaitForRenderPage() const;
+    // Renders the texts of page `pageIndex` to their PNG files, painted from
+    // the model (the page need not be on screen). During a run the pictures
+    // are finished while the run goes on; the run waits for them before it
+    // ends.
+    QCoro::Task<> renderTextOfPage(qint64 pageIndex);
+    // Captures the current page and starts writing its preview on a worker:
+    // the pending write (its error text, empty when written), or none when
+    // nothing was captured.
+    QCoro::Task<std::optional<QFuture<QString>>> renderPage();
+    // Packs the page previews into the archive; its path, or the empty text
+    // when there is none afterwards.
+    QCoro::Task<QString> createXpsPreview();
+    // The page overview over the fresh previews; the page to show on return.
+    QCoro::Task<> openMultipleView();
+
+private:
+    bool closed() const;
+    // Shows the progress and the page again.
+    void redraw();
+    // Waits for the text pictures the run's page changes started.
+    QCoro::Task<> textsWritten();
+
+    ComposerScreen &m_editor;
+    PreviewRun m_previewMode = PreviewRun::None;
+    bool m_goOn = false;
+    bool m_goToCart = false;
+    // The run's preview writes still going on, in page order.
+    std::deque<QFuture<QString>> m_pending;
+    // The text pictures started by the run's page changes, still to land.
+    std::vector<QCoro::Task<>> m_textWrites;
+};
