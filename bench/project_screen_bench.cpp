@@ -1,4 +1,5 @@
 #include "composer/DragDropComposer.h"
+#include "composer/KvProjectSummaries.h"
 #include "composer/StaticFunctionComposer.h"
 #include "composer/models/ProjectComposerModel.h"
 #include "config/ConstantsKv.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QListView>
 #include <QTemporaryDir>
@@ -29,8 +31,14 @@
 
 // The saved projects screen over 50 stored projects of 200 photos each (tray
 // and photo elements): the time from opening the screen to its first paint
-// with the cards, then to the shown cards' thumbnails, and the process's
-// peak resident memory.
+// with the cards, then to the shown cards' thumbnails and to the whole
+// projects behind the cards, and the process's peak resident memory. With
+// the argument 0 the cards index beside the list is removed first (the first
+// opening after a version that did not write it).
+//
+// BM_AnchorReadWholeList: the whole list read into projects on the UI
+// thread, one after the other (what the screen waited for before its first
+// card).
 
 namespace {
 
@@ -140,10 +148,16 @@ void BM_ProjectScreenFirstPaint(benchmark::State &state)
     std::vector<double> peakBefore;
     std::vector<double> firstPaintMs;
     std::vector<double> picturesMs;
+    std::vector<double> wholeMs;
     std::vector<double> peak;
     for (auto _ : state) {
         state.PauseTiming();
         Session session;
+        if (state.range(0) == 0)
+            QFile::remove(session.docs.filePath(KvProjectSummaries::indexFile));
+        // As in a new run: the list's file is read again, not its texts in memory.
+        KvKeyValueStore::resetForTests();
+        (void)benchRun(StaticFunctionComposer::countStoredProjects());
         resetPeak();
         peakBefore.push_back(benchPeakMb());
         state.ResumeTiming();
@@ -164,15 +178,41 @@ void BM_ProjectScreenFirstPaint(benchmark::State &state)
         }
         screen->grid()->viewport()->repaint();
         picturesMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+        if (!benchWaitFor([&] { return screen->projectList().size() == size_t(kProjects); }, 60000)) {
+            state.SkipWithError("the projects were not read");
+            break;
+        }
+        wholeMs.push_back(double(clock.nsecsElapsed()) / 1e6);
         peak.push_back(benchPeakMb());
     }
     // Every iteration counts: the median with the best and the worst.
     benchReportSpread(state, "first_paint_ms", firstPaintMs);
     benchReportSpread(state, "pictures_ms", picturesMs);
+    benchReportSpread(state, "whole_projects_ms", wholeMs);
     benchReportSpread(state, "VmHWM_MB", peak);
     benchReportSpread(state, "VmRSS_before_MB", peakBefore);
 }
-BENCHMARK(BM_ProjectScreenFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ProjectScreenFirstPaint)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_AnchorReadWholeList(benchmark::State &state)
+{
+    Session session;
+    std::vector<double> readMs;
+    for (auto _ : state) {
+        const auto texts =
+            KvKeyValueStore::open(AppLocalStorage::projectListStore)->itemTexts(QStringLiteral("project_list"));
+        QElapsedTimer clock;
+        clock.start();
+        std::vector<ProjectComposerModel> projects;
+        for (const QByteArray &text : *texts)
+            projects.push_back(
+                ProjectComposerModel::fromJson(kvjson::parse(std::string_view(text.constData(), size_t(text.size())))));
+        benchmark::DoNotOptimize(projects);
+        readMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    benchReportSpread(state, "read_ms", readMs);
+}
+BENCHMARK(BM_AnchorReadWholeList)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

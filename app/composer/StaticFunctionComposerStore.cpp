@@ -1,6 +1,7 @@
 #include "composer/StaticFunctionComposer.h"
 
 #include "composer/DragDropComposer.h"
+#include "composer/KvProjectSummaries.h"
 #include "config/KvSettings.h"
 #include "utils/AppLocalStorage.h"
 #include "utils/KvChanges.h"
@@ -12,7 +13,9 @@
 #include <QDate>
 #include <QDebug>
 #include <QCoro/QCoroFuture>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <unordered_map>
@@ -43,6 +46,7 @@ struct Verdict {
     QString dataProject;
     qint64 orderedCount = 0;
     QString error;
+    KvProjectSummaries::Summary summary;
 };
 
 struct KnownText {
@@ -78,6 +82,7 @@ Verdict readItem(const QByteArray &text, std::optional<ProjectComposerModel> *pr
         verdict.folder = read.kvFolderProject;
         verdict.dataProject = read.dataProject;
         verdict.orderedCount = read.orderedCount;
+        verdict.summary = KvProjectSummaries::Summary::of(read);
         if (project)
             *project = std::move(read);
     } catch (const KvJsonError &e) {
@@ -95,7 +100,224 @@ struct StoredProjectRead {
     std::optional<ProjectComposerModel> project;
 };
 
+// --- the cards index ----------------------------------------------------------
+// A small file beside the list: for each stored item, its length and digest
+// and what its card shows. It only saves reading whole projects; an entry
+// whose item is gone or changed is never used, and the list stays the truth.
+
+constexpr int kProjectIndexVersion = 1;
+
+QString projectIndexPath()
+{
+    return QDir(KvSettings::current().documentsPath()).filePath(KvProjectSummaries::indexFile);
+}
+
+// Each item's length and a digest of its bytes. A stored text never
+// changes, so the digest is kept for as long as the list holds that text.
+std::vector<QByteArray> storedItemDigests(const std::vector<QByteArray> &texts)
+{
+    static std::unordered_map<const char *, std::pair<QByteArray, QByteArray>> known;
+    std::unordered_map<const char *, std::pair<QByteArray, QByteArray>> stillKnown;
+    std::vector<QByteArray> digests;
+    digests.reserve(texts.size());
+    for (const QByteArray &text : texts) {
+        QByteArray digest;
+        if (auto it = known.find(text.constData()); it != known.end() && it->second.first.size() == text.size())
+            digest = it->second.second;
+        else
+            digest = QByteArray::number(qulonglong(text.size())) + ':'
+                + QByteArray::number(qulonglong(qHash(QByteArrayView(text), size_t(0x4b56))), 16);
+        stillKnown[text.constData()] = {text, digest};
+        digests.push_back(digest);
+    }
+    known = std::move(stillKnown);
+    return digests;
+}
+
+struct ProjectIndexEntry {
+    bool readable = false;
+    KvProjectSummaries::Summary summary;
+};
+
+// The entries of the index file by digest; none when it is missing, damaged
+// or of another version.
+std::unordered_map<std::string, ProjectIndexEntry> readProjectIndex(size_t &itemCount)
+{
+    std::unordered_map<std::string, ProjectIndexEntry> entries;
+    itemCount = 0;
+    QFile file(projectIndexPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return entries;
+    try {
+        const Json index = kvjson::parse(file.readAll().toStdString());
+        if (!index.is_object() || index.value("version", 0) != kProjectIndexVersion || !index.contains("items")
+            || !index["items"].is_array())
+            return entries;
+        itemCount = index["items"].size();
+        for (const Json &item : index["items"]) {
+            if (!item.is_object() || !item.contains("digest") || !item["digest"].is_string())
+                continue;
+            ProjectIndexEntry entry;
+            entry.readable = item.value("readable", false);
+            if (entry.readable)
+                entry.summary = KvProjectSummaries::Summary::fromJson(item.value("summary", Json()));
+            entries[item["digest"].get<std::string>()] = std::move(entry);
+        }
+    } catch (...) {
+        qWarning().noquote() << "the project cards index is ignored:" << kvCurrentErrorText();
+        entries.clear();
+        itemCount = 0;
+    }
+    return entries;
+}
+
+void writeProjectIndex(const std::vector<std::pair<QByteArray, ProjectIndexEntry>> &items)
+{
+    Json list = Json::array();
+    for (const auto &[digest, entry] : items) {
+        Json item = Json::object();
+        item["digest"] = digest.toStdString();
+        item["readable"] = entry.readable;
+        if (entry.readable)
+            item["summary"] = entry.summary.toJson();
+        list.push_back(std::move(item));
+    }
+    Json index = Json::object();
+    index["version"] = kProjectIndexVersion;
+    index["items"] = std::move(list);
+    QString error;
+    // Only time is lost when it cannot be written: the next reader reads
+    // the projects again.
+    if (!KvFiles::writeAtomic(projectIndexPath(), kvjson::dumpBytes(index), &error))
+        qWarning().noquote() << "the project cards index cannot be written:" << error;
+}
+
 } // namespace
+
+KvProjectSummaries::Summary KvProjectSummaries::Summary::of(const ProjectComposerModel &project)
+{
+    Summary summary;
+    summary.name = project.projectName;
+    summary.folder = project.kvFolderProject;
+    summary.productDescription = project.product.description.value_or(QString());
+    summary.date = project.dataProject;
+    summary.completed = project.isCompleted != 0;
+    summary.needsRescale = project.need_change_ratio.value_or(0) != 0;
+    if (project.kvPhotoList && !project.kvPhotoList->empty()) {
+        summary.hasPhotos = true;
+        if (const KvPhotoPtr &first = project.kvPhotoList->front())
+            summary.thumbnail = first->FullPath_TMB;
+    }
+    if (project.listPhotoComposerInPage) {
+        const auto &elements = *project.listPhotoComposerInPage;
+        summary.elementPhotoCount = qint64(elements.size());
+        // Only the first three are looked at, however large the project.
+        for (size_t i = 0; i < elements.size() && i < 3; ++i)
+            summary.firstElementPhotos << (elements[i] ? elements[i]->kvPhoto.FullPath_ORIG : QString());
+    }
+    return summary;
+}
+
+Json KvProjectSummaries::Summary::toJson() const
+{
+    Json photos = Json::array();
+    for (const QString &photo : firstElementPhotos)
+        photos.push_back(kvjson::text(photo));
+    Json out = Json::object();
+    out["name"] = kvjson::text(name);
+    out["folder"] = kvjson::text(folder);
+    out["product"] = kvjson::text(productDescription);
+    out["date"] = kvjson::text(date);
+    out["completed"] = completed;
+    out["needsRescale"] = needsRescale;
+    out["hasPhotos"] = hasPhotos;
+    out["thumbnail"] = kvjson::text(thumbnail);
+    out["firstElementPhotos"] = std::move(photos);
+    out["elementPhotoCount"] = elementPhotoCount;
+    return out;
+}
+
+KvProjectSummaries::Summary KvProjectSummaries::Summary::fromJson(const Json &json)
+{
+    const JsonIn in(json);
+    in.requireObject();
+    Summary summary;
+    summary.name = in.string("name");
+    summary.folder = in.string("folder");
+    summary.productDescription = in.string("product");
+    summary.date = in.string("date");
+    summary.completed = in.flag("completed", false);
+    summary.needsRescale = in.flag("needsRescale", false);
+    summary.hasPhotos = in.flag("hasPhotos", false);
+    summary.thumbnail = in.string("thumbnail");
+    summary.firstElementPhotos = in.stringList("firstElementPhotos");
+    summary.elementPhotoCount = in.integer("elementPhotoCount", 0);
+    return summary;
+}
+
+QCoro::Task<std::vector<KvProjectSummaries::Summary>> KvProjectSummaries::load()
+{
+    std::optional<std::vector<QByteArray>> texts;
+    try {
+        texts = projectStore()->itemTexts(QString::fromLatin1(kListKey));
+    } catch (...) {
+        throw KvError(QStringLiteral("Impossibile caricare i progetti"));
+    }
+    std::vector<KvProjectSummaries::Summary> out;
+    if (!texts) {
+        if (QFileInfo::exists(projectIndexPath()))
+            QFile::remove(projectIndexPath());
+        co_return out;
+    }
+    const size_t n = texts->size();
+    size_t indexItems = 0;
+    std::unordered_map<std::string, ProjectIndexEntry> index = readProjectIndex(indexItems);
+    std::vector<std::pair<QByteArray, ProjectIndexEntry>> entries(n);
+    std::vector<StoredProjectRead> unknown;
+    std::vector<size_t> unknownAt;
+    bool rewrite = indexItems != n;
+    const std::vector<QByteArray> digests = storedItemDigests(*texts);
+    for (size_t i = 0; i < n; ++i) {
+        const QByteArray &text = (*texts)[i];
+        entries[i].first = digests[i];
+        const auto it = index.find(entries[i].first.toStdString());
+        rewrite = rewrite || it == index.end();
+        if (const Verdict *known = knownVerdict(text)) {
+            entries[i].second = ProjectIndexEntry{known->readable, known->summary};
+            continue;
+        }
+        if (it != index.end()) {
+            entries[i].second = it->second;
+            continue;
+        }
+        unknown.push_back(StoredProjectRead{text, {}, std::nullopt});
+        unknownAt.push_back(i);
+    }
+    if (!unknown.empty()) {
+        // Only what the index does not know is read, side by side and off
+        // the UI thread.
+        const auto readOne = [](StoredProjectRead &r) { r.verdict = readItem(r.text, nullptr); };
+        QFuture<void> reading = QtConcurrent::map(unknown, readOne);
+        co_await reading;
+        for (size_t k = 0; k < unknown.size(); ++k)
+            entries[unknownAt[k]].second = ProjectIndexEntry{unknown[k].verdict.readable, unknown[k].verdict.summary};
+    }
+    if (rewrite)
+        writeProjectIndex(entries);
+
+    std::vector<std::pair<QDate, KvProjectSummaries::Summary>> dated;
+    dated.reserve(n);
+    for (auto &item : entries)
+        if (item.second.readable)
+            dated.emplace_back(StaticFunctionComposer::parseProjectDate(item.second.summary.date),
+                               std::move(item.second.summary));
+    // As LoadAllProject: newest first, the same day in stored order.
+    std::stable_sort(dated.begin(), dated.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    out.reserve(dated.size());
+    for (auto &d : dated)
+        out.push_back(std::move(d.second));
+    co_return out;
+}
 
 QCoro::Task<std::optional<Json>> StaticFunctionComposer::getProjectStorage()
 {
@@ -112,7 +334,18 @@ QCoro::Task<> StaticFunctionComposer::setProjectStorage(std::vector<Json> projec
     for (const Json &p : projects)
         texts.push_back(QByteArray::fromStdString(kvjson::dumpCompact(p)));
     // On a failed write the store keeps the list it had, in memory and on disk.
-    projectStore()->setItemTexts(QString::fromLatin1(kListKey), std::move(texts));
+    projectStore()->setItemTexts(QString::fromLatin1(kListKey), texts);
+    // The cards index follows the list it was written with.
+    std::vector<StoredProjectRead> read(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i)
+        read[i].text = texts[i];
+    QtConcurrent::blockingMap(read, [](StoredProjectRead &r) { r.verdict = readItem(r.text, nullptr); });
+    const std::vector<QByteArray> digests = storedItemDigests(texts);
+    std::vector<std::pair<QByteArray, ProjectIndexEntry>> entries;
+    entries.reserve(read.size());
+    for (size_t i = 0; i < read.size(); ++i)
+        entries.emplace_back(digests[i], ProjectIndexEntry{read[i].verdict.readable, read[i].verdict.summary});
+    writeProjectIndex(entries);
     co_return;
 }
 

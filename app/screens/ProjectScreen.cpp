@@ -212,7 +212,7 @@ void ProjectScreen::refresh()
         : m_state.isWaitingExport     ? m_waiting
                                       : m_body->widget(2);
     m_body->setCurrentWidget(page);
-    m_listPages->setCurrentWidget(m_state.projectList.empty() ? m_empty : static_cast<QWidget *>(m_grid));
+    m_listPages->setCurrentWidget(m_model->rowCount() == 0 ? m_empty : static_cast<QWidget *>(m_grid));
     m_grid->setEnabled(!m_state.busy);
     m_grid->viewport()->update();
 }
@@ -225,6 +225,28 @@ const ProjectComposerModel *ProjectScreen::projectAt(int row) const
 QCoro::Task<> ProjectScreen::getProjectList()
 {
     QPointer<ProjectScreen> self(this);
+    m_state.listReady = false;
+    // The cards first, from the summaries the store keeps beside the list;
+    // the whole projects, which the card actions work on, follow.
+    bool summarised = false;
+    std::vector<KvProjectSummaries::Summary> summaries;
+    try {
+        summaries = co_await KvProjectSummaries::load();
+        summarised = true;
+    } catch (...) {
+        // The whole read below reports it.
+    }
+    if (!self)
+        co_return;
+    if (summarised) {
+        std::vector<ProjectCard> cards;
+        cards.reserve(summaries.size());
+        for (const auto &summary : summaries)
+            cards.push_back(ProjectCard::from(summary));
+        self->m_state.isLoading = false;
+        self->m_model->setCards(std::move(cards));
+        self->refresh();
+    }
     std::vector<ProjectComposerModel> projects;
     QString failure;
     bool failed = false;
@@ -241,6 +263,8 @@ QCoro::Task<> ProjectScreen::getProjectList()
         co_return;
     if (failed) {
         // What the screen showed stays; a failed first load keeps the spinner.
+        self->m_state.listReady = true;
+        self->m_state.pendingAction.reset();
         KvHistoryGrid::reportFailure(self, QStringLiteral("Errore Lista Progetti"), failure, kProjectScreenSource,
                                      QStringLiteral("LoadProjects"));
         Q_EMIT self->listLoaded();
@@ -252,13 +276,26 @@ QCoro::Task<> ProjectScreen::getProjectList()
         cards.push_back(ProjectCard::from(p));
     self->m_state.projectList = std::move(projects);
     self->m_state.isLoading = false;
-    self->m_model->setCards(std::move(cards));
+    self->m_state.listReady = true;
+    // Unless the list changed in between, the cards shown are these.
+    const bool sameCards = cards == self->m_model->cards();
+    if (!sameCards)
+        self->m_model->setCards(std::move(cards));
     self->refresh();
     Q_EMIT self->listLoaded();
+    // Clicked while the projects were still being read: the card clicked,
+    // unless it moved meanwhile.
+    const auto pending = std::exchange(self->m_state.pendingAction, std::nullopt);
+    if (self && pending && sameCards)
+        self->onCardAction(pending->first, pending->second);
 }
 
 void ProjectScreen::onCardAction(int action, int row)
 {
+    if (!m_state.listReady && !m_state.busy && row >= 0 && row < m_model->rowCount()) {
+        m_state.pendingAction = std::make_pair(action, row);
+        return;
+    }
     const ProjectComposerModel *project = projectAt(row);
     if (!project || m_state.busy)
         return;

@@ -6,6 +6,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class AppButton;
@@ -84,6 +86,10 @@ private:
     struct State {
         std::vector<ProjectComposerModel> projectList;
         bool isLoading = true;
+        // The whole projects behind the cards are read.
+        bool listReady = false;
+        // A card action asked for before they were: action and row.
+        std::optional<std::pair<int, int>> pendingAction;
         bool isWaitingExport = false;
         // A store operation is running.
         bool busy = false;

@@ -1,5 +1,7 @@
 #include "ComposerTestUtil.h"
 
+#include "composer/KvProjectSummaries.h"
+
 #include "utils/KvError.h"
 
 namespace {
@@ -190,6 +192,84 @@ TEST_F(ProjectListBytesTest, SavesKeepOtherItemsByteForByteAndAFailedWriteKeepsT
     EXPECT_EQ(folders(runTask(StaticFunctionComposer::LoadAllProject())), (QStringList{"N", "A"}));
     QFile::remove(folder);
     QDir().mkpath(folder);
+}
+
+} // namespace
+
+namespace {
+
+using ProjectSummariesTest = ComposerFixture;
+
+QStringList summaryNames(const std::vector<KvProjectSummaries::Summary> &summaries)
+{
+    QStringList out;
+    for (const auto &s : summaries)
+        out << s.name;
+    return out;
+}
+
+QByteArray projectIndexBytes(const QTemporaryDir &docs)
+{
+    QFile f(docs.filePath(KvProjectSummaries::indexFile));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeProjectIndexBytes(const QTemporaryDir &docs, const QByteArray &bytes)
+{
+    QFile f(docs.filePath(KvProjectSummaries::indexFile));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// The summaries in the order LoadAllProject gives, without reading the
+// projects when the index beside the list knows them; an index entry whose
+// item changed, and an index that is missing or damaged, only cost a read.
+TEST_F(ProjectSummariesTest, FromTheIndexInListOrderAndNeverFromAStaleEntry)
+{
+    const auto load = [] { return runTask(KvProjectSummaries::load()); };
+    const auto storeList = [](const Json &list) {
+        runTask(StaticFunctionComposer::setProjectStorage(std::vector<Json>(list.begin(), list.end())));
+    };
+    Json list = Json::array({project("A", "01/02/2024", "Alfa"), project("E", ""), project("B", "03/02/2024", "Beta")});
+    storeList(list);
+    const QByteArray firstIndex = projectIndexBytes(docs);
+    ASSERT_FALSE(firstIndex.isEmpty());
+    std::vector<KvProjectSummaries::Summary> whole;
+    for (const auto &p : runTask(StaticFunctionComposer::LoadAllProject()))
+        whole.push_back(KvProjectSummaries::Summary::of(p));
+    EXPECT_EQ(load(), whole);
+    EXPECT_EQ(summaryNames(whole), (QStringList{"Beta", "Alfa"}));
+
+    // In a new run the index is what is read: a name changed in it shows.
+    writeProjectIndexBytes(docs, QByteArray(firstIndex).replace("\"Alfa\"", "\"Dall'indice\""));
+    KvKeyValueStore::resetForTests();
+    EXPECT_EQ(summaryNames(load()), (QStringList{"Beta", "Dall'indice"}));
+
+    // The list written by someone who left the index alone: the changed item
+    // is read again and the index follows the list.
+    list[2]["projectName"] = "Beta nuovo";
+    storeList(list);
+    writeProjectIndexBytes(docs, firstIndex);
+    KvKeyValueStore::resetForTests();
+    EXPECT_EQ(summaryNames(load()), (QStringList{"Beta nuovo", "Alfa"}));
+    EXPECT_NE(projectIndexBytes(docs), firstIndex);
+
+    for (const QByteArray &damaged : {QByteArray("{\"version\":1,\"items\":[{\"digest\":"), QByteArray("[]"),
+                                      QByteArray()}) {
+        writeProjectIndexBytes(docs, damaged);
+        KvKeyValueStore::resetForTests();
+        EXPECT_EQ(summaryNames(load()), (QStringList{"Beta nuovo", "Alfa"})) << damaged.toStdString();
+        EXPECT_TRUE(kvjson::parse(projectIndexBytes(docs)).is_object());
+    }
+
+    // No list, no index; a list that is not one is refused.
+    storeRaw(Json());
+    KvKeyValueStore::resetForTests();
+    EXPECT_TRUE(load().empty());
+    EXPECT_FALSE(QFileInfo::exists(docs.filePath(KvProjectSummaries::indexFile)));
+    storeRaw(Json::object());
+    KvKeyValueStore::resetForTests();
+    EXPECT_THROW(load(), KvError);
 }
 
 } // namespace

@@ -484,6 +484,66 @@ TEST_F(ProjectScreenTest, WhileAnImportRunsTheWaitingPanelShowsAndNothingElseSta
     EXPECT_EQ(names(screen), QStringList{"Estate"});
 }
 
+// The cards come from the index beside the list before the projects are
+// read; the projects then stand behind them, and a card clicked meanwhile
+// acts once they are there.
+TEST_F(ProjectScreenTest, CardsComeFirstAndAClickWaitsForTheProjects)
+{
+    store({makeProject("20241", QStringLiteral("Estate"), "5/6/2024")});
+    const QString indexPath = docs.filePath(KvProjectSummaries::indexFile);
+    QFile index(indexPath);
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    const QByteArray indexBytes = index.readAll();
+    index.close();
+
+    const auto open = [&](const std::function<void(ProjectScreen *)> &atFirstCards) {
+        KvKeyValueStore::resetForTests(); // as in a new run
+        auto *screen = new ProjectScreen();
+        QStringList firstCards;
+        QObject::connect(screen->model(), &QAbstractItemModel::modelReset, screen, [&, screen] {
+            if (!firstCards.isEmpty())
+                return;
+            firstCards = names(screen);
+            EXPECT_FALSE(screen->isLoading());
+            atFirstCards(screen);
+        });
+        QSignalSpy loaded(screen, &ProjectScreen::listLoaded);
+        show(screen);
+        EXPECT_TRUE(loaded.wait(kvWaitLimitMs));
+        QCoreApplication::processEvents();
+        return std::make_pair(screen, firstCards);
+    };
+
+    // A name only the index holds shows first, then the stored one.
+    QFile tampered(indexPath);
+    ASSERT_TRUE(tampered.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    tampered.write(QByteArray(indexBytes).replace("\"Estate\"", "\"Dall'indice\""));
+    tampered.close();
+    auto [first, shownFirst] = open([](ProjectScreen *screen) {
+        // The card moves once the projects are read: the click is dropped.
+        screen->onCardAction(ItemProjectScreen::Delete, 0);
+    });
+    EXPECT_EQ(shownFirst, QStringList{"Dall'indice"});
+    EXPECT_EQ(names(first), QStringList{"Estate"});
+    ASSERT_EQ(first->projectList().size(), 1u);
+    QTest::qWait(20); // nothing may open: a short look
+    EXPECT_TRUE(dialogs().isEmpty());
+
+    // The index as the store wrote it: the card stays where it was clicked.
+    QFile restored(indexPath);
+    ASSERT_TRUE(restored.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    restored.write(indexBytes);
+    restored.close();
+    auto [second, shownSecond] = open([this](ProjectScreen *screen) {
+        screen->onCardAction(ItemProjectScreen::Delete, 0);
+        EXPECT_TRUE(dialogs().isEmpty()) << "not before the project is read";
+    });
+    EXPECT_EQ(shownSecond, QStringList{"Estate"});
+    ASSERT_TRUE(waitForDialog(window.get(), QStringLiteral("eliminazione progetto")));
+    EXPECT_EQ(kvscreen::bodyOf(dialogTitled(window.get(), QStringLiteral("eliminazione progetto"))),
+              QStringLiteral("Vuoi eliminare il progetto Estate?"));
+}
+
 TEST_F(ProjectScreenTest, AFailedFirstLoadKeepsTheSpinner)
 {
     QFile f(docs.filePath("kelvora_project_list"));

@@ -138,7 +138,57 @@ ModelItemPreOrderPtr KvCartRules::at(const Cart &cart, const Place &place)
 
 ModelItemPreOrderPtr KvCartRules::copyOf(const ModelItemPreOrder &line)
 {
-    return std::make_shared<ModelItemPreOrder>(ModelItemPreOrder::fromJson(line.toJson()));
+    // Member by member: a prints line of thousands of photos is copied in a
+    // fraction of the time a trip through its stored form takes. The project
+    // has no such copy of its own and still goes through its stored form.
+    auto copy = std::make_shared<ModelItemPreOrder>(line);
+    copy->product = ProductDetailsModel::fromJson(line.product.toJson());
+    copy->product_variation = ProductVariationsModel::fromJson(line.product_variation.toJson());
+    auto photos = std::make_shared<KvPhotoList>();
+    if (line.kv_photos) {
+        photos->reserve(line.kv_photos->size());
+        for (const KvPhotoPtr &photo : *line.kv_photos) {
+            if (!photo)
+                throw KvJsonError(QStringLiteral("kvPhotoList"), QStringLiteral("an empty photo cannot be written"));
+            auto photoCopy = std::make_shared<KvPhoto>(*photo);
+            // As a photo read back from the store: not sent yet, and the
+            // texts that read back as empty are empty.
+            photoCopy->isSent = false;
+            photoCopy->FullPathCrop_TMB = photo->FullPathCrop_TMB.value_or(QString());
+            photoCopy->guidInComposer = photo->guidInComposer.value_or(QString());
+            photoCopy->dateByExif = photo->dateByExif.value_or(QString());
+            photos->push_back(std::move(photoCopy));
+        }
+    }
+    copy->kv_photos = std::move(photos);
+    if (line.project_composer_model)
+        copy->project_composer_model = std::make_shared<ProjectComposerModel>(line.project_composer_model->clone());
+    if (line.items_child_order) {
+        if (line.items_child_order->empty()) {
+            // Stored as no list at all.
+            copy->items_child_order.reset();
+        } else {
+            for (ModelItemPreOrderPtr &child : *copy->items_child_order) {
+                if (!child)
+                    throw KvJsonError(QStringLiteral("items_child_order"),
+                                      QStringLiteral("an empty line cannot be written"));
+                child = copyOf(*child);
+            }
+        }
+    }
+    if (!copy->guidInPreOrder)
+        copy->guidInPreOrder = QString();
+    return copy;
+}
+
+ModelItemPreOrderPtr KvCartRules::frameOf(const ModelItemPreOrder &line)
+{
+    auto copy = std::make_shared<ModelItemPreOrder>(line);
+    if (copy->items_child_order)
+        for (ModelItemPreOrderPtr &child : *copy->items_child_order)
+            if (child)
+                child = std::make_shared<ModelItemPreOrder>(*child);
+    return copy;
 }
 
 KvCartRules::Merged KvCartRules::merge(Cart cart, ModelItemPreOrderPtr line, const std::function<QString()> &newId)

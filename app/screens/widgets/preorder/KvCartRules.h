@@ -42,9 +42,14 @@ public:
     static std::optional<Place> find(const Cart &cart, const QString &id);
     static ModelItemPreOrderPtr at(const Cart &cart, const Place &place);
 
-    // A deep copy through the stored form, so the copy shares no object
-    // (photos, project, children) with the original.
+    // A deep copy that reads back as the original does from the store: it
+    // shares no object (photos, project, children) with the original.
     static ModelItemPreOrderPtr copyOf(const ModelItemPreOrder &line);
+    // A copy of the line and of its accessory lines that shares their photos
+    // and project with the original: enough for a change that only places,
+    // replaces or re-parents lines (merge), never for one that alters a
+    // photo or a project in place.
+    static ModelItemPreOrderPtr frameOf(const ModelItemPreOrder &line);
 
     struct Merged {
         Cart cart;

@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -322,7 +323,40 @@ bool appendUploadJournal(const QByteArray &record, QString *error)
     return true;
 }
 
+// The places of the photos in a stored line's text ("kv_photos"), or none
+// when the text does not split so.
+std::optional<std::vector<kvjson::Span>> cartLinePhotoSpans(const QByteArray &bytes)
+{
+    const std::string_view text(bytes.constData(), size_t(bytes.size()));
+    const auto members = kvjson::scanObject(text);
+    if (!members)
+        return std::nullopt;
+    for (const kvjson::MemberSpan &member : *members) {
+        if (text.substr(member.key.begin, member.key.end - member.key.begin) != "\"kv_photos\"")
+            continue;
+        const std::string_view value = text.substr(member.value.begin, member.value.end - member.value.begin);
+        if (value == "null")
+            return std::vector<kvjson::Span>{};
+        auto items = kvjson::scanArray(value);
+        if (!items)
+            return std::nullopt;
+        for (kvjson::Span &item : *items) {
+            item.begin += member.value.begin;
+            item.end += member.value.begin;
+        }
+        return items;
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+struct KvCartService::WrittenLine {
+    ModelItemPreOrderPtr line;
+    QByteArray text;
+    // Where each photo's text sits in `text`, in the order of its photos.
+    std::vector<std::pair<qsizetype, qsizetype>> photoSpans;
+};
 
 QString KvCartService::uploadJournalPath()
 {
@@ -488,7 +522,61 @@ void KvCartService::forgetStored()
     m_storedTexts.reset();
     m_storedLines.clear();
     m_lineBytes.clear();
+    m_photoTexts.clear();
+    m_photoTextLines.clear();
     m_storedKnown = false;
+}
+
+void KvCartService::learnPhotoTexts(const Cart &held)
+{
+    for (const ModelItemPreOrderPtr &line : held) {
+        if (!line || line->project_composer_model || !line->kv_photos || line->kv_photos->empty()
+            || m_photoTextLines.contains(line.get()))
+            continue;
+        const QByteArray bytes = m_lineBytes.value(line.get());
+        if (bytes.isEmpty())
+            continue;
+        const auto spans = cartLinePhotoSpans(bytes);
+        if (!spans || spans->size() != line->kv_photos->size())
+            continue;
+        for (size_t i = 0; i < spans->size(); ++i)
+            if (const KvPhotoPtr &photo = (*line->kv_photos)[i])
+                m_photoTexts.insert(photo.get(),
+                                    PhotoText{photo, bytes, qsizetype((*spans)[i].begin),
+                                              qsizetype((*spans)[i].end - (*spans)[i].begin)});
+        m_photoTextLines.insert(line.get());
+    }
+}
+
+void KvCartService::keepPhotoTexts(const Cart &stored, const std::vector<WrittenLine> &written)
+{
+    QHash<const KvPhoto *, PhotoText> kept;
+    QSet<const ModelItemPreOrder *> lines;
+    for (const WrittenLine &w : written) {
+        if (w.photoSpans.empty() || !w.line->kv_photos || w.photoSpans.size() != w.line->kv_photos->size())
+            continue;
+        for (size_t i = 0; i < w.photoSpans.size(); ++i)
+            if (const KvPhotoPtr &photo = (*w.line->kv_photos)[i])
+                kept.insert(photo.get(), PhotoText{photo, w.text, w.photoSpans[i].first, w.photoSpans[i].second});
+        lines.insert(w.line.get());
+    }
+    for (const ModelItemPreOrderPtr &line : stored) {
+        if (!line || !m_photoTextLines.contains(line.get()) || lines.contains(line.get()))
+            continue;
+        bool whole = true;
+        for (const KvPhotoPtr &photo : *line->kv_photos) {
+            const auto it = photo ? m_photoTexts.constFind(photo.get()) : m_photoTexts.constEnd();
+            if (it == m_photoTexts.constEnd()) {
+                whole = false;
+                continue;
+            }
+            kept.insert(photo.get(), *it);
+        }
+        if (whole)
+            lines.insert(line.get());
+    }
+    m_photoTexts = std::move(kept);
+    m_photoTextLines = std::move(lines);
 }
 
 QCoro::Task<KvCartService::ReadResult> KvCartService::readCurrent()
@@ -523,7 +611,9 @@ ModelItemPreOrderPtr KvCartService::copyOfLine(const ModelItemPreOrderPtr &line)
 {
     if (!line)
         return line;
-    const QByteArray bytes = m_lineBytes.value(line.get());
+    // A project is copied fastest from its stored text; anything else member
+    // by member.
+    const QByteArray bytes = line->project_composer_model ? m_lineBytes.value(line.get()) : QByteArray();
     if (bytes.isEmpty())
         return KvCartRules::copyOf(*line);
     const Json json = kvjson::parse(std::string_view(bytes.constData(), size_t(bytes.size())));
@@ -537,13 +627,23 @@ QCoro::Task<bool> KvCartService::write(const Cart &cart, Outcome &outcome)
     std::vector<QByteArray> texts;
     Cart stored;
     QHash<const ModelItemPreOrder *, QByteArray> bytes;
+    std::vector<WrittenLine> written;
     try {
+        bool photosKnown = false;
         for (const ModelItemPreOrderPtr &line : cart) {
             if (!line || KvCartRules::isAccessory(*line))
                 continue;
             QByteArray text = m_lineBytes.value(line.get());
-            if (text.isEmpty())
-                text = QByteArray::fromStdString(kvjson::dumpCompact(line->toJson()));
+            if (text.isEmpty()) {
+                if (!photosKnown && !line->project_composer_model && line->kv_photos && !line->kv_photos->empty()) {
+                    // A joined prints line holds the photos it had: their
+                    // stored texts go back as they are.
+                    learnPhotoTexts(m_storedLines);
+                    photosKnown = true;
+                }
+                written.push_back(lineText(line));
+                text = written.back().text;
+            }
             texts.push_back(text);
             stored.push_back(line);
             bytes.insert(line.get(), text);
@@ -564,7 +664,72 @@ QCoro::Task<bool> KvCartService::write(const Cart &cart, Outcome &outcome)
     m_storedLines = std::move(stored);
     m_lineBytes = std::move(bytes);
     m_storedKnown = true;
+    keepPhotoTexts(m_storedLines, written);
     co_return true;
+}
+
+KvCartService::WrittenLine KvCartService::lineText(const ModelItemPreOrderPtr &line) const
+{
+    WrittenLine out;
+    out.line = line;
+    if (!line->kv_photos || line->kv_photos->empty() || line->project_composer_model) {
+        out.text = QByteArray::fromStdString(kvjson::dumpCompact(line->toJson()));
+        return out;
+    }
+    // The line's own members as usual, its photos one by one: a photo held
+    // before goes back as its stored text, only the others are written out.
+    ModelItemPreOrder frame = *line;
+    frame.kv_photos = std::make_shared<KvPhotoList>();
+    const Json json = frame.toJson();
+    const KvPhotoList &photos = *line->kv_photos;
+    // The new photos' texts; a large order's are written side by side on
+    // the worker pool (each photo is this line's own copy, read only).
+    std::vector<std::pair<const KvPhoto *, std::string>> fresh;
+    for (const KvPhotoPtr &photo : photos) {
+        if (!photo)
+            throw KvJsonError(QStringLiteral("kvPhotoList"), QStringLiteral("an empty photo cannot be written"));
+        if (!m_photoTexts.contains(photo.get()))
+            fresh.emplace_back(photo.get(), std::string());
+    }
+    const auto writeOne = [](std::pair<const KvPhoto *, std::string> &p) {
+        p.second = kvjson::dumpCompact(p.first->toJson());
+    };
+    if (fresh.size() >= 256)
+        QtConcurrent::blockingMap(fresh, writeOne);
+    else
+        std::for_each(fresh.begin(), fresh.end(), writeOne);
+    size_t nextFresh = 0;
+    QByteArray &text = out.text;
+    text.reserve(qsizetype(photos.size()) * 600 + 4096);
+    text += '{';
+    for (auto it = json.begin(); it != json.end(); ++it) {
+        if (it != json.begin())
+            text += ',';
+        text += QByteArray::fromStdString(kvjson::dumpCompact(Json(it.key())));
+        text += ':';
+        if (it.key() != "kv_photos") {
+            text += QByteArray::fromStdString(kvjson::dumpCompact(it.value()));
+            continue;
+        }
+        text += '[';
+        out.photoSpans.reserve(photos.size());
+        for (size_t i = 0; i < photos.size(); ++i) {
+            if (i > 0)
+                text += ',';
+            const qsizetype begin = text.size();
+            const auto known = m_photoTexts.constFind(photos[i].get());
+            if (known != m_photoTexts.constEnd()) {
+                text.append(known->lineBytes.constData() + known->begin, known->size);
+            } else {
+                const std::string &written = fresh[nextFresh++].second;
+                text.append(written.data(), qsizetype(written.size()));
+            }
+            out.photoSpans.emplace_back(begin, text.size() - begin);
+        }
+        text += ']';
+    }
+    text += '}';
+    return out;
 }
 
 bool KvCartService::journalChange(const Cart &cart, const QByteArray &record)
@@ -586,11 +751,13 @@ bool KvCartService::journalChange(const Cart &cart, const QByteArray &record)
                 bytes.insert(line.get(), *it);
     m_lineBytes = std::move(bytes);
     m_storedLines = cart;
+    keepPhotoTexts(m_storedLines, {});
     return true;
 }
 
 QCoro::Task<KvCartService::Outcome> KvCartService::modify(std::function<bool(Cart &, Outcome &)> change,
-                                                          AfterStored afterStored, Touches touches, Journal journal)
+                                                          AfterStored afterStored, Touches touches, Journal journal,
+                                                          bool framesOnly)
 {
     co_await acquire();
     TurnGuard guard{this, m_generation};
@@ -604,8 +771,8 @@ QCoro::Task<KvCartService::Outcome> KvCartService::modify(std::function<bool(Car
         // alter, it alters in copies.
         if (touches) {
             for (const size_t top : touches(cart))
-                if (top < cart.size())
-                    cart[top] = copyOfLine(cart[top]);
+                if (top < cart.size() && cart[top])
+                    cart[top] = framesOnly ? KvCartRules::frameOf(*cart[top]) : copyOfLine(cart[top]);
         } else {
             for (auto &line : cart)
                 line = copyOfLine(line);
@@ -665,7 +832,9 @@ QCoro::Task<KvCartService::Outcome> KvCartService::merge(ModelItemPreOrderPtr li
                     tops.push_back(i);
         return tops;
     };
-    QCoro::Task<Outcome> task = modify(std::move(change), {}, std::move(touches));
+    // The merge places, replaces and re-parents lines but never alters a
+    // photo or a project in place.
+    QCoro::Task<Outcome> task = modify(std::move(change), {}, std::move(touches), {}, true);
     co_return co_await std::move(task);
 }
 

@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 
 #include <deque>
@@ -148,17 +149,30 @@ private:
     // With one, the change is appended to the journal instead of rewriting
     // the store, while the lines held are the stored ones.
     using Journal = std::function<QByteArray()>;
+    // With `framesOnly` the lines `touches` names are copied without their
+    // photos and project (KvCartRules::frameOf): for a change that never
+    // alters those in place.
     QCoro::Task<Outcome> modify(std::function<bool(Cart &, Outcome &)> change, AfterStored afterStored = {},
-                                Touches touches = {}, Journal journal = {});
+                                Touches touches = {}, Journal journal = {}, bool framesOnly = false);
     // The stored cart: the lines held when the store is as last seen, else
     // read afresh.
     QCoro::Task<ReadResult> readCurrent();
     ModelItemPreOrderPtr copyOfLine(const ModelItemPreOrderPtr &line) const;
+    struct WrittenLine;
     QCoro::Task<bool> write(const Cart &cart, Outcome &outcome);
+    // A changed line's stored text, byte for byte what its JSON form
+    // serialises to, except that photos held before keep their stored text.
+    WrittenLine lineText(const ModelItemPreOrderPtr &line) const;
     // Appends `record` to the upload journal and holds `cart` as stored;
     // false (nothing held) when it could not be appended.
     bool journalChange(const Cart &cart, const QByteArray &record);
     void forgetStored();
+    // The stored text of every photo of the held lines without a project,
+    // found in their bytes the first time a changed line needs them.
+    void learnPhotoTexts(const Cart &held);
+    // Keeps the photo texts of `stored` (and `written`, the lines just
+    // written with the places of their photos) and forgets the others.
+    void keepPhotoTexts(const Cart &stored, const std::vector<WrittenLine> &written);
     static QCoro::Task<> removeUnusedFolders(ModelItemPreOrderPtr removed, Cart remaining);
     void publish(Cart lines);
 
@@ -168,6 +182,18 @@ private:
     std::optional<std::vector<QByteArray>> m_storedTexts;
     Cart m_storedLines;
     QHash<const ModelItemPreOrder *, QByteArray> m_lineBytes;
+    // A held photo's text inside the bytes of the line that holds it. Held
+    // photos are never changed in place (a change works on copies), so the
+    // text stays the photo's for as long as it is held; the entry keeps the
+    // photo alive, so its address cannot be taken by another one.
+    struct PhotoText {
+        KvPhotoPtr photo;
+        QByteArray lineBytes;
+        qsizetype begin = 0;
+        qsizetype size = 0;
+    };
+    QHash<const KvPhoto *, PhotoText> m_photoTexts;
+    QSet<const ModelItemPreOrder *> m_photoTextLines;
     bool m_storedKnown = false;
     bool m_busy = false;
     std::deque<std::shared_ptr<Turn>> m_waiting;

@@ -42,25 +42,13 @@ QFont projectFont(double size, QFont::Weight weight)
 
 ProjectCard ProjectCard::from(const ProjectComposerModel &project)
 {
+    return from(KvProjectSummaries::Summary::of(project));
+}
+
+ProjectCard ProjectCard::from(const KvProjectSummaries::Summary &summary)
+{
     ProjectCard card;
-    card.name = project.projectName;
-    card.folder = project.kvFolderProject;
-    card.productDescription = project.product.description.value_or(QString());
-    card.date = project.dataProject;
-    card.completed = project.isCompleted != 0;
-    card.needsRescale = project.need_change_ratio.value_or(0) != 0;
-    if (project.kvPhotoList && !project.kvPhotoList->empty()) {
-        card.hasPhotos = true;
-        if (const KvPhotoPtr &first = project.kvPhotoList->front())
-            card.thumbnail = first->FullPath_TMB;
-    }
-    if (project.listPhotoComposerInPage) {
-        const auto &elements = *project.listPhotoComposerInPage;
-        card.elementPhotoCount = qint64(elements.size());
-        // Only the first three are looked at, however large the project.
-        for (size_t i = 0; i < elements.size() && i < 3; ++i)
-            card.firstElementPhotos << (elements[i] ? elements[i]->kvPhoto.FullPath_ORIG : QString());
-    }
+    static_cast<KvProjectSummaries::Summary &>(card) = summary;
     return card;
 }
 

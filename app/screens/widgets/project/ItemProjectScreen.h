@@ -1,5 +1,6 @@
 #pragma once
 
+#include "composer/KvProjectSummaries.h"
 #include "composer/models/ProjectComposerModel.h"
 
 #include <QAbstractListModel>
@@ -16,24 +17,10 @@
 
 // What a saved-project card shows of one project; made once per load, so
 // painting never walks the project's pages or photos.
-struct ProjectCard {
-    QString name;
-    QString folder;
-    QString productDescription;
-    QString date;
-    bool completed = false;
-    // A project imported from an archive whose elements the editor has not
-    // rescaled yet: it can be neither ordered nor exported.
-    bool needsRescale = false;
-    bool hasPhotos = false;
-    // The first tray photo's thumbnail.
-    QString thumbnail;
-    // Full-size files of the first three photo elements, and how many photo
-    // elements there are.
-    QStringList firstElementPhotos;
-    qint64 elementPhotoCount = 0;
-
+struct ProjectCard : KvProjectSummaries::Summary {
     static ProjectCard from(const ProjectComposerModel &project);
+    static ProjectCard from(const KvProjectSummaries::Summary &summary);
+    bool operator==(const ProjectCard &) const = default;
     // The product description on two lines after its second word, when it is
     // longer than 20 characters and has more than two words.
     static QString textWrap(const QString &text);

@@ -206,3 +206,37 @@ TEST(KvCartRules, RegroupHangsAccessoryEntriesUnderTheirLine)
 
     EXPECT_FALSE(KvCartRules::regroup(std::nullopt, cart));
 }
+
+// A copy is the line as it reads back from the store and shares nothing
+// with it; a frame shares the photos and the project but not the lines.
+TEST(KvCartRules, CopiesAndFrames)
+{
+    const KvCartRules::Cart cart = fixtureCart();
+    for (const ModelItemPreOrderPtr &original : cart) {
+        original->kv_photos->push_back(photo(QStringLiteral("sent")));
+        original->kv_photos->back()->isSent = true;
+        original->kv_photos->back()->guidInComposer.reset();
+        const ModelItemPreOrderPtr copy = KvCartRules::copyOf(*original);
+        EXPECT_EQ(kvjson::dumpCompact(copy->toJson()),
+                  kvjson::dumpCompact(ModelItemPreOrder::fromJson(original->toJson()).toJson()));
+        EXPECT_FALSE(copy->kv_photos->back()->isSent);
+        EXPECT_NE(copy->kv_photos, original->kv_photos);
+        EXPECT_NE(copy->kv_photos->front(), original->kv_photos->front());
+        if (original->project_composer_model) {
+            EXPECT_NE(copy->project_composer_model, original->project_composer_model);
+        }
+        if (original->items_child_order) {
+            EXPECT_NE(copy->items_child_order->front(), original->items_child_order->front());
+            EXPECT_NE(copy->items_child_order->front()->project_composer_model,
+                      original->items_child_order->front()->project_composer_model);
+        }
+
+        const ModelItemPreOrderPtr frame = KvCartRules::frameOf(*original);
+        EXPECT_NE(frame, original);
+        EXPECT_EQ(frame->kv_photos, original->kv_photos);
+        EXPECT_EQ(frame->project_composer_model, original->project_composer_model);
+        if (original->items_child_order) {
+            EXPECT_NE(frame->items_child_order->front(), original->items_child_order->front());
+        }
+    }
+}

@@ -315,3 +315,58 @@ TEST_F(CartTest, AChangeStoresAnewOnlyTheLinesItAlters)
     EXPECT_EQ(ids(now), QStringList({"P"}));
     EXPECT_EQ(now[0]->num_cpy_composer, 4);
 }
+
+// A prints order joined into the held cart: the photos the line had go back
+// as their stored texts (a key this version does not know survives), the
+// others are written out, and the line reads back as the line the cart holds,
+// with its keys in the usual order.
+TEST_F(CartTest, AJoinedPrintsLineKeepsItsPhotosStoredTexts)
+{
+    Json raw = Json::array();
+    for (const auto &l : fixtureCart())
+        raw.push_back(l->toJson());
+    raw[1]["kv_photos"][0]["chiave_futura"] = "x";
+    storeRaw(raw);
+    runTask(cart().reload());
+
+    // Read back, the stored line is the held one; its members keep their order.
+    const auto storedAsHeld = [this](size_t at) {
+        const Json stored = storedRaw()[at];
+        const Json held = cart().lines()[at]->toJson();
+        std::vector<std::string> storedKeys;
+        std::vector<std::string> heldKeys;
+        for (auto it = stored.begin(); it != stored.end(); ++it)
+            storedKeys.push_back(it.key());
+        for (auto it = held.begin(); it != held.end(); ++it)
+            heldKeys.push_back(it.key());
+        return storedKeys == heldKeys
+            && kvjson::dumpCompact(ModelItemPreOrder::fromJson(stored).toJson())
+            == kvjson::dumpCompact(ModelItemPreOrder::fromJson(held).toJson());
+    };
+    auto order = line({}, 2011, 1);
+    order->kv_photos->push_back(photo(QStringLiteral("p2"), 7));
+    order->kv_photos->push_back(photo(QStringLiteral("p4"), 1));
+    addChild(order, line(QStringLiteral("C1"), 3011, 0));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(runTask(cart().merge(order)).stored);
+        const Json stored = storedRaw();
+        ASSERT_EQ(stored.size(), 2u);
+        const Json &photos = stored[1]["kv_photos"];
+        ASSERT_EQ(photos.size(), 4u);
+        EXPECT_EQ(photos[0]["chiave_futura"], "x");
+        EXPECT_EQ(photos[1]["n_copy"], 7);
+        EXPECT_EQ(photos[3]["Photo_Guid"], "p4");
+        EXPECT_EQ(stored[1]["guidInPreOrder"], "P");
+        EXPECT_TRUE(storedAsHeld(0));
+        EXPECT_TRUE(storedAsHeld(1));
+        EXPECT_EQ(childIds(*storedCart()[1]), QStringList({"C1"}));
+    }
+    EXPECT_FALSE(order->guidInPreOrder) << "the caller's line stays as it was";
+
+    // A change of the photos themselves writes the whole line anew.
+    ASSERT_TRUE(runTask(cart().removePrintsPhoto(2011, QStringLiteral("p3"))).stored);
+    EXPECT_EQ(storedRaw()[1]["kv_photos"].size(), 3u);
+    EXPECT_FALSE(storedRaw()[1]["kv_photos"][0].contains("chiave_futura"));
+    EXPECT_TRUE(storedAsHeld(1));
+}
