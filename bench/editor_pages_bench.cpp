@@ -217,6 +217,7 @@ void BM_PreviewRun100Pages(benchmark::State &state)
     qint64 bytesWithAlpha = 0;
     qint64 textPixels = 0;
     std::vector<double> longest;
+    std::vector<double> runMs;
     int overFrame = 0;
     double anchorPageMs = 0;
     double anchorTextMs = 0;
@@ -227,6 +228,8 @@ void BM_PreviewRun100Pages(benchmark::State &state)
             break;
         }
         timedApp()->startTiming();
+        QElapsedTimer runTimer;
+        runTimer.start();
         kvLaunch(editor->goToMultipleView(false), "preview run");
         const bool done = overviewShown(w);
         timedApp()->stopTiming();
@@ -235,6 +238,7 @@ void BM_PreviewRun100Pages(benchmark::State &state)
             break;
         }
         state.PauseTiming();
+        runMs.push_back(double(runTimer.nsecsElapsed()) / 1e6);
         longest.push_back(timedApp()->longestMs());
         overFrame = std::max(overFrame, timedApp()->overFrame());
         const QString folder =
@@ -292,9 +296,12 @@ void BM_PreviewRun100Pages(benchmark::State &state)
     state.counters["VmHWM_growth_MB"] = benchPeakMb() - startMb;
     state.counters["png_MB"] = double(bytes) / 1e6;
     state.counters["png_MB_as_before"] = double(bytesWithAlpha) / 1e6;
+    state.counters["png_bytes_to_before"] = bytesWithAlpha > 0 ? double(bytes) / double(bytesWithAlpha) : 0;
     state.counters["text_Mpixels"] = double(textPixels) / 1e6;
-    std::sort(longest.begin(), longest.end());
-    state.counters["ui_longest_step_ms_median"] = longest.empty() ? 0 : longest[longest.size() / 2];
+    // The run from its start to the overview, every iteration: the work
+    // beyond the pauses, which are scaled to zero.
+    benchReportSpread(state, "run_ms", runMs);
+    benchReportSpread(state, "ui_longest_step_ms", longest);
     state.counters["ui_steps_over_16ms_max"] = overFrame;
     state.counters["anchor_page_encode_on_ui_ms_max"] = anchorPageMs;
     state.counters["anchor_text_at_8x_on_ui_ms_max"] = anchorTextMs;
