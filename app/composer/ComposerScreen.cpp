@@ -1,5 +1,6 @@
 #include "composer/ComposerScreen.h"
 #include "composer/ComposerScreenWidgets.h"
+#include "theme/AppColors.h"
 
 #include "composer/CallBackComposer.h"
 #include "composer/ComposerGeometryCheck.h"
@@ -41,7 +42,7 @@
 
 namespace {
 
-const QColor kGreyText = QColor::fromRgba(0xFF797979);
+const QColor kGreyText = AppColors::color(AppColors::textMuted);
 
 void actual(const char *operation)
 {
@@ -68,7 +69,7 @@ ComposerScreen::ComposerScreen(Args args, QWidget *parent) : QWidget(parent), m_
         m_args.photoList = std::make_shared<KvPhotoList>();
     fill(this, Qt::white);
     for (LineItem &line : m_guideLines)
-        line = LineItem(0, 0, 0, 0, 0, 1, QColor::fromRgba(0xFF797979));
+        line = LineItem(0, 0, 0, 0, 0, 1, AppColors::color(AppColors::guide));
     // The cart and the customer have views of their own (the app header
     // among them): their changes leave the editor alone.
     const KvChanges::Areas shown =
@@ -283,7 +284,7 @@ void ComposerScreen::buildChrome()
 
         m_leftPanel = new QWidget(m_work);
         m_leftPanel->setFixedSize(int(a.leftPanelWidth), int(a.workHeight));
-        fill(m_leftPanel, QColor(0xF5, 0xF5, 0xF5));
+        fill(m_leftPanel, AppColors::color(AppColors::sideFill));
         row->addWidget(m_leftPanel, 0, Qt::AlignTop);
 
         auto *central = new QWidget(m_work);
@@ -293,7 +294,7 @@ void ComposerScreen::buildChrome()
         col->setSpacing(0);
         m_headerBar = new QWidget(central);
         m_headerBar->setFixedSize(int(a.centralWidth), int(a.headerBarHeight));
-        fill(m_headerBar, QColor(0xFA, 0xFA, 0xFA));
+        fill(m_headerBar, AppColors::color(AppColors::barLight));
         col->addWidget(m_headerBar);
         auto *pageRow = new QHBoxLayout();
         pageRow->setSpacing(0);

@@ -10,6 +10,7 @@
 #include "composer/canvas/ElementPainter.h"
 #include "plugin/kv_box_transform_view/DefaultCornerHandle.h"
 #include "plugin/kv_box_transform_view/TransformableBox.h"
+#include "theme/AppColors.h"
 #include "utils/KvChanges.h"
 #include "utils/KvDataLog.h"
 
@@ -67,9 +68,10 @@ void ComposerScreen::getTrasformableBox()
             return nullptr;
         QGraphicsItem *&item = self->m_handleLooks[int(HandlePosition::Value(handle))];
         if (!item) {
-            QColor fill(0x44, 0x8A, 0xFF);
+            QColor fill = AppColors::color(AppColors::handleBlue);
             fill.setAlphaF(0.6);
-            item = new DefaultCornerHandle(handle, HandleDecoration{fill, QColor(0x44, 0x8A, 0xFF), 1.0, 20.0}, 8.0);
+            item = new DefaultCornerHandle(
+                handle, HandleDecoration{fill, AppColors::color(AppColors::handleBlue), 1.0, 20.0}, 8.0);
         }
         return item;
     };
