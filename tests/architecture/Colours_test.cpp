@@ -38,8 +38,9 @@ const ColourForm kColourForms[] = {
      R"(QColor(?:\s+\w+)?\s*[({]\s*)" KV_COLOUR_NUMBER R"(\s*,\s*)" KV_COLOUR_NUMBER R"(\s*,\s*)" KV_COLOUR_NUMBER
      R"(\s*(?:,\s*)" KV_COLOUR_NUMBER R"(\s*)?[)}])",
      false},
-    {"a QColor from one number", R"(QColor(?:::from\w+)?\(\s*0[xX][0-9A-Fa-f]+\s*[,)])", false},
-    {"an ARGB number", R"(\b0[xX][0-9A-Fa-f]{8}[uUlL]*\b)", false},
+    {"a QColor from one number", R"(QColor(?:::from\w+|\s+\w+)?\s*[({]\s*0[xX][0-9A-Fa-f]+\s*[,)}])", false},
+    // A suffixed number is arithmetic (a mask, a limit), not a colour.
+    {"an ARGB number", R"(\b0[xX][0-9A-Fa-f]{8}\b)", false},
     {"a qRgb of numbers",
      R"(\bqRgba?\(\s*)" KV_COLOUR_NUMBER R"(\s*,\s*)" KV_COLOUR_NUMBER R"(\s*,\s*)" KV_COLOUR_NUMBER
      R"(\s*(?:,\s*)" KV_COLOUR_NUMBER R"(\s*)?\))",
@@ -214,9 +215,9 @@ TEST(Colours, EveryFormOfAColourLiteralIsFound)
         {"const QColor ink(0x42, 0x42, 0x42);", {QStringLiteral("QColor ink(0x42, 0x42, 0x42)")}},
         {"QColor c{1, 2, 3};", {QStringLiteral("QColor c{1, 2, 3}")}},
         {"const QColor kGrey = QColor::fromRgba(0xFF666666);", {QStringLiteral("QColor::fromRgba(0xFF666666)")}},
-        {"QColor c(0x3D3D3D);", {QStringLiteral("QColor(0x3D3D3D)")}},
+        {"QColor c(0x3D3D3D);", {QStringLiteral("QColor c(0x3D3D3D)")}},
+        {"p.setBrush(QColor(0xFF3D3D3D));", {QStringLiteral("QColor(0xFF3D3D3D)")}},
         {"constexpr QRgb kBorder = 0xFFBDBDBD;", {QStringLiteral("0xFFBDBDBD")}},
-        {"return c.rgba() | 0xFF000000u;", {QStringLiteral("0xFF000000u")}},
         {"row[x] = qRgba(0, 0, 0, 40);", {QStringLiteral("qRgba(0, 0, 0, 40)")}},
         {R"(l->setStyleSheet(QStringLiteral("color: #3D3D3D;"));)", {QStringLiteral("#3D3D3D")}},
         {R"(QStringLiteral("#card { border: 1px solid #dddddd; }"))", {QStringLiteral("#dddddd")}},
@@ -224,13 +225,14 @@ TEST(Colours, EveryFormOfAColourLiteralIsFound)
         {R"(QStringLiteral("a { color: #f2f2f2; border: 1px solid #bdbdbd; }"))",
          {QStringLiteral("#f2f2f2"), QStringLiteral("#bdbdbd")}},
         // Not colours: computed values, named colours, object names, short
-        // numbers, numbers in strings, comments.
+        // or suffixed numbers, numbers in strings, comments.
         {"p.setPen(AppColors::color(AppColors::text));", {}},
         {"p.setBrush(QColor(Qt::white));", {}},
         {"row[x] = qRgba(0, 0, 0, sum / n);", {}},
         {"QColor c(r, g, b);", {}},
         {R"(box->setObjectName(QStringLiteral("#fieldFrame"));)", {}},
         {"const int mask = 0x1F;", {}},
+        {"return c.rgba() | 0xFF000000u;", {}},
         {"QSize(10, 20)", {}},
         {R"(QStringLiteral("0xFFFF6600 is read too"))", {}},
         {"int x = 1; // was 0xFFFF6600 before", {}},

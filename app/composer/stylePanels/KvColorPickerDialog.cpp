@@ -77,8 +77,7 @@ private:
 
 QRgb opaque(const QColor &color)
 {
-    const QRgb rgba = color.rgba();
-    return qRgb(qRed(rgba), qGreen(rgba), qBlue(rgba));
+    return color.rgba() | 0xFF000000u;
 }
 
 bool sameColour(const QColor &a, QRgb b)
