@@ -27,7 +27,7 @@ namespace {
 
 const QColor kOrange = AppColors::color(AppColors::accent);
 
-QLabel *text(const QString &value, int size, bool bold, const QColor &color = QColor(0x21, 0x21, 0x21))
+QLabel *text(const QString &value, int size, bool bold, const QColor &color = AppColors::color(AppColors::textStrong))
 {
     auto *l = new QLabel(value);
     QFont f = l->font();
@@ -75,11 +75,12 @@ private:
     void setHover(bool on)
     {
         const QString accent = AppColors::css(kOrange);
-        const QString border = on || m_accentLead ? accent : QStringLiteral("#d6d6d6");
+        const QString border = on || m_accentLead ? accent : AppColors::css(AppColors::border);
         setStyleSheet(QStringLiteral("ChoiceTile, QFrame { background: %1; border: 2px solid %2; border-radius: 8px; }")
                           .arg(on ? accent : QStringLiteral("white"), border));
-        const QString base = on ? QStringLiteral("white") : QStringLiteral("#212121");
-        const QString lead = on ? QStringLiteral("white") : (m_accentLead ? accent : QStringLiteral("#212121"));
+        const QString base = on ? QStringLiteral("white") : AppColors::css(AppColors::textStrong);
+        const QString lead =
+            on ? QStringLiteral("white") : (m_accentLead ? accent : AppColors::css(AppColors::textStrong));
         for (auto [label, color] : {std::pair{m_title, base}, std::pair{m_lead, lead}, std::pair{m_body, base}})
             label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(color));
     }
@@ -108,7 +109,8 @@ ChooseComposerType::ChooseComposerType(Args args, QWidget *parent) : QWidget(par
     auto *panel = new QFrame(this);
     m_panel = panel;
     panel->setObjectName(QStringLiteral("choicePanel"));
-    panel->setStyleSheet(QStringLiteral("#choicePanel { background: #f2f2f2; border: 1px solid #bdbdbd; }"));
+    panel->setStyleSheet(QStringLiteral("#choicePanel { background: %1; border: 1px solid %2; }")
+                             .arg(AppColors::css(AppColors::paneFill), AppColors::css(AppColors::hairline)));
     root->addWidget(panel, 0, Qt::AlignHCenter | Qt::AlignTop);
     root->addStretch();
 
@@ -176,7 +178,8 @@ ChooseComposerType::ChooseComposerType(Args args, QWidget *parent) : QWidget(par
     tiles->addStretch();
     col->addLayout(tiles);
     m_minimum = text(QString(), 20, false);
-    m_minimum->setStyleSheet(QStringLiteral("background: #eeeeee; color: #212121;"));
+    m_minimum->setStyleSheet(QStringLiteral("background: %1; color: %2;")
+                                 .arg(AppColors::css(AppColors::shade), AppColors::css(AppColors::textStrong)));
     col->addSpacing(8);
     col->addWidget(m_minimum);
     col->addStretch();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/AppColors.h"
+
 #include <QColor>
 #include <QDialog>
 #include <QFont>
@@ -10,7 +12,8 @@
 // Small view pieces the editor's screens share.
 namespace composerstyle {
 
-inline QLabel *label(const QString &text, int size, int weight, const QColor &color = QColor(0x21, 0x21, 0x21))
+inline QLabel *label(const QString &text, int size, int weight,
+                     const QColor &color = AppColors::color(AppColors::textStrong))
 {
     auto *l = new QLabel(text);
     QFont f = l->font();
@@ -37,7 +40,7 @@ inline QWidget *divider(int height = 24)
 {
     auto *line = new QWidget();
     line->setFixedSize(1, height);
-    fill(line, QColor(0xD6, 0xD6, 0xD6));
+    fill(line, AppColors::color(AppColors::border));
     return line;
 }
 

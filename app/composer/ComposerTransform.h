@@ -3,6 +3,7 @@
 #include "composer/models/KvElementComposer.h"
 #include "composer/models/KvPhotoComposer.h"
 #include "composer/models/modelsDesign/LineItem.h"
+#include "theme/AppColors.h"
 
 #include <QRectF>
 
@@ -19,8 +20,8 @@ inline constexpr double kMinWidth = 50.0;
 // Edges closer than this (inclusive) line up.
 inline constexpr double kGuideTolerance = 1.0;
 
-inline const QColor kGuideGrey = QColor::fromRgba(0xFF797979);
-inline const QColor kGuideGreen = QColor::fromRgba(0xFF25D630);
+inline const QColor kGuideGrey = AppColors::color(AppColors::guide);
+inline const QColor kGuideGreen = AppColors::color(AppColors::guideGreen);
 
 // The page grown by the slack on every side.
 QRectF clampingRect(double pageWidth, double pageHeight);

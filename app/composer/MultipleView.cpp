@@ -5,6 +5,7 @@
 #include "composer/DragDropComposer.h"
 #include "config/ConstantsKv.h"
 #include "screens/widgets/common/AppLoader.h"
+#include "theme/AppColors.h"
 #include "utils/KvAsync.h"
 #include "utils/KvChanges.h"
 #include "utils/KvDataLog.h"
@@ -46,7 +47,7 @@ public:
         p->save();
         p->setRenderHint(QPainter::SmoothPixmapTransform);
         const QRect cell = option.rect.adjusted(1, 1, -1, -1);
-        p->fillRect(cell, QColor(0xF5, 0xF5, 0xF5));
+        p->fillRect(cell, AppColors::color(AppColors::sideFill));
         const QRect picture = cell.adjusted(0, 0, 0, -22);
         const QImage pm = index.data(Qt::DecorationRole).value<QImage>();
         if (!pm.isNull()) {
@@ -56,7 +57,7 @@ public:
         const QRect bar(cell.left(), cell.bottom() - 21, cell.width() - 30, 20);
         p->fillRect(bar, Qt::white);
         const QRect pencil = editRect(option.rect);
-        p->setPen(QPen(QColor(0x42, 0x42, 0x42), 1.6));
+        p->setPen(QPen(AppColors::color(AppColors::iconInk), 1.6));
         p->drawLine(pencil.left() + 4, pencil.bottom() - 4, pencil.right() - 4, pencil.top() + 4);
         p->drawLine(pencil.left() + 3, pencil.bottom() - 3, pencil.left() + 6, pencil.bottom() - 3);
         QFont f = p->font();
@@ -193,7 +194,7 @@ MultipleView::MultipleView(Args args, QWidget *parent) : QWidget(parent), m_args
     auto *bar = new QWidget(this);
     bar->setAutoFillBackground(true);
     QPalette bp = bar->palette();
-    bp.setColor(QPalette::Window, QColor(0xEE, 0xEE, 0xEE));
+    bp.setColor(QPalette::Window, AppColors::color(AppColors::shade));
     bar->setPalette(bp);
     auto *row = new QHBoxLayout(bar);
     auto *back = new QToolButton(bar);

@@ -48,9 +48,9 @@ QFrame *bordered(QWidget *content, int radius)
 {
     auto *frame = new QFrame;
     frame->setObjectName(QStringLiteral("fieldFrame"));
-    frame->setStyleSheet(
-        QStringLiteral("#fieldFrame { background: white; border: 1px solid #dddddd; border-radius: %1px; }")
-            .arg(radius));
+    frame->setStyleSheet(QStringLiteral("#fieldFrame { background: white; border: 1px solid %1; border-radius: %2px; }")
+                             .arg(AppColors::css(AppColors::frame))
+                             .arg(radius));
     auto *l = new QVBoxLayout(frame);
     l->setContentsMargins(2, 2, 2, 2);
     l->addWidget(content);
@@ -99,7 +99,8 @@ QWidget *AccountProfileScreen::buildProfileForm()
     auto *outer = new QVBoxLayout(page);
     m_profileBox = new QFrame(page);
     m_profileBox->setObjectName(QStringLiteral("profileForm"));
-    m_profileBox->setStyleSheet(QStringLiteral("#profileForm { background: white; border: 1px solid #dddddd; }"));
+    m_profileBox->setStyleSheet(QStringLiteral("#profileForm { background: white; border: 1px solid %1; }")
+                                    .arg(AppColors::css(AppColors::frame)));
     m_profileBox->setFixedSize(w, 580);
     auto *c = new QVBoxLayout(m_profileBox);
     c->setSpacing(6);
@@ -218,7 +219,7 @@ void AccountProfileScreen::rebuildNationChoice()
     AppInputDropDownOptions o;
     o.placeholder = QStringLiteral("Italia");
     o.menuWidth = formWidth(this) - 30;
-    o.borderColor = QColor(0xdd, 0xdd, 0xdd);
+    o.borderColor = AppColors::color(AppColors::frame);
     if (!m_state.listNation.empty() && m_state.selectedNation)
         o.selectedValue = m_state.selectedNation->toJson();
     QPointer<AccountProfileScreen> self(this);
@@ -409,7 +410,8 @@ QWidget *AccountProfileScreen::buildEmailForm()
     auto *outer = new QVBoxLayout(page);
     m_emailBox = new QFrame(page);
     m_emailBox->setObjectName(QStringLiteral("emailForm"));
-    m_emailBox->setStyleSheet(QStringLiteral("#emailForm { background: white; border: 1px solid #dddddd; }"));
+    m_emailBox->setStyleSheet(QStringLiteral("#emailForm { background: white; border: 1px solid %1; }")
+                                  .arg(AppColors::css(AppColors::frame)));
     m_emailBox->setFixedSize(formWidth(this), 300);
     auto *c = new QVBoxLayout(m_emailBox);
     c->addWidget(formTitle(QStringLiteral("Modifica email")));

@@ -185,7 +185,8 @@ QWidget *AccountProfileScreen::buildView()
     auto *box = new QFrame(page);
     box->setObjectName(QStringLiteral("accountView"));
     box->setFixedSize(580, 560);
-    box->setStyleSheet(QStringLiteral("#accountView { background: white; border: 1px solid #dddddd; }"));
+    box->setStyleSheet(QStringLiteral("#accountView { background: white; border: 1px solid %1; }")
+                           .arg(AppColors::css(AppColors::frame)));
     auto *c = new QVBoxLayout(box);
     c->setSpacing(6);
     c->addStretch();

@@ -27,7 +27,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr QRgb kBorder = 0xFFBDBDBD;
+constexpr QRgb kBorder = AppColors::hairline;
 
 QLabel *title(const QString &text, double size, QWidget *parent)
 {

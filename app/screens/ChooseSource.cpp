@@ -69,14 +69,16 @@ void ChooseSource::build()
 
     m_panel = new QFrame(this);
     m_panel->setObjectName(QStringLiteral("chooseSourcePanel"));
-    m_panel->setStyleSheet(QStringLiteral("#chooseSourcePanel { background: #F2F2F2; border-radius: 12px; }"));
+    m_panel->setStyleSheet(QStringLiteral("#chooseSourcePanel { background: %1; border-radius: 12px; }")
+                               .arg(AppColors::css(AppColors::paneFill)));
     auto *panel = new QVBoxLayout(m_panel);
     panel->setContentsMargins(24, 56, 24, 40);
     panel->setSpacing(32);
     auto *question = new QLabel(QStringLiteral("Da dove vuoi selezionare le tue foto?"), m_panel);
     question->setObjectName(QStringLiteral("chooseSourceQuestion"));
     question->setAlignment(Qt::AlignCenter);
-    question->setStyleSheet(QStringLiteral("#chooseSourceQuestion { font-size: 22px; color: #3D3D3D; }"));
+    question->setStyleSheet(
+        QStringLiteral("#chooseSourceQuestion { font-size: 22px; color: %1; }").arg(AppColors::css(AppColors::text)));
     panel->addWidget(question);
 
     auto *tile = new QToolButton(m_panel);
@@ -90,11 +92,11 @@ void ChooseSource::build()
     tile->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     tile->setCursor(Qt::PointingHandCursor);
     tile->setStyleSheet(
-        QStringLiteral(
-            "QToolButton { background: white; border: 1px solid #E0E0E0; border-radius: 12px; padding: 18px 28px;"
-            " font-size: 16px; color: #3D3D3D; }"
-            "QToolButton:hover { border: 2px solid %1; }")
-            .arg(AppColors::css(AppColors::color(AppColors::accent))));
+        QStringLiteral("QToolButton { background: white; border: 1px solid %1; border-radius: 12px; padding: 18px 28px;"
+                       " font-size: 16px; color: %2; }"
+                       "QToolButton:hover { border: 2px solid %3; }")
+            .arg(AppColors::css(AppColors::lineLight), AppColors::css(AppColors::text),
+                 AppColors::css(AppColors::accent)));
     connect(tile, &QToolButton::clicked, this, &ChooseSource::openMyDevice);
     m_myDevice = tile;
     panel->addWidget(tile, 0, Qt::AlignHCenter);

@@ -7,6 +7,7 @@
 #include "screens/widgets/common/AppTypographyWidget.h"
 #include "screens/widgets/crop_fill/ItemCropFill.h"
 #include "screens/widgets/preorder/KvCartService.h"
+#include "theme/AppColors.h"
 #include "theme/KvGlyphs.h"
 #include "utils/AppLocalStorage.h"
 #include "utils/KvAsync.h"
@@ -97,7 +98,8 @@ void CropFillScreen::build()
     m_back->setIconSize(QSize(20, 20));
     m_back->setFixedSize(32, 32);
     m_back->setCursor(Qt::PointingHandCursor);
-    m_back->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid #3D3D3D; border-radius: 16px; }"));
+    m_back->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 16px; }")
+                              .arg(AppColors::css(AppColors::text)));
     connect(m_back, &QToolButton::clicked, this, &CropFillScreen::goBack);
     titleRow->addWidget(m_back, 0, Qt::AlignTop);
 
@@ -166,7 +168,8 @@ void CropFillScreen::build()
     m_ratioPart = new QWidget(m_status);
     auto *ratio = new QHBoxLayout(m_ratioPart);
     ratio->setContentsMargins(0, 0, 0, 0);
-    ratio->addWidget(roundBadge(KvGlyphs::Glyph::PhotoWarning, 0xFF9E9E9E, AppColors::color(orange), m_ratioPart));
+    ratio->addWidget(
+        roundBadge(KvGlyphs::Glyph::PhotoWarning, AppColors::iconMuted, AppColors::color(orange), m_ratioPart));
     m_ratioText = statusLabel(m_ratioPart);
     ratio->addWidget(m_ratioText);
     m_hideBox = new QCheckBox(QStringLiteral("Nascondi le foto a rapporto; "), m_ratioPart);
@@ -180,7 +183,7 @@ void CropFillScreen::build()
     m_qualityPart = new QWidget(m_status);
     auto *quality = new QHBoxLayout(m_qualityPart);
     quality->setContentsMargins(0, 0, 0, 0);
-    quality->addWidget(roundBadge(KvGlyphs::Glyph::PhotoThumbDown, 0xFFE53935, Qt::white, m_qualityPart));
+    quality->addWidget(roundBadge(KvGlyphs::Glyph::PhotoThumbDown, AppColors::errorRed, Qt::white, m_qualityPart));
     m_qualityText = statusLabel(m_qualityPart);
     quality->addWidget(m_qualityText);
     status->addWidget(m_qualityPart);
@@ -256,8 +259,9 @@ void CropFillScreen::refresh()
     }
 
     const bool warn = m_counts.uncroppedOutOfRatio > 0 || m_counts.lowQuality > 0;
-    m_status->setStyleSheet(warn ? QStringLiteral("#cropFillStatus { background: #E6E6E6; }")
-                                 : QStringLiteral("#cropFillStatus { background: white; }"));
+    m_status->setStyleSheet(
+        warn ? QStringLiteral("#cropFillStatus { background: %1; }").arg(AppColors::css(AppColors::band))
+             : QStringLiteral("#cropFillStatus { background: white; }"));
     const qint64 n = m_counts.uncroppedOutOfRatio;
     m_ratioPart->setVisible(n > 0);
     m_ratioText->setText(n == 1 ? QStringLiteral("C'è una foto non a rapporto; ")

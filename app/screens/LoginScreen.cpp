@@ -96,11 +96,12 @@ LoginScreen::LoginScreen(Args args, QWidget *parent) : QWidget(parent), m_args(s
     auto *card = new QFrame(this);
     card->setObjectName(QStringLiteral("loginCard"));
     card->setFixedSize(600, 500);
-    card->setStyleSheet(QStringLiteral("#loginCard { background: white; border: 1px solid #dddddd; }"));
+    card->setStyleSheet(QStringLiteral("#loginCard { background: white; border: 1px solid %1; }")
+                            .arg(AppColors::css(AppColors::frame)));
     auto *shadow = new QGraphicsDropShadowEffect(card);
     shadow->setBlurRadius(16);
     shadow->setOffset(0, 2);
-    shadow->setColor(QColor(0, 0, 0, 40));
+    shadow->setColor(AppColors::color(AppColors::cardShadow));
     card->setGraphicsEffect(shadow);
     auto *cardLayout = new QVBoxLayout(card);
     m_area = new QStackedWidget(card);
@@ -155,7 +156,7 @@ QWidget *LoginScreen::buildWelcome()
     QPointer<LoginScreen> self(this);
     AppButtonOptions eo = buttonOptions(300, 52);
     eo.bgColor = AppColors::color(AppColors::accent);
-    eo.borderColor = QColor(0x99, 0x99, 0x99);
+    eo.borderColor = AppColors::color(AppColors::fieldFrame);
     eo.borderWidth = 1;
     m_emailButton = new AppButton(
         [self] {

@@ -3,6 +3,7 @@
 #include "config/ConstantsKv.h"
 #include "screens/widgets/common/AppButton.h"
 #include "services/EndpointCall.h"
+#include "theme/AppColors.h"
 #include "theme/KvGlyphs.h"
 #include "utils/KvAsync.h"
 #include "utils/KvError.h"
@@ -31,7 +32,7 @@ LoginScreenPolling::LoginScreenPolling(Args args, QWidget *parent) : QWidget(par
     auto *panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("pollingPanel"));
     panel->setFixedSize(600, 400);
-    panel->setStyleSheet(QStringLiteral("#pollingPanel { background: #eeeeee; }"));
+    panel->setStyleSheet(QStringLiteral("#pollingPanel { background: %1; }").arg(AppColors::css(AppColors::shade)));
     auto *inner = new QVBoxLayout(panel);
     inner->addStretch();
     auto *text = new QLabel(waitText, panel);
@@ -45,7 +46,7 @@ LoginScreenPolling::LoginScreenPolling(Args args, QWidget *parent) : QWidget(par
     o.width = 100;
     o.height = 35;
     o.fontSize = 12;
-    o.bgColor = QColor(0x99, 0x99, 0x99);
+    o.bgColor = AppColors::color(AppColors::fieldFrame);
     o.textColor = Qt::white;
     o.borderRadius = 6;
     o.iconData = KvGlyphs::icon(KvGlyphs::Glyph::ArrowBack, 16, Qt::white);

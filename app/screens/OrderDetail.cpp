@@ -24,8 +24,8 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr QRgb kOrderDetailBorder = 0xFFD6D6D6;
-constexpr QRgb kShade = 0xFFEEEEEE;
+constexpr QRgb kOrderDetailBorder = AppColors::border;
+constexpr QRgb kShade = AppColors::shade;
 
 QLabel *detailTextLabel(const QString &text, double size, QFont::Weight weight, QWidget *parent)
 {

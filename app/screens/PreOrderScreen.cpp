@@ -10,6 +10,7 @@
 #include "screens/widgets/preorder/KvCartRules.h"
 #include "screens/widgets/preorder/KvCartService.h"
 #include "screens/widgets/preorder/PreOrderStyle.h"
+#include "theme/AppColors.h"
 #include "theme/KvAssets.h"
 #include "theme/KvGlyphs.h"
 #include "utils/KvAsync.h"
@@ -143,7 +144,7 @@ void PreOrderScreen::build()
     auto *picture = new QLabel(m_emptyPanel);
     QPixmap art = KvAssets::pixmap(QStringLiteral("assets/images/img-carrello-vuoto.png"));
     if (art.isNull())
-        art = KvGlyphs::pixmap(KvGlyphs::Glyph::OrderCart, 140, QColor(0xC8, 0xC8, 0xC8));
+        art = KvGlyphs::pixmap(KvGlyphs::Glyph::OrderCart, 140, AppColors::color(AppColors::edge));
     picture->setPixmap(art);
     picture->setAlignment(Qt::AlignCenter);
     auto *emptyLabel = label(m_emptyPanel, 22, QFont::DemiBold, AppColors::text);

@@ -36,7 +36,7 @@ const QString ProductSheet::chooseFormatText = QStringLiteral("Per proseguire, d
 
 namespace {
 
-const QColor kProductSheetGrey(0xF0, 0xF0, 0xF0);
+const QColor kProductSheetGrey = AppColors::color(AppColors::panelFill);
 
 // A round orange badge with a white sign, in place of the panel icons.
 QLabel *badge(const QString &glyph, QWidget *parent)
@@ -177,7 +177,8 @@ QWidget *ProductSheet::getGrayRow(const QString &title, const QString &html, con
 {
     auto *panel = new QFrame(m_content);
     panel->setObjectName(QStringLiteral("sheetPanel"));
-    panel->setStyleSheet(QStringLiteral("#sheetPanel { background: #F0F0F0; border-radius: 10px; }"));
+    panel->setStyleSheet(QStringLiteral("#sheetPanel { background: %1; border-radius: 10px; }")
+                             .arg(AppColors::css(AppColors::panelFill)));
     panel->setFixedHeight(125);
     auto *col = new QVBoxLayout(panel);
     col->setContentsMargins(14, 8, 14, 8);
@@ -190,9 +191,10 @@ QWidget *ProductSheet::getGrayRow(const QString &title, const QString &html, con
     col->addLayout(head);
     // Tables of the backend's HTML get the panel's ground and thin borders.
     const QString styled =
-        QStringLiteral("<style>table { background-color: #F0F0F0; font-size: small; border-collapse: collapse; }"
+        QStringLiteral("<style>table { background-color: %1; font-size: small; border-collapse: collapse; }"
                        " tr { text-align: center; font-size: small; }"
                        " td, th { border: 0.1px solid black; padding: 2px; }</style>")
+            .arg(AppColors::color(AppColors::panelFill).name())
         + html;
     auto *body = new KvRichTextView(styled, panel);
     body->setFrameShape(QFrame::NoFrame);

@@ -71,8 +71,8 @@ QWidget *RelatedProductsScreen::card(const RelatedProductModel &related, QWidget
 {
     auto *frame = new QFrame(parent);
     frame->setObjectName(QStringLiteral("relatedCard"));
-    frame->setStyleSheet(
-        QStringLiteral("#relatedCard { background: #F2F2F2; border: 1px solid #D0D0D0; border-radius: 10px; }"));
+    frame->setStyleSheet(QStringLiteral("#relatedCard { background: %1; border: 1px solid %2; border-radius: 10px; }")
+                             .arg(AppColors::css(AppColors::paneFill), AppColors::css(AppColors::divider)));
     frame->setFixedHeight(200);
     auto *col = new QVBoxLayout(frame);
     col->setContentsMargins(8, 8, 8, 5);

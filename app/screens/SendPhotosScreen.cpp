@@ -31,7 +31,7 @@ const QString SendPhotosScreen::loginTitle = QStringLiteral("Devi effettuare il 
 
 namespace {
 
-constexpr QRgb kSendPhotosScreenGrey = 0xFF8A8A8A;
+constexpr QRgb kSendPhotosScreenGrey = AppColors::captionGrey;
 constexpr int kColumns = 10;
 constexpr int kSpacing = 5;
 constexpr int kTileHeight = ItemPhotoSend::side + 12;
@@ -153,12 +153,12 @@ void ItemPhotoSend::paint(QPainter *painter, const QStyleOptionViewItem &option,
             const QPointF at(image.center().x() - pixmap.width() / 2.0, image.center().y() - pixmap.height() / 2.0);
             painter->drawPixmap(at, pixmap);
         } else {
-            painter->fillRect(image, QColor(0xEE, 0xEE, 0xEE));
+            painter->fillRect(image, AppColors::color(AppColors::shade));
         }
     }
     const double progress = std::clamp(index.data(KvSendGridModel::ProgressRole).toDouble(), 0.0, 1.0);
     const QRectF bar(r.left() + 10, r.top() + 92, side - 20, 5);
-    painter->fillRect(bar, QColor(0xDD, 0xDD, 0xDD));
+    painter->fillRect(bar, AppColors::color(AppColors::frame));
     painter->fillRect(QRectF(bar.topLeft(), QSizeF(bar.width() * progress, bar.height())),
                       AppColors::color(AppColors::accent));
     painter->restore();
@@ -294,9 +294,9 @@ void SendPhotosScreen::build()
     m_bar = new QProgressBar(m_progressBox);
     m_bar->setTextVisible(false);
     m_bar->setFixedHeight(12);
-    m_bar->setStyleSheet(QStringLiteral("QProgressBar { background: #E0E0E0; border: none; border-radius: 6px; }"
-                                        "QProgressBar::chunk { background: %1; border-radius: 6px; }")
-                             .arg(AppColors::css(AppColors::color(AppColors::accent))));
+    m_bar->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 6px; }"
+                                        "QProgressBar::chunk { background: %2; border-radius: 6px; }")
+                             .arg(AppColors::css(AppColors::lineLight), AppColors::css(AppColors::accent)));
     box->addWidget(m_bar, 0, Qt::AlignHCenter);
     column->addWidget(m_progressBox);
 }

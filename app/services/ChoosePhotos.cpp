@@ -130,9 +130,9 @@ void ChoosePhotos::build()
     m_bar = new QProgressBar(m_progressBox);
     m_bar->setTextVisible(false);
     m_bar->setFixedHeight(10);
-    m_bar->setStyleSheet(QStringLiteral("QProgressBar { background: #EDEDED; border: none; border-radius: 5px; }"
-                                        "QProgressBar::chunk { background: %1; border-radius: 5px; }")
-                             .arg(AppColors::css(AppColors::color(AppColors::accent))));
+    m_bar->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 5px; }"
+                                        "QProgressBar::chunk { background: %2; border-radius: 5px; }")
+                             .arg(AppColors::css(AppColors::trackFill), AppColors::css(AppColors::accent)));
     progress->addWidget(m_bar);
     layout->addWidget(m_progressBox, 0, Qt::AlignHCenter);
     layout->addStretch(1);

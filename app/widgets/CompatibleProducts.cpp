@@ -150,13 +150,16 @@ QCoro::Task<> CompatibleProducts::getCompatibleProducts()
         f.setPointSizeF(mode == Mode::Prints ? 12 : 10);
         card->setFont(f);
         card->setStyleSheet(mode == Mode::Prints
-                                ? QStringLiteral("QPushButton { background: white; border: 1px solid #DDDDDD;"
-                                                 " border-radius: 5px; color: #3D3D3D; }"
-                                                 "QPushButton:hover { border-color: %1; }")
-                                      .arg(AppColors::css(AppColors::color(AppColors::accent)))
-                                : QStringLiteral("QPushButton { background: #EEEEEE; border: none;"
-                                                 " border-bottom: 3px solid #CFCFCF; border-radius: 10px;"
-                                                 " color: #3D3D3D; }"));
+                                ? QStringLiteral("QPushButton { background: white; border: 1px solid %1;"
+                                                 " border-radius: 5px; color: %2; }"
+                                                 "QPushButton:hover { border-color: %3; }")
+                                      .arg(AppColors::css(AppColors::frame), AppColors::css(AppColors::text),
+                                           AppColors::css(AppColors::accent))
+                                : QStringLiteral("QPushButton { background: %1; border: none;"
+                                                 " border-bottom: 3px solid %2; border-radius: 10px;"
+                                                 " color: %3; }")
+                                      .arg(AppColors::css(AppColors::shade), AppColors::css(AppColors::keyShadow),
+                                           AppColors::css(AppColors::text)));
         connect(card, &QPushButton::clicked, this, [this, record] {
             if (m_args.mode == Mode::Prints)
                 kvLaunch(getButtonProduct(record), "CompatibleProducts::getButtonProduct");
@@ -266,8 +269,9 @@ QDialog *CompatibleProducts::openDialog(QWidget *context, Args args)
     cancel->setObjectName(QStringLiteral("compatibleProductsCancel"));
     cancel->setFixedWidth(200);
     cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #555555; border: 1px solid #555555;"
-                                         " border-radius: 18px; padding: 8px; font-weight: bold; }"));
+    cancel->setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %1;"
+                                         " border-radius: 18px; padding: 8px; font-weight: bold; }")
+                              .arg(AppColors::css(AppColors::textSoft)));
     QPointer<QDialog> guard(dialog);
     QObject::connect(cancel, &QPushButton::clicked, dialog, [guard] {
         if (guard)

@@ -1,4 +1,5 @@
 #include "widgets/KvModalDialog.h"
+#include "theme/AppColors.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -85,5 +86,5 @@ void KvModalDialog::paintEvent(QPaintEvent *)
     if (!parentWidget())
         return;
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 138));
+    p.fillRect(rect(), AppColors::color(AppColors::scrim));
 }

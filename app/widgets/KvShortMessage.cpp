@@ -1,5 +1,6 @@
 #include "widgets/KvShortMessage.h"
 
+#include "theme/AppColors.h"
 #include "theme/KvFonts.h"
 
 #include <QEvent>
@@ -19,8 +20,9 @@ KvShortMessage::KvShortMessage(const QString &text, QWidget *window) : QLabel(wi
     setAlignment(Qt::AlignCenter);
     setAttribute(Qt::WA_StyledBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setStyleSheet(QStringLiteral(
-        "#kvShortMessage { background: #323232; color: white; border-radius: 6px; padding: 10px 24px; }"));
+    setStyleSheet(
+        QStringLiteral("#kvShortMessage { background: %1; color: white; border-radius: 6px; padding: 10px 24px; }")
+            .arg(AppColors::css(AppColors::toastFill)));
     window->installEventFilter(this);
     place();
 }

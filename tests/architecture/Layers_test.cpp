@@ -6,6 +6,8 @@
 // of the layers below it. The few edges the design forces upward are named
 // below with their reason; anything else fails here.
 
+#include "architecture/ArchitectureRules.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -27,20 +29,6 @@ const char *layerName(Layer l)
     static const char *names[] = {"platform/config", "utils/records",   "services",
                                   "composer",        "widgets/screens", "main"};
     return names[l];
-}
-
-// `*` matches any run of characters, slashes included.
-bool globMatch(QStringView pattern, QStringView text)
-{
-    if (pattern.isEmpty())
-        return text.isEmpty();
-    if (pattern.front() == u'*') {
-        for (qsizetype i = 0; i <= text.size(); ++i)
-            if (globMatch(pattern.mid(1), text.mid(i)))
-                return true;
-        return false;
-    }
-    return !text.isEmpty() && pattern.front() == text.front() && globMatch(pattern.mid(1), text.mid(1));
 }
 
 struct LayerRule {
@@ -96,7 +84,7 @@ const LayerRule kLayerRules[] = {
 std::optional<Layer> layerOf(const QString &path)
 {
     for (const LayerRule &r : kLayerRules)
-        if (globMatch(QString::fromLatin1(r.pattern), path))
+        if (archGlobMatch(QString::fromLatin1(r.pattern), path))
             return r.layer;
     return std::nullopt;
 }
@@ -129,7 +117,7 @@ const LayerException kLayerExceptions[] = {
 const LayerException *exceptionFor(const QString &from, const QString &to)
 {
     for (const LayerException &e : kLayerExceptions)
-        if (globMatch(QString::fromLatin1(e.from), from) && globMatch(QString::fromLatin1(e.to), to))
+        if (archGlobMatch(QString::fromLatin1(e.from), from) && archGlobMatch(QString::fromLatin1(e.to), to))
             return &e;
     return nullptr;
 }
@@ -139,24 +127,6 @@ struct Edge {
     QString to;
 };
 
-QString appRoot()
-{
-    return QDir::cleanPath(QStringLiteral(KV_TEST_FIXTURES) + QStringLiteral("/../../app"));
-}
-
-// Every source and header kind a compiler takes, so that no file escapes
-// the rule by its extension.
-const QStringList &sourceFilters()
-{
-    static const QStringList filters = {
-        QStringLiteral("*.h"),   QStringLiteral("*.hh"),  QStringLiteral("*.hpp"), QStringLiteral("*.hxx"),
-        QStringLiteral("*.h++"), QStringLiteral("*.inl"), QStringLiteral("*.ipp"), QStringLiteral("*.tpp"),
-        QStringLiteral("*.cpp"), QStringLiteral("*.cc"),  QStringLiteral("*.cxx"), QStringLiteral("*.c++"),
-        QStringLiteral("*.c"),
-    };
-    return filters;
-}
-
 // Every include of app/ that names a file of app/, quoted or in angle
 // brackets, as paths relative to app/ (a quoted include relative to the
 // including file is resolved too).
@@ -165,7 +135,7 @@ std::vector<Edge> appIncludes(const QString &root)
     static const QRegularExpression include(QStringLiteral(R"re(^\s*#\s*include\s*([<"])([^">]+)[">])re"));
     std::vector<Edge> out;
     const QDir base(root);
-    QDirIterator it(root, sourceFilters(), QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(root, archSourceFilters(), QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         const QString from = base.relativeFilePath(path);
@@ -280,11 +250,11 @@ QStringList screenViolations(const std::vector<Edge> &edges, QSet<const LayerExc
     QStringList out;
     for (const Edge &e : edges) {
         const Screen *screen = screenOf(e.to);
-        if (!screen || globMatch(QString::fromLatin1(screen->own), e.from))
+        if (!screen || archGlobMatch(QString::fromLatin1(screen->own), e.from))
             continue;
         const LayerException *allowed = nullptr;
         for (const LayerException &x : kScreenIncludes)
-            if (globMatch(QString::fromLatin1(x.from), e.from) && globMatch(QString::fromLatin1(x.to), e.to))
+            if (archGlobMatch(QString::fromLatin1(x.from), e.from) && archGlobMatch(QString::fromLatin1(x.to), e.to))
                 allowed = &x;
         if (allowed) {
             if (used)
@@ -400,8 +370,8 @@ TEST(Layers, EveryIncludeFormAndHeaderKindIsRead)
 
 TEST(Layers, ScreensOpenEachOtherOnlyThroughTheOpeners)
 {
-    const std::vector<Edge> edges = appIncludes(appRoot());
-    ASSERT_GT(edges.size(), 100u) << "app/ not found at " << appRoot().toStdString();
+    const std::vector<Edge> edges = appIncludes(archAppRoot());
+    ASSERT_GT(edges.size(), 100u) << "app/ not found at " << archAppRoot().toStdString();
     QSet<const LayerException *> used;
     const QStringList found = screenViolations(edges, &used);
     EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
@@ -409,7 +379,7 @@ TEST(Layers, ScreensOpenEachOtherOnlyThroughTheOpeners)
         EXPECT_TRUE(used.contains(&e)) << "unused exception " << e.from << " -> " << e.to;
     // Every screen named here still exists.
     for (const Screen &screen : kScreens)
-        EXPECT_TRUE(QFileInfo::exists(QDir(appRoot()).filePath(QString::fromLatin1(screen.header)))) << screen.header;
+        EXPECT_TRUE(QFileInfo::exists(QDir(archAppRoot()).filePath(QString::fromLatin1(screen.header)))) << screen.header;
     // The openers build screens and nothing else, so a view they include is
     // a screen this table must name, or the rule would not guard it.
     const QStringList navigation = {QStringLiteral("screens/KvOpen.h"), QStringLiteral("widgets/KvNavigate.h"),
@@ -424,8 +394,8 @@ TEST(Layers, ScreensOpenEachOtherOnlyThroughTheOpeners)
 
 TEST(Layers, TheLibraryKeepsTheRule)
 {
-    const std::vector<Edge> edges = appIncludes(appRoot());
-    ASSERT_GT(edges.size(), 100u) << "app/ not found at " << appRoot().toStdString();
+    const std::vector<Edge> edges = appIncludes(archAppRoot());
+    ASSERT_GT(edges.size(), 100u) << "app/ not found at " << archAppRoot().toStdString();
     QSet<const LayerException *> used;
     const QStringList found = violations(edges, &used);
     EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
@@ -437,15 +407,15 @@ TEST(Layers, TheLibraryKeepsTheRule)
 // A rule that names no file any more is a dead path: it goes too.
 TEST(Layers, EveryRuleNamesAFileOfTheLibrary)
 {
-    const QDir base(appRoot());
+    const QDir base(archAppRoot());
     QStringList paths;
-    QDirIterator it(appRoot(), sourceFilters(), QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(archAppRoot(), archSourceFilters(), QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
         paths << base.relativeFilePath(it.next());
-    ASSERT_GT(paths.size(), 100) << "app/ not found at " << appRoot().toStdString();
+    ASSERT_GT(paths.size(), 100) << "app/ not found at " << archAppRoot().toStdString();
     for (const LayerRule &r : kLayerRules) {
         const QString pattern = QString::fromLatin1(r.pattern);
-        EXPECT_TRUE(std::any_of(paths.cbegin(), paths.cend(), [&](const QString &p) { return globMatch(pattern, p); }))
+        EXPECT_TRUE(std::any_of(paths.cbegin(), paths.cend(), [&](const QString &p) { return archGlobMatch(pattern, p); }))
             << "no file for the rule " << r.pattern;
     }
 }

@@ -312,9 +312,9 @@ void ComposerCanvas::updatePageChrome()
                              bands.setFillRule(Qt::OddEvenFill);
                              p.fillPath(bands, white);
                              p.setBrush(Qt::NoBrush);
-                             p.setPen(QPen(QColor(0xFF, 0, 0), 1));
+                             p.setPen(QPen(AppColors::color(AppColors::alertRed), 1));
                              p.drawRect(inner.adjusted(0.5, 0.5, -0.5, -0.5));
-                             p.setPen(QPen(QColor(0x54, 0xD1, 0x99), 1));
+                             p.setPen(QPen(AppColors::color(AppColors::safeLine), 1));
                              p.drawRect(inner.adjusted(4.5, 4.5, -4.5, -4.5));
                          });
     }
@@ -327,7 +327,7 @@ void ComposerCanvas::updatePageChrome()
         item->setPos((w - sw) / 2, 0);
         item->setContent(QSizeF(sw, h), {}, sigOf({sw, h}), [sw, h](QPainter &p, QSet<QString> &) {
             p.setRenderHint(QPainter::Antialiasing, false);
-            p.setPen(QPen(QColor(0x66, 0x66, 0x66), 1));
+            p.setPen(QPen(AppColors::color(AppColors::outline), 1));
             p.drawLine(QPointF(0.5, 0), QPointF(0.5, h));
             p.drawLine(QPointF(sw - 0.5, 0), QPointF(sw - 0.5, h));
         });
@@ -342,7 +342,7 @@ void ComposerCanvas::updatePageChrome()
         const double width = bg == 2 ? w : w / 2;
         item->setPos(left, 0);
         item->setContent(QSizeF(width, h), {}, sigOf({width, h}), [width, h](QPainter &p, QSet<QString> &) {
-            QColor c(0xF0, 0xEF, 0xEF);
+            QColor c = AppColors::color(AppColors::barFill);
             c.setAlphaF(0.8);
             p.fillRect(QRectF(0, 0, width, h), c);
         });
@@ -377,12 +377,13 @@ void paintEmptyBoxHint(QPainter &p, const QRectF &rect)
         return;
     }
     const double icon = std::clamp(side * 0.35, 16.0, 64.0);
-    p.drawPixmap(QRectF(rect.center() - QPointF(icon / 2, icon * 0.75), QSizeF(icon, icon)).toRect(),
-                 KvGlyphs::editorPixmap(QStringLiteral("photos"), int(icon), QColor(0xB0, 0xB0, 0xB0), 2));
+    p.drawPixmap(
+        QRectF(rect.center() - QPointF(icon / 2, icon * 0.75), QSizeF(icon, icon)).toRect(),
+        KvGlyphs::editorPixmap(QStringLiteral("photos"), int(icon), AppColors::color(AppColors::iconFaint), 2));
     QFont font = p.font();
     font.setPixelSize(int(std::clamp(side * 0.07, 10.0, 16.0)));
     p.setFont(font);
-    p.setPen(QColor(0x9E, 0x9E, 0x9E));
+    p.setPen(AppColors::color(AppColors::iconMuted));
     p.drawText(QRectF(0, rect.center().y() + icon * 0.35, size.width(), icon), Qt::AlignHCenter | Qt::AlignTop,
                QStringLiteral("Trascina qui la foto"));
 }
@@ -445,7 +446,7 @@ void paintBoxDeleteIcon(QPainter &p, const QSizeF &size)
 {
     const QRectF icon = ComposerCanvas::boxDeleteIconRect(size);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xFF, 0, 0));
+    p.setBrush(AppColors::color(AppColors::alertRed));
     p.drawEllipse(icon);
     p.setPen(QPen(Qt::white, 1.6));
     p.drawLine(icon.center() + QPointF(-3, -3), icon.center() + QPointF(3, 3));
@@ -456,7 +457,7 @@ void paintPhotoBox(QPainter &p, const PhotoBoxLook &look, QSet<QString> &waits)
 {
     const QRectF rect(QPointF(0, 0), look.size);
     if (!look.shaped && !look.png)
-        p.fillRect(rect, QColor(0xF0, 0xF0, 0xF0));
+        p.fillRect(rect, AppColors::color(AppColors::panelFill));
     if (look.photo)
         paintBoxPhoto(p, look, waits);
     else
@@ -488,11 +489,12 @@ void paintTextBox(QPainter &p, KvTextComposer &text, const QSizeF &size)
         p.fillRect(p.boundingRect(rect, text.text, option), style.background);
     p.drawText(rect, text.text, option);
     p.restore();
-    p.setPen(QPen(QColor(0xF0, 0xEF, 0xEF), 1));
+    p.setPen(QPen(AppColors::color(AppColors::barFill), 1));
     p.setBrush(Qt::NoBrush);
     p.drawRect(rect.adjusted(0.5, 0.5, -0.5, -0.5));
     const QRectF bin = ComposerCanvas::boxDeleteIconRect(size);
-    p.drawPixmap(bin.toRect(), KvGlyphs::editorPixmap(QStringLiteral("trash"), 15, QColor(0x61, 0x61, 0x61), 2));
+    p.drawPixmap(bin.toRect(),
+                 KvGlyphs::editorPixmap(QStringLiteral("trash"), 15, AppColors::color(AppColors::inkDim), 2));
 }
 
 // Draws a picture over the whole item, or waits for it.

@@ -4,6 +4,7 @@
 #include "composer/DragDropComposer.h"
 #include "composer/canvas/ComposerImageStore.h"
 #include "composer/widgets/ImageMask.h"
+#include "theme/AppColors.h"
 #include "theme/KvGlyphs.h"
 
 #include <QCache>
@@ -202,7 +203,7 @@ QImage tintedShadow(const QSize &box, const QColor &color)
 
 void drawLoading(QPainter &p, const QRectF &r)
 {
-    p.fillRect(r, QColor(0xF0, 0xF0, 0xF0));
+    p.fillRect(r, AppColors::color(AppColors::panelFill));
 }
 
 } // namespace
@@ -273,7 +274,7 @@ void paintQualityBadge(QPainter &p)
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor::fromRgba(0xFFFF0000));
+    p.setBrush(AppColors::color(AppColors::alertRed));
     p.drawEllipse(disc);
     p.drawPixmap(disc.adjusted(3, 3, -3, -3).toRect(),
                  KvGlyphs::editorPixmap(QStringLiteral("thumb-down"), 10, Qt::white, 2));
@@ -360,11 +361,11 @@ void paintPhotoBody(QPainter &p, KvPhotoComposer &photo, const QSizeF &size, con
     if (multi) {
         p.save();
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor(0x21, 0x96, 0xF3), 4));
+        p.setPen(QPen(AppColors::color(AppColors::selectionBlue), 4));
         p.setBrush(Qt::NoBrush);
         p.drawRect(box.adjusted(2, 2, -2, -2));
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0x21, 0x96, 0xF3));
+        p.setBrush(AppColors::color(AppColors::selectionBlue));
         const double w = size.width(), h = size.height();
         const QPointF dots[] = {{-9, -9},     {w / 2 - 8, -11},    {w - 10, -9},     {w - 8, h / 2 - 8},
                                 {-9, h - 10}, {w / 2 - 10, h - 6}, {w - 10, h - 10}, {-9, h / 2 - 8}};
@@ -395,10 +396,10 @@ void paintPhotoBody(QPainter &p, KvPhotoComposer &photo, const QSizeF &size, con
         p.save();
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0xE0, 0xE0, 0xE0, 128));
+        p.setBrush(AppColors::color(AppColors::binVeil));
         p.drawEllipse(r);
         p.drawPixmap(QRectF(r.center() - QPointF(7, 7), QSizeF(14, 14)).toRect(),
-                     KvGlyphs::editorPixmap(QStringLiteral("trash"), 14, QColor(0x75, 0x75, 0x75), dpr));
+                     KvGlyphs::editorPixmap(QStringLiteral("trash"), 14, AppColors::color(AppColors::greyButton), dpr));
         p.restore();
     }
 }

@@ -57,7 +57,8 @@ QWidget *greyBox(QWidget *parent, QHBoxLayout **inner)
 {
     auto *box = new QFrame(parent);
     box->setObjectName(QStringLiteral("fashionBox"));
-    box->setStyleSheet(QStringLiteral("#fashionBox { background: #EEEEEE; border-radius: 8px; }"));
+    box->setStyleSheet(
+        QStringLiteral("#fashionBox { background: %1; border-radius: 8px; }").arg(AppColors::css(AppColors::shade)));
     box->setFixedSize(300, 50);
     *inner = new QHBoxLayout(box);
     (*inner)->setContentsMargins(10, 0, 10, 0);
@@ -100,7 +101,7 @@ void GarmentPreview::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(QColor(0xD9, 0xD9, 0xD9), 1));
+    p.setPen(QPen(AppColors::color(AppColors::tileBorder), 1));
     p.setBrush(m_ground);
     p.drawRoundedRect(r, 10, 10);
     if (!m_print.isNull())
@@ -141,7 +142,7 @@ OptionsFashionScreen::OptionsFashionScreen(Args args, QWidget *parent) : QWidget
 
     auto *line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: #D0D0D0;"));
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::css(AppColors::divider)));
     column->addWidget(line);
 
     // Front and back.
@@ -256,7 +257,7 @@ void OptionsFashionScreen::rebuildChips()
             QStringLiteral("QPushButton { background: %1; border: %2px solid %3; border-radius: 15px; color: black; }")
                 .arg(AppColors::css(fill))
                 .arg(chosen ? 2 : 1)
-                .arg(chosen ? AppColors::css(kOptionsFashionScreenOrange) : QStringLiteral("#9E9E9E")));
+                .arg(chosen ? AppColors::css(kOptionsFashionScreenOrange) : AppColors::css(AppColors::iconMuted)));
         connect(b, &QPushButton::clicked, this, [this, colour, index] { colour ? tapColour(index) : tapSize(index); });
         return b;
     };

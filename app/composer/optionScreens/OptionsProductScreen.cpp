@@ -92,7 +92,7 @@ OptionsProductScreen::OptionsProductScreen(Args args, Kind kind, QWidget *parent
     bottom->setContentsMargins(30, 0, 40, 24);
     m_cancel = new ShopPillButton(QStringLiteral("Annulla"), 200, 40, 16, false, this);
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
-    m_cancel->setColours(QColor(0xC8, 0xC8, 0xC8), Qt::white, Qt::transparent);
+    m_cancel->setColours(AppColors::color(AppColors::edge), Qt::white, Qt::transparent);
     connect(m_cancel, &QPushButton::clicked, this, &OptionsProductScreen::pressCancel);
     bottom->addWidget(m_cancel);
     bottom->addStretch(1);

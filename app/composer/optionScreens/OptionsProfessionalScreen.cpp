@@ -122,7 +122,8 @@ void OptionsProfessionalScreen::addCard(int index)
 
     auto *view = new QFrame;
     view->setObjectName(QStringLiteral("professionalCard"));
-    view->setStyleSheet(QStringLiteral("#professionalCard { background: #F0F0F0; border-radius: 16px; }"));
+    view->setStyleSheet(QStringLiteral("#professionalCard { background: %1; border-radius: 16px; }")
+                            .arg(AppColors::css(AppColors::panelFill)));
     view->setFixedHeight(250);
     auto *row = new QHBoxLayout(view);
     row->setContentsMargins(16, 16, 16, 16);

@@ -18,7 +18,7 @@ SubThemesProductScreen::SubThemesProductScreen(Args args, QWidget *parent)
     : QWidget(parent), m_args(std::move(args)), m_selection(m_args.theme)
 {
     setObjectName(QStringLiteral("SubThemesProductScreen"));
-    auto *column = ShopHandOver::screenColumn(this, HeaderMode::Full, QColor(0xF2, 0xF2, 0xF2));
+    auto *column = ShopHandOver::screenColumn(this, HeaderMode::Full, AppColors::color(AppColors::paneFill));
 
     auto *head = new QHBoxLayout;
     head->setContentsMargins(20, 0, 20, 0);
@@ -39,7 +39,7 @@ SubThemesProductScreen::SubThemesProductScreen(Args args, QWidget *parent)
     style.radius = 6;
     style.selectedVeil = true;
     style.checkSize = 28;
-    style.ground = QColor(0xE6, 0xE6, 0xE6);
+    style.ground = AppColors::color(AppColors::band);
     m_grid = new KvTileGrid(style, this);
     m_grid->setObjectName(QStringLiteral("subThemesGrid"));
     connect(m_grid, &KvTileGrid::tileClicked, this, &SubThemesProductScreen::tapBackground);
@@ -52,7 +52,7 @@ SubThemesProductScreen::SubThemesProductScreen(Args args, QWidget *parent)
     bottom->setContentsMargins(20, 0, 20, 20);
     m_selectAll = new ShopPillButton(QString(), 240, 44, 18, false, this);
     m_selectAll->setObjectName(QStringLiteral("selectAllButton"));
-    m_selectAll->setColours(Qt::white, Qt::black, QColor(0x9E, 0x9E, 0x9E));
+    m_selectAll->setColours(Qt::white, Qt::black, AppColors::color(AppColors::iconMuted));
     connect(m_selectAll, &QPushButton::clicked, this, &SubThemesProductScreen::pressSelectAll);
     bottom->addWidget(m_selectAll);
     bottom->addStretch(1);

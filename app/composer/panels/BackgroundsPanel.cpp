@@ -4,6 +4,7 @@
 #include "composer/panels/PanelTile.h"
 #include "composer/widgets/IconTextButton.h"
 #include "screens/widgets/common/AppButton.h"
+#include "theme/AppColors.h"
 #include "theme/KvGlyphs.h"
 
 #include <QGridLayout>
@@ -97,7 +98,7 @@ void BackgroundsPanel::rebuild()
             o.inVertical = false;
             o.iconData = KvGlyphs::panelIcon(QStringLiteral("back"));
             o.text = QStringLiteral(" ") + s.openThemeName;
-            o.fontColor = QColor(0x3D, 0x3D, 0x3D);
+            o.fontColor = AppColors::color(AppColors::text);
             o.fontSize = 13;
             o.icoWidth = 18;
             QPointer<BackgroundsPanel> self(this);
@@ -135,7 +136,7 @@ void BackgroundsPanel::rebuild()
             PanelListRow::Options ro;
             ro.text = theme.name.value_or(QString());
             ro.arrow = QStringLiteral("arrow-right");
-            ro.rule = QColor(0xDD, 0xDD, 0xDD);
+            ro.rule = AppColors::color(AppColors::frame);
             ro.leftMargin = 8;
             auto *row = new PanelListRow(
                 ro,

@@ -3,6 +3,7 @@
 #include "composer/panels/PanelImages.h"
 #include "composer/panels/PanelTile.h"
 #include "screens/widgets/common/AppButton.h"
+#include "theme/AppColors.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -64,7 +65,7 @@ void ElementsPanel::rebuild()
         f.setPixelSize(20);
         f.setWeight(QFont::Normal);
         label->setFont(f);
-        label->setStyleSheet(QStringLiteral("color: #3D3D3D;"));
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::css(AppColors::text)));
         label->setAlignment(Qt::AlignCenter);
         top->addWidget(label);
     } else if (!removal.isEmpty()) {
@@ -74,10 +75,10 @@ void ElementsPanel::rebuild()
         o.width = 0.8 * m_args.width;
         o.height = 30;
         o.fontSize = 12;
-        o.borderColor = QColor(0x66, 0x66, 0x66);
+        o.borderColor = AppColors::color(AppColors::outline);
         o.borderWidth = 1;
-        o.bgColor = QColor(0xF0, 0xEF, 0xEF);
-        o.textColor = QColor(0x66, 0x66, 0x66);
+        o.bgColor = AppColors::color(AppColors::barFill);
+        o.textColor = AppColors::color(AppColors::outline);
         const KvElementComposerPtr photo = m_selected;
         auto *b = new AppButton(
             [this, code, photo] {
@@ -103,7 +104,7 @@ void ElementsPanel::rebuild()
         ro.arrow = open ? QStringLiteral("arrow-up") : QStringLiteral("arrow-down");
         ro.leftMargin = 4;
         if (!open)
-            ro.rule = QColor(0x79, 0x79, 0x79);
+            ro.rule = AppColors::color(AppColors::guide);
         auto *header = new PanelListRow(
             ro,
             [this, id] {
@@ -124,8 +125,8 @@ void ElementsPanel::rebuild()
         int i = 0;
         for (const ItemsDetailDesign &item : category.items) {
             PanelTile::Options to;
-            to.background = m_tint ? QColor(0xC8, 0xC8, 0xC8) : QColor(Qt::transparent);
-            to.border = QColor(0x79, 0x79, 0x79);
+            to.background = m_tint ? AppColors::color(AppColors::edge) : QColor(Qt::transparent);
+            to.border = AppColors::color(AppColors::guide);
             auto *tile = new PanelTile(
                 item.image_url.value_or(QString()), item, [this, item] { Q_EMIT itemChosen(item); }, to, grid);
             tile->setObjectName(QStringLiteral("elementTile"));

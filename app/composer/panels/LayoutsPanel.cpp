@@ -63,7 +63,8 @@ void LayoutsPanel::rebuild()
         o.width = 80;
         o.height = 30;
         o.fontSize = 12;
-        o.bgColor = m_controller.family() == family ? AppColors::color(AppColors::accent) : QColor(0xC8, 0xC8, 0xC8);
+        o.bgColor =
+            m_controller.family() == family ? AppColors::color(AppColors::accent) : AppColors::color(AppColors::edge);
         auto *b = new AppButton(
             [this, family] {
                 m_controller.chooseFamily(family);
@@ -101,7 +102,7 @@ void LayoutsPanel::rebuild()
         PanelListRow::Options ro;
         ro.text = caption.toUpper();
         ro.arrow = open ? QStringLiteral("arrow-up") : QStringLiteral("arrow-down");
-        ro.rule = QColor(0x79, 0x79, 0x79);
+        ro.rule = AppColors::color(AppColors::guide);
         auto *header = new PanelListRow(
             ro,
             [this, caption] {

@@ -3,6 +3,7 @@
 #include "composer/panels/PanelCommon.h"
 #include "composer/panels/PanelImages.h"
 #include "screens/widgets/common/AppButton.h"
+#include "theme/AppColors.h"
 #include "theme/KvGlyphs.h"
 
 #include <QFrame>
@@ -19,7 +20,7 @@ QLabel *text(const QString &t, int size, bool bold, QWidget *parent)
     f.setPixelSize(size);
     f.setBold(bold);
     l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: #3D3D3D;"));
+    l->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::css(AppColors::text)));
     return l;
 }
 
@@ -27,7 +28,7 @@ QFrame *rule(QWidget *parent)
 {
     auto *r = new QFrame(parent);
     r->setFixedHeight(1);
-    r->setStyleSheet(QStringLiteral("background: #D0D0D0;"));
+    r->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::css(AppColors::divider)));
     return r;
 }
 
@@ -68,8 +69,8 @@ PagesPanel::PagesPanel(std::shared_ptr<const PagesPanelController> controller, i
         o.fontSize = 14;
         o.iconSize = 14;
         o.iconData = KvGlyphs::panelIcon(c.icon);
-        o.textColor = QColor(0x3D, 0x3D, 0x3D);
-        o.bgColor = QColor(0xF2, 0xF2, 0xF2);
+        o.textColor = AppColors::color(AppColors::text);
+        o.bgColor = AppColors::color(AppColors::paneFill);
         auto signal = c.signal;
         auto *b = new AppButton([this, signal] { panelcommon::later(this, [this, signal] { (this->*signal)(); }); },
                                 c.caption, o, this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "composer/ComposerMime.h"
+#include "theme/AppColors.h"
 
 #include <QPoint>
 #include <QWidget>
@@ -20,7 +21,7 @@ public:
     struct Options {
         QSize size{90, 90};
         QColor background = Qt::white;
-        QColor border = QColor(0xC8, 0xC8, 0xC8);
+        QColor border = AppColors::color(AppColors::edge);
         // The dragged image: the tile at this opacity.
         double dragOpacity = 0.5;
     };

@@ -157,12 +157,12 @@ void PhotoTrayDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         QRect band = option.rect;
         if (!row->firstRow)
             band.setTop(band.top() + phototray::kLabelTopMargin);
-        painter->fillRect(band, QColor(0xE6, 0xE6, 0xE6));
+        painter->fillRect(band, AppColors::color(AppColors::band));
         QFont f = option.font;
         f.setBold(true);
         f.setPixelSize(13);
         painter->setFont(f);
-        painter->setPen(QColor(0x3D, 0x3D, 0x3D));
+        painter->setPen(AppColors::color(AppColors::text));
         painter->drawText(band.adjusted(8, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, row->label);
     } else {
         const QString &dragging = m_model->dragging();
@@ -190,10 +190,11 @@ void PhotoTrayDelegate::paintTile(QPainter &p, const QRect &tile, const KvPhoto 
                             shown.width(), shown.height());
         p.drawImage(target, thumb);
     } else {
-        const QIcon broken = KvGlyphs::editorIcon(QStringLiteral("broken-image"), QColor(0x9E, 0x9E, 0x9E));
+        const QIcon broken =
+            KvGlyphs::editorIcon(QStringLiteral("broken-image"), AppColors::color(AppColors::iconMuted));
         broken.paint(&p, QRect(tile.center() - QPoint(18, 18), QSize(36, 36)));
     }
-    p.setPen(QPen(QColor(0xBD, 0xBD, 0xBD), 1));
+    p.setPen(QPen(AppColors::color(AppColors::hairline), 1));
     p.setBrush(Qt::NoBrush);
     p.drawPath(clip);
     const int uses = m_model->useCount(photo.Photo_Guid);
@@ -201,7 +202,7 @@ void PhotoTrayDelegate::paintTile(QPainter &p, const QRect &tile, const KvPhoto 
         // The last upload error over the photo.
         p.save();
         p.setClipPath(clip);
-        p.fillRect(tile, QColor(0xD3, 0x2F, 0x2F, 204));
+        p.fillRect(tile, AppColors::color(AppColors::photoErrorVeil));
         p.restore();
         QFont f = p.font();
         f.setBold(true);
@@ -212,7 +213,7 @@ void PhotoTrayDelegate::paintTile(QPainter &p, const QRect &tile, const KvPhoto 
     }
     if (badges) {
         auto circle = [&](const QRect &r, const QColor &fill) {
-            p.setPen(QPen(QColor(0xBD, 0xBD, 0xBD), 1));
+            p.setPen(QPen(AppColors::color(AppColors::hairline), 1));
             p.setBrush(fill);
             p.drawEllipse(r);
         };

@@ -3,6 +3,7 @@
 #include "composer/panels/PhotoTray.h"
 #include "screens/widgets/common/AppButton.h"
 #include "screens/widgets/common/AppInputDropDown.h"
+#include "theme/AppColors.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -81,7 +82,7 @@ void PhotosPanel::rebuildDropDowns()
     m_order->setObjectName(QStringLiteral("photoOrder"));
     AppInputDropDownOptions fo = oo;
     fo.selectedValue = filter.toJson();
-    fo.bgColor = QColor(0xE0, 0xE0, 0xE0);
+    fo.bgColor = AppColors::color(AppColors::lineLight);
     m_filter = AppInputDropDown::create<SortOptions>(
         PhotosPanelController::useFilters(),
         [later](const SortOptions &o) { later([id = o.id] { PhotosPanelController::chooseFilter(id); }); },

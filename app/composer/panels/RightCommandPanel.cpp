@@ -4,6 +4,7 @@
 #include "composer/panels/PanelCommon.h"
 #include "composer/panels/PanelImages.h"
 #include "composer/widgets/IconTextButton.h"
+#include "theme/AppColors.h"
 #include "theme/KvGlyphs.h"
 
 #include <QVBoxLayout>
@@ -45,7 +46,7 @@ IconTextButton *RightCommandPanel::button(const QString &icon, const QString &ti
     o.iconData = KvGlyphs::panelIcon(icon);
     o.icoWidth = 20;
     // The icon takes the text colour (white by default, on a white bar).
-    o.fontColor = QColor(0x42, 0x42, 0x42);
+    o.fontColor = AppColors::color(AppColors::iconInk);
     o.fontSize = 14;
     o.toolTip = tip;
     o.minWidth = 36;

@@ -19,6 +19,7 @@
 #include "composer/widgets/ComposerToolbar.h"
 #include "screens/widgets/common/AppButton.h"
 #include "screens/widgets/common/KvLowQualityDialog.h"
+#include "theme/AppColors.h"
 #include "utils/KvDataLog.h"
 #include "utils/StaticClass.h"
 #include "widgets/Header/Header.h"
@@ -33,7 +34,7 @@
 
 namespace {
 
-const QColor kChromeGreyText = QColor::fromRgba(0xFF797979);
+const QColor kChromeGreyText = AppColors::color(AppColors::textMuted);
 
 } // namespace
 
@@ -180,7 +181,7 @@ void ComposerChrome::buildChrome()
 
         m_leftPanel = new QWidget(m_work);
         m_leftPanel->setFixedSize(int(a.leftPanelWidth), int(a.workHeight));
-        composerstyle::fill(m_leftPanel, QColor(0xF5, 0xF5, 0xF5));
+        composerstyle::fill(m_leftPanel, AppColors::color(AppColors::sideFill));
         row->addWidget(m_leftPanel, 0, Qt::AlignTop);
 
         auto *central = new QWidget(m_work);
@@ -190,7 +191,7 @@ void ComposerChrome::buildChrome()
         col->setSpacing(0);
         m_headerBar = new QWidget(central);
         m_headerBar->setFixedSize(int(a.centralWidth), int(a.headerBarHeight));
-        composerstyle::fill(m_headerBar, QColor(0xFA, 0xFA, 0xFA));
+        composerstyle::fill(m_headerBar, AppColors::color(AppColors::barLight));
         col->addWidget(m_headerBar);
         auto *pageRow = new QHBoxLayout();
         pageRow->setSpacing(0);

@@ -500,7 +500,7 @@ void ComposerPageCommands::callBackZommPhotoInPanel(const KvPhoto &photo)
     date->setObjectName(QStringLiteral("photoInfoDate"));
     date->setAutoFillBackground(true);
     QPalette dp = date->palette();
-    dp.setColor(QPalette::Window, QColor(0xEE, 0xEE, 0xEE));
+    dp.setColor(QPalette::Window, AppColors::color(AppColors::shade));
     date->setPalette(dp);
     col->addWidget(date);
 
@@ -549,7 +549,7 @@ void ComposerPageCommands::callBackZommPhotoInPanel(const KvPhoto &photo)
     bo.width = 100;
     bo.height = 32;
     bo.fontSize = 13;
-    bo.bgColor = QColor(0x75, 0x75, 0x75);
+    bo.bgColor = AppColors::color(AppColors::greyButton);
     bo.textColor = Qt::white;
     auto *close = new AppButton([dialog] { dialog->accept(); }, QStringLiteral("Chiudi"), bo, dialog);
     close->setObjectName(QStringLiteral("photoInfoClose"));

@@ -123,7 +123,8 @@ void ComposerSaving::openSaveDialog()
     auto showAutoSave = [autoSave](bool on) {
         autoSave->setText(on ? QStringLiteral("Autosalvataggio progetto, attivo")
                              : QStringLiteral("Attiva Autosalvataggio progetto"));
-        autoSave->setStyleSheet(on ? QStringLiteral("color: #2E7D32;") : QStringLiteral("color: black;"));
+        autoSave->setStyleSheet(on ? QStringLiteral("color: %1;").arg(AppColors::css(AppColors::okGreen))
+                                   : QStringLiteral("color: black;"));
     };
     autoSave->setChecked(m_autoSave);
     showAutoSave(m_autoSave);
@@ -134,7 +135,7 @@ void ComposerSaving::openSaveDialog()
     bo.width = 100;
     bo.height = 34;
     bo.fontSize = 14;
-    bo.bgColor = QColor(0x75, 0x75, 0x75);
+    bo.bgColor = AppColors::color(AppColors::greyButton);
     bo.textColor = Qt::white;
     auto *cancel = new AppButton([dialog] { dialog->reject(); }, QStringLiteral("Annulla"), bo, dialog);
     cancel->setObjectName(QStringLiteral("saveProjectCancel"));

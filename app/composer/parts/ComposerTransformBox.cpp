@@ -8,13 +8,14 @@
 #include "composer/parts/ComposerSaving.h"
 #include "plugin/kv_box_transform_view/DefaultCornerHandle.h"
 #include "plugin/kv_box_transform_view/TransformableBox.h"
+#include "theme/AppColors.h"
 #include "utils/KvChanges.h"
 #include "utils/KvDataLog.h"
 
 ComposerTransformBox::ComposerTransformBox(ComposerScreen &editor) : QObject(&editor), m_editor(editor)
 {
     for (LineItem &line : m_guideLines)
-        line = LineItem(0, 0, 0, 0, 0, 1, QColor::fromRgba(0xFF797979));
+        line = LineItem(0, 0, 0, 0, 0, 1, AppColors::color(AppColors::guide));
 }
 
 void ComposerTransformBox::prepareTransformBox(const KvElementComposerPtr &element)
@@ -80,9 +81,10 @@ void ComposerTransformBox::getTrasformableBox()
             return nullptr;
         QGraphicsItem *&item = self->m_handleLooks[int(HandlePosition::Value(handle))];
         if (!item) {
-            QColor fill(0x44, 0x8A, 0xFF);
+            QColor fill = AppColors::color(AppColors::handleBlue);
             fill.setAlphaF(0.6);
-            item = new DefaultCornerHandle(handle, HandleDecoration{fill, QColor(0x44, 0x8A, 0xFF), 1.0, 20.0}, 8.0);
+            item = new DefaultCornerHandle(
+                handle, HandleDecoration{fill, AppColors::color(AppColors::handleBlue), 1.0, 20.0}, 8.0);
         }
         return item;
     };

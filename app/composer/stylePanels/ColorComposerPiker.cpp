@@ -2,6 +2,7 @@
 
 #include "composer/stylePanels/KvColorPickerDialog.h"
 #include "composer/stylePanels/StylePanelsCommon.h"
+#include "theme/AppColors.h"
 
 #include <QEasingCurve>
 #include <QGridLayout>
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr QRgb kEdgeGrey = 0xFFC8C8C8;
+constexpr QRgb kEdgeGrey = AppColors::edge;
 
 class PlusButton : public QAbstractButton {
 public:

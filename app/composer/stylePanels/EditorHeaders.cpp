@@ -4,6 +4,7 @@
 #include "composer/stylePanels/StylePanelsCommon.h"
 #include "composer/stylePanels/TextPanelController.h"
 #include "composer/widgets/IconTextButton.h"
+#include "theme/AppColors.h"
 #include "theme/KvGlyphs.h"
 
 #include <QHBoxLayout>
@@ -124,7 +125,7 @@ void tapUseAsBackground(const KvElementComposerPtr &selected, const Operations &
 namespace {
 
 IconTextButton *barButton(const QString &text, const QIcon &icon, std::function<void()> onTap, QWidget *parent,
-                          QColor color = QColor(0x42, 0x42, 0x42))
+                          QColor color = AppColors::color(AppColors::iconInk))
 {
     IconTextButtonOptions o;
     o.text = text;
@@ -144,7 +145,7 @@ QWidget *barSeparator(QWidget *parent)
 {
     auto *line = new QWidget(parent);
     line->setFixedSize(1, 24);
-    stylepanels::fillBackground(line, QColor(0xD6, 0xD6, 0xD6));
+    stylepanels::fillBackground(line, AppColors::color(AppColors::border));
     return line;
 }
 
@@ -164,7 +165,7 @@ PhotoHeader::PhotoHeader(int width, int height, Operations ops, QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 0, 12, 0);
     row->setSpacing(6);
-    const QColor ink(0x42, 0x42, 0x42);
+    const QColor ink = AppColors::color(AppColors::iconInk);
     const Operations &o = m_ops;
     auto selected = [] { return DragDropComposer::selectedElementComposer; };
 
@@ -240,7 +241,7 @@ TextHeader::TextHeader(int width, int height, Operations ops, TextPanelControlle
         textController->onInsert = ops.insertText;
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 0, 12, 0);
-    const QColor red(0xE5, 0x39, 0x35);
+    const QColor red = AppColors::color(AppColors::errorRed);
     auto del = ops.deleteSelection;
     auto *b = barButton(
         QStringLiteral("Elimina box di testo"), KvGlyphs::editorIcon(QStringLiteral("trash"), red),
@@ -262,7 +263,7 @@ ClipartsHeader::ClipartsHeader(int width, int height, Operations ops, QWidget *p
     row->setContentsMargins(12, 0, 12, 0);
     auto del = ops.deleteSelection;
     auto *b = barButton(
-        QString(), KvGlyphs::editorIcon(QStringLiteral("trash"), QColor(0x42, 0x42, 0x42)),
+        QString(), KvGlyphs::editorIcon(QStringLiteral("trash"), AppColors::color(AppColors::iconInk)),
         [del] {
             if (del)
                 del();

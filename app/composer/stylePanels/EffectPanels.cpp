@@ -7,6 +7,7 @@
 #include "composer/stylePanels/StylePanelsCommon.h"
 #include "screens/widgets/common/AppButton.h"
 #include "screens/widgets/common/AppTypographyWidget.h"
+#include "theme/AppColors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -94,7 +95,7 @@ EffectPanel::EffectPanel(const Setup &setup, int width, int height,
 {
     setObjectName(setup.objectName);
     setFixedSize(width, height);
-    stylepanels::fillBackground(this, QColor(0xF5, 0xF5, 0xF5));
+    stylepanels::fillBackground(this, AppColors::color(AppColors::sideFill));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);

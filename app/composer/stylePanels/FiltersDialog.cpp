@@ -24,7 +24,7 @@
 namespace {
 
 const QColor kFiltersDialogOrange = AppColors::color(AppColors::accent);
-const QColor kGrey = QColor::fromRgba(0xFF666666);
+const QColor kGrey = AppColors::color(AppColors::outline);
 
 QLabel *title(const QString &text, QWidget *parent)
 {
@@ -113,7 +113,7 @@ protected:
         QFont f = font();
         f.setPixelSize(12);
         p.setFont(f);
-        p.setPen(QColor(0x21, 0x21, 0x21));
+        p.setPen(AppColors::color(AppColors::textStrong));
         p.drawText(QRectF(0, target.bottom() + 2, width(), height() - target.bottom() - 4), Qt::AlignCenter, m_name);
     }
 
@@ -185,7 +185,7 @@ void FiltersDialog::build()
     cancelOptions.width = 100;
     cancelOptions.height = 34;
     cancelOptions.fontSize = 14;
-    cancelOptions.bgColor = QColor(0x9E, 0x9E, 0x9E);
+    cancelOptions.bgColor = AppColors::color(AppColors::neutralButton);
     auto *cancel = new AppButton([this] { reject(); }, QStringLiteral("Annulla"), cancelOptions, this);
     cancel->setObjectName(QStringLiteral("filtersCancel"));
     m_cancel = cancel;
@@ -202,7 +202,7 @@ void FiltersDialog::build()
         col->addWidget(cancel, 0, Qt::AlignRight);
         return;
     }
-    stylepanels::fillBackground(this, QColor::fromRgba(0xFFF0F0F0));
+    stylepanels::fillBackground(this, AppColors::color(AppColors::panelFill));
     col->addWidget(title(QStringLiteral("Filtri"), this));
     auto *area = new QWidget(this);
     stylepanels::fillBackground(area, Qt::white);
@@ -219,11 +219,13 @@ void FiltersDialog::build()
     m_strip->setFixedHeight(int(m_size.height() * 0.25));
     m_strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_strip->setStyleSheet(QStringLiteral(
-        "QScrollArea { border: 1px solid #666666; background: white; }"
-        "QScrollBar:horizontal { height: 15px; background: #EEEEEE; border-radius: 5px; }"
-        "QScrollBar::handle:horizontal { background: rgba(102,102,102,128); border-radius: 5px; min-width: 30px; }"
-        "QScrollBar::add-line, QScrollBar::sub-line { width: 0; }"));
+    m_strip->setStyleSheet(
+        QStringLiteral("QScrollArea { border: 1px solid %1; background: white; }"
+                       "QScrollBar:horizontal { height: 15px; background: %2; border-radius: 5px; }"
+                       "QScrollBar::handle:horizontal { background: %3; border-radius: 5px; min-width: 30px; }"
+                       "QScrollBar::add-line, QScrollBar::sub-line { width: 0; }")
+            .arg(AppColors::css(AppColors::outline), AppColors::css(AppColors::shade),
+                 AppColors::css(AppColors::scrollHandle)));
     auto *tiles = new QWidget(m_strip);
     auto *row = new QHBoxLayout(tiles);
     row->setContentsMargins(0, 2, 5, 2);

@@ -20,22 +20,22 @@ using Ctl = KvElementPropertiesController;
 QToolButton *getButton(const QString &icon, const QString &tip, QWidget *parent)
 {
     auto *b = new QToolButton(parent);
-    b->setIcon(KvGlyphs::styleIcon(icon, QColor(0x42, 0x42, 0x42), 16));
+    b->setIcon(KvGlyphs::styleIcon(icon, AppColors::color(AppColors::iconInk), 16));
     b->setIconSize(QSize(14, 14));
     b->setFixedSize(24, 24);
     b->setToolTip(tip);
     b->setFocusPolicy(Qt::NoFocus);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid #C8C8C8; border-radius: 12px; background: white; }"
-                                    "QToolButton:hover { border-color: %1; }")
-                         .arg(AppColors::css(AppColors::color(AppColors::accent))));
+    b->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 12px; background: white; }"
+                                    "QToolButton:hover { border-color: %2; }")
+                         .arg(AppColors::css(AppColors::edge), AppColors::css(AppColors::accent)));
     return b;
 }
 
 QLabel *iconLabel(const QString &icon, QWidget *parent)
 {
     auto *l = new QLabel(parent);
-    l->setPixmap(KvGlyphs::styleIcon(icon, QColor(0x42, 0x42, 0x42), 18).pixmap(18, 18));
+    l->setPixmap(KvGlyphs::styleIcon(icon, AppColors::color(AppColors::iconInk), 18).pixmap(18, 18));
     return l;
 }
 
@@ -61,7 +61,7 @@ KvElementPropertiesPanel::KvElementPropertiesPanel(KvElementPropertiesController
 {
     setObjectName(QStringLiteral("propertiesPanel"));
     setFixedWidth(width);
-    stylepanels::fillBackground(this, QColor(0xF5, 0xF5, 0xF5));
+    stylepanels::fillBackground(this, AppColors::color(AppColors::sideFill));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);

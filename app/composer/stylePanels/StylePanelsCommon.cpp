@@ -89,7 +89,7 @@ QLabel *caption(const QString &text, int pixelSize, int weight, QWidget *parent)
     f.setWeight(QFont::Weight(weight));
     l->setFont(f);
     QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, QColor(0x21, 0x21, 0x21));
+    pal.setColor(QPalette::WindowText, AppColors::color(AppColors::textStrong));
     l->setPalette(pal);
     return l;
 }
@@ -98,7 +98,7 @@ QWidget *separator(QWidget *parent)
 {
     auto *line = new QWidget(parent);
     line->setFixedHeight(1);
-    fillBackground(line, QColor(0xD6, 0xD6, 0xD6));
+    fillBackground(line, AppColors::color(AppColors::border));
     return line;
 }
 
@@ -111,9 +111,9 @@ QLineEdit *smallInput(int maxChars, QWidget *parent)
     e->setAlignment(Qt::AlignCenter);
     e->setFocusPolicy(Qt::ClickFocus);
     e->setStyleSheet(
-        QStringLiteral("QLineEdit { border: 1px solid #C8C8C8; border-radius: 4px; background: white; padding: 2px; }"
-                       "QLineEdit:focus { border-color: %1; }")
-            .arg(AppColors::css(AppColors::color(AppColors::accent))));
+        QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 4px; background: white; padding: 2px; }"
+                       "QLineEdit:focus { border-color: %2; }")
+            .arg(AppColors::css(AppColors::edge), AppColors::css(AppColors::accent)));
     return e;
 }
 

@@ -1,4 +1,5 @@
 #include "composer/stylePanels/StyleToggle.h"
+#include "theme/AppColors.h"
 
 #include <QPainter>
 
@@ -42,13 +43,13 @@ void StyleToggle::paintEvent(QPaintEvent *)
     p.setPen(QPen(borderColor(), m_on ? 2 : 1));
     p.setBrush(Qt::white);
     p.drawRoundedRect(box, 4, 4);
-    p.setPen(QColor(0x21, 0x21, 0x21));
+    p.setPen(AppColors::color(AppColors::textStrong));
     if (m_alignGlyph < 0) {
         p.setFont(m_font);
         p.drawText(box, Qt::AlignCenter, text());
         return;
     }
-    p.setPen(QPen(QColor(0x42, 0x42, 0x42), 2, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(AppColors::color(AppColors::iconInk), 2, Qt::SolidLine, Qt::RoundCap));
     const double widths[] = {16, 10, 14, 8};
     for (int i = 0; i < 4; ++i) {
         const double w = widths[i];

@@ -11,7 +11,7 @@ class StyleToggle : public QAbstractButton {
     Q_OBJECT
 public:
     static constexpr QRgb kOnBorder = AppColors::accent;
-    static constexpr QRgb kOffBorder = 0xFFC8C8C8;
+    static constexpr QRgb kOffBorder = AppColors::edge;
 
     StyleToggle(const QString &letter, QWidget *parent = nullptr);
 

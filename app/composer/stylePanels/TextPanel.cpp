@@ -7,6 +7,7 @@
 #include "composer/stylePanels/TextPanelController.h"
 #include "screens/widgets/common/AppButton.h"
 #include "screens/widgets/common/AppInputDropDown.h"
+#include "theme/AppColors.h"
 #include "theme/KvFonts.h"
 #include "theme/KvGlyphs.h"
 
@@ -39,7 +40,7 @@ TextPanel::TextPanel(TextPanelController *controller, int width, int height, int
     // The family menu draws each entry in its own face.
     KvFonts::loadBundledFonts();
     setFixedSize(width, height);
-    stylepanels::fillBackground(this, QColor(0xF5, 0xF5, 0xF5));
+    stylepanels::fillBackground(this, AppColors::color(AppColors::sideFill));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -62,7 +63,7 @@ TextPanel::TextPanel(TextPanelController *controller, int width, int height, int
     outer->addWidget(stylepanels::separator(this));
 
     auto *body = new QWidget(this);
-    stylepanels::fillBackground(body, QColor(0xF5, 0xF5, 0xF5));
+    stylepanels::fillBackground(body, AppColors::color(AppColors::sideFill));
     auto *col = new QVBoxLayout(body);
     col->setContentsMargins(5, 8, 5, 8);
     col->setSpacing(6);
@@ -72,7 +73,8 @@ TextPanel::TextPanel(TextPanelController *controller, int width, int height, int
     m_text->setObjectName(QStringLiteral("textInput"));
     m_text->setFixedHeight(50);
     m_text->setStyleSheet(
-        QStringLiteral("QPlainTextEdit { border: 1px solid #C8C8C8; border-radius: 6px; background: white; }"));
+        QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 6px; background: white; }")
+            .arg(AppColors::css(AppColors::edge)));
     connect(m_text, &QPlainTextEdit::textChanged, this, [this] {
         m_controller->textInput = m_text->toPlainText();
         m_controller->updatetxt();
@@ -83,7 +85,7 @@ TextPanel::TextPanel(TextPanelController *controller, int width, int height, int
     AppInputDropDownOptions fo;
     fo.menuWidth = 150;
     fo.size = QStringLiteral("sm");
-    fo.borderColor = QColor(0xC8, 0xC8, 0xC8);
+    fo.borderColor = AppColors::color(AppColors::edge);
     m_family = AppInputDropDown::create<FontFamilyModel>(
         m_controller->listFontFamily,
         [this](const FontFamilyModel &f) {

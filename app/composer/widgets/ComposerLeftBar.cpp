@@ -10,7 +10,7 @@
 namespace {
 
 const QColor kAccent = AppColors::color(AppColors::accent);
-const QColor kLight = QColor(0xF0, 0xF0, 0xF0);
+const QColor kLight = AppColors::color(AppColors::panelFill);
 
 QString iconFor(ComposerPanel panel)
 {
@@ -70,7 +70,7 @@ std::vector<ComposerLeftBar::Entry> ComposerLeftBar::entriesFor(const Offer &o)
 ComposerLeftBar::ComposerLeftBar(int width, int height, QWidget *parent) : QWidget(parent)
 {
     setFixedSize(width, height);
-    composerstyle::fill(this, QColor(0x3A, 0x3A, 0x3A));
+    composerstyle::fill(this, AppColors::color(AppColors::leftBarFill));
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 20, 0, 0);
     m_layout->setSpacing(20);

@@ -15,7 +15,7 @@
 namespace {
 
 const QColor kPagingAccent = AppColors::color(AppColors::accent);
-const QColor kPagingDark = QColor(0x42, 0x42, 0x42);
+const QColor kPagingDark = AppColors::color(AppColors::iconInk);
 
 using composerstyle::label;
 

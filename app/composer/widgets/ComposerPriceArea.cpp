@@ -13,7 +13,7 @@
 namespace {
 
 const QColor kPriceAccent = AppColors::color(AppColors::accent);
-const QColor kPriceGrey = QColor(0x79, 0x79, 0x79);
+const QColor kPriceGrey = AppColors::color(AppColors::textMuted);
 
 using composerstyle::label;
 

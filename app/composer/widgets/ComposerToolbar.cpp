@@ -22,8 +22,8 @@ using composerstyle::divider;
 using composerstyle::label;
 
 const QColor kToolbarAccent = AppColors::color(AppColors::accent);
-const QColor kToolbarDark = QColor(0x42, 0x42, 0x42);
-const QColor kToolbarGrey = QColor::fromRgba(0xFF797979);
+const QColor kToolbarDark = AppColors::color(AppColors::iconInk);
+const QColor kToolbarGrey = AppColors::color(AppColors::textMuted);
 
 const QString kMultiHint = QStringLiteral(
     "\n\rPer selezionare più oggetti tieni premuto \n\ril tasto ctrl e fai click sull´oggetto da selezionare");
@@ -67,7 +67,7 @@ const AlignTool kSizes[] = {
 ComposerToolbar::ComposerToolbar(int height, double leftBarWidth, QWidget *parent) : QWidget(parent)
 {
     setFixedHeight(height);
-    composerstyle::fill(this, QColor(0xFA, 0xFA, 0xFA));
+    composerstyle::fill(this, AppColors::color(AppColors::barLight));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(int(leftBarWidth / 2 - 22), 0, 16, 0);
     row->setSpacing(4);
@@ -197,7 +197,8 @@ QWidget *ComposerToolbar::saveBox(int height)
     // The red dot over the button's top right corner: unsaved changes.
     m_unsavedDot = new QWidget(box);
     m_unsavedDot->setFixedSize(12, 12);
-    m_unsavedDot->setStyleSheet(QStringLiteral("background: rgba(255,0,0,204); border-radius: 6px;"));
+    m_unsavedDot->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 6px;").arg(AppColors::css(AppColors::unsavedDot)));
     m_unsavedDot->move(5 + 70 - 5 - 12 + 6, (height - 28) / 2 + 5 - 8);
     return box;
 }
@@ -217,7 +218,7 @@ void ComposerToolbar::refresh(const State &state)
 ComposerPreviewBar::ComposerPreviewBar(int height, QWidget *parent) : QWidget(parent)
 {
     setFixedHeight(height);
-    composerstyle::fill(this, QColor(0xEE, 0xEE, 0xEE));
+    composerstyle::fill(this, AppColors::color(AppColors::shade));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(20, 0, 50, 0);
     m_progress = label(QString(), 14, 500, kToolbarGrey);

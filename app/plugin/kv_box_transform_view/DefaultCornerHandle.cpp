@@ -1,4 +1,5 @@
 #include "plugin/kv_box_transform_view/DefaultCornerHandle.h"
+#include "theme/AppColors.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -53,11 +54,11 @@ void DefaultCornerHandle::paintRotateButton(QPainter *painter) const
 {
     const double d = kRotateButtonSize;
     painter->setPen(Qt::NoPen);
-    painter->setBrush(QColor::fromRgba(0x99FFFFFF));
+    painter->setBrush(AppColors::color(AppColors::handleFill));
     painter->drawEllipse(QRectF(-d / 2, -d / 2, d, d));
 
     // A clockwise arrow on most of a circle.
-    const QColor green = QColor::fromRgba(0xFF4CAF50);
+    const QColor green = AppColors::color(AppColors::handleGreen);
     const double r = d * 0.3;
     QPainterPath arc;
     arc.arcMoveTo(QRectF(-r, -r, 2 * r, 2 * r), 210);

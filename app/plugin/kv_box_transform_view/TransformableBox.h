@@ -10,6 +10,7 @@
 #include "plugin/kv_box_transform/KvBoxTransformQt.h"
 #include "plugin/kv_box_transform_view/HandleWidgets.h"
 #include "plugin/kv_box_transform_view/TransformableBoxController.h"
+#include "theme/AppColors.h"
 
 // What the owner gives the box at every rebuild.
 struct TransformableBoxSettings {
@@ -59,7 +60,7 @@ public:
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
     static constexpr double kBorderWidth = 4.0;
-    static constexpr QRgb kBorderColor = 0xFF2196F3;
+    static constexpr QRgb kBorderColor = AppColors::selectionBlue;
 
 private:
     void layoutFromController();

@@ -43,7 +43,7 @@ const QString Home::connectionErrorText =
     + QStringLiteral("Chiudi e Riapri questo software") + QStringLiteral("\r\n\r\n") + QStringLiteral("Grazie.");
 
 namespace {
-constexpr QRgb kDivider = 0xFFE0E0E0;
+constexpr QRgb kDivider = AppColors::lineLight;
 
 QWidget *gap(QWidget *parent, int height)
 {
@@ -180,7 +180,7 @@ QWidget *Home::buildErrorView()
                            .arg(AppColors::css(AppColors::color(AppColors::accent))));
     box->setFixedSize(qRound(window.width() * 0.8), qRound(window.height() * 0.8));
     auto *shadow = new QGraphicsDropShadowEffect(box);
-    shadow->setColor(QColor(128, 128, 128, 128));
+    shadow->setColor(AppColors::color(AppColors::softShadow));
     shadow->setBlurRadius(7 + 5);
     shadow->setOffset(0, 3);
     box->setGraphicsEffect(shadow);

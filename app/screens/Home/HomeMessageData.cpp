@@ -21,8 +21,8 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr QRgb kCardBorder = 0xFFC8C8C8;
-constexpr QRgb kHomeMessageDataDivider = 0xFFE0E0E0;
+constexpr QRgb kCardBorder = AppColors::edge;
+constexpr QRgb kHomeMessageDataDivider = AppColors::lineLight;
 constexpr int kListHeight = 200;
 constexpr int kArrowTop = 70;
 

@@ -19,8 +19,8 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr QRgb kPanel = 0xFFF0EFEF;
-constexpr QRgb kLabelGrey = 0xFF666666;
+constexpr QRgb kPanel = AppColors::barFill;
+constexpr QRgb kLabelGrey = AppColors::outline;
 } // namespace
 
 ContactMessageDialog::ContactMessageDialog(QWidget *context, std::vector<SortOptions> reasons, SortOptions selected,

@@ -27,8 +27,8 @@
 #include <QToolButton>
 
 namespace {
-constexpr QRgb kBarColor = 0xFFF0EFEF;
-constexpr QRgb kOutline = 0xFF666666;
+constexpr QRgb kBarColor = AppColors::barFill;
+constexpr QRgb kOutline = AppColors::outline;
 } // namespace
 
 // --- logo -------------------------------------------------------------------
@@ -252,11 +252,12 @@ QWidget *Header::buildAccountMenu()
     m_accountArrow->setStyleSheet(
         QStringLiteral("QToolButton { border: none; } QToolButton::menu-indicator { image: none; }"));
     m_accountMenu = new QMenu(m_accountArrow);
-    m_accountMenu->setStyleSheet(
-        QStringLiteral("QMenu { background: white; border: 1px solid %1; padding: 4px 0; }"
-                       "QMenu::item { color: black; padding: 14px 28px 14px 10px; }"
-                       "QMenu::item:selected { background: #FFF3EB; color: %2; }")
-            .arg(AppColors::css(AppColors::color(kBarColor)), AppColors::css(AppColors::color(AppColors::accent))));
+    m_accountMenu->setStyleSheet(QStringLiteral("QMenu { background: white; border: 1px solid %1; padding: 4px 0; }"
+                                                "QMenu::item { color: black; padding: 14px 28px 14px 10px; }"
+                                                "QMenu::item:selected { background: %3; color: %2; }")
+                                     .arg(AppColors::css(AppColors::color(kBarColor)),
+                                          AppColors::css(AppColors::color(AppColors::accent)),
+                                          AppColors::css(AppColors::accentTint)));
     m_accountMenu->setFont(KvFonts::font(KvFonts::fallbackFamily(), 15, QFont::Normal));
     for (int i = 0; i < accountEntries.size(); ++i) {
         const bool exit = i == accountEntries.size() - 1;

@@ -32,7 +32,7 @@ QString menuStyle()
                           "QMenu::item { color: black; padding: 14px 28px 14px 12px; min-width: 160px; }"
                           "QMenu::item:selected { background: %2; color: %3; }"
                           "QMenu::separator { height: 1px; background: %1; }")
-        .arg(AppColors::css(AppColors::color(AppColors::waitingOutline)), QStringLiteral("#FFF3EB"),
+        .arg(AppColors::css(AppColors::color(AppColors::waitingOutline)), AppColors::css(AppColors::accentTint),
              AppColors::css(AppColors::color(AppColors::accent)));
 }
 

@@ -24,7 +24,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr QRgb kHover = 0xFFFF8533;
+constexpr QRgb kHover = AppColors::accentHover;
 constexpr int kIconSize = 24;
 } // namespace
 

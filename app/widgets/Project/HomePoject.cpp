@@ -21,10 +21,10 @@
 #include <QStackedWidget>
 
 namespace {
-constexpr QRgb kPlaceholderFill = 0xFFF0EFEF;
-constexpr QRgb kPlaceholderBorder = 0xFF666666;
-constexpr QRgb kHomePojectPictureFill = 0xFFF0F0F0;
-constexpr QRgb kHomePojectPictureBorder = 0xFFC8C8C8;
+constexpr QRgb kPlaceholderFill = AppColors::barFill;
+constexpr QRgb kPlaceholderBorder = AppColors::outline;
+constexpr QRgb kHomePojectPictureFill = AppColors::panelFill;
+constexpr QRgb kHomePojectPictureBorder = AppColors::edge;
 } // namespace
 
 // --- card record ------------------------------------------------------------
@@ -193,7 +193,7 @@ void RecentProjectDelegate::paint(QPainter *p, const QStyleOptionViewItem &optio
     bandShape.addRoundedRect(band, 5, 5);
     p->save();
     p->setClipPath(shape);
-    p->fillRect(band, QColor(255, 255, 255, 178));
+    p->fillRect(band, AppColors::color(AppColors::glaze));
     p->restore();
     p->setPen(Qt::black);
     p->setFont(KvFonts::font(KvFonts::fallbackFamily(), 16, QFont::Bold));

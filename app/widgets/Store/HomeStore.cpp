@@ -20,8 +20,8 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr QRgb kHomeStoreBorder = 0xFF666666;
-constexpr QRgb kNoImage = 0xFFFF0000;
+constexpr QRgb kHomeStoreBorder = AppColors::outline;
+constexpr QRgb kNoImage = AppColors::alertRed;
 } // namespace
 
 // --- model ------------------------------------------------------------------
@@ -120,7 +120,7 @@ void StoreTileDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
     const QRectF titleBand(tile.left(), subBand.top() - 34, tile.width(), 34);
     p->save();
     p->setClipPath(shape);
-    p->fillRect(titleBand.united(subBand), QColor(255, 255, 255, 204));
+    p->fillRect(titleBand.united(subBand), AppColors::color(AppColors::glazeBand));
     p->restore();
     p->setPen(Qt::black);
     p->setFont(KvFonts::font(KvFonts::fallbackFamily(), 20, QFont::Normal));

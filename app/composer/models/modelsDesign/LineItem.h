@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/AppColors.h"
+
 #include <QColor>
 
 // A guide line the editor draws along an edge of the selected element while
@@ -12,7 +14,7 @@ public:
     double height = 0.0;
     double opacity = 0.0; // 0 hides the line
     double borderWidth = 1.0;
-    QColor color = QColor::fromRgba(0xFF797979);
+    QColor color = AppColors::color(AppColors::guide);
 
     LineItem() = default;
     LineItem(double left, double top, double width, double height, double opacity, double borderWidth, QColor color);

@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr QRgb kReviewText = 0xFF555555;
-constexpr QRgb kDisabledStar = 0xFFBDBDBD;
+constexpr QRgb kReviewText = AppColors::textSoft;
+constexpr QRgb kDisabledStar = AppColors::hairline;
 
 QString textOf(const Json &object, const char *key)
 {
@@ -98,8 +98,9 @@ AppSliderIndicators::AppSliderIndicators(KvCarouselController *controller, bool 
             b->setIcon(KvGlyphs::icon(glyph, 25, AppColors::color(AppColors::text)));
             b->setIconSize(QSize(25, 25));
             b->setCursor(Qt::PointingHandCursor);
-            b->setStyleSheet(QStringLiteral(
-                "QToolButton { background: rgba(255,255,255,200); border: none; border-radius: 18px; padding: 6px; }"));
+            b->setStyleSheet(
+                QStringLiteral("QToolButton { background: %1; border: none; border-radius: 18px; padding: 6px; }")
+                    .arg(AppColors::css(AppColors::glazeStrong)));
             return b;
         };
         m_back = arrow(KvGlyphs::Glyph::ArrowBack, QStringLiteral("carouselBack"));

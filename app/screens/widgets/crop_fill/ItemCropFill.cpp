@@ -107,7 +107,7 @@ void CropFillSheet::paintEvent(QPaintEvent *)
         return;
     }
     const QRectF sheet(QPointF((width() - m_sheet.width()) / 2, (height() - m_sheet.height()) / 2), m_sheet);
-    p.fillRect(sheet.adjusted(1, 1, 1, 1), QColor(0, 0, 0, 30));
+    p.fillRect(sheet.adjusted(1, 1, 1, 1), AppColors::color(AppColors::dropShadow));
     p.fillRect(sheet, Qt::white);
     if (m_photo.isNull())
         return;
@@ -143,8 +143,9 @@ void ItemCropFill::build()
     auto *card = new QWidget(this);
     card->setObjectName(QStringLiteral("cropFillCard"));
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#cropFillCard { background: #EFEFEF; border: 1px solid #C8C8C8;"
-                                       " border-radius: 6px; }"));
+    card->setStyleSheet(QStringLiteral("#cropFillCard { background: %1; border: 1px solid %2;"
+                                       " border-radius: 6px; }")
+                            .arg(AppColors::css(AppColors::cardFill), AppColors::css(AppColors::edge)));
     card->setGeometry(0, 0, m_args.tileWidth, kTileHeight);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(0, 6, 0, 0);
@@ -170,8 +171,8 @@ void ItemCropFill::build()
     m_copies->setAlignment(Qt::AlignCenter);
     m_copies->setPlaceholderText(QStringLiteral("Copie"));
     m_copies->setInputMethodHints(Qt::ImhDigitsOnly);
-    m_copies->setStyleSheet(
-        QStringLiteral("QLineEdit { background: white; border: 1px solid #C8C8C8; border-radius: 4px; }"));
+    m_copies->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid %1; border-radius: 4px; }")
+                                .arg(AppColors::css(AppColors::edge)));
     m_copies->installEventFilter(this);
     connect(m_copies, &QLineEdit::textEdited, this, &ItemCropFill::copiesTyped);
     m_plus = barButton(KvGlyphs::Glyph::PhotoPlus, QStringLiteral("aggiungi copia"), bar);
@@ -194,15 +195,15 @@ void ItemCropFill::build()
     row->addWidget(m_delete);
     column->addWidget(bar);
 
-    m_ratioBadge = badge(KvGlyphs::Glyph::PhotoWarning, 0xFF9E9E9E, AppColors::color(AppColors::accent),
+    m_ratioBadge = badge(KvGlyphs::Glyph::PhotoWarning, AppColors::iconMuted, AppColors::color(AppColors::accent),
                          AppColors::white, 32, QStringLiteral("Foto non a rapporto"), this);
     m_ratioBadge->move(3, 3);
-    m_qualityBadge = badge(KvGlyphs::Glyph::PhotoThumbDown, 0xFFE53935, Qt::white, AppColors::white, 32,
+    m_qualityBadge = badge(KvGlyphs::Glyph::PhotoThumbDown, AppColors::errorRed, Qt::white, AppColors::white, 32,
                            KvLowQualityDialog::badgeTip, this);
     m_qualityBadge->move(m_args.tileWidth - 49, 3);
     connect(m_qualityBadge, &QToolButton::clicked, this, &ItemCropFill::openQualityDialog);
-    m_errorBadge = badge(KvGlyphs::Glyph::PhotoError, AppColors::white, QColor(0xE5, 0x39, 0x35), 0xFF9E9E9E, 64,
-                         QStringLiteral("Errore durante l'invio "), this);
+    m_errorBadge = badge(KvGlyphs::Glyph::PhotoError, AppColors::white, AppColors::color(AppColors::errorRed),
+                         AppColors::iconMuted, 64, QStringLiteral("Errore durante l'invio "), this);
     m_errorBadge->move(120 - 32 + 32, 80);
     m_errorBadge->move((m_args.tileWidth - 64) / 2, 80);
     connect(m_errorBadge, &QToolButton::clicked, this, &ItemCropFill::openErrorDialog);
@@ -210,7 +211,8 @@ void ItemCropFill::build()
     m_veil = new QWidget(this);
     m_veil->setObjectName(QStringLiteral("cropFillVeil"));
     m_veil->setAttribute(Qt::WA_StyledBackground);
-    m_veil->setStyleSheet(QStringLiteral("#cropFillVeil { background: rgba(0, 0, 0, 153); border-radius: 8px; }"));
+    m_veil->setStyleSheet(
+        QStringLiteral("#cropFillVeil { background: %1; border-radius: 8px; }").arg(AppColors::css(AppColors::veil)));
     m_veil->setGeometry((m_args.tileWidth - 224) / 2, 0, 224, kTileHeight);
 }
 
@@ -386,7 +388,7 @@ void ItemCropFill::openErrorDialog()
 {
     KvModalDialog *dialog = infoDialog(this, QStringLiteral("Errore invio foto"), 20);
     auto *sign = new QLabel(dialog->card());
-    sign->setPixmap(KvGlyphs::pixmap(KvGlyphs::Glyph::PhotoError, 72, QColor(0xE5, 0x39, 0x35), 1.0));
+    sign->setPixmap(KvGlyphs::pixmap(KvGlyphs::Glyph::PhotoError, 72, AppColors::color(AppColors::errorRed), 1.0));
     dialog->cardLayout()->addWidget(sign, 0, Qt::AlignHCenter);
     auto *text = new QLabel(
         QStringLiteral("la foto, per motivi tecnici,  non può essere inviata ti consigliamo di eliminarla e rinviare "

@@ -23,9 +23,9 @@ namespace {
 
 constexpr double kFreeShape = 999;
 constexpr double kHandle = 10;
-constexpr QRgb kBlue = 0xFF1E5AA8;
-constexpr QRgb kKvCropFillGrey = 0xFFD6D6D6;
-constexpr QRgb kLightGrey = 0xFFEDEDED;
+constexpr QRgb kBlue = AppColors::cropBlue;
+constexpr QRgb kKvCropFillGrey = AppColors::border;
+constexpr QRgb kLightGrey = AppColors::trackFill;
 
 } // namespace
 
@@ -86,8 +86,8 @@ void KvCropView::paintEvent(QPaintEvent *)
     outside.addRect(imageRect);
     outside.addRect(crop);
     outside.setFillRule(Qt::OddEvenFill);
-    p.fillPath(outside, QColor(0, 0, 0, 140));
-    p.setPen(QPen(QColor(255, 255, 255, 120), 1));
+    p.fillPath(outside, AppColors::color(AppColors::cropOutside));
+    p.setPen(QPen(AppColors::color(AppColors::cropGrid), 1));
     for (int i = 1; i < 3; ++i) {
         p.drawLine(QPointF(crop.left() + crop.width() * i / 3, crop.top()),
                    QPointF(crop.left() + crop.width() * i / 3, crop.bottom()));
@@ -207,7 +207,8 @@ void KvCropFill::build()
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(10);
-    setStyleSheet(QStringLiteral("#kvCropFill { background: white; border: 1px solid #1E5AA8; }"));
+    setStyleSheet(QStringLiteral("#kvCropFill { background: white; border: 1px solid %1; }")
+                      .arg(AppColors::css(AppColors::cropBlue)));
     setAttribute(Qt::WA_StyledBackground);
     setFixedSize(qRound(window.width() / 1.3), qRound(window.height() / 1.3));
 
@@ -217,7 +218,7 @@ void KvCropFill::build()
 
     auto *divider = new QFrame(this);
     divider->setFixedHeight(2);
-    divider->setStyleSheet(QStringLiteral("background: #1E5AA8;"));
+    divider->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::css(AppColors::cropBlue)));
     layout->addWidget(divider);
 
     m_row = new QHBoxLayout;
@@ -260,8 +261,8 @@ void KvCropFill::refresh()
         m_row->addWidget(b);
     };
     add(getButton(
-        kKvCropFillGrey, 0xFF000000, KvGlyphs::Glyph::PhotoCancel, [this] { _finishednocrop(); }, QStringLiteral("ANNULLA   "),
-        0));
+        kKvCropFillGrey, AppColors::black, KvGlyphs::Glyph::PhotoCancel, [this] { _finishednocrop(); },
+        QStringLiteral("ANNULLA   "), 0));
     m_row->addStretch(1);
     if (m_whiteBands) {
         add(getButton(
@@ -272,13 +273,13 @@ void KvCropFill::refresh()
             const bool free = preset.ratio == kFreeShape;
             const double value = preset.ratio;
             add(getButton(
-                free ? kLightGrey : AppColors::white, free ? 0xFF000000 : AppColors::text, std::nullopt,
+                free ? kLightGrey : AppColors::white, free ? AppColors::black : AppColors::text, std::nullopt,
                 [this, value] { _updateCropRect(value); }, preset.label, value));
         }
     }
     m_row->addStretch(1);
     add(getButton(
-        AppColors::accent, 0xFF000000, KvGlyphs::Glyph::PhotoCrop, [this] { _finished(); },
+        AppColors::accent, AppColors::black, KvGlyphs::Glyph::PhotoCrop, [this] { _finished(); },
         QStringLiteral("Applica taglio   "), 0));
 }
 

@@ -5,6 +5,7 @@
 #include "platform/KvPlatform.h"
 #include "screens/KvOpen.h"
 #include "services/EndpointCall.h"
+#include "theme/AppColors.h"
 #include "utils/AppLocalStorage.h"
 #include "utils/KvAccessToken.h"
 #include "utils/KvAsync.h"
@@ -114,11 +115,11 @@ void LoginExternal::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(QColor(0x99, 0x99, 0x99), 1));
-    p.setBrush(isDown() ? QColor(0xf2, 0xf2, 0xf2) : QColor(Qt::white));
+    p.setPen(QPen(AppColors::color(AppColors::fieldFrame), 1));
+    p.setBrush(isDown() ? AppColors::color(AppColors::paneFill) : QColor(Qt::white));
     p.drawRoundedRect(box, 26, 26);
 
-    // The provider's mark, 30 x 30, drawn in code.
+    // The provider's mark, 30 x 30, drawn in code in the provider's own colours.
     const QRectF mark(24, (height() - 30) / 2.0, 30, 30);
     if (m_provider == Provider::Google) {
         const QColor colours[] = {QColor(0x42, 0x85, 0xF4), QColor(0x34, 0xA8, 0x53), QColor(0xFB, 0xBC, 0x05),
@@ -144,6 +145,6 @@ void LoginExternal::paintEvent(QPaintEvent *)
     QFont f = font();
     f.setPixelSize(20);
     p.setFont(f);
-    p.setPen(QColor(0x66, 0x66, 0x66));
+    p.setPen(AppColors::color(AppColors::outline));
     p.drawText(QRectF(64, 0, width() - 72, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
 }

@@ -59,7 +59,7 @@ QIcon eyeIcon(bool crossed)
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0x55, 0x55, 0x55), 2));
+    p.setPen(QPen(AppColors::color(AppColors::textSoft), 2));
     QPainterPath outline;
     outline.moveTo(2, 12);
     outline.quadTo(12, 2, 22, 12);
@@ -94,7 +94,8 @@ QLabel *heldEmailBox()
     auto *box = new QLabel;
     box->setFixedWidth(500);
     box->setTextFormat(Qt::PlainText);
-    box->setStyleSheet(QStringLiteral("background:#eeeeee; padding:8px; border-radius:8px;"));
+    box->setStyleSheet(
+        QStringLiteral("background:%1; padding:8px; border-radius:8px;").arg(AppColors::css(AppColors::shade)));
     return box;
 }
 

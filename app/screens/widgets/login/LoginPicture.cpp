@@ -27,7 +27,7 @@ QPixmap LoginPicture::draw(int height, qreal devicePixelRatio)
     QPainterPath disc;
     disc.addEllipse(QRectF(4, 4, 80, 80));
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xFF, 0xEF, 0xE4));
+    p.setBrush(AppColors::color(AppColors::accentPale));
     p.drawPath(disc);
     p.save();
     p.setClipPath(disc);

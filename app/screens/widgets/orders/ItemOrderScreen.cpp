@@ -9,7 +9,7 @@
 #include <QPainterPath>
 
 namespace {
-constexpr QRgb kItemOrderScreenBorder = 0xFFD6D6D6;
+constexpr QRgb kItemOrderScreenBorder = AppColors::border;
 constexpr int kLabelColumn = 90;
 constexpr int kValueColumn = 170;
 constexpr int kCardWidth = kLabelColumn + kValueColumn + 30;

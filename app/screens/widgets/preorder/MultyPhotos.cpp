@@ -1,6 +1,7 @@
 #include "screens/widgets/preorder/MultyPhotos.h"
 
 #include "screens/widgets/preorder/KvCartRules.h"
+#include "theme/AppColors.h"
 #include "theme/KvGlyphs.h"
 
 #include <QImageReader>
@@ -85,7 +86,7 @@ void MultyPhotos::paintEvent(QPaintEvent *)
         const QPixmap image = squareThumbnail(m_paths[qsizetype(k)], r.width(), 10);
         // A thin white edge sets each photo apart from the one beneath.
         p.setPen(QPen(Qt::white, 2));
-        p.setBrush(QColor(0xEE, 0xEE, 0xEE));
+        p.setBrush(AppColors::color(AppColors::shade));
         p.drawRoundedRect(QRectF(r).adjusted(-1, -1, 1, 1), 10, 10);
         if (!image.isNull())
             p.drawPixmap(r, image);
@@ -117,7 +118,7 @@ void MultyPhotos::showLinePicture(QLabel *picture, MultyPhotos *pile, const Mode
         QPainter p(&square);
         p.drawPixmap((side - glyph) / 2, (side - glyph) / 2,
                      KvGlyphs::pixmap(first ? KvGlyphs::Glyph::OrderBrokenImage : KvGlyphs::Glyph::OrderNoPhoto, glyph,
-                                      QColor(0x9E, 0x9E, 0x9E)));
+                                      AppColors::color(AppColors::iconMuted)));
         shown = square;
     }
     picture->setPixmap(shown);

@@ -9,10 +9,10 @@
 // Text and colour choices shared by the cart's views.
 namespace PreOrderStyle {
 
-inline constexpr QRgb grey = 0xFF8A8A8A;
-inline constexpr QRgb red = 0xFFD32F2F;
-inline constexpr QRgb border = 0xFFE3E3E3;
-inline constexpr QRgb ground = 0xFFF6F6F6;
+inline constexpr QRgb grey = AppColors::captionGrey;
+inline constexpr QRgb red = AppColors::warningRed;
+inline constexpr QRgb border = AppColors::cartBorder;
+inline constexpr QRgb ground = AppColors::cartGround;
 
 inline QFont font(double px, QFont::Weight weight = QFont::Normal)
 {

@@ -161,7 +161,7 @@ void KvTileDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, cons
         p->drawText(imageArea, Qt::AlignCenter | Qt::TextWordWrap, tile->noImageText);
     }
     if (tile->selected && m_style.selectedVeil)
-        p->fillRect(imageArea, QColor(255, 255, 255, 90));
+        p->fillRect(imageArea, AppColors::color(AppColors::glazeFaint));
     p->restore();
 
     if (hasTexts) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/AppColors.h"
+
 #include <QAbstractListModel>
 #include <QColor>
 #include <QListView>
@@ -39,8 +41,8 @@ struct KvTileStyle {
     QFont::Weight priceWeight = QFont::Bold;
     // Texts left-aligned (product tiles) or centred (option tiles).
     bool centredTexts = false;
-    QColor ground = QColor(0xF2, 0xF2, 0xF2);
-    QColor border = QColor(0xD9, 0xD9, 0xD9);
+    QColor ground = AppColors::color(AppColors::paneFill);
+    QColor border = AppColors::color(AppColors::tileBorder);
     int radius = 20;
     // Selected tiles: an orange frame and a check mark; with a veil, a light
     // veil over the picture too.

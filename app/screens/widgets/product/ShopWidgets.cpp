@@ -30,8 +30,8 @@ QToolButton *backArrow(QWidget *parent, std::function<void()> onTap)
     b->setIconSize(QSize(22, 22));
     b->setFixedSize(36, 36);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(
-        QStringLiteral("#shopBack { border: 1px solid #3D3D3D; border-radius: 18px; background: white; }"));
+    b->setStyleSheet(QStringLiteral("#shopBack { border: 1px solid %1; border-radius: 18px; background: white; }")
+                         .arg(AppColors::css(AppColors::text)));
     QObject::connect(b, &QToolButton::clicked, b, [onTap = std::move(onTap)] {
         if (onTap)
             onTap();
@@ -92,7 +92,7 @@ void ShopPillButton::changeEvent(QEvent *event)
 
 void ShopPillButton::applyStyle()
 {
-    const QColor ground = isEnabled() ? m_ground : QColor(0xD6, 0xD6, 0xD6);
+    const QColor ground = isEnabled() ? m_ground : AppColors::color(AppColors::border);
     setStyleSheet(
         QStringLiteral(
             "QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: %4px; padding: 0 %6px; }"

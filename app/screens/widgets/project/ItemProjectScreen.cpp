@@ -19,11 +19,11 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
-constexpr QRgb kItemProjectScreenLightGrey = 0xFFEEEEEE;
-constexpr QRgb kBorderGrey = 0xFFDDDDDD;
-constexpr QRgb kPictureBorder = 0xFF9E9E9E;
-constexpr QRgb kDarkGrey = 0xFF616161;
-constexpr QRgb kGreen = 0xFF2E7D32;
+constexpr QRgb kItemProjectScreenLightGrey = AppColors::shade;
+constexpr QRgb kBorderGrey = AppColors::frame;
+constexpr QRgb kPictureBorder = AppColors::iconMuted;
+constexpr QRgb kDarkGrey = AppColors::inkDim;
+constexpr QRgb kGreen = AppColors::okGreen;
 constexpr int kItemProjectScreenPadding = 15;
 constexpr int kButtonHeight = 30;
 constexpr int kButtonGap = 10;

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr QRgb kGreyButton = 0xFF9E9E9E;
+constexpr QRgb kGreyButton = AppColors::neutralButton;
 }
 
 ProjectNameDialog::ProjectNameDialog(Args args, QWidget *context) : KvModalDialog(context, 12), m_name(args.initialName)

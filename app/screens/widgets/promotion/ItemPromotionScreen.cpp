@@ -15,8 +15,8 @@
 #include <QPainterPath>
 
 namespace {
-constexpr QRgb kItemPromotionScreenBorder = 0xFFD6D6D6;
-constexpr QRgb kPictureFill = 0xFFF5F5F5;
+constexpr QRgb kItemPromotionScreenBorder = AppColors::border;
+constexpr QRgb kPictureFill = AppColors::sideFill;
 
 QFont font(double size, QFont::Weight weight)
 {
@@ -152,7 +152,7 @@ void ItemPromotionScreen::paint(QPainter *p, const QStyleOptionViewItem &option,
 
     // The strips over the tile's bottom edge: description, then the code.
     const bool hasCode = !promotion->promotionCode.isEmpty();
-    const QColor translucent(255, 255, 255, 200);
+    const QColor translucent = AppColors::color(AppColors::glazeStrong);
     const int stripsTop = tile.bottom() + 1 - (hasCode ? 2 : 1) * kStrip;
     const QRect description(tile.left(), stripsTop, tile.width(), kStrip);
     p->fillRect(description, translucent);
