@@ -214,7 +214,9 @@ void BM_UploadMarks(benchmark::State &state)
     double storeMb = 0;
     double wallMs = 0;
     double firstMs = 0;
+    double scanMs = 0;
     for (auto _ : state) {
+        scanMs = 0;
         state.PauseTiming();
         Docs docs;
         storeCart(lineLength);
@@ -228,7 +230,9 @@ void BM_UploadMarks(benchmark::State &state)
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < photos; ++i) {
             (*line->kv_photos)[size_t(i)]->photo_id = 1000 + i;
+            const auto scanStart = std::chrono::steady_clock::now();
             KvCartService::UploadState marks = handedOver.changes(*line);
+            scanMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - scanStart).count();
             if (!benchRun(KvCartService::instance().setUploadState(QStringLiteral("prints"), std::move(marks))).stored)
                 state.SkipWithError("not stored");
             if (i == 0)
@@ -246,6 +250,8 @@ void BM_UploadMarks(benchmark::State &state)
     // The first result also indexes the line; the others cost what is left.
     state.counters["first_ms"] = firstMs;
     state.counters["ms_per_later_photo"] = (wallMs - firstMs) / double(photos - 1);
+    // Of which the run's look for what changed since the last hand-over.
+    state.counters["ms_per_photo_finding_changes"] = scanMs / double(photos);
 }
 BENCHMARK(BM_UploadMarks)
     ->Args({300, 2000})
