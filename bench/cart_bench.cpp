@@ -2,6 +2,7 @@
 #include "config/KvSettings.h"
 #include "platform/KvPlatform.h"
 #include "screens/widgets/preorder/KvCartService.h"
+#include "screens/widgets/upload/KvUploadRun.h"
 #include "utils/AppLocalStorage.h"
 #include "utils/KvAsync.h"
 #include "utils/KvFiles.h"
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
 
@@ -200,29 +202,43 @@ void BM_AnchorWriteStoreOnce(benchmark::State &state)
 }
 BENCHMARK(BM_AnchorWriteStoreOnce)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The upload's results for `range(0)` prints, one photo after the other,
-// each time the whole line's state as the upload hands it over.
+// The upload's results for `range(0)` prints of a prints line of
+// `range(1)` photos, one photo after the other, each handed over as the
+// upload run does (only the marks that changed since the last hand-over).
+// "ms_per_photo" must stay flat in the length of the line.
 void BM_UploadMarks(benchmark::State &state)
 {
     const int photos = int(state.range(0));
+    const int lineLength = int(state.range(1));
     double written = 0;
     double storeMb = 0;
+    double wallMs = 0;
+    double firstMs = 0;
+    double scanMs = 0;
     for (auto _ : state) {
+        scanMs = 0;
         state.PauseTiming();
         Docs docs;
-        storeCart(2000);
+        storeCart(lineLength);
         benchRun(KvCartService::instance().reload());
         const ModelItemPreOrderPtr line = KvCartRules::copyOf(*KvCartService::instance().lines().back());
+        KvUploadMarks handedOver;
+        handedOver.remember(*line);
         storeMb = docs.storeMb();
         const qint64 before = cartBenchWrittenBytes();
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < photos; ++i) {
             (*line->kv_photos)[size_t(i)]->photo_id = 1000 + i;
-            KvCartService::UploadState marks;
-            for (const KvPhotoPtr &p : *line->kv_photos)
-                marks.photos.insert(KvCartService::uploadKey(*p), {p->photo_id, p->in_Error, p->info_LastError});
-            benchRun(KvCartService::instance().setUploadState(QStringLiteral("prints"), std::move(marks)));
+            const auto scanStart = std::chrono::steady_clock::now();
+            KvCartService::UploadState marks = handedOver.changes(*line);
+            scanMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - scanStart).count();
+            if (!benchRun(KvCartService::instance().setUploadState(QStringLiteral("prints"), std::move(marks))).stored)
+                state.SkipWithError("not stored");
+            if (i == 0)
+                firstMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         }
+        wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
         written = double(cartBenchWrittenBytes() - before);
         state.ResumeTiming();
@@ -230,8 +246,19 @@ void BM_UploadMarks(benchmark::State &state)
     state.counters["written_bytes"] = written;
     state.counters["store_MB"] = storeMb;
     state.counters["photos"] = photos;
+    state.counters["ms_per_photo"] = wallMs / double(photos);
+    // The first result also indexes the line; the others cost what is left.
+    state.counters["first_ms"] = firstMs;
+    state.counters["ms_per_later_photo"] = (wallMs - firstMs) / double(photos - 1);
+    // Of which the run's look for what changed since the last hand-over.
+    state.counters["ms_per_photo_finding_changes"] = scanMs / double(photos);
 }
-BENCHMARK(BM_UploadMarks)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_UploadMarks)
+    ->Args({300, 2000})
+    ->Args({1000, 2000})
+    ->Args({300, 8000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // The join alone, without the store: the matching of photos by identifier.
 void BM_JoinPrintsOnly(benchmark::State &state)

@@ -95,6 +95,8 @@ QCoro::Task<bool> StaticFunctionComposer::SaveProject(SaveProjectArgs args)
         project.orderedCount = it->orderedCount;
     }
     saved.text = QByteArray::fromStdString(kvjson::dumpCompact(project.toJson()));
+    // What the next reader would find in the text is known from the project.
+    saved.project = std::move(project);
     if (it == items.end())
         items.push_back(std::move(saved));
     else

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <unordered_map>
@@ -35,6 +36,22 @@ std::shared_ptr<KvKeyValueStore> projectStore()
     }();
     Q_UNUSED(held);
     return KvKeyValueStore::open(QStringLiteral("kelvora_project_list"));
+}
+
+// The threads that read stored projects. Not the shared pool: Qt's painter
+// splits the UI thread's larger fills and image conversions over that pool
+// and waits for them, and a read of the whole list holds every thread it
+// gets until the last item is read, so the screen showing the cards could
+// not paint before the read ended. One core is left to the UI thread.
+QThreadPool *projectReadPool()
+{
+    static QThreadPool pool;
+    static const bool configured = [] {
+        pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+        return true;
+    }();
+    (void)configured;
+    return &pool;
 }
 
 // What reading one stored item found. Reading is deterministic and a stored
@@ -69,6 +86,21 @@ const Verdict *knownVerdict(const QByteArray &text)
     return &it->second.verdict;
 }
 
+// What reading the text a project was just written as finds; none when its
+// date would make the reader refuse it.
+std::optional<Verdict> verdictOf(const ProjectComposerModel &project)
+{
+    if (!StaticFunctionComposer::parseProjectDate(project.dataProject).isValid())
+        return std::nullopt;
+    Verdict verdict;
+    verdict.readable = true;
+    verdict.folder = project.kvFolderProject;
+    verdict.dataProject = project.dataProject;
+    verdict.orderedCount = project.orderedCount;
+    verdict.summary = KvProjectSummaries::Summary::of(project);
+    return verdict;
+}
+
 // Reads one stored item; fills `project` when given and the item is readable.
 Verdict readItem(const QByteArray &text, std::optional<ProjectComposerModel> *project)
 {
@@ -76,13 +108,10 @@ Verdict readItem(const QByteArray &text, std::optional<ProjectComposerModel> *pr
     try {
         ProjectComposerModel read =
             ProjectComposerModel::fromJson(kvjson::parse(std::string_view(text.constData(), size_t(text.size()))));
-        if (!StaticFunctionComposer::parseProjectDate(read.dataProject).isValid())
+        std::optional<Verdict> found = verdictOf(read);
+        if (!found)
             throw KvException(QStringLiteral("not a day/month/year date: ") + read.dataProject);
-        verdict.readable = true;
-        verdict.folder = read.kvFolderProject;
-        verdict.dataProject = read.dataProject;
-        verdict.orderedCount = read.orderedCount;
-        verdict.summary = KvProjectSummaries::Summary::of(read);
+        verdict = std::move(*found);
         if (project)
             *project = std::move(read);
     } catch (const KvJsonError &e) {
@@ -192,6 +221,76 @@ void writeProjectIndex(const std::vector<std::pair<QByteArray, ProjectIndexEntry
         qWarning().noquote() << "the project cards index cannot be written:" << error;
 }
 
+// Keeps what is known of the texts the list now holds, these written ones
+// included, and brings the cards index up to date with them, so neither the
+// next save nor the next opening of the saved projects reads them again.
+void rememberStoredTexts(const std::vector<QByteArray> &texts, std::vector<std::optional<Verdict>> written)
+{
+    std::unordered_map<const char *, KnownText> stillKnown;
+    bool allKnown = true;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        std::optional<Verdict> verdict = std::move(written[i]);
+        if (!verdict)
+            if (const Verdict *known = knownVerdict(texts[i]))
+                verdict = *known;
+        if (!verdict) {
+            allKnown = false;
+            continue;
+        }
+        stillKnown[texts[i].constData()] = KnownText{texts[i], std::move(*verdict)};
+    }
+    knownTexts() = std::move(stillKnown);
+    // An item never read in this run keeps the index as it is: it is read,
+    // and the index rewritten, when the cards are next asked for.
+    if (!allKnown)
+        return;
+    const std::vector<QByteArray> digests = storedItemDigests(texts);
+    std::vector<std::pair<QByteArray, ProjectIndexEntry>> entries;
+    entries.reserve(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const Verdict &verdict = knownTexts().at(texts[i].constData()).verdict;
+        entries.emplace_back(digests[i], ProjectIndexEntry{verdict.readable, verdict.summary});
+    }
+    writeProjectIndex(entries);
+}
+
+void logUnreadableItem(const QString &error, size_t at, size_t count)
+{
+    qWarning().noquote() << error;
+    KvDataLog::start(KvDataLog::CodeLogError_ProjectItemUnreadable,
+                     QStringLiteral("Eccezione ciclo listProjectJson from Json [_ciclo: ") + QString::number(at + 1)
+                         + QLatin1Char('/') + QString::number(count) + QStringLiteral("]. Ecc ") + error
+                         + QStringLiteral(" - stk: "),
+                     kStaticFunctionComposerStoreSource, QStringLiteral("LoadAllProject"));
+}
+
+// The project LoadAllProject would give first for `folder` (the newest
+// one, the first stored on the same day), read alone: opening a project
+// reads no other. None when no readable item names the folder, or when
+// reading the item does not find what was known of it.
+std::optional<ProjectComposerModel> newestStoredProject(const std::vector<StaticFunctionComposer::StoredItem> &items,
+                                                        const QString &folder, bool &disagreed)
+{
+    disagreed = false;
+    const StaticFunctionComposer::StoredItem *chosen = nullptr;
+    QDate chosenDate;
+    for (const StaticFunctionComposer::StoredItem &item : items) {
+        if (!item.readable || item.folder != folder)
+            continue;
+        const QDate date = StaticFunctionComposer::parseProjectDate(item.dataProject);
+        if (!chosen || date > chosenDate) {
+            chosen = &item;
+            chosenDate = date;
+        }
+    }
+    if (!chosen)
+        return std::nullopt;
+    std::optional<ProjectComposerModel> project;
+    readItem(chosen->text, &project);
+    disagreed = !project || project->kvFolderProject != folder;
+    return disagreed ? std::nullopt : std::move(project);
+}
+
 } // namespace
 
 KvProjectSummaries::Summary KvProjectSummaries::Summary::of(const ProjectComposerModel &project)
@@ -297,7 +396,7 @@ QCoro::Task<std::vector<KvProjectSummaries::Summary>> KvProjectSummaries::load()
         // Only what the index does not know is read, side by side and off
         // the UI thread.
         const auto readOne = [](StoredProjectRead &r) { r.verdict = readItem(r.text, nullptr); };
-        QFuture<void> reading = QtConcurrent::map(unknown, readOne);
+        QFuture<void> reading = QtConcurrent::map(projectReadPool(), unknown, readOne);
         co_await reading;
         for (size_t k = 0; k < unknown.size(); ++k)
             entries[unknownAt[k]].second = ProjectIndexEntry{unknown[k].verdict.readable, unknown[k].verdict.summary};
@@ -339,13 +438,13 @@ QCoro::Task<> StaticFunctionComposer::setProjectStorage(std::vector<Json> projec
     std::vector<StoredProjectRead> read(texts.size());
     for (size_t i = 0; i < texts.size(); ++i)
         read[i].text = texts[i];
-    QtConcurrent::blockingMap(read, [](StoredProjectRead &r) { r.verdict = readItem(r.text, nullptr); });
-    const std::vector<QByteArray> digests = storedItemDigests(texts);
-    std::vector<std::pair<QByteArray, ProjectIndexEntry>> entries;
-    entries.reserve(read.size());
-    for (size_t i = 0; i < read.size(); ++i)
-        entries.emplace_back(digests[i], ProjectIndexEntry{read[i].verdict.readable, read[i].verdict.summary});
-    writeProjectIndex(entries);
+    QtConcurrent::blockingMap(projectReadPool(), read,
+                              [](StoredProjectRead &r) { r.verdict = readItem(r.text, nullptr); });
+    std::vector<std::optional<Verdict>> verdicts;
+    verdicts.reserve(read.size());
+    for (StoredProjectRead &r : read)
+        verdicts.emplace_back(std::move(r.verdict));
+    rememberStoredTexts(texts, std::move(verdicts));
     co_return;
 }
 
@@ -384,47 +483,55 @@ QCoro::Task<std::vector<StaticFunctionComposer::StoredItem>> StaticFunctionCompo
         knownTexts().clear();
         co_return items;
     }
-    const qsizetype n = qsizetype(texts->size());
-    items.reserve(size_t(n));
-    // Reading whole projects is the long part of listing them: the items are
-    // read side by side on the worker pool while the UI thread goes on.
-    // Nothing else touches them meanwhile (each holds its own copy of its
-    // text), and what was found is taken in order here.
-    std::vector<StoredProjectRead> read(withProjects ? size_t(n) : 0);
-    if (withProjects) {
-        for (qsizetype i = 0; i < n; ++i)
-            read[size_t(i)].text = (*texts)[size_t(i)];
-        const auto readOne = [](StoredProjectRead &r) { r.verdict = readItem(r.text, &r.project); };
-        if (offThread) {
-            QFuture<void> reading = QtConcurrent::map(read, readOne);
-            co_await reading;
-        } else {
-            QtConcurrent::blockingMap(read, readOne);
-        }
+    const size_t n = texts->size();
+    items.reserve(n);
+    // What earlier reads found of the same texts is not read again, unless
+    // the projects themselves are asked for.
+    std::vector<std::optional<Verdict>> verdicts(n);
+    std::vector<StoredProjectRead> read;
+    std::vector<size_t> readAt;
+    for (size_t i = 0; i < n; ++i) {
+        if (!withProjects)
+            if (const Verdict *known = knownVerdict((*texts)[i])) {
+                verdicts[i] = *known;
+                continue;
+            }
+        read.push_back(StoredProjectRead{(*texts)[i], {}, std::nullopt});
+        readAt.push_back(i);
     }
+    // Reading whole projects is the long part of listing them: the items are
+    // read side by side on the store's threads. Nothing else touches them
+    // meanwhile (each holds its own copy of its text), and what was found is
+    // taken in order here.
+    const auto readOne = [withProjects](StoredProjectRead &r) {
+        r.verdict = readItem(r.text, withProjects ? &r.project : nullptr);
+    };
+    if (offThread && !read.empty()) {
+        QFuture<void> reading = QtConcurrent::map(projectReadPool(), read, readOne);
+        co_await reading;
+    } else if (read.size() == 1) {
+        readOne(read.front());
+    } else if (!read.empty()) {
+        QtConcurrent::blockingMap(projectReadPool(), read, readOne);
+    }
+    for (size_t k = 0; k < read.size(); ++k)
+        verdicts[readAt[k]] = std::move(read[k].verdict);
     std::unordered_map<const char *, KnownText> stillKnown;
-    for (qsizetype i = 0; i < n; ++i) {
+    for (size_t i = 0; i < n; ++i) {
         StoredItem item;
-        item.text = std::move((*texts)[size_t(i)]);
-        if (withProjects)
-            item.project = std::move(read[size_t(i)].project);
-        const Verdict *known = withProjects ? nullptr : knownVerdict(item.text);
-        const Verdict verdict = withProjects ? read[size_t(i)].verdict : known ? *known : readItem(item.text, nullptr);
+        item.text = std::move((*texts)[i]);
+        const Verdict &verdict = *verdicts[i];
         item.readable = verdict.readable;
         item.folder = verdict.folder;
         item.dataProject = verdict.dataProject;
         item.orderedCount = verdict.orderedCount;
-        if (!verdict.readable) {
-            qWarning().noquote() << verdict.error;
-            KvDataLog::start(KvDataLog::CodeLogError_ProjectItemUnreadable,
-                             QStringLiteral("Eccezione ciclo listProjectJson from Json [_ciclo: ")
-                                 + QString::number(i + 1) + QLatin1Char('/') + QString::number(n)
-                                 + QStringLiteral("]. Ecc ") + verdict.error + QStringLiteral(" - stk: "),
-                             kStaticFunctionComposerStoreSource, QStringLiteral("LoadAllProject"));
-        }
+        if (!verdict.readable)
+            logUnreadableItem(verdict.error, i, n);
         stillKnown[item.text.constData()] = KnownText{item.text, verdict};
         items.push_back(std::move(item));
     }
+    for (size_t k = 0; k < read.size(); ++k)
+        items[readAt[k]].project = std::move(read[k].project);
     // Only the texts the store holds now stay known.
     knownTexts() = std::move(stillKnown);
     co_return items;
@@ -435,13 +542,18 @@ QCoro::Task<> StaticFunctionComposer::writeStoredItems(std::vector<StoredItem> i
     // Items keep the text they were read with; only new or replaced projects
     // (without a text) are written out again.
     std::vector<QByteArray> texts;
+    std::vector<std::optional<Verdict>> written;
     texts.reserve(items.size());
+    written.reserve(items.size());
     for (StoredItem &item : items) {
         if (item.text.isEmpty() && item.project)
             item.text = QByteArray::fromStdString(kvjson::dumpCompact(item.project->toJson()));
         texts.push_back(item.text);
+        // A text this run has not read yet came from the project beside it.
+        written.push_back(!knownVerdict(item.text) && item.project ? verdictOf(*item.project) : std::nullopt);
     }
-    projectStore()->setItemTexts(QString::fromLatin1(kListKey), std::move(texts));
+    projectStore()->setItemTexts(QString::fromLatin1(kListKey), texts);
+    rememberStoredTexts(texts, std::move(written));
     co_return;
 }
 
@@ -475,12 +587,20 @@ QCoro::Task<qint64> StaticFunctionComposer::countStoredProjects()
 QCoro::Task<std::optional<ProjectComposerModel>> StaticFunctionComposer::LoadProject(QString folderName, bool install)
 {
     try {
-        std::vector<ProjectComposerModel> all = co_await LoadAllProject();
-        auto it = std::find_if(all.begin(), all.end(),
-                               [&](const ProjectComposerModel &p) { return p.kvFolderProject == folderName; });
-        if (it == all.end())
+        const std::vector<StoredItem> items = co_await loadStoredItems(false);
+        bool disagreed = false;
+        std::optional<ProjectComposerModel> found = newestStoredProject(items, folderName, disagreed);
+        if (disagreed) {
+            // Never expected; the whole list decides then.
+            std::vector<ProjectComposerModel> all = co_await LoadAllProject();
+            auto it = std::find_if(all.begin(), all.end(),
+                                   [&](const ProjectComposerModel &p) { return p.kvFolderProject == folderName; });
+            if (it != all.end())
+                found = std::move(*it);
+        }
+        if (!found)
             co_return std::nullopt;
-        ProjectComposerModel project = std::move(*it);
+        ProjectComposerModel project = std::move(*found);
         for (const KvPhotoComposerPtr &element : *project.listPhotoComposerInPage) {
             KvPhoto &photo = element->kvPhoto;
             auto pair = [](std::optional<QString> &elementSide, QString &photoSide) {

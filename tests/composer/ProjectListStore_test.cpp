@@ -4,6 +4,10 @@
 
 #include "utils/KvError.h"
 
+#include <QRegularExpression>
+
+#include <functional>
+
 namespace {
 
 using ProjectListStoreTest = ComposerFixture;
@@ -149,6 +153,28 @@ TEST_F(ProjectListStoreTest, LoadProjectPairsPathsAndInstallsTheSameLists)
     EXPECT_FALSE(runTask(StaticFunctionComposer::LoadProject("Z", false)).has_value());
 }
 
+// Opening reads only the project asked for, and picks the one the whole
+// list gives first: the newest, the first stored on the same day.
+TEST_F(ProjectListStoreTest, LoadProjectTakesTheProjectTheListGivesFirst)
+{
+    const Json list =
+        Json::array({project("A", "01/02/2024", "vecchio"), project("E", ""), project("A", "03/02/2024", "nuovo"),
+                     project("A", "3/2/2024", "stesso giorno"), project("B", "04/02/2024")});
+    for (bool earlierRead : {false, true}) {
+        SCOPED_TRACE(earlierRead ? "after a whole read" : "first read");
+        storeRaw(list);
+        logs.clear();
+        if (earlierRead)
+            runTask(StaticFunctionComposer::LoadAllProject());
+        logs.clear();
+        const auto loaded = runTask(StaticFunctionComposer::LoadProject("A", false));
+        ASSERT_TRUE(loaded.has_value());
+        EXPECT_EQ(loaded->projectName, "nuovo");
+        EXPECT_EQ(logCodes(), QList<qint64>{-665});
+        EXPECT_FALSE(runTask(StaticFunctionComposer::LoadProject("E", false)).has_value());
+    }
+}
+
 } // namespace
 
 namespace {
@@ -270,6 +296,64 @@ TEST_F(ProjectSummariesTest, FromTheIndexInListOrderAndNeverFromAStaleEntry)
     storeRaw(Json::object());
     KvKeyValueStore::resetForTests();
     EXPECT_THROW(load(), KvError);
+}
+
+// Every change of the list leaves the index as a rebuild from the list would
+// write it, so the next opening in a new run reads no project; what the
+// change knew of a project it wrote is what reading its text finds.
+TEST_F(ProjectSummariesTest, ChangesOfTheListKeepTheIndexInStep)
+{
+    runTask(StaticFunctionComposer::setProjectStorage(
+        {project("A", "01/02/2024", "Alfa"), project("E", ""), project("B", "03/02/2024", "Beta")}));
+    // The editor's lists, with photos for the card's picture and its checks.
+    DragDropComposer::listPagesComposer->push_back(page(0, 0));
+    for (const char *id : {"e1", "e2", "e3", "e4"})
+        DragDropComposer::listPhotoComposerInPage->push_back(photoElement(0, id, QString("p_") + id));
+    auto tray = std::make_shared<KvPhotoList>();
+    tray->push_back(std::make_shared<KvPhoto>(DragDropComposer::listPhotoComposerInPage->front()->kvPhoto));
+
+    struct Step {
+        const char *what;
+        std::function<void()> change;
+        QStringList names;
+    };
+    const Step steps[] = {
+        {"a new project saved",
+         [&] {
+             auto args = saveArgs(false, "Nuovo", "N");
+             args.photos = tray;
+             ASSERT_TRUE(runTask(StaticFunctionComposer::SaveProject(args)));
+         },
+         {"Nuovo", "Beta", "Alfa"}},
+        {"a stored project saved again",
+         [&] { ASSERT_TRUE(runTask(StaticFunctionComposer::SaveProject(saveArgs(false, "Beta due", "B")))); },
+         {"Nuovo", "Beta due", "Alfa"}},
+        {"a project deleted",
+         [&] {
+             const auto all = runTask(StaticFunctionComposer::LoadAllProject());
+             ASSERT_TRUE(runTask(StaticFunctionComposer::DeleteProject(all.back())));
+         },
+         {"Nuovo", "Beta due"}},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const QByteArray kept = projectIndexBytes(docs);
+        // In a new run the index is what is read.
+        writeProjectIndexBytes(docs, QByteArray(kept).replace("\"Beta", "\"Indice"));
+        KvKeyValueStore::resetForTests();
+        EXPECT_EQ(summaryNames(runTask(KvProjectSummaries::load())),
+                  QStringList(step.names).replaceInStrings(QRegularExpression("^Beta"), "Indice"));
+        // A rebuild from the list writes the same index.
+        QFile::remove(docs.filePath(KvProjectSummaries::indexFile));
+        KvKeyValueStore::resetForTests();
+        EXPECT_EQ(summaryNames(runTask(KvProjectSummaries::load())), step.names);
+        EXPECT_EQ(projectIndexBytes(docs), kept);
+    }
+    const auto saved = runTask(KvProjectSummaries::load()).front();
+    EXPECT_EQ(saved.thumbnail, QString("/x/p_e1_tmb.jpg"));
+    EXPECT_EQ(saved.firstElementPhotos, (QStringList{"/x/p_e1.jpg", "/x/p_e2.jpg", "/x/p_e3.jpg"}));
+    EXPECT_EQ(saved.elementPhotoCount, 4);
 }
 
 } // namespace

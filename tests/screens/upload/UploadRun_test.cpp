@@ -422,3 +422,52 @@ TEST_F(UploadRunTest, AResumedUploadSendsNoPrintOrPhotoTheLabAlreadyHolds)
     for (size_t i = requests.size() - 3; i < requests.size(); ++i)
         EXPECT_TRUE(sentFiles.count(requests[i].part("MD5")->content)) << i;
 }
+
+// What the run hands to the cart after a photo: only the marks that changed
+// since the last hand-over, in the line's photos, its project's tray and
+// photo elements; a new converted project once; everything again after the
+// cart refused a hand-over.
+TEST(KvUploadMarks, OnlyWhatChangedSinceTheLastHandOver)
+{
+    auto line = cartfx::withProject(cartfx::line(QStringLiteral("B"), 1011, 3), QStringLiteral("folderB"));
+    auto &project = *line->project_composer_model;
+    for (const char *id : {"b1", "b2", "b3"}) {
+        line->kv_photos->push_back(cartfx::photo(QString::fromLatin1(id)));
+        project.kvPhotoList->push_back(cartfx::photo(QString::fromLatin1(id)));
+        auto element = std::make_shared<KvPhotoComposer>();
+        element->kvPhoto = *cartfx::photo(QString::fromLatin1(id));
+        project.listPhotoComposerInPage->push_back(element);
+    }
+    KvUploadMarks marks;
+    marks.remember(*line);
+    const auto count = [](const KvCartService::UploadState &s) {
+        return std::vector<qsizetype>{s.photos.size(), s.tray.size(), s.elements.size(), s.converted ? 1 : 0};
+    };
+    EXPECT_EQ(count(marks.changes(*line)), (std::vector<qsizetype>{0, 0, 0, 0}));
+
+    KvPhoto &b2 = *(*line->kv_photos)[1];
+    b2.photo_id = 42;
+    (*project.kvPhotoList)[1]->in_Error = 1;
+    (*project.kvPhotoList)[1]->info_LastError = QStringLiteral("Errore");
+    (*project.listPhotoComposerInPage)[2]->kvPhoto.photo_id = 43;
+    const KvCartService::UploadState first = marks.changes(*line);
+    EXPECT_EQ(count(first), (std::vector<qsizetype>{1, 1, 1, 0}));
+    EXPECT_EQ(first.photos.value(KvCartService::uploadKey(b2)).photoId, 42);
+    EXPECT_EQ(first.tray.value(KvCartService::uploadKey(*(*project.kvPhotoList)[1])).lastError, "Errore");
+    EXPECT_EQ(first.elements.value(KvCartService::uploadKey((*project.listPhotoComposerInPage)[2]->kvPhoto)).photoId,
+              43);
+    EXPECT_EQ(count(marks.changes(*line)), (std::vector<qsizetype>{0, 0, 0, 0}));
+
+    // A photo left out of the order moves the others up: they are handed
+    // over again, which changes nothing in the cart.
+    line->kv_photos->erase(line->kv_photos->begin());
+    auto converted = cartfx::photo(QStringLiteral("wx"));
+    converted->FullPath_ORIG = QStringLiteral("/server/B.WXML");
+    line->kv_photos->push_back(converted);
+    const KvCartService::UploadState moved = marks.changes(*line);
+    EXPECT_EQ(count(moved), (std::vector<qsizetype>{2, 0, 0, 1}));
+    EXPECT_EQ(count(marks.changes(*line)), (std::vector<qsizetype>{0, 0, 0, 0}));
+
+    marks.forget(*line);
+    EXPECT_EQ(count(marks.changes(*line)), (std::vector<qsizetype>{2, 3, 3, 1}));
+}

@@ -96,6 +96,11 @@ public:
     // The text of a cart diagnostic record.
     static QString logText(const QString &action, const ModelItemPreOrder *line);
 
+    // True when the two photos are stored as the same text: every member
+    // the stored form holds is equal (numbers bit for bit). A photo of an
+    // order sent again is a new object equal to the one the cart holds.
+    static bool sameStoredPhoto(const KvPhoto &a, const KvPhoto &b);
+
     // Sum of the copies of the line's photos (a prints line's quantity).
     static qint64 photoCopies(const ModelItemPreOrder &line);
 };

@@ -351,6 +351,13 @@ std::optional<std::vector<kvjson::Span>> cartLinePhotoSpans(const QByteArray &by
 
 } // namespace
 
+struct KvCartService::UploadIndex {
+    ModelItemPreOrderPtr line;
+    QHash<QString, std::vector<KvPhoto *>> photos;
+    QHash<QString, std::vector<KvPhoto *>> tray;
+    QHash<QString, std::vector<KvPhoto *>> elements;
+};
+
 struct KvCartService::WrittenLine {
     ModelItemPreOrderPtr line;
     QByteArray text;
@@ -524,6 +531,7 @@ void KvCartService::forgetStored()
     m_lineBytes.clear();
     m_photoTexts.clear();
     m_photoTextLines.clear();
+    m_uploadIndex.reset();
     m_storedKnown = false;
 }
 
@@ -682,13 +690,31 @@ KvCartService::WrittenLine KvCartService::lineText(const ModelItemPreOrderPtr &l
     frame.kv_photos = std::make_shared<KvPhotoList>();
     const Json json = frame.toJson();
     const KvPhotoList &photos = *line->kv_photos;
-    // The new photos' texts; a large order's are written side by side on
-    // the worker pool (each photo is this line's own copy, read only).
+    // Each photo's stored text: its own when it was held before, else that
+    // of a held photo it equals (an order sent again brings the photos the
+    // line holds as new objects), else written anew. The new ones of a large
+    // order are written side by side on the worker pool (each photo is this
+    // line's own copy, read only).
+    std::vector<const PhotoText *> known(photos.size(), nullptr);
     std::vector<std::pair<const KvPhoto *, std::string>> fresh;
-    for (const KvPhotoPtr &photo : photos) {
+    QHash<QString, const PhotoText *> heldByGuid;
+    for (size_t i = 0; i < photos.size(); ++i) {
+        const KvPhotoPtr &photo = photos[i];
         if (!photo)
             throw KvJsonError(QStringLiteral("kvPhotoList"), QStringLiteral("an empty photo cannot be written"));
-        if (!m_photoTexts.contains(photo.get()))
+        if (const auto it = m_photoTexts.constFind(photo.get()); it != m_photoTexts.constEnd()) {
+            known[i] = &*it;
+            continue;
+        }
+        if (heldByGuid.isEmpty() && !m_photoTexts.isEmpty()) {
+            heldByGuid.reserve(m_photoTexts.size());
+            for (auto it = m_photoTexts.constBegin(); it != m_photoTexts.constEnd(); ++it)
+                heldByGuid.insert(it->photo->Photo_Guid, &*it);
+        }
+        const PhotoText *same = heldByGuid.value(photo->Photo_Guid);
+        if (same && KvCartRules::sameStoredPhoto(*same->photo, *photo))
+            known[i] = same;
+        else
             fresh.emplace_back(photo.get(), std::string());
     }
     const auto writeOne = [](std::pair<const KvPhoto *, std::string> &p) {
@@ -717,9 +743,8 @@ KvCartService::WrittenLine KvCartService::lineText(const ModelItemPreOrderPtr &l
             if (i > 0)
                 text += ',';
             const qsizetype begin = text.size();
-            const auto known = m_photoTexts.constFind(photos[i].get());
-            if (known != m_photoTexts.constEnd()) {
-                text.append(known->lineBytes.constData() + known->begin, known->size);
+            if (const PhotoText *held = known[i]) {
+                text.append(held->lineBytes.constData() + held->begin, held->size);
             } else {
                 const std::string &written = fresh[nextFresh++].second;
                 text.append(written.data(), qsizetype(written.size()));
@@ -744,6 +769,9 @@ bool KvCartService::journalChange(const Cart &cart, const QByteArray &record)
     }
     // The store's texts stay as they were; the lines held now carry the
     // change, and a line that changed is written out anew at the next write.
+    // Lines changed in place have already dropped their bytes.
+    if (cart == m_storedLines)
+        return true;
     QHash<const ModelItemPreOrder *, QByteArray> bytes;
     for (const ModelItemPreOrderPtr &line : cart)
         if (line)
@@ -895,24 +923,78 @@ bool KvCartService::isConvertedPhoto(const KvPhoto &photo)
     return photo.FullPath_ORIG.toLower().contains(QLatin1String(".wxml"));
 }
 
+bool KvCartService::markInPlace(const ModelItemPreOrderPtr &line, const UploadState &state, UploadState &changed)
+{
+    if (!m_uploadIndex || m_uploadIndex->line != line) {
+        auto index = std::make_shared<UploadIndex>();
+        index->line = line;
+        visitPhotos(*line, [&index](PhotoPlace place, KvPhoto &photo) {
+            auto &byKey = place == PhotoPlace::List ? index->photos
+                : place == PhotoPlace::Tray         ? index->tray
+                                                    : index->elements;
+            byKey[uploadKey(photo)].push_back(&photo);
+        });
+        m_uploadIndex = std::move(index);
+    }
+    std::vector<const KvPhoto *> listed;
+    const auto mark = [&listed](const QHash<QString, UploadMark> &marks,
+                                const QHash<QString, std::vector<KvPhoto *>> &byKey,
+                                QHash<QString, UploadMark> &changedMarks, bool isList) {
+        for (auto it = marks.constBegin(); it != marks.constEnd(); ++it) {
+            const auto found = byKey.constFind(it.key());
+            if (found == byKey.constEnd())
+                continue;
+            for (KvPhoto *photo : *found) {
+                if (photo->photo_id == it->photoId && photo->in_Error == it->inError
+                    && photo->info_LastError == it->lastError)
+                    continue;
+                photo->photo_id = it->photoId;
+                photo->in_Error = it->inError;
+                photo->info_LastError = it->lastError;
+                changedMarks.insert(it.key(), *it);
+                if (isList)
+                    listed.push_back(photo);
+            }
+        }
+    };
+    mark(state.photos, m_uploadIndex->photos, changed.photos, true);
+    mark(state.tray, m_uploadIndex->tray, changed.tray, false);
+    mark(state.elements, m_uploadIndex->elements, changed.elements, false);
+    if (changed.photos.isEmpty() && changed.tray.isEmpty() && changed.elements.isEmpty())
+        return false;
+    // The line's bytes no longer say what it holds; its other photos keep
+    // their stored texts (found in those bytes, by place) for the next write.
+    learnPhotoTexts(Cart{line});
+    m_lineBytes.remove(line.get());
+    for (const KvPhoto *photo : listed)
+        m_photoTexts.remove(photo);
+    return true;
+}
+
 QCoro::Task<KvCartService::Outcome> KvCartService::setUploadState(QString lineId, UploadState state)
 {
     // Only the marks that differ from the stored line's go into the journal,
     // so each photo adds a record of its own size, whatever the cart holds.
     auto changed = std::make_shared<UploadState>();
-    std::function<bool(Cart &, Outcome &)> modification = [lineId, state, changed](Cart &cart, Outcome &outcome) {
+    // A converted project changes the line's photo list: that line is
+    // copied. Marks alone are set where the photos stand.
+    const bool inPlace = !state.converted;
+    std::function<bool(Cart &, Outcome &)> modification = [this, lineId, state, changed,
+                                                           inPlace](Cart &cart, Outcome &outcome) {
         *changed = UploadState{};
         const auto place = KvCartRules::find(cart, lineId);
         if (!place)
             return false;
         outcome.lineId = lineId;
-        return applyUploadMarks(*KvCartRules::at(cart, *place), state, changed.get());
+        const ModelItemPreOrderPtr line = KvCartRules::at(cart, *place);
+        return inPlace ? markInPlace(line, state, *changed) : applyUploadMarks(*line, state, changed.get());
     };
     Journal journal = [this, lineId, changed] {
         return uploadJournalRecord(cartTextsDigest(m_storedTexts ? *m_storedTexts : std::vector<QByteArray>{}), lineId,
                                    *changed);
     };
-    QCoro::Task<Outcome> task = modify(std::move(modification), {}, cartLineOf(lineId), std::move(journal));
+    QCoro::Task<Outcome> task = modify(std::move(modification), {}, inPlace ? cartNoLines() : cartLineOf(lineId),
+                                       std::move(journal));
     co_return co_await std::move(task);
 }
 

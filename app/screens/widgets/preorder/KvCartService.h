@@ -173,6 +173,11 @@ private:
     // Keeps the photo texts of `stored` (and `written`, the lines just
     // written with the places of their photos) and forgets the others.
     void keepPhotoTexts(const Cart &stored, const std::vector<WrittenLine> &written);
+    // Sets the upload marks of `state` on the photos of `line` where they
+    // stand, without copying the line (`changed` receives the marks that
+    // differed). The line's stored bytes and the changed photos' texts are
+    // dropped, so the next write serialises them anew.
+    bool markInPlace(const ModelItemPreOrderPtr &line, const UploadState &state, UploadState &changed);
     static QCoro::Task<> removeUnusedFolders(ModelItemPreOrderPtr removed, Cart remaining);
     void publish(Cart lines);
 
@@ -183,9 +188,10 @@ private:
     Cart m_storedLines;
     QHash<const ModelItemPreOrder *, QByteArray> m_lineBytes;
     // A held photo's text inside the bytes of the line that holds it. Held
-    // photos are never changed in place (a change works on copies), so the
-    // text stays the photo's for as long as it is held; the entry keeps the
-    // photo alive, so its address cannot be taken by another one.
+    // photos are changed in place only by upload marks, which drop the
+    // photo's entry; every other change works on copies, so the text stays
+    // the photo's for as long as it is held. The entry keeps the photo
+    // alive, so its address cannot be taken by another one.
     struct PhotoText {
         KvPhotoPtr photo;
         QByteArray lineBytes;
@@ -193,6 +199,11 @@ private:
         qsizetype size = 0;
     };
     QHash<const KvPhoto *, PhotoText> m_photoTexts;
+    // Where the photos of the line the upload marks last sit, by their
+    // upload key; the index keeps the line alive, so its address cannot be
+    // taken by another one.
+    struct UploadIndex;
+    std::shared_ptr<UploadIndex> m_uploadIndex;
     QSet<const ModelItemPreOrder *> m_photoTextLines;
     bool m_storedKnown = false;
     bool m_busy = false;

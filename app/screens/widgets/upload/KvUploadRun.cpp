@@ -78,11 +78,105 @@ KvCartService::UploadMark markOf(const KvPhoto &photo)
     return {photo.photo_id, photo.in_Error, photo.info_LastError};
 }
 
+bool uploadMarkIsStill(const KvCartService::UploadMark &mark, const KvPhoto &photo)
+{
+    return mark.photoId == photo.photo_id && mark.inError == photo.in_Error && mark.lastError == photo.info_LastError;
+}
+
+// The photo at `index` of one place of a line: its mark goes to `out` when
+// it is not the one last seen there. The photo's own pointer is taken only
+// then, so an unchanged photo costs two comparisons.
+template <class SeenList, class Pointer>
+void noteUploadMark(SeenList &seen, size_t index, const KvPhoto &photo, const Pointer &pointer,
+                    QHash<QString, KvCartService::UploadMark> *out)
+{
+    if (index < seen.size() && seen[index].photo.get() == &photo && uploadMarkIsStill(seen[index].mark, photo))
+        return;
+    const KvCartService::UploadMark mark = markOf(photo);
+    if (out)
+        out->insert(KvCartService::uploadKey(photo), mark);
+    typename SeenList::value_type now{pointer(), mark};
+    if (index < seen.size())
+        seen[index] = std::move(now);
+    else
+        seen.push_back(std::move(now));
+}
+
 } // namespace
+
+void KvUploadMarks::scan(const ModelItemPreOrder &line, LineSeen &seen, KvCartService::UploadState *out)
+{
+    size_t count = 0;
+    std::shared_ptr<const KvPhoto> converted;
+    if (line.kv_photos) {
+        for (const KvPhotoPtr &photo : *line.kv_photos) {
+            if (!photo)
+                continue;
+            // The run never moves a photo to another file: one seen here
+            // before is no converted project.
+            const bool seenBefore = count < seen.photos.size() && seen.photos[count].photo == photo;
+            if (!seenBefore && KvCartService::isConvertedPhoto(*photo)) {
+                converted = photo;
+                continue;
+            }
+            noteUploadMark(
+                seen.photos, count++, *photo, [&photo] { return std::shared_ptr<const KvPhoto>(photo); },
+                out ? &out->photos : nullptr);
+        }
+    }
+    seen.photos.resize(count);
+    if (converted != seen.converted) {
+        if (out && converted)
+            out->converted = *converted;
+        seen.converted = converted;
+    }
+    count = 0;
+    const auto &project = line.project_composer_model;
+    if (project && project->kvPhotoList)
+        for (const KvPhotoPtr &photo : *project->kvPhotoList)
+            if (photo)
+                noteUploadMark(
+                    seen.tray, count++, *photo, [&photo] { return std::shared_ptr<const KvPhoto>(photo); },
+                    out ? &out->tray : nullptr);
+    seen.tray.resize(count);
+    count = 0;
+    if (project && project->listPhotoComposerInPage)
+        for (const KvPhotoComposerPtr &element : *project->listPhotoComposerInPage)
+            if (element)
+                noteUploadMark(
+                    seen.elements, count++, element->kvPhoto,
+                    [&element] { return std::shared_ptr<const KvPhoto>(element, &element->kvPhoto); },
+                    out ? &out->elements : nullptr);
+    seen.elements.resize(count);
+}
+
+void KvUploadMarks::remember(const ModelItemPreOrder &line)
+{
+    LineSeen &seen = m_lines[&line];
+    seen = LineSeen{};
+    scan(line, seen, nullptr);
+}
+
+KvCartService::UploadState KvUploadMarks::changes(const ModelItemPreOrder &line)
+{
+    KvCartService::UploadState state;
+    scan(line, m_lines[&line], &state);
+    return state;
+}
+
+void KvUploadMarks::forget(const ModelItemPreOrder &line)
+{
+    m_lines.remove(&line);
+}
 
 KvUploadRun::KvUploadRun(Lines flatLines, QObject *parent)
     : QObject(parent), m_lines(std::move(flatLines)), m_cartMessage(cartReadyText)
-{ }
+{
+    // The lines are the cart's as stored: only what the run changes goes back.
+    for (const auto &line : m_lines)
+        if (line)
+            m_marks.remember(*line);
+}
 
 KvUploadRun::~KvUploadRun()
 {
@@ -697,31 +791,18 @@ void KvUploadRun::checkFileExistsInProject(ModelItemPreOrderPtr line, const KvPh
 
 QCoro::Task<> KvUploadRun::store(ModelItemPreOrderPtr line)
 {
-    KvCartService::UploadState state;
-    if (line->kv_photos) {
-        for (const auto &photo : *line->kv_photos) {
-            if (!photo)
-                continue;
-            if (KvCartService::isConvertedPhoto(*photo))
-                state.converted = *photo;
-            else
-                state.photos.insert(KvCartService::uploadKey(*photo), markOf(*photo));
-        }
-    }
-    if (const auto &project = line->project_composer_model) {
-        if (project->kvPhotoList)
-            for (const auto &photo : *project->kvPhotoList)
-                if (photo)
-                    state.tray.insert(KvCartService::uploadKey(*photo), markOf(*photo));
-        if (project->listPhotoComposerInPage)
-            for (const auto &element : *project->listPhotoComposerInPage)
-                if (element)
-                    state.elements.insert(KvCartService::uploadKey(element->kvPhoto), markOf(element->kvPhoto));
-    }
+    QPointer<KvUploadRun> self(this);
+    KvCartService::UploadState state = m_marks.changes(*line);
+    if (state.photos.isEmpty() && state.tray.isEmpty() && state.elements.isEmpty() && !state.converted)
+        co_return;
     const KvCartService::Outcome outcome =
         co_await KvCartService::instance().setUploadState(KvCartRules::idOf(*line), std::move(state));
-    if (!outcome.messages.isEmpty())
-        qWarning().noquote() << "upload: the cart was not stored:" << outcome.messages.join(QStringLiteral("; "));
+    if (outcome.messages.isEmpty())
+        co_return;
+    qWarning().noquote() << "upload: the cart was not stored:" << outcome.messages.join(QStringLiteral("; "));
+    // The next hand-over of the line carries all of its marks again.
+    if (self && !outcome.stored)
+        m_marks.forget(*line);
 }
 
 QCoro::Task<KvUploadRun::HandOver> KvUploadRun::createCart()

@@ -1,13 +1,46 @@
 #pragma once
 
+#include "screens/widgets/preorder/KvCartService.h"
 #include "screens/widgets/preorder/ModelItemPreOrder.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 
+#include <memory>
+
 #include <optional>
 #include <vector>
+
+// The upload results a run has handed to the cart, photo by photo, so that
+// each hand-over carries only the marks that changed since the one before:
+// its cost follows the photos that changed, not the length of the line.
+class KvUploadMarks {
+public:
+    // Takes the marks `line` holds now as those the cart holds.
+    void remember(const ModelItemPreOrder &line);
+    // The marks of `line` that differ from those last handed over (all of
+    // them for a line never remembered), taken as handed over from now on.
+    KvCartService::UploadState changes(const ModelItemPreOrder &line);
+    // The cart did not take the last hand-over: the next one carries every
+    // mark of the line again.
+    void forget(const ModelItemPreOrder &line);
+
+private:
+    struct Seen {
+        std::shared_ptr<const KvPhoto> photo;
+        KvCartService::UploadMark mark;
+    };
+    struct LineSeen {
+        std::vector<Seen> photos;
+        std::vector<Seen> tray;
+        std::vector<Seen> elements;
+        std::shared_ptr<const KvPhoto> converted;
+    };
+    static void scan(const ModelItemPreOrder &line, LineSeen &seen, KvCartService::UploadState *out);
+    QHash<const ModelItemPreOrder *, LineSeen> m_lines;
+};
 
 // The upload of the cart's photos, line by line and photo by photo: each
 // photo is prepared (HEIC copy, filter, brightness and contrast), skipped when
@@ -145,4 +178,5 @@ private:
     bool m_cartDone = false;
     QString m_cartMessage;
     QStringList m_temporaries;
+    KvUploadMarks m_marks;
 };

@@ -240,3 +240,95 @@ TEST(KvCartRules, CopiesAndFrames)
         }
     }
 }
+
+namespace {
+
+// Every way to change one stored value of a photo: each number, text and
+// member of a nested object in turn (a null gets a value of its kind).
+std::vector<Json> storedPhotoVariants(const Json &value)
+{
+    std::vector<Json> out;
+    if (value.is_object()) {
+        for (auto it = value.begin(); it != value.end(); ++it)
+            for (const Json &changed : storedPhotoVariants(it.value())) {
+                Json copy = value;
+                copy[it.key()] = changed;
+                out.push_back(copy);
+            }
+    } else if (value.is_string()) {
+        out.push_back(value.get<std::string>() + "x");
+    } else if (value.is_number_integer()) {
+        out.push_back(value.get<qint64>() + 1);
+    } else if (value.is_number_float()) {
+        out.push_back(value.get<double>() + 0.25);
+        out.push_back(-value.get<double>());
+    }
+    return out;
+}
+
+} // namespace
+
+// Two photos count as the same stored text only when every value their
+// stored form holds is equal: a change of any one of them, down to -0.0 for
+// 0.0, tells them apart. A member the stored form gains must be compared too.
+TEST(KvCartRules, SameStoredPhotoSeesEveryStoredValue)
+{
+    KvPhoto full = *photo(QStringLiteral("g1"), 3);
+    full.photo_id = 5;
+    full.type_send = 41;
+    full.in_Error = 1;
+    full.info_LastError = QStringLiteral("e");
+    full.WidthPhoto_TMB = 300;
+    full.HeightPhoto_TMB = 200;
+    full.AreaCrop = KvAreaCrop(0.0, 0.1, 0.8, 0.7);
+    full.FullPathCrop_TMB = QStringLiteral("/c.jpg");
+    full.brightness = 0.0;
+    full.contrast = 1.5;
+    full.filterModel = FilterModel{QStringLiteral("Seppia"), QStringLiteral("sepia"), QStringLiteral("/f.jpg")};
+    full.guidInComposer = QStringLiteral("e1");
+    full.dateByExif = QStringLiteral("2026:01:02");
+    full.V_O_Q = QStringLiteral("O");
+    full.folderPhotoSource = QStringLiteral("/photos");
+    full.tagSortOption_Date = QStringLiteral("d");
+    full.tagSortOption_VOQ = QStringLiteral("v");
+    full.tagSortOption_Folder = QStringLiteral("f");
+    full.tagSortOption_Name = QStringLiteral("n");
+    const Json stored = full.toJson();
+    for (auto it = stored.begin(); it != stored.end(); ++it)
+        EXPECT_FALSE(it->is_null()) << it.key() << " is not set in the test photo";
+
+    const KvPhoto again = KvPhoto::fromJson(stored);
+    EXPECT_TRUE(KvCartRules::sameStoredPhoto(full, again));
+    KvPhoto sent = again;
+    sent.isSent = true; // never stored
+    EXPECT_TRUE(KvCartRules::sameStoredPhoto(full, sent));
+
+    size_t variants = 0;
+    for (auto it = stored.begin(); it != stored.end(); ++it) {
+        for (const Json &changed : storedPhotoVariants(it.value())) {
+            Json other = stored;
+            other[it.key()] = changed;
+            KvPhoto differs;
+            try {
+                differs = KvPhoto::fromJson(other);
+            } catch (const std::exception &) {
+                continue; // a value the reader refuses
+            }
+            if (kvjson::dumpCompact(differs.toJson()) == kvjson::dumpCompact(stored))
+                continue; // the reader took it back to the same value
+            ++variants;
+            EXPECT_FALSE(KvCartRules::sameStoredPhoto(full, differs)) << it.key() << " = " << changed.dump();
+        }
+        Json without = stored;
+        without[it.key()] = nullptr;
+        try {
+            const KvPhoto absent = KvPhoto::fromJson(without);
+            if (kvjson::dumpCompact(absent.toJson()) != kvjson::dumpCompact(stored)) {
+                EXPECT_FALSE(KvCartRules::sameStoredPhoto(full, absent)) << it.key() << " = null";
+            }
+        } catch (const std::exception &) {
+            // A value that may not be null.
+        }
+    }
+    EXPECT_GT(variants, stored.size());
+}

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace cartfx;
 
@@ -364,9 +365,81 @@ TEST_F(CartTest, AJoinedPrintsLineKeepsItsPhotosStoredTexts)
     }
     EXPECT_FALSE(order->guidInPreOrder) << "the caller's line stays as it was";
 
-    // A change of the photos themselves writes the whole line anew.
+    // A photo removed: the line is copied, and the copies of the photos left
+    // still go back as their stored texts.
     ASSERT_TRUE(runTask(cart().removePrintsPhoto(2011, QStringLiteral("p3"))).stored);
     EXPECT_EQ(storedRaw()[1]["kv_photos"].size(), 3u);
-    EXPECT_FALSE(storedRaw()[1]["kv_photos"][0].contains("chiave_futura"));
+    EXPECT_EQ(storedRaw()[1]["kv_photos"][0]["chiave_futura"], "x");
     EXPECT_TRUE(storedAsHeld(1));
+}
+
+// A prints order sent again brings the photos the line holds as new
+// objects: those equal to a held photo go back as its stored text (a key
+// this version does not know survives), a changed one is written anew.
+TEST_F(CartTest, AnOrderSentAgainKeepsTheStoredTextsOfItsUnchangedPhotos)
+{
+    Json raw = Json::array();
+    for (const auto &l : fixtureCart())
+        raw.push_back(l->toJson());
+    raw[1]["kv_photos"][0]["chiave_futura"] = "x";
+    raw[1]["kv_photos"][1]["chiave_futura"] = "y";
+    storeRaw(raw);
+    runTask(cart().reload());
+    const KvPhotoList &held = *cart().lines()[1]->kv_photos;
+
+    auto order = line({}, 2011, 1);
+    order->kv_photos->push_back(std::make_shared<KvPhoto>(*held[0]));
+    order->kv_photos->push_back(std::make_shared<KvPhoto>(*held[1]));
+    order->kv_photos->back()->AreaCrop = KvAreaCrop(0.1, 0.1, 0.5, 0.5);
+    order->kv_photos->push_back(photo(QStringLiteral("p4"), 2));
+    ASSERT_TRUE(runTask(cart().merge(order)).stored);
+
+    const Json photos = storedRaw()[1]["kv_photos"];
+    ASSERT_EQ(photos.size(), 4u);
+    EXPECT_EQ(photos[0]["chiave_futura"], "x");
+    EXPECT_FALSE(photos[1].contains("chiave_futura"));
+    EXPECT_EQ(photos[1]["AreaCrop"]["width"], 0.5);
+    EXPECT_EQ(photos[3]["Photo_Guid"], "p4");
+    const auto stored = storedCart();
+    EXPECT_EQ(kvjson::dumpCompact(stored[1]->toJson()), kvjson::dumpCompact(cart().lines()[1]->toJson()));
+}
+
+// The upload's results are set on the held photos where they stand: the
+// line is not copied, and at the next write its other photos keep their
+// stored texts while the marked ones carry their marks.
+TEST_F(CartTest, UploadMarksAreSetWhereThePhotosStand)
+{
+    Json raw = Json::array();
+    for (const auto &l : fixtureCart())
+        raw.push_back(l->toJson());
+    for (Json &p : raw[1]["kv_photos"])
+        p["chiave_futura"] = "x";
+    storeRaw(raw);
+    runTask(cart().reload());
+    const ModelItemPreOrderPtr held = cart().lines()[1];
+    const KvPhotoPtr second = (*held->kv_photos)[1];
+
+    for (const qint64 id : {77, 78}) {
+        KvCartService::UploadState marks;
+        marks.photos.insert(KvCartService::uploadKey(*second), {id, 0, QString()});
+        marks.photos.insert(QStringLiteral("not in the line"), {5, 0, QString()});
+        ASSERT_TRUE(runTask(cart().setUploadState(QStringLiteral("P"), marks)).stored);
+        EXPECT_EQ(cart().lines()[1], held);
+        EXPECT_EQ((*held->kv_photos)[1], second);
+        EXPECT_EQ(second->photo_id, id);
+        EXPECT_EQ((*runTask(KvCartService::readStored()).lines[1]->kv_photos)[1]->photo_id, id);
+    }
+    EXPECT_TRUE(QFileInfo::exists(KvCartService::uploadJournalPath()));
+
+    ASSERT_TRUE(runTask(cart().setCopies(QStringLiteral("A"), 2)).stored);
+    EXPECT_FALSE(QFileInfo::exists(KvCartService::uploadJournalPath()));
+    const Json photos = storedRaw()[1]["kv_photos"];
+    ASSERT_EQ(photos.size(), 3u);
+    EXPECT_EQ(photos[0]["chiave_futura"], "x");
+    EXPECT_EQ(photos[1]["photo_id"], 78);
+    EXPECT_EQ(photos[2]["chiave_futura"], "x");
+    EXPECT_EQ(photos[2]["photo_id"], 0);
+    KvCartService::resetForTests();
+    runTask(cart().reload());
+    EXPECT_EQ((*cart().lines()[1]->kv_photos)[1]->photo_id, 78);
 }
