@@ -17,21 +17,29 @@ public:
     using QApplication::QApplication;
     bool notify(QObject *receiver, QEvent *event) override
     {
-        if (m_depth++ > 0 || !m_timing) {
-            const bool handled = QApplication::notify(receiver, event);
-            --m_depth;
-            return handled;
-        }
+        // Kept right even when a handler throws: a count left raised would
+        // make every later event look nested, and untimed.
+        struct Depth {
+            int &depth;
+            explicit Depth(int &d) : depth(d) { ++depth; }
+            ~Depth() { --depth; }
+        };
+        const bool outermost = m_depth == 0;
+        const Depth depth(m_depth);
+        if (!outermost || !m_timing)
+            return QApplication::notify(receiver, event);
+        // Named before the event is handled: a receiver may delete itself
+        // while it handles the event (a single-shot timer does).
+        const char *className = receiver ? receiver->metaObject()->className() : "nothing";
+        const int type = int(event->type());
         QElapsedTimer timer;
         timer.start();
         const bool handled = QApplication::notify(receiver, event);
-        --m_depth;
         const qint64 ns = timer.nsecsElapsed();
         // KV_BENCH_STEP_LOG_MS=16 names every longer step on the error
         // output: what received which event.
         if (m_logOverNs > 0 && ns > m_logOverNs)
-            std::fprintf(stderr, "long step %.1f ms: event %d to %s\n", double(ns) / 1e6, int(event->type()),
-                         receiver ? receiver->metaObject()->className() : "nothing");
+            std::fprintf(stderr, "long step %.1f ms: event %d to %s\n", double(ns) / 1e6, type, className);
         m_longestNs = std::max(m_longestNs, ns);
         m_busyNs += ns;
         if (ns > 16'000'000)

@@ -70,7 +70,7 @@ void ComposerCanvasItem::setContent(const QSizeF &size, const QMarginsF &outside
     m_size = size;
     m_outside = outside;
     m_signature = signature;
-    m_cache = QPixmap();
+    dropPicture();
     update();
 }
 
@@ -78,8 +78,15 @@ void ComposerCanvasItem::pictureArrived(const QString &address)
 {
     if (!m_waits.contains(address))
         return;
-    m_cache = QPixmap();
+    dropPicture();
     update();
+}
+
+void ComposerCanvasItem::dropPicture()
+{
+    if (!m_cache.isNull())
+        m_spare = std::move(m_cache);
+    m_cache = QPixmap();
 }
 
 QRectF ComposerCanvasItem::boundingRect() const
@@ -113,7 +120,9 @@ void ComposerCanvasItem::paint(QPainter *painter, const QStyleOptionGraphicsItem
         }
         if (s_canvasPaintShare)
             ++s_canvasPaintShare->made;
-        QPixmap pm((bounds.size() * dpr).toSize() + QSize(1, 1));
+        const QSize pixels = (bounds.size() * dpr).toSize() + QSize(1, 1);
+        QPixmap pm = m_spare.size() == pixels ? std::exchange(m_spare, QPixmap()) : QPixmap(pixels);
+        m_spare = QPixmap();
         pm.setDevicePixelRatio(dpr);
         pm.fill(Qt::transparent);
         QPainter p(&pm);

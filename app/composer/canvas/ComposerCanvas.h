@@ -53,6 +53,8 @@ public:
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 private:
+    void dropPicture();
+
     QString m_key;
     KvElementComposerPtr m_element;
     QSizeF m_size;
@@ -61,6 +63,10 @@ private:
     Render m_render;
     QPixmap m_cache;
     qreal m_cacheDpr = 0;
+    // The last picture, kept to be drawn over when the next one is made at
+    // its size: fresh memory of a picture's size costs the UI thread more
+    // than drawing it, most of all on a busy machine.
+    QPixmap m_spare;
     QSet<QString> m_waits;
     int m_renders = 0;
 };

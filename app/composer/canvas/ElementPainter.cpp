@@ -140,7 +140,11 @@ bool drawScaledOnThisThread(QPainter &p, const QImage &image, const QRectF &sour
                            .intersected(image.rect());
     if (pixels.isEmpty() || from.isEmpty())
         return false;
-    QImage part = from == image.rect() ? image : image.copy(from);
+    // The part is read where it lies: a copy would be fresh memory to fill.
+    QImage part = from == image.rect()
+        ? image
+        : QImage(image.constBits() + qsizetype(from.y()) * image.bytesPerLine() + qsizetype(from.x()) * 4,
+                 from.width(), from.height(), image.bytesPerLine(), image.format());
     // Halving first keeps every source pixel in the result (a plain
     // resampling skips most of them when it shrinks by more than half), and
     // leaves the last step small enough for Qt to do on this thread.
@@ -290,9 +294,15 @@ void paintPhotoBody(QPainter &p, KvPhotoComposer &photo, const QSizeF &size, con
     const QRectF box(QPointF(0, 0), size);
     const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
 
-    QImage layer(
-        QSize(std::max(1, int(std::ceil(size.width() * dpr))), std::max(1, int(std::ceil(size.height() * dpr)))),
-        QImage::Format_ARGB32_Premultiplied);
+    const QSize layerPixels(std::max(1, int(std::ceil(size.width() * dpr))),
+                            std::max(1, int(std::ceil(size.height() * dpr))));
+    // The layer of the last photo drawn on this thread is drawn over when it
+    // has this size (fresh memory of a photo's size costs more than drawing
+    // it, most of all on a busy machine); it is given back below.
+    thread_local QImage spareLayer;
+    QImage layer = spareLayer.size() == layerPixels && spareLayer.format() == QImage::Format_ARGB32_Premultiplied
+        ? std::exchange(spareLayer, QImage())
+        : QImage(layerPixels, QImage::Format_ARGB32_Premultiplied);
     layer.setDevicePixelRatio(dpr);
     layer.fill(Qt::transparent);
     {
@@ -354,6 +364,7 @@ void paintPhotoBody(QPainter &p, KvPhotoComposer &photo, const QSizeF &size, con
     // the fraction of a pixel it was rounded up would resample it.
     drawAtOwnSize(p, QPointF(0, 0), layer);
     p.restore();
+    spareLayer = std::move(layer);
 
     if (photo.checkQuality.value_or(0) == 1)
         paintQualityBadge(p);
