@@ -148,6 +148,10 @@ struct EditorWindow {
     {
         window.resize(1440, 900);
         auto *layout = new QVBoxLayout(&window);
+        // As the application's main window holds its screens: the editor
+        // sizes itself to the window, and a margin would make the window
+        // grow (and be painted again whole) on every editor opened.
+        layout->setContentsMargins(0, 0, 0, 0);
         navigator = new Navigator(&window);
         layout->addWidget(navigator);
         navigator->push(new QWidget());

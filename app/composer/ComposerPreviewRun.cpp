@@ -12,6 +12,7 @@
 #include "composer/canvas/ElementPainter.h"
 #include "config/ConstantsKv.h"
 #include "utils/AppLocalStorage.h"
+#include "utils/KvAddress.h"
 #include "utils/KvAsync.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvFiles.h"
@@ -56,6 +57,18 @@ QCoro::Task<> previewRunPicturesLoaded()
         co_return;
     auto loaded = qCoro(&store, &ComposerImageStore::allLoaded, std::chrono::milliseconds(10'000));
     co_await std::move(loaded);
+}
+
+// A page shown is drawn on screen over a few turns: the capture waits for
+// them, or it would make the rest of the page's pictures in one turn. A view
+// that is not painted (hidden) must not hold the run, so the wait has a
+// bound.
+QCoro::Task<> previewRunPageDrawn(QPointer<ComposerCanvas> canvas)
+{
+    if (!canvas || !canvas->isVisible() || !canvas->isDrawingPage())
+        co_return;
+    auto drawn = qCoro(canvas.data(), &ComposerCanvas::pageDrawn, std::chrono::milliseconds(2'000));
+    co_await std::move(drawn);
 }
 
 QString previewRunFlag(bool value)
@@ -154,6 +167,45 @@ QCoro::Task<> textPicturesLanded(std::vector<TextPicture> pictures)
     keepRenderedPaths(rendered);
 }
 
+// The photos and local backgrounds page `index` draws, as the image store
+// keeps them.
+std::vector<ComposerImageStore::Wanted> previewRunPicturesOfPage(const ComposerPagePtr &page)
+{
+    std::vector<ComposerImageStore::Wanted> wanted;
+    if (!page)
+        return wanted;
+    const qint64 index = page->index.value_or(0);
+    for (const KvPhotoComposerPtr &photo : *DragDropComposer::listPhotoComposerInPage) {
+        if (!photo || photo->indexPageContained != index)
+            continue;
+        const KvPhoto &k = photo->kvPhoto;
+        const QString tag = photo->filterModel ? photo->filterModel->filterTag : QString();
+        if (k.FullPathCrop_TMB && !k.FullPathCrop_TMB->isEmpty())
+            wanted.push_back({*k.FullPathCrop_TMB, tag, k.brightness, k.contrast});
+        wanted.push_back({k.FullPath_TMB, tag, k.brightness, k.contrast});
+        // A mask box draws the thumbnail as it is.
+        wanted.push_back({k.FullPath_TMB, QString(), 0.0, 1.0});
+    }
+    if (page->elements)
+        for (const std::optional<QString> &background :
+             {page->elements->element_background, page->elements->element_background_sx,
+              page->elements->element_background_dx}) {
+            const QString address = background.value_or(QString());
+            if (!address.isEmpty() && address != QLatin1String("#no_background") && !KvLinks::isRemoteAddress(address))
+                wanted.push_back({address, QString(), 0.0, 1.0});
+        }
+    return wanted;
+}
+
+// The next page of the walk that gets a preview, from `from` on.
+ComposerPagePtr previewRunNextShown(const ComposerPageList &pages, size_t from)
+{
+    for (size_t i = from; i < pages.size(); ++i)
+        if (pages[i] && pages[i]->hidden_in_preview == 0)
+            return pages[i];
+    return {};
+}
+
 } // namespace
 
 ComposerPreviewRun::ComposerPreviewRun(ComposerScreen &editor) : QObject(&editor), m_editor(editor) { }
@@ -232,8 +284,13 @@ QCoro::Task<> ComposerPreviewRun::goToMultipleView(bool goToCart)
     // The pages as they stand when the run starts; the walk holds them.
     const ComposerPageList pages = *DragDropComposer::listPagesComposer;
     // Each preview is encoded and written on a worker while the run shows
-    // and waits for the next page.
-    for (const ComposerPagePtr &page : pages) {
+    // and waits for the next page. The photos of the next page are read on
+    // workers meanwhile too, so that showing it reads no file on the UI
+    // thread.
+    QCoro::Task<> picturesOfNext =
+        ComposerImageStore::instance().prepare(previewRunPicturesOfPage(previewRunNextShown(pages, 0)));
+    for (size_t at = 0; at < pages.size(); ++at) {
+        const ComposerPagePtr &page = pages[at];
         if (!self || self->closed())
             break;
         reportFinishedWrites(m_pending, goToCart);
@@ -244,47 +301,23 @@ QCoro::Task<> ComposerPreviewRun::goToMultipleView(bool goToCart)
         if (!page || page->hidden_in_preview != 0)
             continue;
         const qint64 index = page->index.value_or(0);
-        QString failure;
+        std::optional<QString> failure;
         try {
-            co_await m_editor.changePage(index);
-            if (!self || self->closed())
-                break;
-            co_await previewRunNextFrame();
-            co_await KvDelay::wait(800);
-            co_await previewRunPicturesLoaded();
-            if (!self || self->closed())
-                break;
-            while (m_pending.size() >= kMaxPendingPreviews) {
-                QFuture<QString> oldest = m_pending.front();
-                co_await oldest;
-                if (!self)
-                    break;
-                reportFinishedWrites(m_pending, goToCart);
-            }
-            if (!self || self->closed())
-                break;
-            // The preview is named after the page it shows: a page change
-            // that did not land (a stop, a refused page) gives no preview.
-            if (m_previewMode != PreviewRun::None && DragDropComposer::indexCurrentPage == index) {
-                const std::optional<QFuture<QString>> written = co_await renderPage();
-                if (!self)
-                    break;
-                if (written)
-                    m_pending.push_back(*written);
-            } else if (m_previewMode != PreviewRun::None) {
-                failure = QStringLiteral("page %1 not shown").arg(index);
-            }
+            QCoro::Task<std::optional<QString>> shown =
+                showAndCapture(index, previewRunNextShown(pages, at + 1), picturesOfNext);
+            failure = co_await std::move(shown);
         } catch (const std::exception &e) {
             failure = QString::fromUtf8(e.what());
         }
-        if (!self || self->closed())
+        if (!self || self->closed() || !failure)
             break;
-        if (!failure.isEmpty())
-            logRenderFailure(goToCart, failure);
+        if (!failure->isEmpty())
+            logRenderFailure(goToCart, *failure);
     }
     // Gone with its editor: the writes finish on their own.
     if (!self)
         co_return;
+    m_nextBlank.reset();
     QCoro::Task<> finishing = finishPreviewWrites(std::exchange(m_pending, {}), goToCart);
     co_await std::move(finishing);
     if (!self)
@@ -298,6 +331,10 @@ QCoro::Task<> ComposerPreviewRun::goToMultipleView(bool goToCart)
     redraw();
     if (!m_goOn)
         co_return;
+    // The editor drawn back and what follows are two turns of the screen.
+    co_await previewRunNextFrame();
+    if (!self || self->closed())
+        co_return;
     if (goToCart) {
         const QString archive = co_await createXpsPreview();
         if (!self || self->closed())
@@ -306,6 +343,49 @@ QCoro::Task<> ComposerPreviewRun::goToMultipleView(bool goToCart)
         co_return;
     }
     co_await openMultipleView();
+}
+
+QCoro::Task<std::optional<QString>> ComposerPreviewRun::showAndCapture(qint64 index, ComposerPagePtr next,
+                                                                        QCoro::Task<> &picturesOfNext)
+{
+    QPointer<ComposerPreviewRun> self(this);
+    co_await std::move(picturesOfNext);
+    if (!self || self->closed())
+        co_return std::nullopt;
+    co_await m_editor.changePage(index);
+    if (!self || self->closed())
+        co_return std::nullopt;
+    picturesOfNext = ComposerImageStore::instance().prepare(previewRunPicturesOfPage(next));
+    co_await previewRunNextFrame();
+    co_await KvDelay::wait(800);
+    co_await previewRunPicturesLoaded();
+    if (!self || self->closed())
+        co_return std::nullopt;
+    while (m_pending.size() >= kMaxPendingPreviews) {
+        QFuture<QString> oldest = m_pending.front();
+        co_await oldest;
+        if (!self)
+            co_return std::nullopt;
+        reportFinishedWrites(m_pending, m_goToCart);
+    }
+    if (m_nextBlank) {
+        QFuture<QImage> blank = m_nextBlank->image;
+        co_await blank;
+    }
+    if (!self || self->closed())
+        co_return std::nullopt;
+    // The preview is named after the page it shows: a page change that did
+    // not land (a stop, a refused page) gives no preview.
+    if (m_previewMode != PreviewRun::None && DragDropComposer::indexCurrentPage == index) {
+        const std::optional<QFuture<QString>> written = co_await renderPage();
+        if (!self)
+            co_return std::nullopt;
+        if (written)
+            m_pending.push_back(*written);
+    } else if (m_previewMode != PreviewRun::None) {
+        co_return QStringLiteral("page %1 not shown").arg(index);
+    }
+    co_return QString();
 }
 
 QCoro::Task<std::optional<QFuture<QString>>> ComposerPreviewRun::renderPage()
@@ -327,6 +407,11 @@ QCoro::Task<std::optional<QFuture<QString>>> ComposerPreviewRun::renderPage()
         co_return std::nullopt;
     }
     m_editor.refresh();
+    co_await previewRunNextFrame();
+    if (!self || self->closed())
+        co_return std::nullopt;
+    QCoro::Task<> drawn = previewRunPageDrawn(m_editor.canvas());
+    co_await std::move(drawn);
     // The page is captured from the view in bands, one a turn of the event
     // loop; only the encoding and the write go to the worker.
     QImage image;
@@ -344,7 +429,9 @@ QCoro::Task<std::optional<QFuture<QString>>> ComposerPreviewRun::renderPage()
         const QSizeF size(canvas->context().fit.wPage, canvas->context().fit.hPage);
         const qreal ratio = canvas->devicePixelRatioF();
         if (image.isNull() || size != drawnSize || ratio != drawnRatio) {
-            image = canvas->blankPage(ratio);
+            image = takePreparedBlank(size, ratio);
+            if (image.isNull())
+                image = canvas->blankPage(ratio);
             if (image.isNull())
                 co_return std::nullopt;
             drawnSize = size;
@@ -356,6 +443,11 @@ QCoro::Task<std::optional<QFuture<QString>>> ComposerPreviewRun::renderPage()
         canvas->renderPageRows(image, top, rows);
         top += rows;
     }
+    // The next page's blank is made on a worker while this one is encoded:
+    // fresh memory of a page's size takes the UI thread several
+    // milliseconds to fill.
+    m_nextBlank = PreparedBlank{QtConcurrent::run(&ComposerCanvas::blankPageOfSize, drawnSize, drawnRatio), drawnSize,
+                                drawnRatio};
     std::function<QImage()> captured = [image = std::move(image)] { return image; };
     const QFuture<QString> written =
         composerpreviews::writePngLater(path, std::move(captured)).then([path](const QString &error) {
@@ -364,6 +456,16 @@ QCoro::Task<std::optional<QFuture<QString>>> ComposerPreviewRun::renderPage()
             return QString(QStringLiteral("preview not written: ") + path + QStringLiteral(" - ") + error);
         });
     co_return written;
+}
+
+QImage ComposerPreviewRun::takePreparedBlank(const QSizeF &size, qreal ratio)
+{
+    if (!m_nextBlank || !m_nextBlank->image.isFinished() || m_nextBlank->size != size || m_nextBlank->ratio != ratio) {
+        return {};
+    }
+    QImage image = m_nextBlank->image.result();
+    m_nextBlank.reset();
+    return image;
 }
 
 QCoro::Task<> ComposerPreviewRun::renderTextOfPage(qint64 pageIndex)

@@ -4,14 +4,19 @@
 
 #include <QCoro/QCoroTask>
 #include <QFuture>
+#include <QImage>
 #include <QObject>
+#include <QSizeF>
 #include <QString>
 
 #include <deque>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class ComposerScreen;
+class ComposerPageModel;
+using ComposerPagePtr = std::shared_ptr<ComposerPageModel>;
 
 // The editor's preview run: every page shown in turn and captured to its
 // preview file, then either packed into the preview archive for the cart or
@@ -54,6 +59,11 @@ private:
     bool closed() const;
     // Shows the progress and the page again.
     void redraw();
+    // Shows page `index` and captures it, while the pictures of the page
+    // after it (`next`) are read on workers: the failure to report (empty
+    // when none), or none when the editor went away or closed meanwhile.
+    QCoro::Task<std::optional<QString>> showAndCapture(qint64 index, ComposerPagePtr next,
+                                                       QCoro::Task<> &picturesOfNext);
     // Waits for the text pictures the run's page changes started.
     QCoro::Task<> textsWritten();
 
@@ -65,4 +75,13 @@ private:
     std::deque<QFuture<QString>> m_pending;
     // The text pictures started by the run's page changes, still to land.
     std::vector<QCoro::Task<>> m_textWrites;
+    // A blank page made on a worker for the next capture, and the page size
+    // and pixel ratio it was made for.
+    struct PreparedBlank {
+        QFuture<QImage> image;
+        QSizeF size;
+        qreal ratio = 0;
+    };
+    std::optional<PreparedBlank> m_nextBlank;
+    QImage takePreparedBlank(const QSizeF &size, qreal ratio);
 };

@@ -9,11 +9,13 @@
 #include <QPainter>
 #include <QSemaphore>
 #include <QThreadPool>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <thread>
 
 namespace {
@@ -46,6 +48,7 @@ protected:
     }
     void TearDown() override
     {
+        ComposerCanvas::setPaintShareNs(ComposerCanvas::kDefaultPaintShareNs);
         canvas.reset();
         ComposerImageStore::instance().resetForTests();
         ComposerFixture::TearDown();
@@ -331,6 +334,127 @@ TEST_F(EditorRenderingTest, ThePageDrawnInBandsIsThePageDrawnAtOnce)
             EXPECT_TRUE(banded == whole) << "bands of " << rows << " rows at ratio " << dpr;
         }
     }
+}
+
+// The preview run reads the photos of the next page on workers: the page
+// then draws from what they read, without the files, pixel for pixel as it
+// draws reading them itself.
+TEST_F(EditorRenderingTest, PicturesPreparedOnWorkersDrawTheSamePage)
+{
+    auto plain = addPhoto(QRectF(60, 60, 300, 200));
+    auto filtered = addPhoto(QRectF(420, 60, 260, 260));
+    filtered->filterModel = FilterModel{QStringLiteral("Bianco e nero"), QStringLiteral("grays_cale"), std::nullopt};
+    filtered->kvPhoto.brightness = 0.1;
+    filtered->kvPhoto.contrast = 1.2;
+    auto cropped = addPhoto(QRectF(100, 420, 320, 240));
+    cropped->kvPhoto.AreaCrop = KvAreaCrop();
+    cropped->kvPhoto.AreaCrop->left = 0.25;
+    cropped->kvPhoto.AreaCrop->top = 0;
+    cropped->kvPhoto.AreaCrop->width = 0.5;
+    cropped->kvPhoto.AreaCrop->height = 0.75;
+    cropped->kvPhoto.FullPathCrop_TMB = twoColourPhoto(QStringLiteral("crop"), QSize(100, 150));
+    const QImage readWhileDrawing = render();
+
+    ComposerImageStore &store = ComposerImageStore::instance();
+    store.resetForTests();
+    std::vector<ComposerImageStore::Wanted> wanted;
+    for (const KvPhotoComposerPtr &photo : *DragDropComposer::listPhotoComposerInPage) {
+        const KvPhoto &k = photo->kvPhoto;
+        const QString tag = photo->filterModel ? photo->filterModel->filterTag : QString();
+        if (k.FullPathCrop_TMB)
+            wanted.push_back({*k.FullPathCrop_TMB, tag, k.brightness, k.contrast});
+        wanted.push_back({k.FullPath_TMB, tag, k.brightness, k.contrast});
+    }
+    wanted.push_back({files.filePath(QStringLiteral("missing.png")), QString(), 0.0, 1.0});
+    runTask(store.prepare(wanted));
+    for (const KvPhotoComposerPtr &photo : *DragDropComposer::listPhotoComposerInPage) {
+        ASSERT_TRUE(QFile::remove(photo->kvPhoto.FullPath_TMB));
+        if (photo->kvPhoto.FullPathCrop_TMB) {
+            ASSERT_TRUE(QFile::remove(*photo->kvPhoto.FullPathCrop_TMB));
+        }
+    }
+    // A new canvas: nothing drawn before is kept.
+    const ComposerCanvas::Context context = canvas->context();
+    canvas = std::make_unique<ComposerCanvas>();
+    canvas->setContext(context);
+    EXPECT_TRUE(render() == readWhileDrawing);
+    // A file that could not be read is not kept: drawing tries it again.
+    EXPECT_TRUE(store.localImage(files.filePath(QStringLiteral("missing.png"))).isNull());
+}
+
+// The view makes a page's pictures a share of a frame at a time: the first
+// paint of a page leaves some for the next turns, and once they are made the
+// screen holds the same pixels as a page drawn in one go.
+TEST_F(EditorRenderingTest, APageDrawnInTurnsEndsAsThePageDrawnAtOnce)
+{
+    for (int i = 0; i < 12; ++i) {
+        auto photo = addPhoto(QRectF(40 + (i % 4) * 230, 40 + (i / 4) * 300, 200, 260));
+        photo->angle = i * 0.05;
+    }
+    // Shown before the page is built: the paints are the ones asked for here.
+    const auto showCanvas = [this] {
+        canvas->resize(1000, 1000);
+        canvas->show();
+        return QTest::qWaitForWindowExposed(canvas.get());
+    };
+    ASSERT_TRUE(showCanvas());
+    const auto undrawn = [this] {
+        int n = 0;
+        for (const ComposerCanvasItem *item : canvas->canvasItems())
+            n += item->isVisible() && !item->isDrawn() ? 1 : 0;
+        return n;
+    };
+    const auto shown = [this] {
+        int n = 0;
+        for (const ComposerCanvasItem *item : canvas->canvasItems())
+            n += item->isVisible() ? 1 : 0;
+        return n;
+    };
+    const auto onScreen = [this] {
+        QImage image(canvas->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        canvas->viewport()->render(&image);
+        return image;
+    };
+
+    ComposerCanvas::setPaintShareNs(std::numeric_limits<qint64>::max());
+    canvas->rebuildLowerLayer();
+    canvas->rebuildFreeLayer(DragDropComposer::buildElementStack({}));
+    const QImage atOnce = onScreen();
+    EXPECT_EQ(undrawn(), 0);
+
+    // The same page again from scratch, one picture a paint.
+    const ComposerCanvas::Context context = canvas->context();
+    canvas = std::make_unique<ComposerCanvas>();
+    canvas->setContext(context);
+    ASSERT_TRUE(showCanvas());
+    ComposerCanvas::setPaintShareNs(0);
+    int paints = 0;
+    struct CountPaints : QObject {
+        int *n;
+        explicit CountPaints(int *count) : n(count) { }
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            *n += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } countPaints(&paints);
+    canvas->viewport()->installEventFilter(&countPaints);
+    QSignalSpy drawn(canvas.get(), &ComposerCanvas::pageDrawn);
+    canvas->rebuildLowerLayer();
+    canvas->rebuildFreeLayer(DragDropComposer::buildElementStack({}));
+    ASSERT_GE(shown(), 12);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return undrawn() == 0 && !canvas->isDrawingPage(); }, kvWaitLimitMs));
+    EXPECT_GE(paints, shown()) << "one picture made a paint";
+    EXPECT_GE(drawn.count(), 1);
+    EXPECT_TRUE(onScreen() == atOnce);
+    // A picture of the widget is taken whole at once.
+    const QImage grabbed = canvas->viewport()->grab().toImage();
+    canvas->rebuildFreeLayer({});
+    canvas->rebuildFreeLayer(DragDropComposer::buildElementStack({}));
+    EXPECT_GT(undrawn(), 1);
+    EXPECT_TRUE(canvas->viewport()->grab().toImage() == grabbed);
+    ComposerCanvas::setPaintShareNs(ComposerCanvas::kDefaultPaintShareNs);
 }
 
 TEST_F(EditorRenderingTest, LowResolutionBadgeComesAndGoes)

@@ -18,14 +18,41 @@
 #include <QGraphicsScene>
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QBackingStore>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QStyleOptionGraphicsItem>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
 #include <QToolTip>
 
 #include <cmath>
 
 // ---------------------------------------------------------------------------
+
+namespace {
+
+// One paint of a canvas view under way: once it has spent its share of the
+// frame on making pictures, the pieces still without one wait for the next
+// turn (they are drawn from their picture, the same pixels, when it is
+// made).
+struct CanvasPaintShare {
+    QElapsedTimer clock;
+    int made = 0;
+    std::vector<QPointer<ComposerCanvasItem>> deferred;
+};
+
+CanvasPaintShare *s_canvasPaintShare = nullptr;
+qint64 s_canvasPaintShareNs = ComposerCanvas::kDefaultPaintShareNs;
+
+} // namespace
+
+void ComposerCanvas::setPaintShareNs(qint64 ns)
+{
+    s_canvasPaintShareNs = ns;
+}
 
 ComposerCanvasItem::ComposerCanvasItem(QString key, QGraphicsItem *parent)
     : QGraphicsObject(parent), m_key(std::move(key))
@@ -60,7 +87,7 @@ QRectF ComposerCanvasItem::boundingRect() const
     return QRectF(QPointF(0, 0), m_size).marginsAdded(m_outside);
 }
 
-void ComposerCanvasItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+void ComposerCanvasItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *widget)
 {
     if (!m_render || m_size.isEmpty())
         return;
@@ -73,6 +100,19 @@ void ComposerCanvasItem::paint(QPainter *painter, const QStyleOptionGraphicsItem
           && bounds.height() * dpr <= geometrycheck::kMaxPictureSide))
         return;
     if (m_cache.isNull() || m_cacheDpr != dpr) {
+        // Only the window's own frames are drawn in turns: a picture of the
+        // widget (a grab, a render) is taken whole.
+        const QPaintEngine *engine = painter->paintEngine();
+        QBackingStore *store = widget ? widget->backingStore() : nullptr;
+        const bool toScreen = engine && store && engine->paintDevice() == store->paintDevice();
+        // Each paint makes one picture at least, so the page gets drawn.
+        if (s_canvasPaintShare && toScreen && s_canvasPaintShare->made > 0
+            && s_canvasPaintShare->clock.nsecsElapsed() > s_canvasPaintShareNs) {
+            s_canvasPaintShare->deferred.emplace_back(this);
+            return;
+        }
+        if (s_canvasPaintShare)
+            ++s_canvasPaintShare->made;
         QPixmap pm((bounds.size() * dpr).toSize() + QSize(1, 1));
         pm.setDevicePixelRatio(dpr);
         pm.fill(Qt::transparent);
@@ -208,6 +248,27 @@ ComposerCanvas::ComposerCanvas(QWidget *parent) : QGraphicsView(parent)
 }
 
 ComposerCanvas::~ComposerCanvas() = default;
+
+void ComposerCanvas::paintEvent(QPaintEvent *event)
+{
+    CanvasPaintShare share;
+    share.clock.start();
+    CanvasPaintShare *const outer = std::exchange(s_canvasPaintShare, &share);
+    QGraphicsView::paintEvent(event);
+    s_canvasPaintShare = outer;
+    m_drawingPage = !share.deferred.empty();
+    if (!m_drawingPage) {
+        Q_EMIT pageDrawn();
+        return;
+    }
+    // The next turn draws the rest; asking from inside this paint would
+    // only merge into it.
+    QTimer::singleShot(0, this, [items = std::move(share.deferred)] {
+        for (const QPointer<ComposerCanvasItem> &item : items)
+            if (item)
+                item->update();
+    });
+}
 
 void ComposerCanvas::onPictureReady(const QString &address)
 {
@@ -836,7 +897,11 @@ QImage ComposerCanvas::renderPage(qreal dpr)
 
 QImage ComposerCanvas::blankPage(qreal dpr) const
 {
-    const QSizeF page(m_context.fit.wPage, m_context.fit.hPage);
+    return blankPageOfSize(QSizeF(m_context.fit.wPage, m_context.fit.hPage), dpr);
+}
+
+QImage ComposerCanvas::blankPageOfSize(const QSizeF &page, qreal dpr)
+{
     QImage image((page * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(dpr);
     image.fill(Qt::white);

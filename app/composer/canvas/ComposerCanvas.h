@@ -43,6 +43,8 @@ public:
     void setContent(const QSizeF &size, const QMarginsF &outside, const QByteArray &signature, Render render);
     void pictureArrived(const QString &address);
     bool isWaiting() const { return !m_waits.isEmpty(); }
+    // Its picture is made, or it draws nothing.
+    bool isDrawn() const { return !m_cache.isNull() || !m_render || m_size.isEmpty(); }
     int renderCount() const { return m_renders; }
     // The element's own box, without the room outside it.
     QRectF contentRect() const { return QRectF(QPointF(0, 0), m_size); }
@@ -126,12 +128,28 @@ public:
     static QRectF boxDeleteIconRect(const QSizeF &box);
     // The page alone, as page previews render it.
     QImage renderPage(qreal dpr = 1.0);
+    // The view makes the pictures of the page a share of a frame at a time,
+    // so showing a page never holds the screen for long; pieces whose turn
+    // has not come yet are drawn in the next turns. True while some are
+    // still to come (pageDrawn follows).
+    bool isDrawingPage() const { return m_drawingPage; }
+    // The share of a frame one paint of the view spends on making pictures
+    // (at least one is made each paint): a third of a 60 Hz frame, the rest
+    // being the view's own drawing and the window's, which a busy machine
+    // stretches too. Tests change it.
+    static constexpr qint64 kDefaultPaintShareNs = 5'000'000;
+    static void setPaintShareNs(qint64 ns);
     // The same in parts: the blank page image, then its pixel rows from
     // `top` drawn into it, band by band.
     QImage blankPage(qreal dpr) const;
+    // The same for a page of `page` on-screen pixels; touches nothing
+    // shared, so a worker may make it ahead of the capture.
+    static QImage blankPageOfSize(const QSizeF &page, qreal dpr);
     void renderPageRows(QImage &image, int top, int rows);
 
 Q_SIGNALS:
+    // A paint of the view made every picture it needed.
+    void pageDrawn();
     // A press on the page where no element, box or handle is.
     void pageTapped();
     // A press on an element (a free one, or the photo or text of a box).
@@ -179,6 +197,7 @@ Q_SIGNALS:
     void payloadDropped(const QMimeData *mime, const QPointF &scenePos);
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -210,5 +229,6 @@ private:
     QHash<QString, ComposerCanvasItem *> m_free;
     QHash<QString, ComposerCanvasItem *> m_chrome;
     TransformableBox *m_transformBox = nullptr;
+    bool m_drawingPage = false;
     bool isInTransformBox(const QGraphicsItem *item) const;
 };

@@ -5,9 +5,11 @@
 #include "utils/KvAsync.h"
 #include "utils/KvFilter.h"
 
+#include <QCoro/QCoroFuture>
 #include <QImageReader>
 #include <QPixmap>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentMap>
 
 namespace {
 
@@ -45,6 +47,53 @@ int imageCost(const QImage &image)
     return int(std::max<qsizetype>(1, image.sizeInBytes()));
 }
 
+// The file as the store keeps it. Touches nothing shared, so a worker may
+// read ahead of the page that will draw it.
+QImage decodeLocalPicture(const QString &path)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    QImage image = reader.read();
+    // An opaque picture (every JPEG thumbnail) stays in the opaque 32-bit
+    // form it is decoded to: drawing takes it as it is, and a conversion
+    // of this size would be split over Qt's shared thread pool while the
+    // UI thread waits for it.
+    if (!image.isNull() && image.format() != QImage::Format_RGB32
+        && image.format() != QImage::Format_ARGB32_Premultiplied)
+        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                              : QImage::Format_RGB32);
+    return image;
+}
+
+// A copy of `image` through the colour matrix; as thread-safe as the above.
+QImage filteredPicture(QImage image, const Matrix &m)
+{
+    image.detach();
+    const bool opaque = !image.hasAlphaChannel();
+    if (!opaque)
+        image = image.convertToFormat(QImage::Format_ARGB32);
+    // A thumbnail is filtered in well under a millisecond on this thread;
+    // starting threads for it would cost more than it saves.
+    KvFilter::applyColorMatrixFilter(image, m, 1);
+    if (!opaque)
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return image;
+}
+
+Matrix filterMatrixOf(const QString &filterTag, double brightness, double contrast)
+{
+    return compose(KvFilter::toMatrix(KvFilter::GetBrightnessContrastMatrix(brightness, contrast)),
+                   KvFilter::toMatrix(KvFilter::GetFilterMatrix(filterTag)));
+}
+
+// What a worker made for one wanted photo.
+struct PreparedPicture {
+    QString path;
+    QImage decoded;
+    QString filteredKey; // empty: the decoded file is drawn as it is
+    QImage filtered;
+};
+
 } // namespace
 
 ComposerImageStore &ComposerImageStore::instance()
@@ -59,45 +108,96 @@ QImage ComposerImageStore::localImage(const QString &path)
         return {};
     if (QImage *hit = m_local.object(path))
         return *hit;
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
-    // An opaque picture (every JPEG thumbnail) stays in the opaque 32-bit
-    // form it is decoded to: drawing takes it as it is, and a conversion
-    // of this size would be split over Qt's shared thread pool while the
-    // UI thread waits for it.
-    if (!image.isNull() && image.format() != QImage::Format_RGB32
-        && image.format() != QImage::Format_ARGB32_Premultiplied)
-        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                              : QImage::Format_RGB32);
+    QImage image = decodeLocalPicture(path);
     m_local.insert(path, new QImage(image), imageCost(image));
     return image;
 }
 
+QString ComposerImageStore::filteredKey(const QString &path, const QString &filterTag, double brightness,
+                                        double contrast)
+{
+    return path + QChar(0x1F) + filterTag + QChar(0x1F) + QString::number(brightness, 'g', 17) + QChar(0x1F)
+        + QString::number(contrast, 'g', 17);
+}
+
 QImage ComposerImageStore::filtered(const QString &path, const QString &filterTag, double brightness, double contrast)
 {
-    const Matrix m = compose(KvFilter::toMatrix(KvFilter::GetBrightnessContrastMatrix(brightness, contrast)),
-                             KvFilter::toMatrix(KvFilter::GetFilterMatrix(filterTag)));
+    const Matrix m = filterMatrixOf(filterTag, brightness, contrast);
     if (isIdentity(m))
         return localImage(path);
-    const QString key = path + QChar(0x1F) + filterTag + QChar(0x1F) + QString::number(brightness, 'g', 17)
-        + QChar(0x1F) + QString::number(contrast, 'g', 17);
+    const QString key = filteredKey(path, filterTag, brightness, contrast);
     if (QImage *hit = m_filtered.object(key))
         return *hit;
     QImage image = localImage(path);
     if (image.isNull())
         return image;
-    image.detach();
-    const bool opaque = !image.hasAlphaChannel();
-    if (!opaque)
-        image = image.convertToFormat(QImage::Format_ARGB32);
-    // A thumbnail is filtered in well under a millisecond on this thread;
-    // starting threads for it would cost more than it saves.
-    KvFilter::applyColorMatrixFilter(image, m, 1);
-    if (!opaque)
-        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    image = filteredPicture(std::move(image), m);
     m_filtered.insert(key, new QImage(image), imageCost(image));
     return image;
+}
+
+QCoro::Task<> ComposerImageStore::prepare(std::vector<Wanted> wanted)
+{
+    // What each worker needs, taken here: the caches and the filter tables
+    // belong to this thread.
+    struct Job {
+        QString path;
+        QImage held; // the decoded file when already kept
+        QString filteredKey;
+        std::optional<Matrix> matrix;
+    };
+    std::vector<Job> jobs;
+    QSet<QString> seen;
+    for (const Wanted &w : wanted) {
+        if (w.path.isEmpty())
+            continue;
+        Job job;
+        job.path = w.path;
+        const Matrix m = filterMatrixOf(w.filterTag, w.brightness, w.contrast);
+        if (!isIdentity(m)) {
+            job.filteredKey = filteredKey(w.path, w.filterTag, w.brightness, w.contrast);
+            job.matrix = m;
+        }
+        const QString id = job.filteredKey.isEmpty() ? job.path : job.filteredKey;
+        if (seen.contains(id))
+            continue;
+        seen.insert(id);
+        QImage *decoded = m_local.object(job.path);
+        if (decoded && (job.filteredKey.isEmpty() || m_filtered.contains(job.filteredKey)))
+            continue;
+        if (decoded)
+            job.held = *decoded;
+        jobs.push_back(std::move(job));
+    }
+    if (jobs.empty())
+        co_return;
+    const int generation = m_generation;
+    std::function<PreparedPicture(const Job &)> make = [](const Job &job) {
+        PreparedPicture out;
+        out.path = job.path;
+        out.decoded = job.held.isNull() ? decodeLocalPicture(job.path) : job.held;
+        if (job.matrix && !out.decoded.isNull()) {
+            out.filteredKey = job.filteredKey;
+            out.filtered = filteredPicture(out.decoded, *job.matrix);
+        }
+        return out;
+    };
+    QFuture<PreparedPicture> made = QtConcurrent::mapped(jobs, make);
+    co_await made;
+    ComposerImageStore &self = instance();
+    // A reset meanwhile (a test) makes these pictures belong to nobody.
+    if (generation != self.m_generation)
+        co_return;
+    for (const PreparedPicture &picture : made.results()) {
+        // A file that cannot be read is left to the drawing, which shows
+        // it broken and tries again.
+        if (picture.decoded.isNull())
+            continue;
+        if (!self.m_local.contains(picture.path))
+            self.m_local.insert(picture.path, new QImage(picture.decoded), imageCost(picture.decoded));
+        if (!picture.filteredKey.isEmpty() && !self.m_filtered.contains(picture.filteredKey))
+            self.m_filtered.insert(picture.filteredKey, new QImage(picture.filtered), imageCost(picture.filtered));
+    }
 }
 
 std::optional<QImage> ComposerImageStore::picture(const QString &address)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCache>
+#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QImage>
 #include <QObject>
@@ -8,6 +9,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 // The one image store of the page editor: photo thumbnails read from disk
 // once, filtered thumbnails cached by (path, filter, brightness, contrast),
@@ -29,6 +31,20 @@ public:
     // when it failed.
     std::optional<QImage> picture(const QString &address);
 
+    // A photo as a page draws it: its file, colour filter, brightness and
+    // contrast.
+    struct Wanted {
+        QString path;
+        QString filterTag;
+        double brightness = 0;
+        double contrast = 1;
+    };
+    // Decodes and filters on workers the photos not held yet, and keeps
+    // them: a page shown afterwards draws without reading a file on the UI
+    // thread. Completes when they are held (those that cannot be read stay
+    // out, and are tried again when drawn).
+    QCoro::Task<> prepare(std::vector<Wanted> wanted);
+
     int pendingLoads() const { return m_pending.size(); }
     void resetForTests();
 
@@ -39,6 +55,7 @@ Q_SIGNALS:
 
 private:
     ComposerImageStore() = default;
+    static QString filteredKey(const QString &path, const QString &filterTag, double brightness, double contrast);
 
     QCache<QString, QImage> m_local{96 * 1024 * 1024};
     QCache<QString, QImage> m_filtered{192 * 1024 * 1024};
