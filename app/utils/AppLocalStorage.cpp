@@ -8,6 +8,7 @@
 #include "utils/KvError.h"
 #include "utils/KvFiles.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
@@ -377,49 +378,69 @@ QStringList KvKeyValueStore::keptAsideCopies(const QString &name)
     return out;
 }
 
+namespace {
+
+// A store's file text written to `out`: the item texts go in as they are,
+// each in a write of its own, never copied into one buffer of the whole file
+// first; what lies between them is gathered and written before the next one.
+// False when a write fell short.
+bool writeStoreFileText(const Json &data, const std::map<std::string, std::vector<QByteArray>> &itemTexts,
+                        QIODevice &out)
+{
+    if (itemTexts.empty()) {
+        const QByteArray text = KvKeyValueStore::serialize(data);
+        return out.write(text) == text.size();
+    }
+    bool ok = true;
+    const auto put = [&out, &ok](const char *bytes, qsizetype size) {
+        ok = ok && out.write(bytes, size) == size;
+    };
+    std::string between = "{";
+    bool first = true;
+    for (auto it = data.begin(); it != data.end(); ++it) {
+        if (!first)
+            between += ',';
+        first = false;
+        between += kvjson::dumpCompact(Json(it.key()));
+        between += ':';
+        if (!isTextHeldPlaceholder(it.value())) {
+            appendStoreValue(between, it.value());
+            continue;
+        }
+        between += '[';
+        const std::vector<QByteArray> &items = itemTexts.at(it.key());
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (i > 0)
+                between += ',';
+            put(between.data(), qsizetype(between.size()));
+            between.clear();
+            put(items[i].constData(), items[i].size());
+        }
+        between += ']';
+    }
+    between += '}';
+    put(between.data(), qsizetype(between.size()));
+    return ok;
+}
+
+} // namespace
+
 QByteArray KvKeyValueStore::fileText() const
 {
-    if (m_itemTexts.empty())
-        return serialize(m_data);
-    // Item texts go into the file as they are, in one buffer sized up front.
-    qsizetype size = 2;
-    for (const auto &[key, items] : m_itemTexts)
-        for (const QByteArray &item : items)
-            size += item.size() + 1;
-    QByteArray out;
-    out.reserve(size + 4096);
-    out += '{';
-    bool first = true;
-    std::string member;
-    for (auto it = m_data.begin(); it != m_data.end(); ++it) {
-        if (!first)
-            out += ',';
-        first = false;
-        member = kvjson::dumpCompact(Json(it.key()));
-        member += ':';
-        if (isTextHeldPlaceholder(it.value())) {
-            out.append(member.data(), qsizetype(member.size()));
-            const std::vector<QByteArray> &items = m_itemTexts.at(it.key());
-            out += '[';
-            for (size_t i = 0; i < items.size(); ++i) {
-                if (i > 0)
-                    out += ',';
-                out += items[i];
-            }
-            out += ']';
-        } else {
-            appendStoreValue(member, it.value());
-            out.append(member.data(), qsizetype(member.size()));
-        }
-    }
-    out += '}';
-    return out;
+    QByteArray text;
+    QBuffer buffer(&text);
+    buffer.open(QIODevice::WriteOnly);
+    writeStoreFileText(m_data, m_itemTexts, buffer);
+    return text;
 }
 
 void KvKeyValueStore::write()
 {
     QString error;
-    if (!KvFiles::writeAtomic(m_path, fileText(), &error))
+    const std::function<bool(QIODevice &)> writer = [this](QIODevice &out) {
+        return writeStoreFileText(m_data, m_itemTexts, out);
+    };
+    if (!KvFiles::writeAtomic(m_path, writer, &error))
         throw KvError(QStringLiteral("Impossibile scrivere %1: %2").arg(m_name, error));
 }
 

@@ -563,6 +563,10 @@ void KvCartService::learnPhotoTexts(const Cart &held)
 void KvCartService::keepPhotoTexts(const Cart &stored, const std::vector<WrittenLine> &written)
 {
     QHash<const KvPhoto *, PhotoText> kept;
+    qsizetype keptSize = m_photoTexts.size();
+    for (const WrittenLine &w : written)
+        keptSize += qsizetype(w.photoSpans.size());
+    kept.reserve(keptSize);
     QSet<const ModelItemPreOrder *> lines;
     for (const WrittenLine &w : written) {
         if (w.photoSpans.empty() || !w.line->kv_photos || w.photoSpans.size() != w.line->kv_photos->size())
