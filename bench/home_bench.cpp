@@ -36,7 +36,10 @@
 // The home screen against the local fake lab: the time from its creation to
 // its first full paint (4 recent projects, 60 store tiles with their
 // pictures), and the resident memory after opening "/home" 100 times.
-// Fixed waits are scaled to 0.
+// Fixed waits are scaled to 0. BM_HomeFirstFullPaint's argument is the
+// number of photos in each of the stored projects: 0 for 4 projects without
+// photos, else 50 projects of that many photos (a large list, what the row
+// of recent projects reads); projects_ms is the time until that row shows.
 
 namespace {
 
@@ -76,7 +79,7 @@ struct Session {
     std::unique_ptr<QWidget> window;
     Navigator *nav = nullptr;
 
-    explicit Session(FakeLab &lab)
+    explicit Session(FakeLab &lab, int photosPerProject = 0)
     {
         KvSettings::resetForTests();
         KvSettings settings = KvSettings::current();
@@ -103,11 +106,21 @@ struct Session {
 
         const QString root = benchRun(AppLocalStorage::createFolderRoot());
         std::vector<Json> projects;
-        for (int i = 0; i < 4; ++i) {
+        const int projectCount = photosPerProject > 0 ? 50 : 4;
+        for (int i = 0; i < projectCount; ++i) {
             ProjectComposerModel project;
             project.projectName = QStringLiteral("Progetto %1").arg(i);
             project.kvFolderProject = QStringLiteral("2026121410%1").arg(i);
-            project.dataProject = QStringLiteral("1%1/12/2026").arg(i);
+            project.dataProject = QStringLiteral("%1/12/2026").arg(1 + i % 28);
+            for (int k = 0; k < photosPerProject; ++k) {
+                const QString name = root + project.kvFolderProject + QStringLiteral("/IMG_%1").arg(k);
+                KvPhoto photo(name, name + QStringLiteral(".jpg"), 6000, 4000, name + QStringLiteral("_TMB.jpg"), 400,
+                              300);
+                project.kvPhotoList->push_back(std::make_shared<KvPhoto>(photo));
+                auto element = std::make_shared<KvPhotoComposer>(photo);
+                element->GuIdInComposer = QStringLiteral("e-%1-%2").arg(i).arg(k);
+                project.listPhotoComposerInPage->push_back(element);
+            }
             projects.push_back(project.toJson());
         }
         benchRun(StaticFunctionComposer::setProjectStorage(std::move(projects)));
@@ -159,20 +172,37 @@ void BM_HomeFirstFullPaint(benchmark::State &state)
         return;
     }
     lab.script("get_categories", FakeLab::Script::reply(catalogueWith60Tiles(lab.baseUrl())));
+    std::vector<double> projectsMs;
     for (auto _ : state) {
         state.PauseTiming();
-        Session session(lab);
+        Session session(lab, int(state.range(0)));
+        // As in a new run: the list's file is read again, as the start-up
+        // does before the home screen.
+        KvKeyValueStore::resetForTests();
+        (void)benchRun(StaticFunctionComposer::countStoredProjects());
         state.ResumeTiming();
 
+        QElapsedTimer clock;
+        clock.start();
         auto *home = static_cast<Home *>(session.nav->pushNamed(KvRoutes::home));
-        if (!waitFor([&] { return fullyLoaded(home); }, 20000)) {
+        bool rowShown = false;
+        if (!waitFor(
+                [&] {
+                    if (!rowShown && home->projects() && !home->projects()->isLoading()) {
+                        rowShown = true;
+                        projectsMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+                    }
+                    return fullyLoaded(home);
+                },
+                20000)) {
             state.SkipWithError("the home screen did not load");
             break;
         }
         home->grab();
     }
+    benchReportSpread(state, "projects_ms", projectsMs);
 }
-BENCHMARK(BM_HomeFirstFullPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_HomeFirstFullPaint)->Arg(0)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_HomeOpenedAgainAndAgain(benchmark::State &state)
 {

@@ -10,6 +10,7 @@
 #include "screens/widgets/project/ItemProjectScreen.h"
 #include "utils/AppLocalStorage.h"
 #include "utils/KvDataLog.h"
+#include "utils/KvFiles.h"
 #include "widgets/BreadCrumpKv.h"
 #include "widgets/KvNavigate.h"
 #include "widgets/KvWindowMetrics.h"
@@ -34,7 +35,10 @@
 // with the cards, then to the shown cards' thumbnails and to the whole
 // projects behind the cards, and the process's peak resident memory. With
 // the argument 0 the cards index beside the list is removed first (the first
-// opening after a version that did not write it).
+// opening after a version that did not write it); with 2 one project was
+// saved again before (the index as that save left it), with 3 likewise but
+// with the index from before the save (what a save that leaves the index
+// alone leaves: that project is read before the cards show).
 //
 // BM_AnchorReadWholeList: the whole list read into projects on the UI
 // thread, one after the other (what the screen waited for before its first
@@ -127,6 +131,31 @@ void resetPeak()
     clear << "5";
 }
 
+// Saves the newest project again under a new name, as the editor does;
+// with `staleIndex` the cards index is put back as it was before the save.
+bool saveOneAgain(Session &session, bool staleIndex)
+{
+    QFile index(session.docs.filePath(KvProjectSummaries::indexFile));
+    if (!index.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray before = index.readAll();
+    index.close();
+    const QString folder = QStringLiteral("2026121410%1").arg(27, 2, 10, QLatin1Char('0'));
+    const std::optional<ProjectComposerModel> project = benchRun(StaticFunctionComposer::LoadProject(folder, true));
+    if (!project)
+        return false;
+    StaticFunctionComposer::SaveProjectArgs args;
+    args.projectName = project->projectName + QStringLiteral(" (salvato)");
+    args.folderName = folder;
+    args.photos = project->kvPhotoList;
+    args.product = project->product;
+    args.variant = project->productVariation;
+    if (!benchRun(StaticFunctionComposer::SaveProject(std::move(args))))
+        return false;
+    DragDropComposer::resetForTests();
+    return !staleIndex || KvFiles::writeAtomic(index.fileName(), before);
+}
+
 // The shown cards have their pictures.
 bool picturesShown(ProjectScreen *screen)
 {
@@ -155,6 +184,10 @@ void BM_ProjectScreenFirstPaint(benchmark::State &state)
         Session session;
         if (state.range(0) == 0)
             QFile::remove(session.docs.filePath(KvProjectSummaries::indexFile));
+        if (state.range(0) >= 2 && !saveOneAgain(session, state.range(0) == 3)) {
+            state.SkipWithError("the project was not saved");
+            break;
+        }
         // As in a new run: the list's file is read again, not its texts in memory.
         KvKeyValueStore::resetForTests();
         (void)benchRun(StaticFunctionComposer::countStoredProjects());
@@ -192,7 +225,7 @@ void BM_ProjectScreenFirstPaint(benchmark::State &state)
     benchReportSpread(state, "VmHWM_MB", peak);
     benchReportSpread(state, "VmRSS_before_MB", peakBefore);
 }
-BENCHMARK(BM_ProjectScreenFirstPaint)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ProjectScreenFirstPaint)->Arg(1)->Arg(0)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_AnchorReadWholeList(benchmark::State &state)
 {

@@ -5,6 +5,7 @@
 #include "utils/KvError.h"
 
 #include <QRegularExpression>
+#include <QThreadPool>
 
 #include <functional>
 
@@ -151,6 +152,22 @@ TEST_F(ProjectListStoreTest, LoadProjectPairsPathsAndInstallsTheSameLists)
     EXPECT_EQ(DragDropComposer::listPagesComposer->size(), 2u);
 
     EXPECT_FALSE(runTask(StaticFunctionComposer::LoadProject("Z", false)).has_value());
+}
+
+// Qt's painter splits the UI thread's larger fills over its shared pool and
+// waits for them: a whole read of the list must leave that pool free, or the
+// screen showing the cards could not paint before the read ended.
+TEST_F(ProjectListStoreTest, AWholeReadLeavesQtsSharedPoolFree)
+{
+    Json list = Json::array();
+    for (int i = 0; i < 40; ++i)
+        list.push_back(project(QString("P%1").arg(i), "01/02/2024"));
+    storeRaw(list);
+    QThreadPool::globalInstance()->waitForDone();
+    // Runs until it waits for the read.
+    QCoro::Task<std::vector<ProjectComposerModel>> reading = StaticFunctionComposer::LoadAllProject(true);
+    EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
+    EXPECT_EQ(runTask(std::move(reading)).size(), 40u);
 }
 
 // Opening reads only the project asked for, and picks the one the whole

@@ -31,13 +31,17 @@ constexpr QRgb kHomePojectPictureBorder = AppColors::edge;
 
 RecentProjectCard RecentProjectCard::from(const ProjectComposerModel &project)
 {
+    return from(KvProjectSummaries::Summary::of(project));
+}
+
+RecentProjectCard RecentProjectCard::from(const KvProjectSummaries::Summary &summary)
+{
     RecentProjectCard card;
-    card.name = project.projectName;
-    card.productDescription = project.product.description.value_or(QString());
-    card.date = project.dataProject;
-    card.folder = project.kvFolderProject;
-    if (project.kvPhotoList && !project.kvPhotoList->empty() && project.kvPhotoList->front())
-        card.thumbnail = project.kvPhotoList->front()->FullPath_TMB;
+    card.name = summary.name;
+    card.productDescription = summary.productDescription;
+    card.date = summary.date;
+    card.folder = summary.folder;
+    card.thumbnail = summary.thumbnail;
     return card;
 }
 
@@ -275,11 +279,23 @@ QCoro::Task<> HomePoject::loadAllProject()
     QString failure;
     bool failed = false;
     try {
-        const std::vector<ProjectComposerModel> projects = co_await StaticFunctionComposer::LoadAllProject(true);
-        for (const ProjectComposerModel &p : projects) {
+        // The cards need no whole project: a click reads the one it opens.
+        std::optional<std::vector<KvProjectSummaries::Summary>> summaries;
+        try {
+            summaries = co_await KvProjectSummaries::load();
+        } catch (...) {
+            // The whole read below reports why, and fails as well.
+        }
+        if (!summaries) {
+            const std::vector<ProjectComposerModel> projects = co_await StaticFunctionComposer::LoadAllProject(true);
+            summaries.emplace();
+            for (const ProjectComposerModel &p : projects)
+                summaries->push_back(KvProjectSummaries::Summary::of(p));
+        }
+        for (const KvProjectSummaries::Summary &summary : *summaries) {
             if (cards.size() == size_t(RecentProjectsModel::kPlaces))
                 break;
-            cards.push_back(RecentProjectCard::from(p));
+            cards.push_back(RecentProjectCard::from(summary));
         }
         if (!cards.empty())
             co_await KvDelay::wait(1000);

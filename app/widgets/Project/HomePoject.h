@@ -1,5 +1,6 @@
 #pragma once
 
+#include "composer/KvProjectSummaries.h"
 #include "composer/models/ProjectComposerModel.h"
 
 #include <QAbstractListModel>
@@ -25,6 +26,7 @@ struct RecentProjectCard {
     QString thumbnail;
 
     static RecentProjectCard from(const ProjectComposerModel &project);
+    static RecentProjectCard from(const KvProjectSummaries::Summary &summary);
     // A name longer than 20 characters: its first 18 and "...".
     static QString shortName(const QString &name);
     // A product description longer than 26 characters: its first 24 and "...".
@@ -73,7 +75,8 @@ class HomePoject : public QWidget {
 public:
     explicit HomePoject(QWidget *parent = nullptr);
 
-    // Loads the saved projects (again: the row shows anew after the store grid).
+    // Loads the saved projects (again: the row shows anew after the store
+    // grid), from the summaries kept beside the list.
     QCoro::Task<> loadAllProject();
     QCoro::Task<> editProject(QString folder);
 

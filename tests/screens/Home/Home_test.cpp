@@ -4,6 +4,8 @@
 #include "composer/StaticFunctionComposer.h"
 #include "screens/Home/HomeMessageData.h"
 #include "screens/KvOpen.h"
+#include "utils/AppLocalStorage.h"
+#include "utils/KvDataLog.h"
 #include "utils/NetworkCallUtils.h"
 #include "widgets/MainMenu/MainMenu.h"
 #include "widgets/Project/HomePoject.h"
@@ -238,14 +240,34 @@ TEST_F(HomeTest, RecentProjectsAreTheFourNewestWithShortenedTexts)
     EXPECT_EQ(dialogs(), QStringList{QStringLiteral("ATTENZIONE!!!")});
 }
 
-TEST_F(HomeTest, NoProjectsShowFourPlaceholders)
+// Once the row of recent projects has loaded, its four places are placeholders.
+void expectFourPlaceholders(Home *home)
 {
-    Home *home = openHome();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !home->projects()->isLoading(); }, kvWaitLimitMs));
     RecentProjectsModel *model = home->projects()->model();
     ASSERT_EQ(model->rowCount(), 4);
     for (int row = 0; row < 4; ++row)
         EXPECT_TRUE(model->index(row).data(RecentProjectsModel::IsPlaceholderRole).toBool());
+}
+
+TEST_F(HomeTest, NoProjectsShowFourPlaceholders)
+{
+    expectFourPlaceholders(openHome());
+}
+
+TEST_F(HomeTest, AProjectListThatCannotBeReadIsReportedAndLeavesThePlacesEmpty)
+{
+    QList<qint64> codes;
+    KvDataLog::setSinkForTests([&codes](qint64 code, const QString &, const QString &) { codes << code; });
+    {
+        QFile f(docs.filePath(AppLocalStorage::projectListStore));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"project_list":{"kvFolderProject":"A"}})");
+    }
+    KvKeyValueStore::resetForTests();
+    expectFourPlaceholders(openHome());
+    EXPECT_TRUE(dialogs().contains(QStringLiteral("Errore")));
+    EXPECT_EQ(codes.count(-666), 1);
 }
 
 TEST_F(HomeTest, StoreTilesUseTheRunsCacheAndFreeThemselvesAfterAFailure)

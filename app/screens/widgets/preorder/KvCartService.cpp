@@ -180,8 +180,12 @@ QByteArray cartTextsDigest(const std::vector<QByteArray> &texts)
 {
     static std::vector<QByteArray> lastTexts;
     static QByteArray lastDigest;
-    if (!lastDigest.isEmpty() && sameCartTexts(texts, lastTexts))
+    if (!lastDigest.isEmpty() && sameCartTexts(texts, lastTexts)) {
+        // Equal texts in other buffers: keep these, so the next look
+        // compares buffers, not bytes.
+        lastTexts = texts;
         return lastDigest;
+    }
     QCryptographicHash hash(QCryptographicHash::Md5);
     for (const QByteArray &text : texts) {
         hash.addData(QByteArray::number(text.size()) + ':');

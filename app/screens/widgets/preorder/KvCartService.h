@@ -26,7 +26,10 @@
 // stores only those anew; every other line goes back as its stored bytes.
 // The upload's per-photo results are not written into the store: each is
 // appended to a journal beside it (uploadJournalPath()), which the next read
-// of the stored cart applies and the next write of the cart folds in.
+// of the stored cart applies and the next write of the cart folds in. They
+// are the one change made to the held photos in place (the views see the
+// marks at their next read), so a result costs the same in a short line as
+// in a long one.
 class KvCartService : public QObject {
     Q_OBJECT
 public:
