@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -24,6 +25,10 @@ public:
             explicit Depth(int &d) : depth(d) { ++depth; }
             ~Depth() { --depth; }
         };
+        // Objects of other threads have their events sent on those threads:
+        // only the UI thread's are timed, and only it counts the depth.
+        if (QThread::currentThread() != thread())
+            return QApplication::notify(receiver, event);
         const bool outermost = m_depth == 0;
         const Depth depth(m_depth);
         if (!outermost || !m_timing)

@@ -444,5 +444,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The application is torn down without having run: its preview workers
+    // end first, as they do when it quits.
+    composerpreviews::endWorkers();
     return 0;
 }

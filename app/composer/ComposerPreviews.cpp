@@ -5,6 +5,7 @@
 #include "utils/KvFiles.h"
 #include "utils/KvZip.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -177,6 +178,12 @@ QThreadPool *previewWritePool()
     static QThreadPool pool;
     static const bool configured = [] {
         pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 3));
+        // The threads draw texts, so each holds a font cache of its own. A
+        // thread still idle when the application is torn down would free
+        // that cache after the fonts it points into are gone: the threads
+        // end while the application still stands.
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { composerpreviews::endWorkers(); });
         return true;
     }();
     (void)configured;
@@ -184,6 +191,11 @@ QThreadPool *previewWritePool()
 }
 
 } // namespace
+
+void endWorkers()
+{
+    previewWritePool()->waitForDone();
+}
 
 QFuture<QString> writePngLater(const QString &path, std::function<QImage()> draw)
 {

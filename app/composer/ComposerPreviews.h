@@ -46,6 +46,11 @@ bool writePng(const QString &path, const QImage &image, QString *error = nullptr
 // error text, empty when the file was written.
 QFuture<QString> writePngLater(const QString &path, std::function<QImage()> draw);
 
+// Waits for the previews' workers to finish what they have and ends their
+// threads (the application does so as it quits; whoever tears down the
+// application without running it calls this first).
+void endWorkers();
+
 // Reads a preview on the previews' worker threads, scaled to fit `box`; a
 // null image when it cannot be read.
 QFuture<QImage> readPreviewLater(const QString &path, const QSize &box);
