@@ -167,8 +167,8 @@ QCoro::Task<> textPicturesLanded(std::vector<TextPicture> pictures)
     keepRenderedPaths(rendered);
 }
 
-// The photos and local backgrounds page `index` draws, as the image store
-// keeps them.
+// The photos and local backgrounds `page` draws, as the image store keeps
+// them.
 std::vector<ComposerImageStore::Wanted> previewRunPicturesOfPage(const ComposerPagePtr &page)
 {
     std::vector<ComposerImageStore::Wanted> wanted;

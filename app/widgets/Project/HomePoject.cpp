@@ -29,11 +29,6 @@ constexpr QRgb kHomePojectPictureBorder = AppColors::edge;
 
 // --- card record ------------------------------------------------------------
 
-RecentProjectCard RecentProjectCard::from(const ProjectComposerModel &project)
-{
-    return from(KvProjectSummaries::Summary::of(project));
-}
-
 RecentProjectCard RecentProjectCard::from(const KvProjectSummaries::Summary &summary)
 {
     RecentProjectCard card;

@@ -25,7 +25,6 @@ struct RecentProjectCard {
     // The first photo's thumbnail, empty when the project has no photo.
     QString thumbnail;
 
-    static RecentProjectCard from(const ProjectComposerModel &project);
     static RecentProjectCard from(const KvProjectSummaries::Summary &summary);
     // A name longer than 20 characters: its first 18 and "...".
     static QString shortName(const QString &name);
