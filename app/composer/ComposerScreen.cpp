@@ -84,7 +84,10 @@ ComposerScreen::ComposerScreen(Args args, QWidget *parent) : QWidget(parent), m_
     initState();
 }
 
-ComposerScreen::~ComposerScreen() = default;
+ComposerScreen::~ComposerScreen()
+{
+    DragDropComposer::releaseDocument(this);
+}
 
 void ComposerScreen::launch(QCoro::Task<> task, const char *what)
 {
@@ -118,6 +121,12 @@ void ComposerScreen::initState()
 {
     KvDataLog::SendCrashlyticsLog(QStringLiteral("ComposerScreen"), QStringLiteral("initState()"),
                                   QStringLiteral("initState"));
+    // This editor holds the working document from now on; one that held it
+    // before closes.
+    DragDropComposer::takeDocument(this, [self = QPointer<ComposerScreen>(this)] {
+        if (self)
+            self->documentLost();
+    });
     DragDropComposer::currentFolderProject = m_args.folderProject;
     DragDropComposer::KvFullVersion =
         m_args.kvFullVersion.isEmpty() ? TextStrings::versionString() : m_args.kvFullVersion;
@@ -364,6 +373,21 @@ void ComposerScreen::closeOnError()
     if (Navigator *nav = Navigator::of(this))
         if (nav->top() == this)
             nav->pop();
+}
+
+void ComposerScreen::documentLost()
+{
+    if (m_closed)
+        return;
+    // Closed at once, so nothing of this editor (an autosave, a pending
+    // loader) writes to the document of whoever holds it next; it leaves the
+    // navigator on the next turn, once whoever cleared the document has put
+    // its own screen up.
+    m_closed = true;
+    QTimer::singleShot(0, this, [this] {
+        if (Navigator *nav = Navigator::of(this))
+            nav->remove(this);
+    });
 }
 
 // --- loading -----------------------------------------------------------------

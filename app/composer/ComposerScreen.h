@@ -51,7 +51,8 @@ public:
     const Args &args() const { return m_args; }
     bool isLoading() const { return m_isLoading; }
     bool isInitialised() const { return m_isInitialised; }
-    // Closed after a failed start or a format change: nothing more runs for it.
+    // Closed after a failed start, a format change, or when its working
+    // document was cleared or taken: nothing more runs for it.
     bool isClosed() const { return m_closed; }
     // Every pending loader and the automatic composition have finished.
     bool isSettled() const { return m_running == 0; }
@@ -141,6 +142,9 @@ private:
     void set_W_H_PageComposer();
     void switchPanelForPage();
     void closeOnError();
+    // The working document was cleared or taken by another editor: this one
+    // closes and leaves the navigator, so no road can show it again.
+    void documentLost();
     // Once the page area is measured: the working document's free elements
     // are fitted to it.
     void fitToPageArea();

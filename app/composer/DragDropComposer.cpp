@@ -7,6 +7,7 @@
 
 void DragDropComposer::clearAllData()
 {
+    documentLeavesHolder();
     indexCurrentPage = 0;
     currentFolderProject.reset();
     selectedElementComposer.reset();
@@ -23,6 +24,37 @@ void DragDropComposer::clearAllData()
     isSizeLogDone = false;
     clearListUndoRedo();
     KvChanges::markDirty(KvChanges::Document | KvChanges::Page | KvChanges::Selection | KvChanges::Undo);
+}
+
+void DragDropComposer::documentLeavesHolder()
+{
+    // Taken out first: the holder's answer may clear or take the document.
+    DocumentLost lost = std::move(s_documentLost);
+    s_documentLost = nullptr;
+    s_documentHolder = nullptr;
+    if (lost)
+        lost();
+}
+
+void DragDropComposer::takeDocument(const void *holder, DocumentLost onLost)
+{
+    if (s_documentHolder != holder)
+        documentLeavesHolder();
+    s_documentHolder = holder;
+    s_documentLost = std::move(onLost);
+}
+
+void DragDropComposer::releaseDocument(const void *holder)
+{
+    if (s_documentHolder != holder)
+        return;
+    s_documentHolder = nullptr;
+    s_documentLost = nullptr;
+}
+
+bool DragDropComposer::holdsDocument(const void *holder)
+{
+    return holder && s_documentHolder == holder;
 }
 
 void DragDropComposer::installWorkingLists(const ProjectComposerModel &project)
@@ -87,6 +119,9 @@ double DragDropComposer::getZindexElementsInPage(ZIndexTypes which)
 
 void DragDropComposer::resetForTests()
 {
+    // Editors a test left open are not told: the next test starts afresh.
+    s_documentHolder = nullptr;
+    s_documentLost = nullptr;
     clearAllData();
     panelCodeComposer = 1;
     listKvPhotoComposerForCopy = {};

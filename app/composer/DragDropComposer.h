@@ -91,8 +91,19 @@ public:
 
     // Resets the working document and the project's identity; the copy
     // buffers, the saved flag, the callback and options records and the
-    // panel choices stay.
+    // panel choices stay. The editor that held the document loses it.
     static void clearAllData();
+
+    // --- who holds the working document -----------------------------------
+    // One editor at a time holds the document. When the document is cleared,
+    // or another editor takes it, the editor that held it is told at once:
+    // it must never be shown again, since it would show, and could save, a
+    // document it no longer holds.
+    using DocumentLost = std::function<void()>;
+    static void takeDocument(const void *holder, DocumentLost onLost);
+    // The holder goes away on its own: nobody is told anything.
+    static void releaseDocument(const void *holder);
+    static bool holdsDocument(const void *holder);
     // Empties the undo history (not the MD5 of the last snapshot).
     static void clearListUndoRedo();
 
@@ -155,4 +166,9 @@ public:
 
     // Back to the values at process start.
     static void resetForTests();
+
+private:
+    static void documentLeavesHolder();
+    static inline const void *s_documentHolder = nullptr;
+    static inline DocumentLost s_documentLost;
 };

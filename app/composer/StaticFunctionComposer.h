@@ -1,6 +1,7 @@
 #pragma once
 
 #include "composer/models/ProjectComposerModel.h"
+#include "utils/KvError.h"
 #include "utils/KvJson.h"
 
 #include <QCoro/QCoroTask>
@@ -61,6 +62,15 @@ public:
         std::optional<std::vector<FashionItem>> selectedFashionOption;
         std::optional<bool> autoSave;
     };
+    // A save that would put a document without pages in place of a stored
+    // project with pages throws this, and the store stays as it was: such a
+    // document can only come from an editor that lost its work.
+    class SaveRefused : public KvError {
+    public:
+        using KvError::KvError;
+    };
+    static inline const QString emptySaveRefusedText =
+        QStringLiteral("Il progetto salvato ha delle pagine: un progetto vuoto non lo sostituisce.");
     // Builds the project from the editor's lists. With `undo` it pushes a
     // snapshot (at most 20, none when nothing in the pages or elements
     // changed) and yields true; otherwise it writes the project into the list

@@ -25,6 +25,21 @@ bool unchangedSinceLastSnapshot(const ProjectComposerModel &snapshot, const KvUn
     return lists == KvUndoDigests::listsOf(DragDropComposer::listUndoRedo.back());
 }
 
+// The stored project has pages in use; its text is read only when the
+// verdict came without the project.
+bool storedHasPages(const StaticFunctionComposer::StoredItem &item)
+{
+    if (item.project)
+        return item.project->listPagesComposer && !item.project->listPagesComposer->empty();
+    try {
+        const Json json = kvjson::parse(item.text);
+        const auto pages = json.find("listPagesComposer");
+        return pages != json.end() && pages->is_array() && !pages->empty();
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace
 
 bool StaticFunctionComposer::_checkListUndoRedo(const ProjectComposerModel &snapshot)
@@ -89,6 +104,11 @@ QCoro::Task<bool> StaticFunctionComposer::SaveProject(SaveProjectArgs args)
     std::vector<StoredItem> items = co_await loadStoredItems(false);
     auto it = std::find_if(items.begin(), items.end(),
                            [&](const StoredItem &item) { return item.readable && item.folder == args.folderName; });
+    const bool documentEmpty = !project.listPagesComposer || project.listPagesComposer->empty();
+    if (it != items.end() && documentEmpty && storedHasPages(*it)) {
+        qWarning().noquote() << "SaveProject: a project without pages does not replace" << args.folderName;
+        throw SaveRefused(emptySaveRefusedText);
+    }
     StoredItem saved;
     if (it != items.end()) {
         project.dataProject = it->dataProject;

@@ -85,10 +85,7 @@ LoginScreen::LoginScreen(Args args, QWidget *parent) : QWidget(parent), m_args(s
     m_backArrow->setIconSize({32, 32});
     m_backArrow->setAutoRaise(true);
     m_backArrow->setToolTip(QStringLiteral("Indietro"));
-    connect(m_backArrow, &QToolButton::clicked, this, [this] {
-        if (Navigator *navigator = Navigator::of(this))
-            navigator->pop();
-    });
+    connect(m_backArrow, &QToolButton::clicked, this, &LoginScreen::goBack);
     arrowRow->addWidget(m_backArrow);
     arrowRow->addStretch();
     column->addLayout(arrowRow);
@@ -258,6 +255,21 @@ void LoginScreen::backLogin()
     m_state.showEmailPanel = false;
     m_state.emailStep = 0;
     refresh();
+}
+
+void LoginScreen::goBack()
+{
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator)
+        return;
+    // A login with a return route stands in the place of the screen that
+    // opened it (the cart): going back opens that screen again, as it stands
+    // now. Popping would reveal whatever lay beneath it.
+    if (m_args.returnRoute && navigator->hasRoute(*m_args.returnRoute)) {
+        navigator->replace(navigator->buildRoute(*m_args.returnRoute), *m_args.returnRoute);
+        return;
+    }
+    navigator->pop();
 }
 
 void LoginScreen::goReturnRouteOrHome()

@@ -21,7 +21,8 @@ class QToolButton;
 
 // Where the customer logs in. Every way in ends in confirmLogin, which logs
 // in through the backend and then goes back to whoever opened the screen,
-// or on to the return route.
+// or on to the return route. The return route is also where the back arrow
+// leads: a login with one stands in the place of the screen that opened it.
 class LoginScreen : public QWidget {
     Q_OBJECT
 public:
@@ -43,6 +44,9 @@ public:
 
     QCoro::Task<> confirmLogin(QString email, QString password, QString name, QString loginType, QString appleUserId);
     void backLogin();
+    // The back arrow: to the screen the login came from (its return route,
+    // when it has one), never to a screen further down.
+    void goBack();
     void openEmailPanel();
     QCoro::Task<> doResendMail();
     void refresh();

@@ -3,6 +3,8 @@
 #include <QCoro/QCoroSignal>
 #include <QDebug>
 
+#include <algorithm>
+
 namespace {
 QPointer<Navigator> g_root;
 }
@@ -143,6 +145,24 @@ bool Navigator::pop(const QVariant &result)
     if (m_entries.size() < 2)
         return false;
     removeTop(result);
+    return true;
+}
+
+bool Navigator::remove(QWidget *screen)
+{
+    const auto it =
+        std::find_if(m_entries.begin(), m_entries.end(), [screen](const Entry &e) { return screen && e.screen == screen; });
+    if (it == m_entries.end() || m_entries.size() < 2)
+        return false;
+    if (it == m_entries.end() - 1)
+        return pop();
+    const Entry e = *it;
+    m_entries.erase(it);
+    removeWidget(screen);
+    screen->hide();
+    screen->deleteLater();
+    if (e.result)
+        Q_EMIT e.result->done(QVariant());
     return true;
 }
 

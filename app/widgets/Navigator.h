@@ -41,6 +41,10 @@ public:
     // Removes the top screen, handing `result` to whoever awaits it. The
     // first screen is never popped: false then.
     bool pop(const QVariant &result = {});
+    // Takes `screen` off the stack wherever it stands (a screen that must
+    // never be revealed again); whoever awaits it gets no result. False when
+    // it is not on the stack or is the only screen.
+    bool remove(QWidget *screen);
     // Replaces the top screen by `screen`.
     void replace(QWidget *screen, const QString &routeName = {});
     // Pops until `keep` says stop (or only the first screen is left).

@@ -99,6 +99,8 @@ QCoro::Task<> ComposerCartHandOver::callBackAddCartGo(QString archive)
         co_return;
     if (!_checkComposerData(*line))
         co_return;
+    // The editor lets go of its document and closes with it: it leaves the
+    // navigator once the cart stands on top, so no way back reveals it empty.
     DragDropComposer::clearAllData();
     KvOpen::cart(&m_editor, line);
 }

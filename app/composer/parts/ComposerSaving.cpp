@@ -176,8 +176,11 @@ QCoro::Task<> ComposerSaving::onTapSaveProject()
     if (!self)
         co_return;
     bool ok = false;
+    QString refused;
     try {
         ok = co_await saveProject(false);
+    } catch (const StaticFunctionComposer::SaveRefused &e) {
+        refused = e.message();
     } catch (const std::exception &e) {
         // The list could not be read: nothing was written, and the project
         // stays unsaved.
@@ -186,6 +189,11 @@ QCoro::Task<> ComposerSaving::onTapSaveProject()
     if (!self)
         co_return;
     m_saving = false;
+    if (!refused.isEmpty()) {
+        // The stored project is left as it was, and the customer is told why.
+        StaticClass::kvMessageDialog(&m_editor, QStringLiteral("Salvataggio progetto"), refused);
+        co_return;
+    }
     if (ok) {
         DragDropComposer::isProjectSaved = true;
         KvChanges::markDirty(KvChanges::Document);
