@@ -1,0 +1,217 @@
+// No editor outlives its working document: the hand-over to the cart, a
+// clear from another screen and a second editor each close the editor that
+// held it, so no way back reveals an empty page under a project's name; and a
+// save never puts an empty document in place of a stored project with pages.
+
+#include "EditorLabFixture.h"
+#include "composer/StaticFunctionComposer.h"
+#include "composer/parts/ComposerCartHandOver.h"
+#include "composer/parts/ComposerSaving.h"
+#include "screens/LoginScreen.h"
+#include "screens/PreOrderScreen.h"
+#include "screens/widgets/common/AppButton.h"
+#include "screens/widgets/preorder/KvCartQuotation.h"
+#include "widgets/KvNavigate.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace editortest {
+namespace {
+
+std::vector<ComposerScreen *> editorsIn(QWidget *window)
+{
+    std::vector<ComposerScreen *> out;
+    for (ComposerScreen *e : window->findChildren<ComposerScreen *>())
+        out.push_back(e);
+    return out;
+}
+
+class EditorWaysBack : public EditorLabTest {
+protected:
+    void SetUp() override
+    {
+        EditorLabTest::SetUp();
+        // Nobody is logged in: the cart sends the customer to the login.
+        runTask(AppLocalStorage::remove(AppLocalStorage::keys.customer));
+        ConstantsKv::userIsLogged = false;
+    }
+
+    QByteArray projectStoreBytes() const
+    {
+        QFile f(docs.filePath(QStringLiteral("kelvora_project_list")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    static void addRoutes(EditorWindow &w)
+    {
+        w.navigator->setRoutes({
+            {KvRoutes::preorderScreen, [] { return new PreOrderScreen({}); }},
+            {KvRoutes::home, [] { return new QLabel(QStringLiteral("home")); }},
+        });
+    }
+
+    // A composed book, saved under a name: the store holds its pages.
+    ComposerScreen *savedBook(EditorWindow &w, const QString &folder)
+    {
+        ComposerScreen *editor = openComposed(w, folder);
+        editor->saving()->openSaveDialog();
+        QLineEdit *name = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("saveProjectDialog"))
+                name = top->findChild<QLineEdit *>(QStringLiteral("saveProjectName"));
+        EXPECT_TRUE(name);
+        if (!name)
+            return editor;
+        QTest::keyClicks(name, QStringLiteral("Libro 12"));
+        QTest::keyClick(name, Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([] { return DragDropComposer::isProjectSaved; }, kvWaitLimitMs));
+        settle();
+        return editor;
+    }
+
+    static PreOrderScreen *settledCart(EditorWindow &w)
+    {
+        PreOrderScreen *cart = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                cart = qobject_cast<PreOrderScreen *>(w.navigator->top());
+                return cart && cart->isMerged() && !cart->quotation()->isQuoting()
+                    && !cart->totalLabel()->text().isEmpty();
+            }, kvWaitLimitMs));
+        return cart;
+    }
+};
+
+// The customer's road: a saved book, "Aggiungi al carrello", the cart,
+// "PROSEGUI AL CARRELLO" while logged out, the login's back arrow.
+TEST_F(EditorWaysBack, EditorCartLoginBackShowsTheCartAndTheStoredProjectStays)
+{
+    const QString folder = newFolder();
+    EditorWindow w(QSize(1280, 720));
+    addRoutes(w);
+    QPointer<ComposerScreen> editor = savedBook(w, folder);
+    const QByteArray stored = projectStoreBytes();
+    ASSERT_TRUE(stored.contains("Libro 12"));
+
+    editor->cartHandOver()->callBackAddCart();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            pressDialogButton(QStringLiteral("SI"));
+            return qobject_cast<PreOrderScreen *>(w.navigator->top()) != nullptr;
+        }, kvWaitLimitMs))
+        << dialogTexts().toStdString();
+    // The editor gave its document to the cart line and closed with it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }, kvWaitLimitMs));
+    EXPECT_EQ(w.navigator->depth(), 2);
+    PreOrderScreen *cart = settledCart(w);
+    ASSERT_TRUE(cart);
+    ASSERT_EQ(KvCartService::instance().lines().size(), 1u);
+    const QString total = cart->totalLabel()->text();
+
+    QTest::mouseClick(cart->proceedButton(), Qt::LeftButton);
+    auto *login = qobject_cast<LoginScreen *>(w.navigator->top());
+    ASSERT_TRUE(login);
+    QTest::mouseClick(login->backArrow(), Qt::LeftButton);
+
+    PreOrderScreen *again = settledCart(w);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(KvCartService::instance().lines().size(), 1u);
+    EXPECT_EQ(again->totalLabel()->text(), total);
+    EXPECT_EQ(w.navigator->routeStack(), (QStringList{QString(), KvRoutes::preorderScreen}));
+    EXPECT_TRUE(editorsIn(w.window.get()).empty());
+    // Back once more: the screen beneath the editor, never an empty editor.
+    ASSERT_TRUE(w.navigator->pop());
+    EXPECT_TRUE(qobject_cast<QLabel *>(w.navigator->top()));
+    EXPECT_EQ(projectStoreBytes(), stored);
+}
+
+// Whatever clears the working document, or takes it for another editor,
+// closes the editor that held it and takes it off the stack.
+TEST_F(EditorWaysBack, AnEditorThatLosesItsDocumentCloses)
+{
+    struct Case {
+        const char *what;
+        std::function<void(EditorWindow &)> takeAway;
+    };
+    const std::vector<Case> cases = {
+        {"a clear from another screen",
+         [](EditorWindow &) {
+             DragDropComposer::clearAllData();
+         }},
+        {"a second editor",
+         [this](EditorWindow &w) {
+             ComposerScreen::Args a;
+             a.product = photoBook();
+             a.productVariation = photoBookVariant();
+             a.folderProject = newFolder();
+             w.open(std::move(a));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = newFolder();
+        EditorWindow w;
+        QPointer<ComposerScreen> first = savedBook(w, folder);
+        const QByteArray stored = projectStoreBytes();
+        ASSERT_TRUE(stored.contains("Libro 12"));
+        const int depth = w.navigator->depth();
+        ASSERT_TRUE(DragDropComposer::holdsDocument(first.data()));
+
+        c.takeAway(w);
+        EXPECT_TRUE(first->isClosed());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, kvWaitLimitMs));
+        const bool second = std::string(c.what) == "a second editor";
+        EXPECT_EQ(w.navigator->depth(), second ? depth : depth - 1);
+        EXPECT_EQ(editorsIn(w.window.get()).size(), second ? 1u : 0u);
+        settle();
+        EXPECT_EQ(projectStoreBytes(), stored);
+        closeDialogs();
+    }
+}
+
+// The old road left an editor alive over an emptied document: its "Salva"
+// is refused, with a message, and the stored project stays byte for byte.
+TEST_F(EditorWaysBack, SavingAnEmptiedDocumentOverStoredPagesIsRefused)
+{
+    const QString folder = newFolder();
+    EditorWindow w;
+    ComposerScreen *editor = savedBook(w, folder);
+    const QByteArray stored = projectStoreBytes();
+    ASSERT_TRUE(stored.contains("Libro 12"));
+    ASSERT_GT(runTask(StaticFunctionComposer::LoadProject(folder, false))->listPagesComposer->size(), 0u);
+
+    // What the hand-over used to leave beneath the cart: the lists emptied
+    // while the editor stays.
+    DragDropComposer::listFullPagesComposer = std::make_shared<ComposerPageList>();
+    DragDropComposer::listPagesComposer = std::make_shared<ComposerPageList>();
+    DragDropComposer::listPhotoComposerInPage = std::make_shared<KvPhotoComposerList>();
+    DragDropComposer::listTextComposerInPage = std::make_shared<KvTextComposerList>();
+    DragDropComposer::listKvClipartComposerInPage = std::make_shared<KvClipartComposerList>();
+    DragDropComposer::isProjectSaved = false;
+
+    editor->saving()->openSaveDialog();
+    AppButton *save = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->objectName() == QLatin1String("saveProjectDialog"))
+            save = top->findChild<AppButton *>(QStringLiteral("saveProjectSave"));
+    ASSERT_TRUE(save);
+    QTest::mouseClick(save, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return dialogTexts().contains(StaticFunctionComposer::emptySaveRefusedText); }, kvWaitLimitMs))
+        << dialogTexts().toStdString();
+    settle();
+    EXPECT_FALSE(DragDropComposer::isProjectSaved);
+    EXPECT_EQ(projectStoreBytes(), stored);
+
+    // A project that never had pages is saved as before, empty or not.
+    StaticFunctionComposer::SaveProjectArgs fresh;
+    fresh.folderName = newFolder();
+    EXPECT_TRUE(runTask(StaticFunctionComposer::SaveProject(fresh)));
+    EXPECT_TRUE(runTask(StaticFunctionComposer::LoadProject(fresh.folderName, false)));
+}
+
+} // namespace
+} // namespace editortest
