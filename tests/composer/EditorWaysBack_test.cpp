@@ -4,7 +4,9 @@
 // save never puts an empty document in place of a stored project with pages.
 
 #include "EditorLabFixture.h"
+#include "composer/MultipleView.h"
 #include "composer/StaticFunctionComposer.h"
+#include "composer/optionScreens/OptionsProductScreen.h"
 #include "composer/parts/ComposerCartHandOver.h"
 #include "composer/parts/ComposerSaving.h"
 #include "screens/LoginScreen.h"
@@ -167,6 +169,144 @@ TEST_F(EditorWaysBack, AnEditorThatLosesItsDocumentCloses)
         EXPECT_EQ(w.navigator->depth(), second ? depth : depth - 1);
         EXPECT_EQ(editorsIn(w.window.get()).size(), second ? 1u : 0u);
         settle();
+        EXPECT_EQ(projectStoreBytes(), stored);
+        closeDialogs();
+    }
+}
+
+// What an editor shows: its document, its page and its saved state.
+struct EditorShown {
+    size_t pages = 0, photos = 0, texts = 0;
+    QString folder;
+    bool holds = false;
+    bool operator==(const EditorShown &) const = default;
+};
+
+EditorShown shownBy(ComposerScreen *editor)
+{
+    EditorShown s;
+    s.pages = DragDropComposer::listPagesComposer->size();
+    s.photos = DragDropComposer::listPhotoComposerInPage->size();
+    s.texts = DragDropComposer::listTextComposerInPage->size();
+    s.folder = editor ? editor->args().folderProject : QString();
+    s.holds = editor && DragDropComposer::holdsDocument(editor);
+    return s;
+}
+
+std::ostream &operator<<(std::ostream &out, const EditorShown &s)
+{
+    return out << s.pages << " pages, " << s.photos << " photos, " << s.texts << " texts, folder "
+               << s.folder.toStdString() << (s.holds ? ", holds its document" : ", holds nothing");
+}
+
+// Each way back from the editor, once: forward, back, and the editor shows
+// what it showed before (the store unchanged); a road that ends the editor
+// leaves no editor behind.
+TEST_F(EditorWaysBack, EveryWayBackFromTheEditorShowsWhatItShowedBefore)
+{
+    struct Road {
+        const char *name;
+        // Goes forward and back; the editor that should show again, or none.
+        std::function<ComposerScreen *(EditorWindow &, ComposerScreen *)> walk;
+    };
+    // The toolbar's Home, tapped.
+    const auto tapHome = [](ComposerScreen *editor) {
+        QWidget *home = nullptr;
+        for (QWidget *b : editor->findChildren<QWidget *>())
+            if (b->toolTip() == QStringLiteral("Home") && b->isVisible())
+                home = b;
+        ASSERT_TRUE(home);
+        QTest::mouseClick(home, Qt::LeftButton);
+    };
+    const std::vector<Road> roads = {
+        {"the overview's back",
+         [](EditorWindow &w, ComposerScreen *editor) -> ComposerScreen * {
+             kvLaunch(editor->goToMultipleView(false), "overview");
+             EXPECT_TRUE(QTest::qWaitFor([&] { return qobject_cast<MultipleView *>(w.navigator->top()); },
+                                         kvWaitLimitMs));
+             auto *view = qobject_cast<MultipleView *>(w.navigator->top());
+             if (!view)
+                 return editor;
+             view->findChild<QToolButton *>(QStringLiteral("overviewBack"))->click();
+             return editor;
+         }},
+        {"the option change's back",
+         [](EditorWindow &w, ComposerScreen *editor) -> ComposerScreen * {
+             kvLaunch(editor->callBackChangeVariants(), "option change");
+             EXPECT_TRUE(QTest::qWaitFor([&] { return qobject_cast<OptionsProductScreen *>(w.navigator->top()); },
+                                         kvWaitLimitMs));
+             w.navigator->pop();
+             return editor;
+         }},
+        {"the hand-over failure",
+         [](EditorWindow &, ComposerScreen *editor) -> ComposerScreen * {
+             const ComposerPagePtr page = DragDropComposer::listPagesComposer->at(3);
+             const std::optional<QString> kept = page->elements->element_background;
+             page->elements->element_background = QStringLiteral("/nowhere/gone.jpg");
+             runTask(editor->goToMultipleView(true));
+             EXPECT_TRUE(dialogTexts().contains(QStringLiteral("Controllare la foto usata come sfondo")));
+             closeDialogs();
+             page->elements->element_background = kept;
+             return editor;
+         }},
+        {"the editor's Home, declined",
+         [tapHome](EditorWindow &, ComposerScreen *editor) -> ComposerScreen * {
+             DragDropComposer::isProjectSaved = false;
+             tapHome(editor);
+             EXPECT_TRUE(QTest::qWaitFor([] { return pressDialogButton(QStringLiteral("NO")); }, kvWaitLimitMs));
+             DragDropComposer::isProjectSaved = true;
+             return editor;
+         }},
+        {"the editor's Home",
+         [tapHome](EditorWindow &w, ComposerScreen *editor) -> ComposerScreen * {
+             tapHome(editor);
+             EXPECT_TRUE(QTest::qWaitFor([&] { return qobject_cast<QLabel *>(w.navigator->top()); }, kvWaitLimitMs));
+             return nullptr;
+         }},
+    };
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        // As every screen that opens an editor does.
+        DragDropComposer::clearAllData();
+        const QString folder = newFolder();
+        EditorWindow w;
+        addRoutes(w);
+        ComposerScreen::Args a;
+        a.compositionMode = 1;
+        a.product = photoBook();
+        // An option product, so that the option change opens its screen.
+        a.productVariation = photoBookVariant(4021);
+        a.productVariation.photoType = 2;
+        ProductOptionsModel option;
+        option.name = QStringLiteral("Lucida");
+        a.productOptionsModel = option;
+        a.folderProject = folder;
+        a.photoList = std::make_shared<KvPhotoList>();
+        for (int i = 0; i < 14; ++i)
+            a.photoList->push_back(makePhoto(ConstantsKv::PathDocumentsStorage + folder,
+                                             QStringLiteral("photo%1").arg(i), QColor(0x2E, 0x86, 0xAB),
+                                             QSize(600, 400), QSize(300, 200)));
+        QPointer<ComposerScreen> editor = w.open(std::move(a));
+        ASSERT_TRUE(QTest::qWaitFor([] { return pressDialogButton(QStringLiteral("SI")); }, kvWaitLimitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading() && editor->isSettled(); }, kvWaitLimitMs));
+        ASSERT_TRUE(runTask(editor->saving()->saveProject(false)));
+        DragDropComposer::isProjectSaved = true;
+        settle();
+        const QByteArray stored = projectStoreBytes();
+        const EditorShown before = shownBy(editor);
+        ASSERT_GT(before.pages, 2u);
+        ASSERT_TRUE(before.holds);
+
+        ComposerScreen *revealed = road.walk(w, editor);
+        settle();
+        if (revealed) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return w.navigator->top() == editor.data(); }, kvWaitLimitMs));
+            EXPECT_FALSE(editor->isClosed());
+            EXPECT_EQ(shownBy(editor), before);
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }, kvWaitLimitMs));
+            EXPECT_TRUE(editorsIn(w.window.get()).empty());
+        }
         EXPECT_EQ(projectStoreBytes(), stored);
         closeDialogs();
     }
