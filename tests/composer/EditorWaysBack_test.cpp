@@ -23,6 +23,15 @@
 namespace editortest {
 namespace {
 
+// A control of the editor's open save dialog.
+template <class T> T *inSaveDialog(const QString &name)
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->objectName() == QLatin1String("saveProjectDialog"))
+            return top->findChild<T *>(name);
+    return nullptr;
+}
+
 std::vector<ComposerScreen *> editorsIn(QWidget *window)
 {
     std::vector<ComposerScreen *> out;
@@ -60,10 +69,7 @@ protected:
     {
         ComposerScreen *editor = openComposed(w, folder);
         editor->saving()->openSaveDialog();
-        QLineEdit *name = nullptr;
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (top->objectName() == QLatin1String("saveProjectDialog"))
-                name = top->findChild<QLineEdit *>(QStringLiteral("saveProjectName"));
+        QLineEdit *name = inSaveDialog<QLineEdit>(QStringLiteral("saveProjectName"));
         EXPECT_TRUE(name);
         if (!name)
             return editor;
@@ -333,10 +339,7 @@ TEST_F(EditorWaysBack, SavingAnEmptiedDocumentOverStoredPagesIsRefused)
     DragDropComposer::isProjectSaved = false;
 
     editor->saving()->openSaveDialog();
-    AppButton *save = nullptr;
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (top->objectName() == QLatin1String("saveProjectDialog"))
-            save = top->findChild<AppButton *>(QStringLiteral("saveProjectSave"));
+    AppButton *save = inSaveDialog<AppButton>(QStringLiteral("saveProjectSave"));
     ASSERT_TRUE(save);
     QTest::mouseClick(save, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor(

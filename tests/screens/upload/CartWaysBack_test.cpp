@@ -81,6 +81,17 @@ protected:
                                     kvWaitLimitMs));
         return upload;
     }
+
+    // The upload's first photo answered with `code`, and the error dialog's
+    // button pressed.
+    void failUpload(PreOrderScreen *cart, int code, const QString &button)
+    {
+        lab->scriptOnce("uploads", FakeLab::Script{});
+        lab->scriptOnce("uploads", FakeLab::Script::reply(Json{{"code", code}}));
+        ASSERT_TRUE(startUpload(cart));
+        ASSERT_TRUE(kvscreen::waitForDialog(window.get(), KvUploadRun::errorTitle));
+        ASSERT_TRUE(kvscreen::press(kvscreen::dialogTitled(window.get(), KvUploadRun::errorTitle), button));
+    }
 };
 
 TEST_F(CartWaysBack, EveryWayBackToTheCartShowsItAsItWas)
@@ -91,14 +102,7 @@ TEST_F(CartWaysBack, EveryWayBackToTheCartShowsItAsItWas)
     };
     const std::vector<Road> roads = {
         {"the upload's Annulla invio",
-         [this](PreOrderScreen *cart) {
-             lab->scriptOnce("uploads", FakeLab::Script{});
-             lab->scriptOnce("uploads", FakeLab::Script::reply(Json{{"code", -3}}));
-             ASSERT_TRUE(startUpload(cart));
-             ASSERT_TRUE(kvscreen::waitForDialog(window.get(), KvUploadRun::errorTitle));
-             ASSERT_TRUE(kvscreen::press(kvscreen::dialogTitled(window.get(), KvUploadRun::errorTitle),
-                                         QStringLiteral("Annulla invio")));
-         }},
+         [this](PreOrderScreen *cart) { failUpload(cart, -3, QStringLiteral("Annulla invio")); }},
         {"the upload's Indietro",
          [this](PreOrderScreen *cart) {
              lab->script("uploads", FakeLab::Script::delay(40));
@@ -112,12 +116,8 @@ TEST_F(CartWaysBack, EveryWayBackToTheCartShowsItAsItWas)
          }},
         {"the hand-over failure, then the login's back arrow",
          [this](PreOrderScreen *cart) {
-             lab->scriptOnce("uploads", FakeLab::Script{});
-             lab->scriptOnce("uploads", FakeLab::Script::reply(Json{{"code", -202}}));
-             ASSERT_TRUE(startUpload(cart));
-             ASSERT_TRUE(kvscreen::waitForDialog(window.get(), KvUploadRun::errorTitle));
-             ASSERT_TRUE(
-                 kvscreen::press(kvscreen::dialogTitled(window.get(), KvUploadRun::errorTitle), QStringLiteral("OK")));
+             // The lab no longer knows the customer: logged out, back to the cart.
+             failUpload(cart, -202, QStringLiteral("OK"));
              PreOrderScreen *again = settledCart();
              ASSERT_TRUE(again);
              ASSERT_FALSE(ConstantsKv::userIsLogged);
