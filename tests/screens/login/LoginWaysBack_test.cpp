@@ -26,7 +26,7 @@ namespace {
 // What the customer does on the login before going back.
 enum class Attempt { Nothing, WrongPassword, FailedEmailCheck, FailedExternalLogin };
 
-const char *nameOf(Attempt a)
+const char *attemptName(Attempt a)
 {
     switch (a) {
     case Attempt::Nothing:
@@ -186,7 +186,7 @@ TEST_F(LoginWaysBack, BackFromTheCartsLoginIsTheCart)
     for (const bool fromPrints : {true, false}) {
         for (const Attempt what :
              {Attempt::Nothing, Attempt::WrongPassword, Attempt::FailedEmailCheck, Attempt::FailedExternalLogin}) {
-            SCOPED_TRACE(std::string(fromPrints ? "prints" : "home") + ", " + nameOf(what));
+            SCOPED_TRACE(std::string(fromPrints ? "prints" : "home") + ", " + attemptName(what));
             nav->popUntil({});
             if (fromPrints) {
                 auto *prints = printsScreen();
