@@ -279,4 +279,28 @@ TEST_F(EditorOpenTest, CompositionChoiceOpensTheEditorInItsMode)
     EXPECT_EQ(modes, QList<qint64>{2});
 }
 
+TEST_F(EditorOpenTest, CompositionChoiceFollowsItsWindowBothWays)
+{
+    EditorWindow w(QSize(1920, 1080));
+    ChooseComposerType::Args args;
+    args.folderProject = QStringLiteral("Project_2");
+    args.product = photoBook();
+    args.variant = photoBookVariant();
+    args.photos = photos(10);
+    auto *choice = new ChooseComposerType(args);
+    w.navigator->push(choice);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !choice->isLoading(); }, kvWaitLimitMs));
+    auto *panel = choice->findChild<QWidget *>(QStringLiteral("choicePanel"));
+    ASSERT_TRUE(panel);
+    for (const QSize size : {QSize(1280, 720), QSize(1920, 1080), QSize(1024, 640), QSize(1440, 900)}) {
+        w.window->resize(size);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->width() == qRound(size.width() * 0.8); }, kvWaitLimitMs))
+            << size.width() << "x" << size.height() << ": panel " << panel->width();
+        EXPECT_EQ(w.window->size(), size);
+        EXPECT_TRUE(QRect(QPoint(0, 0), choice->size()).contains(QRect(panel->mapTo(choice, QPoint(0, 0)), panel->size())))
+            << size.width() << "x" << size.height() << ": panel at " << panel->mapTo(choice, QPoint(0, 0)).y() << " "
+            << panel->height() << " in " << choice->height();
+    }
+}
+
 } // namespace

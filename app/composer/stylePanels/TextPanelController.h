@@ -33,6 +33,11 @@ public:
     KvElementComposerPtr textElement;
     int selectedFamily = kDefaultFamily;
     int selectedSize = kDefaultSize;
+    // A text sized in proportion to its page holds a size between the
+    // entries: the panel shows the nearest entry and writes the held size
+    // back until the customer picks another.
+    QString heldSize;
+    int heldSizeEntry = -1;
     QString textInput;
     bool isBold = false;
     bool isItalic = false;
