@@ -23,11 +23,11 @@ namespace {
 // The share of pixels that differ, by more than `tolerance` in a channel,
 // once both pictures are scaled to one width (pages drawn in windows of
 // other sizes differ by their scale only).
-double differingShare(const QImage &a, const QImage &b, int tolerance = 60)
+double differingShare(const QImage &a, const QImage &b, int tolerance = 60, int width = 480)
 {
     if (a.isNull() || b.isNull())
         return 1.0;
-    const QSize common(480, int(std::lround(480.0 * a.height() / a.width())));
+    const QSize common(width, int(std::lround(double(width) * a.height() / a.width())));
     const QImage x = a.scaled(common, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                          .convertToFormat(QImage::Format_RGB32);
     const QImage y = b.scaled(common, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
@@ -490,13 +490,17 @@ TEST_F(WindowSizesTest, EveryElementKeepsItsShareOfThePageSavedAndOpenedAtEachSi
             expectClose(now.border, saved.border, now.fit, what + ": bordered photo");
             expectClose(now.shadow, saved.shadow, now.fit, what + ": shadowed photo");
             EXPECT_NEAR(now.borderShare, saved.borderShare, 0.01 * saved.borderShare) << what;
-            // The saved picture brought to this size and back differs by
-            // what resampling does; the page drawn here may differ by that
-            // and a hair more (glyph edges fall on other pixels).
+            // The saved picture brought to this size differs from itself by
+            // what resampling does. The page drawn here differs by that and
+            // a hair: glyph edges fall on other pixels, and the shadow's
+            // offset and the low-quality badge are drawn at a fixed number
+            // of pixels. Compared at a quarter of a page's width, those stay
+            // under 0.8 % of the pixels; texts at their old pixel size
+            // change 1 to 2.5 %.
             const QImage resampled =
                 saved.picture.scaled(now.picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            const double resampling = differingShare(resampled, saved.picture);
-            EXPECT_LE(differingShare(now.picture, saved.picture), resampling + 0.003) << what;
+            const double resampling = differingShare(resampled, saved.picture, 60, 240);
+            EXPECT_LE(differingShare(now.picture, saved.picture, 60, 240), resampling + 0.008) << what;
             if (const QString dir = qEnvironmentVariable("KV_EDITOR_SHOTS"); !dir.isEmpty()) {
                 saved.picture.save(QStringLiteral("%1/saved-%2.png").arg(dir).arg(saving.width()));
                 now.picture.save(QStringLiteral("%1/sizes-%2-%3.png").arg(dir).arg(saving.width()).arg(opening.width()));
@@ -504,7 +508,8 @@ TEST_F(WindowSizesTest, EveryElementKeepsItsShareOfThePageSavedAndOpenedAtEachSi
                           << now.boxGlyphs.width() << "x" << now.boxGlyphs.height() << " (saved "
                           << saved.freeGlyphs.width() << "x" << saved.freeGlyphs.height() << ", "
                           << saved.boxGlyphs.width() << "x" << saved.boxGlyphs.height() << ") pixels "
-                          << differingShare(now.picture, saved.picture) << " resampling " << resampling << "\n";
+                          << differingShare(now.picture, saved.picture, 60, 240) << " resampling " << resampling
+                          << "\n";
             }
         }
         restart(w);
