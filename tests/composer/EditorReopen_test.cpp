@@ -46,6 +46,26 @@ double differingShare(const QImage &a, const QImage &b, int tolerance = 60, int 
     return double(differing) / double(common.width() * common.height());
 }
 
+// A border in `colour`, `width` on-screen pixels wide (none when 0), and a
+// dark shadow when asked.
+KvEffectProperties photoEffects(qint64 colour, double width, bool shadow)
+{
+    KvEffectProperties e;
+    e.applyBorder = width > 0 ? 1 : 0;
+    if (width > 0) {
+        e.borderColor = colour;
+        e.borderWidth = width;
+        e.borderColorOpacity = 1;
+    }
+    if (shadow) {
+        e.applyShadow = 1;
+        e.boxShadowColor = qint64(0xFF000000);
+        e.boxShadowOpacity = 0.8;
+        e.boxShadowBlur = 3.0;
+    }
+    return e;
+}
+
 // Where an element lies as shares of its page's side.
 QRectF onPage(const KvElementComposer &e, const PageFit &fit)
 {
@@ -115,14 +135,7 @@ protected:
         EXPECT_TRUE(cover->elements && !cover->elements->element_background.value_or(QString()).isEmpty());
 
         const KvPhotoComposerPtr photo = dropFreePhoto(editor, QRectF(0.55, 0.45, 0.3, 0.2));
-        KvEffectProperties effects;
-        effects.applyBorder = 1;
-        effects.borderColor = qint64(0xFFFF3300);
-        effects.borderWidth = 6;
-        effects.borderColorOpacity = 1;
-        effects.applyShadow = 1;
-        effects.boxShadowColor = qint64(0xFF000000);
-        effects.boxShadowOpacity = 0.8;
+        KvEffectProperties effects = photoEffects(0xFFFF3300, 6, true);
         effects.boxShadowSize = 8;
         photo->kvEffectProperties = effects;
         editor->selection()->callBackUpdateElementInPage(photo, ElementUpdate::Border);
@@ -418,22 +431,12 @@ protected:
         editor->selection()->callBackUpdateElementInPage(box, ElementUpdate::InPlace);
 
         const KvPhotoComposerPtr bordered = dropFreePhoto(editor, QRectF(0.55, 0.5, 0.3, 0.2));
-        KvEffectProperties border;
-        border.applyBorder = 1;
-        border.borderColor = qint64(0xFF0000FF);
-        border.borderWidth = 3.0; // what the border panel writes
-        border.borderColorOpacity = 1;
-        bordered->kvEffectProperties = border;
+        bordered->kvEffectProperties = photoEffects(0xFF0000FF, 3.0, false); // the border panel's width
         editor->selection()->callBackUpdateElementInPage(bordered, ElementUpdate::Border);
         borderId = bordered->GuIdInComposer;
 
         const KvPhotoComposerPtr shadowed = dropFreePhoto(editor, QRectF(0.1, 0.55, 0.3, 0.25));
-        KvEffectProperties shadow;
-        shadow.applyShadow = 1;
-        shadow.boxShadowColor = qint64(0xFF000000);
-        shadow.boxShadowOpacity = 0.8;
-        shadow.boxShadowBlur = 3.0;
-        shadowed->kvEffectProperties = shadow;
+        shadowed->kvEffectProperties = photoEffects(0, 0, true);
         editor->selection()->callBackUpdateElementInPage(shadowed, ElementUpdate::Shadow);
         shadowId = shadowed->GuIdInComposer;
 

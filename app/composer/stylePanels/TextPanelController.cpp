@@ -63,27 +63,19 @@ void TextPanelController::updatecontroller()
     const QString size = props.font_size.value_or(QStringLiteral("16"));
     selectedSize = kDefaultSize;
     heldSize.clear();
-    heldSizeEntry = -1;
     bool found = false;
     for (size_t i = 0; i < listFontSize.size() && !found; ++i)
         if (listFontSize[i].fontSize == size) {
             selectedSize = int(i);
             found = true;
         }
+    // A size between the entries (a text drawn in proportion to its page)
+    // is kept until the customer picks one: a change of colour must not
+    // resize the text.
     bool number = false;
     const double value = size.toDouble(&number);
-    if (!found && number && value > 0) {
-        double nearest = -1;
-        for (size_t i = 0; i < listFontSize.size(); ++i) {
-            const double gap = std::abs(listFontSize[i].fontSize.toDouble() - value);
-            if (nearest < 0 || gap < nearest) {
-                nearest = gap;
-                selectedSize = int(i);
-            }
-        }
+    if (!found && number && std::isfinite(value) && value > 0)
         heldSize = size;
-        heldSizeEntry = selectedSize;
-    }
     isBold = props.font_weight.value_or(0) == 1;
     isItalic = props.font_style.value_or(0) == 1;
     decoration = props.text_decoration.value_or(0);
@@ -100,7 +92,6 @@ void TextPanelController::clearcontroller()
     selectedFamily = kDefaultFamily;
     selectedSize = kDefaultSize;
     heldSize.clear();
-    heldSizeEntry = -1;
     isBold = false;
     isItalic = false;
     decoration = 0;
@@ -120,9 +111,8 @@ void TextPanelController::writeInto(KvTextComposer &text) const
         text.textProperties = std::make_shared<TextProperties>();
     TextProperties &p = *text.textProperties;
     p.font_family = listFontFamily[size_t(std::clamp(selectedFamily, 0, int(listFontFamily.size()) - 1))].fontFamily;
-    p.font_size = !heldSize.isEmpty() && selectedSize == heldSizeEntry
-        ? heldSize
-        : listFontSize[size_t(std::clamp(selectedSize, 0, int(listFontSize.size()) - 1))].fontSize;
+    p.font_size = !heldSize.isEmpty() ? heldSize
+                                      : listFontSize[size_t(std::clamp(selectedSize, 0, int(listFontSize.size()) - 1))].fontSize;
     p.font_color = stylepanels::argbHex(textPalette.color.value_or(QColor(Qt::black)));
     p.bg_color = backgroundPalette.color ? stylepanels::argbHex(*backgroundPalette.color) : QStringLiteral("00FFFFFF");
     p.font_weight = isBold ? 1 : 0;

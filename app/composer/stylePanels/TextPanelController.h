@@ -33,11 +33,9 @@ public:
     KvElementComposerPtr textElement;
     int selectedFamily = kDefaultFamily;
     int selectedSize = kDefaultSize;
-    // A text sized in proportion to its page holds a size between the
-    // entries: the panel shows the nearest entry and writes the held size
-    // back until the customer picks another.
+    // The size of the held text when no entry names it (a text drawn in
+    // proportion to its page): written back until the customer picks a size.
     QString heldSize;
-    int heldSizeEntry = -1;
     QString textInput;
     bool isBold = false;
     bool isItalic = false;
