@@ -349,6 +349,8 @@ protected:
     struct Look {
         QImage picture;
         QRectF freeGlyphs, boxGlyphs, border, shadow;
+        QRectF shadowed; // the photo and its shadow, on the page's pixels
+        QImage fine;
         double borderShare = 0; // border width over the page's width
         PageFit fit;
     };
@@ -374,6 +376,9 @@ protected:
         settle();
         canvas->setContext(preview);
         l.picture = canvas->renderPage(1.0);
+        // Glyphs are measured on a picture four times finer: a pixel of
+        // the page is too coarse a rule for a text's height.
+        l.fine = canvas->renderPage(4.0);
         canvas->setContext(editing);
         l.fit = editor->pageFit();
         const auto text = find(*DragDropComposer::listTextComposerInPage, freeTextId);
@@ -383,13 +388,19 @@ protected:
         EXPECT_TRUE(text && box && bordered && shadowed);
         if (!text || !box || !bordered || !shadowed)
             return l;
-        l.freeGlyphs = inkOnPage(l.picture, onPage(*text, l.fit), magenta);
+        l.freeGlyphs = inkOnPage(l.fine, onPage(*text, l.fit), magenta);
         // A box text holds its box in page units.
         const QRectF boxShare(box->left / l.fit.wRatio / l.fit.wPage, box->top / l.fit.hRatio / l.fit.hPage,
                               box->width / l.fit.wRatio / l.fit.wPage, box->height / l.fit.hRatio / l.fit.hPage);
-        l.boxGlyphs = inkOnPage(l.picture, boxShare, green);
+        l.boxGlyphs = inkOnPage(l.fine, boxShare, green);
         l.border = onPage(*bordered, l.fit);
         l.shadow = onPage(*shadowed, l.fit);
+        // The shadow's offset and blur are drawn in pixels of the editor
+        // (nothing stored tells them): 7 pixels are a share of the page
+        // that changes by half a percent between the smallest and the
+        // largest window, within what the page may change by.
+        l.shadowed = inkOnPage(l.picture, l.shadow.adjusted(-0.04, -0.04, 0.04, 0.04),
+                               [](QRgb c) { return std::min({qRed(c), qGreen(c), qBlue(c)}) < 235; });
         l.borderShare = bordered->kvEffectProperties->borderWidth.value_or(0) / l.fit.wPage;
         return l;
     }
@@ -456,11 +467,12 @@ protected:
     }
 };
 
-// Shares of the page compared: within 1 % of the size, plus the pixel a
-// picture's edge may fall on either way.
-void expectClose(const QRectF &now, const QRectF &saved, const PageFit &fit, const std::string &what)
+// Shares of the page compared: within 1 % of the size, plus the `pixels`
+// of the page a picture's edge may fall on either way.
+void expectClose(const QRectF &now, const QRectF &saved, const PageFit &fit, const std::string &what,
+                 double pixels = 1.5)
 {
-    const double px = 1.5 / fit.wPage, py = 1.5 / fit.hPage;
+    const double px = pixels / fit.wPage, py = pixels / fit.hPage;
     EXPECT_FALSE(now.isEmpty()) << what;
     EXPECT_NEAR(now.left(), saved.left(), 0.01 * saved.width() + px) << what;
     EXPECT_NEAR(now.top(), saved.top(), 0.01 * saved.height() + py) << what;
@@ -488,10 +500,15 @@ TEST_F(WindowSizesTest, EveryElementKeepsItsShareOfThePageSavedAndOpenedAtEachSi
                                          .arg(opening.height())
                                          .toStdString();
             const Look now = look(editor);
-            expectClose(now.freeGlyphs, saved.freeGlyphs, now.fit, what + ": free text");
-            expectClose(now.boxGlyphs, saved.boxGlyphs, now.fit, what + ": box text");
+            // Glyphs measured on the finer picture: a quarter of a pixel.
+            expectClose(now.freeGlyphs, saved.freeGlyphs, now.fit, what + ": free text", 0.25);
+            expectClose(now.boxGlyphs, saved.boxGlyphs, now.fit, what + ": box text", 0.25);
             expectClose(now.border, saved.border, now.fit, what + ": bordered photo");
             expectClose(now.shadow, saved.shadow, now.fit, what + ": shadowed photo");
+            EXPECT_NEAR(now.shadowed.left(), saved.shadowed.left(), 0.01) << what << ": shadow";
+            EXPECT_NEAR(now.shadowed.top(), saved.shadowed.top(), 0.01) << what << ": shadow";
+            EXPECT_NEAR(now.shadowed.right(), saved.shadowed.right(), 0.01) << what << ": shadow";
+            EXPECT_NEAR(now.shadowed.bottom(), saved.shadowed.bottom(), 0.01) << what << ": shadow";
             EXPECT_NEAR(now.borderShare, saved.borderShare, 0.01 * saved.borderShare) << what;
             // The saved picture brought to this size differs from itself by
             // what resampling does. The page drawn here differs by that and
@@ -510,7 +527,10 @@ TEST_F(WindowSizesTest, EveryElementKeepsItsShareOfThePageSavedAndOpenedAtEachSi
                 std::cerr << what << ": free " << now.freeGlyphs.width() << "x" << now.freeGlyphs.height() << " box "
                           << now.boxGlyphs.width() << "x" << now.boxGlyphs.height() << " (saved "
                           << saved.freeGlyphs.width() << "x" << saved.freeGlyphs.height() << ", "
-                          << saved.boxGlyphs.width() << "x" << saved.boxGlyphs.height() << ") pixels "
+                          << saved.boxGlyphs.width() << "x" << saved.boxGlyphs.height() << ") shadowed "
+                          << now.shadowed.right() << "," << now.shadowed.bottom() << " (saved "
+                          << saved.shadowed.right() << "," << saved.shadowed.bottom() << ") border "
+                          << now.borderShare << " (saved " << saved.borderShare << ") pixels "
                           << differingShare(now.picture, saved.picture, 60, 240) << " resampling " << resampling
                           << "\n";
             }
