@@ -7,16 +7,14 @@
 #include "composer/ComposerPreviews.h"
 #include "screens/widgets/preorder/KvCartRules.h"
 #include "screens/widgets/preorder/ModelItemPreOrder.h"
+#include "utils/KvJson.h"
 
 #include <QString>
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <fstream>
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 Json demoRecords(const char *name)
 {
