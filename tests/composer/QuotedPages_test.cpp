@@ -83,11 +83,11 @@ TEST(QuotedPages, EditorAndCartAskTheSamePriceForEveryDemoProduct)
             const OrderQuoteDetails editor = editorQuote(*variant, pages);
             const ModelItemPreOrder line = cartLine(*variant, pages);
             const OrderQuoteDetails cart = KvCartRules::quoteEntry(line);
-            EXPECT_EQ(cart.idProduct, editor.idProduct) << what;
-            EXPECT_EQ(cart.numberOfPages, editor.numberOfPages) << what;
+            EXPECT_EQ(cart.idProduct.toStdString(), editor.idProduct.toStdString()) << what;
+            EXPECT_EQ(cart.numberOfPages.toStdString(), editor.numberOfPages.toStdString()) << what;
             // Beyond a lone cover, the line counts the pages it is priced for.
             if (count > 1) {
-                EXPECT_EQ(QString::number(line.num_pages), cart.numberOfPages) << what;
+                EXPECT_EQ(std::to_string(line.num_pages), cart.numberOfPages.toStdString()) << what;
             }
             ++checked;
         }
