@@ -98,6 +98,10 @@ ChooseComposerType::ChooseComposerType(Args args, QWidget *parent) : QWidget(par
 {
     if (!m_args.photos)
         m_args.photos = std::make_shared<KvPhotoList>();
+    // The panel is sized from the window (fitToWindow): its size must not
+    // become the screen's minimum, or a window made smaller could not
+    // shrink below the panel it showed before.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);

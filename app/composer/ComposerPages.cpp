@@ -1,6 +1,7 @@
 #include "composer/ComposerPages.h"
 
 #include "composer/ComposerPreviews.h"
+#include "screens/widgets/preorder/KvCartRules.h"
 #include "utils/KvFiles.h"
 #include "utils/KvIds.h"
 
@@ -105,7 +106,8 @@ bool canOfferDeletePage(qint64 minSheets, qint64 cover, qint64 pagesInUse)
 
 qint64 quotedPageCount(qint64 pagesInUse, qint64 variantCover)
 {
-    return variantCover == 1 ? pagesInUse - 1 : pagesInUse;
+    // The cart asks the price by the same rule: the editor shows that price.
+    return KvCartRules::quotedPageCount(pagesInUse, variantCover);
 }
 
 qint64 cyclePhotoCount(const KvPhotoComposerList &photos, qint64 pageIndex)

@@ -56,8 +56,8 @@ bool canOfferDeletePage(qint64 minSheets, qint64 cover, qint64 pagesInUse);
 
 // --- price -----------------------------------------------------------------
 
-// Pages the price is asked for: the pages in use, less the cover when the
-// variant has one.
+// Pages the price is asked for: the cart's rule (the pages in use, less
+// the cover when the variant has one and there is more than one page).
 qint64 quotedPageCount(qint64 pagesInUse, qint64 variantCover);
 
 // --- layout cycle ------------------------------------------------------------

@@ -163,6 +163,12 @@ public:
     // The style of a text; an empty size is stored as "0" and an unknown
     // family is replaced by the fallback family in `properties`.
     static TextStyle getTextWithProperties(TextProperties &properties);
+    // The size a style is drawn at, in on-screen pixels of its page (an
+    // empty, unreadable, zero or negative size is drawn at 16).
+    static double drawnTextSize(const TextProperties &properties);
+    // The style's size multiplied by `factor`, written back as decimal text:
+    // a page shown larger or smaller draws its texts in proportion.
+    static void scaleTextSize(TextProperties &properties, double factor);
 
     // Back to the values at process start.
     static void resetForTests();

@@ -309,16 +309,34 @@ QColor colorOr(const std::optional<QString> &hex, const char *fallback)
 
 } // namespace
 
+double DragDropComposer::drawnTextSize(const TextProperties &p)
+{
+    bool ok = false;
+    const double size = p.font_size ? p.font_size->toDouble(&ok) : 0.0;
+    return ok && std::isfinite(size) && size > 0 ? size : 16.0;
+}
+
+void DragDropComposer::scaleTextSize(TextProperties &p, double factor)
+{
+    // A page shown at its saved size (up to rounding) keeps its texts' bytes.
+    if (!std::isfinite(factor) || factor <= 0 || std::abs(factor - 1.0) < 1e-9)
+        return;
+    // Hundredths of a pixel: far below what a glyph shows, and short text.
+    QString text = QString::number(drawnTextSize(p) * factor, 'f', 2);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    p.font_size = text;
+}
+
 DragDropComposer::TextStyle DragDropComposer::getTextWithProperties(TextProperties &p)
 {
     TextStyle style;
     style.color = colorOr(p.font_color, "FF000000");
     if (!p.font_size || p.font_size->isEmpty())
         p.font_size = QStringLiteral("0");
-    bool ok = false;
-    double size = p.font_size->toDouble(&ok);
-    if (!ok || !std::isfinite(size) || size <= 0)
-        size = 16;
+    const double size = drawnTextSize(p);
     style.pixelSize = size;
     QString family = p.font_family.value_or(ConstantsKv::fontFamily.first());
     if (!KvFonts::hasFamily(family)) {

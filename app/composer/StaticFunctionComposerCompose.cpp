@@ -310,10 +310,30 @@ std::optional<std::array<double, 4>> boxOf(qint64 index, const QString &id, bool
     return std::array<double, 4>{0, 0, 0, 0};
 }
 
+// What an element holds in on-screen pixels of its page, scaled by the
+// page's factors: a free element's geometry, and for every element its border
+// width (a border is drawn in on-screen pixels, in a layout box too).
+void scaleOnScreenMeasures(KvElementComposer &e, std::pair<double, double> factors, bool geometry)
+{
+    const auto [fx, fy] = factors;
+    if (fx == 1.0 && fy == 1.0)
+        return;
+    if (geometry) {
+        e.width *= fx;
+        e.left *= fx;
+        e.height *= fy;
+        e.top *= fy;
+    }
+    if (e.kvEffectProperties && e.kvEffectProperties->borderWidth)
+        *e.kvEffectProperties->borderWidth *= std::sqrt(fx * fy);
+}
+
 // Free elements are held in on-screen pixels of their page, and a page's
 // ratios tell the size it was shown at when they were placed. Each page's
 // free elements are scaled from that size to the size the page has in the
-// area now, and the page's ratios then describe the present size, so every
+// area now, with every measure drawn in on-screen pixels (text sizes, border
+// widths; in layout boxes too), and the page's ratios then describe the
+// present size, so every
 // reader of the project (the next opening, the cart, the lab) converts them
 // back to page units alike. `earlier` gives the size for a page whose
 // ratios tell nothing (none: its elements stay as they are).
@@ -336,26 +356,31 @@ void fitFreeElements(double areaW, double areaH, const std::function<Size2(size_
         page->w_rapp_page_orig_tmb = double(page->width.value_or(1)) / now.w;
         page->h_rapp_page_orig_tmb = double(page->height.value_or(1)) / now.h;
     }
-    auto scale = [&](KvElementComposer &e) {
+    // A text placed in a layout box shares the box's style record: each
+    // record is scaled once.
+    std::set<const TextProperties *> scaled;
+    auto factorOf = [&](const KvElementComposer &e) {
         if (e.indexPageContained < 0 || e.indexPageContained >= qint64(factors.size()))
-            return;
-        const auto [fx, fy] = factors[size_t(e.indexPageContained)];
-        if (fx == 1.0 && fy == 1.0)
-            return;
-        e.width *= fx;
-        e.left *= fx;
-        e.height *= fy;
-        e.top *= fy;
+            return std::pair<double, double>{1.0, 1.0};
+        return factors[size_t(e.indexPageContained)];
     };
     for (const KvPhotoComposerPtr &e : *DragDropComposer::listPhotoComposerInPage)
-        if (e && e->inLayout == 0)
-            scale(*e);
+        if (e)
+            scaleOnScreenMeasures(*e, factorOf(*e), e->inLayout == 0);
     for (const KvClipartComposerPtr &e : *DragDropComposer::listKvClipartComposerInPage)
         if (e)
-            scale(*e);
-    for (const KvTextComposerPtr &e : *DragDropComposer::listTextComposerInPage)
-        if (e && e->inLayout == 0)
-            scale(*e);
+            scaleOnScreenMeasures(*e, factorOf(*e), true);
+    for (const KvTextComposerPtr &e : *DragDropComposer::listTextComposerInPage) {
+        if (!e)
+            continue;
+        const auto [fx, fy] = factorOf(*e);
+        scaleOnScreenMeasures(*e, {fx, fy}, e->inLayout == 0);
+        // A text's size is in on-screen pixels whether it is free or in a
+        // layout box (whose box alone is in page units): drawn in proportion
+        // to its page, its glyphs keep their share of the page.
+        if (e->textProperties && scaled.insert(e->textProperties.get()).second)
+            DragDropComposer::scaleTextSize(*e->textProperties, std::sqrt(fx * fy));
+    }
 }
 
 } // namespace

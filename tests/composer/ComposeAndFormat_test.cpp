@@ -311,11 +311,33 @@ TEST_F(FormatChangeTest, FreeElementsFollowTheSizeTheirPageWasShownAt)
     auto design = place(std::make_shared<KvClipartComposer>(), 1, 10, 10, 90, 90);
     auto unshown = place(photoElement(2, "unshown"), 2, 10, 10, 90, 60);
     auto nowhere = place(photoElement(7, "nowhere"), 7, 10, 10, 90, 60);
+    // What else is drawn in on-screen pixels: text sizes (in layout boxes
+    // too, whose box alone is in page units) and border widths.
+    text->textProperties->font_size = QStringLiteral("20");
+    auto boxText = place(std::make_shared<KvTextComposer>(QStringLiteral("box")), 0, 10, 10, 300, 50);
+    boxText->inLayout = 1;
+    boxText->textProperties->font_size.reset(); // cleared by the layout: drawn at 16
+    auto sameStyle = place(std::make_shared<KvTextComposer>(QStringLiteral("box 2")), 0, 10, 80, 300, 50);
+    sameStyle->inLayout = 1;
+    sameStyle->textProperties = boxText->textProperties;
+    auto unshownText = place(std::make_shared<KvTextComposer>(QStringLiteral("later")), 2, 0, 0, 100, 20);
+    unshownText->textProperties->font_size = QStringLiteral("20");
+    photo->kvEffectProperties = KvEffectProperties();
+    photo->kvEffectProperties->borderWidth = 3.0;
+    photo->kvEffectProperties->boxShadowBlur = 3.0;
+    boxed->kvEffectProperties = KvEffectProperties();
+    boxed->kvEffectProperties->borderWidth = 2.0;
     *DragDropComposer::listPhotoComposerInPage = {photo, boxed, unshown, nowhere};
-    *DragDropComposer::listTextComposerInPage = {text};
+    *DragDropComposer::listTextComposerInPage = {text, boxText, sameStyle, unshownText};
     *DragDropComposer::listKvClipartComposerInPage = {design};
 
     StaticFunctionComposer::fitFreeElementsToArea(600, 400);
+    EXPECT_EQ(text->textProperties->font_size, QStringLiteral("24"));
+    EXPECT_EQ(boxText->textProperties->font_size, QStringLiteral("19.2")) << "scaled once, shared or not";
+    EXPECT_EQ(unshownText->textProperties->font_size, QStringLiteral("20"));
+    EXPECT_DOUBLE_EQ(*photo->kvEffectProperties->borderWidth, 3.6);
+    EXPECT_DOUBLE_EQ(*boxed->kvEffectProperties->borderWidth, 2.4);
+    EXPECT_DOUBLE_EQ(*photo->kvEffectProperties->boxShadowBlur, 3.0) << "not drawn from the record";
     auto geometry = [](const KvElementComposer &e) { return QRectF(e.left, e.top, e.width, e.height); };
     EXPECT_EQ(geometry(*photo), QRectF(57, 28.5, 114, 57));
     EXPECT_EQ(geometry(*text), QRectF(0, 0, 228, 22.8));
@@ -330,6 +352,8 @@ TEST_F(FormatChangeTest, FreeElementsFollowTheSizeTheirPageWasShownAt)
     // Fitted once: a second fit to the same area changes nothing.
     StaticFunctionComposer::fitFreeElementsToArea(600, 400);
     EXPECT_EQ(geometry(*photo), QRectF(57, 28.5, 114, 57));
+    EXPECT_EQ(text->textProperties->font_size, QStringLiteral("24"));
+    EXPECT_DOUBLE_EQ(*photo->kvEffectProperties->borderWidth, 3.6);
     // No area (not measured yet): nothing at all.
     StaticFunctionComposer::fitFreeElementsToArea(0, 0);
     EXPECT_EQ(geometry(*photo), QRectF(57, 28.5, 114, 57));

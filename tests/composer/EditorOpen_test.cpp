@@ -279,4 +279,33 @@ TEST_F(EditorOpenTest, CompositionChoiceOpensTheEditorInItsMode)
     EXPECT_EQ(modes, QList<qint64>{2});
 }
 
+TEST_F(EditorOpenTest, CompositionChoiceFollowsItsWindowBothWays)
+{
+    EditorWindow w(QSize(1920, 1080));
+    ChooseComposerType::Args args;
+    args.folderProject = QStringLiteral("Project_2");
+    args.product = photoBook();
+    args.variant = photoBookVariant();
+    args.photos = photos(10);
+    auto *choice = new ChooseComposerType(args);
+    w.navigator->push(choice);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !choice->isLoading(); }, kvWaitLimitMs));
+    auto *panel = choice->findChild<QWidget *>(QStringLiteral("choicePanel"));
+    ASSERT_TRUE(panel);
+    // The panel takes its share of the window and lies wholly inside the
+    // screen, smaller and larger windows alike.
+    const auto fitted = [&](QSize size) {
+        const QRect placed(panel->mapTo(choice, QPoint(0, 0)), panel->size());
+        return w.window->size() == size && panel->width() == qRound(size.width() * 0.8)
+            && QRect(QPoint(0, 0), choice->size()).contains(placed);
+    };
+    for (const QSize size : {QSize(1280, 720), QSize(1920, 1080), QSize(1024, 640), QSize(1440, 900)}) {
+        w.window->resize(size);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fitted(size); }, kvWaitLimitMs))
+            << size.width() << "x" << size.height() << ": window " << w.window->width() << "x" << w.window->height()
+            << ", panel " << panel->width() << "x" << panel->height() << " at " << panel->mapTo(choice, QPoint(0, 0)).x()
+            << "," << panel->mapTo(choice, QPoint(0, 0)).y();
+    }
+}
+
 } // namespace

@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QPixmapCache>
 
+#include <iostream>
 #include <random>
 
 using namespace editortest;
@@ -22,11 +23,11 @@ namespace {
 // The share of pixels that differ, by more than `tolerance` in a channel,
 // once both pictures are scaled to one width (pages drawn in windows of
 // other sizes differ by their scale only).
-double differingShare(const QImage &a, const QImage &b, int tolerance = 60)
+double differingShare(const QImage &a, const QImage &b, int tolerance = 60, int width = 480)
 {
     if (a.isNull() || b.isNull())
         return 1.0;
-    const QSize common(480, int(std::lround(480.0 * a.height() / a.width())));
+    const QSize common(width, int(std::lround(double(width) * a.height() / a.width())));
     const QImage x = a.scaled(common, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                          .convertToFormat(QImage::Format_RGB32);
     const QImage y = b.scaled(common, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
@@ -43,6 +44,26 @@ double differingShare(const QImage &a, const QImage &b, int tolerance = 60)
         }
     }
     return double(differing) / double(common.width() * common.height());
+}
+
+// A border in `colour`, `width` on-screen pixels wide (none when 0), and a
+// dark shadow when asked.
+KvEffectProperties photoEffects(qint64 colour, double width, bool shadow)
+{
+    KvEffectProperties e;
+    e.applyBorder = width > 0 ? 1 : 0;
+    if (width > 0) {
+        e.borderColor = colour;
+        e.borderWidth = width;
+        e.borderColorOpacity = 1;
+    }
+    if (shadow) {
+        e.applyShadow = 1;
+        e.boxShadowColor = qint64(0xFF000000);
+        e.boxShadowOpacity = 0.8;
+        e.boxShadowBlur = 3.0;
+    }
+    return e;
 }
 
 // Where an element lies as shares of its page's side.
@@ -114,14 +135,7 @@ protected:
         EXPECT_TRUE(cover->elements && !cover->elements->element_background.value_or(QString()).isEmpty());
 
         const KvPhotoComposerPtr photo = dropFreePhoto(editor, QRectF(0.55, 0.45, 0.3, 0.2));
-        KvEffectProperties effects;
-        effects.applyBorder = 1;
-        effects.borderColor = qint64(0xFFFF3300);
-        effects.borderWidth = 6;
-        effects.borderColorOpacity = 1;
-        effects.applyShadow = 1;
-        effects.boxShadowColor = qint64(0xFF000000);
-        effects.boxShadowOpacity = 0.8;
+        KvEffectProperties effects = photoEffects(0xFFFF3300, 6, true);
         effects.boxShadowSize = 8;
         photo->kvEffectProperties = effects;
         editor->selection()->callBackUpdateElementInPage(photo, ElementUpdate::Border);
@@ -297,6 +311,232 @@ TEST_F(EditorReopenTest, ElementsKeepTheirPlaceOnThePageInWindowsOfOtherSizes)
     runTask(editor->changePage(0));
     settle();
     EXPECT_LT(differingShare(shown(editor), before), 0.005);
+}
+
+// Where the pixels that `ink` accepts lie inside `within` (shares of the
+// page), as shares of the page: the glyphs of a text drawn in that colour.
+template<typename Ink>
+QRectF inkOnPage(const QImage &page, const QRectF &within, Ink ink)
+{
+    const QImage image = page.convertToFormat(QImage::Format_RGB32);
+    const int x0 = std::max(0, int(within.left() * image.width()));
+    const int x1 = std::min(image.width(), int(std::ceil(within.right() * image.width())));
+    const int y0 = std::max(0, int(within.top() * image.height()));
+    const int y1 = std::min(image.height(), int(std::ceil(within.bottom() * image.height())));
+    int left = x1, right = x0 - 1, top = y1, bottom = y0 - 1;
+    for (int y = y0; y < y1; ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = x0; x < x1; ++x)
+            if (ink(row[x])) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    }
+    if (right < left)
+        return {};
+    return QRectF(double(left) / image.width(), double(top) / image.height(), double(right + 1 - left) / image.width(),
+                  double(bottom + 1 - top) / image.height());
+}
+
+// A page with a free text, a text in a layout box, a photo with a border and
+// one with a shadow, saved in each window size and opened in each: every
+// element keeps its share of the page, a text its glyphs' size, and the
+// page's picture differs from the saved one by no more than resampling it.
+class WindowSizesTest : public EditorReopenTest {
+protected:
+    struct Look {
+        QImage picture;
+        QRectF freeGlyphs, boxGlyphs, border, shadow;
+        QRectF shadowed; // the photo and its shadow, on the page's pixels
+        QImage fine;
+        double borderShare = 0; // border width over the page's width
+        PageFit fit;
+    };
+    QString borderId, shadowId, boxTextId;
+
+    static bool magenta(QRgb c) { return qRed(c) > 150 && qBlue(c) > 150 && qGreen(c) < 90; }
+    static bool green(QRgb c) { return qGreen(c) > 110 && qRed(c) < 70 && qBlue(c) < 70; }
+
+    Look look(ComposerScreen *editor)
+    {
+        Look l;
+        // The page as the cart's preview draws it: without the margins and
+        // the spine of the editor's view.
+        // A first rendering asks for the pictures; the second shows what
+        // came (the editor may have drawn its own view meanwhile).
+        settle();
+        ComposerCanvas *canvas = editor->canvas();
+        const ComposerCanvas::Context editing = canvas->context();
+        ComposerCanvas::Context preview = editing;
+        preview.previewMode = PreviewRun::Cart;
+        canvas->setContext(preview);
+        canvas->renderPage(1.0);
+        settle();
+        canvas->setContext(preview);
+        l.picture = canvas->renderPage(1.0);
+        // Glyphs are measured on a picture four times finer: a pixel of
+        // the page is too coarse a rule for a text's height.
+        l.fine = canvas->renderPage(4.0);
+        canvas->setContext(editing);
+        l.fit = editor->pageFit();
+        const auto text = find(*DragDropComposer::listTextComposerInPage, freeTextId);
+        const auto box = find(*DragDropComposer::listTextComposerInPage, boxTextId);
+        const auto bordered = find(*DragDropComposer::listPhotoComposerInPage, borderId);
+        const auto shadowed = find(*DragDropComposer::listPhotoComposerInPage, shadowId);
+        EXPECT_TRUE(text && box && bordered && shadowed);
+        if (!text || !box || !bordered || !shadowed)
+            return l;
+        l.freeGlyphs = inkOnPage(l.fine, onPage(*text, l.fit), magenta);
+        // A box text holds its box in page units.
+        const QRectF boxShare(box->left / l.fit.wRatio / l.fit.wPage, box->top / l.fit.hRatio / l.fit.hPage,
+                              box->width / l.fit.wRatio / l.fit.wPage, box->height / l.fit.hRatio / l.fit.hPage);
+        l.boxGlyphs = inkOnPage(l.fine, boxShare, green);
+        l.border = onPage(*bordered, l.fit);
+        l.shadow = onPage(*shadowed, l.fit);
+        // The shadow's offset and blur are drawn in pixels of the editor
+        // (nothing stored tells them): 7 pixels are a share of the page
+        // that changes by half a percent between the smallest and the
+        // largest window, within what the page may change by.
+        l.shadowed = inkOnPage(l.picture, l.shadow.adjusted(-0.04, -0.04, 0.04, 0.04),
+                               [](QRgb c) { return std::min({qRed(c), qGreen(c), qBlue(c)}) < 235; });
+        l.borderShare = bordered->kvEffectProperties->borderWidth.value_or(0) / l.fit.wPage;
+        return l;
+    }
+
+    ComposerScreen *buildPage(EditorWindow &w)
+    {
+        folder = newFolder();
+        ComposerScreen *editor = openComposed(w, folder);
+        runTask(editor->changePage(0));
+        settle();
+        const PageFit fit = editor->pageFit();
+        // A cover layout with a text box, dragged from the layouts panel.
+        for (const LayoutOfPage &layout : editor->design().coverLayouts)
+            if (layout.texts && !layout.texts->empty()) {
+                const std::unique_ptr<QMimeData> dragged(composermime::encode(layout));
+                editor->drops()->onPayloadDropped(*dragged, QPointF(fit.wPage / 2, fit.hPage / 2));
+                settle();
+                // Its photo box filled from the tray.
+                for (const ElmentDimensionPtr &b : *layout.photos) {
+                    const QPointF centre((b->left.value_or(0) + b->width.value_or(0) / 2.0) / fit.wRatio,
+                                         (b->top.value_or(0) + b->height.value_or(0) / 2.0) / fit.hRatio);
+                    const std::unique_ptr<QMimeData> photo(composermime::encode(editor->args().photoList->at(2)->clone()));
+                    editor->drops()->onPayloadDropped(*photo, centre);
+                    settle();
+                }
+                break;
+            }
+        KvTextComposerPtr box;
+        for (const KvTextComposerPtr &t : *DragDropComposer::listTextComposerInPage)
+            if (t->inLayout == 1 && t->indexPageContained == 0)
+                box = t;
+        EXPECT_TRUE(box) << "the cover's layout has a text box";
+        if (!box)
+            return editor;
+        box->text = QStringLiteral("Mare 2026");
+        box->textProperties->font_color = QStringLiteral("FF00A000");
+        box->textProperties->font_size = QStringLiteral("40");
+        boxTextId = box->GuIdInComposer;
+        editor->selection()->callBackUpdateElementInPage(box, ElementUpdate::InPlace);
+
+        const KvPhotoComposerPtr bordered = dropFreePhoto(editor, QRectF(0.55, 0.5, 0.3, 0.2));
+        bordered->kvEffectProperties = photoEffects(0xFF0000FF, 3.0, false); // the border panel's width
+        editor->selection()->callBackUpdateElementInPage(bordered, ElementUpdate::Border);
+        borderId = bordered->GuIdInComposer;
+
+        const KvPhotoComposerPtr shadowed = dropFreePhoto(editor, QRectF(0.1, 0.55, 0.3, 0.25));
+        shadowed->kvEffectProperties = photoEffects(0, 0, true);
+        editor->selection()->callBackUpdateElementInPage(shadowed, ElementUpdate::Shadow);
+        shadowId = shadowed->GuIdInComposer;
+
+        const KvTextComposerPtr text = addText(editor, 0, QStringLiteral("Estate 2026"), fit.hPage * 0.05);
+        text->left = fit.wPage * 0.05;
+        text->width = fit.wPage * 0.45;
+        text->height = fit.hPage * 0.15;
+        text->textProperties->font_color = QStringLiteral("FFFF00FF");
+        text->textProperties->font_size = QStringLiteral("40");
+        editor->selection()->callBackUpdateElementInPage(text, ElementUpdate::InPlace);
+        freeTextId = text->GuIdInComposer;
+        editor->selection()->onTapInPage(true, false);
+        settle();
+        runTask(editor->saving()->onTapSaveProject());
+        EXPECT_TRUE(DragDropComposer::isProjectSaved);
+        return editor;
+    }
+};
+
+// Shares of the page compared: within 1 % of the size, plus the `pixels`
+// of the page a picture's edge may fall on either way.
+void expectClose(const QRectF &now, const QRectF &saved, const PageFit &fit, const std::string &what,
+                 double pixels = 1.5)
+{
+    const double px = pixels / fit.wPage, py = pixels / fit.hPage;
+    EXPECT_FALSE(now.isEmpty()) << what;
+    EXPECT_NEAR(now.left(), saved.left(), 0.01 * saved.width() + px) << what;
+    EXPECT_NEAR(now.top(), saved.top(), 0.01 * saved.height() + py) << what;
+    EXPECT_NEAR(now.width(), saved.width(), 0.01 * saved.width() + px) << what;
+    EXPECT_NEAR(now.height(), saved.height(), 0.01 * saved.height() + py) << what;
+}
+
+TEST_F(WindowSizesTest, EveryElementKeepsItsShareOfThePageSavedAndOpenedAtEachSize)
+{
+    const QSize sizes[] = {QSize(1280, 720), QSize(1440, 900), QSize(1920, 1080)};
+    for (const QSize saving : sizes) {
+        auto w = std::make_unique<EditorWindow>(saving);
+        ComposerScreen *built = buildPage(*w);
+        ASSERT_FALSE(boxTextId.isEmpty());
+        const Look saved = look(built);
+        for (const QSize opening : sizes) {
+            restart(w);
+            w = std::make_unique<EditorWindow>(opening);
+            ComposerScreen *editor = reopen(*w, folder);
+            ASSERT_TRUE(editor);
+            const std::string what = QStringLiteral("saved at %1x%2, opened at %3x%4")
+                                         .arg(saving.width())
+                                         .arg(saving.height())
+                                         .arg(opening.width())
+                                         .arg(opening.height())
+                                         .toStdString();
+            const Look now = look(editor);
+            // Glyphs measured on the finer picture: a quarter of a pixel.
+            expectClose(now.freeGlyphs, saved.freeGlyphs, now.fit, what + ": free text", 0.25);
+            expectClose(now.boxGlyphs, saved.boxGlyphs, now.fit, what + ": box text", 0.25);
+            expectClose(now.border, saved.border, now.fit, what + ": bordered photo");
+            expectClose(now.shadow, saved.shadow, now.fit, what + ": shadowed photo");
+            EXPECT_NEAR(now.shadowed.left(), saved.shadowed.left(), 0.01) << what << ": shadow";
+            EXPECT_NEAR(now.shadowed.top(), saved.shadowed.top(), 0.01) << what << ": shadow";
+            EXPECT_NEAR(now.shadowed.right(), saved.shadowed.right(), 0.01) << what << ": shadow";
+            EXPECT_NEAR(now.shadowed.bottom(), saved.shadowed.bottom(), 0.01) << what << ": shadow";
+            EXPECT_NEAR(now.borderShare, saved.borderShare, 0.01 * saved.borderShare) << what;
+            // The saved picture brought to this size differs from itself by
+            // what resampling does. The page drawn here differs by that and
+            // a hair: glyph edges fall on other pixels, and the shadow's
+            // offset and the low-quality badge are drawn at a fixed number
+            // of pixels. Compared at a quarter of a page's width, those stay
+            // under 0.8 % of the pixels; texts at their old pixel size
+            // change 1 to 2.5 %.
+            const QImage resampled =
+                saved.picture.scaled(now.picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            const double resampling = differingShare(resampled, saved.picture, 60, 240);
+            EXPECT_LE(differingShare(now.picture, saved.picture, 60, 240), resampling + 0.008) << what;
+            if (const QString dir = qEnvironmentVariable("KV_EDITOR_SHOTS"); !dir.isEmpty()) {
+                saved.picture.save(QStringLiteral("%1/saved-%2.png").arg(dir).arg(saving.width()));
+                now.picture.save(QStringLiteral("%1/sizes-%2-%3.png").arg(dir).arg(saving.width()).arg(opening.width()));
+                std::cerr << what << ": free " << now.freeGlyphs.width() << "x" << now.freeGlyphs.height() << " box "
+                          << now.boxGlyphs.width() << "x" << now.boxGlyphs.height() << " (saved "
+                          << saved.freeGlyphs.width() << "x" << saved.freeGlyphs.height() << ", "
+                          << saved.boxGlyphs.width() << "x" << saved.boxGlyphs.height() << ") shadowed "
+                          << now.shadowed.right() << "," << now.shadowed.bottom() << " (saved "
+                          << saved.shadowed.right() << "," << saved.shadowed.bottom() << ") border "
+                          << now.borderShare << " (saved " << saved.borderShare << ") pixels "
+                          << differingShare(now.picture, saved.picture, 60, 240) << " resampling " << resampling
+                          << "\n";
+            }
+        }
+        restart(w);
+    }
 }
 
 TEST_F(EditorReopenTest, CloneAndImportAreDrawnAsSaved)

@@ -83,6 +83,22 @@ TEST_F(EditorTextFitsTest, NoTextIsCutAtTheThreeWindowSizes)
             editor->tapPanelManagement(ComposerPanel(code), photo);
             check(w.window.get(), QStringLiteral("photo-style%1").arg(code), size);
         }
+        // The same photo given a border and a shadow while those panels are
+        // hidden: their buttons' texts change before they show.
+        editor->tapPanelManagement(ComposerPanel::Photos);
+        KvEffectProperties effects;
+        effects.applyBorder = 1;
+        effects.borderColor = qint64(0xFFFFFFFF);
+        effects.borderWidth = 3.0;
+        effects.applyShadow = 1;
+        effects.boxShadowColor = qint64(0xFF000000);
+        effects.boxShadowOpacity = 0.5;
+        photo->kvEffectProperties = effects;
+        editor->selection()->callBackOnTapElementInPage(photo);
+        for (const qint64 code : {11, 12}) {
+            editor->tapPanelManagement(ComposerPanel(code), photo);
+            check(w.window.get(), QStringLiteral("photo-effects%1").arg(code), size);
+        }
 
         // A text selected.
         editor->tapPanelManagement(ComposerPanel::Photos);

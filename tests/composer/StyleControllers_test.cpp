@@ -234,11 +234,16 @@ TEST_F(StyleControllersTest, TextLoadsUnknownStylesAsDefaultsAndUnreadableColour
     EXPECT_EQ(c.backgroundPalette.selectedIndex(), 11); // the transparent swatch
     EXPECT_EQ(c.textPalette.color->rgba(), 0xFFFF0000u);
     EXPECT_EQ(c.textPalette.selectedIndex(), 2);
-    // The first change writes the defaults shown, and no background colour.
+    // The first change writes the defaults shown, and no background colour;
+    // a size no entry names is kept (texts follow their page's scale) until
+    // a size is picked.
     c.updatetxt();
     EXPECT_EQ(text->textProperties->font_family, QStringLiteral("Open Sans"));
-    EXPECT_EQ(text->textProperties->font_size, QStringLiteral("16"));
+    EXPECT_EQ(text->textProperties->font_size, QStringLiteral("17"));
     EXPECT_EQ(text->textProperties->bg_color, QStringLiteral("00FFFFFF"));
+    c.heldSize.clear(); // what picking an entry in the panel does
+    c.updatetxt();
+    EXPECT_EQ(text->textProperties->font_size, QStringLiteral("16"));
     // Another kind of element is held but never written.
     auto design = std::make_shared<KvClipartComposer>();
     c.OnSelected(design);

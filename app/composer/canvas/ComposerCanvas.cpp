@@ -546,19 +546,13 @@ void paintTextBox(QPainter &p, KvTextComposer &text, const QSizeF &size)
     TextProperties &props = *text.textProperties;
     const qint64 align = props.text_align.value_or(1);
     const DragDropComposer::TextStyle style = DragDropComposer::getTextWithProperties(props);
-    p.save();
-    p.setFont(style.font);
-    p.setPen(style.color);
     const Qt::Alignment a = (align == 0       ? Qt::AlignLeft
                                  : align == 2 ? Qt::AlignRight
                                               : Qt::AlignHCenter)
         | Qt::AlignVCenter;
     QTextOption option(a);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    if (style.background.alpha() > 0)
-        p.fillRect(p.boundingRect(rect, text.text, option), style.background);
-    p.drawText(rect, text.text, option);
-    p.restore();
+    ElementPainter::drawStyledText(p, style, text.text, rect, option);
     p.setPen(QPen(AppColors::color(AppColors::barFill), 1));
     p.setBrush(Qt::NoBrush);
     p.drawRect(rect.adjusted(0.5, 0.5, -0.5, -0.5));

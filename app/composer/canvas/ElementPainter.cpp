@@ -424,17 +424,29 @@ void paintText(QPainter &p, KvTextComposer &text, const QSizeF &size)
 
 void paintText(QPainter &p, const DragDropComposer::TextStyle &style, const QString &text, const QSizeF &size)
 {
-    p.save();
-    p.setFont(style.font);
-    p.setPen(style.color);
     QTextOption option(style.alignment);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    const QRectF box(QPointF(0, 0), size);
-    if (style.background.alpha() > 0) {
-        const QRectF used = p.boundingRect(box, text, option);
-        p.fillRect(used, style.background);
-    }
-    p.drawText(box, text, option);
+    drawStyledText(p, style, text, QRectF(QPointF(0, 0), size), option);
+}
+
+void drawStyledText(QPainter &p, const DragDropComposer::TextStyle &style, const QString &text, const QRectF &box,
+                    const QTextOption &option)
+{
+    // Fonts take whole pixels: a size of 14.4 drawn at 14 would be 3 % off
+    // the share of the page it was placed at. Laid out at eight times the
+    // size and drawn scaled down, the text keeps its size to a fraction of a
+    // percent whatever the page's scale.
+    constexpr double k = 8.0;
+    QFont font = style.font;
+    font.setPixelSize(std::max(1, int(std::lround(style.pixelSize * k))));
+    const QRectF large(box.topLeft() * k, box.size() * k);
+    p.save();
+    p.scale(1.0 / k, 1.0 / k);
+    p.setFont(font);
+    p.setPen(style.color);
+    if (style.background.alpha() > 0)
+        p.fillRect(p.boundingRect(large, text, option), style.background);
+    p.drawText(large, text, option);
     p.restore();
 }
 

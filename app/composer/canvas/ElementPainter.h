@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QSet>
 #include <QSizeF>
+#include <QTextOption>
 
 // How page elements are drawn: the photo body (crop, filters, shape or
 // frame, opacity, multi-selection look, low-quality badge, border, delete
@@ -41,6 +42,9 @@ void paintText(QPainter &p, KvTextComposer &text, const QSizeF &size);
 // The same from a style taken beforehand: touches no model or font lookup,
 // so it may run on a worker thread painting a QImage.
 void paintText(QPainter &p, const DragDropComposer::TextStyle &style, const QString &text, const QSizeF &size);
+// A text in its style inside `box`, at the style's exact (fractional) size.
+void drawStyledText(QPainter &p, const DragDropComposer::TextStyle &style, const QString &text, const QRectF &box,
+                    const QTextOption &option);
 void paintQualityBadge(QPainter &p);
 void paintShadow(QPainter &p, const KvElementComposer &geometry);
 void drawCover(QPainter &p, const QImage &image, const QRectF &target);

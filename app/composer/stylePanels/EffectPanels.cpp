@@ -82,7 +82,15 @@ AppButton *effectButton(int width, int height, std::function<void()> onTap, QWid
 
 void setButtonText(AppButton *button, const QString &text)
 {
-    button->labelView()->label()->setText(text);
+    QLabel *label = button->labelView()->label();
+    if (label->text() == text)
+        return;
+    label->setText(text);
+    // A label changed while its panel is hidden asks nobody for room (Qt
+    // posts the request only to a visible parent): the button kept the
+    // width of the old text, and "Elimina bordo", wider than "Applica
+    // bordo", showed wrapped into two lines cut at the top and the bottom.
+    button->labelView()->updateGeometry();
 }
 
 } // namespace

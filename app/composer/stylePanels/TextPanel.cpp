@@ -105,6 +105,7 @@ TextPanel::TextPanel(TextPanelController *controller, int width, int height, int
             for (size_t i = 0; i < m_controller->listFontSize.size(); ++i)
                 if (m_controller->listFontSize[i].fontSize == s.fontSize)
                     m_controller->selectedSize = int(i);
+            m_controller->heldSize.clear(); // a size picked is written as picked
             m_controller->updatetxt();
             refresh();
         },

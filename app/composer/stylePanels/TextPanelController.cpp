@@ -4,6 +4,8 @@
 #include "composer/stylePanels/StylePanelsCommon.h"
 #include "config/ConstantsKv.h"
 
+#include <cmath>
+
 const QString TextPanelController::graphicLayoutRefusal =
     QStringLiteral("Su una pagina con layout grafici non è possibile aggiungere caselle di testo ");
 
@@ -60,11 +62,20 @@ void TextPanelController::updatecontroller()
         }
     const QString size = props.font_size.value_or(QStringLiteral("16"));
     selectedSize = kDefaultSize;
-    for (size_t i = 0; i < listFontSize.size(); ++i)
+    heldSize.clear();
+    bool found = false;
+    for (size_t i = 0; i < listFontSize.size() && !found; ++i)
         if (listFontSize[i].fontSize == size) {
             selectedSize = int(i);
-            break;
+            found = true;
         }
+    // A size between the entries (a text drawn in proportion to its page)
+    // is kept until the customer picks one: a change of colour must not
+    // resize the text.
+    bool number = false;
+    const double value = size.toDouble(&number);
+    if (!found && number && std::isfinite(value) && value > 0)
+        heldSize = size;
     isBold = props.font_weight.value_or(0) == 1;
     isItalic = props.font_style.value_or(0) == 1;
     decoration = props.text_decoration.value_or(0);
@@ -80,6 +91,7 @@ void TextPanelController::clearcontroller()
 {
     selectedFamily = kDefaultFamily;
     selectedSize = kDefaultSize;
+    heldSize.clear();
     isBold = false;
     isItalic = false;
     decoration = 0;
@@ -99,7 +111,8 @@ void TextPanelController::writeInto(KvTextComposer &text) const
         text.textProperties = std::make_shared<TextProperties>();
     TextProperties &p = *text.textProperties;
     p.font_family = listFontFamily[size_t(std::clamp(selectedFamily, 0, int(listFontFamily.size()) - 1))].fontFamily;
-    p.font_size = listFontSize[size_t(std::clamp(selectedSize, 0, int(listFontSize.size()) - 1))].fontSize;
+    p.font_size = !heldSize.isEmpty() ? heldSize
+                                      : listFontSize[size_t(std::clamp(selectedSize, 0, int(listFontSize.size()) - 1))].fontSize;
     p.font_color = stylepanels::argbHex(textPalette.color.value_or(QColor(Qt::black)));
     p.bg_color = backgroundPalette.color ? stylepanels::argbHex(*backgroundPalette.color) : QStringLiteral("00FFFFFF");
     p.font_weight = isBold ? 1 : 0;

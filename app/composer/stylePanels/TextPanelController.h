@@ -33,6 +33,9 @@ public:
     KvElementComposerPtr textElement;
     int selectedFamily = kDefaultFamily;
     int selectedSize = kDefaultSize;
+    // The size of the held text when no entry names it (a text drawn in
+    // proportion to its page): written back until the customer picks a size.
+    QString heldSize;
     QString textInput;
     bool isBold = false;
     bool isItalic = false;

@@ -340,6 +340,11 @@ qint64 KvCartRules::photoCopies(const ModelItemPreOrder &line)
     return sum;
 }
 
+qint64 KvCartRules::quotedPageCount(qint64 pagesInUse, qint64 variantCover)
+{
+    return variantCover == 1 && pagesInUse > 1 ? pagesInUse - 1 : pagesInUse;
+}
+
 OrderQuoteDetails KvCartRules::quoteEntry(const ModelItemPreOrder &line)
 {
     OrderQuoteDetails entry;
@@ -351,9 +356,7 @@ OrderQuoteDetails KvCartRules::quoteEntry(const ModelItemPreOrder &line)
     qint64 pages = 0;
     if (line.project_composer_model && line.project_composer_model->listPagesComposer)
         pages = qint64(line.project_composer_model->listPagesComposer->size());
-    if (line.product_variation.cover.value_or(0) == 1 && pages > 1)
-        pages -= 1;
-    entry.numberOfPages = QString::number(pages);
+    entry.numberOfPages = QString::number(quotedPageCount(pages, line.product_variation.cover.value_or(0)));
     return entry;
 }
 

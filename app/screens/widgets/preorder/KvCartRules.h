@@ -84,6 +84,10 @@ public:
     static QStringList foldersToDelete(const ModelItemPreOrder &removed, const Cart &remaining,
                                        const std::vector<QString> &savedProjectFolders);
 
+    // The pages a project is priced for, asked alike by the editor and the
+    // cart: the pages in use, less the cover when the variant counts one
+    // ("cover" 1) and the project has more than that one page.
+    static qint64 quotedPageCount(qint64 pagesInUse, qint64 variantCover);
     // The quotation request: each top-level line followed by its accessory lines.
     static OrderQuoteDetails quoteEntry(const ModelItemPreOrder &line);
     static OrderQuatationDTO quoteRequest(const Cart &cart);
