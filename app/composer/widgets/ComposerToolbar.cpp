@@ -184,14 +184,10 @@ QWidget *ComposerToolbar::saveBox(int height)
 {
     auto *box = new QWidget(this);
     box->setFixedSize(80, height);
-    AppButtonOptions so;
+    AppButtonOptions so = AppButtonOptions::outlined(kToolbarAccent, kToolbarAccent);
     so.width = 70;
     so.height = 28;
     so.fontSize = 12;
-    so.bgColor = Qt::white;
-    so.borderColor = kToolbarAccent;
-    so.borderWidth = 1;
-    so.textColor = kToolbarAccent;
     m_saveButton = new AppButton([this] { Q_EMIT saveRequested(); }, QStringLiteral("Salva"), so, box);
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
     m_saveButton->setGeometry(5, (height - 28) / 2, 70, 28);
