@@ -8,6 +8,7 @@
 #include "composer/StaticFunctionComposer.h"
 #include "screens/KvOpen.h"
 #include "services/EndpointCall.h"
+#include "services/models/KvBackendCodes.h"
 #include "utils/KvChanges.h"
 #include "utils/KvDataLog.h"
 #include "utils/StaticClass.h"
@@ -151,7 +152,7 @@ QCoro::Task<> ComposerScreen::callBackChangeVariants()
     QPointer<ComposerScreen> self(this);
     const qint64 photoType = m_args.productVariation.photoType.value_or(0);
     Navigator *nav = Navigator::of(this);
-    if (photoType == 2 && nav) {
+    if (photoType == KvPhotoType::WithOption && nav) {
         QCoro::Task<QVariant> choice = KvOpen::changeOption(this, m_args.productVariation, m_args.product,
                                                             m_args.productOptionsModel.value_or(ProductOptionsModel()));
         const QVariant result = co_await std::move(choice);
@@ -166,7 +167,7 @@ QCoro::Task<> ComposerScreen::callBackChangeVariants()
         KvChanges::markDirty(KvChanges::Document);
         co_return;
     }
-    if (photoType == 5 && nav) {
+    if (photoType == KvPhotoType::Garment && nav) {
         // Opened from the editor the screen always hands its choice back.
         QCoro::Task<QVariant> choice =
             KvOpen::changeGarment(this, m_args.productVariation, m_args.product,

@@ -5,6 +5,7 @@
 #include "screens/widgets/preorder/KvCartRules.h"
 #include "screens/widgets/preorder/MultyPhotos.h"
 #include "screens/widgets/preorder/PreOrderStyle.h"
+#include "services/models/KvBackendCodes.h"
 #include "theme/KvGlyphs.h"
 
 #include <QHBoxLayout>
@@ -230,7 +231,7 @@ bool ItemPreOrder::showsRelated(const ModelItemPreOrder &line)
 
 bool ItemPreOrder::showsEdit(const ModelItemPreOrder &line)
 {
-    return line.product_variation.photoType.value_or(0) != 0;
+    return line.product_variation.photoType.value_or(0) != KvPhotoType::NoPhotos;
 }
 
 int ItemPreOrder::heightFor(const ModelItemPreOrder &line)

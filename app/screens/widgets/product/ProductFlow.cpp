@@ -4,12 +4,14 @@
 #include "screens/KvOpen.h"
 #include "screens/widgets/preorder/ModelItemPreOrder.h"
 #include "screens/widgets/product/ShopHandOver.h"
+#include "services/models/KvBackendCodes.h"
 #include "utils/StaticClass.h"
 
 namespace ProductFlow {
 
 Outcome decide(const Facts &f)
 {
+    using namespace KvPhotoType;
     const qint64 t = f.photoType;
     if (!f.hasChild) {
         switch (t) {
