@@ -127,17 +127,7 @@ QCoro::Task<> ComposerScreen::callBackChangeProduct(std::optional<CompatibleProd
     DragDropComposer::listPagesComposer = std::make_shared<ComposerPageList>(std::move(newPages));
     DragDropComposer::indexCurrentPage = 0;
     KvChanges::markDirty(KvChanges::Document | KvChanges::Page);
-    Args next;
-    next.compositionMode = 0;
-    next.product = product;
-    next.productVariation = *variant;
-    next.folderProject = m_args.folderProject;
-    next.kvFullVersion = DragDropComposer::KvFullVersion;
-    next.photoList = m_args.photoList;
-    next.productOptionsModel = m_args.productOptionsModel;
-    next.selectedTheme = m_args.selectedTheme;
-    next.selectedSubThemes = m_args.selectedSubThemes;
-    next.selectedFashionOption = m_args.selectedFashionOption;
+    Args next = m_args.inFormat(product, *variant);
     if (!DragDropComposer::guidInPreOrder.isEmpty())
         next.guidInPreOrder = DragDropComposer::guidInPreOrder;
     if (Navigator *nav = Navigator::of(this)) {

@@ -63,6 +63,7 @@ const LayerRule kLayerRules[] = {
     {"screens/widgets/preorder/KvCartRules*", UtilsAndRecords},
     {"screens/widgets/preorder/KvCart*", Composer},
     {"screens/Home/MessageData*", UtilsAndRecords},
+    {"screens/PhotoIntakeArgs*", UtilsAndRecords},
     {"screens/*", WidgetsAndScreens},
     {"widgets/*", WidgetsAndScreens},
     {"generik_widget/*", WidgetsAndScreens},

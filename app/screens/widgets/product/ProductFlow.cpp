@@ -59,8 +59,12 @@ Facts factsOf(const ProductDetailsModel &product, const std::optional<ProductVar
 
 ModelItemPreOrderPtr lineWithoutPhotos(const ProductDetailsModel &product, const ProductVariationsModel &variant)
 {
-    return std::make_shared<ModelItemPreOrder>(DragDropComposer::KvFullVersion, product, variant, 0, 0, 0,
-                                               std::make_shared<KvPhotoList>(), 1, nullptr, std::nullopt);
+    ModelItemPreOrder::Fields fields;
+    fields.kvFullVersion = DragDropComposer::KvFullVersion;
+    fields.product = product;
+    fields.variant = variant;
+    fields.composerCopies = 1;
+    return ModelItemPreOrder::make(std::move(fields));
 }
 
 const QString &unavailableTitle()
