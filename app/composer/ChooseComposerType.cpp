@@ -304,16 +304,10 @@ void ChooseComposerType::addPhotos()
 
 void ChooseComposerType::goToScreen(const QString &folder, qint64 compositionMode)
 {
-    ComposerArgs args;
-    args.compositionMode = compositionMode;
-    args.product = m_args.product;
-    args.productVariation = m_args.variant;
-    args.folderProject = folder;
-    args.kvFullVersion = DragDropComposer::KvFullVersion;
-    args.photoList = m_args.photos;
-    args.productOptionsModel = m_args.option;
-    args.selectedTheme = m_args.theme;
-    args.selectedSubThemes = m_args.subThemes;
+    // The composition choice is reached without garment options.
+    PhotoIntakeArgs intake = m_args;
+    intake.fashion.reset();
+    ComposerArgs args = ComposerArgs::fromIntake(intake, folder, compositionMode);
     Q_EMIT editorOpened(compositionMode);
     KvOpen::editor(this, std::move(args));
 }

@@ -1,11 +1,13 @@
 #include "composer/ComposerArgs.h"
 
+#include "composer/DragDropComposer.h"
 #include "composer/models/ProjectComposerModel.h"
+#include "services/models/KvBackendCodes.h"
 
 ComposerArgs ComposerArgs::fromProject(const ProjectComposerModel &project, std::optional<QString> guidInPreOrder)
 {
     ComposerArgs args;
-    args.compositionMode = 0;
+    args.compositionMode = KvCompositionMode::AsTheyAre;
     args.product = project.product;
     args.productVariation = project.productVariation;
     args.folderProject = project.kvFolderProject;
@@ -16,5 +18,32 @@ ComposerArgs ComposerArgs::fromProject(const ProjectComposerModel &project, std:
     args.selectedTheme = project.selectedTheme;
     args.selectedSubThemes = project.selectedSubThemes;
     args.selectedFashionOption = project.selectedFashionOption;
+    return args;
+}
+
+ComposerArgs ComposerArgs::fromIntake(const PhotoIntakeArgs &intake, const QString &folder, qint64 compositionMode)
+{
+    ComposerArgs args;
+    args.compositionMode = compositionMode;
+    args.product = intake.product;
+    args.productVariation = intake.variant;
+    args.folderProject = folder;
+    args.kvFullVersion = DragDropComposer::KvFullVersion;
+    args.photoList = intake.photos;
+    args.productOptionsModel = intake.option;
+    args.selectedTheme = intake.theme;
+    args.selectedSubThemes = intake.subThemes;
+    args.selectedFashionOption = intake.fashion;
+    return args;
+}
+
+ComposerArgs ComposerArgs::inFormat(ProductDetailsModel product, ProductVariationsModel variant) const
+{
+    ComposerArgs args = *this;
+    args.compositionMode = KvCompositionMode::AsTheyAre;
+    args.product = std::move(product);
+    args.productVariation = std::move(variant);
+    args.kvFullVersion = DragDropComposer::KvFullVersion;
+    args.guidInPreOrder.reset();
     return args;
 }

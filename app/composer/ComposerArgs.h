@@ -3,6 +3,7 @@
 #include "composer/models/KvPhoto.h"
 #include "composer/models/modelsDesign/SubThemeDetails.h"
 #include "composer/models/modelsDesign/ThemeModel.h"
+#include "screens/PhotoIntakeArgs.h"
 #include "services/models/FashionItem.h"
 #include "services/models/ProductDetailsModel.h"
 #include "services/models/ProductOptionsModel.h"
@@ -39,4 +40,10 @@ struct ComposerArgs {
     // line the project is edited for, if any.
     static ComposerArgs fromProject(const ProjectComposerModel &project,
                                     std::optional<QString> guidInPreOrder = std::nullopt);
+    // The one way to open a new project from the photo intake: its product,
+    // photos and choices, in `folder`, for the running version.
+    static ComposerArgs fromIntake(const PhotoIntakeArgs &intake, const QString &folder, qint64 compositionMode);
+    // The same project in another format: every choice and the photos kept,
+    // the pages opened as they are, for no cart line yet.
+    ComposerArgs inFormat(ProductDetailsModel product, ProductVariationsModel variant) const;
 };

@@ -2,6 +2,7 @@
 
 #include "composer/DragDropComposer.h"
 #include "composer/widgets/LayoutManagement.h"
+#include "services/models/KvBackendCodes.h"
 
 #include <QDebug>
 #include <QMimeData>
@@ -90,7 +91,7 @@ KvElementComposerPtr photoElement(const KvPhoto &photo, QPointF at)
 
 KvElementComposerPtr designElement(const ItemsDetailDesign &item, QPointF at)
 {
-    if (item.id_design_type != 1 && item.id_design_type != 2)
+    if (item.id_design_type != KvDesignType::Quotation && item.id_design_type != KvDesignType::Design)
         return {};
     auto element = std::make_shared<KvClipartComposer>(item);
     element->inLayout = 0;
@@ -204,17 +205,17 @@ Outcome dropOnElement(const composermime::Payload &payload, const KvElementCompo
             return Outcome::Refused;
         }
         const qint64 type = item->id_design_type;
-        if (type == 1 || type == 2) {
+        if (type == KvDesignType::Quotation || type == KvDesignType::Design) {
             call(actions.addElement, designElement(*item, at));
             return Outcome::Applied;
         }
-        if (type != 3 && type != 4)
+        if (type != KvDesignType::Frame && type != KvDesignType::Shape)
             return Outcome::Ignored;
         if (!photoTarget) {
             call(actions.rebuildPage);
             return Outcome::Ignored;
         }
-        if (type == 4) {
+        if (type == KvDesignType::Shape) {
             photoTarget->framePath.reset();
             photoTarget->frameID = 0;
             photoTarget->shapePath = item->image_url.value_or(QString());

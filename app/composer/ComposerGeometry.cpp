@@ -1,4 +1,5 @@
 #include "composer/ComposerGeometry.h"
+#include "services/models/KvBackendCodes.h"
 
 #include <QLocale>
 #include <QPointF>
@@ -44,7 +45,7 @@ PageFit PageFit::compute(const ComposerPageModel &page, double areaWidth, double
     f.scale = scale;
     f.wPage = w * scale * 0.95;
     f.hPage = h * scale * 0.95;
-    f.isCover = page.page_type == 0;
+    f.isCover = page.page_type == KvPageType::Cover;
     f.wRatio = f.wPage > 0 ? w / f.wPage : 1.0;
     f.hRatio = f.hPage > 0 ? h / f.hPage : 1.0;
 

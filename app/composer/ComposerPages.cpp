@@ -2,6 +2,7 @@
 
 #include "composer/ComposerPreviews.h"
 #include "screens/widgets/preorder/KvCartRules.h"
+#include "services/models/KvBackendCodes.h"
 #include "utils/KvFiles.h"
 #include "utils/KvIds.h"
 
@@ -67,7 +68,7 @@ QString pageLabel(const ComposerPageList &pages, qint64 current)
     if (current < 0 || current >= qint64(pages.size()) || !pages.at(size_t(current)))
         return {};
     const ComposerPageModel &page = *pages.at(size_t(current));
-    if (page.page_info_desc.isEmpty() && current == 0 && page.page_type == 0)
+    if (page.page_info_desc.isEmpty() && current == 0 && page.page_type == KvPageType::Cover)
         return QStringLiteral("Copertina");
     return page.page_info_desc;
 }
@@ -148,7 +149,7 @@ bool isPlainIdentifier(const QString &identifier)
 
 MoveRefusal moveRefusal(const ComposerPageList &pages, qint64 source, qint64 target)
 {
-    const bool cover = !pages.empty() && pages.front() && pages.front()->page_type == 0;
+    const bool cover = !pages.empty() && pages.front() && pages.front()->page_type == KvPageType::Cover;
     if (target == 0 && cover)
         return MoveRefusal::OntoCover;
     if (source == target)

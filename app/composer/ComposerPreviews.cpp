@@ -1,7 +1,8 @@
 #include "composer/ComposerPreviews.h"
 
-#include "utils/KvError.h"
+#include "services/models/KvBackendCodes.h"
 #include "utils/KvAddress.h"
+#include "utils/KvError.h"
 #include "utils/KvFiles.h"
 #include "utils/KvZip.h"
 
@@ -254,8 +255,8 @@ QString packArchive(const QString &folder, const QString &archive)
 qint64 cartPageCount(const ComposerPageList &pages)
 {
     const qint64 count = qint64(pages.size());
-    const bool cover =
-        std::any_of(pages.begin(), pages.end(), [](const ComposerPagePtr &p) { return p && p->page_type == 0; });
+    const bool cover = std::any_of(pages.begin(), pages.end(),
+                                   [](const ComposerPagePtr &p) { return p && p->page_type == KvPageType::Cover; });
     return cover ? count - 1 : count;
 }
 
@@ -301,7 +302,8 @@ std::optional<BackgroundFault> checkBackgrounds(const ComposerPageList &pages, c
             continue;
         QString label = page->page_info_desc;
         if (label.isEmpty())
-            label = page->page_type == 0 ? QStringLiteral("Copertina") : QString::number(page->index.value_or(0));
+            label = page->page_type == KvPageType::Cover ? QStringLiteral("Copertina")
+                                                         : QString::number(page->index.value_or(0));
         fault =
             BackgroundFault{page->index.value_or(0),
                             QStringLiteral("Controllare la foto usata come sfondo che si trova in:\r\n") + label

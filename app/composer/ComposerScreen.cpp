@@ -21,6 +21,7 @@
 #include "composer/parts/ComposerTransformBox.h"
 #include "resources/TextStrings.h"
 #include "services/EndpointCall.h"
+#include "services/models/KvBackendCodes.h"
 #include "utils/KvAsync.h"
 #include "utils/KvChanges.h"
 #include "utils/KvDataLog.h"
@@ -512,7 +513,7 @@ QCoro::Task<> ComposerScreen::getProductDesign()
     }
     if (!self || self->m_closed)
         co_return;
-    if (m_args.compositionMode == 1 && !m_args.photoList->empty())
+    if (m_args.compositionMode == KvCompositionMode::Automatic && !m_args.photoList->empty())
         co_await m_autoComposition->callBackSelfComposition();
 }
 
@@ -580,10 +581,10 @@ void ComposerScreen::fitToPageArea()
             continue;
         const PageFit fit = PageFit::compute(*page, areaW, areaH, DragDropComposer::marginCutPage,
                                              DragDropComposer::marginCutCover);
-        if (page->page_type == 0 && m_sizes.wCop == 0) {
+        if (page->page_type == KvPageType::Cover && m_sizes.wCop == 0) {
             m_sizes.wCop = fit.wPage;
             m_sizes.hCop = fit.hPage;
-        } else if (page->page_type != 0 && m_sizes.wPage == 0) {
+        } else if (page->page_type != KvPageType::Cover && m_sizes.wPage == 0) {
             m_sizes.wPage = fit.wPage;
             m_sizes.hPage = fit.hPage;
         }

@@ -8,6 +8,7 @@
 #include "composer/StaticFunctionComposer.h"
 #include "screens/KvOpen.h"
 #include "services/EndpointCall.h"
+#include "services/models/KvBackendCodes.h"
 #include "utils/KvChanges.h"
 #include "utils/KvDataLog.h"
 #include "utils/StaticClass.h"
@@ -126,17 +127,7 @@ QCoro::Task<> ComposerScreen::callBackChangeProduct(std::optional<CompatibleProd
     DragDropComposer::listPagesComposer = std::make_shared<ComposerPageList>(std::move(newPages));
     DragDropComposer::indexCurrentPage = 0;
     KvChanges::markDirty(KvChanges::Document | KvChanges::Page);
-    Args next;
-    next.compositionMode = 0;
-    next.product = product;
-    next.productVariation = *variant;
-    next.folderProject = m_args.folderProject;
-    next.kvFullVersion = DragDropComposer::KvFullVersion;
-    next.photoList = m_args.photoList;
-    next.productOptionsModel = m_args.productOptionsModel;
-    next.selectedTheme = m_args.selectedTheme;
-    next.selectedSubThemes = m_args.selectedSubThemes;
-    next.selectedFashionOption = m_args.selectedFashionOption;
+    Args next = m_args.inFormat(product, *variant);
     if (!DragDropComposer::guidInPreOrder.isEmpty())
         next.guidInPreOrder = DragDropComposer::guidInPreOrder;
     if (Navigator *nav = Navigator::of(this)) {
@@ -151,7 +142,7 @@ QCoro::Task<> ComposerScreen::callBackChangeVariants()
     QPointer<ComposerScreen> self(this);
     const qint64 photoType = m_args.productVariation.photoType.value_or(0);
     Navigator *nav = Navigator::of(this);
-    if (photoType == 2 && nav) {
+    if (photoType == KvPhotoType::WithOption && nav) {
         QCoro::Task<QVariant> choice = KvOpen::changeOption(this, m_args.productVariation, m_args.product,
                                                             m_args.productOptionsModel.value_or(ProductOptionsModel()));
         const QVariant result = co_await std::move(choice);
@@ -166,7 +157,7 @@ QCoro::Task<> ComposerScreen::callBackChangeVariants()
         KvChanges::markDirty(KvChanges::Document);
         co_return;
     }
-    if (photoType == 5 && nav) {
+    if (photoType == KvPhotoType::Garment && nav) {
         // Opened from the editor the screen always hands its choice back.
         QCoro::Task<QVariant> choice =
             KvOpen::changeGarment(this, m_args.productVariation, m_args.product,

@@ -12,6 +12,7 @@
 #include "composer/parts/ComposerSelection.h"
 #include "config/ConstantsKv.h"
 #include "services/EndpointCall.h"
+#include "services/models/KvBackendCodes.h"
 #include "utils/AppLocalStorage.h"
 #include "utils/KvAsync.h"
 #include "utils/KvChanges.h"
@@ -44,9 +45,9 @@ void ComposerScreen::switchPanelForPage()
     const ComposerPagePtr page = DragDropComposer::currentPage();
     if (!page)
         return;
-    if (page->page_type == 0 && m_panel == ComposerPanel::PageLayouts)
+    if (page->page_type == KvPageType::Cover && m_panel == ComposerPanel::PageLayouts)
         tapPanelManagement(ComposerPanel::CoverLayouts);
-    else if (page->page_type == 1 && m_panel == ComposerPanel::CoverLayouts)
+    else if (page->page_type == KvPageType::Inner && m_panel == ComposerPanel::CoverLayouts)
         tapPanelManagement(ComposerPanel::PageLayouts);
 }
 

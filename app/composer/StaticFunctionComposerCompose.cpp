@@ -2,6 +2,7 @@
 
 #include "composer/DragDropComposer.h"
 #include "composer/widgets/LayoutManagement.h"
+#include "services/models/KvBackendCodes.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvError.h"
 
@@ -130,13 +131,13 @@ QCoro::Task<> StaticFunctionComposer::selfComposition(std::vector<KvPhotoPtr> ph
         // The list object may be replaced while we wait; hold the one we work on.
         const ComposerPageListPtr pages = DragDropComposer::listPagesComposer;
         for (const ComposerPagePtr &page : *pages)
-            if (page->page_type == 1 && _isEmptyPages(*page))
+            if (page->page_type == KvPageType::Inner && _isEmptyPages(*page))
                 page->elements = std::make_shared<LayoutOfPage>(allowed.at(0).clone());
 
         qint64 freeBoxes = 0;
         qint64 freePages = 0;
         for (const ComposerPagePtr &page : *pages) {
-            if (page->page_type != 1 || !page->elements || !page->elements->photos)
+            if (page->page_type != KvPageType::Inner || !page->elements || !page->elements->photos)
                 continue;
             const auto &boxes = *page->elements->photos;
             const qint64 filled = std::count_if(boxes.begin(), boxes.end(), [](const ElmentDimensionPtr &b) {
@@ -168,7 +169,7 @@ QCoro::Task<> StaticFunctionComposer::selfComposition(std::vector<KvPhotoPtr> ph
         size_t j = 0;
         size_t u = 0;
         for (const ComposerPagePtr &page : *pages) {
-            if (page->page_type == 1 && _isEmptyPages(*page)) {
+            if (page->page_type == KvPageType::Inner && _isEmptyPages(*page)) {
                 if (j >= sequence.size())
                     j = 0;
                 page->elements = std::make_shared<LayoutOfPage>(sequence.at(j).clone());
@@ -176,7 +177,7 @@ QCoro::Task<> StaticFunctionComposer::selfComposition(std::vector<KvPhotoPtr> ph
                     LayoutManagement::addtextsInListText(page->elements->texts, page->index.value());
                 ++j;
             }
-            if (page->page_type == 1 && page->elements && page->elements->photos) {
+            if (page->page_type == KvPageType::Inner && page->elements && page->elements->photos) {
                 for (const ElmentDimensionPtr &box : *page->elements->photos) {
                     if (u < unplaced.size() && isEmptyBox(box)) {
                         const qint64 pageIndex = page->index.value_or(0);
@@ -222,7 +223,7 @@ QCoro::Task<bool> StaticFunctionComposer::chageProductComposer(ComposerPageList 
             const qint64 i = page->index.value_or(-1);
             if (i >= 0 && i < qint64(oldPages.size())) {
                 const ComposerPagePtr &old = oldPages.at(size_t(i));
-                if (old->page_type == 1 && page->page_type == 1) {
+                if (old->page_type == KvPageType::Inner && page->page_type == KvPageType::Inner) {
                     factor = double(page->width.value_or(1)) / double(old->width.value_or(1));
                     if (old->elements) {
                         for (const ElmentDimensionListPtr &list : {old->elements->photos, old->elements->texts,

@@ -1,6 +1,7 @@
 #include "composer/StaticFunctionComposer.h"
 
 #include "composer/DragDropComposer.h"
+#include "services/models/KvBackendCodes.h"
 #include "utils/KvChanges.h"
 #include "utils/KvError.h"
 #include "utils/StaticClass.h"
@@ -84,7 +85,7 @@ void StaticFunctionComposer::DeletePage(QWidget *context, const std::function<vo
         const qint64 c = currentPage();
         if (c < 0 || c >= qint64(pages.size()))
             return;
-        if (pages.at(size_t(c))->page_type == 0) {
+        if (pages.at(size_t(c))->page_type == KvPageType::Cover) {
             StaticClass::kvMessageDialog(context, kStaticFunctionComposerPagesRefused,
                                          QStringLiteral("Non puoi eliminare la copertina"));
             return;

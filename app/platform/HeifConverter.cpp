@@ -1,6 +1,7 @@
 #include "platform/HeifConverter.h"
 
 #include "platform/KvImageThread.h"
+#include "utils/KvFiles.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDebug>
@@ -8,7 +9,6 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <libheif/heif.h>
@@ -76,18 +76,22 @@ QString HeifConverter::convert(const QString &source, const QString &target, int
     // A view on libheif's buffer; the writer reads it before the buffer goes.
     const QImage view(data, w, h, stride, QImage::Format_RGB888);
 
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    QImageWriter writer(&file, "jpeg");
-    writer.setQuality(qBound(0, quality, 100));
-    if (!writer.write(view)) {
-        file.cancelWriting();
-        return writer.errorString();
-    }
-    if (!file.commit())
-        return file.errorString();
-    return QString();
+    QString error;
+    QString writerError;
+    const bool written = KvFiles::writeAtomic(
+        target,
+        [&](QIODevice &file) {
+            QImageWriter writer(&file, "jpeg");
+            writer.setQuality(qBound(0, quality, 100));
+            if (writer.write(view))
+                return true;
+            writerError = writer.errorString();
+            return false;
+        },
+        &error);
+    if (written)
+        return QString();
+    return writerError.isEmpty() ? error : writerError;
 }
 
 QCoro::Task<std::optional<QString>> HeifConverter::toJpeg(QString source, QString target, int quality)

@@ -3,6 +3,7 @@
 #include "screens/KvOpen.h"
 #include "screens/widgets/common/AppButton.h"
 #include "screens/widgets/common/AppTypographyWidget.h"
+#include "services/models/KvBackendCodes.h"
 #include "theme/AppColors.h"
 #include "theme/KvAssets.h"
 #include "theme/KvGlyphs.h"
@@ -58,7 +59,8 @@ void ChooseSource::build()
         m_buttonRow);
     buttons->addWidget(m_cancel);
     const qint64 type = photoType();
-    if (type == 4 || type == 5 || type == 6) {
+    if (type == KvPhotoType::ComposedPhotosOptional || type == KvPhotoType::Garment
+        || type == KvPhotoType::NotAvailable) {
         m_withoutPhotos = new AppButton(
             [this] { goToScreen(); }, QStringLiteral("CONTINUA SENZA FOTO"),
             IntakeHandOver::pill(AppColors::accent, AppColors::white, AppColors::accent, 240), m_buttonRow);
@@ -126,13 +128,13 @@ void ChooseSource::openMyDevice()
 void ChooseSource::goToScreen()
 {
     switch (photoType()) {
-    case 4: {
+    case KvPhotoType::ComposedPhotosOptional: {
         Args args = m_args;
         args.option.reset();
         IntakeHandOver::openComposer(this, 1, args, m_args.folderProject);
         break;
     }
-    case 5: {
+    case KvPhotoType::Garment: {
         Args args = m_args;
         args.option.reset();
         args.theme.reset();
@@ -140,7 +142,7 @@ void ChooseSource::goToScreen()
         IntakeHandOver::openComposer(this, 2, args, m_args.folderProject);
         break;
     }
-    case 6:
+    case KvPhotoType::NotAvailable:
         StaticClass::kvMessageDialog(this, QStringLiteral("composerVintageColor"), QStringLiteral("Non disponibile."));
         break;
     default:

@@ -366,9 +366,14 @@ void CropFillScreen::goToPreOrder()
         StaticClass::kvMessageDialog(this, QStringLiteral("Ops"), *refusal);
         return;
     }
-    auto line =
-        std::make_shared<ModelItemPreOrder>(DragDropComposer::KvFullVersion, m_args.product, m_args.variant, 0,
-                                            m_counts.uncroppedOutOfRatio, m_counts.lowQuality, m_args.photos, 0);
+    ModelItemPreOrder::Fields fields;
+    fields.kvFullVersion = DragDropComposer::KvFullVersion;
+    fields.product = m_args.product;
+    fields.variant = m_args.variant;
+    fields.photosWithWhiteBands = m_counts.uncroppedOutOfRatio;
+    fields.photosOfLowQuality = m_counts.lowQuality;
+    fields.photos = m_args.photos;
+    auto line = ModelItemPreOrder::make(std::move(fields));
     IntakeHandOver::openCart(this, std::move(line));
 }
 

@@ -1,6 +1,5 @@
 #include "screens/IntakeHandOver.h"
 
-#include "composer/DragDropComposer.h"
 #include "screens/KvOpen.h"
 #include "widgets/Header/Header.h"
 #include "widgets/KvNavigate.h"
@@ -20,18 +19,7 @@ void IntakeHandOver::openComposer(QWidget *from, int mode, const PhotoIntakeArgs
     lastComposerMode = mode;
     lastFolder = folder;
     lastArgs = args;
-    ComposerArgs editor;
-    editor.compositionMode = mode;
-    editor.product = args.product;
-    editor.productVariation = args.variant;
-    editor.folderProject = folder;
-    editor.kvFullVersion = DragDropComposer::KvFullVersion;
-    editor.photoList = args.photos;
-    editor.productOptionsModel = args.option;
-    editor.selectedTheme = args.theme;
-    editor.selectedSubThemes = args.subThemes;
-    editor.selectedFashionOption = args.fashion;
-    KvOpen::editor(from, std::move(editor));
+    KvOpen::editor(from, ComposerArgs::fromIntake(args, folder, mode));
 }
 
 void IntakeHandOver::openComposerType(QWidget *from, const PhotoIntakeArgs &args, const QString &folder)

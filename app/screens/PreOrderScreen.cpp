@@ -10,6 +10,7 @@
 #include "screens/widgets/preorder/KvCartRules.h"
 #include "screens/widgets/preorder/KvCartService.h"
 #include "screens/widgets/preorder/PreOrderStyle.h"
+#include "services/models/KvPriceTexts.h"
 #include "theme/AppColors.h"
 #include "theme/KvAssets.h"
 #include "theme/KvGlyphs.h"
@@ -256,8 +257,9 @@ void PreOrderScreen::refresh()
     m_bottomStack->setCurrentIndex(quoting ? 1 : 0);
     const auto &quote = m_quotation->quotation();
     m_totalCaption->setVisible(quote.has_value());
-    setTextShown(m_struckTotal, quote && quote->discount ? quote->productPrice.value_or(QString()) : QString());
-    setTextShown(m_total, quote ? quote->productPriceDiscount.value_or(QStringLiteral("da verificare")) : QString());
+    const KvPriceTexts totals = KvPriceTexts::ofTotal(quote);
+    setTextShown(m_struckTotal, totals.struck.value_or(QString()));
+    setTextShown(m_total, totals.price);
     m_continue->setVisible(hasLines);
     m_proceed->setVisible(hasLines);
 }

@@ -5,6 +5,7 @@
 #include "screens/widgets/common/AppButton.h"
 #include "screens/widgets/common/AppTypographyWidget.h"
 #include "services/KvPhotoImport.h"
+#include "services/models/KvBackendCodes.h"
 #include "theme/AppColors.h"
 #include "utils/AppLocalStorage.h"
 #include "utils/KvAsync.h"
@@ -264,12 +265,12 @@ QCoro::Task<> ChoosePhotos::KvImagePicker()
 void ChoosePhotos::goToScreen(const QString &folderName)
 {
     const qint64 type = m_args.variant.photoType.value_or(0);
-    if (type == 0) {
+    if (type == KvPhotoType::NoPhotos) {
         StaticClass::kvMessageDialog(this, QStringLiteral("Carrello"),
                                      QStringLiteral("Questo prodotto dovrebbe andare direttamente al carrello."));
         return;
     }
-    if (type == 1) {
+    if (type == KvPhotoType::Prints) {
         IntakeHandOver::openPrints(this, m_args);
         return;
     }

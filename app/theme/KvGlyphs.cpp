@@ -5,89 +5,146 @@
 #include <QPaintDevice>
 #include <QPainter>
 
+#include <iterator>
+
 namespace KvGlyphs {
 
 namespace {
 
-// The sets, in the enum's order: each starts at its first glyph.
-enum class Set { Shop, History, Photo, Order, Editor, Panel, Style };
+// Which of the editor's name tables finds a glyph by its name: the toolbar's
+// (editorIcon), the content panels' (panelIcon) or the styling panels'
+// (styleIcon). The other screens name glyphs by the enum only.
+enum class Names { Unnamed, Editor, Panel, Styling };
 
-Set setOf(Glyph glyph)
-{
-    if (glyph >= Glyph::StylePlus)
-        return Set::Style;
-    if (glyph >= Glyph::PanelAddPage)
-        return Set::Panel;
-    if (glyph >= Glyph::EditorHome)
-        return Set::Editor;
-    if (glyph >= Glyph::OrderPencil)
-        return Set::Order;
-    if (glyph >= Glyph::PhotoDevice)
-        return Set::Photo;
-    if (glyph >= Glyph::Pencil)
-        return Set::History;
-    return Set::Shop;
-}
-
-struct Named {
+struct Row {
     Glyph glyph;
+    shapes::Drawing drawing;
+    Style style;
+    Names names;
     const char16_t *name;
 };
 
-// The names of the editor's sets, as their tables use them.
-const Named kNames[] = {
-    {Glyph::EditorHome, u"home"},
-    {Glyph::EditorUndo, u"undo"},
-    {Glyph::EditorRedo, u"redo"},
-    {Glyph::EditorAlignLeft, u"align-left"},
-    {Glyph::EditorAlignHCenter, u"align-hcenter"},
-    {Glyph::EditorAlignRight, u"align-right"},
-    {Glyph::EditorAlignTop, u"align-top"},
-    {Glyph::EditorAlignVCenter, u"align-vcenter"},
-    {Glyph::EditorAlignBottom, u"align-bottom"},
-    {Glyph::EditorSameWidth, u"same-width"},
-    {Glyph::EditorSameHeight, u"same-height"},
-    {Glyph::EditorBlocks, u"blocks"},
-    {Glyph::EditorEye, u"eye"},
-    {Glyph::EditorArrowDown, u"arrow-down"},
-    {Glyph::EditorPrev, u"prev"},
-    {Glyph::EditorNext, u"next"},
-    {Glyph::EditorPhotos, u"photos"},
-    {Glyph::EditorBrokenImage, u"broken-image"},
-    {Glyph::EditorLayout, u"layout"},
-    {Glyph::EditorBackgrounds, u"backgrounds"},
-    {Glyph::EditorText, u"text"},
-    {Glyph::EditorQuote, u"quote"},
-    {Glyph::EditorDesign, u"design"},
-    {Glyph::EditorTrash, u"trash"},
-    {Glyph::EditorThumbDown, u"thumb-down"},
-    {Glyph::EditorWarning, u"warning"},
-    {Glyph::EditorCart, u"cart"},
-    {Glyph::PanelAddPage, u"add-page"},
-    {Glyph::PanelDelPage, u"del-page"},
-    {Glyph::PanelClearPage, u"clear-page"},
-    {Glyph::PanelChangeLayout, u"change-layout"},
-    {Glyph::PanelShadow, u"shadow"},
-    {Glyph::PanelShadowOff, u"shadow-off"},
-    {Glyph::PanelBorder, u"border"},
-    {Glyph::PanelBorderOff, u"border-off"},
-    {Glyph::PanelInfo, u"info"},
-    {Glyph::PanelArrowUp, u"arrow-up"},
-    {Glyph::StylePlus, u"plus"},
-    {Glyph::StyleMinus, u"minus"},
-    {Glyph::StylePencil, u"pencil"},
-    {Glyph::StyleHeart, u"heart"},
-    {Glyph::StyleFrame, u"frame"},
-    {Glyph::StyleFilter, u"filter"},
-    {Glyph::StyleShadow, u"shadow"},
-    {Glyph::StyleBorder, u"border"},
-    {Glyph::StyleInfo, u"info"},
-    {Glyph::StyleOpacity, u"opacity"},
-    {Glyph::StyleBrightness, u"brightness"},
-    {Glyph::StyleContrast, u"contrast"},
-    {Glyph::StyleBackground, u"background"},
-    {Glyph::StyleNoBackground, u"no-background"},
+// Every glyph's row, in the enum's order.
+constexpr Row kRows[] = {
+    {Glyph::ChevronDown, shapes::chevronDown, Style::Shop, Names::Unnamed, nullptr},
+    {Glyph::ChevronRight, shapes::chevronRight, Style::Shop, Names::Unnamed, nullptr},
+    {Glyph::ChevronLeft, shapes::chevronLeft, Style::Shop, Names::Unnamed, nullptr},
+    {Glyph::ArrowBack, shapes::arrowBack, Style::Shop, Names::Unnamed, nullptr},
+    {Glyph::ArrowForward, shapes::arrowForward, Style::Shop, Names::Unnamed, nullptr},
+    {Glyph::Mail, shapes::mail, Style::Shop, Names::Unnamed, nullptr},
+    {Glyph::AccountCircle, shapes::accountCircle, Style::Shop, Names::Unnamed, nullptr},
+    {Glyph::CartOutline, shapes::cart, Style::Shop, Names::Unnamed, nullptr},
+    {Glyph::Exit, shapes::exitDoor, Style::Shop, Names::Unnamed, nullptr},
+    {Glyph::BrokenImage, shapes::brokenImage, Style::Shop, Names::Unnamed, nullptr},
+    {Glyph::StarFull, shapes::starFull, Style::Shop, Names::Unnamed, nullptr},
+    {Glyph::StarHalf, shapes::starHalf, Style::Shop, Names::Unnamed, nullptr},
+    {Glyph::StarEmpty, shapes::starEmpty, Style::Shop, Names::Unnamed, nullptr},
+    {Glyph::Pencil, shapes::pencil, Style::History, Names::Unnamed, nullptr},
+    {Glyph::Bin, shapes::bin, Style::History, Names::Unnamed, nullptr},
+    {Glyph::Copy, shapes::copy, Style::History, Names::Unnamed, nullptr},
+    {Glyph::Download, shapes::download, Style::History, Names::Unnamed, nullptr},
+    {Glyph::Upload, shapes::upload, Style::History, Names::Unnamed, nullptr},
+    {Glyph::Home, shapes::home, Style::History, Names::Unnamed, nullptr},
+    {Glyph::Search, shapes::search, Style::History, Names::Unnamed, nullptr},
+    {Glyph::PhotoDevice, shapes::device, Style::Photo, Names::Unnamed, nullptr},
+    {Glyph::PhotoCrop, shapes::crop, Style::Photo, Names::Unnamed, nullptr},
+    {Glyph::PhotoRotate, shapes::rotate, Style::Photo, Names::Unnamed, nullptr},
+    {Glyph::PhotoBin, shapes::bin, Style::Photo, Names::Unnamed, nullptr},
+    {Glyph::PhotoPlus, shapes::plus, Style::Photo, Names::Unnamed, nullptr},
+    {Glyph::PhotoMinus, shapes::minus, Style::Photo, Names::Unnamed, nullptr},
+    {Glyph::PhotoCart, shapes::cart, Style::Photo, Names::Unnamed, nullptr},
+    {Glyph::PhotoWarning, shapes::warning, Style::Photo, Names::Unnamed, nullptr},
+    {Glyph::PhotoThumbDown, shapes::thumbDown, Style::Photo, Names::Unnamed, nullptr},
+    {Glyph::PhotoError, shapes::error, Style::Photo, Names::Unnamed, nullptr},
+    {Glyph::PhotoSwap, shapes::swapVertical, Style::Photo, Names::Unnamed, nullptr},
+    {Glyph::PhotoPage, shapes::page, Style::Photo, Names::Unnamed, nullptr},
+    {Glyph::PhotoCancel, shapes::cancel, Style::Photo, Names::Unnamed, nullptr},
+    {Glyph::PhotoBack, shapes::arrowBack, Style::Photo, Names::Unnamed, nullptr},
+    {Glyph::OrderPencil, shapes::pencil, Style::Order, Names::Unnamed, nullptr},
+    {Glyph::OrderEye, shapes::eye, Style::Order, Names::Unnamed, nullptr},
+    {Glyph::OrderHouse, shapes::home, Style::Order, Names::Unnamed, nullptr},
+    {Glyph::OrderCart, shapes::cart, Style::Order, Names::Unnamed, nullptr},
+    {Glyph::OrderArrowUp, shapes::chevronUp, Style::Order, Names::Unnamed, nullptr},
+    {Glyph::OrderArrowDown, shapes::chevronDown, Style::Order, Names::Unnamed, nullptr},
+    {Glyph::OrderNoPhoto, shapes::noPhoto, Style::Order, Names::Unnamed, nullptr},
+    {Glyph::OrderBrokenImage, shapes::brokenImage, Style::Order, Names::Unnamed, nullptr},
+    {Glyph::EditorHome, shapes::home, Style::Editor, Names::Editor, u"home"},
+    {Glyph::EditorUndo, shapes::undo, Style::Editor, Names::Editor, u"undo"},
+    {Glyph::EditorRedo, shapes::redo, Style::Editor, Names::Editor, u"redo"},
+    {Glyph::EditorAlignLeft, shapes::alignLeft, Style::Editor, Names::Editor, u"align-left"},
+    {Glyph::EditorAlignHCenter, shapes::alignHCenter, Style::Editor, Names::Editor, u"align-hcenter"},
+    {Glyph::EditorAlignRight, shapes::alignRight, Style::Editor, Names::Editor, u"align-right"},
+    {Glyph::EditorAlignTop, shapes::alignTop, Style::Editor, Names::Editor, u"align-top"},
+    {Glyph::EditorAlignVCenter, shapes::alignVCenter, Style::Editor, Names::Editor, u"align-vcenter"},
+    {Glyph::EditorAlignBottom, shapes::alignBottom, Style::Editor, Names::Editor, u"align-bottom"},
+    {Glyph::EditorSameWidth, shapes::sameWidth, Style::Editor, Names::Editor, u"same-width"},
+    {Glyph::EditorSameHeight, shapes::sameHeight, Style::Editor, Names::Editor, u"same-height"},
+    {Glyph::EditorBlocks, shapes::blocks, Style::Editor, Names::Editor, u"blocks"},
+    {Glyph::EditorEye, shapes::eye, Style::Editor, Names::Editor, u"eye"},
+    {Glyph::EditorArrowDown, shapes::chevronDown, Style::Editor, Names::Editor, u"arrow-down"},
+    {Glyph::EditorPrev, shapes::chevronLeft, Style::Editor, Names::Editor, u"prev"},
+    {Glyph::EditorNext, shapes::chevronRight, Style::Editor, Names::Editor, u"next"},
+    {Glyph::EditorPhotos, shapes::photos, Style::Editor, Names::Editor, u"photos"},
+    {Glyph::EditorBrokenImage, shapes::brokenImage, Style::Editor, Names::Editor, u"broken-image"},
+    {Glyph::EditorLayout, shapes::layout, Style::Editor, Names::Editor, u"layout"},
+    {Glyph::EditorBackgrounds, shapes::backgrounds, Style::Editor, Names::Editor, u"backgrounds"},
+    {Glyph::EditorText, shapes::text, Style::Editor, Names::Editor, u"text"},
+    {Glyph::EditorQuote, shapes::quote, Style::Editor, Names::Editor, u"quote"},
+    {Glyph::EditorDesign, shapes::design, Style::Editor, Names::Editor, u"design"},
+    {Glyph::EditorTrash, shapes::bin, Style::Editor, Names::Editor, u"trash"},
+    {Glyph::EditorThumbDown, shapes::thumbDown, Style::Editor, Names::Editor, u"thumb-down"},
+    {Glyph::EditorWarning, shapes::warning, Style::Editor, Names::Editor, u"warning"},
+    {Glyph::EditorCart, shapes::cart, Style::Editor, Names::Editor, u"cart"},
+    {Glyph::PanelAddPage, shapes::addPage, Style::Panel, Names::Panel, u"add-page"},
+    {Glyph::PanelDelPage, shapes::delPage, Style::Panel, Names::Panel, u"del-page"},
+    {Glyph::PanelClearPage, shapes::clearPage, Style::Panel, Names::Panel, u"clear-page"},
+    {Glyph::PanelChangeLayout, shapes::changeLayout, Style::Panel, Names::Panel, u"change-layout"},
+    {Glyph::PanelShadow, shapes::shadow, Style::Panel, Names::Panel, u"shadow"},
+    {Glyph::PanelShadowOff, shapes::shadowOff, Style::Panel, Names::Panel, u"shadow-off"},
+    {Glyph::PanelBorder, shapes::border, Style::Panel, Names::Panel, u"border"},
+    {Glyph::PanelBorderOff, shapes::borderOff, Style::Panel, Names::Panel, u"border-off"},
+    {Glyph::PanelInfo, shapes::search, Style::Panel, Names::Panel, u"info"},
+    {Glyph::PanelArrowUp, shapes::chevronUp, Style::Panel, Names::Panel, u"arrow-up"},
+    {Glyph::StylePlus, shapes::plus, Style::Styling, Names::Styling, u"plus"},
+    {Glyph::StyleMinus, shapes::minus, Style::Styling, Names::Styling, u"minus"},
+    {Glyph::StylePencil, shapes::pencil, Style::Styling, Names::Styling, u"pencil"},
+    {Glyph::StyleHeart, shapes::heart, Style::Styling, Names::Styling, u"heart"},
+    {Glyph::StyleFrame, shapes::frame, Style::Styling, Names::Styling, u"frame"},
+    {Glyph::StyleFilter, shapes::filter, Style::Styling, Names::Styling, u"filter"},
+    {Glyph::StyleShadow, shapes::shadow, Style::Styling, Names::Styling, u"shadow"},
+    {Glyph::StyleBorder, shapes::border, Style::Styling, Names::Styling, u"border"},
+    {Glyph::StyleInfo, shapes::info, Style::Styling, Names::Styling, u"info"},
+    {Glyph::StyleOpacity, shapes::opacity, Style::Styling, Names::Styling, u"opacity"},
+    {Glyph::StyleBrightness, shapes::brightness, Style::Styling, Names::Styling, u"brightness"},
+    {Glyph::StyleContrast, shapes::contrast, Style::Styling, Names::Styling, u"contrast"},
+    {Glyph::StyleBackground, shapes::background, Style::Styling, Names::Styling, u"background"},
+    {Glyph::StyleNoBackground, shapes::noBackground, Style::Styling, Names::Styling, u"no-background"},
+    {Glyph::EditorNoLayout, shapes::noLayout, Style::Editor, Names::Editor, u"no-layout"},
 };
+
+static_assert(std::size(kRows) == std::size_t(Glyph::Count), "every glyph has its row");
+
+constexpr bool inEnumOrder()
+{
+    for (std::size_t i = 0; i < std::size(kRows); ++i)
+        if (kRows[i].glyph != Glyph(i))
+            return false;
+    return true;
+}
+static_assert(inEnumOrder(), "the rows follow the enum");
+
+const Row &rowOf(Glyph glyph)
+{
+    return kRows[std::size_t(glyph)];
+}
+
+std::optional<Glyph> named(Names names, QStringView name)
+{
+    for (const Row &row : kRows)
+        if (row.names == names && name == QStringView(row.name))
+            return row.glyph;
+    return std::nullopt;
+}
 
 // The panels borrow these from the editor's toolbar.
 const std::pair<const char16_t *, Glyph> kPanelFromEditor[] = {
@@ -97,47 +154,10 @@ const std::pair<const char16_t *, Glyph> kPanelFromEditor[] = {
     {u"back", Glyph::EditorPrev},
 };
 
-QStringView nameOf(Glyph glyph)
-{
-    for (const Named &n : kNames)
-        if (n.glyph == glyph)
-            return n.name;
-    return {};
-}
-
-std::optional<Glyph> inSet(Set set, QStringView name)
-{
-    for (const Named &n : kNames)
-        if (setOf(n.glyph) == set && name == QStringView(n.name))
-            return n.glyph;
-    return std::nullopt;
-}
-
 void draw(QPainter &p, Glyph glyph, const QColor &color)
 {
-    switch (setOf(glyph)) {
-    case Set::Shop:
-        shapes::drawShop(p, glyph, color);
-        return;
-    case Set::History:
-        shapes::drawHistory(p, glyph, color);
-        return;
-    case Set::Photo:
-        shapes::drawPhoto(p, glyph, color);
-        return;
-    case Set::Order:
-        shapes::drawOrder(p, glyph, color);
-        return;
-    case Set::Editor:
-        shapes::drawEditor(p, nameOf(glyph), color);
-        return;
-    case Set::Panel:
-        shapes::drawPanel(p, nameOf(glyph), color);
-        return;
-    case Set::Style:
-        shapes::drawStyle(p, nameOf(glyph), color);
-        return;
-    }
+    const Row &row = rowOf(glyph);
+    shapes::draw(p, row.drawing, row.style, color);
 }
 
 // No glyph gives a blank picture of the same size, for a name a table does
@@ -171,6 +191,11 @@ const std::initializer_list<int> kPanelSizes = {24, 48};
 
 } // namespace
 
+Style styleOf(Glyph glyph)
+{
+    return rowOf(glyph).style;
+}
+
 void paint(QPainter &p, Glyph glyph, const QRectF &box, const QColor &color)
 {
     const double side = qMin(box.width(), box.height());
@@ -178,7 +203,7 @@ void paint(QPainter &p, Glyph glyph, const QRectF &box, const QColor &color)
         return;
     // The shop's glyphs are painted through their picture, as everywhere else
     // they show.
-    if (setOf(glyph) == Set::Shop) {
+    if (styleOf(glyph) == Style::Shop) {
         const QPixmap pm = pixmap(glyph, qMax(1, qRound(side)), color, qMax(1.0, p.device()->devicePixelRatioF()));
         QRectF target(0, 0, side, side);
         target.moveCenter(box.center());
@@ -224,12 +249,17 @@ QIcon photoIcon(Glyph glyph, const QColor &color)
 
 std::optional<Glyph> editorGlyph(QStringView name)
 {
-    return inSet(Set::Editor, name);
+    return named(Names::Editor, name);
 }
 
 QIcon editorIcon(const QString &name, const QColor &color)
 {
     return sized(editorGlyph(name), color, kEditorSizes);
+}
+
+QIcon editorIcon(Glyph glyph, const QColor &color)
+{
+    return sized(glyph, color, kEditorSizes);
 }
 
 QPixmap editorPixmap(const QString &name, int size, const QColor &color, qreal devicePixelRatio)
@@ -242,12 +272,12 @@ QIcon panelIcon(const QString &name, const QColor &color)
     for (const auto &[borrowed, glyph] : kPanelFromEditor)
         if (name == QStringView(borrowed))
             return sized(glyph, color, kEditorSizes);
-    return sized(inSet(Set::Panel, name), color, kPanelSizes);
+    return sized(named(Names::Panel, name), color, kPanelSizes);
 }
 
 QIcon styleIcon(const QString &name, const QColor &color, int size)
 {
-    return QIcon(render(inSet(Set::Style, name), size, color, 2.0));
+    return QIcon(render(named(Names::Styling, name), size, color, 2.0));
 }
 
 } // namespace KvGlyphs

@@ -13,12 +13,26 @@ class QPainter;
 class QRectF;
 
 // The application's line icons, drawn in code on a 24 by 24 grid so that they
-// stay sharp at every size and take any colour. One enum names them all. A
-// prefix says which screens' set a glyph belongs to, each set with its own
-// stroke: none for the shop and the customer's history, "Photo" for the photo
-// screens, "Order" for the cart, "Editor", "Panel" and "Style" for the page
-// editor's toolbar, content panels and styling panels.
+// stay sharp at every size and take any colour. One enum names them all, and
+// one table in KvGlyphs.cpp gives each its drawing, its style and the name
+// the editor's tables know it by. A drawing stands for one meaning (a cart,
+// a bin); a style is the look of the screens that use it, with its stroke.
+// Where screens keep different pictures of one meaning, the enum has one
+// glyph per style, named by the style's prefix: none for the shop and the
+// customer's history, "Photo" for the photo screens, "Order" for the cart,
+// "Editor", "Panel" and "Style" for the page editor's toolbar, content
+// panels and styling panels.
 namespace KvGlyphs {
+
+enum class Style {
+    Shop, // the shop and the header, stroke 2.2; painted through a picture
+    History, // the customer's history, stroke 2.2
+    Photo, // the photo screens, stroke 2
+    Order, // the cart, stroke 2
+    Editor, // the editor's toolbar, left bar, menus and pages, stroke 1.8
+    Panel, // the editor's content panels, stroke 1.8
+    Styling, // the editor's styling panels and header bars, stroke 2
+};
 
 enum class Glyph {
     // The shop, the header and the customer's history.
@@ -120,7 +134,13 @@ enum class Glyph {
     StyleContrast,
     StyleBackground,
     StyleNoBackground,
+    // Later glyphs: a new one goes here, with its row in KvGlyphs.cpp's table.
+    EditorNoLayout,
+    Count // not a glyph: the number of glyphs
 };
+
+// The glyph's style, as its table row says.
+Style styleOf(Glyph glyph);
 
 // Draws the glyph into `box`, centred at the box's smaller side.
 void paint(QPainter &p, Glyph glyph, const QRectF &box, const QColor &color);
@@ -143,9 +163,11 @@ QIcon photoIcon(Glyph glyph, const QColor &color = Qt::black);
 // "align-vcenter", "align-bottom", "same-width", "same-height", "blocks",
 // "eye", "arrow-down", "prev", "next", "photos", "broken-image", "layout",
 // "backgrounds", "text", "quote", "design", "trash", "thumb-down", "warning",
-// "cart".
+// "cart", "no-layout".
 std::optional<Glyph> editorGlyph(QStringView name);
 QIcon editorIcon(const QString &name, const QColor &color = QColor(0x44, 0x44, 0x44));
+// Any glyph at the toolbar's sizes, for a menu that mixes the sets.
+QIcon editorIcon(Glyph glyph, const QColor &color = QColor(0x44, 0x44, 0x44));
 QPixmap editorPixmap(const QString &name, int size, const QColor &color, qreal devicePixelRatio = 1.0);
 // The content panels: "add-page", "del-page", "clear-page", "change-layout",
 // "shadow", "shadow-off", "border", "border-off", "info", "arrow-up", and

@@ -1,5 +1,6 @@
 #include "utils/KvJson.h"
 
+#include <algorithm>
 #include <cmath>
 
 KvJsonError::KvJsonError(QString path, QString problem)
@@ -38,37 +39,15 @@ int nestingDepth(std::string_view text, int limit)
 {
     int depth = 0;
     int deepest = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-            continue;
+    scanOutsideStrings(text, [&](char c) {
+        if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+            return deepest <= limit;
         }
-        switch (c) {
-        case '"':
-            inString = true;
-            break;
-        case '[':
-        case '{':
-            if (++depth > deepest) {
-                deepest = depth;
-                if (deepest > limit)
-                    return deepest;
-            }
-            break;
-        case ']':
-        case '}':
-            if (depth > 0)
-                --depth;
-            break;
-        default:
-            break;
-        }
-    }
+        if ((c == ']' || c == '}') && depth > 0)
+            --depth;
+        return true;
+    });
     return deepest;
 }
 

@@ -58,6 +58,28 @@ Json parse(std::string_view utf8);
 // passes `limit`.
 int nestingDepth(std::string_view text, int limit = kMaxDepth);
 
+// Walks a JSON text without parsing it: calls `visit(c)` for every character
+// outside strings (each string's opening quote included, its content and
+// closing quote skipped, escapes honoured) until `visit` returns false.
+// The size and depth checks that run before a parse read the text this way.
+template <class Visit> void scanOutsideStrings(std::string_view text, Visit &&visit)
+{
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        inString = c == '"';
+        if (!visit(c))
+            return;
+    }
+}
+
 // The bare structure of a JSON text, found without building anything and
 // without recursion, so that one damaged value does not hide its neighbours.
 // Spans are [begin, end) offsets into the text.

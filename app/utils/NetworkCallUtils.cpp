@@ -145,64 +145,73 @@ struct Census {
     size_t longestList = 0;
 };
 
-Census census(std::string_view text)
-{
+// Counts one character outside strings at a time.
+class CensusCount {
+public:
+    CensusCount() { m_open.reserve(64); }
+
+    void take(char c)
+    {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
+            return;
+        if (m_deeper > 0) {
+            if (c == '[' || c == '{')
+                ++m_deeper;
+            else if (c == ']' || c == '}')
+                --m_deeper;
+            return;
+        }
+        if (c == ']' || c == '}') {
+            close();
+            return;
+        }
+        if (!m_open.empty()) {
+            m_open.back().filled = true;
+            if (c == ',')
+                ++m_open.back().commas;
+        }
+        if (c == '[' || c == '{') {
+            if (m_open.size() >= size_t(kvjson::kMaxDepth))
+                m_deeper = 1;
+            else
+                m_open.push_back({c == '[', false, 0});
+        }
+    }
+
+    Census result() const { return m_out; }
+
+private:
     struct Open {
         bool list;
         bool filled;
         size_t commas;
     };
-    Census out;
-    std::vector<Open> open;
-    open.reserve(64);
-    size_t deeper = 0; // containers opened beyond kMaxDepth, not counted
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
-            continue;
-        if (deeper > 0) {
-            if (c == '"')
-                inString = true;
-            else if (c == '[' || c == '{')
-                ++deeper;
-            else if (c == ']' || c == '}')
-                --deeper;
-            continue;
-        }
-        if (c == ']' || c == '}') {
-            if (open.empty())
-                continue;
-            const Open closed = open.back();
-            open.pop_back();
-            const size_t items = closed.filled ? closed.commas + 1 : 0;
-            out.values += items;
-            if (closed.list)
-                out.longestList = std::max(out.longestList, items);
-            continue;
-        }
-        if (!open.empty()) {
-            open.back().filled = true;
-            if (c == ',')
-                ++open.back().commas;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (open.size() >= size_t(kvjson::kMaxDepth))
-                deeper = 1;
-            else
-                open.push_back({c == '[', false, 0});
-        }
+
+    void close()
+    {
+        if (m_open.empty())
+            return;
+        const Open closed = m_open.back();
+        m_open.pop_back();
+        const size_t items = closed.filled ? closed.commas + 1 : 0;
+        m_out.values += items;
+        if (closed.list)
+            m_out.longestList = std::max(m_out.longestList, items);
     }
-    return out;
+
+    Census m_out;
+    std::vector<Open> m_open;
+    size_t m_deeper = 0; // containers opened beyond kMaxDepth, not counted
+};
+
+Census census(std::string_view text)
+{
+    CensusCount count;
+    kvjson::scanOutsideStrings(text, [&count](char c) {
+        count.take(c);
+        return true;
+    });
+    return count.result();
 }
 
 // A reply body made into its JSON object, or the failure's text.

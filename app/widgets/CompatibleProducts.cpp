@@ -238,9 +238,15 @@ QCoro::Task<bool> CompatibleProducts::replaceStoredLine(qint64 currentId, Produc
             photo->photo_id = 0;
         }
         const ModelItemPreOrderPtr old = *it;
-        *it = KvCartRules::copyOf(ModelItemPreOrder(DragDropComposer::KvFullVersion, product, variant, 0,
-                                                    old->qta_photos_white_bands, old->qta_photos_low_quality, photos, 0,
-                                                    nullptr, old->guidInPreOrder));
+        ModelItemPreOrder::Fields fields;
+        fields.kvFullVersion = DragDropComposer::KvFullVersion;
+        fields.product = product;
+        fields.variant = variant;
+        fields.photosWithWhiteBands = old->qta_photos_white_bands;
+        fields.photosOfLowQuality = old->qta_photos_low_quality;
+        fields.photos = photos;
+        fields.guidInPreOrder = old->guidInPreOrder;
+        *it = KvCartRules::copyOf(*ModelItemPreOrder::make(std::move(fields)));
         (*it)->items_child_order = old->items_child_order;
         return true;
     };

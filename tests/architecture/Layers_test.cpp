@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
 namespace {
@@ -62,6 +63,7 @@ const LayerRule kLayerRules[] = {
     {"screens/widgets/preorder/KvCartRules*", UtilsAndRecords},
     {"screens/widgets/preorder/KvCart*", Composer},
     {"screens/Home/MessageData*", UtilsAndRecords},
+    {"screens/PhotoIntakeArgs*", UtilsAndRecords},
     {"screens/*", WidgetsAndScreens},
     {"widgets/*", WidgetsAndScreens},
     {"generik_widget/*", WidgetsAndScreens},
@@ -188,39 +190,123 @@ QStringList violations(const std::vector<Edge> &edges, QSet<const LayerException
 // Inside the screens layer: a screen opens another by its route name or
 // through the openers, never by its class, so that a change to one screen
 // rebuilds that screen alone.
+//
+// A screen is known by what it is, not by a list: a class of app/ that is
+// handed to the navigator (built in a push, a replace or a push for a
+// result, directly or through a named value or builder) or registered as a
+// route (built in the route table, or through its fromRoute()). Its own files
+// are its header and the files that define its members.
 struct Screen {
-    const char *header;
-    // The files that make up the screen itself.
-    const char *own;
+    QString name;
+    QString header;
+    QStringList own;
 };
 
-const Screen kScreens[] = {
-    {"screens/Home/Home.h", "screens/Home/*"},
-    {"screens/PreOrderScreen.h", "screens/PreOrderScreen*"},
-    {"screens/ProductsScreen.h", "screens/ProductsScreen*"},
-    {"screens/ProductSheet.h", "screens/ProductSheet*"},
-    {"screens/RelatedProductsScreen.h", "screens/RelatedProductsScreen*"},
-    {"screens/CropFillScreen.h", "screens/CropFillScreen*"},
-    {"screens/LoginScreen.h", "screens/LoginScreen.*"},
-    {"screens/LoginScreenPolling.h", "screens/LoginScreenPolling*"},
-    {"screens/AccountProfileScreen.h", "screens/AccountProfile*"},
-    {"screens/MyOrdersListScreen.h", "screens/MyOrdersListScreen*"},
-    {"screens/OrderDetail.h", "screens/OrderDetail*"},
-    {"screens/PromotionsScreen.h", "screens/PromotionsScreen*"},
-    {"screens/ActivePromotionsListScreen.h", "screens/ActivePromotionsListScreen*"},
-    {"screens/ProjectScreen.h", "screens/ProjectScreen*"},
-    {"screens/SendPhotosScreen.h", "screens/SendPhotosScreen*"},
-    {"screens/ChooseSource.h", "screens/ChooseSource*"},
-    {"services/ChoosePhotos.h", "services/ChoosePhotos*"},
-    {"composer/ChooseComposerType.h", "composer/ChooseComposerType*"},
-    {"composer/ComposerScreen.h", "composer/ComposerScreen*"},
-    {"composer/MultipleView.h", "composer/MultipleView*"},
-    {"composer/optionScreens/OptionsProductScreen.h", "composer/optionScreens/OptionsProductScreen*"},
-    {"composer/optionScreens/OptionsFashionScreen.h", "composer/optionScreens/OptionsFashionScreen*"},
-    {"composer/optionScreens/OptionsProfessionalScreen.h", "composer/optionScreens/OptionsProfessionalScreen*"},
-    {"composer/optionScreens/ThemesProductScreen.h", "composer/optionScreens/ThemesProductScreen*"},
-    {"composer/optionScreens/SubThemesProductScreen.h", "composer/optionScreens/SubThemesProductScreen*"},
+struct SourceFile {
+    QString path; // relative to app/
+    QString text;
 };
+
+std::vector<SourceFile> sourceFiles(const QString &root)
+{
+    std::vector<SourceFile> out;
+    const QDir base(root);
+    QDirIterator it(root, archSourceFilters(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            out.push_back({base.relativeFilePath(path), QString::fromUtf8(file.readAll())});
+    }
+    std::sort(out.begin(), out.end(), [](const SourceFile &a, const SourceFile &b) { return a.path < b.path; });
+    return out;
+}
+
+bool isHeader(const QString &path)
+{
+    return !path.endsWith(QLatin1String(".cpp")) && !path.endsWith(QLatin1String(".cc"));
+}
+
+// The header that declares each class of app/ with a base.
+QHash<QString, QString> classHeaders(const std::vector<SourceFile> &files)
+{
+    static const QRegularExpression declared(
+        QStringLiteral(R"re(^\s*class\s+(?:[A-Z][A-Z0-9_]*_EXPORT\s+)?(\w+)(?:\s+final)?\s*:\s*(?:public|protected|private)\s)re"),
+        QRegularExpression::MultilineOption);
+    QHash<QString, QString> out;
+    for (const SourceFile &f : files) {
+        if (!isHeader(f.path))
+            continue;
+        for (auto m = declared.globalMatch(f.text); m.hasNext();)
+            out.insert(m.next().captured(1), f.path);
+    }
+    return out;
+}
+
+// The classes a file hands to the navigator or registers as a route.
+QSet<QString> navigatedClasses(const QString &text)
+{
+    static const QRegularExpression navigatorCall(
+        QStringLiteral(R"re(\b(?:push|pushForResult|replace|replaceTop)\s*\()re"));
+    static const QRegularExpression built(QStringLiteral(R"re(\bnew\s+(\w+)|\b(\w+)::fromRoute\s*\()re"));
+    static const QRegularExpression routeRow(QStringLiteral(R"re(\breturn\s+new\s+(\w+))re"));
+    // A screen built into a named value or builder first: `x = new X`, `make = [&] { return new X`.
+    static const QRegularExpression named(
+        QStringLiteral(R"re((\w+)\s*=\s*(?:\[[^\]]*\]\s*\{\s*return\s+)?new\s+(\w+))re"));
+    QSet<QString> out;
+    // Statements and route-table rows on one line: push(new X),
+    // {KvRoutes::x, [] { return new X(); }}.
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        const bool handed = navigatorCall.match(line).hasMatch();
+        for (auto m = built.globalMatch(line); m.hasNext();) {
+            const QRegularExpressionMatch b = m.next();
+            if (b.capturedLength(2) > 0)
+                out.insert(b.captured(2));
+            else if (handed)
+                out.insert(b.captured(1));
+        }
+        if (line.contains(QLatin1String("KvRoutes::")))
+            for (auto m = routeRow.globalMatch(line); m.hasNext();)
+                out.insert(m.next().captured(1));
+    }
+    for (auto m = named.globalMatch(text); m.hasNext();) {
+        const QRegularExpressionMatch n = m.next();
+        const QRegularExpression used(
+            QStringLiteral(R"re(\b(?:push|pushForResult|replace|replaceTop)\s*\((?:\s*\w+\s*,)?\s*%1\s*[,)])re")
+                .arg(n.captured(1)));
+        if (used.match(text).hasMatch())
+            out.insert(n.captured(2));
+    }
+    return out;
+}
+
+std::vector<Screen> screensOf(const std::vector<SourceFile> &files)
+{
+    const QHash<QString, QString> headers = classHeaders(files);
+    QSet<QString> names;
+    for (const SourceFile &f : files)
+        names.unite(navigatedClasses(f.text));
+    // One header may declare more than one screen: they share their files.
+    std::map<QString, Screen> byHeader;
+    for (const QString &name : names) {
+        if (!headers.contains(name))
+            continue;
+        Screen &screen = byHeader[headers.value(name)];
+        screen.header = headers.value(name);
+        screen.name = screen.name.isEmpty() ? name : std::min(screen.name, name);
+        const QRegularExpression member(
+            QStringLiteral(R"re(^\S[^\n]*\b%1::~?\w+\s*\()re").arg(name), QRegularExpression::MultilineOption);
+        for (const SourceFile &f : files)
+            if ((f.path == screen.header || member.match(f.text).hasMatch()) && !screen.own.contains(f.path))
+                screen.own << f.path;
+    }
+    std::vector<Screen> out;
+    for (auto &[header, screen] : byHeader) {
+        screen.own.sort();
+        out.push_back(std::move(screen));
+    }
+    return out;
+}
 
 // The files that may still include a screen that is not theirs.
 const LayerException kScreenIncludes[] = {
@@ -236,21 +322,22 @@ const LayerException kScreenIncludes[] = {
      "the editor awaits its own page overview, which hands back the page to show"},
 };
 
-const Screen *screenOf(const QString &header)
+const Screen *screenOf(const std::vector<Screen> &screens, const QString &header)
 {
-    for (const Screen &screen : kScreens)
-        if (header == QLatin1String(screen.header))
+    for (const Screen &screen : screens)
+        if (header == screen.header)
             return &screen;
     return nullptr;
 }
 
 // The includes of a screen's header by a file that is not that screen's.
-QStringList screenViolations(const std::vector<Edge> &edges, QSet<const LayerException *> *used = nullptr)
+QStringList screenViolations(const std::vector<Screen> &screens, const std::vector<Edge> &edges,
+                             QSet<const LayerException *> *used = nullptr)
 {
     QStringList out;
     for (const Edge &e : edges) {
-        const Screen *screen = screenOf(e.to);
-        if (!screen || archGlobMatch(QString::fromLatin1(screen->own), e.from))
+        const Screen *screen = screenOf(screens, e.to);
+        if (!screen || screen->own.contains(e.from))
             continue;
         const LayerException *allowed = nullptr;
         for (const LayerException &x : kScreenIncludes)
@@ -318,28 +405,62 @@ TEST(Layers, AnUpwardIncludeIsReportedUnlessNamed)
     EXPECT_TRUE(found[3].startsWith(QStringLiteral("no layer for newfolder/")));
 }
 
+// A scratch copy of a few files: a screen is found by how it is opened, and
+// a screen opened directly by another fails, whatever its name.
 TEST(Layers, AScreenIncludedByAnotherScreenIsReportedUnlessNamed)
 {
-    const std::vector<Edge> edges = {
-        {QStringLiteral("screens/ProductsScreen.cpp"), QStringLiteral("screens/ProductSheet.h")},
-        {QStringLiteral("widgets/Header/Header.cpp"), QStringLiteral("screens/PreOrderScreen.h")},
-        {QStringLiteral("screens/LoginScreenPolling.cpp"), QStringLiteral("screens/LoginScreen.h")},
-        // Allowed: the screen's own files, the openers, the route table, a
-        // named exception, and headers that are not screens.
-        {QStringLiteral("screens/PreOrderScreen.cpp"), QStringLiteral("screens/PreOrderScreen.h")},
-        {QStringLiteral("screens/AccountProfileForms.cpp"), QStringLiteral("screens/AccountProfileScreen.h")},
-        {QStringLiteral("screens/KvOpen.cpp"), QStringLiteral("composer/ComposerScreen.h")},
-        {QStringLiteral("main/MainInit.cpp"), QStringLiteral("screens/Home/Home.h")},
-        {QStringLiteral("composer/ComposerPreviewRun.cpp"), QStringLiteral("composer/MultipleView.h")},
-        {QStringLiteral("screens/ProductsScreen.cpp"), QStringLiteral("screens/KvOpen.h")},
-        {QStringLiteral("screens/ProductsScreen.cpp"), QStringLiteral("composer/ComposerArgs.h")},
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QDir root(dir.path());
+    for (const char *folder : {"screens", "main", "widgets", "composer"})
+        root.mkpath(QString::fromLatin1(folder));
+    const auto write = [&](const char *name, const char *text) {
+        QFile file(root.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
     };
-    const QStringList found = screenViolations(edges);
-    ASSERT_EQ(found.size(), 3) << found.join(QLatin1Char('\n')).toStdString();
+    write("widgets/Navigator.h", "#pragma once\nclass Navigator : public QStackedWidget {};\n");
+    write("widgets/Badge.h", "#pragma once\nclass Badge : public QWidget {};\n");
+    // Opened directly by another screen: the fault the rule is for.
+    write("screens/Scratch.h", "#pragma once\nclass Scratch : public QWidget {\npublic:\n    Scratch();\n};\n");
+    write("screens/ScratchRows.cpp", "#include \"screens/Scratch.h\"\nvoid Scratch::fill()\n{\n}\n");
+    write("screens/Shelf.h", "#pragma once\nclass Shelf final : public QWidget {};\n");
+    write("screens/Shelf.cpp",
+          "#include \"screens/Shelf.h\"\n#include \"screens/Scratch.h\"\n#include \"screens/Tray.h\"\n"
+          "#include \"widgets/Badge.h\"\n#include \"widgets/Navigator.h\"\n"
+          "void Shelf::open()\n{\n    auto *badge = new Badge(this);\n    Navigator::of(this)->push(new "
+          "Scratch());\n}\n");
+    // Built into a named value, then handed over.
+    write("screens/Tray.h", "#pragma once\nclass Tray : public QWidget {};\n");
+    write("composer/Run.cpp",
+          "#include \"screens/Tray.h\"\n#include \"screens/Shelf.h\"\n"
+          "void run()\n{\n    QWidget *tray = new Tray();\n    nav->pushForResult(tray);\n}\n");
+    // Registered as routes.
+    write("main/MainInit.cpp",
+          "#include \"screens/Shelf.h\"\n#include \"screens/Scratch.h\"\n"
+          "    {KvRoutes::shelf, [] { return new Shelf(); }},\n    {KvRoutes::home, [] { return Home::fromRoute(); "
+          "}},\n");
+    write("screens/Home.h", "#pragma once\nclass Home : public QWidget {};\n");
+    write("screens/KvOpen.cpp", "#include \"screens/Home.h\"\n");
+
+    const std::vector<SourceFile> files = sourceFiles(dir.path());
+    const std::vector<Screen> screens = screensOf(files);
+    QStringList names;
+    for (const Screen &screen : screens)
+        names << screen.name;
+    EXPECT_EQ(names.join(QLatin1Char(' ')), QStringLiteral("Home Scratch Shelf Tray"));
+    EXPECT_EQ(screenOf(screens, QStringLiteral("screens/Scratch.h"))->own,
+              QStringList({QStringLiteral("screens/Scratch.h"), QStringLiteral("screens/ScratchRows.cpp")}));
+
+    QStringList found = screenViolations(screens, appIncludes(dir.path()));
+    found.sort();
+    ASSERT_EQ(found.size(), 4) << found.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(found[0],
-              QStringLiteral("screens/ProductsScreen.cpp includes the screen screens/ProductSheet.h: "
+              QStringLiteral("composer/Run.cpp includes the screen screens/Shelf.h: "
                              "open it by its route or through screens/KvOpen"));
-    EXPECT_TRUE(found[2].startsWith(QStringLiteral("screens/LoginScreenPolling.cpp includes the screen")));
+    EXPECT_TRUE(found[1].startsWith(QStringLiteral("composer/Run.cpp includes the screen screens/Tray.h")));
+    EXPECT_TRUE(found[2].startsWith(QStringLiteral("screens/Shelf.cpp includes the screen screens/Scratch.h")));
+    EXPECT_TRUE(found[3].startsWith(QStringLiteral("screens/Shelf.cpp includes the screen screens/Tray.h")));
 }
 
 // Includes in angle brackets and headers of any extension count as well.
@@ -370,26 +491,21 @@ TEST(Layers, EveryIncludeFormAndHeaderKindIsRead)
 
 TEST(Layers, ScreensOpenEachOtherOnlyThroughTheOpeners)
 {
+    const std::vector<SourceFile> files = sourceFiles(archAppRoot());
     const std::vector<Edge> edges = appIncludes(archAppRoot());
     ASSERT_GT(edges.size(), 100u) << "app/ not found at " << archAppRoot().toStdString();
+    const std::vector<Screen> screens = screensOf(files);
+    // The finder still sees the screens of every kind of opening: by the
+    // openers, by a route, through a named value, by another screen.
+    for (const char *header :
+         {"screens/OrderDetail.h", "screens/Home/Home.h", "composer/MultipleView.h", "composer/ComposerScreen.h",
+          "screens/LoginScreenPolling.h", "services/ChoosePhotos.h", "composer/optionScreens/SubThemesProductScreen.h"})
+        EXPECT_TRUE(screenOf(screens, QString::fromLatin1(header))) << header << " is not found a screen";
     QSet<const LayerException *> used;
-    const QStringList found = screenViolations(edges, &used);
+    const QStringList found = screenViolations(screens, edges, &used);
     EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
     for (const LayerException &e : kScreenIncludes)
         EXPECT_TRUE(used.contains(&e)) << "unused exception " << e.from << " -> " << e.to;
-    // Every screen named here still exists.
-    for (const Screen &screen : kScreens)
-        EXPECT_TRUE(QFileInfo::exists(QDir(archAppRoot()).filePath(QString::fromLatin1(screen.header)))) << screen.header;
-    // The openers build screens and nothing else, so a view they include is
-    // a screen this table must name, or the rule would not guard it.
-    const QStringList navigation = {QStringLiteral("screens/KvOpen.h"), QStringLiteral("widgets/KvNavigate.h"),
-                                    QStringLiteral("widgets/Navigator.h")};
-    for (const Edge &e : edges) {
-        if (e.from == QLatin1String("screens/KvOpen.cpp") && layerOf(e.to) == WidgetsAndScreens
-            && !navigation.contains(e.to)) {
-            EXPECT_TRUE(screenOf(e.to)) << "the openers build " << e.to.toStdString() << ", which is not named a screen";
-        }
-    }
 }
 
 TEST(Layers, TheLibraryKeepsTheRule)

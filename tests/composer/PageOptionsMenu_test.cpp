@@ -5,6 +5,7 @@
 #include "ComposerTestUtil.h"
 #include "composer/widgets/ComposerToolbar.h"
 #include "composer/widgets/KvMenuRows.h"
+#include "theme/KvGlyphs.h"
 
 #include <QMenu>
 #include <QSignalSpy>
@@ -141,6 +142,26 @@ TEST_F(PageOptionsMenuTest, EntriesFollowTheOptionalPages)
     ASSERT_TRUE(menu);
     EXPECT_EQ(texts(menu),
               QStringLiteral("Svuota Pagina|Aggiungi Pagina|Elimina Pagina|Elimina Sfondo|Elimina Layout"));
+}
+
+// Each entry says what it does by its own picture: clearing a page is not
+// deleting it, and adding a page is not the layout tool.
+TEST_F(PageOptionsMenuTest, EveryEntryHasItsOwnIcon)
+{
+    withOptionalPages(true);
+    QMenu *menu = open();
+    ASSERT_TRUE(menu);
+    const QList<QAction *> actions = menu->actions();
+    ASSERT_EQ(actions.size(), 5);
+    const QImage toolbarLayout = KvGlyphs::editorIcon(QStringLiteral("layout")).pixmap(kvmenurows::kIconSize).toImage();
+    for (qsizetype a = 0; a < actions.size(); ++a) {
+        const QImage mine = actions[a]->icon().pixmap(kvmenurows::kIconSize).toImage();
+        EXPECT_FALSE(alphaColumns(mine).empty()) << actions[a]->text().toStdString();
+        EXPECT_NE(mine, toolbarLayout) << actions[a]->text().toStdString();
+        for (qsizetype b = a + 1; b < actions.size(); ++b)
+            EXPECT_NE(mine, actions[b]->icon().pixmap(kvmenurows::kIconSize).toImage())
+                << actions[a]->text().toStdString() << " and " << actions[b]->text().toStdString();
+    }
 }
 
 TEST_F(PageOptionsMenuTest, RowsAre48HighWithTheIconLeftOfTheText)

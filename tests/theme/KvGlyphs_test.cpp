@@ -27,7 +27,7 @@ bool blank(const QImage &image)
 std::vector<Glyph> allGlyphs()
 {
     std::vector<Glyph> out;
-    for (int g = 0; g <= int(Glyph::StyleNoBackground); ++g)
+    for (int g = 0; g < int(Glyph::Count); ++g)
         out.push_back(Glyph(g));
     return out;
 }
@@ -55,6 +55,11 @@ TEST(KvGlyphs, EditorNamesFindTheirGlyphsAndUnknownNamesGiveBlankIcons)
     EXPECT_EQ(KvGlyphs::editorGlyph(u"undo"), Glyph::EditorUndo);
     EXPECT_EQ(KvGlyphs::editorGlyph(u"align-vcenter"), Glyph::EditorAlignVCenter);
     EXPECT_EQ(KvGlyphs::editorGlyph(u"cart"), Glyph::EditorCart);
+    // A glyph added after the others takes the style and names its row gives,
+    // not those of the glyphs before it in the enum.
+    EXPECT_EQ(KvGlyphs::editorGlyph(u"no-layout"), Glyph::EditorNoLayout);
+    EXPECT_EQ(KvGlyphs::styleOf(Glyph::EditorNoLayout), KvGlyphs::Style::Editor);
+    EXPECT_EQ(KvGlyphs::styleOf(Glyph::StyleNoBackground), KvGlyphs::Style::Styling);
     // Names of the other sets are not the toolbar's.
     EXPECT_EQ(KvGlyphs::editorGlyph(u"add-page"), std::nullopt);
     EXPECT_EQ(KvGlyphs::editorGlyph(u""), std::nullopt);

@@ -1,6 +1,7 @@
 #include "composer/panels/ElementsPanelController.h"
 
 #include "composer/panels/PanelImages.h"
+#include "services/models/KvBackendCodes.h"
 
 void ElementsPanelController::tapCategory(qint64 id)
 {
@@ -58,9 +59,10 @@ bool ElementsPanelController::mayPlace(const ItemsDetailDesign &item)
 bool ElementsPanelController::applyToPhoto(const ItemsDetailDesign &item, const KvElementComposerPtr &selected)
 {
     const auto photo = std::dynamic_pointer_cast<KvPhotoComposer>(selected);
-    if (!photo || (item.id_design_type != 3 && item.id_design_type != 4) || !mayPlace(item))
+    if (!photo || (item.id_design_type != KvDesignType::Frame && item.id_design_type != KvDesignType::Shape)
+        || !mayPlace(item))
         return false;
-    if (item.id_design_type == 4) {
+    if (item.id_design_type == KvDesignType::Shape) {
         photo->shapePath = item.image_url;
         photo->shapeID = item.id.value_or(0);
         photo->framePath.reset();

@@ -11,6 +11,7 @@
 #include "composer/widgets/LayoutManagement.h"
 #include "config/ConstantsKv.h"
 #include "screens/widgets/common/AppButton.h"
+#include "services/models/KvBackendCodes.h"
 #include "theme/AppColors.h"
 #include "utils/KvChanges.h"
 #include "utils/KvDataLog.h"
@@ -396,7 +397,7 @@ void ComposerPageCommands::callBackChangeLayOut()
     const ComposerDesign &design = m_editor.design();
     const qint64 photoType = m_editor.args().productVariation.photoType.value_or(0);
     const bool coverLayouts = DragDropComposer::indexCurrentPage == 0
-        && (m_editor.sizes().variantCover == 1 || (photoType == 5 && !design.coverLayouts.empty()));
+        && (m_editor.sizes().variantCover == 1 || (photoType == KvPhotoType::Garment && !design.coverLayouts.empty()));
     const std::vector<ListlayoutOfPage> &groups = coverLayouts ? design.coverClassicGroups : design.pageClassicGroups;
     const qint64 n =
         composerpages::cyclePhotoCount(*DragDropComposer::listPhotoComposerInPage, DragDropComposer::indexCurrentPage);
@@ -532,9 +533,9 @@ void ComposerPageCommands::callBackZommPhotoInPanel(const KvPhoto &photo)
             QString label = QStringLiteral("Pag. ") + QString::number(i);
             if (i >= 0 && i < qint64(pages.size()) && pages.at(size_t(i))) {
                 const ComposerPageModel &p = *pages.at(size_t(i));
-                label = p.page_type == 0          ? QStringLiteral("Copertina")
-                    : !p.page_info_desc.isEmpty() ? p.page_info_desc
-                                                  : label;
+                label = p.page_type == KvPageType::Cover ? QStringLiteral("Copertina")
+                    : !p.page_info_desc.isEmpty()        ? p.page_info_desc
+                                                         : label;
             }
             if (e->isBackground == 1)
                 label += QStringLiteral("(Sfondo)");

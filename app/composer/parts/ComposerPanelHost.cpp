@@ -15,6 +15,7 @@
 #include "composer/parts/ComposerSelection.h"
 #include "composer/widgets/LayoutManagement.h"
 #include "screens/KvOpen.h"
+#include "services/models/KvBackendCodes.h"
 #include "utils/KvChanges.h"
 #include "utils/KvDataLog.h"
 #include "widgets/Navigator.h"
@@ -137,7 +138,7 @@ void ComposerPanelHost::placeCatalogueItem(const ItemsDetailDesign &item)
 {
     KvDataLog::SetKeyActualFunction(QStringLiteral("ElementsPanel - onDoubleTap()"));
     const std::shared_ptr<CallBackComposer> callBack = DragDropComposer::callBackComposer;
-    if (item.id_design_type == 3 || item.id_design_type == 4) {
+    if (item.id_design_type == KvDesignType::Frame || item.id_design_type == KvDesignType::Shape) {
         const KvElementComposerPtr selected = DragDropComposer::selectedElementComposer;
         if (!ElementsPanelController::applyToPhoto(item, selected))
             return;

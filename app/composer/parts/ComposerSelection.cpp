@@ -7,6 +7,7 @@
 #include "composer/parts/ComposerSaving.h"
 #include "composer/parts/ComposerStyling.h"
 #include "composer/parts/ComposerTransformBox.h"
+#include "services/models/KvBackendCodes.h"
 #include "utils/KvChanges.h"
 #include "utils/KvDataLog.h"
 
@@ -97,7 +98,7 @@ QCoro::Task<> ComposerSelection::onTapInPageTask(bool reloadStackElementsPage, b
     // choice: this clearing gives way to it.
     if (m_selectionGeneration != generation)
         co_return;
-    if (m_editor.args().productVariation.photoType.value_or(0) == 5
+    if (m_editor.args().productVariation.photoType.value_or(0) == KvPhotoType::Garment
         && (DragDropComposer::panelCodeComposer == qint64(ComposerPanel::CoverLayouts)
             || DragDropComposer::panelCodeComposer == qint64(ComposerPanel::PageLayouts)))
         m_editor.tapPanelManagement(DragDropComposer::indexCurrentPage == 0 ? ComposerPanel::CoverLayouts

@@ -1,5 +1,7 @@
 #include "composer/stylePanels/EditorHeaders.h"
 
+#include "composer/ComposerScreenWidgets.h"
+
 #include "composer/DragDropComposer.h"
 #include "composer/stylePanels/StylePanelsCommon.h"
 #include "composer/stylePanels/TextPanelController.h"
@@ -141,14 +143,6 @@ IconTextButton *barButton(const QString &text, const QIcon &icon, std::function<
     return new IconTextButton(std::move(o), parent);
 }
 
-QWidget *barSeparator(QWidget *parent)
-{
-    auto *line = new QWidget(parent);
-    line->setFixedSize(1, 24);
-    stylepanels::fillBackground(line, AppColors::color(AppColors::border));
-    return line;
-}
-
 void whiteBar(QWidget *bar, int width, int height)
 {
     bar->setFixedSize(width, height);
@@ -184,7 +178,7 @@ PhotoHeader::PhotoHeader(int width, int height, Operations ops, QWidget *parent)
     edit->setObjectName(QStringLiteral("edit"));
     edit->setToolTip(QStringLiteral("Modifica"));
     row->addWidget(edit);
-    row->addWidget(barSeparator(this));
+    row->addWidget(composerstyle::divider());
     if (DragDropComposer::pageHasBackgound()) {
         row->addWidget(barButton(
             QStringLiteral("Elimina sfondo"), KvGlyphs::styleIcon(QStringLiteral("no-background"), ink),
@@ -198,7 +192,7 @@ PhotoHeader::PhotoHeader(int width, int height, Operations ops, QWidget *parent)
             QStringLiteral("Usa come sfondo"), KvGlyphs::styleIcon(QStringLiteral("background"), ink),
             [o, selected] { tapUseAsBackground(selected(), o); }, this));
     }
-    row->addWidget(barSeparator(this));
+    row->addWidget(composerstyle::divider());
     auto panel = [o](ComposerPanel code) {
         return [o, code] {
             if (o.tapPanel)
@@ -217,7 +211,7 @@ PhotoHeader::PhotoHeader(int width, int height, Operations ops, QWidget *parent)
     row->addWidget(barButton(
         QStringLiteral("Bordo"), KvGlyphs::styleIcon(QStringLiteral("border"), ink),
         [o, selected] { tapBorder(selected(), o); }, this));
-    row->addWidget(barSeparator(this));
+    row->addWidget(composerstyle::divider());
     if (DragDropComposer::selectedElementComposer)
         row->addWidget(barButton(QStringLiteral("Proprietà"), KvGlyphs::styleIcon(QStringLiteral("info"), ink),
                                  panel(ComposerPanel::Properties), this));

@@ -271,11 +271,7 @@ KvColorPickerDialog::KvColorPickerDialog(const QColor &initial, QWidget *context
     cardLayout()->addLayout(previewRow);
 
     auto *buttons = new QHBoxLayout();
-    AppButtonOptions cancel;
-    cancel.bgColor = Qt::white;
-    cancel.textColor = kText;
-    cancel.borderColor = kEdge;
-    cancel.borderWidth = 1;
+    AppButtonOptions cancel = AppButtonOptions::outlined(kText, kEdge);
     cancel.borderRadius = 18;
     cancel.fontSize = 14;
     cancel.height = 36;

@@ -1,4 +1,6 @@
 #include "composer/stylePanels/StylePanelsCommon.h"
+
+#include "composer/ComposerScreenWidgets.h"
 #include "theme/AppColors.h"
 
 #include <QLabel>
@@ -151,10 +153,7 @@ void setInputText(QLineEdit *input, const QString &text)
 
 void fillBackground(QWidget *widget, const QColor &color)
 {
-    widget->setAutoFillBackground(true);
-    QPalette pal = widget->palette();
-    pal.setColor(QPalette::Window, color);
-    widget->setPalette(pal);
+    composerstyle::fill(widget, color);
 }
 
 } // namespace stylepanels

@@ -2,6 +2,7 @@
 
 #include "composer/ComposerScreenWidgets.h"
 #include "composer/widgets/IconTextButton.h"
+#include "services/models/KvBackendCodes.h"
 #include "theme/AppColors.h"
 #include "theme/KvGlyphs.h"
 
@@ -49,7 +50,8 @@ bool offersThemeBackgrounds(const ComposerLeftBar::Offer &o)
 std::vector<ComposerLeftBar::Entry> ComposerLeftBar::entriesFor(const Offer &o)
 {
     std::vector<Entry> out;
-    const bool coverLayoutPage = o.firstPage && (o.variantCover == 1 || (o.photoType == 5 && o.coverLayouts));
+    const bool coverLayoutPage =
+        o.firstPage && (o.variantCover == 1 || (o.photoType == KvPhotoType::Garment && o.coverLayouts));
     out.push_back({QStringLiteral("Foto"), ComposerPanel::Photos, false});
     if (coverLayoutPage)
         out.push_back({QStringLiteral("Layout"), ComposerPanel::CoverLayouts, false});

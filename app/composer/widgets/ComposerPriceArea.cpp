@@ -2,6 +2,7 @@
 
 #include "composer/ComposerScreenWidgets.h"
 #include "services/EndpointCall.h"
+#include "services/models/KvPriceTexts.h"
 #include "services/models/OrderQuatationDTO.h"
 #include "theme/AppColors.h"
 
@@ -66,11 +67,8 @@ QCoro::Task<> ComposerPriceArea::quote(qint64 idProduct, qint64 pages)
 
 void ComposerPriceArea::refresh()
 {
-    const bool discounted = m_quotation && m_quotation->discount.has_value();
-    m_full->setVisible(discounted);
-    m_full->setText(discounted ? m_quotation->productPrice.value_or(QString()) : QString());
-    if (!m_quotation)
-        m_shown->clear();
-    else
-        m_shown->setText(m_quotation->productPriceDiscount.value_or(QStringLiteral("da verificare")));
+    const KvPriceTexts texts = KvPriceTexts::ofTotal(m_quotation);
+    m_full->setVisible(texts.struck.has_value());
+    m_full->setText(texts.struck.value_or(QString()));
+    m_shown->setText(texts.price);
 }

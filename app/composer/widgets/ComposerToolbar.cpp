@@ -146,17 +146,18 @@ QWidget *ComposerToolbar::pagesMenuButton()
     // Made when it opens: what it offers depends on the pages at that moment.
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         menu->clear();
-        auto entry = [&](const QString &text, const QString &icon, PageCommand command) {
+        auto entry = [&](const QString &text, KvGlyphs::Glyph icon, PageCommand command) {
             QAction *act = menu->addAction(KvGlyphs::editorIcon(icon), text);
             connect(act, &QAction::triggered, this, [this, command] { Q_EMIT pageCommandRequested(command); });
         };
-        entry(QStringLiteral("Svuota Pagina"), QStringLiteral("trash"), PageCommand::Clear);
+        using KvGlyphs::Glyph;
+        entry(QStringLiteral("Svuota Pagina"), Glyph::PanelClearPage, PageCommand::Clear);
         if (hasOptionalPages()) {
-            entry(QStringLiteral("Aggiungi Pagina"), QStringLiteral("layout"), PageCommand::Add);
-            entry(QStringLiteral("Elimina Pagina"), QStringLiteral("trash"), PageCommand::Delete);
+            entry(QStringLiteral("Aggiungi Pagina"), Glyph::PanelAddPage, PageCommand::Add);
+            entry(QStringLiteral("Elimina Pagina"), Glyph::PanelDelPage, PageCommand::Delete);
         }
-        entry(QStringLiteral("Elimina Sfondo"), QStringLiteral("backgrounds"), PageCommand::DeleteBackground);
-        entry(QStringLiteral("Elimina Layout"), QStringLiteral("layout"), PageCommand::DeleteLayout);
+        entry(QStringLiteral("Elimina Sfondo"), Glyph::StyleNoBackground, PageCommand::DeleteBackground);
+        entry(QStringLiteral("Elimina Layout"), Glyph::EditorNoLayout, PageCommand::DeleteLayout);
     });
     pages->setMenu(menu);
     return pages;
@@ -183,14 +184,10 @@ QWidget *ComposerToolbar::saveBox(int height)
 {
     auto *box = new QWidget(this);
     box->setFixedSize(80, height);
-    AppButtonOptions so;
+    AppButtonOptions so = AppButtonOptions::outlined(kToolbarAccent, kToolbarAccent);
     so.width = 70;
     so.height = 28;
     so.fontSize = 12;
-    so.bgColor = Qt::white;
-    so.borderColor = kToolbarAccent;
-    so.borderWidth = 1;
-    so.textColor = kToolbarAccent;
     m_saveButton = new AppButton([this] { Q_EMIT saveRequested(); }, QStringLiteral("Salva"), so, box);
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
     m_saveButton->setGeometry(5, (height - 28) / 2, 70, 28);

@@ -27,6 +27,17 @@ struct AppButtonOptions {
     std::optional<QColor> overlayColor;
     QColor textColor = AppColors::color(AppColors::white);
     double width = 0; // 0: the whole width of the window
+
+    // The outlined look: white, with a ring and a text of their own colours.
+    static AppButtonOptions outlined(const QColor &text, const QColor &ring, double ringWidth = 1)
+    {
+        AppButtonOptions o;
+        o.bgColor = Qt::white;
+        o.textColor = text;
+        o.borderColor = ring;
+        o.borderWidth = ringWidth;
+        return o;
+    }
 };
 
 // The text button of the application: one style in every state, an optional

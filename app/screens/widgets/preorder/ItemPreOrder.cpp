@@ -5,6 +5,8 @@
 #include "screens/widgets/preorder/KvCartRules.h"
 #include "screens/widgets/preorder/MultyPhotos.h"
 #include "screens/widgets/preorder/PreOrderStyle.h"
+#include "services/models/KvBackendCodes.h"
+#include "services/models/KvPriceTexts.h"
 #include "theme/KvGlyphs.h"
 
 #include <QHBoxLayout>
@@ -213,14 +215,8 @@ qint64 ItemPreOrder::photosInError(const ModelItemPreOrder &line)
 
 ItemPreOrder::PriceTexts ItemPreOrder::priceTexts(const std::optional<OrderQuationProductDetailsModel> &entry)
 {
-    if (!entry)
-        return {};
-    PriceTexts out;
-    const QString price = entry->productPrice.value_or(QString());
-    const QString discounted = entry->productPriceDiscount.value_or(QString());
-    out.struck = discounted == price ? QString() : price;
-    out.price = discounted;
-    return out;
+    const KvPriceTexts texts = KvPriceTexts::ofLine(entry);
+    return {texts.struck.value_or(QString()), texts.price};
 }
 
 bool ItemPreOrder::showsRelated(const ModelItemPreOrder &line)
@@ -230,7 +226,7 @@ bool ItemPreOrder::showsRelated(const ModelItemPreOrder &line)
 
 bool ItemPreOrder::showsEdit(const ModelItemPreOrder &line)
 {
-    return line.product_variation.photoType.value_or(0) != 0;
+    return line.product_variation.photoType.value_or(0) != KvPhotoType::NoPhotos;
 }
 
 int ItemPreOrder::heightFor(const ModelItemPreOrder &line)

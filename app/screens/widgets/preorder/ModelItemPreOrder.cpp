@@ -19,6 +19,13 @@ ModelItemPreOrder::ModelItemPreOrder(QString kvFullVersion_, ProductDetailsModel
       project_composer_model(std::move(project))
 { }
 
+ModelItemPreOrderPtr ModelItemPreOrder::make(Fields f)
+{
+    return std::make_shared<ModelItemPreOrder>(
+        std::move(f.kvFullVersion), std::move(f.product), std::move(f.variant), f.pages, f.photosWithWhiteBands,
+        f.photosOfLowQuality, std::move(f.photos), f.composerCopies, std::move(f.project), std::move(f.guidInPreOrder));
+}
+
 ModelItemPreOrder ModelItemPreOrder::fromJson(const Json &json)
 {
     return read(JsonIn(json), 0);

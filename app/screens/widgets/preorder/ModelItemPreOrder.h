@@ -29,6 +29,23 @@ public:
     std::shared_ptr<ProjectComposerModel> project_composer_model;
     std::optional<std::vector<ModelItemPreOrderPtr>> items_child_order;
 
+    // What a new line is made from, by name: a line without a project has
+    // no pages and no composer copies; the photo counts are those the crop
+    // screen found.
+    struct Fields {
+        QString kvFullVersion;
+        ProductDetailsModel product;
+        ProductVariationsModel variant;
+        qint64 pages = 0;
+        qint64 photosWithWhiteBands = 0;
+        qint64 photosOfLowQuality = 0;
+        KvPhotoListPtr photos;
+        qint64 composerCopies = 0;
+        std::shared_ptr<ProjectComposerModel> project;
+        std::optional<QString> guidInPreOrder;
+    };
+    static ModelItemPreOrderPtr make(Fields fields);
+
     ModelItemPreOrder() = default;
     ModelItemPreOrder(QString kvFullVersion, ProductDetailsModel product, ProductVariationsModel productVariation,
                       qint64 numPages, qint64 qtaPhotosWhiteBands, qint64 qtaPhotosLowQuality, KvPhotoListPtr kvPhotos,

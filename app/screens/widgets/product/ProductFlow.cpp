@@ -4,12 +4,14 @@
 #include "screens/KvOpen.h"
 #include "screens/widgets/preorder/ModelItemPreOrder.h"
 #include "screens/widgets/product/ShopHandOver.h"
+#include "services/models/KvBackendCodes.h"
 #include "utils/StaticClass.h"
 
 namespace ProductFlow {
 
 Outcome decide(const Facts &f)
 {
+    using namespace KvPhotoType;
     const qint64 t = f.photoType;
     if (!f.hasChild) {
         switch (t) {
@@ -57,8 +59,12 @@ Facts factsOf(const ProductDetailsModel &product, const std::optional<ProductVar
 
 ModelItemPreOrderPtr lineWithoutPhotos(const ProductDetailsModel &product, const ProductVariationsModel &variant)
 {
-    return std::make_shared<ModelItemPreOrder>(DragDropComposer::KvFullVersion, product, variant, 0, 0, 0,
-                                               std::make_shared<KvPhotoList>(), 1, nullptr, std::nullopt);
+    ModelItemPreOrder::Fields fields;
+    fields.kvFullVersion = DragDropComposer::KvFullVersion;
+    fields.product = product;
+    fields.variant = variant;
+    fields.composerCopies = 1;
+    return ModelItemPreOrder::make(std::move(fields));
 }
 
 const QString &unavailableTitle()

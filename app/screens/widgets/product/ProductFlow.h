@@ -14,18 +14,6 @@ class QWidget;
 // What a chosen variant (or a chosen format) of the product sheet leads to.
 namespace ProductFlow {
 
-// The variant's "photo_type" as the backend sends it.
-enum PhotoType : qint64 {
-    NoPhotos = 0,
-    Prints = 1,
-    WithOption = 2,
-    Composed = 3,
-    ComposedPhotosOptional = 4,
-    Garment = 5,
-    NotAvailable = 6,
-    NoAction = 7,
-};
-
 enum class Outcome {
     Cart, // a new line without photos
     ChooseSource, // the photo source screen

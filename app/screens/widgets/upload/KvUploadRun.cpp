@@ -8,11 +8,12 @@
 #include "screens/widgets/preorder/KvCartRules.h"
 #include "screens/widgets/preorder/KvCartService.h"
 #include "services/EndpointCall.h"
+#include "services/models/KvBackendCodes.h"
 #include "utils/AppLocalStorage.h"
+#include "utils/KvAddress.h"
 #include "utils/KvAsync.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvError.h"
-#include "utils/KvAddress.h"
 #include "utils/KvFiles.h"
 #include "utils/KvFilter.h"
 #include "utils/KvJson.h"
@@ -372,7 +373,8 @@ QCoro::Task<> KvUploadRun::runLine(ModelItemPreOrderPtr line, quint64 generation
             co_return;
     }
 
-    if (!live(generation) || !project || info.photoType == 0 || info.photoType == 1)
+    if (!live(generation) || !project || info.photoType == KvPhotoType::NoPhotos
+        || info.photoType == KvPhotoType::Prints)
         co_return;
     try {
         ProjectComposerModel copy = *project;
@@ -622,7 +624,7 @@ QCoro::Task<QString> KvUploadRun::prepare(KvPhoto photo)
 QCoro::Task<QString> KvUploadRun::fileToSend(ModelItemPreOrderPtr line, LineInfo info, KvPhotoPtr photo,
                                              QString prepared)
 {
-    if (info.photoType != 1)
+    if (info.photoType != KvPhotoType::Prints)
         co_return prepared;
     QPointer<KvUploadRun> self(this);
     const auto size = StaticClass::KvGetSizePhotoFromMM(line->product_variation);
@@ -674,7 +676,7 @@ void KvUploadRun::errorSendPhoto(qint64 photoType, const KvPhotoPtr &photo, cons
     failure.text = errorText;
     failure.photo = photo;
     failure.photoType = photoType;
-    failure.canIgnore = photoType == 1;
+    failure.canIgnore = photoType == KvPhotoType::Prints;
     failure.canRetry = photo->in_Error < 2;
     Q_EMIT changed();
     Q_EMIT failed(failure);
