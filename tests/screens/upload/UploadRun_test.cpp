@@ -389,6 +389,12 @@ TEST_F(UploadRunTest, TheShopsLinkOpensOnlyWhenItPassesTheCheck)
         EXPECT_EQ(urls->opened.size(), c.opens ? 1 : 0);
         EXPECT_EQ(storedCart().size(), c.opens ? 0u : 1u);
         EXPECT_EQ(run->cartDone(), c.opens);
+        // A link that was refused comes back refused however often it is
+        // asked for: the customer is not told to try again.
+        if (!c.opens) {
+            EXPECT_EQ(run->cartFailureText(), c.link && !c.link->empty() ? KvUploadRun::cartLinkRefusedText
+                                                                         : KvUploadRun::cartErrorText);
+        }
     }
 }
 
