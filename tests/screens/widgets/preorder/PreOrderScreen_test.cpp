@@ -63,7 +63,7 @@ TEST(ItemPreOrderTexts, WarningsPricesAndTitles)
     EXPECT_EQ(ItemPreOrder::errorsText(2), "2 Foto hanno degli errori, vai al composer e correggili.");
     // A prints line has no editor: its photos are mended through "Modifica".
     EXPECT_EQ(ItemPreOrder::errorsText(1, true), "una Foto è in errore, clicca su Modifica per correggerla.");
-    EXPECT_EQ(ItemPreOrder::errorsText(2, true), "2 Foto hanno degli errori, clicca su Modifica e correggili.");
+    EXPECT_EQ(ItemPreOrder::errorsText(2, true), "2 Foto hanno degli errori, clicca su Modifica e correggile.");
 
     struct PriceCase {
         std::optional<OrderQuationProductDetailsModel> entry;
