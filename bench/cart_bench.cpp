@@ -348,7 +348,7 @@ void BM_WholeCartChange(benchmark::State &state)
     state.counters["ms_per_store_MB"] =
         benchmark::Counter(mb, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_WholeCartChange)->Arg(2005)->Arg(12005)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_WholeCartChange)->Arg(2005)->Arg(12005)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 // The upload's results for `range(0)` prints of a prints line of
 // `range(1)` photos, one photo after the other, each handed over as the
