@@ -41,7 +41,7 @@ public:
 
 // The picker takes a share of the window it opens over, and its detail
 // list shows every column whole, the names taking what is left.
-void fitToWindow(QFileDialog *dialog)
+void fitPickerToWindow(QFileDialog *dialog)
 {
     dialog->setProxyModel(new ItalianDatesModel(dialog));
     if (const QWidget *window = dialogParent()) {
@@ -99,7 +99,7 @@ QCoro::Task<QStringList> QtFileDialogs::run(QFileDialog *dialog)
     QObject::connect(dialog, &QObject::destroyed, [finish] { finish(QDialog::Rejected); });
 
     dialog->setWindowModality(Qt::WindowModal);
-    fitToWindow(dialog);
+    fitPickerToWindow(dialog);
     dialog->open();
     const int result = co_await promise->future();
     if (!guard)
