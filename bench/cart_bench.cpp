@@ -29,6 +29,18 @@
 // results for the photos of that cart's prints line, stored one photo at a
 // time as the upload does; "written_bytes" is what the process wrote
 // meanwhile (/proc/self/io).
+//
+// BM_JoinHeldCart/0 (an edited book) and /1 (a new prints order of 50
+// photos): each iteration joins a different order into the held cart of 5
+// books and 2,000 prints, and beside each join (off the clock) the store's
+// bytes as they stand are written once, atomically, as the anchor. The
+// counter "x_anchor" is the joins' time over the anchors' time, iteration by
+// iteration in the same run: the target is at most 1.5.
+//
+// BM_WholeCartChange: one change that hands every line of the cart to the
+// caller (the prints format change does), on carts of 2,005 and 12,005
+// lines of 2 photos each. Linear when "ms_per_store_MB" is the same for
+// both (the target: the larger cart's at most 1.2 times the smaller's).
 
 namespace {
 
@@ -201,6 +213,142 @@ void BM_AnchorWriteStoreOnce(benchmark::State &state)
     state.counters["store_MB"] = double(bytes.size()) / 1024.0 / 1024.0;
 }
 BENCHMARK(BM_AnchorWriteStoreOnce)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Milliseconds since `start`.
+double cartBenchMsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The store's bytes as they stand, written once atomically beside it: the
+// anchor of the joins. Its time in milliseconds; negative when it failed.
+double cartBenchAnchorMs(const Docs &docs)
+{
+    QFile stored(docs.dir.filePath(AppLocalStorage::storage));
+    if (!stored.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray bytes = stored.readAll();
+    const auto start = std::chrono::steady_clock::now();
+    if (!KvFiles::writeAtomic(docs.dir.filePath(QStringLiteral("anchor_store")), bytes))
+        return -1;
+    return cartBenchMsSince(start);
+}
+
+// Book 3 as the editor gives it back after edit number `n`: its name, one
+// element's place and one photo's crop changed, so that no two joins store
+// the same bytes.
+ModelItemPreOrderPtr editedBook(int n)
+{
+    ModelItemPreOrderPtr line = book(3);
+    auto &project = *line->project_composer_model;
+    project.projectName = QStringLiteral("Libro 3, modifica %1").arg(n);
+    KvPhotoComposer &element = *(*project.listPhotoComposerInPage)[size_t(n % 400)];
+    element.left = 10.0 + n;
+    element.kvPhoto.AreaCrop = KvAreaCrop(0.1 + 0.0001 * n, 0.05, 0.8, 0.7);
+    return line;
+}
+
+// Edited books (range(0) 0) or new prints orders of 50 photos of the prints
+// line's format (range(0) 1), a different one each iteration, joined into
+// the held cart; see the header comment for "x_anchor".
+void BM_JoinHeldCart(benchmark::State &state)
+{
+    const bool books = state.range(0) == 0;
+    state.SetLabel(books ? "edited 100-page book" : "new 50-photo prints order");
+    Docs docs;
+    storeCart(2000);
+    benchRun(KvCartService::instance().reload());
+    std::vector<double> joinMs;
+    std::vector<double> anchorMs;
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const ModelItemPreOrderPtr order = books ? editedBook(n) : prints(50, 100000 + 50 * n, std::nullopt);
+        ++n;
+        const auto start = std::chrono::steady_clock::now();
+        state.ResumeTiming();
+        const KvCartService::Outcome joined = benchRun(KvCartService::instance().merge(order));
+        state.PauseTiming();
+        joinMs.push_back(cartBenchMsSince(start));
+        if (!joined.stored)
+            state.SkipWithError("not stored");
+        anchorMs.push_back(cartBenchAnchorMs(docs));
+        if (!books) {
+            // The prints line goes back to its 2,000 photos, so that every
+            // join meets the same store.
+            const auto trim = [](ModelItemPreOrder &line) { line.kv_photos->resize(2000); };
+            benchRun(KvCartService::instance().updateLine(QStringLiteral("prints"), trim));
+        }
+        state.ResumeTiming();
+    }
+    double joins = 0;
+    double anchors = 0;
+    for (size_t i = 0; i < joinMs.size(); ++i) {
+        joins += joinMs[i];
+        anchors += anchorMs[i];
+    }
+    state.counters["join_ms"] = joins / double(joinMs.size());
+    state.counters["anchor_ms"] = anchors / double(anchorMs.size());
+    state.counters["x_anchor"] = anchors > 0 ? joins / anchors : 0;
+    state.counters["store_MB"] = docs.storeMb();
+}
+BENCHMARK(BM_JoinHeldCart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// `lines` prints lines of 2 photos, each of its own format.
+void storeTwoPhotoLines(int lines)
+{
+    KvCartRules::Cart cart;
+    for (int i = 0; i < lines; ++i) {
+        auto line = prints(2, 2 * i, QStringLiteral("line-%1").arg(i));
+        line->product_variation.idProduct = 5000 + i;
+        cart.push_back(line);
+    }
+    benchRun(AppLocalStorage::setListPreOrders(cart));
+}
+
+// The prints format change of the first line, as the format dialog makes
+// it: the line is handed every line of the cart and replaces one.
+void BM_WholeCartChange(benchmark::State &state)
+{
+    const int lines = int(state.range(0));
+    Docs docs;
+    storeTwoPhotoLines(lines);
+    benchRun(KvCartService::instance().reload());
+    qint64 from = 5000;
+    // The format change of the first line, between two formats.
+    const auto formatChange = [&from] {
+        const qint64 to = from == 5000 ? 4999 : 5000;
+        std::function<bool(KvCartRules::Cart &)> change = [from, to](KvCartRules::Cart &cart) {
+            for (ModelItemPreOrderPtr &line : cart) {
+                if (!line || line->product_variation.idProduct.value_or(0) != from)
+                    continue;
+                ModelItemPreOrderPtr replaced = KvCartRules::copyOf(*line);
+                replaced->product_variation.idProduct = to;
+                for (const KvPhotoPtr &photo : *replaced->kv_photos) {
+                    photo->AreaCrop.reset();
+                    photo->photo_id = 0;
+                }
+                line = replaced;
+                return true;
+            }
+            return false;
+        };
+        from = to;
+        return benchRun(KvCartService::instance().change(std::move(change))).stored;
+    };
+    // The first change after a read also learns the held photos' texts:
+    // done before the clock runs, so that each timed change is like the next.
+    formatChange();
+    for (auto _ : state)
+        if (!formatChange())
+            state.SkipWithError("not stored");
+    const double mb = docs.storeMb();
+    state.counters["lines"] = lines;
+    state.counters["store_MB"] = mb;
+    state.counters["ms_per_store_MB"] =
+        benchmark::Counter(mb, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_WholeCartChange)->Arg(2005)->Arg(12005)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 // The upload's results for `range(0)` prints of a prints line of
 // `range(1)` photos, one photo after the other, each handed over as the

@@ -108,6 +108,7 @@ const std::vector<Field> &fields()
          }},
         intField("upload_connect_timeout_ms", "KELVORA_UPLOAD_CONNECT_TIMEOUT_MS", &KvSettings::uploadConnectTimeoutMs),
         intField("upload_receive_timeout_ms", "KELVORA_UPLOAD_RECEIVE_TIMEOUT_MS", &KvSettings::uploadReceiveTimeoutMs),
+        intField("request_timeout_ms", "KELVORA_REQUEST_TIMEOUT_MS", &KvSettings::requestTimeoutMs),
     };
     return all;
 }

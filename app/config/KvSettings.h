@@ -41,6 +41,8 @@ struct KvSettings {
     // Photo upload time-outs.
     int uploadConnectTimeoutMs = 12000;
     int uploadReceiveTimeoutMs = 10000;
+    // A request to the lab whose answer stays silent this long has failed.
+    int requestTimeoutMs = 60000;
 
     // Where the settings file lives by default.
     static QString defaultFilePath();

@@ -1,16 +1,60 @@
 #include "platform/QtFileDialogs.h"
 
 #include <QCoro/QCoroFuture>
+#include <QDateTime>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QPointer>
 #include <QPromise>
 #include <QStandardPaths>
+#include <QTreeView>
 
 namespace {
 
 QWidget *dialogParent()
 {
     return KvPlatform::windowManager().window();
+}
+
+// The file list's dates in Italian (Qt writes them in the system's
+// language, which need not be the program's).
+class ItalianDatesModel : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    static constexpr int kDateColumn = 3;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::DisplayRole && index.column() == kDateColumn)
+            if (auto *files = qobject_cast<QFileSystemModel *>(sourceModel())) {
+                const QDateTime modified = files->lastModified(mapToSource(index));
+                if (modified.isValid())
+                    return QLocale(QLocale::Italian, QLocale::Italy)
+                        .toString(modified, QStringLiteral("d MMM yyyy HH:mm"));
+            }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+// The picker takes a share of the window it opens over, and its detail
+// list shows every column whole, the names taking what is left.
+void fitPickerToWindow(QFileDialog *dialog)
+{
+    dialog->setProxyModel(new ItalianDatesModel(dialog));
+    if (const QWidget *window = dialogParent()) {
+        const QSize area = window->size();
+        dialog->resize(qMax(640, qRound(area.width() * 0.7)), qMax(420, qRound(area.height() * 0.75)));
+    }
+    if (auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        QHeaderView *header = list->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
 }
 
 QString folderOr(const QString &folder, QStandardPaths::StandardLocation fallback)
@@ -55,6 +99,7 @@ QCoro::Task<QStringList> QtFileDialogs::run(QFileDialog *dialog)
     QObject::connect(dialog, &QObject::destroyed, [finish] { finish(QDialog::Rejected); });
 
     dialog->setWindowModality(Qt::WindowModal);
+    fitPickerToWindow(dialog);
     dialog->open();
     const int result = co_await promise->future();
     if (!guard)

@@ -250,7 +250,8 @@ void PreOrderScreen::refresh()
     const bool hasLines = !lines.empty();
 
     m_titleStack->setCurrentIndex(quoting ? 1 : 0);
-    m_count->setText(QStringLiteral("stai ordinando ") + QString::number(lines.size()) + QStringLiteral(" prodotti."));
+    m_count->setText(QStringLiteral("stai ordinando ") + QString::number(lines.size())
+                     + (lines.size() == 1 ? QStringLiteral(" prodotto.") : QStringLiteral(" prodotti.")));
     m_bodyStack->setCurrentWidget(hasLines ? static_cast<QWidget *>(m_scroll) : m_emptyPanel);
     refreshCards();
 

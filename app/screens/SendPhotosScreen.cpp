@@ -476,5 +476,5 @@ void SendPhotosScreen::showCartFailure()
         if (self)
             self->leaveForCart();
     };
-    StaticClass::kvMessageDialog(this, KvUploadRun::cartErrorTitle, KvUploadRun::cartErrorText, ok);
+    StaticClass::kvMessageDialog(this, KvUploadRun::cartErrorTitle, m_run->cartFailureText(), ok);
 }

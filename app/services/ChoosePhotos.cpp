@@ -33,6 +33,21 @@ const QString kOperation = QStringLiteral("KvImagePicker()");
 constexpr int kPauseAfterPhoto = 1000;
 constexpr int kThumbnailBox = 300;
 
+// Why a picked path led to no file: a name the system's encoding could not
+// give (the picker passes it on with replacement characters), a folder or a
+// device behind the name, or a file that is really gone.
+QString notAFileReason(const QString &pickedPath)
+{
+    const QFileInfo info(pickedPath);
+    if (info.fileName().contains(QChar::ReplacementCharacter))
+        return QStringLiteral("il nome del file contiene caratteri non validi");
+    if (info.isDir())
+        return QStringLiteral("è una cartella, non un file");
+    if (info.exists())
+        return QString::fromUtf8("non è un file di foto");
+    return QString::fromUtf8("il file non si trova più");
+}
+
 // One line of the closing message: the picked file's name and, in words,
 // why it is not in the project (none: the copy failed).
 QString leftOutLine(const QString &pickedPath, std::optional<KvPhotoImport::FileResult::Kind> kind)
@@ -41,7 +56,7 @@ QString leftOutLine(const QString &pickedPath, std::optional<KvPhotoImport::File
     QString why;
     switch (kind.value_or(Kind::Imported)) {
     case Kind::Vanished:
-        why = QString::fromUtf8("il file non si trova più");
+        why = notAFileReason(pickedPath);
         break;
     case Kind::NotConverted:
         why = QStringLiteral("il formato non si può convertire");

@@ -96,6 +96,14 @@ struct Lasting {
     bool endsCut = false;
 };
 
+// The files read again this run, each with its stamp at that moment.
+std::mutex againMutex;
+QHash<QString, FileStamp> &readAgain()
+{
+    static QHash<QString, FileStamp> table;
+    return table;
+}
+
 std::mutex lastingMutex;
 Lasting &lasting()
 {
@@ -231,6 +239,10 @@ void forgetDigestsForTests()
         const std::lock_guard lock(knownMutex);
         known().clear();
     }
+    {
+        const std::lock_guard lock(againMutex);
+        readAgain().clear();
+    }
     const std::lock_guard lock(lastingMutex);
     lasting() = Lasting{};
 }
@@ -266,11 +278,11 @@ std::optional<QString> knownMd5(const QString &path)
     return it->md5;
 }
 
-std::optional<QString> md5OfFile(const QString &path)
+namespace {
+
+// The digest of the file's bytes, read now; none when it cannot be read.
+std::optional<QString> hashFile(const QString &path)
 {
-    if (std::optional<QString> md5 = knownMd5(path))
-        return md5;
-    const std::optional<FileStamp> before = stampOf(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -285,10 +297,50 @@ std::optional<QString> md5OfFile(const QString &path)
             break;
         hash.addData(QByteArrayView(chunk.constData(), n));
     }
-    const QString md5 = QString::fromLatin1(hash.result().toHex());
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+} // namespace
+
+std::optional<QString> md5OfFile(const QString &path)
+{
+    if (std::optional<QString> md5 = knownMd5(path))
+        return md5;
+    const std::optional<FileStamp> before = stampOf(path);
+    const std::optional<QString> md5 = hashFile(path);
     // Kept only when the file did not change while it was read.
-    if (before && stampOf(path) == before)
-        rememberMd5(path, md5);
+    if (md5 && before && stampOf(path) == before)
+        rememberMd5(path, *md5);
+    return md5;
+}
+
+std::optional<QString> md5OfFileAgain(const QString &path)
+{
+    const std::optional<FileStamp> before = stampOf(path);
+    if (!before)
+        return std::nullopt;
+    const QString key = keyOf(path);
+    {
+        const std::lock_guard lock(againMutex);
+        const auto it = readAgain().constFind(key);
+        if (it != readAgain().constEnd() && *it == *before)
+            return std::nullopt;
+        readAgain().insert(key, *before);
+    }
+    const std::optional<QString> md5 = hashFile(path);
+    if (!md5 || stampOf(path) != before)
+        return md5;
+    // A line of the lasting store for this photo is replaced by appending
+    // the right one (a later line wins); other files are known in memory.
+    bool lasting = false;
+    {
+        const std::lock_guard lock(lastingMutex);
+        lasting = lastingForNow().table.contains(key);
+    }
+    if (lasting)
+        rememberLastingMd5(path, *md5);
+    else
+        rememberMd5(path, *md5);
     return md5;
 }
 

@@ -24,6 +24,13 @@ void rememberMd5(const QString &path, const QString &md5);
 void rememberLastingMd5(const QString &path, const QString &md5);
 // The known digest of the file as it stands, without reading it.
 std::optional<QString> knownMd5(const QString &path);
+// The file's bytes hashed once more, for a file the lab refused under its
+// known digest (a digest store damaged, edited or lying): the new digest
+// takes the old one's place in memory and, for a photo kept in the
+// documents, in the lasting store. Only once per file as it stands, per run:
+// none when it was already read again (or cannot be read), so no refusal
+// can make the upload read a file over and over.
+std::optional<QString> md5OfFileAgain(const QString &path);
 // Forgets every digest held in memory, as a new run would.
 void forgetDigestsForTests();
 QString md5Hex(const QByteArray &data);

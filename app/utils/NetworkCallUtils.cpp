@@ -47,6 +47,10 @@ bool isLocalHost(const QString &host)
 QNetworkRequest requestFor(const QString &url)
 {
     QNetworkRequest request{QUrl(url)};
+    // A lab that never answers must not leave a caller (the start above all)
+    // waiting for ever: the request fails once its answer stays silent this
+    // long, as an unreachable lab does.
+    request.setTransferTimeout(qMax(1, KvSettings::current().requestTimeoutMs));
     // The local fake lab is never reached through a proxy.
     QNetworkAccessManager &mgr = NetworkCallUtils::manager();
     mgr.setProxy(isLocalHost(QUrl(url).host()) ? QNetworkProxy(QNetworkProxy::NoProxy)
@@ -436,77 +440,17 @@ QString mediaTypeFor(const QString &fileName)
     return type.isDefault() ? QStringLiteral("application/octet-stream") : type.name();
 }
 
-} // namespace
-
-QCoro::Task<std::optional<Json>> NetworkCallUtils::uploadMultipartImage(bool withFile, Progress progress, QString path,
-                                                                        Json fields, QString url)
+void logUploadFailure(const QString &text)
 {
-    const KvSettings &settings = KvSettings::current();
-    KvMultipartUpload::Request request;
-    request.url = url;
-    request.connectTimeoutMs = settings.uploadConnectTimeoutMs;
-    request.receiveTimeoutMs = settings.uploadReceiveTimeoutMs;
-    // The local fake lab is never reached through a proxy.
-    request.noProxy = isLocalHost(QUrl(url).host());
-    try {
-        const QFileInfo info(path);
-        if (!info.exists() || !info.isFile())
-            throw KvError(QStringLiteral("[uploadMultipartImage] - File Not existsSync: ") + path);
-        auto field = [&fields](const char *name) -> QString {
-            auto it = fields.find(name);
-            if (it == fields.end() || !it->is_string())
-                throw KvException(
-                    QStringLiteral("Il campo %1 del modulo di invio non è un testo").arg(QString::fromLatin1(name)));
-            return kvjson::toQString(*it);
-        };
-        const QString accessToken = field("access_token");
-        const QString userToken = field("token_user");
-        const QString type = field("type");
-        const QString filterName = field("filter_name");
-        const QString typeSend = fields.contains("type_send") ? field("type_send") : QStringLiteral("0");
-        {
-            QFile readable(path);
-            if (!readable.open(QIODevice::ReadOnly))
-                throw KvError(QStringLiteral("[uploadMultipartImage] - Impossibile leggere il file: ") + path);
-        }
-        // The digest the import or the filter already took, or one read of
-        // the file off this thread.
-        std::optional<QString> md5 = KvIds::knownMd5(path);
-        if (!md5) {
-            QFuture<std::optional<QString>> hashing = QtConcurrent::run([path] { return KvIds::md5OfFile(path); });
-            md5 = co_await hashing;
-        }
-        if (!md5)
-            throw KvError(QStringLiteral("[uploadMultipartImage] - Impossibile leggere il file: ") + path);
+    KvDataLog::start(KvDataLog::CodeLogError_OrderUploadImagesPage, QStringLiteral("Eccezione generica catch - ") + text,
+                     QStringLiteral("NetworkCallUtils"), QStringLiteral("uploadMultipartImage"));
+}
 
-        request.fields = {
-            {"access_token", accessToken.toUtf8()},
-            {"token_user", userToken.toUtf8()},
-            {"type", type.toUtf8()},
-            {"MD5", md5->toUtf8()},
-            {"filter_name", filterName.toUtf8()},
-            {"type_send", typeSend.toUtf8()},
-        };
-        if (withFile) {
-            request.filePath = path;
-            request.fileName = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-            request.contentType = mediaTypeFor(request.fileName);
-        }
-    } catch (...) {
-        const QString text = kvCurrentErrorText();
-        KvDataLog::start(KvDataLog::CodeLogError_OrderUploadImagesPage,
-                         QStringLiteral("Eccezione generica catch - ") + text, QStringLiteral("NetworkCallUtils"),
-                         QStringLiteral("uploadMultipartImage"));
-        throw;
-    }
-
-    KvMultipartUpload::Progress relay;
-    if (progress) {
-        if (withFile)
-            relay = progress;
-        else
-            relay = [progress](qint64, qint64) { progress(0, 1); };
-    }
+// One POST of the form: the lab's reply (none when its body is empty), or a
+// failure for a time-out, a transport error or an HTTP status that is not a
+// success.
+QCoro::Task<std::optional<Json>> sendUploadForm(KvMultipartUpload::Request request, KvMultipartUpload::Progress relay)
+{
     const KvMultipartUpload::Result sent = co_await KvMultipartUpload::send(request, relay);
 
     using Failure = KvMultipartUpload::Result::Failure;
@@ -530,10 +474,113 @@ QCoro::Task<std::optional<Json>> NetworkCallUtils::uploadMultipartImage(bool wit
             co_return std::nullopt;
         co_return parseObject(decodeBody(sent.body, sent.contentType));
     } catch (...) {
-        const QString text = kvCurrentErrorText();
-        KvDataLog::start(KvDataLog::CodeLogError_OrderUploadImagesPage,
-                         QStringLiteral("Eccezione generica catch - ") + text, QStringLiteral("NetworkCallUtils"),
-                         QStringLiteral("uploadMultipartImage"));
+        logUploadFailure(kvCurrentErrorText());
         throw;
     }
+}
+
+// The lab did not take the file: a reply whose "code" is not 200.
+bool uploadRefused(const std::optional<Json> &reply)
+{
+    if (!reply || !reply->is_object())
+        return false;
+    const auto code = reply->find("code");
+    return code == reply->end() || !code->is_number_integer() || code->get<qint64>() != 200;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<Json>> NetworkCallUtils::uploadMultipartImage(bool withFile, Progress progress, QString path,
+                                                                        Json fields, QString url)
+{
+    const KvSettings &settings = KvSettings::current();
+    KvMultipartUpload::Request request;
+    request.url = url;
+    request.connectTimeoutMs = settings.uploadConnectTimeoutMs;
+    request.receiveTimeoutMs = settings.uploadReceiveTimeoutMs;
+    // The local fake lab is never reached through a proxy.
+    request.noProxy = isLocalHost(QUrl(url).host());
+    // Whether the digest sent was read from the file's bytes just now, rather
+    // than taken from what is known of the file.
+    bool hashedNow = false;
+    QString md5;
+    try {
+        const QFileInfo info(path);
+        if (!info.exists() || !info.isFile())
+            throw KvError(QStringLiteral("[uploadMultipartImage] - File Not existsSync: ") + path);
+        auto field = [&fields](const char *name) -> QString {
+            auto it = fields.find(name);
+            if (it == fields.end() || !it->is_string())
+                throw KvException(
+                    QStringLiteral("Il campo %1 del modulo di invio non è un testo").arg(QString::fromLatin1(name)));
+            return kvjson::toQString(*it);
+        };
+        const QString accessToken = field("access_token");
+        const QString userToken = field("token_user");
+        const QString type = field("type");
+        const QString filterName = field("filter_name");
+        const QString typeSend = fields.contains("type_send") ? field("type_send") : QStringLiteral("0");
+        {
+            QFile readable(path);
+            if (!readable.open(QIODevice::ReadOnly))
+                throw KvError(QStringLiteral("[uploadMultipartImage] - Impossibile leggere il file: ") + path);
+        }
+        // The digest the import or the filter already took, or one read of
+        // the file off this thread.
+        std::optional<QString> digest = KvIds::knownMd5(path);
+        if (!digest) {
+            QFuture<std::optional<QString>> hashing = QtConcurrent::run([path] { return KvIds::md5OfFile(path); });
+            digest = co_await hashing;
+            hashedNow = true;
+        }
+        if (!digest)
+            throw KvError(QStringLiteral("[uploadMultipartImage] - Impossibile leggere il file: ") + path);
+        md5 = *digest;
+
+        request.fields = {
+            {"access_token", accessToken.toUtf8()},
+            {"token_user", userToken.toUtf8()},
+            {"type", type.toUtf8()},
+            {"MD5", md5.toUtf8()},
+            {"filter_name", filterName.toUtf8()},
+            {"type_send", typeSend.toUtf8()},
+        };
+        if (withFile) {
+            request.filePath = path;
+            request.fileName = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+            request.contentType = mediaTypeFor(request.fileName);
+        }
+    } catch (...) {
+        logUploadFailure(kvCurrentErrorText());
+        throw;
+    }
+
+    KvMultipartUpload::Progress relay;
+    if (progress) {
+        if (withFile)
+            relay = progress;
+        else
+            relay = [progress](qint64, qint64) { progress(0, 1); };
+    }
+    QCoro::Task<std::optional<Json>> sending = sendUploadForm(request, relay);
+    std::optional<Json> reply = co_await std::move(sending);
+    if (!withFile || hashedNow || !uploadRefused(reply))
+        co_return reply;
+
+    // The file went under a digest that was known, not read: when the store
+    // that knew it is damaged, edited or lying, the lab refuses the file for
+    // ever. The file is read once more, and only when its bytes give another
+    // digest is it sent again, once, under that one.
+    QFuture<std::optional<QString>> rehashing = QtConcurrent::run([path] { return KvIds::md5OfFileAgain(path); });
+    const std::optional<QString> again = co_await rehashing;
+    if (!again || *again == md5)
+        co_return reply;
+    qWarning().noquote() << "upload: the known digest of" << request.fileName
+                         << "was not the file's; it is sent again under its own";
+    for (auto &f : request.fields)
+        if (f.first == "MD5")
+            f.second = again->toUtf8();
+    QCoro::Task<std::optional<Json>> resending = sendUploadForm(request, relay);
+    std::optional<Json> healed = co_await std::move(resending);
+    co_return healed;
 }

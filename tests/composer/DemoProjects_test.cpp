@@ -29,6 +29,8 @@ TEST_F(DemoProjectsTest, EverySeededProjectOpensWithItsPhotos)
 
     for (const ProjectComposerModel &listed : projects) {
         SCOPED_TRACE(listed.projectName.toStdString());
+        // Saved before the demo's day: a project saved that day is the newest.
+        EXPECT_LT(StaticFunctionComposer::parseProjectDate(listed.dataProject), QDate::currentDate());
         // What a tap on the project's card does.
         DragDropComposer::clearAllData();
         std::optional<ProjectComposerModel> project =

@@ -5,6 +5,7 @@
 #include "platform/KvPlatform.h"
 #include "platform/QtFileDialogs.h"
 #include "platform/QtTranslations.h"
+#include "platform/QtWindowManager.h"
 #include "support/KvTestUtil.h"
 
 #include <QAbstractButton>
@@ -16,10 +17,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -174,4 +177,59 @@ TEST_F(StockWidgetsItalian, ColourDialogAndTextMenuSpeakItalian)
     field.setText(QStringLiteral("testo"));
     std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
     EXPECT_TRUE(englishTexts(menu.get()).isEmpty()) << englishTexts(menu.get()).join(QStringLiteral("\n")).toStdString();
+}
+
+// The photo picker over windows of three screen sizes: it takes a share of
+// the window, and its detail list shows every column whole, the dates in
+// Italian.
+TEST_F(StockWidgetsItalian, PhotoPickerFitsItsWindowWithWholeColumns)
+{
+    QTemporaryDir dir;
+    const QString photo = dir.filePath(QStringLiteral("vacanza al mare.jpg"));
+    {
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        ASSERT_TRUE(image.save(photo, "jpeg"));
+        QFile file(photo);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2026, 12, 15), QTime(20, 22)), QFileDevice::FileModificationTime));
+    }
+    for (const QSize screen : {QSize(1280, 720), QSize(1440, 900), QSize(1920, 1080)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()).toStdString());
+        auto *window = new QMainWindow;
+        window->resize(qRound(screen.width() * 0.93), qRound(screen.height() * 0.93));
+        window->show();
+        KvPlatform::install(std::make_unique<QtWindowManager>(window));
+        QtFileDialogs dialogs;
+        QCoro::Task<QStringList> picked = dialogs.pickImages(dir.path());
+        QFileDialog *dialog = openFileDialog();
+        ASSERT_TRUE(dialog);
+        dialog->setViewMode(QFileDialog::Detail);
+        EXPECT_GE(dialog->width(), window->width() / 2);
+        EXPECT_GE(dialog->height(), window->height() / 2);
+        EXPECT_LE(dialog->width(), window->width());
+        EXPECT_LE(dialog->height(), window->height());
+
+        auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) == 1; }, kvWaitLimitMs));
+        QCoreApplication::processEvents();
+        const QModelIndex row = list->model()->index(0, 0, list->rootIndex());
+        const QString date = row.siblingAtColumn(3).data().toString();
+        EXPECT_EQ(date, QStringLiteral("15 dic 2026 20:22"));
+        QHeaderView *header = list->header();
+        for (int column = 1; column < header->count(); ++column) {
+            SCOPED_TRACE(column);
+            const QString text = row.siblingAtColumn(column).data().toString();
+            const int needed = list->fontMetrics().horizontalAdvance(text);
+            EXPECT_GE(header->sectionSize(column), needed) << text.toStdString();
+            EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column))
+                << header->model()->headerData(column, Qt::Horizontal).toString().toStdString();
+        }
+        EXPECT_GT(header->sectionSize(0), header->sectionSize(1)) << "the names keep the most room";
+        dialog->reject();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return picked.isReady(); }, kvWaitLimitMs));
+        KvPlatform::resetForTests();
+        delete window;
+    }
 }

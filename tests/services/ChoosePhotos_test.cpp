@@ -11,7 +11,10 @@
 #include "widgets/Navigator.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QLabel>
+
+#include <cstdio>
 
 namespace {
 
@@ -149,6 +152,33 @@ TEST_F(ChoosePhotosTest, ImportsIntoTheCallersListAndGoesOnPastBadFiles)
         }
     }
     EXPECT_EQ(undecodable, 1);
+}
+
+// Picked names that lead to no photo file are left out, each with its own
+// reason: a name the system's encoding cannot give, a folder, a device.
+TEST_F(ChoosePhotosTest, WhatIsNoPhotoFileIsLeftOutForWhatItIs)
+{
+    const QString good = picked.filePath("estate.jpg");
+    ASSERT_TRUE(kvfixtures::writeJpeg(good, 64, 48));
+    const QString folder = picked.filePath("cartella.jpg");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString device = picked.filePath("disco.jpg");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), device));
+    // A name whose bytes are not UTF-8, as the picker hands it over.
+    const QByteArray rawName = QFile::encodeName(picked.path()) + QByteArray("/vacanza\xff.jpg");
+    std::FILE *raw = std::fopen(rawName.constData(), "wb");
+    ASSERT_TRUE(raw);
+    std::fclose(raw);
+    const QString undecodable = QFile::decodeName(rawName);
+    files->pickedImages = {good, undecodable, folder, device};
+    ChoosePhotos *screen = importThroughSource(argsFor(1));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(screen->leftOutNotice(), nullptr);
+    const QString notice = kvdialogs::text();
+    EXPECT_TRUE(notice.contains(QString::fromUtf8("il nome del file contiene caratteri non validi"))) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(QString::fromUtf8("cartella.jpg: è una cartella, non un file"))) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(QString::fromUtf8("disco.jpg: non è un file di foto"))) << notice.toStdString();
+    EXPECT_FALSE(notice.contains(QString::fromUtf8("non si trova più"))) << notice.toStdString();
 }
 
 TEST_F(ChoosePhotosTest, NextScreenByPhotoType)

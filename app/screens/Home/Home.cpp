@@ -38,7 +38,7 @@
 #include <QVBoxLayout>
 
 const QString Home::connectionErrorText =
-    QStringLiteral("Siamo spiacenti, cè stato un problema di comunicazione con il server di Kelvora.")
+    QStringLiteral("Siamo spiacenti, c'è stato un problema di comunicazione con il server di Kelvora.")
     + QStringLiteral("\r\n\r\n") + QStringLiteral(" Verifica la connessione ad Internet.") + QStringLiteral("\r\n\r\n")
     + QStringLiteral("Chiudi e Riapri questo software") + QStringLiteral("\r\n\r\n") + QStringLiteral("Grazie.");
 
@@ -104,7 +104,11 @@ void Home::build()
     column->setSpacing(0);
     column->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 
-    m_header = new Header({.logoGoesHome = false, .showProjects = true, .showAccount = true, .mode = HeaderMode::Full},
+    m_header = new Header({.logoGoesHome = false,
+                           .showProjects = true,
+                           .showAccount = true,
+                           .mode = HeaderMode::Full,
+                           .logoReloadsHome = true},
                           m_column);
     column->addWidget(m_header);
     column->addWidget(gap(m_column, 10));

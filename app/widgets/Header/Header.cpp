@@ -1,5 +1,6 @@
 #include "widgets/Header/Header.h"
 
+#include "catalogs/KvStaticCatalogs.h"
 #include "composer/DragDropComposer.h"
 #include "composer/widgets/IconTextButton.h"
 #include "config/ConstantsKv.h"
@@ -101,9 +102,10 @@ Header::Header(Args args, QWidget *parent) : QWidget(parent), m_args(args)
     m_visibility = visibilityFor(m_args.mode);
     build();
     initDropMenu();
-    // Logins, logouts and the end of the start sequence change what shows.
+    // Logins, logouts, the end of the start sequence and a catalogue that
+    // arrives late change what shows.
     connect(&KvChanges::instance(), &KvChanges::changed, this, [this](KvChanges::Areas areas) {
-        if (areas.testFlag(KvChanges::User))
+        if (areas.testFlag(KvChanges::User) || areas.testFlag(KvChanges::Catalogue))
             refresh();
     });
     kvLaunch(checkUserLogged(), "Header::checkUserLogged");
@@ -295,7 +297,9 @@ void Header::refresh()
     m_accountName->setText(displayName(m_state.userName));
     m_addToCart->setVisible(m_visibility.addToCartButton);
     m_cart->setVisible(m_visibility.cartButton);
-    m_logo->setCursor(m_visibility.logoTap && m_args.logoGoesHome ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    const bool reloads = m_args.logoReloadsHome && KvStaticCatalogs::KvCategories.empty();
+    m_logo->setCursor(m_visibility.logoTap && (m_args.logoGoesHome || reloads) ? Qt::PointingHandCursor
+                                                                               : Qt::ArrowCursor);
 }
 
 void Header::showEvent(QShowEvent *event)
@@ -332,6 +336,10 @@ QCoro::Task<> Header::checkUserLogged()
 
 void Header::onLogoTap()
 {
+    if (m_args.logoReloadsHome && m_visibility.logoTap && KvStaticCatalogs::KvCategories.empty()) {
+        KvNavigate::goHome(this, KvNavigate::HomeWay::InPlace);
+        return;
+    }
     if (!m_args.logoGoesHome || !m_visibility.logoTap)
         return;
     if (DragDropComposer::isProjectSaved) {

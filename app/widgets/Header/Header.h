@@ -41,6 +41,9 @@ public:
         // account area; the header takes them over.
         QWidget *extraLeft = nullptr;
         QWidget *extraRight = nullptr;
+        // On the home screen, while the run holds no catalogue (its start
+        // could not load it), the logo loads the home again.
+        bool logoReloadsHome = false;
     };
 
     // Which optional areas a mode shows; set once, when the header is made.

@@ -10,6 +10,7 @@
 #include "utils/KvAsync.h"
 #include "utils/KvError.h"
 #include "utils/StaticClass.h"
+#include "widgets/MainMenu/MainMenu.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -108,6 +109,12 @@ void HeaderProductsMenu::rebuildMenu()
 {
     m_menu->clear();
     const std::vector<CategoryModel> &categories = KvStaticCatalogs::KvCategories;
+    if (categories.empty()) {
+        m_menu->addAction(loadingText)->setEnabled(false);
+        if (!m_loading)
+            kvLaunch(loadCatalogue(), "HeaderProductsMenu::loadCatalogue");
+        return;
+    }
     for (const QString &text : firstLevel(categories)) {
         QMenu *sub = m_menu->addMenu(text);
         sub->setStyleSheet(menuStyle());
@@ -119,6 +126,29 @@ void HeaderProductsMenu::rebuildMenu()
             });
         }
     }
+}
+
+QCoro::Task<> HeaderProductsMenu::loadCatalogue()
+{
+    QPointer<HeaderProductsMenu> self(this);
+    m_loading = true;
+    QString failure;
+    try {
+        QCoro::Task<std::vector<CategoryModel>> fetching = MainMenu::fetchTopLevel();
+        co_await std::move(fetching);
+    } catch (...) {
+        failure = kvCurrentErrorText();
+    }
+    if (!self)
+        co_return;
+    m_loading = false;
+    if (!failure.isEmpty()) {
+        m_menu->close();
+        StaticClass::kvFailureDialog(self, QStringLiteral("Errore"), failure);
+        co_return;
+    }
+    if (m_menu->isVisible())
+        rebuildMenu();
 }
 
 QCoro::Task<> HeaderProductsMenu::onTapSubMenu(QString categoryText, QString subText)

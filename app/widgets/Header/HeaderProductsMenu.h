@@ -36,9 +36,15 @@ public:
     QToolButton *menuButton() const { return m_button; }
     QMenu *menu() const { return m_menu; }
     // Fills the menu from the catalogue held now (done each time it opens).
+    // Without one (a start that could not load it) the menu says it is
+    // loading and asks the lab for it again.
     void rebuildMenu();
+    static inline const QString loadingText = QStringLiteral("Caricamento in corso...");
 
 private:
+    QCoro::Task<> loadCatalogue();
+
+    bool m_loading = false;
     IconTextButton *m_label = nullptr;
     QToolButton *m_button = nullptr;
     QMenu *m_menu = nullptr;

@@ -8,6 +8,7 @@
 #include "theme/KvAssets.h"
 #include "theme/KvFonts.h"
 #include "utils/KvAsync.h"
+#include "utils/KvChanges.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvError.h"
 #include "utils/NetworkCallUtils.h"
@@ -202,7 +203,39 @@ MainMenu::MainMenu(QWidget *parent) : QWidget(parent)
     column->addWidget(m_tabs);
 
     m_model->setCategories(KvStaticCatalogs::KvCategories);
+    connect(&KvChanges::instance(), &KvChanges::changed, this, [this](KvChanges::Areas areas) {
+        if (areas & KvChanges::Catalogue)
+            catalogueArrived();
+    });
     kvLaunch(initMainMenu(), "MainMenu::initMainMenu");
+}
+
+void MainMenu::catalogueArrived()
+{
+    if (m_model->rowCount() > 0 || KvStaticCatalogs::KvCategories.empty() || m_model->busy())
+        return;
+    m_model->setCategories(KvStaticCatalogs::KvCategories);
+    m_model->setSelected(0);
+    kvLaunch(setCategory(KvStaticCatalogs::KvCategories.front()), "MainMenu::setCategory");
+}
+
+QCoro::Task<std::vector<CategoryModel>> MainMenu::fetchTopLevel()
+{
+    // The client renews an expired application token and reports it as
+    // "refreshed_token": the top level is asked once more with the new one.
+    std::optional<std::vector<CategoryModel>> top;
+    try {
+        top = co_await EndpointCall::doGetCategoryList(0);
+    } catch (const KvError &e) {
+        if (e.message() != QLatin1String("refreshed_token"))
+            throw;
+    }
+    if (!top)
+        top = co_await EndpointCall::doGetCategoryList(0);
+    KvStaticCatalogs::KvCategories = *top;
+    KvChanges::markDirty(KvChanges::Catalogue);
+    co_await KvStaticCatalogs::SaveKvCategories();
+    co_return *top;
 }
 
 std::optional<QString> MainMenu::iconAsset(const QString &imageText)
@@ -244,21 +277,10 @@ QCoro::Task<> MainMenu::initMainMenu()
             co_return;
         }
         if (KvStaticCatalogs::KvCategories.empty()) {
-            // The client renews an expired application token and reports it
-            // as "refreshed_token": the bar asks once more with the new one.
-            std::optional<std::vector<CategoryModel>> top;
-            try {
-                top = co_await EndpointCall::doGetCategoryList(0);
-            } catch (const KvError &e) {
-                if (e.message() != QLatin1String("refreshed_token"))
-                    throw;
-            }
-            if (!top)
-                top = co_await EndpointCall::doGetCategoryList(0);
-            KvStaticCatalogs::KvCategories = *top;
+            QCoro::Task<std::vector<CategoryModel>> fetching = fetchTopLevel();
+            const std::vector<CategoryModel> top = co_await std::move(fetching);
             if (self)
-                self->m_model->setCategories(*top);
-            co_await KvStaticCatalogs::SaveKvCategories();
+                self->m_model->setCategories(top);
         } else {
             co_await KvDelay::wait(500);
         }

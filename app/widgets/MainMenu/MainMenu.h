@@ -72,6 +72,11 @@ public:
 
     // The start of the bar (begun by the constructor, not awaited).
     QCoro::Task<> initMainMenu();
+    // The catalogue's top level asked of the lab and kept for the run (and in
+    // its store); every bar and menu that was left without it hears of it
+    // (KvChanges::Catalogue). The one road to the top level, so that a start
+    // that failed to load it can load it later.
+    static QCoro::Task<std::vector<CategoryModel>> fetchTopLevel();
     // Loads what a category leads to.
     QCoro::Task<> setCategory(CategoryModel category);
     // A tab was tapped (ignored while a tab is loading).
@@ -98,6 +103,9 @@ protected:
 
 private:
     void refreshTabs();
+    // The top level arrived after this bar's start failed to load it: the
+    // bar fills and opens its first tab, as its start would have.
+    void catalogueArrived();
 
     MainMenuModel *m_model = nullptr;
     QWidget *m_search = nullptr;

@@ -389,6 +389,12 @@ TEST_F(UploadRunTest, TheShopsLinkOpensOnlyWhenItPassesTheCheck)
         EXPECT_EQ(urls->opened.size(), c.opens ? 1 : 0);
         EXPECT_EQ(storedCart().size(), c.opens ? 0u : 1u);
         EXPECT_EQ(run->cartDone(), c.opens);
+        // A link that was refused comes back refused however often it is
+        // asked for: the customer is not told to try again.
+        if (!c.opens) {
+            EXPECT_EQ(run->cartFailureText(), c.link && !c.link->empty() ? KvUploadRun::cartLinkRefusedText
+                                                                         : KvUploadRun::cartErrorText);
+        }
     }
 }
 
@@ -470,4 +476,54 @@ TEST(KvUploadMarks, OnlyWhatChangedSinceTheLastHandOver)
 
     marks.forget(*line);
     EXPECT_EQ(count(marks.changes(*line)), (std::vector<qsizetype>{2, 3, 3, 1}));
+}
+
+// A digest store whose line for a photo is wrong (one damaged hex digit) yet
+// carries the file's exact stamp: the lab refuses the file under that digest,
+// the file is read once more and sent again, once, under its own digest; the
+// store's line is replaced. A lab that still refuses it costs no further
+// reading or resend, in this run or on "Riprova".
+TEST_F(UploadRunTest, AWrongKnownDigestCostsOneReadingAndOneResend)
+{
+    auto a = photoFile(QStringLiteral("a.jpg"), 600, 400, 1);
+    QFile bytes(a->FullPath_ORIG);
+    ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
+    const QString real = KvIds::md5Hex(bytes.readAll());
+    QString wrong = real;
+    wrong[7] = wrong[7] == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
+    KvIds::rememberLastingMd5(a->FullPath_ORIG, wrong);
+    // A later run: only the store on disk knows the digest.
+    KvIds::forgetDigestsForTests();
+    ASSERT_EQ(KvIds::knownMd5(a->FullPath_ORIG), wrong);
+
+    auto line = cartfx::line(QStringLiteral("L"), 1011, 2);
+    line->kv_photos->push_back(a);
+    keepCart();
+    start({line});
+    sendAll();
+    EXPECT_TRUE(failures.empty());
+    const auto sent = uploadsWithFile();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].part("MD5")->content, wrong.toStdString());
+    EXPECT_EQ(sent[1].part("MD5")->content, real.toStdString());
+    EXPECT_EQ(sent[1].part("file")->md5, real.toStdString());
+    EXPECT_GT(storedCart()[0]->kv_photos->at(0)->photo_id, 0);
+    KvIds::forgetDigestsForTests();
+    EXPECT_EQ(KvIds::knownMd5(a->FullPath_ORIG), real) << "the store's line was replaced";
+
+    // A file the lab refuses whatever its digest: one reading, one resend.
+    auto b = photoFile(QStringLiteral("b.jpg"), 600, 400, 2);
+    KvIds::rememberLastingMd5(b->FullPath_ORIG, wrong);
+    lab->clearRequests();
+    lab->script("uploads", FakeLab::Script::reply(codeReply(-1)));
+    auto refused = cartfx::line(QStringLiteral("M"), 1011, 2);
+    refused->kv_photos->push_back(b);
+    start({refused});
+    sendAll();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(uploadsWithFile().size(), 2u);
+    run->play(); // "Riprova"
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failures.size() == 2; }, kvWaitLimitMs));
+    ASSERT_TRUE(waitEnded());
+    EXPECT_EQ(uploadsWithFile().size(), 3u) << "the second run sends once, under the digest read";
 }

@@ -197,8 +197,12 @@ QString ItemPreOrder::lowQualityText(qint64 count)
                      QStringLiteral(" Foto hanno una bassa qualità di stampa"));
 }
 
-QString ItemPreOrder::errorsText(qint64 count)
+QString ItemPreOrder::errorsText(qint64 count, bool prints)
 {
+    // Prints have no editor: their photos are mended through "Modifica".
+    if (prints)
+        return countText(count, QStringLiteral("una Foto è in errore, clicca su Modifica per correggerla."),
+                         QStringLiteral(" Foto hanno degli errori, clicca su Modifica e correggile."));
     return countText(count, QStringLiteral("una Foto è in errore, vai al composer per correggerlo."),
                      QStringLiteral(" Foto hanno degli errori, vai al composer e correggili."));
 }
@@ -257,7 +261,7 @@ void ItemPreOrder::setLine(ModelItemPreOrderPtr line, const KvCartQuotation *quo
     setTextShown(m_cover, coverText(l));
     setTextShown(m_whiteBands, whiteBandsText(l.qta_photos_white_bands));
     setTextShown(m_lowQuality, lowQualityText(l.qta_photos_low_quality));
-    setTextShown(m_errors, errorsText(photosInError(l)));
+    setTextShown(m_errors, errorsText(photosInError(l), prints));
 
     // A prints line counts its copies on its photos; other lines set theirs here.
     if (prints) {

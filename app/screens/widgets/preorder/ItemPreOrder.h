@@ -41,7 +41,7 @@ public:
     static QString coverText(const ModelItemPreOrder &line);
     static QString whiteBandsText(qint64 count);
     static QString lowQualityText(qint64 count);
-    static QString errorsText(qint64 count);
+    static QString errorsText(qint64 count, bool prints = false);
     static qint64 photosInError(const ModelItemPreOrder &line);
     struct PriceTexts {
         QString struck; // the full price, shown struck through

@@ -369,6 +369,25 @@ struct KvCartService::WrittenLine {
     std::vector<std::pair<qsizetype, qsizetype>> photoSpans;
 };
 
+struct KvCartService::HeldByGuid {
+    const QHash<const KvPhoto *, PhotoText> &texts;
+    QHash<QString, const PhotoText *> table;
+    bool made = false;
+
+    // Made the first time a line needs it, once the held texts are all
+    // known; they do not change until the write has ended.
+    const PhotoText *find(const QString &guid)
+    {
+        if (!made) {
+            made = true;
+            table.reserve(texts.size());
+            for (auto it = texts.constBegin(); it != texts.constEnd(); ++it)
+                table.insert(it->photo->Photo_Guid, &*it);
+        }
+        return table.value(guid);
+    }
+};
+
 QString KvCartService::uploadJournalPath()
 {
     return QDir(KvSettings::current().documentsPath()).filePath(QStringLiteral("kelvora_cart_upload_journal"));
@@ -646,6 +665,7 @@ QCoro::Task<bool> KvCartService::write(const Cart &cart, Outcome &outcome)
     std::vector<WrittenLine> written;
     try {
         bool photosKnown = false;
+        HeldByGuid held{m_photoTexts, {}, false};
         for (const ModelItemPreOrderPtr &line : cart) {
             if (!line || KvCartRules::isAccessory(*line))
                 continue;
@@ -657,7 +677,7 @@ QCoro::Task<bool> KvCartService::write(const Cart &cart, Outcome &outcome)
                     learnPhotoTexts(m_storedLines);
                     photosKnown = true;
                 }
-                written.push_back(lineText(line));
+                written.push_back(lineText(line, held));
                 text = written.back().text;
             }
             texts.push_back(text);
@@ -684,7 +704,7 @@ QCoro::Task<bool> KvCartService::write(const Cart &cart, Outcome &outcome)
     co_return true;
 }
 
-KvCartService::WrittenLine KvCartService::lineText(const ModelItemPreOrderPtr &line) const
+KvCartService::WrittenLine KvCartService::lineText(const ModelItemPreOrderPtr &line, HeldByGuid &held) const
 {
     WrittenLine out;
     out.line = line;
@@ -705,7 +725,6 @@ KvCartService::WrittenLine KvCartService::lineText(const ModelItemPreOrderPtr &l
     // line's own copy, read only).
     std::vector<const PhotoText *> known(photos.size(), nullptr);
     std::vector<std::pair<const KvPhoto *, std::string>> fresh;
-    QHash<QString, const PhotoText *> heldByGuid;
     for (size_t i = 0; i < photos.size(); ++i) {
         const KvPhotoPtr &photo = photos[i];
         if (!photo)
@@ -714,12 +733,7 @@ KvCartService::WrittenLine KvCartService::lineText(const ModelItemPreOrderPtr &l
             known[i] = &*it;
             continue;
         }
-        if (heldByGuid.isEmpty() && !m_photoTexts.isEmpty()) {
-            heldByGuid.reserve(m_photoTexts.size());
-            for (auto it = m_photoTexts.constBegin(); it != m_photoTexts.constEnd(); ++it)
-                heldByGuid.insert(it->photo->Photo_Guid, &*it);
-        }
-        const PhotoText *same = heldByGuid.value(photo->Photo_Guid);
+        const PhotoText *same = held.find(photo->Photo_Guid);
         if (same && KvCartRules::sameStoredPhoto(*same->photo, *photo))
             known[i] = same;
         else

@@ -162,10 +162,13 @@ private:
     QCoro::Task<ReadResult> readCurrent();
     ModelItemPreOrderPtr copyOfLine(const ModelItemPreOrderPtr &line) const;
     struct WrittenLine;
+    // The held photos' texts by photo identifier, made at most once per
+    // write: every changed line of that write looks its photos up in it.
+    struct HeldByGuid;
     QCoro::Task<bool> write(const Cart &cart, Outcome &outcome);
     // A changed line's stored text, byte for byte what its JSON form
     // serialises to, except that photos held before keep their stored text.
-    WrittenLine lineText(const ModelItemPreOrderPtr &line) const;
+    WrittenLine lineText(const ModelItemPreOrderPtr &line, HeldByGuid &held) const;
     // Appends `record` to the upload journal and holds `cart` as stored;
     // false (nothing held) when it could not be appended.
     bool journalChange(const Cart &cart, const QByteArray &record);

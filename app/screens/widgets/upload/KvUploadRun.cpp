@@ -32,11 +32,14 @@ const QString KvUploadRun::conversionTitle = QStringLiteral("errore invio foto")
 const QString KvUploadRun::conversionText = QStringLiteral(
     "Siamo spiacenti, si è verificato un errore durante invio foto.\r\n\r\nRiprovare tra qualche minuto. Grazie.");
 const QString KvUploadRun::errorTitle = QStringLiteral("Errore invio foto");
-const QString KvUploadRun::errorText = QStringLiteral("Si è verificato un errore durante linvio della foto.");
+const QString KvUploadRun::errorText = QStringLiteral("Si è verificato un errore durante l'invio della foto.");
 const QString KvUploadRun::cartErrorTitle = QStringLiteral("errore creazione carrello");
 const QString KvUploadRun::cartErrorText = QStringLiteral(
     "Siamo spiacenti, si è verificato un errore durante la creazione del carrello.\r\n\r\nRiprovare tra qualche "
     "minuto. Grazie.");
+const QString KvUploadRun::cartLinkRefusedText = QStringLiteral(
+    "Siamo spiacenti, il carrello WEB non può essere aperto: il collegamento ricevuto dal server non è valido.\r\n\r\n"
+    "Il tuo carrello resta salvato: contatta l'assistenza. Grazie.");
 const QString KvUploadRun::cartReadyText = QStringLiteral("Carrello pronto. Apertura browser in corso....");
 const QString KvUploadRun::cartDoneText = QStringLiteral(
     "I prodotti e le foto sono stati inviati al carrello WEB.\r\n\r\nPuoi proseguire con l'acquisto utilizzando il "
@@ -814,6 +817,7 @@ QCoro::Task<KvUploadRun::HandOver> KvUploadRun::createCart()
     m_cartMessage = cartReadyText;
     Q_EMIT changed();
     bool accepted = false;
+    bool refusedLink = false;
     try {
         const Lines top = co_await StaticClass::importChildsOfParent(m_lines);
         if (!self)
@@ -851,6 +855,8 @@ QCoro::Task<KvUploadRun::HandOver> KvUploadRun::createCart()
             KvPlatform::urlLauncher().open(url);
             accepted = true;
         } else {
+            if (!link.isEmpty())
+                refusedLink = true;
             qWarning().noquote() << "upload: the web shop's link was refused:"
                                  << (link.isEmpty() ? QStringLiteral("(none)")
                                                     : url.toDisplayString(QUrl::RemoveQuery));
@@ -861,6 +867,7 @@ QCoro::Task<KvUploadRun::HandOver> KvUploadRun::createCart()
     if (!self)
         co_return HandOver::NotStarted;
     if (!accepted) {
+        m_cartFailureText = refusedLink ? cartLinkRefusedText : cartErrorText;
         m_cartPhase = true;
         Q_EMIT changed();
         Q_EMIT cartFailed();

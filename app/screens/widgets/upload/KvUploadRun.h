@@ -86,6 +86,9 @@ public:
     static const QString errorText;
     static const QString cartErrorTitle;
     static const QString cartErrorText;
+    // The lab's answer named no web shop page this program may open: asking
+    // again would bring the same answer.
+    static const QString cartLinkRefusedText;
     static const QString cartReadyText;
     static const QString cartDoneText;
 
@@ -106,6 +109,8 @@ public:
     bool cartPhase() const { return m_cartPhase; }
     bool cartDone() const { return m_cartDone; }
     QString cartMessage() const { return m_cartMessage; }
+    // What the last failed hand-over tells the customer.
+    QString cartFailureText() const { return m_cartFailureText; }
 
     // Counts the photos of every line (the total of the progress bar).
     void initProgressBar();
@@ -177,6 +182,7 @@ private:
     bool m_cartPhase = false;
     bool m_cartDone = false;
     QString m_cartMessage;
+    QString m_cartFailureText;
     QStringList m_temporaries;
     KvUploadMarks m_marks;
 };

@@ -61,6 +61,9 @@ TEST(ItemPreOrderTexts, WarningsPricesAndTitles)
     EXPECT_EQ(ItemPreOrder::lowQualityText(3), "3 Foto hanno una bassa qualità di stampa");
     EXPECT_EQ(ItemPreOrder::errorsText(1), "una Foto è in errore, vai al composer per correggerlo.");
     EXPECT_EQ(ItemPreOrder::errorsText(2), "2 Foto hanno degli errori, vai al composer e correggili.");
+    // A prints line has no editor: its photos are mended through "Modifica".
+    EXPECT_EQ(ItemPreOrder::errorsText(1, true), "una Foto è in errore, clicca su Modifica per correggerla.");
+    EXPECT_EQ(ItemPreOrder::errorsText(2, true), "2 Foto hanno degli errori, clicca su Modifica e correggile.");
 
     struct PriceCase {
         std::optional<OrderQuationProductDetailsModel> entry;
@@ -327,6 +330,10 @@ TEST_F(PreOrderScreenTest, IncomingLineIsMergedAndDeleteAsksFirst)
     QCoreApplication::processEvents();
     EXPECT_EQ(ids(storedCart()), QStringList({"A", ids(storedCart())[1]}));
     EXPECT_EQ(screen->cards().size(), 2);
+
+    runTask(screen->deleteLine(QStringLiteral("A")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(screen->countLabel()->text(), "stai ordinando 1 prodotto.");
 }
 
 TEST_F(PreOrderScreenTest, ProceedWithoutLoginAsksNothing)

@@ -1,0 +1,248 @@
+#pragma once
+
+// The whole application in a window, driven only by what a customer does
+// (clicks and typing), against a lab that checks every token as the real
+// backend does.
+
+#include "main/MainInit.h"
+
+#include "composer/ChooseComposerType.h"
+#include "composer/DragDropComposer.h"
+#include "composer/ComposerScreen.h"
+#include "composer/optionScreens/SubThemesProductScreen.h"
+#include "composer/optionScreens/ThemesProductScreen.h"
+#include "config/ConstantsKv.h"
+#include "screens/ChooseSource.h"
+#include "screens/Home/Home.h"
+#include "screens/LoginScreen.h"
+#include "screens/PreOrderScreen.h"
+#include "screens/ProductSheet.h"
+#include "screens/ProductsScreen.h"
+#include "screens/SendPhotosScreen.h"
+#include "screens/widgets/common/AppInput.h"
+#include "screens/widgets/login/LoginKelvora.h"
+#include "screens/widgets/preorder/KvCartService.h"
+#include "screens/widgets/product/KvTileGrid.h"
+#include "screens/widgets/product/ShopWidgets.h"
+#include "screens/widgets/upload/KvUploadRun.h"
+#include "services/ChoosePhotos.h"
+#include "support/LabFixture.h"
+#include "support/KvImageFixtures.h"
+#include "support/KvScreenTestUtil.h"
+#include "widgets/KvWindowMetrics.h"
+#include "widgets/MainMenu/MainMenu.h"
+#include "widgets/Store/HomeStore.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+
+namespace kvroad {
+
+// A customer's hands: clicks on what shows, typing into what has the focus.
+inline void click(QWidget *w)
+{
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->isVisible()) << w->metaObject()->className();
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+inline void clickRow(QAbstractItemView *view, int row)
+{
+    ASSERT_TRUE(view);
+    const QModelIndex index = view->model()->index(row, 0);
+    ASSERT_TRUE(index.isValid()) << row;
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+}
+
+inline void type(QLineEdit *edit, const QString &text)
+{
+    ASSERT_TRUE(edit);
+    QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+    QTest::keyClicks(edit, text);
+}
+
+// The visible widget of `root` with this object name.
+inline QWidget *shown(QWidget *root, const QString &name)
+{
+    for (QWidget *w : root->findChildren<QWidget *>(name))
+        if (w->isVisible())
+            return w;
+    return nullptr;
+}
+
+// A clickable widget of `root` that shows a label with this text (a tile).
+inline QWidget *tileLabelled(QWidget *root, const QString &text)
+{
+    for (QLabel *l : root->findChildren<QLabel *>())
+        if (l->isVisible() && l->text() == text)
+            return l->parentWidget();
+    return nullptr;
+}
+
+} // namespace kvroad
+
+class MainRoad : public LabTest {
+protected:
+    std::unique_ptr<QWidget> window;
+    MainInit *view = nullptr;
+    bool menuStarted = false;
+    FakeFileDialogs *files = nullptr;
+    FakeUrlLauncher *urls = nullptr;
+    // The customer's own photos, outside the program's folders.
+    QTemporaryDir pictures;
+
+    void SetUp() override
+    {
+        LabTest::SetUp();
+        installRest();
+    }
+
+    void TearDown() override
+    {
+        if (window)
+            kvscreen::closeDialogs(window.get());
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        KvCartService::resetForTests();
+        LabTest::TearDown();
+    }
+
+    // The platform services a whole run needs besides the lab's.
+    void installRest()
+    {
+        KvPlatform::install(std::make_unique<FakeWindowManager>());
+        KvPlatform::install(std::make_unique<FakeDeviceInfo>());
+        KvPlatform::install(std::make_unique<FakeScreenInfo>());
+        auto f = std::make_unique<FakeFileDialogs>();
+        files = f.get();
+        KvPlatform::install(std::move(f));
+        auto u = std::make_unique<FakeUrlLauncher>();
+        urls = u.get();
+        KvPlatform::install(std::move(u));
+        KvCartService::resetForTests();
+    }
+
+    // What the host does: the top-level view in a window, shown, and its
+    // start sequence begun. True once the sequence and the home have ended.
+    bool launch()
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(1440, 900);
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        view = new MainInit(window.get());
+        layout->addWidget(view);
+        KvWindowMetrics::setMainWindow(window.get());
+        QSignalSpy finished(view, &MainInit::startSequenceFinished);
+        window->show();
+        view->initState();
+        auto *home = qobject_cast<Home *>(nav()->top());
+        if (!home)
+            return false;
+        // The bar exists once the home has loaded and starts on its own; it
+        // answers the network only later, so listening from here on misses
+        // nothing. Its rows come before its start ends: a tap meanwhile
+        // would be ignored.
+        QObject::connect(home, &Home::loadingFinished, home, [this, home] {
+            if (home->mainMenu())
+                QObject::connect(home->mainMenu(), &MainMenu::started, home, [this] { menuStarted = true; });
+        });
+        QSignalSpy homeDone(home, &Home::loadingFinished);
+        if (finished.isEmpty() && !finished.wait(kvWaitLimitMs))
+            return false;
+        if (home->isLoading() && homeDone.isEmpty() && !homeDone.wait(kvWaitLimitMs))
+            return false;
+        return true;
+    }
+
+    Navigator *nav() const { return view->navigator(); }
+
+    // The home's category bar has ended its start.
+    bool waitMenuStarted() { return QTest::qWaitFor([&] { return menuStarted; }, kvWaitLimitMs); }
+
+    // The screen on top when it is a W and shows.
+    template <class W> W *top() const
+    {
+        W *found = qobject_cast<W *>(nav()->top());
+        return found && found->isVisible() ? found : nullptr;
+    }
+
+    template <class W> W *waitTop(int ms = 15000)
+    {
+        (void)QTest::qWaitFor([&] { return top<W>(); }, ms);
+        return top<W>();
+    }
+
+    // The cart on top, merged and quoted, with its way on.
+    PreOrderScreen *waitCart(int ms = 15000)
+    {
+        PreOrderScreen *cart = waitTop<PreOrderScreen>(ms);
+        if (!cart || !QTest::qWaitFor([&] { return cart->isMerged() && cart->proceedButton()->isVisible(); }, kvWaitLimitMs))
+            return nullptr;
+        return cart;
+    }
+
+    QStringList dialogs() const { return kvscreen::dialogTitles(window.get()); }
+
+    // What the open dialogs say, for a failure's message.
+    std::string dialogTexts() const
+    {
+        QStringList texts;
+        for (KvModalDialog *d : kvscreen::openDialogs(window.get()))
+            texts << kvscreen::titleOf(d) + QStringLiteral(": ") + kvscreen::bodyOf(d);
+        return texts.join(QStringLiteral(" | ")).toStdString();
+    }
+
+    // Every request but "auth" carried the one token the lab issued.
+    void expectOneTokenEverywhere()
+    {
+        ASSERT_EQ(lab->requestsTo("auth").size(), 1u);
+        const Json token = runTask(AppLocalStorage::getLocalData(AppLocalStorage::keys.accessToken)).value_or(Json());
+        ASSERT_TRUE(token.is_string());
+        for (const auto &r : lab->requests()) {
+            if (r.endpoint.empty() || r.endpoint == "auth")
+                continue;
+            const std::string sent =
+                r.endpoint == "uploads" && r.part("access_token") ? r.part("access_token")->content
+                                                                  : r.json().value("access_token", Json()).dump();
+            EXPECT_TRUE(sent == token.get<std::string>() || sent == token.dump()) << r.endpoint << " " << sent;
+        }
+        EXPECT_EQ(NetworkCallUtils::refreshTokenState, 0) << "no request was refused for its token";
+    }
+
+    // Every inner page of the open project holds a photo.
+    static bool innerPagesComposed()
+    {
+        for (const ComposerPagePtr &page : *DragDropComposer::listPagesComposer) {
+            if (!page || page->page_type != 1)
+                continue;
+            const qint64 index = page->index.value_or(-1);
+            if (std::none_of(DragDropComposer::listPhotoComposerInPage->begin(),
+                             DragDropComposer::listPhotoComposerInPage->end(),
+                             [index](const KvPhotoComposerPtr &e) { return e && e->indexPageContained == index; }))
+                return false;
+        }
+        return !DragDropComposer::listPagesComposer->empty();
+    }
+
+    // Generated photos in a folder of their own, as the picker hands them.
+    QStringList photos(int count)
+    {
+        const QString folder = pictures.path();
+        QStringList paths;
+        for (int i = 0; i < count; ++i) {
+            QImage image = kvfixtures::twoTone(900, 600);
+            image.setPixel(i, 0, qRgb(i * 20 % 256, 40, 90));
+            const QString path = folder + QStringLiteral("/vacanza_%1.jpg").arg(i + 1, 2, 10, QLatin1Char('0'));
+            EXPECT_TRUE(image.save(path, "jpeg", 90));
+            paths << path;
+        }
+        return paths;
+    }
+};
+
