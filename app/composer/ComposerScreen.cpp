@@ -62,17 +62,7 @@ ComposerScreen::ComposerScreen(Args args, QWidget *parent) : QWidget(parent), m_
     if (!m_args.photoList)
         m_args.photoList = std::make_shared<KvPhotoList>();
     fill(this, Qt::white);
-    m_saving = new ComposerSaving(*this);
-    m_commands = new ComposerPageCommands(*this);
-    m_box = new ComposerTransformBox(*this);
-    m_drops = new ComposerPageDrops(*this);
-    m_input = new ComposerInput(*this);
-    m_cart = new ComposerCartHandOver(*this);
-    m_styling = new ComposerStyling(*this);
-    m_panels = new ComposerPanelHost(*this);
-    m_selection = new ComposerSelection(*this);
-    m_chrome = new ComposerChrome(*this);
-    m_autoComposition = new ComposerAutoComposition(*this);
+    makeParts();
     // The cart and the customer have views of their own (the app header
     // among them): their changes leave the editor alone.
     const KvChanges::Areas shown =
@@ -85,6 +75,30 @@ ComposerScreen::ComposerScreen(Args args, QWidget *parent) : QWidget(parent), m_
 }
 
 ComposerScreen::~ComposerScreen() = default;
+
+void ComposerScreen::makeParts()
+{
+    m_saving = new ComposerSaving({.tasks = *this, .args = m_args, .sizes = m_sizes, .dialogParent = this}, this);
+    m_commands = new ComposerPageCommands(*this);
+    m_box = new ComposerTransformBox(*this);
+    m_drops = new ComposerPageDrops(*this);
+    m_input = new ComposerInput(*this);
+    m_cart = new ComposerCartHandOver(*this);
+    m_styling = new ComposerStyling(*this);
+    m_panels = new ComposerPanelHost(*this);
+    m_selection = new ComposerSelection(*this);
+    m_chrome = new ComposerChrome(*this);
+    m_autoComposition = new ComposerAutoComposition(*this);
+    connectSaving();
+}
+
+// --- what one part asks of another, connected ---------------------------------
+
+void ComposerScreen::connectSaving()
+{
+    connect(m_saving, &ComposerSaving::documentRestored, this, &ComposerScreen::documentRestored);
+    connect(m_saving, &ComposerSaving::saveEnded, m_cart, [this] { m_cart->checkText(); });
+}
 
 void ComposerScreen::launch(QCoro::Task<> task, const char *what)
 {
@@ -129,11 +143,7 @@ void ComposerScreen::initState()
     // The first repaint of this editor comes before any loader can finish
     // (a stored project may be read without waiting): it is the one that does
     // not count as a change.
-    DragDropComposer::repaintElementsInPage(
-        {}, [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
-            if (self)
-                self->callBackStackElementsInPage(stack, save);
-        });
+    DragDropComposer::repaintElementsInPage({}, stackDrawer());
     launch(loadProject(), "ComposerScreen::loadProject");
     launch(getProductDesign(), "ComposerScreen::getProductDesign");
     launch(getItemDesign(), "ComposerScreen::getItemDesign");
@@ -298,17 +308,19 @@ void ComposerScreen::repaintKeepingSelection(const KvElementComposerPtr &selecte
                                              bool countsAsChange)
 {
     const bool saved = DragDropComposer::isProjectSaved;
-    DragDropComposer::repaintElementsInPage(
-        selected,
-        [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
-            if (self)
-                self->callBackStackElementsInPage(stack, save);
-        },
-        saveListUndoRedo);
+    DragDropComposer::repaintElementsInPage(selected, stackDrawer(), saveListUndoRedo);
     // The stack is built at once, and with it the project counts as changed;
     // drawing it again changes nothing.
     if (!countsAsChange)
         DragDropComposer::isProjectSaved = saved;
+}
+
+DragDropComposer::StackCallback ComposerScreen::stackDrawer()
+{
+    return [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
+        if (self)
+            self->callBackStackElementsInPage(stack, save);
+    };
 }
 
 void ComposerScreen::redrawPage()
@@ -554,8 +566,8 @@ void ComposerScreen::fitToPageArea()
     for (const ComposerPagePtr &page : *DragDropComposer::listPagesComposer) {
         if (!page)
             continue;
-        const PageFit fit = PageFit::compute(*page, areaW, areaH, DragDropComposer::marginCutPage,
-                                             DragDropComposer::marginCutCover);
+        const PageFit fit =
+            PageFit::compute(*page, areaW, areaH, DragDropComposer::marginCutPage, DragDropComposer::marginCutCover);
         if (page->page_type == 0 && m_sizes.wCop == 0) {
             m_sizes.wCop = fit.wPage;
             m_sizes.hCop = fit.hPage;
