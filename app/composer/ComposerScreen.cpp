@@ -79,7 +79,13 @@ ComposerScreen::~ComposerScreen() = default;
 void ComposerScreen::makeParts()
 {
     m_saving = new ComposerSaving({.tasks = *this, .args = m_args, .sizes = m_sizes, .dialogParent = this}, this);
-    m_commands = new ComposerPageCommands(*this);
+    m_commands = new ComposerPageCommands({.drawing = *this,
+                                           .args = m_args,
+                                           .design = m_design,
+                                           .sizes = m_sizes,
+                                           .areas = m_areas,
+                                           .dialogParent = this},
+                                          this);
     m_box = new ComposerTransformBox(*this);
     m_drops = new ComposerPageDrops(*this);
     m_input = new ComposerInput(*this);
@@ -90,6 +96,7 @@ void ComposerScreen::makeParts()
     m_chrome = new ComposerChrome(*this);
     m_autoComposition = new ComposerAutoComposition(*this);
     connectSaving();
+    connectPageCommands();
 }
 
 // --- what one part asks of another, connected ---------------------------------
@@ -98,6 +105,22 @@ void ComposerScreen::connectSaving()
 {
     connect(m_saving, &ComposerSaving::documentRestored, this, &ComposerScreen::documentRestored);
     connect(m_saving, &ComposerSaving::saveEnded, m_cart, [this] { m_cart->checkText(); });
+}
+
+void ComposerScreen::connectPageCommands()
+{
+    connect(m_commands, &ComposerPageCommands::pagesChanged, this,
+            [this] { launch(m_chrome->doGetQuote(), "ComposerChrome::doGetQuote"); });
+    connect(m_commands, &ComposerPageCommands::selectionClearRequested, m_selection,
+            [this] { m_selection->onTapInPage(true, true); });
+    connect(m_commands, &ComposerPageCommands::selectRequested, m_selection,
+            [this](const KvElementComposerPtr &element) { m_selection->callBackOnTapElementInPage(element); });
+    connect(m_commands, &ComposerPageCommands::photoDetachRequested, m_selection,
+            &ComposerSelection::callBackDetachPhotoFromLayout);
+    connect(m_commands, &ComposerPageCommands::layoutSetInPage, m_selection,
+            &ComposerSelection::callBackSetLayoutInPage);
+    connect(m_commands, &ComposerPageCommands::photoListChanged, this,
+            [this](const KvPhotoListPtr &photos) { setPhotoList(photos); });
 }
 
 void ComposerScreen::launch(QCoro::Task<> task, const char *what)
