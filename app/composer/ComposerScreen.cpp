@@ -92,10 +92,11 @@ void ComposerScreen::makeParts()
     m_cart = new ComposerCartHandOver(*this);
     m_styling = new ComposerStyling(*this);
     m_panels = new ComposerPanelHost(*this);
-    m_selection = new ComposerSelection(*this);
+    m_selection = new ComposerSelection({.drawing = *this, .tasks = *this, .args = m_args, .pageFit = m_fit}, this);
     m_chrome = new ComposerChrome(*this);
     m_autoComposition = new ComposerAutoComposition(*this);
     connectSaving();
+    connectSelection();
     connectPageCommands();
 }
 
@@ -105,6 +106,16 @@ void ComposerScreen::connectSaving()
 {
     connect(m_saving, &ComposerSaving::documentRestored, this, &ComposerScreen::documentRestored);
     connect(m_saving, &ComposerSaving::saveEnded, m_cart, [this] { m_cart->checkText(); });
+}
+
+void ComposerScreen::connectSelection()
+{
+    connect(m_selection, &ComposerSelection::selectionChanged, m_styling, &ComposerStyling::feedStylePanels);
+    connect(m_selection, &ComposerSelection::panelRequested, this,
+            [this](ComposerPanel panel) { tapPanelManagement(panel); });
+    connect(m_selection, &ComposerSelection::transformBoxRequested, m_box, &ComposerTransformBox::prepareTransformBox);
+    connect(m_selection, &ComposerSelection::transformBoxReleased, m_box, &ComposerTransformBox::forgetElement);
+    connect(m_selection, &ComposerSelection::undoSnapshotRequested, m_saving, &ComposerSaving::saveProjectUndoRedo);
 }
 
 void ComposerScreen::connectPageCommands()

@@ -144,6 +144,7 @@ private:
     // Makes the parts and connects what each asks of the others.
     void makeParts();
     void connectSaving();
+    void connectSelection();
     void connectPageCommands();
     // The page fit of the current page, published and written into the page.
     void set_W_H_PageComposer();
