@@ -86,7 +86,7 @@ void ComposerScreen::makeParts()
                                            .areas = m_areas,
                                            .dialogParent = this},
                                           this);
-    m_box = new ComposerTransformBox(*this);
+    m_box = new ComposerTransformBox({.drawing = *this, .pageFit = m_fit}, this);
     m_drops = new ComposerPageDrops(*this);
     m_input = new ComposerInput(*this);
     m_cart = new ComposerCartHandOver(*this);
@@ -98,6 +98,7 @@ void ComposerScreen::makeParts()
     connectSaving();
     connectSelection();
     connectPageCommands();
+    connectTransformBox();
 }
 
 // --- what one part asks of another, connected ---------------------------------
@@ -132,6 +133,11 @@ void ComposerScreen::connectPageCommands()
             &ComposerSelection::callBackSetLayoutInPage);
     connect(m_commands, &ComposerPageCommands::photoListChanged, this,
             [this](const KvPhotoListPtr &photos) { setPhotoList(photos); });
+}
+
+void ComposerScreen::connectTransformBox()
+{
+    connect(m_box, &ComposerTransformBox::undoSnapshotRequested, m_saving, &ComposerSaving::saveProjectUndoRedo);
 }
 
 void ComposerScreen::launch(QCoro::Task<> task, const char *what)

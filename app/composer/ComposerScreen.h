@@ -146,6 +146,7 @@ private:
     void connectSaving();
     void connectSelection();
     void connectPageCommands();
+    void connectTransformBox();
     // The page fit of the current page, published and written into the page.
     void set_W_H_PageComposer();
     void switchPanelForPage();
