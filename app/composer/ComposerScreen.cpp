@@ -90,7 +90,8 @@ void ComposerScreen::makeParts()
     m_drops = new ComposerPageDrops(*this);
     m_input = new ComposerInput(*this);
     m_cart = new ComposerCartHandOver(*this);
-    m_styling = new ComposerStyling(*this);
+    m_styling =
+        new ComposerStyling({.tasks = *this, .drawing = *this, .areas = m_areas, .panel = m_panel, .host = this}, this);
     m_panels = new ComposerPanelHost(*this);
     m_selection = new ComposerSelection({.drawing = *this, .tasks = *this, .args = m_args, .pageFit = m_fit}, this);
     m_chrome = new ComposerChrome(*this);
@@ -99,6 +100,7 @@ void ComposerScreen::makeParts()
     connectSelection();
     connectPageCommands();
     connectTransformBox();
+    connectStyling();
 }
 
 // --- what one part asks of another, connected ---------------------------------
@@ -138,6 +140,29 @@ void ComposerScreen::connectPageCommands()
 void ComposerScreen::connectTransformBox()
 {
     connect(m_box, &ComposerTransformBox::undoSnapshotRequested, m_saving, &ComposerSaving::saveProjectUndoRedo);
+}
+
+void ComposerScreen::connectStyling()
+{
+    connect(m_styling, &ComposerStyling::elementUpdated, m_selection, &ComposerSelection::callBackUpdateElementInPage);
+    connect(m_styling, &ComposerStyling::selectRequested, m_selection, [this](const KvElementComposerPtr &element) {
+        m_selection->callBackOnTapElementInPage(element, true, true);
+    });
+    connect(m_styling, &ComposerStyling::deleteSelectionRequested, m_commands,
+            &ComposerPageCommands::callBackDeleteElementInPage);
+    connect(m_styling, &ComposerStyling::panelRequested, this,
+            [this](ComposerPanel panel) { tapPanelManagement(panel); });
+    connect(m_styling, &ComposerStyling::deleteBackgroundRequested, m_commands,
+            &ComposerPageCommands::callBackDelBackGround);
+    connect(m_styling, &ComposerStyling::backgroundRequested, m_selection,
+            &ComposerSelection::callBackSetBackGroundFromKvPhoto);
+    connect(m_styling, &ComposerStyling::photoCropped, m_selection, &ComposerSelection::callBackCropPhotoInPage);
+    connect(m_styling, &ComposerStyling::insertTextRequested, m_selection, [this](const KvTextComposerPtr &text) {
+        m_selection->addElementInPage(text, false);
+        m_selection->callBackOnTapElementInPage(text, true, true);
+    });
+    connect(m_styling, &ComposerStyling::undoSnapshotRequested, m_saving, &ComposerSaving::saveProjectUndoRedo);
+    connect(m_styling, &ComposerStyling::selectionClearRequested, m_selection, [this] { m_selection->onTapInPage(); });
 }
 
 void ComposerScreen::launch(QCoro::Task<> task, const char *what)

@@ -147,6 +147,7 @@ private:
     void connectSelection();
     void connectPageCommands();
     void connectTransformBox();
+    void connectStyling();
     // The page fit of the current page, published and written into the page.
     void set_W_H_PageComposer();
     void switchPanelForPage();
