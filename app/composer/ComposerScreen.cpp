@@ -95,12 +95,14 @@ void ComposerScreen::makeParts()
     m_panels = new ComposerPanelHost(*this);
     m_selection = new ComposerSelection({.drawing = *this, .tasks = *this, .args = m_args, .pageFit = m_fit}, this);
     m_chrome = new ComposerChrome(*this);
-    m_autoComposition = new ComposerAutoComposition(*this);
+    m_autoComposition = new ComposerAutoComposition(
+        {.tasks = *this, .drawing = *this, .args = m_args, .design = m_design, .dialogParent = this}, this);
     connectSaving();
     connectSelection();
     connectPageCommands();
     connectTransformBox();
     connectStyling();
+    connectAutoComposition();
 }
 
 // --- what one part asks of another, connected ---------------------------------
@@ -163,6 +165,11 @@ void ComposerScreen::connectStyling()
     });
     connect(m_styling, &ComposerStyling::undoSnapshotRequested, m_saving, &ComposerSaving::saveProjectUndoRedo);
     connect(m_styling, &ComposerStyling::selectionClearRequested, m_selection, [this] { m_selection->onTapInPage(); });
+}
+
+void ComposerScreen::connectAutoComposition()
+{
+    connect(m_autoComposition, &ComposerAutoComposition::composed, this, [this] { setLoading(false); });
 }
 
 void ComposerScreen::launch(QCoro::Task<> task, const char *what)

@@ -148,6 +148,7 @@ private:
     void connectPageCommands();
     void connectTransformBox();
     void connectStyling();
+    void connectAutoComposition();
     // The page fit of the current page, published and written into the page.
     void set_W_H_PageComposer();
     void switchPanelForPage();
