@@ -87,7 +87,8 @@ void ComposerScreen::makeParts()
                                            .dialogParent = this},
                                           this);
     m_box = new ComposerTransformBox({.drawing = *this, .pageFit = m_fit}, this);
-    m_drops = new ComposerPageDrops(*this);
+    m_drops =
+        new ComposerPageDrops({.drawing = *this, .design = m_design, .pageFit = m_fit, .dialogParent = this}, this);
     m_input = new ComposerInput(*this);
     m_cart = new ComposerCartHandOver(*this);
     m_styling =
@@ -103,6 +104,7 @@ void ComposerScreen::makeParts()
     connectTransformBox();
     connectStyling();
     connectAutoComposition();
+    connectPageDrops();
 }
 
 // --- what one part asks of another, connected ---------------------------------
@@ -165,6 +167,16 @@ void ComposerScreen::connectStyling()
     });
     connect(m_styling, &ComposerStyling::undoSnapshotRequested, m_saving, &ComposerSaving::saveProjectUndoRedo);
     connect(m_styling, &ComposerStyling::selectionClearRequested, m_selection, [this] { m_selection->onTapInPage(); });
+}
+
+void ComposerScreen::connectPageDrops()
+{
+    connect(m_drops, &ComposerPageDrops::addElementRequested, m_selection,
+            [this](const KvElementComposerPtr &element) { m_selection->addElementInPage(element); });
+    connect(m_drops, &ComposerPageDrops::layoutSetInPage, m_selection, &ComposerSelection::callBackSetLayoutInPage);
+    connect(m_drops, &ComposerPageDrops::selectRequested, m_selection,
+            [this](const KvElementComposerPtr &element) { m_selection->callBackOnTapElementInPage(element); });
+    connect(m_drops, &ComposerPageDrops::undoSnapshotRequested, m_saving, &ComposerSaving::saveProjectUndoRedo);
 }
 
 void ComposerScreen::connectAutoComposition()

@@ -149,6 +149,7 @@ private:
     void connectTransformBox();
     void connectStyling();
     void connectAutoComposition();
+    void connectPageDrops();
     // The page fit of the current page, published and written into the page.
     void set_W_H_PageComposer();
     void switchPanelForPage();
