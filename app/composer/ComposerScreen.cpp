@@ -89,7 +89,13 @@ void ComposerScreen::makeParts()
     m_box = new ComposerTransformBox({.drawing = *this, .pageFit = m_fit}, this);
     m_drops =
         new ComposerPageDrops({.drawing = *this, .design = m_design, .pageFit = m_fit, .dialogParent = this}, this);
-    m_input = new ComposerInput(*this);
+    m_input = new ComposerInput({.tasks = *this,
+                                 .drawing = *this,
+                                 .initialised = m_isInitialised,
+                                 .loading = m_isLoading,
+                                 .callBacks = m_callBackComposer,
+                                 .screen = this},
+                                this);
     m_cart = new ComposerCartHandOver(*this);
     m_styling =
         new ComposerStyling({.tasks = *this, .drawing = *this, .areas = m_areas, .panel = m_panel, .host = this}, this);
@@ -105,6 +111,7 @@ void ComposerScreen::makeParts()
     connectStyling();
     connectAutoComposition();
     connectPageDrops();
+    connectInput();
 }
 
 // --- what one part asks of another, connected ---------------------------------
@@ -177,6 +184,18 @@ void ComposerScreen::connectPageDrops()
     connect(m_drops, &ComposerPageDrops::selectRequested, m_selection,
             [this](const KvElementComposerPtr &element) { m_selection->callBackOnTapElementInPage(element); });
     connect(m_drops, &ComposerPageDrops::undoSnapshotRequested, m_saving, &ComposerSaving::saveProjectUndoRedo);
+}
+
+void ComposerScreen::connectInput()
+{
+    connect(m_input, &ComposerInput::keyMoveRequested, m_box, &ComposerTransformBox::moveByKeys);
+    connect(m_input, &ComposerInput::addElementRequested, m_selection, &ComposerSelection::addElementInPage);
+    // The key deletes through the open editor's published callback record,
+    // as the menus do.
+    connect(m_input, &ComposerInput::deleteKeyPressed, this, [] {
+        if (const std::shared_ptr<CallBackComposer> callBack = DragDropComposer::callBackComposer)
+            callBack->callBackDeleteElementInPage();
+    });
 }
 
 void ComposerScreen::connectAutoComposition()

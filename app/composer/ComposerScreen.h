@@ -150,6 +150,7 @@ private:
     void connectStyling();
     void connectAutoComposition();
     void connectPageDrops();
+    void connectInput();
     // The page fit of the current page, published and written into the page.
     void set_W_H_PageComposer();
     void switchPanelForPage();
