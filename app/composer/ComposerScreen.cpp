@@ -99,7 +99,9 @@ void ComposerScreen::makeParts()
     m_cart = new ComposerCartHandOver(*this);
     m_styling =
         new ComposerStyling({.tasks = *this, .drawing = *this, .areas = m_areas, .panel = m_panel, .host = this}, this);
-    m_panels = new ComposerPanelHost(*this);
+    m_panels = new ComposerPanelHost(
+        {.drawing = *this, .args = m_args, .design = m_design, .areas = m_areas, .panel = m_panel, .screen = this},
+        this);
     m_selection = new ComposerSelection({.drawing = *this, .tasks = *this, .args = m_args, .pageFit = m_fit}, this);
     m_chrome = new ComposerChrome(*this);
     m_autoComposition = new ComposerAutoComposition(
@@ -112,6 +114,7 @@ void ComposerScreen::makeParts()
     connectAutoComposition();
     connectPageDrops();
     connectInput();
+    connectPanelHost();
 }
 
 // --- what one part asks of another, connected ---------------------------------
@@ -196,6 +199,22 @@ void ComposerScreen::connectInput()
         if (const std::shared_ptr<CallBackComposer> callBack = DragDropComposer::callBackComposer)
             callBack->callBackDeleteElementInPage();
     });
+}
+
+void ComposerScreen::connectPanelHost()
+{
+    connect(m_panels, &ComposerPanelHost::addElementRequested, m_selection,
+            [this](const KvElementComposerPtr &element) { m_selection->addElementInPage(element, true); });
+    connect(m_panels, &ComposerPanelHost::selectionClearRequested, m_selection,
+            [this] { m_selection->onTapInPage(false, false); });
+    connect(m_panels, &ComposerPanelHost::deletePhotoRequested, m_commands,
+            &ComposerPageCommands::callBackDelPhotoInPanel);
+    connect(m_panels, &ComposerPanelHost::photoInfoRequested, m_commands,
+            &ComposerPageCommands::callBackZommPhotoInPanel);
+    connect(m_panels, &ComposerPanelHost::changeLayoutRequested, m_commands,
+            &ComposerPageCommands::callBackChangeLayOut);
+    connect(m_panels, &ComposerPanelHost::shadowAllRequested, m_commands, &ComposerPageCommands::callBackShadowAll);
+    connect(m_panels, &ComposerPanelHost::borderAllRequested, m_commands, &ComposerPageCommands::callBackBorderAll);
 }
 
 void ComposerScreen::connectAutoComposition()

@@ -95,7 +95,7 @@ public:
                                  bool countsAsChange = true) override;
     // Draws the current page again, elements included, as the document
     // stands: no change to the project, no undo snapshot.
-    void redrawPage();
+    void redrawPage() override;
     // Draws the page from the document; `rebuildLower` with its backgrounds
     // and layout boxes. The next refresh rebuilds them once they are stale.
     void refreshCanvas(bool rebuildLower) override;
@@ -151,6 +151,7 @@ private:
     void connectAutoComposition();
     void connectPageDrops();
     void connectInput();
+    void connectPanelHost();
     // The page fit of the current page, published and written into the page.
     void set_W_H_PageComposer();
     void switchPanelForPage();

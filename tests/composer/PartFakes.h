@@ -83,6 +83,7 @@ public:
         repaints.push_back({selected, saveUndo, countsAsChange});
     }
     void callBackStackElementsPage() override { ++pageDrawings; }
+    void redrawPage() override { ++pageDrawings; }
     void markLowerLayerStale() override { ++staleMarks; }
     void refreshCanvas(bool) override { ++canvasRefreshes; }
     ComposerCanvas *canvas() const override { return nullptr; }

@@ -26,6 +26,9 @@ public:
                                          bool countsAsChange) = 0;
     // Draws the page again with its backgrounds and layout boxes.
     virtual void callBackStackElementsPage() = 0;
+    // Draws the current page again, elements included, as the document
+    // stands: no change to the project, no undo snapshot.
+    virtual void redrawPage() = 0;
     // The next drawing rebuilds the backgrounds and layout boxes.
     virtual void markLowerLayerStale() = 0;
     // Draws the page from the document as it stands; `rebuildLower` with its
