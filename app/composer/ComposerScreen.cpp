@@ -96,7 +96,15 @@ void ComposerScreen::makeParts()
                                  .callBacks = m_callBackComposer,
                                  .screen = this},
                                 this);
-    m_cart = new ComposerCartHandOver(*this);
+    m_cart = new ComposerCartHandOver({.tasks = *this,
+                                       .drawing = *this,
+                                       .args = m_args,
+                                       .sizes = m_sizes,
+                                       .loading = m_isLoading,
+                                       .projectName = [this] { return m_saving->projectName(); },
+                                       .previewsToCart = [this] { return goToMultipleView(true); },
+                                       .screen = this},
+                                      this);
     m_styling =
         new ComposerStyling({.tasks = *this, .drawing = *this, .areas = m_areas, .panel = m_panel, .host = this}, this);
     m_panels = new ComposerPanelHost(
@@ -115,6 +123,7 @@ void ComposerScreen::makeParts()
     connectPageDrops();
     connectInput();
     connectPanelHost();
+    connectCartHandOver();
 }
 
 // --- what one part asks of another, connected ---------------------------------
@@ -215,6 +224,11 @@ void ComposerScreen::connectPanelHost()
             &ComposerPageCommands::callBackChangeLayOut);
     connect(m_panels, &ComposerPanelHost::shadowAllRequested, m_commands, &ComposerPageCommands::callBackShadowAll);
     connect(m_panels, &ComposerPanelHost::borderAllRequested, m_commands, &ComposerPageCommands::callBackBorderAll);
+}
+
+void ComposerScreen::connectCartHandOver()
+{
+    connect(m_cart, &ComposerCartHandOver::pageRequested, this, &ComposerScreen::goToPage);
 }
 
 void ComposerScreen::connectAutoComposition()

@@ -152,6 +152,7 @@ private:
     void connectPageDrops();
     void connectInput();
     void connectPanelHost();
+    void connectCartHandOver();
     // The page fit of the current page, published and written into the page.
     void set_W_H_PageComposer();
     void switchPanelForPage();
