@@ -111,7 +111,22 @@ void ComposerScreen::makeParts()
         {.drawing = *this, .args = m_args, .design = m_design, .areas = m_areas, .panel = m_panel, .screen = this},
         this);
     m_selection = new ComposerSelection({.drawing = *this, .tasks = *this, .args = m_args, .pageFit = m_fit}, this);
-    m_chrome = new ComposerChrome(*this);
+    m_chrome = new ComposerChrome(
+        {.tasks = *this,
+         .drawing = *this,
+         .args = m_args,
+         .design = m_design,
+         .sizes = m_sizes,
+         .areas = m_areas,
+         .panel = m_panel,
+         .loading = m_isLoading,
+         .projectName = [this] { return m_saving->projectName(); },
+         .previewProgress = [this] { return m_previewRun->getTextWaitForRenderPage(); },
+         .canUndo = &ComposerSaving::canUndo,
+         .canRedo = &ComposerSaving::canRedo,
+         .fixedLayoutRefuses = [this] { return m_commands->alert_page_wit_fixed_layout().has_value(); },
+         .screen = this},
+        this);
     m_autoComposition = new ComposerAutoComposition(
         {.tasks = *this, .drawing = *this, .args = m_args, .design = m_design, .dialogParent = this}, this);
     connectSaving();
@@ -124,6 +139,8 @@ void ComposerScreen::makeParts()
     connectInput();
     connectPanelHost();
     connectCartHandOver();
+    connectChromeCommands();
+    connectChromeCanvas();
 }
 
 // --- what one part asks of another, connected ---------------------------------
@@ -229,6 +246,53 @@ void ComposerScreen::connectPanelHost()
 void ComposerScreen::connectCartHandOver()
 {
     connect(m_cart, &ComposerCartHandOver::pageRequested, this, &ComposerScreen::goToPage);
+}
+
+void ComposerScreen::connectChromeCommands()
+{
+    connect(m_chrome, &ComposerChrome::variantsChangeRequested, this,
+            [this] { launch(callBackChangeVariants(), "ComposerScreen::callBackChangeVariants"); });
+    connect(m_chrome, &ComposerChrome::addToCartRequested, m_cart, &ComposerCartHandOver::callBackAddCart);
+    connect(m_chrome, &ComposerChrome::previewStopRequested, this, &ComposerScreen::stopPreview);
+    connect(m_chrome, &ComposerChrome::clearPageRequested, m_commands, &ComposerPageCommands::callBackClearPage);
+    connect(m_chrome, &ComposerChrome::addPageRequested, m_commands, &ComposerPageCommands::callBackAddPage);
+    connect(m_chrome, &ComposerChrome::deletePageRequested, m_commands, &ComposerPageCommands::callBackDelPage);
+    connect(m_chrome, &ComposerChrome::deleteBackgroundRequested, m_commands,
+            &ComposerPageCommands::callBackDelBackGround);
+    connect(m_chrome, &ComposerChrome::deleteLayoutRequested, m_commands, &ComposerPageCommands::callBackDelLayout);
+    connect(m_chrome, &ComposerChrome::autoComposeRequested, m_autoComposition, [this] {
+        launch(m_autoComposition->callBackSelfComposition(), "ComposerAutoComposition::callBackSelfComposition");
+    });
+    connect(m_chrome, &ComposerChrome::undoRedoRequested, m_saving, [this](int step) { m_saving->undoRedo(step); });
+    connect(m_chrome, &ComposerChrome::alignRequested, m_selection, &ComposerSelection::alignSelected);
+    connect(m_chrome, &ComposerChrome::changeFormatRequested, this,
+            [this] { launch(openBackChangeProduct(), "ComposerScreen::openBackChangeProduct"); });
+    connect(m_chrome, &ComposerChrome::overviewRequested, this,
+            [this] { launch(goToMultipleView(false), "ComposerScreen::goToMultipleView"); });
+    connect(m_chrome, &ComposerChrome::saveRequested, m_saving, &ComposerSaving::openSaveDialog);
+    connect(m_chrome, &ComposerChrome::pageRequested, this, &ComposerScreen::goToPage);
+}
+
+void ComposerScreen::connectChromeCanvas()
+{
+    connect(m_chrome, &ComposerChrome::panelToolTapped, this, [this](ComposerPanel panel) {
+        m_selection->onTapInPage(true, true);
+        tapPanelManagement(panel);
+    });
+    connect(m_chrome, &ComposerChrome::pageTapped, m_selection, [this] { m_selection->onTapInPage(true, true); });
+    connect(m_chrome, &ComposerChrome::elementTapped, m_selection, [this](const KvElementComposerPtr &element) {
+        m_selection->callBackOnTapElementInPage(element, true, true);
+    });
+    connect(m_chrome, &ComposerChrome::textBoxTapped, this, [this](const KvElementComposerPtr &text) {
+        // The text panel's controller takes the text with the panels' work.
+        tapPanelManagement(ComposerPanel::Text);
+        m_selection->callBackOnTapElementInPage(text, true, true);
+    });
+    connect(m_chrome, &ComposerChrome::boxDeleteRequested, m_commands, &ComposerPageCommands::askDeleteBox);
+    connect(m_chrome, &ComposerChrome::payloadMoved, m_drops, &ComposerPageDrops::onPayloadMoved);
+    connect(m_chrome, &ComposerChrome::payloadLeft, m_drops, &ComposerPageDrops::onPayloadLeft);
+    connect(m_chrome, &ComposerChrome::payloadDropped, m_drops, &ComposerPageDrops::onPayloadDropped);
+    connect(m_chrome, &ComposerChrome::contextMenuRequested, m_input, &ComposerInput::showContextMenu);
 }
 
 void ComposerScreen::connectAutoComposition()

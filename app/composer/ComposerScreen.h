@@ -153,6 +153,8 @@ private:
     void connectInput();
     void connectPanelHost();
     void connectCartHandOver();
+    void connectChromeCommands();
+    void connectChromeCanvas();
     // The page fit of the current page, published and written into the page.
     void set_W_H_PageComposer();
     void switchPanelForPage();
