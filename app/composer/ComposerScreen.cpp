@@ -112,8 +112,7 @@ void ComposerScreen::makeParts()
         this);
     m_selection = new ComposerSelection({.drawing = *this, .tasks = *this, .args = m_args, .pageFit = m_fit}, this);
     m_chrome = new ComposerChrome(
-        {.tasks = *this,
-         .drawing = *this,
+        {.drawing = *this,
          .args = m_args,
          .design = m_design,
          .sizes = m_sizes,

@@ -21,7 +21,6 @@ class ComposerPageDrawing;
 class ComposerPagingStrip;
 class ComposerPreviewBar;
 class ComposerPriceArea;
-class ComposerTasks;
 class ComposerToolbar;
 class QMimeData;
 class QWidget;
@@ -38,13 +37,12 @@ class WaitingPanel;
 class ComposerChrome : public QObject {
     Q_OBJECT
 public:
-    // The editor's running work and page drawing; its arguments, design,
-    // sizes, measures, panel on show and loading state as they stand; what
-    // the bars show of the other parts (project name, preview progress, undo
-    // and redo, the fixed-layout refusal); and the editor as the screen the
-    // views are laid out in.
+    // The editor's page drawing; its arguments, design, sizes, measures,
+    // panel on show and loading state as they stand; what the bars show of
+    // the other parts (project name, preview progress, undo and redo, the
+    // fixed-layout refusal); and the editor as the screen the views are laid
+    // out in.
     struct Deps {
-        ComposerTasks &tasks;
         ComposerPageDrawing &drawing;
         const ComposerArgs &args;
         const ComposerDesign &design;
