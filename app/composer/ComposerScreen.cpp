@@ -63,17 +63,7 @@ ComposerScreen::ComposerScreen(Args args, QWidget *parent) : QWidget(parent), m_
     if (!m_args.photoList)
         m_args.photoList = std::make_shared<KvPhotoList>();
     fill(this, Qt::white);
-    m_saving = new ComposerSaving(*this);
-    m_commands = new ComposerPageCommands(*this);
-    m_box = new ComposerTransformBox(*this);
-    m_drops = new ComposerPageDrops(*this);
-    m_input = new ComposerInput(*this);
-    m_cart = new ComposerCartHandOver(*this);
-    m_styling = new ComposerStyling(*this);
-    m_panels = new ComposerPanelHost(*this);
-    m_selection = new ComposerSelection(*this);
-    m_chrome = new ComposerChrome(*this);
-    m_autoComposition = new ComposerAutoComposition(*this);
+    makeParts();
     // The cart and the customer have views of their own (the app header
     // among them): their changes leave the editor alone.
     const KvChanges::Areas shown =
@@ -88,6 +78,229 @@ ComposerScreen::ComposerScreen(Args args, QWidget *parent) : QWidget(parent), m_
 ComposerScreen::~ComposerScreen()
 {
     DragDropComposer::releaseDocument(this);
+}
+
+void ComposerScreen::makeParts()
+{
+    m_saving = new ComposerSaving({.tasks = *this, .args = m_args, .sizes = m_sizes, .dialogParent = this}, this);
+    m_commands = new ComposerPageCommands({.drawing = *this,
+                                           .args = m_args,
+                                           .design = m_design,
+                                           .sizes = m_sizes,
+                                           .areas = m_areas,
+                                           .dialogParent = this},
+                                          this);
+    m_box = new ComposerTransformBox({.drawing = *this, .pageFit = m_fit}, this);
+    m_drops =
+        new ComposerPageDrops({.drawing = *this, .design = m_design, .pageFit = m_fit, .dialogParent = this}, this);
+    m_input = new ComposerInput({.tasks = *this,
+                                 .drawing = *this,
+                                 .initialised = m_isInitialised,
+                                 .loading = m_isLoading,
+                                 .callBacks = m_callBackComposer,
+                                 .screen = this},
+                                this);
+    m_cart = new ComposerCartHandOver({.tasks = *this,
+                                       .drawing = *this,
+                                       .args = m_args,
+                                       .sizes = m_sizes,
+                                       .loading = m_isLoading,
+                                       .projectName = [this] { return m_saving->projectName(); },
+                                       .previewsToCart = [this] { return goToMultipleView(true); },
+                                       .screen = this},
+                                      this);
+    m_styling =
+        new ComposerStyling({.tasks = *this, .drawing = *this, .areas = m_areas, .panel = m_panel, .host = this}, this);
+    m_panels = new ComposerPanelHost(
+        {.drawing = *this, .args = m_args, .design = m_design, .areas = m_areas, .panel = m_panel, .screen = this},
+        this);
+    m_selection = new ComposerSelection({.drawing = *this, .tasks = *this, .args = m_args, .pageFit = m_fit}, this);
+    m_chrome = new ComposerChrome(
+        {.drawing = *this,
+         .args = m_args,
+         .design = m_design,
+         .sizes = m_sizes,
+         .areas = m_areas,
+         .panel = m_panel,
+         .loading = m_isLoading,
+         .projectName = [this] { return m_saving->projectName(); },
+         .previewProgress = [this] { return m_previewRun->getTextWaitForRenderPage(); },
+         .canUndo = &ComposerSaving::canUndo,
+         .canRedo = &ComposerSaving::canRedo,
+         .fixedLayoutRefuses = [this] { return m_commands->alert_page_wit_fixed_layout().has_value(); },
+         .screen = this},
+        this);
+    m_autoComposition = new ComposerAutoComposition(
+        {.tasks = *this, .drawing = *this, .args = m_args, .design = m_design, .dialogParent = this}, this);
+    connectSaving();
+    connectSelection();
+    connectPageCommands();
+    connectTransformBox();
+    connectStyling();
+    connectAutoComposition();
+    connectPageDrops();
+    connectInput();
+    connectPanelHost();
+    connectCartHandOver();
+    connectChromeCommands();
+    connectChromeCanvas();
+}
+
+// --- what one part asks of another, connected ---------------------------------
+
+void ComposerScreen::connectSaving()
+{
+    connect(m_saving, &ComposerSaving::documentRestored, this, &ComposerScreen::documentRestored);
+    connect(m_saving, &ComposerSaving::saveEnded, m_cart, [this] { m_cart->checkText(); });
+}
+
+void ComposerScreen::connectSelection()
+{
+    connect(m_selection, &ComposerSelection::selectionChanged, m_styling, &ComposerStyling::feedStylePanels);
+    connect(m_selection, &ComposerSelection::panelRequested, this,
+            [this](ComposerPanel panel) { tapPanelManagement(panel); });
+    connect(m_selection, &ComposerSelection::transformBoxRequested, m_box, &ComposerTransformBox::prepareTransformBox);
+    connect(m_selection, &ComposerSelection::transformBoxReleased, m_box, &ComposerTransformBox::forgetElement);
+    connect(m_selection, &ComposerSelection::undoSnapshotRequested, m_saving, &ComposerSaving::saveProjectUndoRedo);
+}
+
+void ComposerScreen::connectPageCommands()
+{
+    connect(m_commands, &ComposerPageCommands::pagesChanged, this,
+            [this] { launch(m_chrome->doGetQuote(), "ComposerChrome::doGetQuote"); });
+    connect(m_commands, &ComposerPageCommands::selectionClearRequested, m_selection,
+            [this] { m_selection->onTapInPage(true, true); });
+    connect(m_commands, &ComposerPageCommands::selectRequested, m_selection,
+            [this](const KvElementComposerPtr &element) { m_selection->callBackOnTapElementInPage(element); });
+    connect(m_commands, &ComposerPageCommands::photoDetachRequested, m_selection,
+            &ComposerSelection::callBackDetachPhotoFromLayout);
+    connect(m_commands, &ComposerPageCommands::layoutSetInPage, m_selection,
+            &ComposerSelection::callBackSetLayoutInPage);
+    connect(m_commands, &ComposerPageCommands::photoListChanged, this,
+            [this](const KvPhotoListPtr &photos) { setPhotoList(photos); });
+}
+
+void ComposerScreen::connectTransformBox()
+{
+    connect(m_box, &ComposerTransformBox::undoSnapshotRequested, m_saving, &ComposerSaving::saveProjectUndoRedo);
+}
+
+void ComposerScreen::connectStyling()
+{
+    connect(m_styling, &ComposerStyling::elementUpdated, m_selection, &ComposerSelection::callBackUpdateElementInPage);
+    connect(m_styling, &ComposerStyling::selectRequested, m_selection, [this](const KvElementComposerPtr &element) {
+        m_selection->callBackOnTapElementInPage(element, true, true);
+    });
+    connect(m_styling, &ComposerStyling::deleteSelectionRequested, m_commands,
+            &ComposerPageCommands::callBackDeleteElementInPage);
+    connect(m_styling, &ComposerStyling::panelRequested, this,
+            [this](ComposerPanel panel) { tapPanelManagement(panel); });
+    connect(m_styling, &ComposerStyling::deleteBackgroundRequested, m_commands,
+            &ComposerPageCommands::callBackDelBackGround);
+    connect(m_styling, &ComposerStyling::backgroundRequested, m_selection,
+            &ComposerSelection::callBackSetBackGroundFromKvPhoto);
+    connect(m_styling, &ComposerStyling::photoCropped, m_selection, &ComposerSelection::callBackCropPhotoInPage);
+    connect(m_styling, &ComposerStyling::insertTextRequested, m_selection, [this](const KvTextComposerPtr &text) {
+        m_selection->addElementInPage(text, false);
+        m_selection->callBackOnTapElementInPage(text, true, true);
+    });
+    connect(m_styling, &ComposerStyling::undoSnapshotRequested, m_saving, &ComposerSaving::saveProjectUndoRedo);
+    connect(m_styling, &ComposerStyling::selectionClearRequested, m_selection, [this] { m_selection->onTapInPage(); });
+}
+
+void ComposerScreen::connectPageDrops()
+{
+    connect(m_drops, &ComposerPageDrops::addElementRequested, m_selection,
+            [this](const KvElementComposerPtr &element) { m_selection->addElementInPage(element); });
+    connect(m_drops, &ComposerPageDrops::layoutSetInPage, m_selection, &ComposerSelection::callBackSetLayoutInPage);
+    connect(m_drops, &ComposerPageDrops::selectRequested, m_selection,
+            [this](const KvElementComposerPtr &element) { m_selection->callBackOnTapElementInPage(element); });
+    connect(m_drops, &ComposerPageDrops::undoSnapshotRequested, m_saving, &ComposerSaving::saveProjectUndoRedo);
+}
+
+void ComposerScreen::connectInput()
+{
+    connect(m_input, &ComposerInput::keyMoveRequested, m_box, &ComposerTransformBox::moveByKeys);
+    connect(m_input, &ComposerInput::addElementRequested, m_selection, &ComposerSelection::addElementInPage);
+    // The key deletes through the open editor's published callback record,
+    // as the menus do.
+    connect(m_input, &ComposerInput::deleteKeyPressed, this, [] {
+        if (const std::shared_ptr<CallBackComposer> callBack = DragDropComposer::callBackComposer)
+            callBack->callBackDeleteElementInPage();
+    });
+}
+
+void ComposerScreen::connectPanelHost()
+{
+    connect(m_panels, &ComposerPanelHost::addElementRequested, m_selection,
+            [this](const KvElementComposerPtr &element) { m_selection->addElementInPage(element, true); });
+    connect(m_panels, &ComposerPanelHost::selectionClearRequested, m_selection,
+            [this] { m_selection->onTapInPage(false, false); });
+    connect(m_panels, &ComposerPanelHost::deletePhotoRequested, m_commands,
+            &ComposerPageCommands::callBackDelPhotoInPanel);
+    connect(m_panels, &ComposerPanelHost::photoInfoRequested, m_commands,
+            &ComposerPageCommands::callBackZommPhotoInPanel);
+    connect(m_panels, &ComposerPanelHost::changeLayoutRequested, m_commands,
+            &ComposerPageCommands::callBackChangeLayOut);
+    connect(m_panels, &ComposerPanelHost::shadowAllRequested, m_commands, &ComposerPageCommands::callBackShadowAll);
+    connect(m_panels, &ComposerPanelHost::borderAllRequested, m_commands, &ComposerPageCommands::callBackBorderAll);
+}
+
+void ComposerScreen::connectCartHandOver()
+{
+    connect(m_cart, &ComposerCartHandOver::pageRequested, this, &ComposerScreen::goToPage);
+}
+
+void ComposerScreen::connectChromeCommands()
+{
+    connect(m_chrome, &ComposerChrome::variantsChangeRequested, this,
+            [this] { launch(callBackChangeVariants(), "ComposerScreen::callBackChangeVariants"); });
+    connect(m_chrome, &ComposerChrome::addToCartRequested, m_cart, &ComposerCartHandOver::callBackAddCart);
+    connect(m_chrome, &ComposerChrome::previewStopRequested, this, &ComposerScreen::stopPreview);
+    connect(m_chrome, &ComposerChrome::clearPageRequested, m_commands, &ComposerPageCommands::callBackClearPage);
+    connect(m_chrome, &ComposerChrome::addPageRequested, m_commands, &ComposerPageCommands::callBackAddPage);
+    connect(m_chrome, &ComposerChrome::deletePageRequested, m_commands, &ComposerPageCommands::callBackDelPage);
+    connect(m_chrome, &ComposerChrome::deleteBackgroundRequested, m_commands,
+            &ComposerPageCommands::callBackDelBackGround);
+    connect(m_chrome, &ComposerChrome::deleteLayoutRequested, m_commands, &ComposerPageCommands::callBackDelLayout);
+    connect(m_chrome, &ComposerChrome::autoComposeRequested, m_autoComposition, [this] {
+        launch(m_autoComposition->callBackSelfComposition(), "ComposerAutoComposition::callBackSelfComposition");
+    });
+    connect(m_chrome, &ComposerChrome::undoRedoRequested, m_saving, [this](int step) { m_saving->undoRedo(step); });
+    connect(m_chrome, &ComposerChrome::alignRequested, m_selection, &ComposerSelection::alignSelected);
+    connect(m_chrome, &ComposerChrome::changeFormatRequested, this,
+            [this] { launch(openBackChangeProduct(), "ComposerScreen::openBackChangeProduct"); });
+    connect(m_chrome, &ComposerChrome::overviewRequested, this,
+            [this] { launch(goToMultipleView(false), "ComposerScreen::goToMultipleView"); });
+    connect(m_chrome, &ComposerChrome::saveRequested, m_saving, &ComposerSaving::openSaveDialog);
+    connect(m_chrome, &ComposerChrome::pageRequested, this, &ComposerScreen::goToPage);
+}
+
+void ComposerScreen::connectChromeCanvas()
+{
+    connect(m_chrome, &ComposerChrome::panelToolTapped, this, [this](ComposerPanel panel) {
+        m_selection->onTapInPage(true, true);
+        tapPanelManagement(panel);
+    });
+    connect(m_chrome, &ComposerChrome::pageTapped, m_selection, [this] { m_selection->onTapInPage(true, true); });
+    connect(m_chrome, &ComposerChrome::elementTapped, m_selection, [this](const KvElementComposerPtr &element) {
+        m_selection->callBackOnTapElementInPage(element, true, true);
+    });
+    connect(m_chrome, &ComposerChrome::textBoxTapped, this, [this](const KvElementComposerPtr &text) {
+        // The text panel's controller takes the text with the panels' work.
+        tapPanelManagement(ComposerPanel::Text);
+        m_selection->callBackOnTapElementInPage(text, true, true);
+    });
+    connect(m_chrome, &ComposerChrome::boxDeleteRequested, m_commands, &ComposerPageCommands::askDeleteBox);
+    connect(m_chrome, &ComposerChrome::payloadMoved, m_drops, &ComposerPageDrops::onPayloadMoved);
+    connect(m_chrome, &ComposerChrome::payloadLeft, m_drops, &ComposerPageDrops::onPayloadLeft);
+    connect(m_chrome, &ComposerChrome::payloadDropped, m_drops, &ComposerPageDrops::onPayloadDropped);
+    connect(m_chrome, &ComposerChrome::contextMenuRequested, m_input, &ComposerInput::showContextMenu);
+}
+
+void ComposerScreen::connectAutoComposition()
+{
+    connect(m_autoComposition, &ComposerAutoComposition::composed, this, [this] { setLoading(false); });
 }
 
 void ComposerScreen::launch(QCoro::Task<> task, const char *what)
@@ -139,11 +352,7 @@ void ComposerScreen::initState()
     // The first repaint of this editor comes before any loader can finish
     // (a stored project may be read without waiting): it is the one that does
     // not count as a change.
-    DragDropComposer::repaintElementsInPage(
-        {}, [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
-            if (self)
-                self->callBackStackElementsInPage(stack, save);
-        });
+    DragDropComposer::repaintElementsInPage({}, stackDrawer());
     launch(loadProject(), "ComposerScreen::loadProject");
     launch(getProductDesign(), "ComposerScreen::getProductDesign");
     launch(getItemDesign(), "ComposerScreen::getItemDesign");
@@ -308,17 +517,19 @@ void ComposerScreen::repaintKeepingSelection(const KvElementComposerPtr &selecte
                                              bool countsAsChange)
 {
     const bool saved = DragDropComposer::isProjectSaved;
-    DragDropComposer::repaintElementsInPage(
-        selected,
-        [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
-            if (self)
-                self->callBackStackElementsInPage(stack, save);
-        },
-        saveListUndoRedo);
+    DragDropComposer::repaintElementsInPage(selected, stackDrawer(), saveListUndoRedo);
     // The stack is built at once, and with it the project counts as changed;
     // drawing it again changes nothing.
     if (!countsAsChange)
         DragDropComposer::isProjectSaved = saved;
+}
+
+DragDropComposer::StackCallback ComposerScreen::stackDrawer()
+{
+    return [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
+        if (self)
+            self->callBackStackElementsInPage(stack, save);
+    };
 }
 
 void ComposerScreen::redrawPage()
@@ -579,8 +790,8 @@ void ComposerScreen::fitToPageArea()
     for (const ComposerPagePtr &page : *DragDropComposer::listPagesComposer) {
         if (!page)
             continue;
-        const PageFit fit = PageFit::compute(*page, areaW, areaH, DragDropComposer::marginCutPage,
-                                             DragDropComposer::marginCutCover);
+        const PageFit fit =
+            PageFit::compute(*page, areaW, areaH, DragDropComposer::marginCutPage, DragDropComposer::marginCutCover);
         if (page->page_type == KvPageType::Cover && m_sizes.wCop == 0) {
             m_sizes.wCop = fit.wPage;
             m_sizes.hCop = fit.hPage;

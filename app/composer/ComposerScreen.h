@@ -8,6 +8,7 @@
 #include "composer/models/KvPhotoComposer.h"
 #include "composer/models/PagingDesc.h"
 #include "composer/models/ProjectComposerModel.h"
+#include "composer/parts/ComposerEditorPorts.h"
 #include "composer/widgets/KvPositioned.h"
 #include "services/models/CompatibleProductsModel.h"
 
@@ -38,8 +39,10 @@ class OptionsComposer;
 // catalogues, restores a stored project, publishes its callback and options
 // records, measures its areas at the first frame and shows the current page.
 // It holds the working document and composes the bars (composer/widgets/)
-// and the parts (composer/parts/), each of which has a room of its own.
-class ComposerScreen : public QWidget {
+// and the parts (composer/parts/), each of which has a room of its own: the
+// editor opens to them only the narrow doors of ComposerEditorPorts.h and
+// connects what one part asks by signal to the part that does it.
+class ComposerScreen : public QWidget, public ComposerPageDrawing, public ComposerTasks {
     Q_OBJECT
 public:
     using Args = ComposerArgs;
@@ -53,7 +56,7 @@ public:
     bool isInitialised() const { return m_isInitialised; }
     // Closed after a failed start, a format change, or when its working
     // document was cleared or taken: nothing more runs for it.
-    bool isClosed() const { return m_closed; }
+    bool isClosed() const override { return m_closed; }
     // Every pending loader and the automatic composition have finished.
     bool isSettled() const { return m_running == 0; }
     ComposerPanel panelCode() const { return m_panel; }
@@ -64,7 +67,7 @@ public:
     // The product's design and catalogues as loaded so far.
     const ComposerDesign &design() const { return m_design; }
     std::shared_ptr<CallBackComposer> callBackComposer() const { return m_callBackComposer; }
-    ComposerCanvas *canvas() const { return m_canvas; }
+    ComposerCanvas *canvas() const override { return m_canvas; }
 
     // --- the parts ---------------------------------------------------------
     ComposerSelection *selection() const { return m_selection; }
@@ -83,20 +86,21 @@ public:
     // --- the working document and its page ------------------------------------
     // Runs a task of the editor or of one of its parts; the editor is
     // settled while none runs.
-    void launch(QCoro::Task<> task, const char *what);
+    void launch(QCoro::Task<> task, const char *what) override;
     void tapPanelManagement(ComposerPanel panel, const KvPhotoComposerPtr &kvTapPanelPhotoComposer = {});
     void callBackStackElementsInPage(const KvElementStack &stack, bool saveListUndoRedo = true);
-    void callBackStackElementsPage();
+    void callBackStackElementsPage() override;
+    DragDropComposer::StackCallback stackDrawer() override;
     // Repaints the page's elements with `selected` kept selected.
     void repaintKeepingSelection(const KvElementComposerPtr &selected, bool saveListUndoRedo = true,
-                                 bool countsAsChange = true);
+                                 bool countsAsChange = true) override;
     // Draws the current page again, elements included, as the document
     // stands: no change to the project, no undo snapshot.
-    void redrawPage();
+    void redrawPage() override;
     // Draws the page from the document; `rebuildLower` with its backgrounds
     // and layout boxes. The next refresh rebuilds them once they are stale.
-    void refreshCanvas(bool rebuildLower);
-    void markLowerLayerStale() { m_lowerLayerStale = true; }
+    void refreshCanvas(bool rebuildLower) override;
+    void markLowerLayerStale() override { m_lowerLayerStale = true; }
     // An undo step replaced the working document: the loaded project takes
     // its lists and the page is drawn again.
     void documentRestored();
@@ -116,12 +120,12 @@ public:
     // (ComposerPreviewRun).
     QCoro::Task<> goToMultipleView(bool goToCart);
     // Renders the texts of the current page to their PNG files.
-    QCoro::Task<> renderText();
+    QCoro::Task<> renderText() override;
     // The preview run's end: the project goes to the cart (ComposerCartHandOver).
     QCoro::Task<> callBackAddCartGo(QString archive);
     // Stops a preview run before its next page.
     void stopPreview();
-    PreviewRun previewMode() const;
+    PreviewRun previewMode() const override;
     // Product format, option and garment changes.
     QCoro::Task<> openBackChangeProduct();
     QCoro::Task<> callBackChangeProduct(std::optional<CompatibleProductsModel> chosen);
@@ -138,6 +142,20 @@ private:
     void initState();
     void initComposer();
     void refresh();
+    // Makes the parts and connects what each asks of the others.
+    void makeParts();
+    void connectSaving();
+    void connectSelection();
+    void connectPageCommands();
+    void connectTransformBox();
+    void connectStyling();
+    void connectAutoComposition();
+    void connectPageDrops();
+    void connectInput();
+    void connectPanelHost();
+    void connectCartHandOver();
+    void connectChromeCommands();
+    void connectChromeCanvas();
     // The page fit of the current page, published and written into the page.
     void set_W_H_PageComposer();
     void switchPanelForPage();

@@ -1,10 +1,9 @@
 #include "composer/parts/ComposerCartHandOver.h"
 
 #include "composer/ComposerPreviews.h"
-#include "composer/ComposerScreen.h"
 #include "composer/DragDropComposer.h"
 #include "composer/StaticFunctionComposer.h"
-#include "composer/parts/ComposerSaving.h"
+#include "composer/parts/ComposerEditorPorts.h"
 #include "screens/KvOpen.h"
 #include "screens/widgets/preorder/ModelItemPreOrder.h"
 #include "utils/KvChanges.h"
@@ -15,14 +14,14 @@
 #include <QDialog>
 #include <QPointer>
 
-ComposerCartHandOver::ComposerCartHandOver(ComposerScreen &editor) : QObject(&editor), m_editor(editor)
+ComposerCartHandOver::ComposerCartHandOver(Deps deps, QObject *parent) : QObject(parent), m_deps(std::move(deps))
 { }
 
 void ComposerCartHandOver::callBackAddCart()
 {
-    if (m_editor.isLoading() || m_editor.previewMode() != PreviewRun::None)
+    if (m_deps.loading || m_deps.drawing.previewMode() != PreviewRun::None)
         return;
-    m_editor.launch(addCartFlow(), "ComposerCartHandOver::addCartFlow");
+    m_deps.tasks.launch(addCartFlow(), "ComposerCartHandOver::addCartFlow");
 }
 
 QCoro::Task<> ComposerCartHandOver::addCartFlow()
@@ -30,43 +29,43 @@ QCoro::Task<> ComposerCartHandOver::addCartFlow()
     QPointer<ComposerCartHandOver> self(this);
     // What was typed on the page shown is rendered now, as leaving the page
     // would do, so the text check judges the texts as they stand.
-    co_await m_editor.renderText();
-    if (!self || m_editor.isClosed())
+    co_await m_deps.tasks.renderText();
+    if (!self || m_deps.tasks.isClosed())
         co_return;
     if (!checkText())
         co_return;
     if (!DragDropComposer::isProjectSaved) {
         QPointer<QDialog> dialog = StaticClass::kvMessageDialog(
-            &m_editor, QStringLiteral("Salvataggio progetto"),
+            m_deps.screen, QStringLiteral("Salvataggio progetto"),
             QStringLiteral("Stai per andare al carrello, senza aver salvato il progetto.\r\nVuoi proseguire?"),
             KvMessageDialogOptions{[] {}, false, false});
         if (!dialog)
             co_return;
         const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-        if (!self || m_editor.isClosed() || result != QDialog::Accepted)
+        if (!self || m_deps.tasks.isClosed() || result != QDialog::Accepted)
             co_return;
     }
     // Named first: a temporary inside a co_await expression may be
     // destroyed twice with this compiler.
-    std::function<QCoro::Task<>(bool)> goOn = [editor = QPointer<ComposerScreen>(&m_editor)](bool) -> QCoro::Task<> {
-        if (editor && !editor->isClosed())
-            co_await editor->goToMultipleView(true);
+    std::function<QCoro::Task<>(bool)> goOn = [self](bool) -> QCoro::Task<> {
+        if (self && !self->m_deps.tasks.isClosed())
+            co_await self->m_deps.previewsToCart();
     };
-    co_await StaticFunctionComposer::checkComposerAlert(&m_editor, goOn);
+    co_await StaticFunctionComposer::checkComposerAlert(m_deps.screen, goOn);
 }
 
 QCoro::Task<std::shared_ptr<ModelItemPreOrder>> ComposerCartHandOver::buildCartLine(QString archive)
 {
     const QString completion = co_await StaticFunctionComposer::checkProjectIsCompleted();
-    const ComposerArgs &args = m_editor.args();
-    const FittedSizes &sizes = m_editor.sizes();
+    const ComposerArgs &args = m_deps.args;
+    const FittedSizes &sizes = m_deps.sizes;
     auto project = std::make_shared<ProjectComposerModel>();
     project->kvFullVersion = DragDropComposer::KvFullVersion;
     project->wCopComposer = sizes.wCop;
     project->hCopComposer = sizes.hCop;
     project->wPageComposer = sizes.wPage;
     project->hPageComposer = sizes.hPage;
-    project->projectName = m_editor.saving()->projectName();
+    project->projectName = m_deps.projectName();
     project->kvFolderProject = args.folderProject;
     project->dataProject = QString();
     project->isCompleted = completion.isEmpty() ? 1 : 0;
@@ -81,28 +80,33 @@ QCoro::Task<std::shared_ptr<ModelItemPreOrder>> ComposerCartHandOver::buildCartL
     project->selectedFashionOption = args.selectedFashionOption;
 
     KvPhotoListPtr photos = composerpreviews::cartPhotos(*DragDropComposer::listPhotoComposerInPage, archive);
-    auto line =
-        std::make_shared<ModelItemPreOrder>(DragDropComposer::KvFullVersion, args.product, args.productVariation,
-                                            composerpreviews::cartPageCount(*DragDropComposer::listPagesComposer), 0, 0,
-                                            photos, 1, project, DragDropComposer::guidInPreOrder);
+    ModelItemPreOrderPtr line = ModelItemPreOrder::make({.kvFullVersion = DragDropComposer::KvFullVersion,
+                                                         .product = args.product,
+                                                         .variant = args.productVariation,
+                                                         .pages = composerpreviews::cartPageCount(
+                                                             *DragDropComposer::listPagesComposer),
+                                                         .photos = photos,
+                                                         .composerCopies = 1,
+                                                         .project = project,
+                                                         .guidInPreOrder = DragDropComposer::guidInPreOrder});
     co_return line;
 }
 
 QCoro::Task<> ComposerCartHandOver::callBackAddCartGo(QString archive)
 {
     QPointer<ComposerCartHandOver> self(this);
-    co_await m_editor.renderText();
-    if (!self || m_editor.isClosed())
+    co_await m_deps.tasks.renderText();
+    if (!self || m_deps.tasks.isClosed())
         co_return;
     std::shared_ptr<ModelItemPreOrder> line = co_await buildCartLine(archive);
-    if (!self || m_editor.isClosed())
+    if (!self || m_deps.tasks.isClosed())
         co_return;
     if (!_checkComposerData(*line))
         co_return;
     // The editor lets go of its document and closes with it: it leaves the
     // navigator once the cart stands on top, so no way back reveals it empty.
     DragDropComposer::clearAllData();
-    KvOpen::cart(&m_editor, line);
+    KvOpen::cart(m_deps.screen, line);
 }
 
 bool ComposerCartHandOver::_checkComposerData(const ModelItemPreOrder &line)
@@ -117,11 +121,11 @@ bool ComposerCartHandOver::_checkComposerData(const ModelItemPreOrder &line)
         return true;
     // The editor shows the page to mend, with everything on it.
     DragDropComposer::indexCurrentPage = fault->pageIndex;
-    m_editor.redrawPage();
+    m_deps.drawing.redrawPage();
     KvChanges::markDirty(KvChanges::Page);
     KvDataLog::start(KvDataLog::CodeLogError_CheckComposerData, fault->message, QStringLiteral("ComposerScreen"),
                      QStringLiteral("_checkComposerData"));
-    StaticClass::kvMessageDialog(&m_editor, QStringLiteral("Controlla la foto di sfondo"), fault->message);
+    StaticClass::kvMessageDialog(m_deps.screen, QStringLiteral("Controlla la foto di sfondo"), fault->message);
     return false;
 }
 
@@ -134,12 +138,12 @@ bool ComposerCartHandOver::checkText()
     KvMessageDialogOptions o;
     o.onlyOk = true;
     const qint64 page = text->indexPageContained;
-    o.callBack = [self = QPointer<ComposerScreen>(&m_editor), page] {
+    o.callBack = [self = QPointer<ComposerCartHandOver>(this), page] {
         if (self)
-            self->goToPage(page);
+            Q_EMIT self->pageRequested(page);
     };
     StaticClass::kvMessageDialog(
-        &m_editor, QStringLiteral("Attenzione!!!"),
+        m_deps.screen, QStringLiteral("Attenzione!!!"),
         QStringLiteral("La scritta: ") + text->text
             + QStringLiteral(
                 "\npotrebbe non essere corretta.\n\nCliccando sul tasto [OK] verrai reindirizzato alla pagina che "

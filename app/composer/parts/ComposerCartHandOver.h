@@ -1,13 +1,19 @@
 #pragma once
 
+#include "composer/ComposerArgs.h"
+#include "composer/ComposerGeometry.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
-class ComposerScreen;
+class ComposerPageDrawing;
+class ComposerTasks;
 class ModelItemPreOrder;
+class QWidget;
 
 // The hand-over of the open project to the cart: the app header's
 // add-to-cart action (the texts checked, an unsaved project confirmed, then
@@ -17,7 +23,22 @@ class ModelItemPreOrder;
 class ComposerCartHandOver : public QObject {
     Q_OBJECT
 public:
-    explicit ComposerCartHandOver(ComposerScreen &editor);
+    // The editor's running work and page drawing, its arguments, sizes and
+    // loading state as they stand, the project's name, the preview run that
+    // ends in the cart, and the editor as a screen (dialogs open over it, the
+    // cart opens on top of it).
+    struct Deps {
+        ComposerTasks &tasks;
+        ComposerPageDrawing &drawing;
+        const ComposerArgs &args;
+        const FittedSizes &sizes;
+        const bool &loading;
+        std::function<QString()> projectName;
+        std::function<QCoro::Task<>()> previewsToCart;
+        QWidget *screen = nullptr;
+    };
+
+    explicit ComposerCartHandOver(Deps deps, QObject *parent = nullptr);
 
     // Nothing while loading or while a preview run is going on.
     void callBackAddCart();
@@ -32,6 +53,10 @@ public:
     // the first one that has none and offers to go to its page.
     bool checkText();
 
+Q_SIGNALS:
+    // The customer chose to go to the page of a text to check.
+    void pageRequested(qint64 page);
+
 private:
-    ComposerScreen &m_editor;
+    Deps m_deps;
 };

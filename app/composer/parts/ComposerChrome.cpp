@@ -1,18 +1,10 @@
 #include "composer/parts/ComposerChrome.h"
 
 #include "composer/ComposerPages.h"
-#include "composer/ComposerScreen.h"
-#include "composer/ComposerPreviewRun.h"
 #include "composer/ComposerScreenWidgets.h"
 #include "composer/DragDropComposer.h"
 #include "composer/canvas/ComposerCanvas.h"
-#include "composer/parts/ComposerAutoComposition.h"
-#include "composer/parts/ComposerCartHandOver.h"
-#include "composer/parts/ComposerInput.h"
-#include "composer/parts/ComposerPageCommands.h"
-#include "composer/parts/ComposerPageDrops.h"
-#include "composer/parts/ComposerSaving.h"
-#include "composer/parts/ComposerSelection.h"
+#include "composer/parts/ComposerEditorPorts.h"
 #include "composer/widgets/ComposerLeftBar.h"
 #include "composer/widgets/ComposerPagingStrip.h"
 #include "composer/widgets/ComposerPriceArea.h"
@@ -38,7 +30,7 @@ const QColor kChromeGreyText = AppColors::color(AppColors::textMuted);
 
 } // namespace
 
-ComposerChrome::ComposerChrome(ComposerScreen &editor) : QObject(&editor), m_editor(editor)
+ComposerChrome::ComposerChrome(Deps deps, QObject *parent) : QObject(parent), m_deps(std::move(deps))
 { }
 
 void ComposerChrome::build()
@@ -49,18 +41,18 @@ void ComposerChrome::build()
 
 void ComposerChrome::refreshShown()
 {
-    const bool preview = m_editor.previewMode() != PreviewRun::None;
-    const bool loading = m_editor.isLoading();
+    const bool preview = m_deps.drawing.previewMode() != PreviewRun::None;
+    const bool loading = m_deps.loading;
     m_toolbar->setVisible(!loading && !preview);
     m_previewBar->setVisible(preview);
     if (preview)
-        m_previewBar->refresh(m_editor.previewRun()->getTextWaitForRenderPage(), m_editor.previewMode());
+        m_previewBar->refresh(m_deps.previewProgress(), m_deps.drawing.previewMode());
     m_pagingStrip->setVisible(!preview);
     m_waiting->setVisible(loading);
     m_work->setVisible(!loading);
     m_header->setVisible(!preview);
-    if (auto *name = m_editor.findChild<QLabel *>(QStringLiteral("projectName")))
-        name->setText(composergeometry::projectNameCaption(m_editor.saving()->projectName()));
+    if (auto *name = m_deps.screen->findChild<QLabel *>(QStringLiteral("projectName")))
+        name->setText(composergeometry::projectNameCaption(m_deps.projectName()));
 }
 
 void ComposerChrome::refreshBars()
@@ -80,24 +72,21 @@ QWidget *ComposerChrome::buildProductCaption()
     auto *product = new QVBoxLayout();
     product->setSpacing(0);
     product->addWidget(composerstyle::label(QStringLiteral("Prodotto"), 16, 600));
-    const QString description = m_editor.args().product.typeProductSheet != 0
-        ? m_editor.args().productVariation.description.value_or(QString())
-        : m_editor.args().product.description.value_or(QString());
+    const QString description = m_deps.args.product.typeProductSheet != 0
+        ? m_deps.args.productVariation.description.value_or(QString())
+        : m_deps.args.product.description.value_or(QString());
     product->addWidget(composerstyle::label(description, 14, 400));
-    if (m_editor.args().productOptionsModel
-        && !m_editor.args().productOptionsModel->name.value_or(QString()).isEmpty()) {
+    if (m_deps.args.productOptionsModel && !m_deps.args.productOptionsModel->name.value_or(QString()).isEmpty()) {
         auto *optionRow = new QHBoxLayout();
         QLabel *option = composerstyle::label(
-            QStringLiteral("(") + *m_editor.args().productOptionsModel->name + QStringLiteral(")"), 12, 400);
+            QStringLiteral("(") + *m_deps.args.productOptionsModel->name + QStringLiteral(")"), 12, 400);
         option->setObjectName(QStringLiteral("productOption"));
         optionRow->addWidget(option);
         AppButtonOptions o;
         o.width = 65;
         o.height = 20;
         o.fontSize = 11;
-        optionRow->addWidget(new AppButton(
-            [this] { m_editor.launch(m_editor.callBackChangeVariants(), "ComposerScreen::callBackChangeVariants"); },
-            QStringLiteral("cambia"), o));
+        optionRow->addWidget(new AppButton([this] { Q_EMIT variantsChangeRequested(); }, QStringLiteral("cambia"), o));
         optionRow->addStretch();
         product->addLayout(optionRow);
     }
@@ -120,8 +109,8 @@ QWidget *ComposerChrome::buildProductCaption()
 void ComposerChrome::buildChrome()
 {
     KvDataLog::SetKeyActualFunction(QStringLiteral("ComposerScreen - build()"));
-    const ComposerAreas &a = m_editor.areas();
-    auto *root = new QVBoxLayout(&m_editor);
+    const ComposerAreas &a = m_deps.areas;
+    auto *root = new QVBoxLayout(m_deps.screen);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
@@ -135,27 +124,27 @@ void ComposerChrome::buildChrome()
     headerArgs.mode = HeaderMode::Editor;
     headerArgs.extraLeft = buildProductCaption();
     headerArgs.extraRight = m_priceArea;
-    auto *header = new Header(headerArgs, &m_editor);
-    connect(header, &Header::addToCartRequested, this, [this] { m_editor.cartHandOver()->callBackAddCart(); });
+    auto *header = new Header(headerArgs, m_deps.screen);
+    connect(header, &Header::addToCartRequested, this, &ComposerChrome::addToCartRequested);
     m_header = header;
     root->addWidget(m_header);
     auto *headerLine = composerstyle::divider(1);
     headerLine->setFixedSize(QSize(int(a.screenWidth), 1));
     root->addWidget(headerLine);
 
-    m_toolbar = new ComposerToolbar(int(a.toolbarHeight), a.leftBarWidth, &m_editor);
+    m_toolbar = new ComposerToolbar(int(a.toolbarHeight), a.leftBarWidth, m_deps.screen);
     connectToolbar();
     root->addWidget(m_toolbar);
 
     // While page previews are rendered: the progress and the stop button in
     // place of the toolbar.
-    m_previewBar = new ComposerPreviewBar(int(a.toolbarHeight), &m_editor);
-    connect(m_previewBar, &ComposerPreviewBar::stopRequested, this, [this] { m_editor.stopPreview(); });
+    m_previewBar = new ComposerPreviewBar(int(a.toolbarHeight), m_deps.screen);
+    connect(m_previewBar, &ComposerPreviewBar::stopRequested, this, &ComposerChrome::previewStopRequested);
     m_previewBar->hide();
     root->addWidget(m_previewBar);
 
     // Working area, or the waiting panel while loading.
-    auto *body = new QWidget(&m_editor);
+    auto *body = new QWidget(m_deps.screen);
     auto *bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     m_waiting =
@@ -174,8 +163,7 @@ void ComposerChrome::buildChrome()
         connect(m_leftBar, &ComposerLeftBar::toolTapped, this, [this](ComposerPanel panel, bool fixedLayoutCheck) {
             if (fixedLayoutCheck && fixedLayoutRefuses())
                 return;
-            m_editor.selection()->onTapInPage(true, true);
-            m_editor.tapPanelManagement(panel);
+            Q_EMIT panelToolTapped(panel);
         });
         row->addWidget(m_leftBar, 0, Qt::AlignTop);
 
@@ -201,19 +189,12 @@ void ComposerChrome::buildChrome()
         m_canvas = new ComposerCanvas(m_pageArea);
         m_canvas->setBackgroundBrush(Qt::white);
         m_canvas->setGeometry(0, 0, int(a.pageAreaWidth), int(a.pageAreaHeight));
-        connect(m_canvas, &ComposerCanvas::pageTapped, this, [this] { m_editor.selection()->onTapInPage(true, true); });
-        connect(m_canvas, &ComposerCanvas::elementTapped, this, [this](const KvElementComposerPtr &element) {
-            m_editor.selection()->callBackOnTapElementInPage(element, true, true);
-        });
-        connect(m_canvas, &ComposerCanvas::boxDeleteTapped, this,
-                [this](const QString &kind, int index) { m_editor.pageCommands()->askDeleteBox(kind, index); });
-        connect(m_canvas, &ComposerCanvas::textBoxTapped, this, [this](const KvElementComposerPtr &text) {
-            // The text panel's controller takes the text with the panels' work.
-            m_editor.tapPanelManagement(ComposerPanel::Text);
-            m_editor.selection()->callBackOnTapElementInPage(text, true, true);
-        });
+        connect(m_canvas, &ComposerCanvas::pageTapped, this, &ComposerChrome::pageTapped);
+        connect(m_canvas, &ComposerCanvas::elementTapped, this, &ComposerChrome::elementTapped);
+        connect(m_canvas, &ComposerCanvas::boxDeleteTapped, this, &ComposerChrome::boxDeleteRequested);
+        connect(m_canvas, &ComposerCanvas::textBoxTapped, this, &ComposerChrome::textBoxTapped);
         connect(m_canvas, &ComposerCanvas::qualityBadgeTapped, this,
-                [this](const KvElementComposerPtr &) { KvLowQualityDialog::open(&m_editor); });
+                [this](const KvElementComposerPtr &) { KvLowQualityDialog::open(m_deps.screen); });
         pageRow->addWidget(m_pageArea);
         m_rightBar = new QWidget(central);
         m_rightBar->setFixedSize(int(a.rightBarWidth), int(a.pageAreaHeight));
@@ -236,12 +217,12 @@ void ComposerChrome::connectCanvasPointer()
         return;
     connect(m_canvas, &ComposerCanvas::payloadMoved, this, [this](const QMimeData *mime, const QPointF &pos) {
         if (mime)
-            m_editor.drops()->onPayloadMoved(*mime, pos);
+            Q_EMIT payloadMoved(*mime, pos);
     });
-    connect(m_canvas, &ComposerCanvas::payloadLeft, this, [this] { m_editor.drops()->onPayloadLeft(); });
+    connect(m_canvas, &ComposerCanvas::payloadLeft, this, &ComposerChrome::payloadLeft);
     connect(m_canvas, &ComposerCanvas::payloadDropped, this, [this](const QMimeData *mime, const QPointF &pos) {
         if (mime)
-            m_editor.drops()->onPayloadDropped(*mime, pos);
+            Q_EMIT payloadDropped(*mime, pos);
     });
     // A press on the page takes the keys back from any input, so the arrows
     // and Delete act on what was just chosen.
@@ -255,8 +236,7 @@ void ComposerChrome::connectCanvasPointer()
     connect(m_canvas, &ComposerCanvas::contextMenuRequested, this,
             [this](const KvElementComposerPtr &element, bool overElement, const QPoint &globalPos,
                    Qt::KeyboardModifiers modifiers) {
-                m_editor.input()->showContextMenu(element, overElement, globalPos,
-                                                  modifiers.testFlag(Qt::ControlModifier));
+                Q_EMIT contextMenuRequested(element, overElement, globalPos, modifiers.testFlag(Qt::ControlModifier));
             });
 }
 
@@ -264,22 +244,21 @@ void ComposerChrome::refreshLeftBar()
 {
     ComposerLeftBar::Offer o;
     o.firstPage = DragDropComposer::indexCurrentPage == 0;
-    o.photoType = m_editor.args().productVariation.photoType.value_or(0);
-    o.variantCover = m_editor.sizes().variantCover;
-    o.coverLayouts = !m_editor.design().coverLayouts.empty();
-    o.pageLayouts = !m_editor.design().pageLayouts.empty();
-    o.coverBackgrounds = !m_editor.design().coverBackgrounds.empty();
-    o.subThemes = m_editor.args().selectedSubThemes ? m_editor.args().selectedSubThemes->size() : 0;
-    o.themes = !m_editor.design().themes.empty();
-    o.quotes = !m_editor.design().quotes.empty();
-    o.designs = !m_editor.design().designs.empty();
-    m_leftBar->refresh(ComposerLeftBar::entriesFor(o), m_editor.panelCode(),
-                       m_editor.previewMode() != PreviewRun::None);
+    o.photoType = m_deps.args.productVariation.photoType.value_or(0);
+    o.variantCover = m_deps.sizes.variantCover;
+    o.coverLayouts = !m_deps.design.coverLayouts.empty();
+    o.pageLayouts = !m_deps.design.pageLayouts.empty();
+    o.coverBackgrounds = !m_deps.design.coverBackgrounds.empty();
+    o.subThemes = m_deps.args.selectedSubThemes ? m_deps.args.selectedSubThemes->size() : 0;
+    o.themes = !m_deps.design.themes.empty();
+    o.quotes = !m_deps.design.quotes.empty();
+    o.designs = !m_deps.design.designs.empty();
+    m_leftBar->refresh(ComposerLeftBar::entriesFor(o), m_deps.panel, m_deps.drawing.previewMode() != PreviewRun::None);
 }
 
 bool ComposerChrome::fixedLayoutRefuses()
 {
-    return m_editor.pageCommands()->alert_page_wit_fixed_layout().has_value();
+    return m_deps.fixedLayoutRefuses();
 }
 
 void ComposerChrome::connectToolbar()
@@ -288,48 +267,42 @@ void ComposerChrome::connectToolbar()
     connect(m_toolbar, &ComposerToolbar::pageCommandRequested, this, [this](ComposerToolbar::PageCommand command) {
         switch (command) {
         case ComposerToolbar::PageCommand::Clear:
-            return m_editor.pageCommands()->callBackClearPage();
+            return Q_EMIT clearPageRequested();
         case ComposerToolbar::PageCommand::Add:
-            return m_editor.pageCommands()->callBackAddPage();
+            return Q_EMIT addPageRequested();
         case ComposerToolbar::PageCommand::Delete:
-            return m_editor.pageCommands()->callBackDelPage();
+            return Q_EMIT deletePageRequested();
         case ComposerToolbar::PageCommand::DeleteBackground:
-            return m_editor.pageCommands()->callBackDelBackGround();
+            return Q_EMIT deleteBackgroundRequested();
         case ComposerToolbar::PageCommand::DeleteLayout:
-            return m_editor.pageCommands()->callBackDelLayout();
+            return Q_EMIT deleteLayoutRequested();
         }
     });
-    connect(m_toolbar, &ComposerToolbar::autoComposeRequested, this, [this] {
-        m_editor.launch(m_editor.autoComposition()->callBackSelfComposition(),
-                        "ComposerAutoComposition::callBackSelfComposition");
-    });
-    connect(m_toolbar, &ComposerToolbar::undoRedoRequested, this,
-            [this](int step) { m_editor.saving()->undoRedo(step); });
-    connect(m_toolbar, &ComposerToolbar::alignRequested, this,
-            [this](composergeometry::AlignCommand command) { m_editor.selection()->alignSelected(command); });
-    connect(m_toolbar, &ComposerToolbar::changeFormatRequested, this,
-            [this] { m_editor.launch(m_editor.openBackChangeProduct(), "ComposerScreen::openBackChangeProduct"); });
+    connect(m_toolbar, &ComposerToolbar::autoComposeRequested, this, &ComposerChrome::autoComposeRequested);
+    connect(m_toolbar, &ComposerToolbar::undoRedoRequested, this, &ComposerChrome::undoRedoRequested);
+    connect(m_toolbar, &ComposerToolbar::alignRequested, this, &ComposerChrome::alignRequested);
+    connect(m_toolbar, &ComposerToolbar::changeFormatRequested, this, &ComposerChrome::changeFormatRequested);
     connect(m_toolbar, &ComposerToolbar::overviewRequested, this, [this] {
-        if (!m_editor.isLoading() && m_editor.previewMode() == PreviewRun::None)
-            m_editor.launch(m_editor.goToMultipleView(false), "ComposerScreen::goToMultipleView");
+        if (!m_deps.loading && m_deps.drawing.previewMode() == PreviewRun::None)
+            Q_EMIT overviewRequested();
     });
-    connect(m_toolbar, &ComposerToolbar::saveRequested, this, [this] { m_editor.saving()->openSaveDialog(); });
+    connect(m_toolbar, &ComposerToolbar::saveRequested, this, &ComposerChrome::saveRequested);
 }
 
 void ComposerChrome::leaveForHome()
 {
     if (DragDropComposer::isProjectSaved) {
-        KvNavigate::goHome(&m_editor);
+        KvNavigate::goHome(m_deps.screen);
         return;
     }
     KvMessageDialogOptions o;
-    o.callBack = [self = QPointer<ComposerScreen>(&m_editor)] {
+    o.callBack = [self = QPointer<QWidget>(m_deps.screen)] {
         DragDropComposer::isProjectSaved = true;
         if (self)
             KvNavigate::goHome(self);
     };
     StaticClass::kvMessageDialog(
-        &m_editor, QStringLiteral("Progetto non salvato."),
+        m_deps.screen, QStringLiteral("Progetto non salvato."),
         QStringLiteral(
             "Stai per lasciare questa schermata, senza aver salvato il progetto.\r\nVuoi tornare nella Home?"),
         o);
@@ -339,9 +312,9 @@ void ComposerChrome::refreshToolbar()
 {
     ComposerToolbar::State state;
     state.saved = DragDropComposer::isProjectSaved;
-    state.canUndo = ComposerSaving::canUndo();
-    state.canRedo = ComposerSaving::canRedo();
-    state.showAutoCompose = m_editor.args().productVariation.doShowAutocompose.value_or(0) != 0;
+    state.canUndo = m_deps.canUndo();
+    state.canRedo = m_deps.canRedo();
+    state.showAutoCompose = m_deps.args.productVariation.doShowAutocompose.value_or(0) != 0;
     state.showChangeFormat = DragDropComposer::listPagesComposer->size() > 13;
     m_toolbar->refresh(state);
 }
@@ -353,21 +326,18 @@ void ComposerChrome::connectPagingStrip()
                                                           qint64(DragDropComposer::listPagesComposer->size()));
         switch (step) {
         case ComposerPagingStrip::Step::First:
-            return m_editor.goToPage(targets.first);
+            return Q_EMIT pageRequested(targets.first);
         case ComposerPagingStrip::Step::Previous:
-            return m_editor.goToPage(targets.previous);
+            return Q_EMIT pageRequested(targets.previous);
         case ComposerPagingStrip::Step::Next:
-            return m_editor.goToPage(targets.next);
+            return Q_EMIT pageRequested(targets.next);
         case ComposerPagingStrip::Step::Last:
-            return m_editor.goToPage(targets.last);
+            return Q_EMIT pageRequested(targets.last);
         }
     });
-    connect(m_pagingStrip, &ComposerPagingStrip::pageRequested, this,
-            [this](qint64 index) { m_editor.goToPage(index); });
-    connect(m_pagingStrip, &ComposerPagingStrip::addPageRequested, this,
-            [this] { m_editor.pageCommands()->callBackAddPage(); });
-    connect(m_pagingStrip, &ComposerPagingStrip::deletePageRequested, this,
-            [this] { m_editor.pageCommands()->callBackDelPage(); });
+    connect(m_pagingStrip, &ComposerPagingStrip::pageRequested, this, &ComposerChrome::pageRequested);
+    connect(m_pagingStrip, &ComposerPagingStrip::addPageRequested, this, &ComposerChrome::addPageRequested);
+    connect(m_pagingStrip, &ComposerPagingStrip::deletePageRequested, this, &ComposerChrome::deletePageRequested);
 }
 
 void ComposerChrome::refreshPagingStrip()
@@ -375,9 +345,9 @@ void ComposerChrome::refreshPagingStrip()
     ComposerPagingStrip::State state;
     state.pages = DragDropComposer::listPagesComposer;
     state.current = DragDropComposer::indexCurrentPage;
-    state.coverType = m_editor.sizes().variantCoverType;
-    state.firstPagePosition = m_editor.design().firstPagePosition;
-    const ProductVariationsModel &v = m_editor.args().productVariation;
+    state.coverType = m_deps.sizes.variantCoverType;
+    state.firstPagePosition = m_deps.design.firstPagePosition;
+    const ProductVariationsModel &v = m_deps.args.productVariation;
     state.minSheets = v.minSheets.value_or(0);
     state.maxSheets = v.maxSheets.value_or(0);
     state.cover = v.cover.value_or(0);
@@ -392,9 +362,9 @@ QCoro::Task<> ComposerChrome::doGetQuote()
     if (DragDropComposer::listPagesComposer->empty() || !m_priceArea)
         co_return;
     const QPointer<ComposerPriceArea> area = m_priceArea;
-    const qint64 pages = composerpages::quotedPageCount(qint64(DragDropComposer::listPagesComposer->size()),
-                                                        m_editor.sizes().variantCover);
-    co_await area->quote(m_editor.args().productVariation.idProduct.value_or(0), pages);
+    const qint64 pages =
+        composerpages::quotedPageCount(qint64(DragDropComposer::listPagesComposer->size()), m_deps.sizes.variantCover);
+    co_await area->quote(m_deps.args.productVariation.idProduct.value_or(0), pages);
 }
 
 const std::optional<OrderQuotationModel> &ComposerChrome::quotation() const

@@ -1,19 +1,28 @@
 #pragma once
 
+#include "composer/ComposerArgs.h"
+#include "composer/ComposerDesign.h"
+#include "composer/ComposerGeometry.h"
+#include "composer/ComposerPanel.h"
+#include "composer/models/KvElementComposer.h"
 #include "services/models/OrderQuotationModel.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPoint>
+#include <QPointF>
 
+#include <functional>
 #include <optional>
 
 class ComposerCanvas;
 class ComposerLeftBar;
+class ComposerPageDrawing;
 class ComposerPagingStrip;
 class ComposerPreviewBar;
 class ComposerPriceArea;
-class ComposerScreen;
 class ComposerToolbar;
+class QMimeData;
 class QWidget;
 class WaitingPanel;
 
@@ -22,12 +31,36 @@ class WaitingPanel;
 // toolbar (the preview bar in its place during a preview run), the waiting
 // panel or the work area with the left bar, the left panel, the header bar
 // and the page area with the canvas, the bar right of the page and the
-// paging strip. Their signals go to the editor's operations and parts; the
-// editor's refresh shows them as its state asks.
+// paging strip. Their requests leave as this part's signals, which the
+// editor connects to its operations and parts; the editor's refresh shows
+// them as its state asks.
 class ComposerChrome : public QObject {
     Q_OBJECT
 public:
-    explicit ComposerChrome(ComposerScreen &editor);
+    // The editor's page drawing; its arguments, design, sizes, measures,
+    // panel on show and loading state as they stand; what the bars show of
+    // the other parts (project name, preview progress, undo and redo, the
+    // fixed-layout refusal); and the editor as the screen the views are laid
+    // out in.
+    struct Deps {
+        ComposerPageDrawing &drawing;
+        const ComposerArgs &args;
+        const ComposerDesign &design;
+        const FittedSizes &sizes;
+        const ComposerAreas &areas;
+        const ComposerPanel &panel;
+        const bool &loading;
+        std::function<QString()> projectName;
+        std::function<QString()> previewProgress;
+        std::function<bool()> canUndo;
+        std::function<bool()> canRedo;
+        // True (after telling the customer) when the current page's layout
+        // is fixed.
+        std::function<bool()> fixedLayoutRefuses;
+        QWidget *screen = nullptr;
+    };
+
+    explicit ComposerChrome(Deps deps, QObject *parent = nullptr);
 
     void build();
     bool isBuilt() const { return m_toolbar != nullptr; }
@@ -46,6 +79,36 @@ public:
     QWidget *headerBar() const { return m_headerBar; }
     QWidget *rightBar() const { return m_rightBar; }
 
+Q_SIGNALS:
+    // The header, the toolbar and the preview bar.
+    void variantsChangeRequested();
+    void addToCartRequested();
+    void previewStopRequested();
+    void clearPageRequested();
+    void addPageRequested();
+    void deletePageRequested();
+    void deleteBackgroundRequested();
+    void deleteLayoutRequested();
+    void autoComposeRequested();
+    void undoRedoRequested(int step);
+    void alignRequested(composergeometry::AlignCommand command);
+    void changeFormatRequested();
+    void overviewRequested();
+    void saveRequested();
+    // The left bar and the paging strip.
+    void panelToolTapped(ComposerPanel panel);
+    void pageRequested(qint64 index);
+    // The canvas: taps, drags of the panels, secondary clicks.
+    void pageTapped();
+    void elementTapped(const KvElementComposerPtr &element);
+    void textBoxTapped(const KvElementComposerPtr &text);
+    void boxDeleteRequested(const QString &kind, int index);
+    void payloadMoved(const QMimeData &mime, const QPointF &scenePos);
+    void payloadLeft();
+    void payloadDropped(const QMimeData &mime, const QPointF &scenePos);
+    void contextMenuRequested(const KvElementComposerPtr &element, bool overElement, const QPoint &globalPos,
+                              bool commandHeld);
+
 private:
     void buildChrome();
     QWidget *buildProductCaption();
@@ -59,7 +122,7 @@ private:
     void leaveForHome();
     bool fixedLayoutRefuses();
 
-    ComposerScreen &m_editor;
+    Deps m_deps;
     QWidget *m_header = nullptr;
     ComposerToolbar *m_toolbar = nullptr;
     ComposerPreviewBar *m_previewBar = nullptr;

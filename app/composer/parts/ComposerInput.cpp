@@ -1,12 +1,9 @@
 #include "composer/parts/ComposerInput.h"
 
-#include "composer/CallBackComposer.h"
-#include "composer/ComposerScreen.h"
 #include "composer/ComposerTransform.h"
 #include "composer/DragDropComposer.h"
 #include "composer/StaticFunctionComposer.h"
-#include "composer/parts/ComposerSelection.h"
-#include "composer/parts/ComposerTransformBox.h"
+#include "composer/parts/ComposerEditorPorts.h"
 #include "composer/stylePanels/KvElementPropertiesController.h"
 #include "composer/widgets/KvContextMenu.h"
 #include "utils/KvChanges.h"
@@ -19,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextEdit>
 
 namespace {
@@ -51,8 +49,7 @@ bool isTextInput(const QWidget *w)
 // Listens to the application's key events for one editor.
 class ComposerKeyFilter : public QObject {
 public:
-    ComposerKeyFilter(ComposerInput *input, ComposerScreen *editor) : QObject(input), m_input(input), m_editor(editor)
-    { }
+    ComposerKeyFilter(ComposerInput *input, QWidget *editor) : QObject(input), m_input(input), m_editor(editor) { }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -77,19 +74,19 @@ public:
 
 private:
     ComposerInput *m_input;
-    ComposerScreen *m_editor;
+    QWidget *m_editor;
 };
 
 } // namespace
 
-ComposerInput::ComposerInput(ComposerScreen &editor) : QObject(&editor), m_editor(editor)
+ComposerInput::ComposerInput(Deps deps, QObject *parent) : QObject(parent), m_deps(deps)
 { }
 
 void ComposerInput::installKeyboard()
 {
     if (m_keyFilter)
         return;
-    m_keyFilter = new ComposerKeyFilter(this, &m_editor);
+    m_keyFilter = new ComposerKeyFilter(this, m_deps.screen);
     qApp->installEventFilter(m_keyFilter);
 }
 
@@ -102,9 +99,9 @@ bool ComposerInput::typingGuard(const QWidget *receiver)
 
 bool ComposerInput::isTopScreen() const
 {
-    if (m_editor.isClosed() || !m_editor.isInitialised() || !m_editor.isVisible())
+    if (m_deps.tasks.isClosed() || !m_deps.initialised || !m_deps.screen->isVisible())
         return false;
-    if (Navigator *nav = Navigator::of(&m_editor); nav && nav->top() != &m_editor)
+    if (Navigator *nav = Navigator::of(m_deps.screen); nav && nav->top() != m_deps.screen)
         return false;
     return !QApplication::activeModalWidget() && !QApplication::activePopupWidget();
 }
@@ -127,7 +124,7 @@ bool ComposerInput::handleEditorKey(QKeyEvent *event)
         const KvElementComposerPtr found = composertransform::selectedFreeElement();
         if (!found)
             return true;
-        m_editor.transformBox()->moveByKeys(found, dx, dy);
+        Q_EMIT keyMoveRequested(found, dx, dy);
         return true;
     }
     if (!down)
@@ -136,12 +133,11 @@ bool ComposerInput::handleEditorKey(QKeyEvent *event)
     if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
         if (!DragDropComposer::selectedElementComposer)
             return false;
-        if (const std::shared_ptr<CallBackComposer> callBack = DragDropComposer::callBackComposer)
-            callBack->callBackDeleteElementInPage();
+        Q_EMIT deleteKeyPressed();
         return true;
     }
     if (command && key == Qt::Key_C) {
-        StaticFunctionComposer::copyElementsSelected(&m_editor);
+        StaticFunctionComposer::copyElementsSelected(m_deps.screen);
         return true;
     }
     if (command && key == Qt::Key_V) {
@@ -153,37 +149,37 @@ bool ComposerInput::handleEditorKey(QKeyEvent *event)
 
 void ComposerInput::pasteCopies()
 {
-    m_editor.launch(
-        [](QPointer<ComposerScreen> self) -> QCoro::Task<> {
+    m_deps.tasks.launch(
+        [](QPointer<ComposerInput> self) -> QCoro::Task<> {
             StaticFunctionComposer::AddElement add = [self](const KvElementComposerPtr &element, bool repaint) {
                 if (self)
-                    self->selection()->addElementInPage(element, repaint);
+                    Q_EMIT self->addElementRequested(element, repaint);
             };
             QCoro::Task<> paste = StaticFunctionComposer::pasteElementsSelected(add);
             co_await std::move(paste);
             if (!self)
                 co_return;
             // The copies show with the selection they left.
-            self->repaintKeepingSelection(DragDropComposer::selectedElementComposer, true);
-        }(QPointer<ComposerScreen>(&m_editor)),
+            self->m_deps.drawing.repaintKeepingSelection(DragDropComposer::selectedElementComposer, true, true);
+        }(QPointer<ComposerInput>(this)),
         "ComposerInput::pasteCopies");
 }
 
 QMenu *ComposerInput::elementMenu(const KvElementComposerPtr &element, bool commandHeld)
 {
     const std::optional<KvMenu> entries = KvContextMenu::open(element, commandHeld);
-    return entries ? KvContextMenu::toMenu(*entries, &m_editor) : nullptr;
+    return entries ? KvContextMenu::toMenu(*entries, m_deps.screen) : nullptr;
 }
 
 QMenu *ComposerInput::pageMenu()
 {
-    return KvContextMenu::toMenu(KvPageMenu::entries(m_editor.callBackComposer()), &m_editor);
+    return KvContextMenu::toMenu(KvPageMenu::entries(m_deps.callBacks), m_deps.screen);
 }
 
 void ComposerInput::showContextMenu(const KvElementComposerPtr &element, bool overElement, const QPoint &globalPos,
                                     bool commandHeld)
 {
-    if (m_editor.previewMode() != PreviewRun::None || m_editor.isLoading())
+    if (m_deps.drawing.previewMode() != PreviewRun::None || m_deps.loading)
         return;
     QMenu *menu = overElement ? elementMenu(element, commandHeld) : pageMenu();
     if (!menu)

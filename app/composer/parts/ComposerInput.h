@@ -4,7 +4,11 @@
 
 #include <QObject>
 
-class ComposerScreen;
+#include <memory>
+
+class CallBackComposer;
+class ComposerPageDrawing;
+class ComposerTasks;
 class QKeyEvent;
 class QMenu;
 class QPoint;
@@ -19,7 +23,19 @@ class QWidget;
 class ComposerInput : public QObject {
     Q_OBJECT
 public:
-    explicit ComposerInput(ComposerScreen &editor);
+    // The editor's running work and page drawing, its state and callback
+    // record as they stand, and the editor as a screen (its window, its place
+    // among the screens, the menus' parent).
+    struct Deps {
+        ComposerTasks &tasks;
+        ComposerPageDrawing &drawing;
+        const bool &initialised;
+        const bool &loading;
+        const std::shared_ptr<CallBackComposer> &callBacks;
+        QWidget *screen = nullptr;
+    };
+
+    explicit ComposerInput(Deps deps, QObject *parent = nullptr);
 
     // Starts listening to the application's keys (once).
     void installKeyboard();
@@ -38,7 +54,15 @@ public:
     void showContextMenu(const KvElementComposerPtr &element, bool overElement, const QPoint &globalPos,
                          bool commandHeld);
 
+Q_SIGNALS:
+    // An arrow key moves the selected free element by (dx, dy).
+    void keyMoveRequested(const KvElementComposerPtr &element, double dx, double dy);
+    // Delete or Backspace with an element selected.
+    void deleteKeyPressed();
+    // A pasted copy goes into the current page.
+    void addElementRequested(const KvElementComposerPtr &element, bool repaint);
+
 private:
-    ComposerScreen &m_editor;
+    Deps m_deps;
     QObject *m_keyFilter = nullptr;
 };

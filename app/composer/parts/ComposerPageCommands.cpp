@@ -1,13 +1,11 @@
 #include "composer/parts/ComposerPageCommands.h"
 
-#include "composer/CallBackComposer.h"
 #include "composer/ComposerPages.h"
-#include "composer/ComposerScreen.h"
+#include "composer/ComposerPanel.h"
 #include "composer/ComposerScreenWidgets.h"
 #include "composer/DragDropComposer.h"
 #include "composer/StaticFunctionComposer.h"
-#include "composer/parts/ComposerChrome.h"
-#include "composer/parts/ComposerSelection.h"
+#include "composer/parts/ComposerEditorPorts.h"
 #include "composer/widgets/LayoutManagement.h"
 #include "config/ConstantsKv.h"
 #include "screens/widgets/common/AppButton.h"
@@ -35,7 +33,7 @@ const QString kRefused = QStringLiteral("Azione non possibile");
 
 // Asks with "NO" and "SI" over the editor; the command runs on "SI" while
 // the editor lives.
-void askOverEditor(ComposerPageCommands *commands, ComposerScreen &editor, const QString &title, const QString &text,
+void askOverEditor(ComposerPageCommands *commands, QWidget *editor, const QString &title, const QString &text,
                    std::function<void(ComposerPageCommands *)> command)
 {
     KvMessageDialogOptions o;
@@ -43,7 +41,7 @@ void askOverEditor(ComposerPageCommands *commands, ComposerScreen &editor, const
         if (self)
             command(self);
     };
-    StaticClass::kvMessageDialog(&editor, title, text, o);
+    StaticClass::kvMessageDialog(editor, title, text, o);
 }
 
 QString selectHint(ComposerPanel panel)
@@ -120,23 +118,18 @@ bool deleteInsideProject(const QString &path, const QString &projectFolder)
 
 } // namespace
 
-ComposerPageCommands::ComposerPageCommands(ComposerScreen &editor) : QObject(&editor), m_editor(editor)
+ComposerPageCommands::ComposerPageCommands(Deps deps, QObject *parent) : QObject(parent), m_deps(deps)
 { }
 
-void ComposerPageCommands::stackCallbackRepaint(const KvElementComposerPtr &selected, bool saveUndo)
+void ComposerPageCommands::pageChangedUnderSelection()
 {
-    DragDropComposer::repaintElementsInPage(
-        selected,
-        [self = QPointer<ComposerScreen>(&m_editor)](const KvElementStack &stack, bool save) {
-            if (self)
-                self->callBackStackElementsInPage(stack, save);
-        },
-        saveUndo);
+    m_deps.drawing.markLowerLayerStale();
+    Q_EMIT selectionClearRequested();
 }
 
 void ComposerPageCommands::callAlert(const QString &text)
 {
-    StaticClass::kvMessageDialog(&m_editor, kRefused, text);
+    StaticClass::kvMessageDialog(m_deps.dialogParent, kRefused, text);
 }
 
 std::optional<int> ComposerPageCommands::alert_page_wit_fixed_layout()
@@ -159,7 +152,7 @@ void ComposerPageCommands::askDeleteBox(const QString &kind, int index)
         if (self)
             self->deleteBox(photo, index);
     };
-    StaticClass::kvMessageDialog(&m_editor,
+    StaticClass::kvMessageDialog(m_deps.dialogParent,
                                  photo ? QStringLiteral("Elimina box foto") : QStringLiteral("Elimina box testi"),
                                  photo ? QStringLiteral("Vuoi eliminare questo box foto?")
                                        : QStringLiteral("Vuoi eliminare questo box per il testo?"),
@@ -183,73 +176,68 @@ void ComposerPageCommands::deleteBox(bool photo, int index)
         DragDropComposer::listTextComposerInPage = texts;
     }
     boxes->erase(boxes->begin() + index);
-    m_editor.callBackStackElementsPage();
+    m_deps.drawing.callBackStackElementsPage();
     KvChanges::markDirty(KvChanges::Document);
 }
 
 void ComposerPageCommands::callBackAddPage()
 {
-    StaticFunctionComposer::AddPage(&m_editor, [self = QPointer<ComposerScreen>(&m_editor)] {
-        if (self) {
-            self->markLowerLayerStale();
-            self->selection()->onTapInPage(true, true);
-        }
+    StaticFunctionComposer::AddPage(m_deps.dialogParent, [self = QPointer<ComposerPageCommands>(this)] {
+        if (self)
+            self->pageChangedUnderSelection();
     });
-    m_editor.launch(m_editor.chrome()->doGetQuote(), "ComposerChrome::doGetQuote");
+    Q_EMIT pagesChanged();
 }
 
 void ComposerPageCommands::callBackDelPage()
 {
     KvMessageDialogOptions o;
-    o.callBack = [self = QPointer<ComposerScreen>(&m_editor)] {
+    o.callBack = [self = QPointer<ComposerPageCommands>(this)] {
         if (!self)
             return;
-        StaticFunctionComposer::DeletePage(self, [self] {
-            if (self) {
-                self->markLowerLayerStale();
-                self->selection()->onTapInPage(true, true);
-            }
+        StaticFunctionComposer::DeletePage(self->m_deps.dialogParent, [self] {
+            if (self)
+                self->pageChangedUnderSelection();
         });
-        self->launch(self->chrome()->doGetQuote(), "ComposerChrome::doGetQuote");
+        Q_EMIT self->pagesChanged();
     };
-    StaticClass::kvMessageDialog(&m_editor, QStringLiteral("Elimina pagina"),
+    StaticClass::kvMessageDialog(m_deps.dialogParent, QStringLiteral("Elimina pagina"),
                                  QStringLiteral("Vuoi eliminare questa pagina?"), o);
 }
 
 void ComposerPageCommands::callBackDeleteElementInPage()
 {
-    askOverEditor(
-        this, m_editor, QStringLiteral("Elimina oggetto"), QStringLiteral("Vuoi eliminare l'oggetto selezionato?"),
-        [](ComposerPageCommands *self) {
-            const KvElementComposerPtr selected = DragDropComposer::selectedElementComposer;
-            if (!selected) {
-                StaticClass::kvMessageDialog(&self->m_editor, kRefused,
-                                             QStringLiteral("Devi selezionare ")
-                                                 + selectHint(ComposerPanel(DragDropComposer::panelCodeComposer)));
-                return;
-            }
-            const QString guid = selected->GuIdInComposer;
-            if (auto photo = std::dynamic_pointer_cast<KvPhotoComposer>(selected)) {
-                deletePhotoWithGroup(*photo);
-            } else if (std::dynamic_pointer_cast<KvTextComposer>(selected)) {
-                DragDropComposer::listTextComposerInPage = without<KvTextComposerList>(
-                    DragDropComposer::listTextComposerInPage,
-                    [&](const KvTextComposerPtr &e) { return !e || e->GuIdInComposer == guid; });
-            } else if (std::dynamic_pointer_cast<KvClipartComposer>(selected)) {
-                DragDropComposer::listKvClipartComposerInPage = without<KvClipartComposerList>(
-                    DragDropComposer::listKvClipartComposerInPage,
-                    [&](const KvClipartComposerPtr &e) { return !e || e->GuIdInComposer == guid; });
-            }
-            DragDropComposer::selectedElementComposer.reset();
-            self->m_editor.markLowerLayerStale();
-            self->m_editor.selection()->onTapInPage(true, true);
-            KvChanges::markDirty(KvChanges::Document);
-        });
+    askOverEditor(this, m_deps.dialogParent, QStringLiteral("Elimina oggetto"),
+                  QStringLiteral("Vuoi eliminare l'oggetto selezionato?"), [](ComposerPageCommands *self) {
+                      const KvElementComposerPtr selected = DragDropComposer::selectedElementComposer;
+                      if (!selected) {
+                          StaticClass::kvMessageDialog(
+                              self->m_deps.dialogParent, kRefused,
+                              QStringLiteral("Devi selezionare ")
+                                  + selectHint(ComposerPanel(DragDropComposer::panelCodeComposer)));
+                          return;
+                      }
+                      const QString guid = selected->GuIdInComposer;
+                      if (auto photo = std::dynamic_pointer_cast<KvPhotoComposer>(selected)) {
+                          deletePhotoWithGroup(*photo);
+                      } else if (std::dynamic_pointer_cast<KvTextComposer>(selected)) {
+                          DragDropComposer::listTextComposerInPage = without<KvTextComposerList>(
+                              DragDropComposer::listTextComposerInPage,
+                              [&](const KvTextComposerPtr &e) { return !e || e->GuIdInComposer == guid; });
+                      } else if (std::dynamic_pointer_cast<KvClipartComposer>(selected)) {
+                          DragDropComposer::listKvClipartComposerInPage = without<KvClipartComposerList>(
+                              DragDropComposer::listKvClipartComposerInPage,
+                              [&](const KvClipartComposerPtr &e) { return !e || e->GuIdInComposer == guid; });
+                      }
+                      DragDropComposer::selectedElementComposer.reset();
+                      self->pageChangedUnderSelection();
+                      KvChanges::markDirty(KvChanges::Document);
+                  });
 }
 
 void ComposerPageCommands::callBackClearPage()
 {
-    askOverEditor(this, m_editor, QStringLiteral("Svuota pagina"),
+    askOverEditor(this, m_deps.dialogParent, QStringLiteral("Svuota pagina"),
                   QStringLiteral("Vuoi eliminare tutte le foto e testi di questa pagina?"),
                   [](ComposerPageCommands *self) {
                       const qint64 index = DragDropComposer::indexCurrentPage;
@@ -260,15 +248,14 @@ void ComposerPageCommands::callBackClearPage()
                           page->elements->element_background_dx = QString();
                           page->elements->element_background = QStringLiteral("#no_background");
                       }
-                      self->m_editor.markLowerLayerStale();
-                      self->m_editor.selection()->onTapInPage(true, true);
+                      self->pageChangedUnderSelection();
                       KvChanges::markDirty(KvChanges::Document);
                   });
 }
 
 void ComposerPageCommands::callBackDelBackGround()
 {
-    askOverEditor(this, m_editor, QStringLiteral("Elimina sfondo"),
+    askOverEditor(this, m_deps.dialogParent, QStringLiteral("Elimina sfondo"),
                   QStringLiteral("Vuoi eliminare lo sfondo da questa pagina?"), [](ComposerPageCommands *self) {
                       const qint64 index = DragDropComposer::indexCurrentPage;
                       DragDropComposer::listPhotoComposerInPage = without<KvPhotoComposerList>(
@@ -280,7 +267,7 @@ void ComposerPageCommands::callBackDelBackGround()
                           page->elements->element_background_sx = QString();
                           page->elements->element_background_dx = QString();
                       }
-                      self->m_editor.callBackStackElementsPage();
+                      self->m_deps.drawing.callBackStackElementsPage();
                       KvChanges::markDirty(KvChanges::Document);
                   });
 }
@@ -296,9 +283,8 @@ void ComposerPageCommands::removeLayoutOfCurrentPage()
         if (!box || box->GuIdInComposer.isEmpty())
             continue;
         // A box naming no photo element is only emptied.
-        if (const KvPhotoComposerPtr photo = DragDropComposer::getKvPhotoLayout(box->GuIdInComposer);
-            photo && m_editor.callBackComposer())
-            m_editor.callBackComposer()->callBackDetachPhotoFromLayout(photo);
+        if (const KvPhotoComposerPtr photo = DragDropComposer::getKvPhotoLayout(box->GuIdInComposer))
+            Q_EMIT photoDetachRequested(photo);
         else
             box->GuIdInComposer.clear();
     }
@@ -322,12 +308,12 @@ void ComposerPageCommands::removeLayoutOfCurrentPage()
 void ComposerPageCommands::callBackDelLayout()
 {
     askOverEditor(
-        this, m_editor, QStringLiteral("Elimina layout"),
+        this, m_deps.dialogParent, QStringLiteral("Elimina layout"),
         QStringLiteral(
             "Vuoi eliminare il layout? Le foto verranno posizionate automaticamente, i testi verranno rimossi."),
         [](ComposerPageCommands *self) {
             self->removeLayoutOfCurrentPage();
-            self->m_editor.callBackStackElementsPage();
+            self->m_deps.drawing.callBackStackElementsPage();
         });
 }
 
@@ -384,34 +370,34 @@ void ComposerPageCommands::callBackShadowAll()
 
 void ComposerPageCommands::effectOnAllCommand(bool border, bool remove, const QString &title, const QString &text)
 {
-    askOverEditor(this, m_editor, title, text, [border, remove](ComposerPageCommands *self) {
+    askOverEditor(this, m_deps.dialogParent, title, text, [border, remove](ComposerPageCommands *self) {
         effectOnAll(border, remove);
-        self->m_editor.markLowerLayerStale();
-        self->stackCallbackRepaint({});
+        self->m_deps.drawing.markLowerLayerStale();
+        DragDropComposer::repaintElementsInPage({}, self->m_deps.drawing.stackDrawer(), true);
         KvChanges::markDirty(KvChanges::Document);
     });
 }
 
 void ComposerPageCommands::callBackChangeLayOut()
 {
-    const ComposerDesign &design = m_editor.design();
-    const qint64 photoType = m_editor.args().productVariation.photoType.value_or(0);
+    const ComposerDesign &design = m_deps.design;
+    const qint64 photoType = m_deps.args.productVariation.photoType.value_or(0);
     const bool coverLayouts = DragDropComposer::indexCurrentPage == 0
-        && (m_editor.sizes().variantCover == 1 || (photoType == KvPhotoType::Garment && !design.coverLayouts.empty()));
+        && (m_deps.sizes.variantCover == 1 || (photoType == KvPhotoType::Garment && !design.coverLayouts.empty()));
     const std::vector<ListlayoutOfPage> &groups = coverLayouts ? design.coverClassicGroups : design.pageClassicGroups;
     const qint64 n =
         composerpages::cyclePhotoCount(*DragDropComposer::listPhotoComposerInPage, DragDropComposer::indexCurrentPage);
     const LayoutOfPagePtr layout = composerpages::nextCycleLayout(groups, n, DragDropComposer::lastChangedLayoutGuid);
     if (!layout) {
         StaticClass::kvMessageDialog(
-            &m_editor, QStringLiteral("Cambio Layout"),
+            m_deps.dialogParent, QStringLiteral("Cambio Layout"),
             QStringLiteral("Nessun layout disponibile per il numero di foto presenti nella pagina"));
         return;
     }
     DragDropComposer::lastChangedLayoutGuid = layout->md5_guid.value_or(QString());
-    LayoutManagement::SetLayoutInPage(*layout, [cb = m_editor.callBackComposer()](bool repaint) {
-        if (cb)
-            cb->callBackSetLayoutInPage(repaint);
+    LayoutManagement::SetLayoutInPage(*layout, [self = QPointer<ComposerPageCommands>(this)](bool repaint) {
+        if (self)
+            Q_EMIT self->layoutSetInPage(repaint);
     });
     KvChanges::markDirty(KvChanges::Document);
 }
@@ -420,23 +406,18 @@ void ComposerPageCommands::callBackInsertTextInPage(const KvTextComposerPtr &tex
 {
     if (!text)
         return;
-    DragDropComposer::addElementInPage(
-        DragDropComposer::indexCurrentPage, -1, text,
-        [self = QPointer<ComposerScreen>(&m_editor)](const KvElementStack &stack, bool save) {
-            if (self)
-                self->callBackStackElementsInPage(stack, save);
-        });
-    m_editor.selection()->callBackOnTapElementInPage(text);
+    DragDropComposer::addElementInPage(DragDropComposer::indexCurrentPage, -1, text, m_deps.drawing.stackDrawer());
+    Q_EMIT selectRequested(text);
     KvChanges::markDirty(KvChanges::Document);
 }
 
 void ComposerPageCommands::callBackDelPhotoInPanel(const KvPhoto &photo)
 {
-    askOverEditor(this, m_editor, QStringLiteral("Elimina la foto"),
+    askOverEditor(this, m_deps.dialogParent, QStringLiteral("Elimina la foto"),
                   QStringLiteral("Vuoi eliminare la foto dal tuo elenco?"), [photo](ComposerPageCommands *self) {
                       const QString root = ConstantsKv::PathDocumentsStorage;
-                      ComposerScreen &editor = self->m_editor;
-                      const QString folder = editor.args().folderProject;
+                      const ComposerArgs &args = self->m_deps.args;
+                      const QString folder = args.folderProject;
                       const QString projectFolder = !root.isEmpty() && KvFiles::isPlainName(folder)
                           ? root + folder + QLatin1Char('/')
                           : QString();
@@ -451,12 +432,12 @@ void ComposerPageCommands::callBackDelPhotoInPanel(const KvPhoto &photo)
                           KvChanges::markDirty(KvChanges::Undo);
                       }
                       const KvPhotoListPtr shown =
-                          editor.args().photoList->empty() ? DragDropComposer::listKvPhoto : editor.args().photoList;
+                          args.photoList->empty() ? DragDropComposer::listKvPhoto : args.photoList;
                       auto kept = std::make_shared<KvPhotoList>();
                       for (const KvPhotoPtr &p : *shown)
                           if (p && p->Photo_Guid != photo.Photo_Guid)
                               kept->push_back(p);
-                      editor.setPhotoList(kept);
+                      Q_EMIT self->photoListChanged(kept);
                       DragDropComposer::listKvPhoto = kept;
                       KvChanges::markDirty(KvChanges::Document);
                   });
@@ -464,7 +445,8 @@ void ComposerPageCommands::callBackDelPhotoInPanel(const KvPhoto &photo)
 
 void ComposerPageCommands::callBackZommPhotoInPanel(const KvPhoto &photo)
 {
-    QDialog *dialog = composerstyle::whiteDialog(m_editor.window(), QStringLiteral("photoInfoDialog"));
+    QDialog *dialog = composerstyle::whiteDialog(m_deps.dialogParent ? m_deps.dialogParent->window() : nullptr,
+                                                 QStringLiteral("photoInfoDialog"));
     auto *col = new QVBoxLayout(dialog);
     col->setContentsMargins(24, 20, 24, 20);
     col->setSpacing(10);
@@ -481,7 +463,7 @@ void ComposerPageCommands::callBackZommPhotoInPanel(const KvPhoto &photo)
     title->setAlignment(Qt::AlignCenter);
     col->addWidget(title);
 
-    const int side = std::max(100, int(0.7 * m_editor.areas().screenHeight));
+    const int side = std::max(100, int(0.7 * m_deps.areas.screenHeight));
     auto *image = new QLabel(dialog);
     image->setFixedSize(side, side);
     image->setAlignment(Qt::AlignCenter);

@@ -1,12 +1,12 @@
 #include "composer/parts/ComposerPageDrops.h"
 
+#include "composer/ComposerDesign.h"
 #include "composer/ComposerDrops.h"
+#include "composer/ComposerGeometry.h"
 #include "composer/ComposerMime.h"
-#include "composer/ComposerScreen.h"
 #include "composer/DragDropComposer.h"
 #include "composer/canvas/ComposerCanvas.h"
-#include "composer/parts/ComposerSaving.h"
-#include "composer/parts/ComposerSelection.h"
+#include "composer/parts/ComposerEditorPorts.h"
 #include "composer/widgets/LayoutManagement.h"
 #include "utils/KvChanges.h"
 #include "utils/KvDataLog.h"
@@ -23,12 +23,12 @@ bool carriesBackground(const QMimeData &mime)
 
 } // namespace
 
-ComposerPageDrops::ComposerPageDrops(ComposerScreen &editor) : QObject(&editor), m_editor(editor)
+ComposerPageDrops::ComposerPageDrops(Deps deps, QObject *parent) : QObject(parent), m_deps(deps)
 { }
 
 void ComposerPageDrops::onPayloadMoved(const QMimeData &mime, const QPointF &scenePos)
 {
-    ComposerCanvas *canvas = m_editor.canvas();
+    ComposerCanvas *canvas = m_deps.drawing.canvas();
     if (!canvas)
         return;
     // An element or a layout box under the pointer takes the moves: for the
@@ -42,13 +42,12 @@ void ComposerPageDrops::onPayloadMoved(const QMimeData &mime, const QPointF &sce
     m_dropLeft = at.x();
     if (!carriesBackground(mime))
         return;
-    const qint64 firstPagePosition = m_editor.design().firstPagePosition;
-    const std::optional<int> area =
-        composerdrops::checkAreaDrag(m_dropLeft, m_editor.pageFit().wPage, firstPagePosition);
+    const qint64 firstPagePosition = m_deps.design.firstPagePosition;
+    const std::optional<int> area = composerdrops::checkAreaDrag(m_dropLeft, m_deps.pageFit.wPage, firstPagePosition);
     if (!area || (*area == m_valueSelected_BG && firstPagePosition != 0))
         return;
     m_valueSelected_BG = *area;
-    m_editor.refreshCanvas(false);
+    m_deps.drawing.refreshCanvas(false);
 }
 
 void ComposerPageDrops::onPayloadLeft()
@@ -56,57 +55,57 @@ void ComposerPageDrops::onPayloadLeft()
     if (m_valueSelected_BG == 0)
         return;
     m_valueSelected_BG = 0;
-    m_editor.refreshCanvas(false);
+    m_deps.drawing.refreshCanvas(false);
 }
 
 void ComposerPageDrops::onPayloadDropped(const QMimeData &mime, const QPointF &scenePos)
 {
     KvDataLog::SetKeyActualFunction(QStringLiteral("ComposerScreen - onAcceptWithDetails()"));
-    ComposerCanvas *canvas = m_editor.canvas();
+    ComposerCanvas *canvas = m_deps.drawing.canvas();
     if (!canvas || DragDropComposer::listPagesComposer->empty())
         return;
     const ComposerCanvas::Target target = canvas->targetAt(scenePos);
     const QPointF at = composerdrops::dropPoint(scenePos, composermime::hotspot(mime));
-    QPointer<ComposerScreen> self(&m_editor);
+    QPointer<ComposerPageDrops> self(this);
     composerdrops::Actions actions;
     actions.refuse = [self](const QString &text) {
         if (self)
-            StaticClass::kvMessageDialog(self, QStringLiteral("Azione non possibile"), text);
+            StaticClass::kvMessageDialog(self->m_deps.dialogParent, QStringLiteral("Azione non possibile"), text);
     };
     actions.addElement = [self](const KvElementComposerPtr &element) {
         if (self)
-            self->selection()->addElementInPage(element);
+            Q_EMIT self->addElementRequested(element);
     };
     actions.setLayout = [self](const LayoutOfPage &layout) {
         if (!self || !DragDropComposer::currentPage())
             return;
         LayoutManagement::SetLayoutInPage(layout, [self](bool repaint) {
             if (self)
-                self->selection()->callBackSetLayoutInPage(repaint);
+                Q_EMIT self->layoutSetInPage(repaint);
         });
     };
     actions.select = [self](const KvElementComposerPtr &element) {
         if (self)
-            self->selection()->callBackOnTapElementInPage(element);
+            Q_EMIT self->selectRequested(element);
     };
     actions.rebuildPage = [self] {
         if (!self)
             return;
-        self->markLowerLayerStale();
-        self->refreshCanvas(true);
+        self->m_deps.drawing.markLowerLayerStale();
+        self->m_deps.drawing.refreshCanvas(true);
         KvChanges::markDirty(KvChanges::Document);
     };
     actions.snapshot = [self] {
         if (self)
-            self->saving()->saveProjectUndoRedo();
+            Q_EMIT self->undoSnapshotRequested();
     };
     switch (target.kind) {
     case ComposerCanvas::Target::Page: {
         m_dropTop = at.y();
         m_dropLeft = at.x();
         if (carriesBackground(mime))
-            if (const std::optional<int> area = composerdrops::checkAreaDrag(m_dropLeft, m_editor.pageFit().wPage,
-                                                                             m_editor.design().firstPagePosition))
+            if (const std::optional<int> area =
+                    composerdrops::checkAreaDrag(m_dropLeft, m_deps.pageFit.wPage, m_deps.design.firstPagePosition))
                 m_valueSelected_BG = *area;
         const composerdrops::PageDrop drop{at, m_valueSelected_BG};
         m_valueSelected_BG = 0;
@@ -123,5 +122,5 @@ void ComposerPageDrops::onPayloadDropped(const QMimeData &mime, const QPointF &s
     }
     m_valueSelected_BG = 0;
     if (self)
-        m_editor.refreshCanvas(false);
+        m_deps.drawing.refreshCanvas(false);
 }

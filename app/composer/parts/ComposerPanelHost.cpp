@@ -1,6 +1,8 @@
 #include "composer/parts/ComposerPanelHost.h"
 
 #include "composer/CallBackComposer.h"
+// The callback record's header needs the editor's class; the host itself
+// reaches the editor only through its doors and the published record.
 #include "composer/ComposerScreen.h"
 #include "composer/DragDropComposer.h"
 #include "composer/OptionsComposer.h"
@@ -11,8 +13,7 @@
 #include "composer/panels/PagesPanel.h"
 #include "composer/panels/PhotosPanel.h"
 #include "composer/panels/RightCommandPanel.h"
-#include "composer/parts/ComposerPageCommands.h"
-#include "composer/parts/ComposerSelection.h"
+#include "composer/parts/ComposerEditorPorts.h"
 #include "composer/widgets/LayoutManagement.h"
 #include "screens/KvOpen.h"
 #include "services/models/KvBackendCodes.h"
@@ -24,7 +25,7 @@
 
 #include <random>
 
-ComposerPanelHost::ComposerPanelHost(ComposerScreen &editor) : QObject(&editor), m_editor(editor)
+ComposerPanelHost::ComposerPanelHost(Deps deps, QObject *parent) : QObject(parent), m_deps(deps)
 { }
 
 QWidget *ComposerPanelHost::contentPanel() const
@@ -34,25 +35,22 @@ QWidget *ComposerPanelHost::contentPanel() const
 
 void ComposerPanelHost::buildPanels(QWidget *leftPanel, QWidget *rightBar)
 {
-    const ComposerAreas &areas = m_editor.areas();
-    const ComposerArgs &args = m_editor.args();
-    ComposerPageCommands *commands = m_editor.pageCommands();
+    const ComposerAreas &areas = m_deps.areas;
+    const ComposerArgs &args = m_deps.args;
     const int width = int(areas.leftPanelWidth);
     const int height = int(areas.workHeight);
     const int top = int(areas.headerBarHeight > 0 ? areas.headerBarHeight : 50);
-    m_contentPanels = new ComposerContentPanels({width, height, top}, m_editor.design(), args.product,
+    m_contentPanels = new ComposerContentPanels({width, height, top}, m_deps.design, args.product,
                                                 args.productVariation, args.selectedTheme, leftPanel);
     m_contentPanels->setGeometry(0, 0, width, height);
 
     PhotosPanel *photos = m_contentPanels->photosPanel();
     connect(photos, &PhotosPanel::placeRequested, this, [this](const KvPhoto &photo) {
         KvDataLog::SetKeyActualFunction(QStringLiteral("PhotosPanel - onDoubleTap()"));
-        m_editor.selection()->addElementInPage(PhotosPanelController::elementFor(photo), true);
+        Q_EMIT addElementRequested(PhotosPanelController::elementFor(photo));
     });
-    connect(photos, &PhotosPanel::deleteRequested, this,
-            [commands](const KvPhoto &photo) { commands->callBackDelPhotoInPanel(photo); });
-    connect(photos, &PhotosPanel::infoRequested, this,
-            [commands](const KvPhoto &photo) { commands->callBackZommPhotoInPanel(photo); });
+    connect(photos, &PhotosPanel::deleteRequested, this, &ComposerPanelHost::deletePhotoRequested);
+    connect(photos, &PhotosPanel::infoRequested, this, &ComposerPanelHost::photoInfoRequested);
     connect(photos, &PhotosPanel::addPhotosRequested, this, [this] { openPhotoSource(); });
 
     connect(m_contentPanels->layoutsPanel(), &LayoutsPanel::layoutChosen, this, [](const LayoutOfPage &layout) {
@@ -65,9 +63,9 @@ void ComposerPanelHost::buildPanels(QWidget *leftPanel, QWidget *rightBar)
     connect(m_contentPanels->backgroundsPanel(), &BackgroundsPanel::backgroundChosen, this,
             [this](const ThemeBackground &background) {
                 if (applyBackgroundToCurrentPage(background))
-                    m_editor.markLowerLayerStale();
+                    m_deps.drawing.markLowerLayerStale();
                 // Renders the texts, clears the selection and repaints the page.
-                m_editor.selection()->onTapInPage(false, false);
+                Q_EMIT selectionClearRequested();
             });
     ElementsPanel *elements = m_contentPanels->elementsPanel();
     connect(elements, &ElementsPanel::itemChosen, this,
@@ -95,11 +93,9 @@ void ComposerPanelHost::buildPanels(QWidget *leftPanel, QWidget *rightBar)
     connect(m_rightCommandPanel, &RightCommandPanel::clearPageRequested, this,
             callBack(&CallBackComposer::callBackClearPage));
     connect(m_rightCommandPanel, &RightCommandPanel::changeLayoutRequested, this,
-            [commands] { commands->callBackChangeLayOut(); });
-    connect(m_rightCommandPanel, &RightCommandPanel::shadowAllRequested, this,
-            [commands] { commands->callBackShadowAll(); });
-    connect(m_rightCommandPanel, &RightCommandPanel::borderAllRequested, this,
-            [commands] { commands->callBackBorderAll(); });
+            &ComposerPanelHost::changeLayoutRequested);
+    connect(m_rightCommandPanel, &RightCommandPanel::shadowAllRequested, this, &ComposerPanelHost::shadowAllRequested);
+    connect(m_rightCommandPanel, &RightCommandPanel::borderAllRequested, this, &ComposerPanelHost::borderAllRequested);
 }
 
 void ComposerPanelHost::refreshPanels(QWidget *leftPanel, QWidget *rightBar)
@@ -109,16 +105,15 @@ void ComposerPanelHost::refreshPanels(QWidget *leftPanel, QWidget *rightBar)
     if (!m_contentPanels)
         buildPanels(leftPanel, rightBar);
     m_rightCommandPanel->refresh();
-    m_contentPanels->refresh(m_editor.panelCode(), m_editor.previewMode() != PreviewRun::None,
-                             m_editor.args().photoList);
+    m_contentPanels->refresh(m_deps.panel, m_deps.drawing.previewMode() != PreviewRun::None, m_deps.args.photoList);
 }
 
 void ComposerPanelHost::openPhotoSource()
 {
-    Navigator *nav = Navigator::of(&m_editor);
+    Navigator *nav = Navigator::of(m_deps.screen);
     if (!nav)
         return;
-    const ComposerArgs &args = m_editor.args();
+    const ComposerArgs &args = m_deps.args;
     PhotoIntakeArgs a;
     a.folderProject = DragDropComposer::currentFolderProject.value_or(QString());
     a.product = args.product;
@@ -131,7 +126,7 @@ void ComposerPanelHost::openPhotoSource()
     }
     a.theme = args.selectedTheme;
     a.subThemes = args.selectedSubThemes;
-    KvOpen::chooseSource(&m_editor, std::move(a));
+    KvOpen::chooseSource(m_deps.screen, std::move(a));
 }
 
 void ComposerPanelHost::placeCatalogueItem(const ItemsDetailDesign &item)
@@ -142,7 +137,7 @@ void ComposerPanelHost::placeCatalogueItem(const ItemsDetailDesign &item)
         const KvElementComposerPtr selected = DragDropComposer::selectedElementComposer;
         if (!ElementsPanelController::applyToPhoto(item, selected))
             return;
-        m_editor.markLowerLayerStale();
+        m_deps.drawing.markLowerLayerStale();
         KvChanges::markDirty(KvChanges::Document);
         if (callBack)
             callBack->callBackOnTapElementInPage(selected);
@@ -172,7 +167,7 @@ void ComposerPanelHost::removeShapeOrFrame(ComposerPanel panel, const KvElementC
         photo && std::any_of(photos.begin(), photos.end(), [&](const KvPhotoComposerPtr &p) { return p == photo; });
     if (!present || !ElementsPanelController::removeFromPhoto(panel, photo))
         return;
-    m_editor.markLowerLayerStale();
+    m_deps.drawing.markLowerLayerStale();
     KvChanges::markDirty(KvChanges::Document);
     if (const std::shared_ptr<CallBackComposer> callBack = DragDropComposer::callBackComposer)
         callBack->callBackOnTapElementInPage(photo);

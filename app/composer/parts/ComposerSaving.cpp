@@ -2,11 +2,10 @@
 
 #include "composer/parts/ComposerSaving.h"
 
-#include "composer/ComposerScreen.h"
 #include "composer/ComposerScreenWidgets.h"
 #include "composer/DragDropComposer.h"
 #include "composer/StaticFunctionComposer.h"
-#include "composer/parts/ComposerCartHandOver.h"
+#include "composer/parts/ComposerEditorPorts.h"
 #include "screens/widgets/common/AppButton.h"
 #include "theme/AppColors.h"
 #include "utils/KvAsync.h"
@@ -23,7 +22,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-ComposerSaving::ComposerSaving(ComposerScreen &editor) : QObject(&editor), m_editor(editor)
+ComposerSaving::ComposerSaving(Deps deps, QObject *parent) : QObject(parent), m_deps(deps)
 { }
 
 void ComposerSaving::restore(const std::optional<ProjectComposerModel> &project)
@@ -36,8 +35,8 @@ QCoro::Task<bool> ComposerSaving::saveProject(bool undo)
 {
     // Everything is copied before the first suspension: the editor may close
     // while the store is written.
-    const ComposerArgs &editorArgs = m_editor.args();
-    const FittedSizes &sizes = m_editor.sizes();
+    const ComposerArgs &editorArgs = m_deps.args;
+    const FittedSizes &sizes = m_deps.sizes;
     StaticFunctionComposer::SaveProjectArgs args;
     args.undo = undo;
     args.projectName = m_projectName;
@@ -60,7 +59,7 @@ QCoro::Task<bool> ComposerSaving::saveProject(bool undo)
 
 void ComposerSaving::saveProjectUndoRedo()
 {
-    m_editor.launch(
+    m_deps.tasks.launch(
         [](QPointer<ComposerSaving> self) -> QCoro::Task<> {
             if (!self)
                 co_return;
@@ -88,7 +87,7 @@ void ComposerSaving::undoRedo(qint64 step)
         return;
     if (!StaticFunctionComposer::moveUndoRedo(step))
         return;
-    m_editor.documentRestored();
+    Q_EMIT documentRestored();
     KvChanges::markDirty(KvChanges::Undo | KvChanges::Document);
 }
 
@@ -99,7 +98,8 @@ void ComposerSaving::openSaveDialog()
         m_saveDialog->raise();
         return;
     }
-    QDialog *dialog = composerstyle::whiteDialog(m_editor.window(), QStringLiteral("saveProjectDialog"));
+    QDialog *dialog = composerstyle::whiteDialog(m_deps.dialogParent ? m_deps.dialogParent->window() : nullptr,
+                                                 QStringLiteral("saveProjectDialog"));
     auto *col = new QVBoxLayout(dialog);
     col->setContentsMargins(30, 24, 30, 24);
     col->setSpacing(16);
@@ -139,7 +139,7 @@ void ComposerSaving::openSaveDialog()
     bo.textColor = Qt::white;
     auto *cancel = new AppButton([dialog] { dialog->reject(); }, QStringLiteral("Annulla"), bo, dialog);
     cancel->setObjectName(QStringLiteral("saveProjectCancel"));
-    auto *save = new AppButton([this] { m_editor.launch(onTapSaveProject(), "ComposerSaving::onTapSaveProject"); },
+    auto *save = new AppButton([this] { m_deps.tasks.launch(onTapSaveProject(), "ComposerSaving::onTapSaveProject"); },
                                QStringLiteral("Salva"), bo, dialog);
     save->setObjectName(QStringLiteral("saveProjectSave"));
     buttons->addWidget(cancel);
@@ -153,7 +153,7 @@ void ComposerSaving::openSaveDialog()
         KvChanges::markDirty(KvChanges::Document);
     });
     connect(name, &QLineEdit::returnPressed, this,
-            [this] { m_editor.launch(onTapSaveProject(), "ComposerSaving::onTapSaveProject"); });
+            [this] { m_deps.tasks.launch(onTapSaveProject(), "ComposerSaving::onTapSaveProject"); });
     connect(autoSave, &QCheckBox::toggled, this, [this, showAutoSave, name](bool on) {
         m_autoSave = on;
         showAutoSave(on);
@@ -172,7 +172,7 @@ QCoro::Task<> ComposerSaving::onTapSaveProject()
     if (m_saving)
         co_return;
     m_saving = true;
-    co_await m_editor.renderText();
+    co_await m_deps.tasks.renderText();
     if (!self)
         co_return;
     bool ok = false;
@@ -191,7 +191,7 @@ QCoro::Task<> ComposerSaving::onTapSaveProject()
     m_saving = false;
     if (!refused.isEmpty()) {
         // The stored project is left as it was, and the customer is told why.
-        StaticClass::kvMessageDialog(&m_editor, QStringLiteral("Salvataggio progetto"), refused);
+        StaticClass::kvMessageDialog(m_deps.dialogParent, QStringLiteral("Salvataggio progetto"), refused);
         co_return;
     }
     if (ok) {
@@ -203,7 +203,7 @@ QCoro::Task<> ComposerSaving::onTapSaveProject()
     co_await KvDelay::wait(0);
     if (!self)
         co_return;
-    m_editor.cartHandOver()->checkText();
+    Q_EMIT saveEnded();
 }
 
 QCoro::Task<> ComposerSaving::autoSaveProject()

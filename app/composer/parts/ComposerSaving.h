@@ -1,5 +1,7 @@
 #pragma once
 
+#include "composer/ComposerArgs.h"
+#include "composer/ComposerGeometry.h"
 #include "composer/models/ProjectComposerModel.h"
 
 #include <QCoro/QCoroTask>
@@ -9,8 +11,9 @@
 
 #include <optional>
 
-class ComposerScreen;
+class ComposerTasks;
 class QDialog;
+class QWidget;
 
 // Saving the open project: the save dialog (name and autosave switch), the
 // save under that name, the autosave of page changes, and the undo
@@ -19,7 +22,16 @@ class QDialog;
 class ComposerSaving : public QObject {
     Q_OBJECT
 public:
-    explicit ComposerSaving(ComposerScreen &editor);
+    // What a save needs: the editor's running work, its arguments and page
+    // sizes as they stand at each save, and the window the dialog opens over.
+    struct Deps {
+        ComposerTasks &tasks;
+        const ComposerArgs &args;
+        const FittedSizes &sizes;
+        QWidget *dialogParent = nullptr;
+    };
+
+    explicit ComposerSaving(Deps deps, QObject *parent = nullptr);
 
     const QString &projectName() const { return m_projectName; }
     bool autoSave() const { return m_autoSave; }
@@ -40,8 +52,14 @@ public:
     static bool canRedo();
     void undoRedo(qint64 step);
 
+Q_SIGNALS:
+    // An undo or redo step replaced the working document.
+    void documentRestored();
+    // A save from the dialog ended, saved or not.
+    void saveEnded();
+
 private:
-    ComposerScreen &m_editor;
+    Deps m_deps;
     QString m_projectName;
     bool m_autoSave = false;
     bool m_saving = false;

@@ -1,17 +1,15 @@
 #include "composer/parts/ComposerSelection.h"
 
-#include "composer/ComposerScreen.h"
 #include "composer/ComposerTransform.h"
 #include "composer/DragDropComposer.h"
 #include "composer/StaticFunctionComposer.h"
-#include "composer/parts/ComposerSaving.h"
-#include "composer/parts/ComposerStyling.h"
-#include "composer/parts/ComposerTransformBox.h"
+#include "composer/parts/ComposerEditorPorts.h"
 #include "services/models/KvBackendCodes.h"
 #include "utils/KvChanges.h"
 #include "utils/KvDataLog.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 
 namespace {
 
@@ -23,8 +21,14 @@ bool commandHeld()
 
 } // namespace
 
-ComposerSelection::ComposerSelection(ComposerScreen &editor) : QObject(&editor), m_editor(editor)
+ComposerSelection::ComposerSelection(Deps deps, QObject *parent) : QObject(parent), m_deps(deps)
 { }
+
+void ComposerSelection::repaintKeepingSelection(const KvElementComposerPtr &selected, bool saveListUndoRedo,
+                                                bool countsAsChange)
+{
+    m_deps.drawing.repaintKeepingSelection(selected, saveListUndoRedo, countsAsChange);
+}
 
 void ComposerSelection::callBackOnTapElementInPage(const KvElementComposerPtr &element, bool deselectMultiPhoto,
                                                    bool invokeRepaint)
@@ -40,11 +44,11 @@ void ComposerSelection::callBackOnTapElementInPage(const KvElementComposerPtr &e
                 photo->isMultiSelected = photo->isMultiSelected == 1 ? 0 : 1;
             if (!std::dynamic_pointer_cast<KvPhotoComposer>(selected))
                 return;
-            m_editor.styling()->feedStylePanels();
+            Q_EMIT selectionChanged();
             if (photo->isMultiSelected == 0) {
                 // Out of the group; the selection stays.
                 if (invokeRepaint)
-                    m_editor.repaintKeepingSelection(selected);
+                    repaintKeepingSelection(selected);
                 KvChanges::markDirty(KvChanges::Selection);
                 return;
             }
@@ -55,35 +59,35 @@ void ComposerSelection::callBackOnTapElementInPage(const KvElementComposerPtr &e
     if (d)
         StaticFunctionComposer::deselectMultiPhoto();
     DragDropComposer::selectedElementComposer = element;
-    m_editor.styling()->feedStylePanels();
+    Q_EMIT selectionChanged();
     if (const auto photo = std::dynamic_pointer_cast<KvPhotoComposer>(element)) {
         DragDropComposer::panelCodeComposer = qint64(ComposerPanel::Photos);
-        m_editor.tapPanelManagement(ComposerPanel::Photos);
+        Q_EMIT panelRequested(ComposerPanel::Photos);
         photo->isSelected = 1;
         if (photo->inLayout == 0)
-            m_editor.transformBox()->prepareTransformBox(photo);
+            Q_EMIT transformBoxRequested(photo);
     } else if (const auto text = std::dynamic_pointer_cast<KvTextComposer>(element)) {
-        m_editor.tapPanelManagement(ComposerPanel::Text);
+        Q_EMIT panelRequested(ComposerPanel::Text);
         text->isSelected = 1;
         if (text->inLayout == 0)
-            m_editor.transformBox()->prepareTransformBox(text);
+            Q_EMIT transformBoxRequested(text);
     } else if (const auto design = std::dynamic_pointer_cast<KvClipartComposer>(element)) {
         const qint64 type = design->itemsDetailDesign.id_design_type;
         if (type == 1)
-            m_editor.tapPanelManagement(ComposerPanel::Quotes);
+            Q_EMIT panelRequested(ComposerPanel::Quotes);
         else if (type == 2)
-            m_editor.tapPanelManagement(ComposerPanel::Designs);
+            Q_EMIT panelRequested(ComposerPanel::Designs);
         design->isSelected = 1;
-        m_editor.transformBox()->prepareTransformBox(design);
+        Q_EMIT transformBoxRequested(design);
     }
     if (invokeRepaint)
-        m_editor.repaintKeepingSelection(element, true);
+        repaintKeepingSelection(element, true);
     KvChanges::markDirty(KvChanges::Selection);
 }
 
 void ComposerSelection::onTapInPage(bool reloadStackElementsPage, bool saveListUndoRedo)
 {
-    m_editor.launch(onTapInPageTask(reloadStackElementsPage, saveListUndoRedo), "ComposerSelection::onTapInPage");
+    m_deps.tasks.launch(onTapInPageTask(reloadStackElementsPage, saveListUndoRedo), "ComposerSelection::onTapInPage");
 }
 
 QCoro::Task<> ComposerSelection::onTapInPageTask(bool reloadStackElementsPage, bool saveListUndoRedo,
@@ -91,28 +95,28 @@ QCoro::Task<> ComposerSelection::onTapInPageTask(bool reloadStackElementsPage, b
 {
     QPointer<ComposerSelection> self(this);
     const quint64 generation = m_selectionGeneration;
-    co_await m_editor.renderText();
-    if (!self || m_editor.isClosed())
+    co_await m_deps.tasks.renderText();
+    if (!self || m_deps.tasks.isClosed())
         co_return;
     // A click made while the texts were rendered is the customer's newer
     // choice: this clearing gives way to it.
     if (m_selectionGeneration != generation)
         co_return;
-    if (m_editor.args().productVariation.photoType.value_or(0) == KvPhotoType::Garment
+    if (m_deps.args.productVariation.photoType.value_or(0) == KvPhotoType::Garment
         && (DragDropComposer::panelCodeComposer == qint64(ComposerPanel::CoverLayouts)
             || DragDropComposer::panelCodeComposer == qint64(ComposerPanel::PageLayouts)))
-        m_editor.tapPanelManagement(DragDropComposer::indexCurrentPage == 0 ? ComposerPanel::CoverLayouts
-                                                                            : ComposerPanel::PageLayouts);
+        Q_EMIT panelRequested(DragDropComposer::indexCurrentPage == 0 ? ComposerPanel::CoverLayouts
+                                                                      : ComposerPanel::PageLayouts);
     DragDropComposer::selectedElementComposer.reset();
-    m_editor.transformBox()->forgetElement();
+    Q_EMIT transformBoxReleased();
     const qint64 panel = DragDropComposer::panelCodeComposer;
     if (panel < qint64(ComposerPanel::Photos) || panel > qint64(ComposerPanel::Designs))
-        m_editor.tapPanelManagement(ComposerPanel::Photos);
+        Q_EMIT panelRequested(ComposerPanel::Photos);
     StaticFunctionComposer::deselectAllPhotos();
     StaticFunctionComposer::deselectMultiPhoto();
     if (reloadStackElementsPage)
-        m_editor.markLowerLayerStale();
-    m_editor.repaintKeepingSelection({}, saveListUndoRedo, countsAsChange);
+        m_deps.drawing.markLowerLayerStale();
+    repaintKeepingSelection({}, saveListUndoRedo, countsAsChange);
     KvChanges::markDirty(KvChanges::Selection);
 }
 
@@ -121,13 +125,8 @@ void ComposerSelection::addElementInPage(const KvElementComposerPtr &element, bo
     KvDataLog::SetKeyActualFunction(QStringLiteral("ComposerScreen - addElementInPage()"));
     if (!element)
         return;
-    DragDropComposer::addElementInPage(
-        DragDropComposer::indexCurrentPage, -1, element,
-        [self = QPointer<ComposerScreen>(&m_editor)](const KvElementStack &stack, bool save) {
-            if (self)
-                self->callBackStackElementsInPage(stack, save);
-        },
-        false);
+    DragDropComposer::addElementInPage(DragDropComposer::indexCurrentPage, -1, element, m_deps.drawing.stackDrawer(),
+                                       false);
     callBackOnTapElementInPage(element, invokeRepaint, invokeRepaint);
     KvChanges::markDirty(KvChanges::Document);
 }
@@ -145,7 +144,7 @@ void ComposerSelection::callBackUpdateElementInPage(const KvElementComposerPtr &
             if (page && page->elements
                 && page->elements->element_background.value_or(QString()) == photo->kvPhoto.FullPath_TMB)
                 page->elements->opacity_background = photo->opacity;
-            m_editor.callBackStackElementsPage();
+            m_deps.drawing.callBackStackElementsPage();
             return;
         }
         auto &list = *DragDropComposer::listPhotoComposerInPage;
@@ -181,7 +180,7 @@ void ComposerSelection::callBackUpdateElementInPage(const KvElementComposerPtr &
                 to.boxShadowSize = from.boxShadowSize.value_or(0);
             }
         }
-        m_editor.repaintKeepingSelection(photo, true);
+        repaintKeepingSelection(photo, true);
         KvChanges::markDirty(KvChanges::Document);
         return;
     }
@@ -191,10 +190,10 @@ void ComposerSelection::callBackUpdateElementInPage(const KvElementComposerPtr &
                          [&](const KvTextComposerPtr &e) { return e && e->GuIdInComposer == text->GuIdInComposer; }))
             return;
         if (text->inLayout != 0) {
-            m_editor.callBackStackElementsPage();
+            m_deps.drawing.callBackStackElementsPage();
             return;
         }
-        m_editor.repaintKeepingSelection(text, true);
+        repaintKeepingSelection(text, true);
         KvChanges::markDirty(KvChanges::Document);
     }
 }
@@ -205,8 +204,8 @@ void ComposerSelection::callBackRefheshElementProperties(const KvPhotoComposerPt
         return;
     photo->isSelected = 1;
     if (photo->inLayout == 0)
-        m_editor.transformBox()->prepareTransformBox(photo);
-    m_editor.repaintKeepingSelection(photo, false);
+        Q_EMIT transformBoxRequested(photo);
+    repaintKeepingSelection(photo, false);
     KvChanges::markDirty(KvChanges::Document);
 }
 
@@ -223,19 +222,19 @@ void ComposerSelection::callBackDetachPhotoFromLayout(const KvPhotoComposerPtr &
             if (!box || box->GuIdInComposer != photo->GuIdInComposer)
                 continue;
             box->GuIdInComposer.clear();
-            photo->width = double(box->width.value_or(0)) * m_editor.pageFit().wPage / pageW;
+            photo->width = double(box->width.value_or(0)) * m_deps.pageFit.wPage / pageW;
             const double w = double(photo->kvPhoto.WidthPhoto_ORIG), h = double(photo->kvPhoto.HeightPhoto_ORIG);
             // A photo without a size keeps the box's proportion.
             const double aspect = (w > 0 && h > 0)
                 ? w / h
                 : double(box->width.value_or(1)) / double(std::max<qint64>(1, box->height.value_or(1)));
             photo->height = photo->width / aspect;
-            photo->top = double(box->top.value_or(0)) * m_editor.pageFit().hPage / pageH;
-            photo->left = double(box->left.value_or(0)) * m_editor.pageFit().wPage / pageW;
+            photo->top = double(box->top.value_or(0)) * m_deps.pageFit.hPage / pageH;
+            photo->left = double(box->left.value_or(0)) * m_deps.pageFit.wPage / pageW;
             photo->kvPhoto.AreaCrop.reset();
         }
     }
-    m_editor.markLowerLayerStale();
+    m_deps.drawing.markLowerLayerStale();
     callBackOnTapElementInPage(photo);
 }
 
@@ -255,7 +254,7 @@ void ComposerSelection::callBackSetBackGroundFromKvPhoto(const KvPhoto &photo)
     page->elements->element_background = photo.FullPath_TMB;
     page->elements->element_background_sx = QString();
     page->elements->element_background_dx = QString();
-    m_editor.markLowerLayerStale();
+    m_deps.drawing.markLowerLayerStale();
     onTapInPage(false, false);
     KvChanges::markDirty(KvChanges::Document);
 }
@@ -263,11 +262,11 @@ void ComposerSelection::callBackSetBackGroundFromKvPhoto(const KvPhoto &photo)
 void ComposerSelection::callBackSetLayoutInPage(bool repaint)
 {
     DragDropComposer::selectedElementComposer.reset();
-    m_editor.transformBox()->forgetElement();
-    m_editor.callBackStackElementsPage();
+    Q_EMIT transformBoxReleased();
+    m_deps.drawing.callBackStackElementsPage();
     if (repaint)
-        m_editor.repaintKeepingSelection({}, false);
-    m_editor.saving()->saveProjectUndoRedo();
+        repaintKeepingSelection({}, false);
+    Q_EMIT undoSnapshotRequested();
     KvChanges::markDirty(KvChanges::Document | KvChanges::Selection);
 }
 
@@ -281,10 +280,6 @@ void ComposerSelection::alignSelected(composergeometry::AlignCommand command)
         if (photo && photo->isMultiSelected == 1)
             composergeometry::applyAlign(command, *selected, *photo);
     DragDropComposer::listPhotoComposerInPage = list;
-    DragDropComposer::repaintElementsInPage(
-        selected, [self = QPointer<ComposerScreen>(&m_editor)](const KvElementStack &stack, bool save) {
-            if (self)
-                self->callBackStackElementsInPage(stack, save);
-        });
+    DragDropComposer::repaintElementsInPage(selected, m_deps.drawing.stackDrawer());
     KvChanges::markDirty(KvChanges::Document);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "composer/ComposerArgs.h"
 #include "composer/ComposerGeometry.h"
 #include "composer/ComposerPanel.h"
 #include "composer/models/KvElementComposer.h"
@@ -9,15 +10,26 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 
-class ComposerScreen;
+class ComposerPageDrawing;
+class ComposerTasks;
 
 // Selecting an element of the page (with Command-click multi-selection),
 // clearing the selection, adding elements, and taking back the elements
-// that panels, menus and header bars changed.
+// that panels, menus and header bars changed. The panel, the transform box,
+// the style panels and the undo history follow the selection by signal.
 class ComposerSelection : public QObject {
     Q_OBJECT
 public:
-    explicit ComposerSelection(ComposerScreen &editor);
+    // The page drawing, the editor's running work, its arguments and the
+    // current page's fit as they stand.
+    struct Deps {
+        ComposerPageDrawing &drawing;
+        ComposerTasks &tasks;
+        const ComposerArgs &args;
+        const PageFit &pageFit;
+    };
+
+    explicit ComposerSelection(Deps deps, QObject *parent = nullptr);
 
     void callBackOnTapElementInPage(const KvElementComposerPtr &element, bool deselectMultiPhoto = true,
                                     bool invokeRepaint = true);
@@ -37,8 +49,23 @@ public:
     // The toolbar's alignment and sizing commands on the multi-selection.
     void alignSelected(composergeometry::AlignCommand command);
 
+Q_SIGNALS:
+    // The selected element changed: the style panels show it.
+    void selectionChanged();
+    // The element selected wants its panel open.
+    void panelRequested(ComposerPanel panel);
+    // A free element was selected: the transform box goes round it.
+    void transformBoxRequested(const KvElementComposerPtr &element);
+    // The selection went: the transform box lets its element go.
+    void transformBoxReleased();
+    // A change the undo history takes a snapshot of.
+    void undoSnapshotRequested();
+
 private:
-    ComposerScreen &m_editor;
+    void repaintKeepingSelection(const KvElementComposerPtr &selected, bool saveListUndoRedo = true,
+                                 bool countsAsChange = true);
+
+    Deps m_deps;
     // Counts the selections: a clearing that waited for the texts gives way
     // to a selection made meanwhile.
     quint64 m_selectionGeneration = 0;

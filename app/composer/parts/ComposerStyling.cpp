@@ -1,10 +1,7 @@
 #include "composer/parts/ComposerStyling.h"
 
-#include "composer/CallBackComposer.h"
-#include "composer/ComposerScreen.h"
 #include "composer/DragDropComposer.h"
-#include "composer/parts/ComposerSaving.h"
-#include "composer/parts/ComposerSelection.h"
+#include "composer/parts/ComposerEditorPorts.h"
 #include "composer/stylePanels/ComposerStyleHost.h"
 #include "composer/stylePanels/FiltersDialog.h"
 #include "composer/stylePanels/KvElementPropertiesController.h"
@@ -22,43 +19,33 @@ const QString kStyleRefusalTitle = QStringLiteral("Azione non possibile");
 
 } // namespace
 
-ComposerStyling::ComposerStyling(ComposerScreen &editor) : QObject(&editor), m_editor(editor)
+ComposerStyling::ComposerStyling(Deps deps, QObject *parent) : QObject(parent), m_deps(deps)
 { }
 
 void ComposerStyling::initStyle()
 {
-    ComposerScreen *editor = &m_editor;
-    m_styleHost = new ComposerStyleHost(editor);
+    QWidget *host = m_deps.host;
+    m_styleHost = new ComposerStyleHost(host);
     DragDropComposer::elementPropertiesController = m_styleHost->elementPropertiesController();
-    connect(m_styleHost, &ComposerStyleHost::elementUpdated, this,
-            [editor](const KvElementComposerPtr &element, ElementUpdate update) {
-                editor->selection()->callBackUpdateElementInPage(element, update);
-            });
+    connect(m_styleHost, &ComposerStyleHost::elementUpdated, this, &ComposerStyling::elementUpdated);
     connect(m_styleHost, &ComposerStyleHost::deleteSelectionRequested, this,
-            [editor] { CallBackComposer(editor).callBackDeleteElementInPage(); });
-    connect(m_styleHost, &ComposerStyleHost::reselectRequested, this, [editor](const KvElementComposerPtr &element) {
-        editor->selection()->callBackOnTapElementInPage(element, true, true);
-    });
+            &ComposerStyling::deleteSelectionRequested);
+    connect(m_styleHost, &ComposerStyleHost::reselectRequested, this, &ComposerStyling::selectRequested);
     connect(m_styleHost, &ComposerStyleHost::refused, this,
-            [editor](const QString &text) { StaticClass::kvMessageDialog(editor, kStyleRefusalTitle, text); });
-    connect(m_styleHost, &ComposerStyleHost::panelRequested, this,
-            [editor](ComposerPanel panel) { editor->tapPanelManagement(panel); });
+            [host](const QString &text) { StaticClass::kvMessageDialog(host, kStyleRefusalTitle, text); });
+    connect(m_styleHost, &ComposerStyleHost::panelRequested, this, &ComposerStyling::panelRequested);
     connect(m_styleHost, &ComposerStyleHost::deleteBackgroundRequested, this,
-            [editor] { CallBackComposer(editor).callBackDelBackGround(); });
-    connect(m_styleHost, &ComposerStyleHost::backgroundRequested, this,
-            [editor](const KvPhoto &photo) { CallBackComposer(editor).callBackSetBackGroundFromKvPhoto(photo); });
-    connect(m_styleHost, &ComposerStyleHost::editPhotoRequested, this, [editor](const KvPhotoComposerPtr &photo) {
-        const QPointer<ComposerScreen> self(editor);
+            &ComposerStyling::deleteBackgroundRequested);
+    connect(m_styleHost, &ComposerStyleHost::backgroundRequested, this, &ComposerStyling::backgroundRequested);
+    connect(m_styleHost, &ComposerStyleHost::editPhotoRequested, this, [this, host](const KvPhotoComposerPtr &photo) {
+        const QPointer<ComposerStyling> self(this);
         auto cropped = [self](const KvElementComposerPtr &e) {
             if (self)
-                CallBackComposer(self).callBackCropPhotoInPage(e);
+                Q_EMIT self->photoCropped(e);
         };
-        kvLaunch(KvCropInPage::openCropFillDialog(photo, editor, cropped), "ComposerScreen::editPhoto");
+        kvLaunch(KvCropInPage::openCropFillDialog(photo, host, cropped), "ComposerScreen::editPhoto");
     });
-    connect(m_styleHost, &ComposerStyleHost::insertTextRequested, this, [editor](const KvTextComposerPtr &text) {
-        editor->selection()->addElementInPage(text, false);
-        editor->selection()->callBackOnTapElementInPage(text, true, true);
-    });
+    connect(m_styleHost, &ComposerStyleHost::insertTextRequested, this, &ComposerStyling::insertTextRequested);
 }
 
 void ComposerStyling::feedStylePanels()
@@ -77,7 +64,7 @@ bool ComposerStyling::styleBeforePanel(ComposerPanel panel, const KvPhotoCompose
         m_styleHost->syncSelection(DragDropComposer::selectedElementComposer);
     if (panel == ComposerPanel::Filters) {
         if (!m_filtersOpen)
-            m_editor.launch(openFiltersDialog(), "ComposerStyling::openFiltersDialog");
+            m_deps.tasks.launch(openFiltersDialog(), "ComposerStyling::openFiltersDialog");
         return false;
     }
     if (m_styleHost)
@@ -102,7 +89,7 @@ QCoro::Task<> ComposerStyling::openFiltersDialog()
     const auto photo = std::dynamic_pointer_cast<KvPhotoComposer>(DragDropComposer::selectedElementComposer);
     const QString thumbnail = photo ? photo->kvPhoto.FullPath_TMB : QString();
     m_filtersOpen = true;
-    auto *dialog = new FiltersDialog(thumbnail, &m_editor);
+    auto *dialog = new FiltersDialog(thumbnail, m_deps.host);
     dialog->open();
     co_await qCoro(dialog, &QDialog::finished);
     const std::optional<FilterModel> result = dialog->result();
@@ -112,16 +99,16 @@ QCoro::Task<> ComposerStyling::openFiltersDialog()
     m_filtersOpen = false;
     if (photo && FiltersDialog::applyResult(*photo, result))
         KvChanges::markDirty(KvChanges::Document);
-    m_editor.saving()->saveProjectUndoRedo();
-    m_editor.selection()->onTapInPage();
+    Q_EMIT undoSnapshotRequested();
+    Q_EMIT selectionClearRequested();
 }
 
 void ComposerStyling::refreshStyle(QWidget *leftPanel, QWidget *headerBar)
 {
     if (!leftPanel || !headerBar)
         return;
-    const ComposerAreas &areas = m_editor.areas();
+    const ComposerAreas &areas = m_deps.areas;
     if (!m_styleHost->isPlaced())
         m_styleHost->place(leftPanel, headerBar, int(areas.leftPanelWidth), int(areas.workHeight));
-    m_styleHost->refresh(m_editor.panelCode(), m_editor.previewMode() != PreviewRun::None);
+    m_styleHost->refresh(m_deps.panel, m_deps.drawing.previewMode() != PreviewRun::None);
 }

@@ -1,18 +1,18 @@
 #include "composer/parts/ComposerTransformBox.h"
 
-#include "composer/ComposerScreen.h"
+#include "composer/ComposerGeometry.h"
 #include "composer/ComposerTransform.h"
 #include "composer/DragDropComposer.h"
 #include "composer/canvas/ComposerCanvas.h"
 #include "composer/canvas/ElementPainter.h"
-#include "composer/parts/ComposerSaving.h"
+#include "composer/parts/ComposerEditorPorts.h"
 #include "plugin/kv_box_transform_view/DefaultCornerHandle.h"
 #include "plugin/kv_box_transform_view/TransformableBox.h"
 #include "theme/AppColors.h"
 #include "utils/KvChanges.h"
 #include "utils/KvDataLog.h"
 
-ComposerTransformBox::ComposerTransformBox(ComposerScreen &editor) : QObject(&editor), m_editor(editor)
+ComposerTransformBox::ComposerTransformBox(Deps deps, QObject *parent) : QObject(parent), m_deps(deps)
 {
     for (LineItem &line : m_guideLines)
         line = LineItem(0, 0, 0, 0, 0, 1, AppColors::color(AppColors::guide));
@@ -28,11 +28,12 @@ void ComposerTransformBox::prepareTransformBox(const KvElementComposerPtr &eleme
 
 void ComposerTransformBox::getTrasformableBox()
 {
-    ComposerCanvas *canvas = m_editor.canvas();
+    ComposerCanvas *canvas = m_deps.drawing.canvas();
     if (!canvas)
         return;
-    const KvElementComposerPtr found =
-        m_editor.previewMode() == PreviewRun::None ? composertransform::selectedFreeElement() : KvElementComposerPtr();
+    const KvElementComposerPtr found = m_deps.drawing.previewMode() == PreviewRun::None
+        ? composertransform::selectedFreeElement()
+        : KvElementComposerPtr();
     if (!found) {
         canvas->hideTransformBox();
         return;
@@ -99,7 +100,7 @@ void ComposerTransformBox::getTrasformableBox()
                                HandlePosition::left,        HandlePosition::right};
     settings.rect = m_transformRect;
     settings.angle = found->angle;
-    settings.clampingRect = composertransform::clampingRect(m_editor.pageFit().wPage, m_editor.pageFit().hPage);
+    settings.clampingRect = composertransform::clampingRect(m_deps.pageFit.wPage, m_deps.pageFit.hPage);
     const bool text = bool(std::dynamic_pointer_cast<KvTextComposer>(found));
     settings.chooseResizeMode = [text] {
         return text ? ResizeMode(ResizeMode::freeform) : ResizeMode(ResizeMode::scale);
@@ -138,27 +139,27 @@ void ComposerTransformBox::onTransformChanged(const QRectF &rect, double angle)
         composertransform::hideGuides(m_guideLines);
         // The whole group is redrawn; the undo step comes with the end of the
         // gesture, so one drag is one step to undo.
-        m_editor.repaintKeepingSelection(found, false);
+        m_deps.drawing.repaintKeepingSelection(found, false, true);
         getTrasformableBox();
         return;
     }
     const std::array<bool, 4> aligned = composertransform::alignedGuides(*found, DragDropComposer::indexCurrentPage);
     composertransform::styleGuides(m_guideLines, step, angle, aligned);
-    m_editor.refreshCanvas(true);
+    m_deps.drawing.refreshCanvas(true);
 }
 
 void ComposerTransformBox::onTransformEnd()
 {
     KvDataLog::SetKeyActualFunction(QStringLiteral("ComposerScreen - onDragEnd()"));
     composertransform::hideGuides(m_guideLines);
-    m_editor.repaintKeepingSelection(DragDropComposer::selectedElementComposer, false);
-    m_editor.saving()->saveProjectUndoRedo();
+    m_deps.drawing.repaintKeepingSelection(DragDropComposer::selectedElementComposer, false, true);
+    Q_EMIT undoSnapshotRequested();
     KvChanges::markDirty(KvChanges::Document);
 }
 
 void ComposerTransformBox::moveByKeys(const KvElementComposerPtr &found, double dx, double dy)
 {
-    const PageFit &fit = m_editor.pageFit();
+    const PageFit &fit = m_deps.pageFit;
     if (m_boxElement != found)
         prepareTransformBox(found);
     m_transformRect = composertransform::moveBox(m_transformRect, dx, dy, fit.wPage, fit.hPage);
@@ -173,10 +174,10 @@ void ComposerTransformBox::moveByKeys(const KvElementComposerPtr &found, double 
         ++followers;
     }
     if (followers > 0) {
-        m_editor.repaintKeepingSelection(found, true);
+        m_deps.drawing.repaintKeepingSelection(found, true, true);
     } else {
-        m_editor.saving()->saveProjectUndoRedo();
-        m_editor.refreshCanvas(false);
+        Q_EMIT undoSnapshotRequested();
+        m_deps.drawing.refreshCanvas(false);
     }
     KvChanges::markDirty(KvChanges::Document);
 }

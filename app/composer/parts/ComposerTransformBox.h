@@ -10,7 +10,8 @@
 
 #include <array>
 
-class ComposerScreen;
+struct PageFit;
+class ComposerPageDrawing;
 class QGraphicsItem;
 class QGraphicsObject;
 
@@ -22,7 +23,13 @@ class QGraphicsObject;
 class ComposerTransformBox : public QObject {
     Q_OBJECT
 public:
-    explicit ComposerTransformBox(ComposerScreen &editor);
+    // The page drawing (with its canvas) and the current page's fit.
+    struct Deps {
+        ComposerPageDrawing &drawing;
+        const PageFit &pageFit;
+    };
+
+    explicit ComposerTransformBox(Deps deps, QObject *parent = nullptr);
 
     // Shows the box round the selected free element, or hides it.
     void getTrasformableBox();
@@ -39,8 +46,12 @@ public:
     // inside the page.
     void moveByKeys(const KvElementComposerPtr &element, double dx, double dy);
 
+Q_SIGNALS:
+    // A gesture or a key's move ended: the undo history takes a snapshot.
+    void undoSnapshotRequested();
+
 private:
-    ComposerScreen &m_editor;
+    Deps m_deps;
     QRectF m_transformRect;
     KvElementComposerPtr m_boxElement;
     QPointer<QGraphicsObject> m_boxContent;

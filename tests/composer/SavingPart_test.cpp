@@ -1,0 +1,153 @@
+// The saving part made alone: fakes of the editor's running work, the
+// editor's arguments and sizes, and the document filled by the test.
+
+#include "ComposerTestUtil.h"
+#include "PartFakes.h"
+
+#include "composer/parts/ComposerSaving.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QWidget>
+
+namespace {
+
+using partstest::FakeTasks;
+
+class SavingPartTest : public ComposerFixture {
+protected:
+    FakeTasks tasks;
+    ComposerArgs args;
+    FittedSizes sizes;
+    QWidget window;
+    std::unique_ptr<ComposerSaving> saving;
+
+    void SetUp() override
+    {
+        ComposerFixture::SetUp();
+        DragDropComposer::listPagesComposer->push_back(page(0, 0, "Cover"));
+        DragDropComposer::listPagesComposer->push_back(page(1));
+        args.folderProject = QStringLiteral("F1");
+        args.photoList = std::make_shared<KvPhotoList>();
+        sizes.wCop = 610;
+        sizes.hCop = 305;
+        sizes.wPage = 300;
+        sizes.hPage = 305;
+        saving = std::make_unique<ComposerSaving>(
+            ComposerSaving::Deps{.tasks = tasks, .args = args, .sizes = sizes, .dialogParent = &window});
+    }
+    void TearDown() override
+    {
+        saving.reset();
+        ComposerFixture::TearDown();
+    }
+    std::optional<ProjectComposerModel> stored(const QString &folder)
+    {
+        return runTask(StaticFunctionComposer::LoadProject(folder, false));
+    }
+    void edit(const QString &id) { DragDropComposer::listPhotoComposerInPage->push_back(photoElement(1, id)); }
+};
+
+TEST_F(SavingPartTest, SaveRendersTheTextsThenWritesTheProjectAndMarksItSaved)
+{
+    ProjectComposerModel found;
+    found.projectName = QStringLiteral("Viaggio");
+    found.autoSave = true;
+    saving->restore(found);
+    edit("e1");
+    DragDropComposer::isProjectSaved = false;
+    QSignalSpy ended(saving.get(), &ComposerSaving::saveEnded);
+
+    runTask(saving->onTapSaveProject());
+
+    EXPECT_EQ(tasks.textRenders, 1);
+    EXPECT_TRUE(DragDropComposer::isProjectSaved);
+    EXPECT_EQ(ended.count(), 1);
+    const std::optional<ProjectComposerModel> project = stored("F1");
+    ASSERT_TRUE(project);
+    EXPECT_EQ(project->projectName, "Viaggio");
+    EXPECT_EQ(project->autoSave, true);
+    EXPECT_EQ(project->wCopComposer, 610);
+    EXPECT_EQ(project->wPageComposer, 300);
+    ASSERT_EQ(project->listPhotoComposerInPage->size(), 1u);
+    EXPECT_EQ(project->listPhotoComposerInPage->at(0)->GuIdInComposer, "e1");
+}
+
+TEST_F(SavingPartTest, TheDialogsNameIsTheOneSaved)
+{
+    saving->restore(std::nullopt);
+    EXPECT_TRUE(saving->projectName().isEmpty());
+    EXPECT_FALSE(saving->autoSave());
+    QSignalSpy ended(saving.get(), &ComposerSaving::saveEnded);
+
+    saving->openSaveDialog();
+    QDialog *dialog = partstest::shownDialog(QStringLiteral("saveProjectDialog"));
+    ASSERT_TRUE(dialog);
+    dialog->findChild<QLineEdit *>(QStringLiteral("saveProjectName"))->setText(QStringLiteral("Mare"));
+    // A second opening raises the dialog already shown.
+    saving->openSaveDialog();
+    dialog->findChild<QAbstractButton *>(QStringLiteral("saveProjectSave"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended.count() == 1; }, kvWaitLimitMs));
+
+    EXPECT_EQ(saving->projectName(), "Mare");
+    EXPECT_EQ(tasks.launched, 1);
+    EXPECT_FALSE(partstest::shownDialog(QStringLiteral("saveProjectDialog")));
+    const std::optional<ProjectComposerModel> project = stored("F1");
+    ASSERT_TRUE(project);
+    EXPECT_EQ(project->projectName, "Mare");
+}
+
+TEST_F(SavingPartTest, UndoAndRedoStepThroughTheSnapshotsAndSayWhenTheDocumentChanged)
+{
+    QSignalSpy restored(saving.get(), &ComposerSaving::documentRestored);
+    edit("e1");
+    saving->saveProjectUndoRedo();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tasks.idle(); }, kvWaitLimitMs));
+    edit("e2");
+    saving->saveProjectUndoRedo();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tasks.idle(); }, kvWaitLimitMs));
+    EXPECT_EQ(tasks.launched, 2);
+    ASSERT_EQ(DragDropComposer::listUndoRedo.size(), 2u);
+    EXPECT_TRUE(ComposerSaving::canUndo());
+    EXPECT_FALSE(ComposerSaving::canRedo());
+
+    saving->undoRedo(1); // nothing to redo
+    EXPECT_EQ(restored.count(), 0);
+
+    saving->undoRedo(-1);
+    EXPECT_EQ(restored.count(), 1);
+    EXPECT_EQ(DragDropComposer::indexUndoRedo, 0);
+    EXPECT_EQ(DragDropComposer::listPhotoComposerInPage->size(), 1u);
+
+    saving->undoRedo(-1); // nothing before the first snapshot
+    EXPECT_EQ(restored.count(), 1);
+
+    saving->undoRedo(1);
+    EXPECT_EQ(restored.count(), 2);
+    EXPECT_EQ(DragDropComposer::listPhotoComposerInPage->size(), 2u);
+}
+
+TEST_F(SavingPartTest, AutosaveWritesTheProjectWithTheArgumentsAsTheyStandNow)
+{
+    saving->restore(std::nullopt);
+    // The editor's tray changed after the part was made: the save takes it.
+    auto photos = std::make_shared<KvPhotoList>();
+    photos->push_back(std::make_shared<KvPhoto>());
+    photos->back()->Photo_Guid = QStringLiteral("tray1");
+    args.photoList = photos;
+    sizes.wPage = 320;
+    DragDropComposer::isProjectSaved = false;
+
+    runTask(saving->autoSaveProject());
+
+    EXPECT_TRUE(DragDropComposer::isProjectSaved);
+    const std::optional<ProjectComposerModel> project = stored("F1");
+    ASSERT_TRUE(project);
+    ASSERT_EQ(project->kvPhotoList->size(), 1u);
+    EXPECT_EQ(project->kvPhotoList->at(0)->Photo_Guid, "tray1");
+    EXPECT_EQ(project->wPageComposer, 320);
+    EXPECT_EQ(tasks.textRenders, 0);
+}
+
+} // namespace
