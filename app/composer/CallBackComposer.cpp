@@ -7,6 +7,11 @@
 CallBackComposer::CallBackComposer(ComposerScreen *editor) : m_editor(editor)
 { }
 
+ComposerScreen *CallBackComposer::editor() const
+{
+    return m_editor.data();
+}
+
 // Operations that later work builds tell the customer they are not there yet.
 void CallBackComposer::callBackDeleteElementInPage() const
 {

@@ -20,7 +20,7 @@ public:
     explicit CallBackComposer(ComposerScreen *editor);
 
     bool isAlive() const { return !m_editor.isNull(); }
-    ComposerScreen *editor() const { return m_editor.data(); }
+    ComposerScreen *editor() const;
 
     void callBackDeleteElementInPage() const;
     void callBackOnTapElementInPage(const KvElementComposerPtr &element, bool deselect_multi_photo = true,

@@ -315,7 +315,6 @@ const LayerException kScreenIncludes[] = {
     {"composer/CallBackComposer.cpp", "composer/ComposerScreen.h",
      "the open editor's callback record reaches the editor it belongs to"},
     {"composer/widgets/KvContextMenu.cpp", "composer/ComposerScreen.h", "the editor's menus run the editor's commands"},
-    {"composer/parts/*", "composer/ComposerScreen.h", "the editor's parts work on the editor that made them"},
     {"composer/ComposerPreviewRun.cpp", "composer/ComposerScreen.h",
      "the editor's preview run shows the editor's pages and hands its project to the cart"},
     {"composer/ComposerPreviewRun.cpp", "composer/MultipleView.h",

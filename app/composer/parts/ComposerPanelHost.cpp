@@ -3,7 +3,6 @@
 #include "composer/CallBackComposer.h"
 // The callback record's header needs the editor's class; the host itself
 // reaches the editor only through its doors and the published record.
-#include "composer/ComposerScreen.h"
 #include "composer/DragDropComposer.h"
 #include "composer/OptionsComposer.h"
 #include "composer/panels/BackgroundsPanel.h"
