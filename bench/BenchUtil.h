@@ -214,8 +214,11 @@ public:
     std::string cores() const
     {
         std::string out;
-        for (int cpu : m_cores)
-            out += (out.empty() ? "" : ",") + std::to_string(cpu);
+        for (int cpu : m_cores) {
+            if (!out.empty())
+                out += ',';
+            out += std::to_string(cpu);
+        }
         return out;
     }
 
@@ -233,8 +236,11 @@ inline std::string benchPinnedCores()
         return "?";
     std::string out;
     for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-        if (CPU_ISSET(cpu, &mine))
-            out += (out.empty() ? "" : ",") + std::to_string(cpu);
+        if (CPU_ISSET(cpu, &mine)) {
+            if (!out.empty())
+                out += ',';
+            out += std::to_string(cpu);
+        }
     return out;
 }
 

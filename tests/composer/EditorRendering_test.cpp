@@ -670,3 +670,45 @@ TEST_F(EditorRenderingTest, OnlyRealWebAddressesAreFetchedFromTheNetwork)
     EXPECT_EQ(picture->size(), QSize(40, 20));
     EXPECT_EQ(store.pendingLoads(), 0);
 }
+
+// A JPEG is decoded no larger than it is drawn (libjpeg's own 1/2, 1/4 or
+// 1/8 decode that still covers the box); a larger decode already held is
+// drawn from as it is, and one asked for whole is whole.
+TEST_F(EditorRenderingTest, JpegsAreDecodedAtTheSizeTheyAreDrawn)
+{
+    const QString path = files.filePath(QStringLiteral("thumb.jpg"));
+    QImage picture(800, 600, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(path, "JPG", 90));
+    ComposerImageStore &store = ComposerImageStore::instance();
+    struct Case {
+        QSizeF cover;
+        QSize expected;
+    };
+    const Case cases[] = {
+        {QSizeF(100, 75), QSize(100, 75)}, // 1/8
+        {QSizeF(100.5, 75), QSize(200, 150)}, // 1/8 falls short by a part of a pixel: 1/4
+        {QSizeF(90, 160), QSize(400, 300)}, // a portrait box covered by the landscape picture: 1/2
+        {QSizeF(500, 100), QSize(800, 600)}, // wider than half: whole
+        {QSizeF(), QSize(800, 600)}, // no size: whole
+    };
+    for (const Case &c : cases) {
+        store.resetForTests();
+        EXPECT_EQ(store.localImage(path, c.cover).size(), c.expected) << c.cover.width() << " x " << c.cover.height();
+        EXPECT_EQ(store.filtered(path, QStringLiteral("sepia"), 0.1, 1.0, c.cover).size(), c.expected)
+            << c.cover.width() << " x " << c.cover.height();
+    }
+    // Held whole: drawn from, whatever the box.
+    store.resetForTests();
+    ASSERT_EQ(store.localImage(path).size(), QSize(800, 600));
+    EXPECT_EQ(store.localImage(path, QSizeF(100, 75)).size(), QSize(800, 600));
+    // Held at 1/8, a larger box gets its own decode, and the small one stays.
+    store.resetForTests();
+    ASSERT_EQ(store.filtered(path, QStringLiteral("sepia"), 0, 1, QSizeF(100, 75)).size(), QSize(100, 75));
+    EXPECT_EQ(store.filtered(path, QStringLiteral("sepia"), 0, 1, QSizeF(300, 200)).size(), QSize(400, 300));
+    EXPECT_EQ(store.filtered(path, QStringLiteral("sepia"), 0, 1, QSizeF(50, 30)).size(), QSize(100, 75));
+    // A file that is not a JPEG is read whole.
+    const QString png = files.filePath(QStringLiteral("thumb.png"));
+    ASSERT_TRUE(picture.save(png, "PNG"));
+    EXPECT_EQ(store.localImage(png, QSizeF(100, 75)).size(), QSize(800, 600));
+}

@@ -1,4 +1,5 @@
 #include "ComposerTestUtil.h"
+#include "composer/KvUndoDigests.h"
 
 namespace {
 
@@ -128,6 +129,70 @@ TEST_F(SaveAndUndoTest, CompletenessText)
     text->indexPageContained = 1;
     DragDropComposer::listTextComposerInPage->push_back(text);
     EXPECT_EQ(runTask(StaticFunctionComposer::checkProjectIsCompleted()), "");
+}
+
+} // namespace
+
+namespace {
+
+// A save writes the document as it was when the save was asked for: edits
+// made while its text is made on a worker reach the next save, and a later
+// save of the same project never lands under an earlier one.
+TEST_F(SaveAndUndoTest, SavesWriteTheDocumentAsAskedForInTheOrderAsked)
+{
+    edit(1);
+    const KvPhotoComposerPtr moved = DragDropComposer::listPhotoComposerInPage->back();
+    moved->left = 10;
+    QCoro::Task<bool> first = StaticFunctionComposer::SaveProject(saveArgs(false, "P", "A"));
+    moved->left = 20; // edited in place while the first save runs
+    edit(2);
+    QCoro::Task<bool> second = StaticFunctionComposer::SaveProject(saveArgs(false, "P", "B"));
+    QCoro::Task<bool> older = StaticFunctionComposer::SaveProject(saveArgs(false, "Older", "F"));
+    moved->left = 30;
+    QCoro::Task<bool> newer = StaticFunctionComposer::SaveProject(saveArgs(false, "Newer", "F"));
+    EXPECT_TRUE(runTask(std::move(first)));
+    EXPECT_TRUE(runTask(std::move(second)));
+    EXPECT_TRUE(runTask(std::move(older)));
+    EXPECT_TRUE(runTask(std::move(newer)));
+
+    const Json stored = storedList();
+    ASSERT_EQ(stored.size(), 3u);
+    const auto photosOf = [&](const char *folder) {
+        for (const Json &p : stored)
+            if (p["kvFolderProject"] == folder)
+                return p["listPhotoComposerInPage"];
+        return Json();
+    };
+    ASSERT_EQ(photosOf("A").size(), 1u);
+    EXPECT_EQ(photosOf("A")[0]["left"], 10.0);
+    ASSERT_EQ(photosOf("B").size(), 2u);
+    EXPECT_EQ(photosOf("B")[0]["left"], 20.0);
+    EXPECT_EQ(stored[2]["projectName"], "Newer");
+    EXPECT_EQ(photosOf("F")[0]["left"], 30.0);
+}
+
+// The frozen copy a save writes is the document's text byte for byte,
+// selection marks and all.
+TEST_F(SaveAndUndoTest, TheFrozenCopyOfASaveIsTheDocumentsText)
+{
+    edit(1);
+    edit(2);
+    snapshot(); // copies shared with the history
+    DragDropComposer::listPhotoComposerInPage->front()->isSelected = 1;
+    DragDropComposer::listPhotoComposerInPage->back()->left = 12.5;
+    ProjectComposerModel project;
+    project.projectName = QStringLiteral("P");
+    project.kvFolderProject = QStringLiteral("F");
+    project.kvPhotoList = std::make_shared<KvPhotoList>();
+    project.autoSave = true;
+    DragDropComposer::workingListsInto(project);
+    const ProjectComposerModel frozen =
+        KvUndoDigests::snapshot(project, KvUndoDigests::digest(project), false);
+    EXPECT_EQ(kvjson::dumpCompact(frozen.toJson()), kvjson::dumpCompact(project.toJson()));
+    // Frozen: the working document edited afterwards leaves it as it was.
+    const std::string before = kvjson::dumpCompact(frozen.toJson());
+    DragDropComposer::listPhotoComposerInPage->back()->left = 99;
+    EXPECT_EQ(kvjson::dumpCompact(frozen.toJson()), before);
 }
 
 } // namespace
