@@ -1,6 +1,7 @@
 #include "composer/StaticFunctionComposer.h"
 
 #include "composer/DragDropComposer.h"
+#include "composer/KvFrozenDocument.h"
 #include "composer/KvUndoDigests.h"
 #include "utils/KvChanges.h"
 #include "utils/KvError.h"
@@ -125,11 +126,9 @@ QCoro::Task<bool> StaticFunctionComposer::SaveProject(SaveProjectArgs args)
         co_return true;
     }
 
-    // The document as it is now, before anything suspends: frozen copies of
-    // the parts edited since they were last copied, the others shared with
-    // the copies made before (as an undo snapshot is). Edits made while it is
-    // written reach the next save, never this one.
-    ProjectComposerModel frozen = KvUndoDigests::snapshot(project, KvUndoDigests::digest(project), false);
+    // The document as it is now, copied before anything suspends: edits
+    // made while it is written reach the next save, never this one.
+    ProjectComposerModel frozen = kvfrozendocument::copyOf(project);
     const SaveTurn turn;
     // Named, not a temporary inside co_await: GCC 12 destroys such
     // temporaries twice.

@@ -1,5 +1,6 @@
 #include "ComposerTestUtil.h"
-#include "composer/KvUndoDigests.h"
+#include "composer/KvFrozenDocument.h"
+#include "composer/models/LayoutOfPage.h"
 
 namespace {
 
@@ -180,18 +181,32 @@ TEST_F(SaveAndUndoTest, TheFrozenCopyOfASaveIsTheDocumentsText)
     snapshot(); // copies shared with the history
     DragDropComposer::listPhotoComposerInPage->front()->isSelected = 1;
     DragDropComposer::listPhotoComposerInPage->back()->left = 12.5;
+    // Nested parts: a caption, a layout box, a margin cut.
+    auto caption = std::make_shared<KvTextComposer>(QStringLiteral("Estate"));
+    caption->textProperties->font_size = QStringLiteral("24");
+    DragDropComposer::listTextComposerInPage->push_back(caption);
+    const ComposerPagePtr cover = DragDropComposer::listPagesComposer->front();
+    cover->elements = std::make_shared<LayoutOfPage>();
+    cover->elements->photos = std::make_shared<ElmentDimensionList>();
+    auto box = std::make_shared<ElmentDimension>();
+    box->width = 300;
+    cover->elements->photos->push_back(box);
+    cover->margin_cut = std::make_shared<MarginCut>(QStringLiteral("WHITE"), 5900, 2900, 1, 150, 40);
     ProjectComposerModel project;
     project.projectName = QStringLiteral("P");
     project.kvFolderProject = QStringLiteral("F");
     project.kvPhotoList = std::make_shared<KvPhotoList>();
     project.autoSave = true;
     DragDropComposer::workingListsInto(project);
-    const ProjectComposerModel frozen =
-        KvUndoDigests::snapshot(project, KvUndoDigests::digest(project), false);
+    const ProjectComposerModel frozen = kvfrozendocument::copyOf(project);
     EXPECT_EQ(kvjson::dumpCompact(frozen.toJson()), kvjson::dumpCompact(project.toJson()));
-    // Frozen: the working document edited afterwards leaves it as it was.
+    // Frozen: the working document edited afterwards, nested parts too,
+    // leaves it as it was.
     const std::string before = kvjson::dumpCompact(frozen.toJson());
     DragDropComposer::listPhotoComposerInPage->back()->left = 99;
+    DragDropComposer::listTextComposerInPage->front()->textProperties->font_size = QStringLiteral("40");
+    DragDropComposer::listPagesComposer->front()->elements->photos->front()->width = 1;
+    DragDropComposer::listPagesComposer->front()->margin_cut->margin_color = QStringLiteral("BLACK");
     EXPECT_EQ(kvjson::dumpCompact(frozen.toJson()), before);
 }
 
