@@ -1,7 +1,6 @@
 #include "composer/StaticFunctionComposer.h"
 
 #include "composer/DragDropComposer.h"
-#include "composer/KvFrozenDocument.h"
 #include "composer/KvUndoDigests.h"
 #include "utils/KvChanges.h"
 #include "utils/KvError.h"
@@ -13,6 +12,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
+#include <optional>
 #include <unordered_set>
 
 namespace {
@@ -55,6 +55,21 @@ private:
     std::shared_ptr<QPromise<void>> m_done;
     QFuture<void> m_before;
 };
+
+// The lists of the document the last save wrote, as the undo history
+// digests them.
+std::optional<KvUndoDigests::Lists> &lastSavedLists()
+{
+    static std::optional<KvUndoDigests::Lists> lists;
+    return lists;
+}
+
+KvUndoDigests::Lists workingListsDigest()
+{
+    ProjectComposerModel project;
+    DragDropComposer::workingListsInto(project);
+    return KvUndoDigests::digest(project).unmarked;
+}
 
 // The stored text of a frozen document, made on a worker: the document is
 // a copy nobody edits, so the editor goes on meanwhile.
@@ -128,7 +143,8 @@ QCoro::Task<bool> StaticFunctionComposer::SaveProject(SaveProjectArgs args)
 
     // The document as it is now, copied before anything suspends: edits
     // made while it is written reach the next save, never this one.
-    ProjectComposerModel frozen = kvfrozendocument::copyOf(project);
+    ProjectComposerModel frozen = KvUndoDigests::deepCopyOf(project);
+    const KvUndoDigests::Lists frozenLists = KvUndoDigests::digest(project).unmarked;
     const SaveTurn turn;
     // Named, not a temporary inside co_await: GCC 12 destroys such
     // temporaries twice.
@@ -169,7 +185,13 @@ QCoro::Task<bool> StaticFunctionComposer::SaveProject(SaveProjectArgs args)
         qWarning().noquote() << "SaveProject:" << kvCurrentErrorText();
         co_return false;
     }
+    lastSavedLists() = frozenLists;
     co_return true;
+}
+
+bool StaticFunctionComposer::documentUnchangedSinceSave()
+{
+    return lastSavedLists() && *lastSavedLists() == workingListsDigest();
 }
 
 QCoro::Task<QString> StaticFunctionComposer::checkProjectIsCompleted()

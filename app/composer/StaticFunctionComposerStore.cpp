@@ -18,7 +18,6 @@
 #include <QFileInfo>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <unordered_map>
 
@@ -588,24 +587,9 @@ QCoro::Task<qint64> StaticFunctionComposer::countStoredProjects()
 QCoro::Task<std::optional<ProjectComposerModel>> StaticFunctionComposer::LoadProject(QString folderName, bool install)
 {
     try {
-        std::vector<StoredItem> items = co_await loadStoredItems(false);
+        const std::vector<StoredItem> items = co_await loadStoredItems(false);
         bool disagreed = false;
-        std::optional<ProjectComposerModel> found;
-        if (install) {
-            found = newestStoredProject(items, folderName, disagreed);
-        } else {
-            // Only read, not installed: the text is read on a worker while
-            // the editor goes on (it shows the working document meanwhile).
-            QFuture<std::pair<std::optional<ProjectComposerModel>, bool>> read =
-                QtConcurrent::run([items = std::move(items), folderName] {
-                    bool differs = false;
-                    std::optional<ProjectComposerModel> project = newestStoredProject(items, folderName, differs);
-                    return std::make_pair(std::move(project), differs);
-                });
-            std::pair<std::optional<ProjectComposerModel>, bool> result = co_await read;
-            found = std::move(result.first);
-            disagreed = result.second;
-        }
+        std::optional<ProjectComposerModel> found = newestStoredProject(items, folderName, disagreed);
         if (disagreed) {
             // Never expected; the whole list decides then.
             std::vector<ProjectComposerModel> all = co_await LoadAllProject();

@@ -1,5 +1,5 @@
 #include "ComposerTestUtil.h"
-#include "composer/KvFrozenDocument.h"
+#include "composer/KvUndoDigests.h"
 #include "composer/models/LayoutOfPage.h"
 
 namespace {
@@ -198,7 +198,7 @@ TEST_F(SaveAndUndoTest, TheFrozenCopyOfASaveIsTheDocumentsText)
     project.kvPhotoList = std::make_shared<KvPhotoList>();
     project.autoSave = true;
     DragDropComposer::workingListsInto(project);
-    const ProjectComposerModel frozen = kvfrozendocument::copyOf(project);
+    const ProjectComposerModel frozen = KvUndoDigests::deepCopyOf(project);
     EXPECT_EQ(kvjson::dumpCompact(frozen.toJson()), kvjson::dumpCompact(project.toJson()));
     // Frozen: the working document edited afterwards, nested parts too,
     // leaves it as it was.
