@@ -67,10 +67,6 @@ public:
     // (replacing the one with the same folder, keeping its date and ordered
     // count) and yields whether the write succeeded. An unreadable list throws.
     static QCoro::Task<bool> SaveProject(SaveProjectArgs args);
-    // Whether the working document still holds what the last save wrote
-    // (selection aside): a save's text is made while the editor goes on, so
-    // an edit made meanwhile is not in it, and the project is not saved.
-    static bool documentUnchangedSinceSave();
     // One line per visible page without any element; empty when complete.
     static QCoro::Task<QString> checkProjectIsCompleted();
     static void removeAllSelectedAndMultiselected();

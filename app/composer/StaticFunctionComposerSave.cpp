@@ -6,13 +6,8 @@
 #include "utils/KvError.h"
 #include "utils/KvIds.h"
 
-#include <QCoro/QCoroFuture>
 #include <QDebug>
-#include <QPromise>
-#include <QtConcurrent/QtConcurrentRun>
 
-#include <memory>
-#include <optional>
 #include <unordered_set>
 
 namespace {
@@ -28,58 +23,6 @@ bool unchangedSinceLastSnapshot(const ProjectComposerModel &snapshot, const KvUn
     if (DragDropComposer::listUndoRedo.empty())
         return false;
     return lists == KvUndoDigests::listsOf(DragDropComposer::listUndoRedo.back());
-}
-
-// Saves of the store take turns in the order they were asked for: a save
-// whose text is still being made on a worker is never overtaken by a later
-// one, so an older document never lands over a newer one.
-class SaveTurn {
-public:
-    SaveTurn() : m_done(std::make_shared<QPromise<void>>())
-    {
-        m_done->start();
-        m_before = std::exchange(last(), m_done->future());
-    }
-    ~SaveTurn() { m_done->finish(); }
-    SaveTurn(const SaveTurn &) = delete;
-    SaveTurn &operator=(const SaveTurn &) = delete;
-    // Completes when every save asked for earlier has ended.
-    QFuture<void> before() const { return m_before; }
-
-private:
-    static QFuture<void> &last()
-    {
-        static QFuture<void> future = QtFuture::makeReadyFuture();
-        return future;
-    }
-    std::shared_ptr<QPromise<void>> m_done;
-    QFuture<void> m_before;
-};
-
-// The lists of the document the last save wrote, as the undo history
-// digests them.
-std::optional<KvUndoDigests::Lists> &lastSavedLists()
-{
-    static std::optional<KvUndoDigests::Lists> lists;
-    return lists;
-}
-
-KvUndoDigests::Lists workingListsDigest()
-{
-    ProjectComposerModel project;
-    DragDropComposer::workingListsInto(project);
-    return KvUndoDigests::digest(project).unmarked;
-}
-
-// The stored text of a frozen document, made on a worker: the document is
-// a copy nobody edits, so the editor goes on meanwhile.
-StaticFunctionComposer::StoredItem storedItemOf(ProjectComposerModel frozen)
-{
-    StaticFunctionComposer::StoredItem saved;
-    saved.text = QByteArray::fromStdString(kvjson::dumpCompact(frozen.toJson()));
-    // What the next reader would find in the text is known from the project.
-    saved.project = std::move(frozen);
-    return saved;
 }
 
 } // namespace
@@ -141,40 +84,19 @@ QCoro::Task<bool> StaticFunctionComposer::SaveProject(SaveProjectArgs args)
         co_return true;
     }
 
-    // The document as it is now, copied before anything suspends: edits
-    // made while it is written reach the next save, never this one.
-    ProjectComposerModel frozen = KvUndoDigests::deepCopyOf(project);
-    const KvUndoDigests::Lists frozenLists = KvUndoDigests::digest(project).unmarked;
-    const SaveTurn turn;
-    // Named, not a temporary inside co_await: GCC 12 destroys such
-    // temporaries twice.
-    QFuture<void> earlier = turn.before();
-    co_await earlier;
-
     // Only this project is written out again; the others keep their stored
     // text, and what reading them found is known from earlier saves.
     std::vector<StoredItem> items = co_await loadStoredItems(false);
     auto it = std::find_if(items.begin(), items.end(),
                            [&](const StoredItem &item) { return item.readable && item.folder == args.folderName; });
+    StoredItem saved;
     if (it != items.end()) {
-        frozen.dataProject = it->dataProject;
-        frozen.orderedCount = it->orderedCount;
+        project.dataProject = it->dataProject;
+        project.orderedCount = it->orderedCount;
     }
-    const QString folder = args.folderName;
-    QFuture<StoredItem> made = QtConcurrent::run(storedItemOf, std::move(frozen));
-    StoredItem saved = co_await made;
-    // The list may have changed while the text was made (another project
-    // deleted): the project is looked for again.
-    items = co_await loadStoredItems(false);
-    it = std::find_if(items.begin(), items.end(),
-                      [&](const StoredItem &item) { return item.readable && item.folder == folder; });
-    if (it != items.end() && saved.project
-        && (saved.project->dataProject != it->dataProject || saved.project->orderedCount != it->orderedCount)) {
-        // Its date or ordered count changed meanwhile: they are kept.
-        saved.project->dataProject = it->dataProject;
-        saved.project->orderedCount = it->orderedCount;
-        saved.text = QByteArray::fromStdString(kvjson::dumpCompact(saved.project->toJson()));
-    }
+    saved.text = QByteArray::fromStdString(kvjson::dumpCompact(project.toJson()));
+    // What the next reader would find in the text is known from the project.
+    saved.project = std::move(project);
     if (it == items.end())
         items.push_back(std::move(saved));
     else
@@ -185,13 +107,7 @@ QCoro::Task<bool> StaticFunctionComposer::SaveProject(SaveProjectArgs args)
         qWarning().noquote() << "SaveProject:" << kvCurrentErrorText();
         co_return false;
     }
-    lastSavedLists() = frozenLists;
     co_return true;
-}
-
-bool StaticFunctionComposer::documentUnchangedSinceSave()
-{
-    return lastSavedLists() && *lastSavedLists() == workingListsDigest();
 }
 
 QCoro::Task<QString> StaticFunctionComposer::checkProjectIsCompleted()

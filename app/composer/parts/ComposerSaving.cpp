@@ -187,7 +187,7 @@ QCoro::Task<> ComposerSaving::onTapSaveProject()
         co_return;
     m_saving = false;
     if (ok) {
-        DragDropComposer::isProjectSaved = StaticFunctionComposer::documentUnchangedSinceSave();
+        DragDropComposer::isProjectSaved = true;
         KvChanges::markDirty(KvChanges::Document);
         if (m_saveDialog)
             m_saveDialog->accept();
@@ -208,7 +208,7 @@ QCoro::Task<> ComposerSaving::autoSaveProject()
         qWarning().noquote() << "autoSave:" << e.what();
     }
     co_await KvDelay::wait(1000);
-    if (!self || !ok || !StaticFunctionComposer::documentUnchangedSinceSave())
+    if (!self || !ok)
         co_return;
     DragDropComposer::isProjectSaved = true;
     KvChanges::markDirty(KvChanges::Document);
