@@ -1,11 +1,23 @@
 #pragma once
 
 // A QApplication that times every event the UI thread handles (the outermost
-// dispatch only), for benchmarks of how long the screen could not answer.
+// dispatch only), for benchmarks of how long the screen could not answer,
+// and every frame: from the end of one paint to the end of the next.
+//
+// A frame is what the eye sees: a page change whose work is split into
+// events of 10 ms each still shows late if three of them run before the
+// paint. A frame starts when a paint ends, or when the UI thread next has
+// work after it went idle (nothing was due on screen while it waited), and
+// ends when a paint ends; frames over 16 ms are the dropped ones.
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
+
+#include "BenchUtil.h"
+
+#include <vector>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,7 +27,18 @@
 // longest one is the longest time the screen could not answer.
 class TimedApplication : public QApplication {
 public:
-    using QApplication::QApplication;
+    TimedApplication(int &argc, char **argv) : QApplication(argc, argv)
+    {
+        m_clock.start();
+        // Waiting for events: nothing is due on screen.
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+                         [this] { idle(); }, Qt::DirectConnection);
+        benchIdleHook() = [] {
+            if (auto *app = dynamic_cast<TimedApplication *>(QCoreApplication::instance()))
+                app->idle();
+        };
+    }
+    ~TimedApplication() override { benchIdleHook() = nullptr; }
     bool notify(QObject *receiver, QEvent *event) override
     {
         // Kept right even when a handler throws: a count left raised would
@@ -30,9 +53,18 @@ public:
         if (QThread::currentThread() != thread())
             return QApplication::notify(receiver, event);
         const bool outermost = m_depth == 0;
+        if (event->type() == QEvent::Paint)
+            m_painted = true;
+        if (outermost && m_frameStartNs < 0)
+            m_frameStartNs = m_clock.nsecsElapsed();
         const Depth depth(m_depth);
-        if (!outermost || !m_timing)
+        if (!outermost)
             return QApplication::notify(receiver, event);
+        if (!m_timing) {
+            const bool handled = QApplication::notify(receiver, event);
+            endFrameIfPainted();
+            return handled;
+        }
         // Named before the event is handled: a receiver may delete itself
         // while it handles the event (a single-shot timer does).
         const char *className = receiver ? receiver->metaObject()->className() : "nothing";
@@ -49,23 +81,57 @@ public:
         m_busyNs += ns;
         if (ns > 16'000'000)
             ++m_overFrame;
+        endFrameIfPainted();
         return handled;
+    }
+    // The UI thread waits for work: the next frame starts with it.
+    void idle()
+    {
+        if (m_depth == 0 && !m_painted)
+            m_frameStartNs = -1;
     }
     void startTiming()
     {
         m_longestNs = 0;
         m_busyNs = 0;
         m_overFrame = 0;
+        m_frames.clear();
+        m_frameStartNs = -1;
+        m_painted = false;
         m_timing = true;
     }
     void stopTiming() { m_timing = false; }
     double longestMs() const { return double(m_longestNs) / 1e6; }
     // All the timed events together.
     double busyMs() const { return double(m_busyNs) / 1e6; }
+    // Single events over 16 ms.
     int overFrame() const { return m_overFrame; }
+    // Frames (one paint to the next) timed since startTiming, in ms.
+    const std::vector<double> &framesMs() const { return m_frames; }
+    int framesOver16Ms() const
+    {
+        return int(std::count_if(m_frames.begin(), m_frames.end(), [](double ms) { return ms > 16.0; }));
+    }
+    double longestFrameMs() const { return m_frames.empty() ? 0 : *std::max_element(m_frames.begin(), m_frames.end()); }
+    // Outside any event: a direct repaint() of the benchmark ends a frame too.
+    void paintedOutsideEvents() { endFrameIfPainted(); }
 
 private:
+    void endFrameIfPainted()
+    {
+        if (!m_painted)
+            return;
+        m_painted = false;
+        const qint64 now = m_clock.nsecsElapsed();
+        if (m_timing && m_frameStartNs >= 0)
+            m_frames.push_back(double(now - m_frameStartNs) / 1e6);
+        m_frameStartNs = now;
+    }
     int m_depth = 0;
+    QElapsedTimer m_clock;
+    qint64 m_frameStartNs = -1;
+    bool m_painted = false;
+    std::vector<double> m_frames;
     static qint64 stepLogThresholdNs()
     {
         const char *ms = std::getenv("KV_BENCH_STEP_LOG_MS");

@@ -23,6 +23,14 @@ template <class T> T benchRun(QCoro::Task<T> task)
     return runTask(std::move(task));
 }
 
+// Called where the benchmark's own loop lets the UI thread wait (a timed
+// application counts frames from the work that follows).
+inline void (*&benchIdleHook())()
+{
+    static void (*hook)() = nullptr;
+    return hook;
+}
+
 // Runs the event loop until `done` holds; false when `ms` passed first.
 template <class F> bool benchWaitFor(F done, int ms)
 {
@@ -31,7 +39,11 @@ template <class F> bool benchWaitFor(F done, int ms)
     while (!done()) {
         if (timer.elapsed() > ms)
             return false;
+        const qint64 before = timer.elapsed();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // A pass that ran out of its time left work behind: no wait.
+        if (benchIdleHook() && timer.elapsed() - before < 5)
+            benchIdleHook()();
         QThread::usleep(100);
     }
     return true;
@@ -86,6 +98,7 @@ inline double benchResidentMb()
 #include <cstdlib>
 #include <csignal>
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -155,22 +168,36 @@ inline BenchChild benchRunChild(const std::vector<std::string> &argv, const std:
     return result;
 }
 
-// One busy process per core (a shell spinning in a loop), for as long as the
-// object lives: the figures taken meanwhile are those of a machine whose
-// cores are all taken. The processes are ended by their ids.
+// One busy process per core this process may run on (a shell spinning in a
+// loop), each pinned to its core, for as long as the object lives: the
+// figures taken meanwhile are those of a machine whose cores are all taken.
+// Run under `taskset -c 6,7`, the spinners sit on cores 6 and 7 beside the
+// benchmark, and the rest of the machine is left alone. The processes are
+// ended by their ids.
 class BenchBusyCores {
 public:
     explicit BenchBusyCores(bool on = true)
     {
         if (!on)
             return;
-        const long cores = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
+        cpu_set_t mine;
+        CPU_ZERO(&mine);
+        if (sched_getaffinity(0, sizeof(mine), &mine) != 0)
+            return;
         char *args[] = {const_cast<char *>("sh"), const_cast<char *>("-c"),
                         const_cast<char *>("while :; do :; done"), nullptr};
-        for (long i = 0; i < cores; ++i) {
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (!CPU_ISSET(cpu, &mine))
+                continue;
             pid_t pid = 0;
-            if (posix_spawnp(&pid, "sh", nullptr, nullptr, args, environ) == 0)
-                m_pids.push_back(pid);
+            if (posix_spawnp(&pid, "sh", nullptr, nullptr, args, environ) != 0)
+                continue;
+            m_pids.push_back(pid);
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpu, &one);
+            sched_setaffinity(pid, sizeof(one), &one);
+            m_cores.push_back(cpu);
         }
     }
     ~BenchBusyCores()
@@ -183,10 +210,48 @@ public:
     BenchBusyCores(const BenchBusyCores &) = delete;
     BenchBusyCores &operator=(const BenchBusyCores &) = delete;
     int count() const { return int(m_pids.size()); }
+    // The cores they spin on, "6,7".
+    std::string cores() const
+    {
+        std::string out;
+        for (int cpu : m_cores) {
+            if (!out.empty())
+                out += ',';
+            out += std::to_string(cpu);
+        }
+        return out;
+    }
 
 private:
     std::vector<pid_t> m_pids;
+    std::vector<int> m_cores;
 };
+
+// The cores this process may run on, "6,7" (as `taskset -c` takes them).
+inline std::string benchPinnedCores()
+{
+    cpu_set_t mine;
+    CPU_ZERO(&mine);
+    if (sched_getaffinity(0, sizeof(mine), &mine) != 0)
+        return "?";
+    std::string out;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &mine)) {
+            if (!out.empty())
+                out += ',';
+            out += std::to_string(cpu);
+        }
+    return out;
+}
+
+// The load average of the last minute, as `uptime` gives it.
+inline double benchLoad()
+{
+    std::ifstream in("/proc/loadavg");
+    double load = 0;
+    in >> load;
+    return load;
+}
 
 // Resets the process's peak resident size to its current size (Linux).
 inline void benchResetPeak()

@@ -37,6 +37,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchProject.h"
+#include "BenchTimedApplication.h"
 #include "BenchUtil.h"
 #include "EditorBenchUtil.h"
 #include "utils/KvIds.h"
@@ -117,15 +118,30 @@ void paint(ComposerCanvas &canvas, QImage &target)
     canvas.scene()->render(&p, QRectF(0, 0, target.width(), target.height()), canvas.sceneRect());
 }
 
-// The anchor of the cold paint: reading the page's 50 thumbnails, nothing
-// else, on this thread.
-double decodeThumbnailsMs()
+// Reading the page's 50 thumbnails on this thread, nothing else: whole
+// (`drawnSize` false), or each at the size its photo is drawn at, by JPEG's
+// own scaled decode (the smallest of 1/8, 1/4, 1/2 and the whole that still
+// covers the photo's box). The second is the anchor of the cold paint.
+double decodeThumbnailsMs(bool drawnSize)
 {
+    const auto &photos = *DragDropComposer::listPhotoComposerInPage;
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < 50; ++i) {
         QImageReader reader(thumbnail(i));
         reader.setAutoTransform(true);
+        if (drawnSize) {
+            const QSize stored = reader.size();
+            const KvPhotoComposer &photo = *photos.at(size_t(i));
+            for (int divisor = 8; divisor > 1; divisor /= 2) {
+                const QSize scaled((stored.width() + divisor - 1) / divisor,
+                                   (stored.height() + divisor - 1) / divisor);
+                if (scaled.width() >= std::ceil(photo.width) && scaled.height() >= std::ceil(photo.height)) {
+                    reader.setScaledSize(scaled);
+                    break;
+                }
+            }
+        }
         const QImage image = reader.read();
         benchmark::DoNotOptimize(image.constBits());
     }
@@ -142,12 +158,14 @@ void BM_FirstPaint(benchmark::State &state)
     QImage target(1080, 690, QImage::Format_ARGB32_Premultiplied);
     std::vector<double> paints;
     std::vector<double> decodes;
+    std::vector<double> wholeDecodes;
     QElapsedTimer timer;
     for (auto _ : state) {
         state.PauseTiming();
         if (cold)
             ComposerImageStore::instance().resetForTests();
-        decodes.push_back(decodeThumbnailsMs());
+        decodes.push_back(decodeThumbnailsMs(true));
+        wholeDecodes.push_back(decodeThumbnailsMs(false));
         state.ResumeTiming();
         timer.start();
         ComposerCanvas canvas;
@@ -158,11 +176,15 @@ void BM_FirstPaint(benchmark::State &state)
         paints.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     benchReportSpread(state, "paint_ms", paints);
-    benchReportSpread(state, "anchor_decode_50_thumbnails_ms", decodes);
-    // Both medians come from the same iterations, so the same load.
+    benchReportSpread(state, "anchor_decode_50_at_drawn_size_ms", decodes);
+    benchReportSpread(state, "decode_50_whole_ms", wholeDecodes);
+    // Both medians come from the same iterations, so the same load. The
+    // target: x_decode at most 2 for the cold store.
     state.counters["x_decode"] = benchMedian(decodes) > 0 ? benchMedian(paints) / benchMedian(decodes) : 0;
     state.counters["busy_processes"] = busy.count();
-    state.SetLabel(cold ? "cold image store (decode + filter)" : "filtered thumbnails cached");
+    state.counters["load_1min"] = benchLoad();
+    state.SetLabel(std::string(cold ? "cold image store (decode + filter)" : "filtered thumbnails cached")
+                   + ", cores " + benchPinnedCores());
 }
 
 void BM_RepaintAfterOneChange(benchmark::State &state)
@@ -322,8 +344,13 @@ void BM_Open100PageProject(benchmark::State &state)
     layout->addWidget(navigator);
     navigator->push(new QWidget());
     window.show();
+    std::vector<double> opens;
+    std::vector<double> longest;
     for (auto _ : state) {
         ComposerImageStore::instance().resetForTests();
+        QElapsedTimer timer;
+        timer.start();
+        timedApp()->startTiming();
         const bool opened =
             benchRun(kvOpenStoredProject(navigator->top(), QStringLiteral("Project_100")));
         auto *editor = qobject_cast<ComposerScreen *>(navigator->top());
@@ -342,12 +369,21 @@ void BM_Open100PageProject(benchmark::State &state)
             break;
         }
         editor->canvas()->viewport()->repaint();
+        opens.push_back(double(timer.nsecsElapsed()) / 1e6);
+        timedApp()->stopTiming();
+        longest.push_back(timedApp()->longestMs());
         state.PauseTiming();
         navigator->pop();
         benchWaitFor([] { return false; }, 5);
         state.ResumeTiming();
     }
+    // From the open asked for to the first page painted; the target: at
+    // most 100 ms.
+    benchReportSpread(state, "open_ms", opens);
+    benchReportSpread(state, "ui_longest_event_ms", longest);
     state.counters["VmHWM_MB"] = benchPeakMb();
+    state.counters["load_1min"] = benchLoad();
+    state.SetLabel("cores " + benchPinnedCores());
 }
 
 // The editor's working document: the large project's lists.
@@ -441,12 +477,12 @@ BENCHMARK(BM_BrightnessSliderTick)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoAfterEdit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoNothingChanged)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UndoPlainDecision)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Open100PageProject)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Open100PageProject)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

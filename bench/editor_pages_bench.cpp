@@ -45,6 +45,8 @@
 #include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 
+#include <numeric>
+
 #include "BenchTimedApplication.h"
 #include "EditorBenchUtil.h"
 
@@ -52,9 +54,11 @@ namespace {
 
 // A photo book of `pages` pages: three filled photo boxes and `texts` free
 // captions a page.
-ProjectComposerModel book(const QString &folder, const QString &photos, int pages, int texts)
+ProjectComposerModel book(const QString &folder, const QString &photos, int pages, int texts, bool autoSave = false)
 {
     ProjectComposerModel project;
+    if (autoSave)
+        project.autoSave = true;
     project.kvFolderProject = folder;
     project.projectName = folder;
     project.dataProject = QStringLiteral("14/12/2026");
@@ -120,7 +124,7 @@ struct EditorLab {
     std::unique_ptr<FakeLab> lab;
     bool ok = false;
 
-    explicit EditorLab(int storedProjects, int pagesEach, int firstPages = 100)
+    explicit EditorLab(int storedProjects, int pagesEach, int firstPages = 100, bool autoSave = false)
     {
         FakeLab::Options options;
         options.checkTokens = false;
@@ -134,7 +138,7 @@ struct EditorLab {
         for (int i = 0; i < storedProjects; ++i) {
             const QString folder = QStringLiteral("Project%1").arg(i);
             QDir().mkpath(ConstantsKv::PathDocumentsStorage + folder);
-            stored.push_back(book(folder, photos.path(), i == 0 ? firstPages : pagesEach, 3).toJson());
+            stored.push_back(book(folder, photos.path(), i == 0 ? firstPages : pagesEach, 3, autoSave).toJson());
         }
         benchRun(StaticFunctionComposer::setProjectStorage(std::move(stored)));
         ok = true;
@@ -223,6 +227,7 @@ void BM_PreviewRun100Pages(benchmark::State &state)
     std::vector<double> longest;
     std::vector<double> runMs;
     int overFrame = 0;
+    std::vector<double> eventsOver, framesOver, longestFrame;
     double anchorPageMs = 0;
     double anchorTextMs = 0;
     for (auto _ : state) {
@@ -245,6 +250,9 @@ void BM_PreviewRun100Pages(benchmark::State &state)
         runMs.push_back(double(runTimer.nsecsElapsed()) / 1e6);
         longest.push_back(timedApp()->longestMs());
         overFrame = std::max(overFrame, timedApp()->overFrame());
+        eventsOver.push_back(timedApp()->overFrame());
+        framesOver.push_back(timedApp()->framesOver16Ms());
+        longestFrame.push_back(timedApp()->longestFrameMs());
         const QString folder =
             composerpreviews::previewFolder(ConstantsKv::PathDocumentsStorage, QStringLiteral("Project0"));
         bytes = pngBytes(folder);
@@ -307,10 +315,78 @@ void BM_PreviewRun100Pages(benchmark::State &state)
     benchReportSpread(state, "run_ms", runMs);
     benchReportSpread(state, "ui_longest_step_ms", longest);
     state.counters["ui_steps_over_16ms_max"] = overFrame;
+    // Per run; the target: none over 16 ms in 5 runs.
+    benchReportSpread(state, "ui_events_over_16ms", eventsOver);
+    state.counters["ui_events_over_16ms_total"] = std::accumulate(eventsOver.begin(), eventsOver.end(), 0.0);
+    benchReportSpread(state, "frames_over_16ms", framesOver);
+    state.counters["frames_over_16ms_total"] = std::accumulate(framesOver.begin(), framesOver.end(), 0.0);
+    benchReportSpread(state, "longest_frame_ms", longestFrame);
+    state.counters["load_1min"] = benchLoad();
+    state.SetLabel("cores " + benchPinnedCores());
     state.counters["anchor_page_encode_on_ui_ms_max"] = anchorPageMs;
     state.counters["anchor_text_at_8x_on_ui_ms_max"] = anchorTextMs;
     state.counters["archive_ms"] = archiveMs;
     state.counters["archive_MB_per_s"] = archiveMs > 0 ? double(bytes) / 1e6 / (archiveMs / 1000.0) : 0;
+}
+
+// Paging through the stored 100-page book (three photos and three texts a
+// page) with its autosave on: 40 page changes, each waited for until the new
+// page is drawn and the autosave it started has ended. Every UI-thread event
+// and every frame (one paint to the next) is timed; the figures are per 40
+// changes, one set per iteration. Argument: one busy process per core this
+// benchmark is pinned to (1) or none (0).
+void BM_PageChanges100PageBook(benchmark::State &state)
+{
+    const bool busyCores = state.range(0) != 0;
+    EditorLab lab(1, 100, 100, true);
+    if (!lab.ok) {
+        state.SkipWithError("the fake lab did not start");
+        return;
+    }
+    EditorWindow w;
+    ComposerScreen *editor = w.open(QStringLiteral("Project0"));
+    if (!editor || !editor->saving()->autoSave()) {
+        state.SkipWithError("the project did not open with its autosave on");
+        return;
+    }
+    const BenchBusyCores busy(busyCores);
+    std::vector<double> eventsOver, framesOver, longestEvent, longestFrame, changeMs;
+    qint64 page = 0;
+    for (auto _ : state) {
+        timedApp()->startTiming();
+        std::vector<double> changes;
+        for (int i = 0; i < 40; ++i) {
+            page = page >= 98 ? 1 : page + 1;
+            QElapsedTimer timer;
+            timer.start();
+            editor->goToPage(page);
+            const bool drawn = benchWaitFor(
+                [&] {
+                    return DragDropComposer::indexCurrentPage == page && editor->isSettled() && editor->canvas()
+                        && !editor->canvas()->canvasItems().isEmpty();
+                },
+                30000);
+            if (!drawn) {
+                state.SkipWithError("the page change did not end");
+                return;
+            }
+            changes.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        timedApp()->stopTiming();
+        eventsOver.push_back(timedApp()->overFrame());
+        framesOver.push_back(timedApp()->framesOver16Ms());
+        longestEvent.push_back(timedApp()->longestMs());
+        longestFrame.push_back(timedApp()->longestFrameMs());
+        changeMs.push_back(benchMedian(changes));
+    }
+    benchReportSpread(state, "ui_events_over_16ms_per_40", eventsOver);
+    benchReportSpread(state, "frames_over_16ms_per_40", framesOver);
+    benchReportSpread(state, "ui_longest_event_ms", longestEvent);
+    benchReportSpread(state, "longest_frame_ms", longestFrame);
+    benchReportSpread(state, "change_to_saved_ms", changeMs);
+    state.counters["busy_processes"] = busy.count();
+    state.counters["load_1min"] = benchLoad();
+    state.SetLabel("cores " + benchPinnedCores() + (busyCores ? ", one busy process on each: " + busy.cores() : ""));
 }
 
 // Preview runs one after another in one process, each from a freshly opened
@@ -432,6 +508,7 @@ void BM_EditorHomeAgainAndAgain(benchmark::State &state)
 
 } // namespace
 
+BENCHMARK(BM_PageChanges100PageBook)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PreviewRun100Pages)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PreviewRunAgainAndAgain)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_SaveWith50StoredProjects)->Unit(benchmark::kMillisecond);

@@ -3,7 +3,9 @@
 // Kernel: a 24-megapixel image through every filter at each level the
 // processor runs (the plain double loop of the formula, the byte tables,
 // 256-bit and 512-bit registers), one thread and all threads; "x_plain" is
-// the speed-up over the plain loop measured in this run.
+// the speed-up over the plain loop measured in this run, and the plain
+// loop's "x_naive" its speed over a naive loop of the same formula compiled
+// with the same flags (its anchor, "naive", at least 1).
 //
 // File to file: a 24-megapixel JPEG filtered into a new JPEG, in bands and
 // decoded whole, beside `vips recomb` on one thread and `djpeg | cjpeg` on the
@@ -69,12 +71,39 @@ QImage &photo()
     return img;
 }
 
-// -1: the plain loop; otherwise a KvColorKernel::Level.
+// -1: the plain loop; -2: the naive loop below; otherwise a
+// KvColorKernel::Level.
 constexpr int kPlain = -1;
+constexpr int kNaive = -2;
 
 const char *levelName(int level)
 {
+    if (level == kNaive)
+        return "naive";
     return level == kPlain ? "plain" : KvColorKernel::name(static_cast<KvColorKernel::Level>(level));
+}
+
+// The anchor of the plain loop: the formula as anyone would first write it,
+// compiled here with the benchmark's flags (those of the application).
+// The plain loop must be at least as fast, or ratios against it flatter the
+// kernels.
+void naiveLoop(QImage &image, const KvFilter::Matrix &m)
+{
+    const bool hasAlpha = image.hasAlphaChannel();
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const double in[4] = {double(qRed(line[x])), double(qGreen(line[x])), double(qBlue(line[x])),
+                                  hasAlpha ? double(qAlpha(line[x])) : 255.0};
+            int out[4];
+            for (int c = 0; c < 4; ++c) {
+                const double v = m[5 * c] * in[0] + m[5 * c + 1] * in[1] + m[5 * c + 2] * in[2]
+                    + m[5 * c + 3] * in[3] + m[5 * c + 4];
+                out[c] = int(std::clamp(v, 0.0, 255.0));
+            }
+            line[x] = qRgba(out[0], out[1], out[2], hasAlpha ? out[3] : 255);
+        }
+    }
 }
 
 void BM_Kernel(benchmark::State &state)
@@ -87,9 +116,13 @@ void BM_Kernel(benchmark::State &state)
     const KvFilter::Matrix &m = matrices()[which].m;
     for (auto _ : state) {
         // In place on the same image: the values drift, the work does not.
-        const bool ok = level == kPlain
-            ? KvFilter::applyColorMatrixReference(img, m)
-            : KvFilter::applyColorMatrixFilter(img, m, threads, static_cast<KvColorKernel::Level>(level));
+        bool ok = true;
+        if (level == kNaive)
+            naiveLoop(img, m);
+        else
+            ok = level == kPlain
+                ? KvFilter::applyColorMatrixReference(img, m)
+                : KvFilter::applyColorMatrixFilter(img, m, threads, static_cast<KvColorKernel::Level>(level));
         if (!ok)
             state.SkipWithError("kernel refused the matrix");
         benchmark::ClobberMemory();
@@ -106,6 +139,7 @@ void kernelArgs(benchmark::internal::Benchmark *b)
 {
     const int all = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     for (int i = 0; i < static_cast<int>(matrices().size()); ++i) {
+        b->Args({i, kNaive, 1});
         b->Args({i, kPlain, 1});
         for (int level = 0; level <= static_cast<int>(KvColorKernel::best()); ++level) {
             b->Args({i, level, 1});
@@ -129,8 +163,17 @@ public:
             const double mpix = double(rate->second.value);
             const std::string &label = run.report_label;
             const std::string filter = label.substr(0, label.find(' '));
-            if (label.find(" plain ") != std::string::npos)
+            if (label.find(" naive ") != std::string::npos) {
+                m_naive[filter] = mpix;
+                continue;
+            }
+            if (label.find(" plain ") != std::string::npos) {
                 m_plain[filter] = mpix;
+                // At least 1: the plain loop is no slower than the naive one.
+                auto naive = m_naive.find(filter);
+                if (naive != m_naive.end() && naive->second > 0)
+                    run.counters["x_naive"] = benchmark::Counter(mpix / naive->second);
+            }
             auto plain = m_plain.find(filter);
             if (plain != m_plain.end() && plain->second > 0)
                 run.counters["x_plain"] = benchmark::Counter(mpix / plain->second);
@@ -140,6 +183,7 @@ public:
 
 private:
     std::map<std::string, double> m_plain;
+    std::map<std::string, double> m_naive;
 };
 
 // ---- file to file

@@ -732,16 +732,16 @@ QCoro::Task<> ComposerScreen::getItemDesign()
 {
     actual("getItemDesign");
     QPointer<ComposerScreen> self(this);
-    ItemMasterList quotes = co_await EndpointCall::doGetItemsDesign(1);
-    if (!self || self->m_closed)
-        co_return;
-    ItemMasterList designs = co_await EndpointCall::doGetItemsDesign(2);
-    if (!self || self->m_closed)
-        co_return;
-    ItemMasterList shapes = co_await EndpointCall::doGetItemsDesign(4);
-    if (!self || self->m_closed)
-        co_return;
-    ItemMasterList frames = co_await EndpointCall::doGetItemsDesign(3);
+    // The four catalogues are asked for at once, not one after another: the
+    // editor waits for the slowest reply only. Each is awaited to its end.
+    QCoro::Task<ItemMasterList> quotesReply = EndpointCall::doGetItemsDesign(1);
+    QCoro::Task<ItemMasterList> designsReply = EndpointCall::doGetItemsDesign(2);
+    QCoro::Task<ItemMasterList> shapesReply = EndpointCall::doGetItemsDesign(4);
+    QCoro::Task<ItemMasterList> framesReply = EndpointCall::doGetItemsDesign(3);
+    ItemMasterList quotes = co_await std::move(quotesReply);
+    ItemMasterList designs = co_await std::move(designsReply);
+    ItemMasterList shapes = co_await std::move(shapesReply);
+    ItemMasterList frames = co_await std::move(framesReply);
     if (!self || self->m_closed)
         co_return;
     m_design.quotes = std::move(quotes);
