@@ -6,6 +6,7 @@
 #include "EditorLabFixture.h"
 #include "composer/MultipleView.h"
 #include "composer/StaticFunctionComposer.h"
+#include "composer/optionScreens/OptionsFashionScreen.h"
 #include "composer/optionScreens/OptionsProductScreen.h"
 #include "composer/parts/ComposerCartHandOver.h"
 #include "composer/parts/ComposerSaving.h"
@@ -13,6 +14,7 @@
 #include "screens/PreOrderScreen.h"
 #include "screens/widgets/common/AppButton.h"
 #include "screens/widgets/preorder/KvCartQuotation.h"
+#include "services/models/KvBackendCodes.h"
 #include "widgets/KvNavigate.h"
 
 #include <QFile>
@@ -214,6 +216,9 @@ TEST_F(EditorWaysBack, EveryWayBackFromTheEditorShowsWhatItShowedBefore)
         const char *name;
         // Goes forward and back; the editor that should show again, or none.
         std::function<ComposerScreen *(EditorWindow &, ComposerScreen *)> walk;
+        // What the product is: an option product opens the option change,
+        // a garment the garment change.
+        qint64 photoType = KvPhotoType::WithOption;
     };
     // The toolbar's Home, tapped.
     const auto tapHome = [](ComposerScreen *editor) {
@@ -244,6 +249,15 @@ TEST_F(EditorWaysBack, EveryWayBackFromTheEditorShowsWhatItShowedBefore)
              w.navigator->pop();
              return editor;
          }},
+        {"the garment change's back",
+         [](EditorWindow &w, ComposerScreen *editor) -> ComposerScreen * {
+             kvLaunch(editor->callBackChangeVariants(), "garment change");
+             EXPECT_TRUE(QTest::qWaitFor([&] { return qobject_cast<OptionsFashionScreen *>(w.navigator->top()); },
+                                         kvWaitLimitMs));
+             w.navigator->pop();
+             return editor;
+         },
+         KvPhotoType::Garment},
         {"the hand-over failure",
          [](EditorWindow &, ComposerScreen *editor) -> ComposerScreen * {
              const ComposerPagePtr page = DragDropComposer::listPagesComposer->at(3);
@@ -282,7 +296,7 @@ TEST_F(EditorWaysBack, EveryWayBackFromTheEditorShowsWhatItShowedBefore)
         a.product = photoBook();
         // An option product, so that the option change opens its screen.
         a.productVariation = photoBookVariant(4021);
-        a.productVariation.photoType = 2;
+        a.productVariation.photoType = road.photoType;
         ProductOptionsModel option;
         option.name = QStringLiteral("Lucida");
         a.productOptionsModel = option;

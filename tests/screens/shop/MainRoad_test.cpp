@@ -115,6 +115,31 @@ TEST_F(MainRoadTest, EveryPhotoTypeEndsWhereItShould)
     }
 }
 
+// The product sheet's breadcrumb leads back to the list it was opened from,
+// showing what it showed before.
+TEST_F(MainRoadTest, TheSheetsBreadcrumbLeadsBackToTheListAsItWas)
+{
+    ProductsScreen *list = openCategory(20);
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(waitFor([&] { return !list->isLoading(); }));
+    const auto idsOf = [](const ProductsScreen *screen) {
+        std::vector<qint64> ids;
+        for (const CategoryModel &c : screen->shownList())
+            ids.push_back(c.id);
+        return ids;
+    };
+    const std::vector<qint64> before = idsOf(list);
+    ASSERT_FALSE(before.empty());
+
+    ProductSheet *sheet = tapThrough(list, {201});
+    ASSERT_TRUE(sheet);
+    auto *back = sheet->findChild<QAbstractButton *>(QStringLiteral("breadcrumbBack"));
+    ASSERT_TRUE(back);
+    QTest::mouseClick(back, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return top<ProductsScreen>() && !top<ProductsScreen>()->isLoading(); }));
+    EXPECT_EQ(idsOf(top<ProductsScreen>()), before);
+}
+
 TEST_F(MainRoadTest, HandOversCarryTheProductTheVariantAndTheParentLine)
 {
     ProductSheet *sheet = tapThrough(openCategory(20), {201});
