@@ -1,5 +1,7 @@
 #include "screens/widgets/preorder/KvCartService.h"
 
+#include "screens/widgets/preorder/KvCartServiceText.h"
+
 #include "composer/StaticFunctionComposer.h"
 #include "composer/models/KvPhotoComposer.h"
 #include "config/ConstantsKv.h"
@@ -587,6 +589,7 @@ void KvCartService::keepPhotoTexts(const Cart &stored, const std::vector<Written
         keptSize += qsizetype(w.photoSpans.size());
     kept.reserve(keptSize);
     QSet<const ModelItemPreOrder *> lines;
+    lines.reserve(qsizetype(stored.size()));
     for (const WrittenLine &w : written) {
         if (w.photoSpans.empty() || !w.line->kv_photos || w.photoSpans.size() != w.line->kv_photos->size())
             continue;
@@ -655,7 +658,7 @@ ModelItemPreOrderPtr KvCartService::copyOfLine(const ModelItemPreOrderPtr &line)
     return std::make_shared<ModelItemPreOrder>(ModelItemPreOrder::fromJson(JsonIn(json)));
 }
 
-QCoro::Task<bool> KvCartService::write(const Cart &cart, Outcome &outcome)
+QCoro::Task<bool> KvCartService::write(const Cart &cart, Outcome &outcome, const PreparedProject *prepared)
 {
     // Lines the turn did not touch go back as the bytes they were read as;
     // only the others are written out anew.
@@ -663,6 +666,11 @@ QCoro::Task<bool> KvCartService::write(const Cart &cart, Outcome &outcome)
     Cart stored;
     QHash<const ModelItemPreOrder *, QByteArray> bytes;
     std::vector<WrittenLine> written;
+    // Sized once: a whole-cart change of thousands of lines must not pay for
+    // rehashing and regrowing as it goes.
+    texts.reserve(cart.size());
+    stored.reserve(cart.size());
+    bytes.reserve(qsizetype(cart.size()));
     try {
         bool photosKnown = false;
         HeldByGuid held{m_photoTexts, {}, false};
@@ -677,7 +685,7 @@ QCoro::Task<bool> KvCartService::write(const Cart &cart, Outcome &outcome)
                     learnPhotoTexts(m_storedLines);
                     photosKnown = true;
                 }
-                written.push_back(lineText(line, held));
+                written.push_back(lineText(line, held, prepared));
                 text = written.back().text;
             }
             texts.push_back(text);
@@ -704,12 +712,19 @@ QCoro::Task<bool> KvCartService::write(const Cart &cart, Outcome &outcome)
     co_return true;
 }
 
-KvCartService::WrittenLine KvCartService::lineText(const ModelItemPreOrderPtr &line, HeldByGuid &held) const
+KvCartService::WrittenLine KvCartService::lineText(const ModelItemPreOrderPtr &line, HeldByGuid &held,
+                                                   const PreparedProject *prepared) const
 {
     WrittenLine out;
     out.line = line;
     if (!line->kv_photos || line->kv_photos->empty() || line->project_composer_model) {
-        out.text = QByteArray::fromStdString(kvjson::dumpCompact(line->toJson()));
+        // A book's project and photos are written item by item on the pool;
+        // a project copied for this change brings its text along.
+        const bool knownProject = prepared && line->project_composer_model
+            && prepared->project.get() == line->project_composer_model.get();
+        const bool knownPhotos = knownProject && prepared->photos == line->kv_photos;
+        out.text = KvCartServiceText::lineText(*line, knownProject ? &prepared->text : nullptr,
+                                               knownPhotos ? &prepared->photosText : nullptr);
         return out;
     }
     // The line's own members as usual, its photos one by one: a photo held
@@ -795,6 +810,7 @@ bool KvCartService::journalChange(const Cart &cart, const QByteArray &record)
     if (cart == m_storedLines)
         return true;
     QHash<const ModelItemPreOrder *, QByteArray> bytes;
+    bytes.reserve(qsizetype(cart.size()));
     for (const ModelItemPreOrderPtr &line : cart)
         if (line)
             if (const auto it = m_lineBytes.constFind(line.get()); it != m_lineBytes.constEnd())
@@ -807,7 +823,8 @@ bool KvCartService::journalChange(const Cart &cart, const QByteArray &record)
 
 QCoro::Task<KvCartService::Outcome> KvCartService::modify(std::function<bool(Cart &, Outcome &)> change,
                                                           AfterStored afterStored, Touches touches, Journal journal,
-                                                          bool framesOnly)
+                                                          bool framesOnly,
+                                                          std::shared_ptr<const PreparedProject> prepared)
 {
     co_await acquire();
     TurnGuard guard{this, m_generation};
@@ -838,7 +855,7 @@ QCoro::Task<KvCartService::Outcome> KvCartService::modify(std::function<bool(Car
     else if (changed && journal && !read.repaired && m_storedKnown && journalChange(cart, journal()))
         outcome.stored = true;
     else if (changed || (read.repaired && read.writable))
-        outcome.stored = co_await write(cart, outcome);
+        outcome.stored = co_await write(cart, outcome, prepared.get());
     publish(cart);
     if (outcome.stored && afterStored) {
         QCoro::Task<> after = afterStored(std::move(cart));
@@ -856,7 +873,22 @@ QCoro::Task<KvCartService::Outcome> KvCartService::reload()
 
 QCoro::Task<KvCartService::Outcome> KvCartService::merge(ModelItemPreOrderPtr line)
 {
-    ModelItemPreOrderPtr copy = line ? KvCartRules::copyOf(*line) : nullptr;
+    // The cart keeps a copy. A book's project is copied item by item on the
+    // pool, and the text the copy is stored as is made on the way.
+    ModelItemPreOrderPtr copy;
+    std::shared_ptr<PreparedProject> prepared;
+    if (line && line->project_composer_model) {
+        ModelItemPreOrder withoutProject = *line;
+        withoutProject.project_composer_model = nullptr;
+        copy = KvCartRules::copyOf(withoutProject);
+        KvCartServiceText::ProjectCopy project =
+            KvCartServiceText::copyWithText(*line->project_composer_model, copy->kv_photos);
+        copy->project_composer_model = project.project;
+        prepared = std::make_shared<PreparedProject>(PreparedProject{project.project, std::move(project.text),
+                                                                     copy->kv_photos, std::move(project.photosText)});
+    } else if (line) {
+        copy = KvCartRules::copyOf(*line);
+    }
     std::function<bool(Cart &, Outcome &)> change = [copy](Cart &cart, Outcome &outcome) {
         KvCartRules::Merged merged = KvCartRules::merge(std::move(cart), copy, [] { return KvIds::uuidV1(); });
         cart = std::move(merged.cart);
@@ -884,7 +916,7 @@ QCoro::Task<KvCartService::Outcome> KvCartService::merge(ModelItemPreOrderPtr li
     };
     // The merge places, replaces and re-parents lines but never alters a
     // photo or a project in place.
-    QCoro::Task<Outcome> task = modify(std::move(change), {}, std::move(touches), {}, true);
+    QCoro::Task<Outcome> task = modify(std::move(change), {}, std::move(touches), {}, true, std::move(prepared));
     co_return co_await std::move(task);
 }
 

@@ -155,8 +155,17 @@ private:
     // With `framesOnly` the lines `touches` names are copied without their
     // photos and project (KvCartRules::frameOf): for a change that never
     // alters those in place.
+    // A project and photo list copied for a change together with the texts
+    // they are stored as: the write of that change splices the texts in.
+    struct PreparedProject {
+        std::shared_ptr<const ProjectComposerModel> project;
+        QByteArray text;
+        KvPhotoListPtr photos;
+        QByteArray photosText;
+    };
     QCoro::Task<Outcome> modify(std::function<bool(Cart &, Outcome &)> change, AfterStored afterStored = {},
-                                Touches touches = {}, Journal journal = {}, bool framesOnly = false);
+                                Touches touches = {}, Journal journal = {}, bool framesOnly = false,
+                                std::shared_ptr<const PreparedProject> prepared = {});
     // The stored cart: the lines held when the store is as last seen, else
     // read afresh.
     QCoro::Task<ReadResult> readCurrent();
@@ -165,10 +174,10 @@ private:
     // The held photos' texts by photo identifier, made at most once per
     // write: every changed line of that write looks its photos up in it.
     struct HeldByGuid;
-    QCoro::Task<bool> write(const Cart &cart, Outcome &outcome);
+    QCoro::Task<bool> write(const Cart &cart, Outcome &outcome, const PreparedProject *prepared = nullptr);
     // A changed line's stored text, byte for byte what its JSON form
     // serialises to, except that photos held before keep their stored text.
-    WrittenLine lineText(const ModelItemPreOrderPtr &line, HeldByGuid &held) const;
+    WrittenLine lineText(const ModelItemPreOrderPtr &line, HeldByGuid &held, const PreparedProject *prepared) const;
     // Appends `record` to the upload journal and holds `cart` as stored;
     // false (nothing held) when it could not be appended.
     bool journalChange(const Cart &cart, const QByteArray &record);
