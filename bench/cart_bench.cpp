@@ -74,8 +74,13 @@ ModelItemPreOrderPtr book(int n)
         project->listFullPagesComposer->push_back(p);
         project->listPagesComposer->push_back(p);
     }
-    auto line = std::make_shared<ModelItemPreOrder>(QStringLiteral("1.0"), product, variant, 99, 0, 0, nullptr, 1,
-                                                    project, QStringLiteral("book-%1").arg(n));
+    auto line = ModelItemPreOrder::make({.kvFullVersion = QStringLiteral("1.0"),
+                                         .product = product,
+                                         .variant = variant,
+                                         .pages = 99,
+                                         .composerCopies = 1,
+                                         .project = project,
+                                         .guidInPreOrder = QStringLiteral("book-%1").arg(n)});
     for (int i = 0; i < 400; ++i) {
         const KvPhotoPtr photo = benchPhoto(QStringLiteral("b%1_%2").arg(n).arg(i), 1);
         auto element = std::make_shared<KvPhotoComposer>(*photo);
@@ -96,8 +101,7 @@ ModelItemPreOrderPtr prints(int photos, int offset, const std::optional<QString>
     variant.photoType = 1;
     variant.pageWidth = 152;
     variant.pageHeight = 102;
-    auto line = std::make_shared<ModelItemPreOrder>(QStringLiteral("1.0"), ProductDetailsModel(), variant, 0, 0, 0,
-                                                    nullptr, 0, nullptr, id);
+    auto line = ModelItemPreOrder::make({.kvFullVersion = QStringLiteral("1.0"), .variant = variant, .guidInPreOrder = id});
     for (int i = 0; i < photos; ++i)
         line->kv_photos->push_back(benchPhoto(QStringLiteral("p%1").arg(offset + i), 2));
     return line;

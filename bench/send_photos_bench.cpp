@@ -97,8 +97,11 @@ void BM_SendCart(benchmark::State &state)
     QStringList files;
     qint64 bytes = 0;
     auto photos =
-        std::make_shared<ModelItemPreOrder>(QStringLiteral("1"), product(QStringLiteral("Foto")), variant(11, 2), 0, 0,
-                                            0, nullptr, 1, nullptr, QStringLiteral("L1"));
+        ModelItemPreOrder::make({.kvFullVersion = QStringLiteral("1"),
+                                 .product = product(QStringLiteral("Foto")),
+                                 .variant = variant(11, 2),
+                                 .composerCopies = 1,
+                                 .guidInPreOrder = QStringLiteral("L1")});
     for (qint64 i = 0; i < g_photos; ++i) {
         const QString path = dir.filePath(QStringLiteral("photo%1.jpg").arg(i));
         writeFile(path, g_photoMb, int(i));
@@ -106,8 +109,11 @@ void BM_SendCart(benchmark::State &state)
         files << path;
         bytes += g_photoMb << 20;
     }
-    auto book = std::make_shared<ModelItemPreOrder>(QStringLiteral("1"), product(QStringLiteral("Libro")),
-                                                    variant(12, 3), 0, 0, 0, nullptr, 1, nullptr, QStringLiteral("L2"));
+    auto book = ModelItemPreOrder::make({.kvFullVersion = QStringLiteral("1"),
+                                         .product = product(QStringLiteral("Libro")),
+                                         .variant = variant(12, 3),
+                                         .composerCopies = 1,
+                                         .guidInPreOrder = QStringLiteral("L2")});
     const QString archive = dir.filePath(QStringLiteral("preview.xps"));
     writeFile(archive, g_archiveMb, 9999);
     book->kv_photos->push_back(std::make_shared<KvPhoto>(QStringLiteral("xps"), archive, 0, 0, archive, 0, 0));

@@ -50,9 +50,11 @@ ModelItemPreOrder cartLine(const ProductVariationsModel &variant, const Composer
     auto project = std::make_shared<ProjectComposerModel>();
     *project->listPagesComposer = pages;
     project->productVariation = variant;
-    return ModelItemPreOrder(QStringLiteral("1"), ProductDetailsModel(), variant,
-                             composerpreviews::cartPageCount(pages), 0, 0, std::make_shared<KvPhotoList>(), 1,
-                             project);
+    return *ModelItemPreOrder::make({.kvFullVersion = QStringLiteral("1"),
+                                     .variant = variant,
+                                     .pages = composerpreviews::cartPageCount(pages),
+                                     .composerCopies = 1,
+                                     .project = project});
 }
 
 TEST(QuotedPages, EditorAndCartAskTheSamePriceForEveryDemoProduct)

@@ -188,12 +188,11 @@ TEST_F(CropFillScreenTest, AFailedRotationShowsItsErrorAndTheTileRecovers)
 TEST_F(CropFillScreenTest, DeletingTheLastPhotoOfAStoredLineRemovesTheLine)
 {
     auto stored = std::make_shared<KvPhotoList>(KvPhotoList{photo(3000, 2000)});
-    auto line = std::make_shared<ModelItemPreOrder>(QString(), product, variant, 0, 0, 0, stored, 0, nullptr,
-                                                    QStringLiteral("line-1"));
+    auto line = ModelItemPreOrder::make(
+        {.product = product, .variant = variant, .photos = stored, .guidInPreOrder = QStringLiteral("line-1")});
     ProductVariationsModel other = variant;
     other.idProduct = 9;
-    auto keep = std::make_shared<ModelItemPreOrder>(QString(), product, other, 0, 0, 0, std::make_shared<KvPhotoList>(),
-                                                    0, nullptr, QStringLiteral("line-2"));
+    auto keep = ModelItemPreOrder::make({.product = product, .variant = other, .guidInPreOrder = QStringLiteral("line-2")});
     runTask(AppLocalStorage::setListPreOrders({line, keep}));
 
     auto shown = std::make_shared<KvPhotoList>(KvPhotoList{std::make_shared<KvPhoto>((*stored)[0]->clone())});

@@ -115,10 +115,12 @@ TEST_F(CompatibleProductsTest, PrintsModeMovesTheStoredLineToTheChosenFormat)
     (*photos)[0]->type_send = 41;
     ProductVariationsModel other;
     other.idProduct = 7;
-    auto first = std::make_shared<ModelItemPreOrder>(QString(), ProductDetailsModel{}, other, 0, 0, 0,
-                                                     std::make_shared<KvPhotoList>(), 0);
-    auto prints = std::make_shared<ModelItemPreOrder>(QString(), ProductDetailsModel{}, current, 0, 3, 2, photos, 0,
-                                                      nullptr, QStringLiteral("guid-1"));
+    auto first = ModelItemPreOrder::make({.variant = other});
+    auto prints = ModelItemPreOrder::make({.variant = current,
+                                           .photosWithWhiteBands = 3,
+                                           .photosOfLowQuality = 2,
+                                           .photos = photos,
+                                           .guidInPreOrder = QStringLiteral("guid-1")});
     runTask(AppLocalStorage::setListPreOrders({first, prints}));
 
     CompatibleProducts::Args args;

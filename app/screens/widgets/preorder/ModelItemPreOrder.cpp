@@ -2,28 +2,20 @@
 
 #include "composer/models/ComposerJson.h"
 
-ModelItemPreOrder::ModelItemPreOrder(QString kvFullVersion_, ProductDetailsModel product_,
-                                     ProductVariationsModel productVariation, qint64 numPages,
-                                     qint64 qtaPhotosWhiteBands, qint64 qtaPhotosLowQuality, KvPhotoListPtr kvPhotos,
-                                     qint64 numCpyComposer, std::shared_ptr<ProjectComposerModel> project,
-                                     std::optional<QString> guid)
-    : kvFullVersion(std::move(kvFullVersion_)),
-      guidInPreOrder(std::move(guid)),
-      product(std::move(product_)),
-      product_variation(std::move(productVariation)),
-      num_pages(numPages),
-      qta_photos_white_bands(qtaPhotosWhiteBands),
-      qta_photos_low_quality(qtaPhotosLowQuality),
-      kv_photos(kvPhotos ? std::move(kvPhotos) : std::make_shared<KvPhotoList>()),
-      num_cpy_composer(numCpyComposer),
-      project_composer_model(std::move(project))
-{ }
-
 ModelItemPreOrderPtr ModelItemPreOrder::make(Fields f)
 {
-    return std::make_shared<ModelItemPreOrder>(
-        std::move(f.kvFullVersion), std::move(f.product), std::move(f.variant), f.pages, f.photosWithWhiteBands,
-        f.photosOfLowQuality, std::move(f.photos), f.composerCopies, std::move(f.project), std::move(f.guidInPreOrder));
+    auto line = std::make_shared<ModelItemPreOrder>();
+    line->kvFullVersion = std::move(f.kvFullVersion);
+    line->guidInPreOrder = std::move(f.guidInPreOrder);
+    line->product = std::move(f.product);
+    line->product_variation = std::move(f.variant);
+    line->num_pages = f.pages;
+    line->qta_photos_white_bands = f.photosWithWhiteBands;
+    line->qta_photos_low_quality = f.photosOfLowQuality;
+    line->kv_photos = f.photos ? std::move(f.photos) : std::make_shared<KvPhotoList>();
+    line->num_cpy_composer = f.composerCopies;
+    line->project_composer_model = std::move(f.project);
+    return line;
 }
 
 ModelItemPreOrder ModelItemPreOrder::fromJson(const Json &json)

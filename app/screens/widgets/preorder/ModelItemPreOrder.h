@@ -29,28 +29,25 @@ public:
     std::shared_ptr<ProjectComposerModel> project_composer_model;
     std::optional<std::vector<ModelItemPreOrderPtr>> items_child_order;
 
-    // What a new line is made from, by name: a line without a project has
+    // What a new line is made from, by name (every field has a default, so a
+    // caller names only what it sets): a line without a project has
     // no pages and no composer copies; the photo counts are those the crop
     // screen found.
     struct Fields {
-        QString kvFullVersion;
-        ProductDetailsModel product;
-        ProductVariationsModel variant;
+        QString kvFullVersion{};
+        ProductDetailsModel product{};
+        ProductVariationsModel variant{};
         qint64 pages = 0;
         qint64 photosWithWhiteBands = 0;
         qint64 photosOfLowQuality = 0;
-        KvPhotoListPtr photos;
+        KvPhotoListPtr photos{};
         qint64 composerCopies = 0;
-        std::shared_ptr<ProjectComposerModel> project;
-        std::optional<QString> guidInPreOrder;
+        std::shared_ptr<ProjectComposerModel> project{};
+        std::optional<QString> guidInPreOrder{};
     };
     static ModelItemPreOrderPtr make(Fields fields);
 
     ModelItemPreOrder() = default;
-    ModelItemPreOrder(QString kvFullVersion, ProductDetailsModel product, ProductVariationsModel productVariation,
-                      qint64 numPages, qint64 qtaPhotosWhiteBands, qint64 qtaPhotosLowQuality, KvPhotoListPtr kvPhotos,
-                      qint64 numCpyComposer, std::shared_ptr<ProjectComposerModel> project = nullptr,
-                      std::optional<QString> guidInPreOrder = std::nullopt);
 
     // Child lines are one level deep in any cart this application writes; a
     // document nested deeper than a few levels is refused rather than read

@@ -35,8 +35,10 @@ inline ModelItemPreOrderPtr line(const QString &id, qint64 idProduct, qint64 pho
     ProductDetailsModel product;
     product.description = QStringLiteral("Prodotto ") + QString::number(idProduct);
     product.guidParentInPreOrder = parent;
-    auto l = std::make_shared<ModelItemPreOrder>(QStringLiteral("1.0"), product, variant(idProduct, photoType), 0, 0, 0,
-                                                 nullptr, photoType == 1 ? 0 : 1);
+    auto l = ModelItemPreOrder::make({.kvFullVersion = QStringLiteral("1.0"),
+                                      .product = product,
+                                      .variant = variant(idProduct, photoType),
+                                      .composerCopies = photoType == 1 ? 0 : 1});
     if (!id.isEmpty())
         l->guidInPreOrder = id;
     return l;

@@ -51,7 +51,7 @@ TEST(ModelItemPreOrder, LineWithProjectAndAccessoryReadsAndWritesBackByteForByte
 
 TEST(ModelItemPreOrder, EmptyListsAndMissingValues)
 {
-    ModelItemPreOrder line(QStringLiteral("v"), ProductDetailsModel(), ProductVariationsModel(), 0, 0, 0, nullptr, 1);
+    ModelItemPreOrder line = *ModelItemPreOrder::make({.kvFullVersion = QStringLiteral("v"), .composerCopies = 1});
     line.items_child_order = std::vector<ModelItemPreOrderPtr>{};
     const Json written = line.toJson();
     EXPECT_EQ(keysOf(written), kLineKeys);
