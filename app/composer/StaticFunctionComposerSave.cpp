@@ -77,11 +77,7 @@ private:
 QThreadPool *saveTextPool()
 {
     static QThreadPool pool;
-    static const bool configured = [] {
-        pool.setMaxThreadCount(1);
-        return true;
-    }();
-    (void)configured;
+    pool.setMaxThreadCount(1);
     return &pool;
 }
 

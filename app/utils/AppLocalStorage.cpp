@@ -479,11 +479,7 @@ namespace {
 QThreadPool *storeWritePool()
 {
     static QThreadPool pool;
-    static const bool configured = [] {
-        pool.setMaxThreadCount(1);
-        return true;
-    }();
-    (void)configured;
+    pool.setMaxThreadCount(1);
     return &pool;
 }
 
