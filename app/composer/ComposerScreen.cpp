@@ -517,11 +517,14 @@ void ComposerScreen::repaintKeepingSelection(const KvElementComposerPtr &selecte
                                              bool countsAsChange)
 {
     const bool saved = DragDropComposer::isProjectSaved;
+    const quint64 edits = DragDropComposer::documentEdits;
     DragDropComposer::repaintElementsInPage(selected, stackDrawer(), saveListUndoRedo);
     // The stack is built at once, and with it the project counts as changed;
     // drawing it again changes nothing.
-    if (!countsAsChange)
+    if (!countsAsChange) {
         DragDropComposer::isProjectSaved = saved;
+        DragDropComposer::documentEdits = edits;
+    }
 }
 
 DragDropComposer::StackCallback ComposerScreen::stackDrawer()

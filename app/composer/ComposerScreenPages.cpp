@@ -76,11 +76,14 @@ QCoro::Task<> ComposerScreen::changePage(qint64 target)
     m_lowerLayerStale = true;
     switchPanelForPage();
     // Clears the selection; the history of the new page starts with the page
-    // as it arrives.
-    m_selection->onTapInPage(true, true);
+    // as it arrives. It runs beside the texts of the page left.
+    QCoro::Task<> arrival = m_selection->onTapInPageTask(true, true);
     KvChanges::markDirty(KvChanges::Page | KvChanges::Undo);
 
     co_await m_previewRun->renderTextOfPage(leaving);
+    // The autosave copies the document once the page change has changed it:
+    // the arrival draws the new page (a change), with its texts rendered.
+    co_await std::move(arrival);
     if (!self || self->m_closed)
         co_return;
     if (m_saving->autoSave())

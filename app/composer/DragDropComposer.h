@@ -56,6 +56,10 @@ public:
     // Saved state.
     static inline bool isProjectSaved = false;
     static inline bool isFirstRepaintDone = false;
+    // Counts the changes that make the project unsaved. A save takes it when
+    // it copies the document and marks the project saved only when it has
+    // not moved since: an edit made while the save ran is not in the store.
+    static inline quint64 documentEdits = 0;
 
     // Page geometry, written by the page fit.
     static inline double scalePageComposer = 1.0;

@@ -51,8 +51,10 @@ ComposerPagePtr DragDropComposer::currentPage()
 
 KvElementStack DragDropComposer::buildElementStack(const KvElementComposerPtr &selected)
 {
-    if (isFirstRepaintDone)
+    if (isFirstRepaintDone) {
         isProjectSaved = false;
+        ++documentEdits;
+    }
     isFirstRepaintDone = true;
     const qint64 page = indexCurrentPage;
     const bool selectedIsPhoto = bool(std::dynamic_pointer_cast<KvPhotoComposer>(selected));

@@ -263,6 +263,19 @@ KvClipartComposer deepCopy(const KvClipartComposer &design)
     return design;
 }
 
+// A list of records, each copied deeply.
+template <class T> std::shared_ptr<std::vector<std::shared_ptr<T>>>
+deepCopyList(const std::shared_ptr<std::vector<std::shared_ptr<T>>> &list)
+{
+    if (!list)
+        return nullptr;
+    auto out = std::make_shared<std::vector<std::shared_ptr<T>>>();
+    out->reserve(list->size());
+    for (const std::shared_ptr<T> &item : *list)
+        out->push_back(item ? std::make_shared<T>(deepCopy(*item)) : nullptr);
+    return out;
+}
+
 // --- digests ----------------------------------------------------------------
 
 template <class T> constexpr bool kIsElement = std::is_base_of_v<KvElementComposer, T>;
@@ -558,6 +571,18 @@ KvUndoDigests::Lists KvUndoDigests::listsOf(const ProjectComposerModel &snapshot
     if (snapshot.listPagesComposer)
         s.snapshots[snapshot.listPagesComposer.get()] = State::Known{snapshot.listPagesComposer, lists};
     return lists;
+}
+
+ProjectComposerModel KvUndoDigests::deepCopyOf(const ProjectComposerModel &project)
+{
+    ProjectComposerModel out = project;
+    out.listFullPagesComposer = deepCopyList(project.listFullPagesComposer);
+    out.listPagesComposer = deepCopyList(project.listPagesComposer);
+    out.listPhotoComposerInPage = deepCopyList(project.listPhotoComposerInPage);
+    out.listKvClipartComposerInPage = deepCopyList(project.listKvClipartComposerInPage);
+    out.listTextComposerInPage = deepCopyList(project.listTextComposerInPage);
+    out.kvPhotoList = deepCopyList(project.kvPhotoList);
+    return out;
 }
 
 QString KvUndoDigests::hex(const Digest &digest)

@@ -45,6 +45,11 @@ public:
     // The list digests of a snapshot in the history; worked out (and
     // remembered) for a snapshot this class did not make.
     static Lists listsOf(const ProjectComposerModel &snapshot);
+    // A copy of `project` that shares no object with it: every page, box,
+    // element and tray photo copied field by field, so that it writes the
+    // very text `project` writes (a copy through JSON would fill in
+    // defaults), and an edit made to `project` in place never reaches it.
+    static ProjectComposerModel deepCopyOf(const ProjectComposerModel &project);
     // Lower-case hexadecimal text of a digest.
     static QString hex(const Digest &digest);
 

@@ -76,6 +76,10 @@ public:
     // changed) and yields true; otherwise it writes the project into the list
     // (replacing the one with the same folder, keeping its date and ordered
     // count) and yields whether the write succeeded. An unreadable list throws.
+    // A write copies the document before it first gives up the caller's turn
+    // (edits made later reach the next save), makes its text and writes the
+    // store's file on workers, and takes its turn after every save asked for
+    // before it, so an older document never lands over a newer one.
     static QCoro::Task<bool> SaveProject(SaveProjectArgs args);
     // One line per visible page without any element; empty when complete.
     static QCoro::Task<QString> checkProjectIsCompleted();
@@ -164,4 +168,9 @@ public:
     static QCoro::Task<std::vector<StoredItem>> loadStoredItems(bool withProjects = true, bool offThread = false);
     static bool _checkListUndoRedo(const ProjectComposerModel &snapshot);
     static QCoro::Task<> writeStoredItems(std::vector<StoredItem> items);
+    // The same, with the store's file and the cards index written on workers
+    // while the caller's turn is given up. The list in memory is changed at
+    // once, so a read-change-write that comes next starts from it. Throws,
+    // as writeStoredItems, when the file cannot be written.
+    static QCoro::Task<> writeStoredItemsOffThread(std::vector<StoredItem> items);
 };

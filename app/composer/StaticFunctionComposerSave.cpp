@@ -6,8 +6,13 @@
 #include "utils/KvError.h"
 #include "utils/KvIds.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDebug>
+#include <QPromise>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <memory>
 #include <unordered_set>
 
 namespace {
@@ -38,6 +43,68 @@ bool storedHasPages(const StaticFunctionComposer::StoredItem &item)
     } catch (...) {
         return false;
     }
+}
+
+// Saves of the store take turns in the order they were asked for: a save
+// whose text is still being made on a worker is never overtaken by a later
+// one, so an older document never lands over a newer one.
+class SaveTurn {
+public:
+    SaveTurn() : m_done(std::make_shared<QPromise<void>>())
+    {
+        m_done->start();
+        m_before = std::exchange(last(), m_done->future());
+    }
+    ~SaveTurn() { m_done->finish(); }
+    SaveTurn(const SaveTurn &) = delete;
+    SaveTurn &operator=(const SaveTurn &) = delete;
+    // Completes when every save asked for earlier has ended.
+    QFuture<void> before() const { return m_before; }
+
+private:
+    static QFuture<void> &last()
+    {
+        static QFuture<void> future = QtFuture::makeReadyFuture();
+        return future;
+    }
+    std::shared_ptr<QPromise<void>> m_done;
+    QFuture<void> m_before;
+};
+
+// The thread that makes the saved texts. Not the shared pool: Qt's painter
+// splits the UI thread's larger fills over that pool and waits for them. One
+// thread is enough, as saves take turns.
+QThreadPool *saveTextPool()
+{
+    static QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    return &pool;
+}
+
+// The stored text of a frozen document, made on a worker: the document is a
+// copy nobody else holds, so the editor goes on meanwhile.
+StaticFunctionComposer::StoredItem storedItemOf(ProjectComposerModel frozen)
+{
+    StaticFunctionComposer::StoredItem saved;
+    saved.text = QByteArray::fromStdString(kvjson::dumpCompact(frozen.toJson()));
+    // What the next reader would find in the text is known from the project.
+    saved.project = std::move(frozen);
+    return saved;
+}
+
+// The readable stored item of that folder, or the end. A document without
+// pages never replaces a stored project with pages: it throws SaveRefused.
+std::vector<StaticFunctionComposer::StoredItem>::iterator
+savedItemOfFolder(std::vector<StaticFunctionComposer::StoredItem> &items, const QString &folder, bool documentEmpty)
+{
+    const auto it = std::find_if(items.begin(), items.end(), [&](const StaticFunctionComposer::StoredItem &item) {
+        return item.readable && item.folder == folder;
+    });
+    if (it != items.end() && documentEmpty && storedHasPages(*it)) {
+        qWarning().noquote() << "SaveProject: a project without pages does not replace" << folder;
+        throw StaticFunctionComposer::SaveRefused(StaticFunctionComposer::emptySaveRefusedText);
+    }
+    return it;
 }
 
 } // namespace
@@ -99,30 +166,47 @@ QCoro::Task<bool> StaticFunctionComposer::SaveProject(SaveProjectArgs args)
         co_return true;
     }
 
+    // The document as it is now, copied before anything suspends: edits
+    // made while it is written reach the next save, never this one.
+    const bool documentEmpty = !project.listPagesComposer || project.listPagesComposer->empty();
+    ProjectComposerModel frozen = KvUndoDigests::deepCopyOf(project);
+    const SaveTurn turn;
+    // Named, not a temporary inside co_await: GCC 12 destroys such
+    // temporaries twice.
+    QFuture<void> earlier = turn.before();
+    co_await earlier;
+
     // Only this project is written out again; the others keep their stored
     // text, and what reading them found is known from earlier saves.
+    std::vector<StoredItem> before = co_await loadStoredItems(false);
+    if (const auto found = savedItemOfFolder(before, args.folderName, documentEmpty); found != before.end()) {
+        frozen.dataProject = found->dataProject;
+        frozen.orderedCount = found->orderedCount;
+    }
+    // The whole project's text is made on a worker: for a long book it takes
+    // longer than a frame.
+    QFuture<StoredItem> made = QtConcurrent::run(saveTextPool(), storedItemOf, std::move(frozen));
+    StoredItem saved = co_await made;
+    // The list may have changed while the text was made (another project
+    // deleted or cloned): the project is looked for again.
     std::vector<StoredItem> items = co_await loadStoredItems(false);
-    auto it = std::find_if(items.begin(), items.end(),
-                           [&](const StoredItem &item) { return item.readable && item.folder == args.folderName; });
-    const bool documentEmpty = !project.listPagesComposer || project.listPagesComposer->empty();
-    if (it != items.end() && documentEmpty && storedHasPages(*it)) {
-        qWarning().noquote() << "SaveProject: a project without pages does not replace" << args.folderName;
-        throw SaveRefused(emptySaveRefusedText);
+    const auto it = savedItemOfFolder(items, args.folderName, documentEmpty);
+    if (it != items.end() && saved.project
+        && (saved.project->dataProject != it->dataProject || saved.project->orderedCount != it->orderedCount)) {
+        // Its date or ordered count changed meanwhile: they are kept.
+        saved.project->dataProject = it->dataProject;
+        saved.project->orderedCount = it->orderedCount;
+        saved.text = QByteArray::fromStdString(kvjson::dumpCompact(saved.project->toJson()));
     }
-    StoredItem saved;
-    if (it != items.end()) {
-        project.dataProject = it->dataProject;
-        project.orderedCount = it->orderedCount;
-    }
-    saved.text = QByteArray::fromStdString(kvjson::dumpCompact(project.toJson()));
-    // What the next reader would find in the text is known from the project.
-    saved.project = std::move(project);
     if (it == items.end())
         items.push_back(std::move(saved));
     else
         *it = std::move(saved);
     try {
-        co_await writeStoredItems(std::move(items));
+        // The store's file is written on a worker too; the next save waits
+        // for its turn until this one landed.
+        QCoro::Task<> writing = writeStoredItemsOffThread(std::move(items));
+        co_await std::move(writing);
     } catch (...) {
         qWarning().noquote() << "SaveProject:" << kvCurrentErrorText();
         co_return false;

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <unordered_map>
 
@@ -221,10 +222,14 @@ void writeProjectIndex(const std::vector<std::pair<QByteArray, ProjectIndexEntry
         qWarning().noquote() << "the project cards index cannot be written:" << error;
 }
 
+using ProjectIndexEntries = std::vector<std::pair<QByteArray, ProjectIndexEntry>>;
+
 // Keeps what is known of the texts the list now holds, these written ones
-// included, and brings the cards index up to date with them, so neither the
-// next save nor the next opening of the saved projects reads them again.
-void rememberStoredTexts(const std::vector<QByteArray> &texts, std::vector<std::optional<Verdict>> written)
+// included, and yields the cards index that goes with them (none when an
+// item was never read in this run), so neither the next save nor the next
+// opening of the saved projects reads them again.
+std::optional<ProjectIndexEntries> rememberStoredTexts(const std::vector<QByteArray> &texts,
+                                                       std::vector<std::optional<Verdict>> written)
 {
     std::unordered_map<const char *, KnownText> stillKnown;
     bool allKnown = true;
@@ -243,15 +248,33 @@ void rememberStoredTexts(const std::vector<QByteArray> &texts, std::vector<std::
     // An item never read in this run keeps the index as it is: it is read,
     // and the index rewritten, when the cards are next asked for.
     if (!allKnown)
-        return;
+        return std::nullopt;
     const std::vector<QByteArray> digests = storedItemDigests(texts);
-    std::vector<std::pair<QByteArray, ProjectIndexEntry>> entries;
+    ProjectIndexEntries entries;
     entries.reserve(texts.size());
     for (size_t i = 0; i < texts.size(); ++i) {
         const Verdict &verdict = knownTexts().at(texts[i].constData()).verdict;
         entries.emplace_back(digests[i], ProjectIndexEntry{verdict.readable, verdict.summary});
     }
-    writeProjectIndex(entries);
+    return entries;
+}
+
+// The stored texts of `items`, those without one made from their project,
+// and what reading the new ones would find.
+std::vector<QByteArray> textsToStore(std::vector<StaticFunctionComposer::StoredItem> &items,
+                                     std::vector<std::optional<Verdict>> &written)
+{
+    std::vector<QByteArray> texts;
+    texts.reserve(items.size());
+    written.reserve(items.size());
+    for (StaticFunctionComposer::StoredItem &item : items) {
+        if (item.text.isEmpty() && item.project)
+            item.text = QByteArray::fromStdString(kvjson::dumpCompact(item.project->toJson()));
+        texts.push_back(item.text);
+        // A text this run has not read yet came from the project beside it.
+        written.push_back(!knownVerdict(item.text) && item.project ? verdictOf(*item.project) : std::nullopt);
+    }
+    return texts;
 }
 
 void logUnreadableItem(const QString &error, size_t at, size_t count)
@@ -444,7 +467,8 @@ QCoro::Task<> StaticFunctionComposer::setProjectStorage(std::vector<Json> projec
     verdicts.reserve(read.size());
     for (StoredProjectRead &r : read)
         verdicts.emplace_back(std::move(r.verdict));
-    rememberStoredTexts(texts, std::move(verdicts));
+    if (const std::optional<ProjectIndexEntries> index = rememberStoredTexts(texts, std::move(verdicts)))
+        writeProjectIndex(*index);
     co_return;
 }
 
@@ -541,20 +565,31 @@ QCoro::Task<> StaticFunctionComposer::writeStoredItems(std::vector<StoredItem> i
 {
     // Items keep the text they were read with; only new or replaced projects
     // (without a text) are written out again.
-    std::vector<QByteArray> texts;
     std::vector<std::optional<Verdict>> written;
-    texts.reserve(items.size());
-    written.reserve(items.size());
-    for (StoredItem &item : items) {
-        if (item.text.isEmpty() && item.project)
-            item.text = QByteArray::fromStdString(kvjson::dumpCompact(item.project->toJson()));
-        texts.push_back(item.text);
-        // A text this run has not read yet came from the project beside it.
-        written.push_back(!knownVerdict(item.text) && item.project ? verdictOf(*item.project) : std::nullopt);
-    }
+    const std::vector<QByteArray> texts = textsToStore(items, written);
     projectStore()->setItemTexts(QString::fromLatin1(kListKey), texts);
-    rememberStoredTexts(texts, std::move(written));
+    if (const std::optional<ProjectIndexEntries> index = rememberStoredTexts(texts, std::move(written)))
+        writeProjectIndex(*index);
     co_return;
+}
+
+QCoro::Task<> StaticFunctionComposer::writeStoredItemsOffThread(std::vector<StoredItem> items)
+{
+    std::vector<std::optional<Verdict>> written;
+    const std::vector<QByteArray> texts = textsToStore(items, written);
+    // Held until the write landed: the store outlives the caller's turn.
+    const std::shared_ptr<KvKeyValueStore> store = projectStore();
+    QCoro::Task<> writing = store->setItemTextsOffThread(QString::fromLatin1(kListKey), texts);
+    // What is known of the texts follows the list in memory, which changed
+    // at once.
+    std::optional<ProjectIndexEntries> index = rememberStoredTexts(texts, std::move(written));
+    co_await std::move(writing);
+    if (!index)
+        co_return;
+    // Only time is lost when the index lands late or not at all.
+    std::function<void()> writeIndex = [entries = std::move(*index)] { writeProjectIndex(entries); };
+    QFuture<void> indexWritten = QtConcurrent::run(projectReadPool(), std::move(writeIndex));
+    co_await indexWritten;
 }
 
 QCoro::Task<std::vector<ProjectComposerModel>> StaticFunctionComposer::LoadAllProject(bool offThread)

@@ -9,14 +9,18 @@
 #include "utils/KvFiles.h"
 
 #include <QBuffer>
+#include <QCoro/QCoroFuture>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
+#include <QThreadPool>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <map>
 
@@ -100,7 +104,17 @@ QString jsonIdText(const Json &id)
 
 // --- KvKeyValueStore ---------------------------------------------------------
 
-KvKeyValueStore::KvKeyValueStore(QString name, QString path) : m_name(std::move(name)), m_path(std::move(path))
+// Each write of the file takes a number when it is made; one that comes to
+// the file after a later one landed is left out, so the file never goes back
+// to older contents. The file is written by one thread at a time.
+struct KvKeyValueStore::WriteLine {
+    QMutex mutex;
+    quint64 made = 0; // the UI thread's count of writes made
+    quint64 landed = 0; // the newest write in the file; under the mutex
+};
+
+KvKeyValueStore::KvKeyValueStore(QString name, QString path)
+    : m_name(std::move(name)), m_path(std::move(path)), m_writeLine(std::make_shared<WriteLine>())
 { }
 
 std::shared_ptr<KvKeyValueStore> KvKeyValueStore::open(const QString &name)
@@ -280,29 +294,39 @@ std::optional<std::vector<QByteArray>> KvKeyValueStore::itemTexts(const QString 
     return items;
 }
 
+KvKeyValueStore::Replaced KvKeyValueStore::putItemTexts(const std::string &key, std::vector<QByteArray> items)
+{
+    Replaced replaced;
+    if (auto it = m_data.find(key); it != m_data.end())
+        replaced.member = *it;
+    if (auto held = m_itemTexts.find(key); held != m_itemTexts.end())
+        replaced.items = std::move(held->second);
+    m_data[key] = textHeldPlaceholder();
+    m_itemTexts[key] = std::move(items);
+    return replaced;
+}
+
+void KvKeyValueStore::restoreItemTexts(const std::string &key, Replaced replaced)
+{
+    // The old bytes come back; a second copy of the list was never made.
+    if (replaced.items)
+        m_itemTexts[key] = std::move(*replaced.items);
+    else
+        m_itemTexts.erase(key);
+    if (replaced.member)
+        m_data[key] = std::move(*replaced.member);
+    else
+        m_data.erase(key);
+}
+
 void KvKeyValueStore::setItemTexts(const QString &key, std::vector<QByteArray> items)
 {
     const std::string k = key.toStdString();
-    std::optional<Json> before;
-    std::optional<std::vector<QByteArray>> beforeItems;
-    if (auto it = m_data.find(k); it != m_data.end())
-        before = *it;
-    if (auto held = m_itemTexts.find(k); held != m_itemTexts.end())
-        beforeItems = std::move(held->second);
-    m_data[k] = textHeldPlaceholder();
-    m_itemTexts[k] = std::move(items);
+    Replaced replaced = putItemTexts(k, std::move(items));
     try {
         write();
     } catch (...) {
-        // The old bytes come back; a second copy of the list was never made.
-        if (beforeItems)
-            m_itemTexts[k] = std::move(*beforeItems);
-        else
-            m_itemTexts.erase(k);
-        if (before)
-            m_data[k] = std::move(*before);
-        else
-            m_data.erase(k);
+        restoreItemTexts(k, std::move(replaced));
         throw;
     }
 }
@@ -440,8 +464,67 @@ void KvKeyValueStore::write()
     const std::function<bool(QIODevice &)> writer = [this](QIODevice &out) {
         return writeStoreFileText(m_data, m_itemTexts, out);
     };
+    const quint64 number = ++m_writeLine->made;
+    // A write on a worker may be under way: it ends first.
+    QMutexLocker lock(&m_writeLine->mutex);
     if (!KvFiles::writeAtomic(m_path, writer, &error))
         throw KvError(QStringLiteral("Impossibile scrivere %1: %2").arg(m_name, error));
+    m_writeLine->landed = number;
+}
+
+namespace {
+
+// The thread that writes store files for the UI thread: one, so that the
+// writes it is given keep their order.
+QThreadPool *storeWritePool()
+{
+    static QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    return &pool;
+}
+
+// The same texts, the very same bytes: nothing was set since.
+bool sameItemTexts(const std::vector<QByteArray> &a, const std::vector<QByteArray> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].constData() != b[i].constData() || a[i].size() != b[i].size())
+            return false;
+    return true;
+}
+
+} // namespace
+
+QCoro::Task<> KvKeyValueStore::setItemTextsOffThread(QString key, std::vector<QByteArray> items)
+{
+    const std::string k = key.toStdString();
+    const std::vector<QByteArray> set = items;
+    Replaced replaced = putItemTexts(k, std::move(items));
+    const quint64 number = ++m_writeLine->made;
+    // The worker gets the contents as they are now; the item texts are
+    // shared, not copied.
+    std::function<QString()> writeFile = [line = m_writeLine, number, path = m_path, data = m_data,
+                                          itemTexts = m_itemTexts]() -> QString {
+        QMutexLocker lock(&line->mutex);
+        if (line->landed > number)
+            return QString();
+        QString error;
+        const std::function<bool(QIODevice &)> writer = [&](QIODevice &out) {
+            return writeStoreFileText(data, itemTexts, out);
+        };
+        if (!KvFiles::writeAtomic(path, writer, &error))
+            return error.isEmpty() ? QStringLiteral("write failed") : error;
+        line->landed = number;
+        return QString();
+    };
+    QFuture<QString> writing = QtConcurrent::run(storeWritePool(), std::move(writeFile));
+    const QString error = co_await writing;
+    if (error.isEmpty())
+        co_return;
+    if (auto held = m_itemTexts.find(k); held != m_itemTexts.end() && sameItemTexts(held->second, set))
+        restoreItemTexts(k, std::move(replaced));
+    throw KvError(QStringLiteral("Impossibile scrivere %1: %2").arg(m_name, error));
 }
 
 bool KvKeyValueStore::contains(const QString &key) const

@@ -83,12 +83,28 @@ public:
     // rewrites the file. When the file cannot be written it throws KvError
     // and keeps the items it held before, in memory as on disk.
     void setItemTexts(const QString &key, std::vector<QByteArray> items);
+    // As setItemTexts, but the file is written on a worker while the caller's
+    // turn is given up: the store holds the new items at once, for readers
+    // and later changes alike. The store's writes land in the order they
+    // were made; one overtaken by a later write is left out, as the later
+    // one holds its change. When the file cannot be written it throws
+    // KvError, and the items it held before come back unless the list was
+    // changed again meanwhile.
+    QCoro::Task<> setItemTextsOffThread(QString key, std::vector<QByteArray> items);
 
 private:
+    struct WriteLine;
     KvKeyValueStore(QString name, QString path);
     void load();
     void write();
     QByteArray fileText() const;
+    // Sets the list under `key` in memory; yields what it replaced.
+    struct Replaced {
+        std::optional<Json> member;
+        std::optional<std::vector<QByteArray>> items;
+    };
+    Replaced putItemTexts(const std::string &key, std::vector<QByteArray> items);
+    void restoreItemTexts(const std::string &key, Replaced replaced);
 
     QString m_name;
     QString m_path;
@@ -96,6 +112,8 @@ private:
     Json m_data = Json::object();
     // Members held as item texts; m_data keeps their place in the key order.
     std::map<std::string, std::vector<QByteArray>> m_itemTexts;
+    // The order of the file's writes, shared with the writes on workers.
+    std::shared_ptr<WriteLine> m_writeLine;
 };
 
 // The main store "kelvora_studio_storage" and its typed accessors. Every

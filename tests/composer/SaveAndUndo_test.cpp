@@ -1,4 +1,6 @@
 #include "ComposerTestUtil.h"
+#include "composer/KvUndoDigests.h"
+#include "composer/models/LayoutOfPage.h"
 
 namespace {
 
@@ -128,6 +130,84 @@ TEST_F(SaveAndUndoTest, CompletenessText)
     text->indexPageContained = 1;
     DragDropComposer::listTextComposerInPage->push_back(text);
     EXPECT_EQ(runTask(StaticFunctionComposer::checkProjectIsCompleted()), "");
+}
+
+} // namespace
+
+namespace {
+
+// A save writes the document as it was when the save was asked for: edits
+// made while its text is made on a worker reach the next save, and a later
+// save of the same project never lands under an earlier one.
+TEST_F(SaveAndUndoTest, SavesWriteTheDocumentAsAskedForInTheOrderAsked)
+{
+    edit(1);
+    const KvPhotoComposerPtr moved = DragDropComposer::listPhotoComposerInPage->back();
+    moved->left = 10;
+    QCoro::Task<bool> first = StaticFunctionComposer::SaveProject(saveArgs(false, "P", "A"));
+    moved->left = 20; // edited in place while the first save runs
+    edit(2);
+    QCoro::Task<bool> second = StaticFunctionComposer::SaveProject(saveArgs(false, "P", "B"));
+    QCoro::Task<bool> older = StaticFunctionComposer::SaveProject(saveArgs(false, "Older", "F"));
+    moved->left = 30;
+    QCoro::Task<bool> newer = StaticFunctionComposer::SaveProject(saveArgs(false, "Newer", "F"));
+    EXPECT_TRUE(runTask(std::move(first)));
+    EXPECT_TRUE(runTask(std::move(second)));
+    EXPECT_TRUE(runTask(std::move(older)));
+    EXPECT_TRUE(runTask(std::move(newer)));
+
+    const Json stored = storedList();
+    ASSERT_EQ(stored.size(), 3u);
+    const auto photosOf = [&](const char *folder) {
+        for (const Json &p : stored)
+            if (p["kvFolderProject"] == folder)
+                return p["listPhotoComposerInPage"];
+        return Json();
+    };
+    ASSERT_EQ(photosOf("A").size(), 1u);
+    EXPECT_EQ(photosOf("A")[0]["left"], 10.0);
+    ASSERT_EQ(photosOf("B").size(), 2u);
+    EXPECT_EQ(photosOf("B")[0]["left"], 20.0);
+    EXPECT_EQ(stored[2]["projectName"], "Newer");
+    EXPECT_EQ(photosOf("F")[0]["left"], 30.0);
+}
+
+// The frozen copy a save writes is the document's text byte for byte,
+// selection marks and all.
+TEST_F(SaveAndUndoTest, TheFrozenCopyOfASaveIsTheDocumentsText)
+{
+    edit(1);
+    edit(2);
+    snapshot(); // copies shared with the history
+    DragDropComposer::listPhotoComposerInPage->front()->isSelected = 1;
+    DragDropComposer::listPhotoComposerInPage->back()->left = 12.5;
+    // Nested parts: a caption, a layout box, a margin cut.
+    auto caption = std::make_shared<KvTextComposer>(QStringLiteral("Estate"));
+    caption->textProperties->font_size = QStringLiteral("24");
+    DragDropComposer::listTextComposerInPage->push_back(caption);
+    const ComposerPagePtr cover = DragDropComposer::listPagesComposer->front();
+    cover->elements = std::make_shared<LayoutOfPage>();
+    cover->elements->photos = std::make_shared<ElmentDimensionList>();
+    auto box = std::make_shared<ElmentDimension>();
+    box->width = 300;
+    cover->elements->photos->push_back(box);
+    cover->margin_cut = std::make_shared<MarginCut>(QStringLiteral("WHITE"), 5900, 2900, 1, 150, 40);
+    ProjectComposerModel project;
+    project.projectName = QStringLiteral("P");
+    project.kvFolderProject = QStringLiteral("F");
+    project.kvPhotoList = std::make_shared<KvPhotoList>();
+    project.autoSave = true;
+    DragDropComposer::workingListsInto(project);
+    const ProjectComposerModel frozen = KvUndoDigests::deepCopyOf(project);
+    EXPECT_EQ(kvjson::dumpCompact(frozen.toJson()), kvjson::dumpCompact(project.toJson()));
+    // Frozen: the working document edited afterwards, nested parts too,
+    // leaves it as it was.
+    const std::string before = kvjson::dumpCompact(frozen.toJson());
+    DragDropComposer::listPhotoComposerInPage->back()->left = 99;
+    DragDropComposer::listTextComposerInPage->front()->textProperties->font_size = QStringLiteral("40");
+    DragDropComposer::listPagesComposer->front()->elements->photos->front()->width = 1;
+    DragDropComposer::listPagesComposer->front()->margin_cut->margin_color = QStringLiteral("BLACK");
+    EXPECT_EQ(kvjson::dumpCompact(frozen.toJson()), before);
 }
 
 } // namespace

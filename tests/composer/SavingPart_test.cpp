@@ -150,4 +150,47 @@ TEST_F(SavingPartTest, AutosaveWritesTheProjectWithTheArgumentsAsTheyStandNow)
     EXPECT_EQ(tasks.textRenders, 0);
 }
 
+// The saved mark says the store holds what the editor holds: an edit made
+// after a save copied the document, while its text is written or in the
+// second an autosave waits before marking, leaves the project unsaved, and
+// the store keeps the document as it was when the save began.
+TEST_F(SavingPartTest, AnEditMadeWhileASaveRunsLeavesTheProjectUnsaved)
+{
+    struct Case {
+        const char *name;
+        bool autoSave;
+        bool afterTheWrite;
+    };
+    const Case cases[] = {
+        {"dialog save, edit while the text is made", false, false},
+        {"autosave, edit while the text is made", true, false},
+        {"autosave, edit in the second after the write", true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DragDropComposer::listPhotoComposerInPage = std::make_shared<KvPhotoComposerList>();
+        runTask(StaticFunctionComposer::setProjectStorage({}));
+        saving->restore(std::nullopt);
+        edit("before");
+        DragDropComposer::isFirstRepaintDone = true;
+        DragDropComposer::isProjectSaved = false;
+        // Started, it runs until its text is made on a worker.
+        QCoro::Task<> save = c.autoSave ? saving->autoSaveProject() : saving->onTapSaveProject();
+        auto editNow = [this] {
+            edit("during");
+            DragDropComposer::repaintElementsInPage({}, {});
+        };
+        if (c.afterTheWrite)
+            ASSERT_TRUE(QTest::qWaitFor([&] { return stored("F1").has_value(); }, kvWaitLimitMs));
+        editNow();
+        runTask(std::move(save));
+
+        EXPECT_FALSE(DragDropComposer::isProjectSaved);
+        const std::optional<ProjectComposerModel> project = stored("F1");
+        ASSERT_TRUE(project);
+        ASSERT_EQ(project->listPhotoComposerInPage->size(), 1u);
+        EXPECT_EQ(project->listPhotoComposerInPage->at(0)->GuIdInComposer, "before");
+    }
+}
+
 } // namespace

@@ -317,3 +317,45 @@ TEST_F(StoreTest, StartUpRemovesOnlyTheTemporariesOfInterruptedWrites)
     EXPECT_TRUE(QFileInfo(docs.filePath(QStringLiteral(".kvsave-Link0000.kvtmp"))).isSymLink());
     EXPECT_TRUE(QFile::exists(elsewhere));
 }
+
+// A list written on a worker: the store holds it at once, the file gets the
+// bytes the UI thread's write gives, writes land in the order they were
+// made (a later write on the UI thread is never overwritten by an earlier
+// one still on its way), and a failed write brings the old items back and
+// leaves the file as it was.
+TEST_F(StoreTest, AListWrittenOnAWorkerLandsInOrderOrLeavesTheStoreAsItWas)
+{
+    const auto fileOf = [&](const char *name) {
+        QFile f(docs.filePath(QString::fromLatin1(name)));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const std::shared_ptr<KvKeyValueStore> onThread = KvKeyValueStore::open(QStringLiteral("list_on_thread"));
+    onThread->setValue(QStringLiteral("v"), Json("a"));
+    onThread->setItemTexts(QStringLiteral("k"), {"{\"n\":2}", "[1, 2]"});
+    onThread->setValue(QStringLiteral("w"), Json(3));
+
+    const std::shared_ptr<KvKeyValueStore> store = KvKeyValueStore::open(QStringLiteral("list_off_thread"));
+    store->setValue(QStringLiteral("v"), Json("a"));
+    QCoro::Task<> first = store->setItemTextsOffThread(QStringLiteral("k"), {"{\"n\":1}"});
+    QCoro::Task<> second = store->setItemTextsOffThread(QStringLiteral("k"), {"{\"n\":2}", "[1, 2]"});
+    EXPECT_EQ(store->itemTexts(QStringLiteral("k")), (std::vector<QByteArray>{"{\"n\":2}", "[1, 2]"}));
+    store->setValue(QStringLiteral("w"), Json(3));
+    runTask(std::move(first));
+    runTask(std::move(second));
+    EXPECT_EQ(fileOf("list_off_thread"), fileOf("list_on_thread"));
+
+    // The documents folder turns into a plain file: no write can succeed.
+    const QByteArray before = fileOf("list_off_thread");
+    const QString folder = docs.path();
+    const QString aside = folder + QStringLiteral(".kept");
+    ASSERT_TRUE(QDir().rename(folder, aside));
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QCoro::Task<> failing = store->setItemTextsOffThread(QStringLiteral("k"), {"{\"n\":3}"});
+    EXPECT_THROW(runTask(std::move(failing)), KvError);
+    EXPECT_EQ(store->itemTexts(QStringLiteral("k")), (std::vector<QByteArray>{"{\"n\":2}", "[1, 2]"}));
+    QFile::remove(folder);
+    ASSERT_TRUE(QDir().rename(aside, folder));
+    EXPECT_EQ(fileOf("list_off_thread"), before);
+}

@@ -148,14 +148,18 @@ void ComposerSaving::openSaveDialog()
 
     // The name and the switch take effect at once, also when the dialog is
     // then cancelled.
+    // Both are stored with the project: a save already running does not hold
+    // them.
     connect(name, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_projectName = text;
+        ++DragDropComposer::documentEdits;
         KvChanges::markDirty(KvChanges::Document);
     });
     connect(name, &QLineEdit::returnPressed, this,
             [this] { m_deps.tasks.launch(onTapSaveProject(), "ComposerSaving::onTapSaveProject"); });
     connect(autoSave, &QCheckBox::toggled, this, [this, showAutoSave, name](bool on) {
         m_autoSave = on;
+        ++DragDropComposer::documentEdits;
         showAutoSave(on);
         name->setFocus();
     });
@@ -177,6 +181,9 @@ QCoro::Task<> ComposerSaving::onTapSaveProject()
         co_return;
     bool ok = false;
     QString refused;
+    // The save copies the document as it is now; an edit made while it is
+    // written keeps the project unsaved.
+    const quint64 edits = DragDropComposer::documentEdits;
     try {
         ok = co_await saveProject(false);
     } catch (const StaticFunctionComposer::SaveRefused &e) {
@@ -195,8 +202,10 @@ QCoro::Task<> ComposerSaving::onTapSaveProject()
         co_return;
     }
     if (ok) {
-        DragDropComposer::isProjectSaved = true;
-        KvChanges::markDirty(KvChanges::Document);
+        if (edits == DragDropComposer::documentEdits) {
+            DragDropComposer::isProjectSaved = true;
+            KvChanges::markDirty(KvChanges::Document);
+        }
         if (m_saveDialog)
             m_saveDialog->accept();
     }
@@ -210,13 +219,16 @@ QCoro::Task<> ComposerSaving::autoSaveProject()
 {
     QPointer<ComposerSaving> self(this);
     bool ok = false;
+    // Taken as the save copies the document: an edit made while the save
+    // runs, or in the second after it, is not in the store.
+    const quint64 edits = DragDropComposer::documentEdits;
     try {
         ok = co_await saveProject(false);
     } catch (const std::exception &e) {
         qWarning().noquote() << "autoSave:" << e.what();
     }
     co_await KvDelay::wait(1000);
-    if (!self || !ok)
+    if (!self || !ok || edits != DragDropComposer::documentEdits)
         co_return;
     DragDropComposer::isProjectSaved = true;
     KvChanges::markDirty(KvChanges::Document);

@@ -41,10 +41,13 @@ public:
 
     void openSaveDialog();
     // The dialog's "Salva": the texts are rendered, then the project saved;
-    // the dialog closes once the save succeeded.
+    // the dialog closes once the save succeeded, and the project is marked
+    // saved unless it was changed after the save copied it.
     QCoro::Task<> onTapSaveProject();
     // Writes the project to the store; `undo` writes an undo snapshot.
     QCoro::Task<bool> saveProject(bool undo);
+    // Saves the project; a second after the save it is marked saved, unless
+    // it was changed after the save copied it.
     QCoro::Task<> autoSaveProject();
     // Pushes an undo snapshot of the document as it stands.
     void saveProjectUndoRedo();
