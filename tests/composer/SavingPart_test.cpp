@@ -180,8 +180,9 @@ TEST_F(SavingPartTest, AnEditMadeWhileASaveRunsLeavesTheProjectUnsaved)
             edit("during");
             DragDropComposer::repaintElementsInPage({}, {});
         };
-        if (c.afterTheWrite)
+        if (c.afterTheWrite) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return stored("F1").has_value(); }, kvWaitLimitMs));
+        }
         editNow();
         runTask(std::move(save));
 
