@@ -309,22 +309,31 @@ void paintPhotoBody(QPainter &p, KvPhotoComposer &photo, const QSizeF &size, con
         QPainter lp(&layer);
         lp.setRenderHint(QPainter::SmoothPixmapTransform);
         bool drawn = false;
+        // The pictures are decoded no larger than the layer needs them, when
+        // the drawing allows it.
+        const QSizeF layerSize = options.drawnSizeDecode ? QSizeF(layerPixels) : QSizeF();
         if (hasCrop(kp)) {
-            const QImage cropped = store.filtered(*kp.FullPathCrop_TMB, tag, kp.brightness, kp.contrast);
+            const QImage cropped =
+                store.filtered(*kp.FullPathCrop_TMB, tag, kp.brightness, kp.contrast, layerSize);
             if (!cropped.isNull()) {
                 lp.drawImage(box, cropped);
                 drawn = true;
             }
         }
         if (!drawn) {
-            const QImage thumb = store.filtered(kp.FullPath_TMB, tag, kp.brightness, kp.contrast);
+            const bool cut = kp.AreaCrop && kp.AreaCrop->width > 0 && kp.AreaCrop->height > 0;
+            // A crop cut from the thumbnail covers the layer with a part of it.
+            const QSizeF cover = cut && !layerSize.isEmpty() ? QSizeF(layerSize.width() / std::min(1.0, kp.AreaCrop->width),
+                                              layerSize.height() / std::min(1.0, kp.AreaCrop->height))
+                                     : layerSize;
+            const QImage thumb = store.filtered(kp.FullPath_TMB, tag, kp.brightness, kp.contrast, cover);
             if (thumb.isNull()) {
                 const QRectF square(0, 0, size.width(), size.width());
                 lp.fillRect(square, Qt::black);
                 const double s = std::min(48.0, size.width() / 2);
                 lp.drawPixmap(QRectF(square.center() - QPointF(s / 2, s / 2), QSizeF(s, s)).toRect(),
                               KvGlyphs::editorPixmap(QStringLiteral("broken-image"), int(s), Qt::red, dpr));
-            } else if (kp.AreaCrop && kp.AreaCrop->width > 0 && kp.AreaCrop->height > 0) {
+            } else if (cut) {
                 // The cropped thumbnail is missing: cut the crop from the thumbnail.
                 const QSizeF t = thumb.deviceIndependentSize();
                 const QRectF from(kp.AreaCrop->left * t.width(), kp.AreaCrop->top * t.height(),
@@ -459,7 +468,7 @@ QByteArray signature(const KvElementComposer &e, const KvElementComposer &g, con
     s.num(e.opacity);
     s.num(e.isSelected);
     s.num(e.isMultiSelected);
-    s.num(qint64(options.showDelete) * 2 + qint64(options.inLayoutBox));
+    s.num(qint64(options.drawnSizeDecode) * 4 + qint64(options.showDelete) * 2 + qint64(options.inLayoutBox));
     if (g.kvEffectProperties) {
         const KvEffectProperties &fx = *g.kvEffectProperties;
         s.opt(fx.borderWidth);
