@@ -731,12 +731,27 @@ TEST_F(EditorRenderingTest, PagePreviewsDrawPhotosFromTheWholeDecode)
     auto filtered = addPhoto(QRectF(300, 100, 200, 150));
     filtered->kvPhoto.FullPath_TMB = path;
     filtered->filterModel = FilterModel{QStringLiteral("Seppia"), QStringLiteral("sepia"), std::nullopt};
+    // And one in a layout box.
+    auto page = DragDropComposer::listPagesComposer->at(0);
+    page->elements = std::make_shared<LayoutOfPage>();
+    page->elements->photos = std::make_shared<ElmentDimensionList>();
+    auto box = std::make_shared<ElmentDimension>();
+    box->left = 100;
+    box->top = 400;
+    box->width = 150;
+    box->height = 100;
+    page->elements->photos->push_back(box);
+    auto inBox = addPhoto(QRectF(100, 400, 150, 100));
+    inBox->kvPhoto.FullPath_TMB = path;
+    inBox->inLayout = 1;
+    box->GuIdInComposer = inBox->GuIdInComposer;
     const QImage editor = render();
 
+    // The run starts on the page shown: its pieces are not placed again.
     ComposerCanvas::Context context = canvas->context();
     context.previewMode = PreviewRun::Overview;
     canvas->setContext(context);
-    const QImage previewAfterEditor = render();
+    const QImage previewAfterEditor = canvas->renderPage().convertToFormat(QImage::Format_RGB32);
 
     ComposerImageStore::instance().resetForTests();
     canvas = std::make_unique<ComposerCanvas>();

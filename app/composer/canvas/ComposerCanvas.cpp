@@ -82,6 +82,12 @@ void ComposerCanvasItem::pictureArrived(const QString &address)
     update();
 }
 
+void ComposerCanvasItem::redraw()
+{
+    dropPicture();
+    update();
+}
+
 void ComposerCanvasItem::dropPicture()
 {
     if (!m_cache.isNull())
@@ -340,7 +346,15 @@ QList<ComposerCanvasItem *> ComposerCanvas::canvasItems() const
 
 void ComposerCanvas::setContext(const Context &context)
 {
+    // The photos' pictures come from other decodes: those already made are
+    // made again (a page shown before a preview run starts is captured by
+    // it without being built again).
+    const bool decodeChanged = drawsAtDrawnSize(m_context) != drawsAtDrawnSize(context);
     m_context = context;
+    if (decodeChanged)
+        for (auto *hash : {&m_lower, &m_free})
+            for (ComposerCanvasItem *item : std::as_const(*hash))
+                item->redraw();
     const PageFit &f = context.fit;
     const bool preview = context.previewMode != PreviewRun::None;
     const double offX = preview ? 0 : f.pageOffsetX;
@@ -773,8 +787,13 @@ void ComposerCanvas::placePhotoBox(LowerPass &pass, int index, const ElmentDimen
         geometry.height = look.size.height();
         sig += ElementPainter::signature(*photo, geometry, {true, false, look.drawnSizeDecode});
     }
-    item->setContent(look.size, QMarginsF(16, 16, 16, 16), sig,
-                     [look](QPainter &p, QSet<QString> &waits) { paintPhotoBox(p, look, waits); });
+    // The decode is the canvas's at the time of drawing: it may change
+    // without the box being placed again.
+    item->setContent(look.size, QMarginsF(16, 16, 16, 16), sig, [look, this](QPainter &p, QSet<QString> &waits) {
+        PhotoBoxLook drawn = look;
+        drawn.drawnSizeDecode = drawsAtDrawnSize(m_context);
+        paintPhotoBox(p, drawn, waits);
+    });
 }
 
 // Mask boxes are not interactive.
@@ -896,8 +915,11 @@ void ComposerCanvas::rebuildFreeLayer(const KvElementStack &stack)
         item->setRotation(composergeometry::finiteOr(geometry.angle * 57.29577951308232, 0));
         const KvElementComposerPtr held = entry.element;
         item->setContent(size, ElementPainter::outside(geometry), ElementPainter::signature(element, geometry, options),
-                         [held, geometry, options](QPainter &p, QSet<QString> &waits) {
-                             ElementPainter::paintElement(p, *held, geometry, options, waits);
+                         [held, geometry, options, this](QPainter &p, QSet<QString> &waits) {
+                             // The decode as for the photo boxes.
+                             ElementPainter::PhotoOptions drawn = options;
+                             drawn.drawnSizeDecode = drawsAtDrawnSize(m_context);
+                             ElementPainter::paintElement(p, *held, geometry, drawn, waits);
                          });
     }
     dropStale(m_free, keep);
