@@ -93,6 +93,22 @@ protected:
         DragDropComposer::listPhotoComposerInPage->push_back(e);
         return e;
     }
+    // A photo filling a new layout box of the page.
+    KvPhotoComposerPtr addBoxPhoto(const QRect &r)
+    {
+        auto page = DragDropComposer::listPagesComposer->at(0);
+        if (!page->elements)
+            page->elements = std::make_shared<LayoutOfPage>();
+        if (!page->elements->photos)
+            page->elements->photos = std::make_shared<ElmentDimensionList>();
+        auto box = std::make_shared<ElmentDimension>();
+        std::tie(box->left, box->top, box->width, box->height) = std::tuple(r.left(), r.top(), r.width(), r.height());
+        page->elements->photos->push_back(box);
+        auto photo = addPhoto(r);
+        photo->inLayout = 1;
+        box->GuIdInComposer = photo->GuIdInComposer;
+        return photo;
+    }
     QImage render()
     {
         canvas->rebuildLowerLayer();
@@ -732,19 +748,7 @@ TEST_F(EditorRenderingTest, PagePreviewsDrawPhotosFromTheWholeDecode)
     filtered->kvPhoto.FullPath_TMB = path;
     filtered->filterModel = FilterModel{QStringLiteral("Seppia"), QStringLiteral("sepia"), std::nullopt};
     // And one in a layout box.
-    auto page = DragDropComposer::listPagesComposer->at(0);
-    page->elements = std::make_shared<LayoutOfPage>();
-    page->elements->photos = std::make_shared<ElmentDimensionList>();
-    auto box = std::make_shared<ElmentDimension>();
-    box->left = 100;
-    box->top = 400;
-    box->width = 150;
-    box->height = 100;
-    page->elements->photos->push_back(box);
-    auto inBox = addPhoto(QRectF(100, 400, 150, 100));
-    inBox->kvPhoto.FullPath_TMB = path;
-    inBox->inLayout = 1;
-    box->GuIdInComposer = inBox->GuIdInComposer;
+    addBoxPhoto(QRect(100, 400, 150, 100))->kvPhoto.FullPath_TMB = path;
     const QImage editor = render();
 
     // The run starts on the page shown: its pieces are not placed again.
