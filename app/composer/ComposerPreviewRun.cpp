@@ -19,7 +19,6 @@
 #include "widgets/Navigator.h"
 
 #include <QCoro/QCoroFuture>
-#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QDebug>
 #include <QFileInfo>
@@ -55,7 +54,8 @@ QCoro::Task<> previewRunPicturesLoaded()
     ComposerImageStore &store = ComposerImageStore::instance();
     if (store.pendingLoads() == 0)
         co_return;
-    auto loaded = qCoro(&store, &ComposerImageStore::allLoaded, std::chrono::milliseconds(10'000));
+    QCoro::Task<bool> loaded =
+        previewrunwait::signalWithin(&store, &ComposerImageStore::allLoaded, std::chrono::milliseconds(10'000));
     co_await std::move(loaded);
 }
 
@@ -67,7 +67,8 @@ QCoro::Task<> previewRunPageDrawn(QPointer<ComposerCanvas> canvas)
 {
     if (!canvas || !canvas->isVisible() || !canvas->isDrawingPage())
         co_return;
-    auto drawn = qCoro(canvas.data(), &ComposerCanvas::pageDrawn, std::chrono::milliseconds(2'000));
+    QCoro::Task<bool> drawn =
+        previewrunwait::signalWithin(canvas.data(), &ComposerCanvas::pageDrawn, std::chrono::milliseconds(2'000));
     co_await std::move(drawn);
 }
 

@@ -3,18 +3,53 @@
 #include "composer/PreviewRun.h"
 
 #include <QCoro/QCoroTask>
+#include <QCoro/QCoroTimer>
 #include <QFuture>
 #include <QImage>
 #include <QObject>
 #include <QSizeF>
 #include <QString>
+#include <QTimer>
 
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class ComposerScreen;
+
+namespace previewrunwait {
+
+// Waits for `signal` of `sender`, at most `bound`: true when it came. The
+// caller is resumed once, by one timer of its own, in a later turn of the
+// event loop (never inside the emission, a paint for instance). Awaiting
+// the signal with QCoro's own timeout instead resumes the caller a second
+// time, its frame already freed, when the signal comes in the same turn as
+// the timeout: the preview run's coroutines are then corrupted and the run
+// waits for good.
+template <class Sender, class Signal>
+QCoro::Task<bool> signalWithin(Sender *sender, Signal signal, std::chrono::milliseconds bound)
+{
+    QTimer wake;
+    wake.setSingleShot(true);
+    bool came = false;
+    // Tied to the timer, so it goes with this frame; an emission on another
+    // thread is queued to the timer and dropped with it.
+    const auto arrived = [&wake, &came] {
+        came = true;
+        wake.start(0);
+    };
+    if (sender)
+        QObject::connect(sender, signal, &wake, arrived);
+    wake.start(sender ? bound : std::chrono::milliseconds(0));
+    co_await wake;
+    const bool result = came;
+    co_return result;
+}
+
+} // namespace previewrunwait
+
 class ComposerPageModel;
 using ComposerPagePtr = std::shared_ptr<ComposerPageModel>;
 

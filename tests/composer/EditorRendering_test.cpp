@@ -1,4 +1,5 @@
 #include "ComposerTestUtil.h"
+#include "composer/ComposerPreviewRun.h"
 #include "composer/ComposerGeometryCheck.h"
 #include "composer/canvas/ComposerCanvas.h"
 #include "composer/canvas/ComposerImageStore.h"
@@ -91,6 +92,22 @@ protected:
         e->height = r.height();
         DragDropComposer::listPhotoComposerInPage->push_back(e);
         return e;
+    }
+    // A photo filling a new layout box of the page.
+    KvPhotoComposerPtr addBoxPhoto(const QRect &r)
+    {
+        auto page = DragDropComposer::listPagesComposer->at(0);
+        if (!page->elements)
+            page->elements = std::make_shared<LayoutOfPage>();
+        if (!page->elements->photos)
+            page->elements->photos = std::make_shared<ElmentDimensionList>();
+        auto box = std::make_shared<ElmentDimension>();
+        std::tie(box->left, box->top, box->width, box->height) = std::tuple(r.left(), r.top(), r.width(), r.height());
+        page->elements->photos->push_back(box);
+        auto photo = addPhoto(r);
+        photo->inLayout = 1;
+        box->GuIdInComposer = photo->GuIdInComposer;
+        return photo;
     }
     QImage render()
     {
@@ -669,4 +686,129 @@ TEST_F(EditorRenderingTest, OnlyRealWebAddressesAreFetchedFromTheNetwork)
     ASSERT_TRUE(picture.has_value());
     EXPECT_EQ(picture->size(), QSize(40, 20));
     EXPECT_EQ(store.pendingLoads(), 0);
+}
+
+// A JPEG is decoded no larger than it is drawn (libjpeg's own 1/2, 1/4 or
+// 1/8 decode that still covers the box); a larger decode already held is
+// drawn from as it is, and one asked for whole is whole.
+TEST_F(EditorRenderingTest, JpegsAreDecodedAtTheSizeTheyAreDrawn)
+{
+    const QString path = files.filePath(QStringLiteral("thumb.jpg"));
+    QImage picture(800, 600, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(path, "JPG", 90));
+    ComposerImageStore &store = ComposerImageStore::instance();
+    struct Case {
+        QSizeF cover;
+        QSize expected;
+    };
+    const Case cases[] = {
+        {QSizeF(100, 75), QSize(100, 75)}, // 1/8
+        {QSizeF(100.5, 75), QSize(200, 150)}, // 1/8 falls short by a part of a pixel: 1/4
+        {QSizeF(90, 160), QSize(400, 300)}, // a portrait box covered by the landscape picture: 1/2
+        {QSizeF(500, 100), QSize(800, 600)}, // wider than half: whole
+        {QSizeF(), QSize(800, 600)}, // no size: whole
+    };
+    for (const Case &c : cases) {
+        store.resetForTests();
+        EXPECT_EQ(store.localImage(path, c.cover).size(), c.expected) << c.cover.width() << " x " << c.cover.height();
+        EXPECT_EQ(store.filtered(path, QStringLiteral("sepia"), 0.1, 1.0, c.cover).size(), c.expected)
+            << c.cover.width() << " x " << c.cover.height();
+    }
+    // Held whole: drawn from, whatever the box.
+    store.resetForTests();
+    ASSERT_EQ(store.localImage(path).size(), QSize(800, 600));
+    EXPECT_EQ(store.localImage(path, QSizeF(100, 75)).size(), QSize(800, 600));
+    // Held at 1/8, a larger box gets its own decode, and the small one stays.
+    store.resetForTests();
+    ASSERT_EQ(store.filtered(path, QStringLiteral("sepia"), 0, 1, QSizeF(100, 75)).size(), QSize(100, 75));
+    EXPECT_EQ(store.filtered(path, QStringLiteral("sepia"), 0, 1, QSizeF(300, 200)).size(), QSize(400, 300));
+    EXPECT_EQ(store.filtered(path, QStringLiteral("sepia"), 0, 1, QSizeF(50, 30)).size(), QSize(100, 75));
+    // A file that is not a JPEG is read whole.
+    const QString png = files.filePath(QStringLiteral("thumb.png"));
+    ASSERT_TRUE(picture.save(png, "PNG"));
+    EXPECT_EQ(store.localImage(png, QSizeF(100, 75)).size(), QSize(800, 600));
+}
+
+// The editor draws a JPEG photo from its drawn-size decode, whose pixels
+// differ from the whole decode scaled down; a page preview must keep the
+// pixels it always had, even when the editor drew the page just before (its
+// pictures held by the canvas and the store).
+TEST_F(EditorRenderingTest, PagePreviewsDrawPhotosFromTheWholeDecode)
+{
+    QImage detail(800, 600, QImage::Format_RGB32);
+    for (int y = 0; y < detail.height(); ++y)
+        for (int x = 0; x < detail.width(); ++x)
+            detail.setPixel(x, y, qRgb((x * 7) % 256, (y * 5) % 256, ((x ^ y) * 3) % 256));
+    const QString path = files.filePath(QStringLiteral("detail.jpg"));
+    ASSERT_TRUE(detail.save(path, "JPG", 90));
+    auto photo = addPhoto(QRectF(100, 100, 100, 75));
+    photo->kvPhoto.FullPath_TMB = path;
+    auto filtered = addPhoto(QRectF(300, 100, 200, 150));
+    filtered->kvPhoto.FullPath_TMB = path;
+    filtered->filterModel = FilterModel{QStringLiteral("Seppia"), QStringLiteral("sepia"), std::nullopt};
+    // And one in a layout box.
+    addBoxPhoto(QRect(100, 400, 150, 100))->kvPhoto.FullPath_TMB = path;
+    const QImage editor = render();
+
+    // The run starts on the page shown: its pieces are not placed again.
+    ComposerCanvas::Context context = canvas->context();
+    context.previewMode = PreviewRun::Overview;
+    canvas->setContext(context);
+    const QImage previewAfterEditor = canvas->renderPage().convertToFormat(QImage::Format_RGB32);
+
+    ComposerImageStore::instance().resetForTests();
+    canvas = std::make_unique<ComposerCanvas>();
+    canvas->setContext(context);
+    const QImage preview = render();
+    EXPECT_TRUE(previewAfterEditor == preview);
+    EXPECT_FALSE(editor == preview) << "the drawn-size decode was not drawn, or draws the same pixels";
+}
+
+namespace {
+
+QCoro::Task<> countedSignalWait(QTimer *sender, std::chrono::milliseconds bound, std::optional<bool> *came,
+                                int *resumed)
+{
+    QCoro::Task<bool> waiting = previewrunwait::signalWithin(sender, &QTimer::timeout, bound);
+    const bool arrived = co_await std::move(waiting);
+    *came = arrived;
+    ++*resumed;
+}
+
+} // namespace
+
+// The preview run waits for a signal (the page drawn, the pictures loaded)
+// with a bound; it is resumed once, in a later turn, whichever comes first.
+// A signal in the same turn as the bound's end (a busy machine lets both
+// fall due at once) must not resume it a second time, its frame gone.
+TEST(PreviewRunWaitTest, ASignalWithABoundResumesTheWaitOnce)
+{
+    struct Case {
+        const char *name;
+        bool emitted;
+        std::chrono::milliseconds bound;
+        bool came;
+    };
+    const Case cases[] = {
+        {"signal and bound in the same turn", true, std::chrono::milliseconds(0), true},
+        {"signal first", true, std::chrono::milliseconds(60'000), true},
+        {"bound first", false, std::chrono::milliseconds(1), false},
+    };
+    for (const Case &c : cases) {
+        QTimer sender;
+        sender.setSingleShot(true);
+        if (c.emitted)
+            sender.start(0); // due before the bound's timer, started after it
+        std::optional<bool> came;
+        int resumed = 0;
+        QCoro::Task<> waiting = countedSignalWait(&sender, c.bound, &came, &resumed);
+        EXPECT_EQ(resumed, 0) << c.name << ": resumed inside the call";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return resumed > 0; }, 5000)) << c.name;
+        // Turns after it: nothing resumes it again.
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(resumed, 1) << c.name;
+        EXPECT_EQ(came, std::optional<bool>(c.came)) << c.name;
+    }
 }

@@ -82,6 +82,12 @@ void ComposerCanvasItem::pictureArrived(const QString &address)
     update();
 }
 
+void ComposerCanvasItem::redraw()
+{
+    dropPicture();
+    update();
+}
+
 void ComposerCanvasItem::dropPicture()
 {
     if (!m_cache.isNull())
@@ -225,6 +231,14 @@ QByteArray sigOf(std::initializer_list<double> numbers, std::initializer_list<QS
     return b;
 }
 
+// The editor draws the photos from thumbnails decoded at the size they are
+// drawn; a preview run draws them from the whole decode, so the stored page
+// previews keep their pixels.
+bool drawsAtDrawnSize(const ComposerCanvas::Context &context)
+{
+    return context.previewMode == PreviewRun::None;
+}
+
 bool isBlank(const std::optional<QString> &s)
 {
     return !s || s->isEmpty();
@@ -332,7 +346,15 @@ QList<ComposerCanvasItem *> ComposerCanvas::canvasItems() const
 
 void ComposerCanvas::setContext(const Context &context)
 {
+    // The photos' pictures come from other decodes: those already made are
+    // made again (a page shown before a preview run starts is captured by
+    // it without being built again).
+    const bool decodeChanged = drawsAtDrawnSize(m_context) != drawsAtDrawnSize(context);
     m_context = context;
+    if (decodeChanged)
+        for (auto *hash : {&m_lower, &m_free})
+            for (ComposerCanvasItem *item : std::as_const(*hash))
+                item->redraw();
     const PageFit &f = context.fit;
     const bool preview = context.previewMode != PreviewRun::None;
     const double offX = preview ? 0 : f.pageOffsetX;
@@ -432,6 +454,7 @@ struct PhotoBoxLook {
     bool shaped = false;
     bool png = false;
     bool showDelete = false;
+    bool drawnSizeDecode = false;
 };
 
 // An empty box: the "drag a photo here" picture, or a drawn hint when the
@@ -459,7 +482,8 @@ void paintEmptyBoxHint(QPainter &p, const QRectF &rect)
 }
 
 // A photo cut by a shape: the photo is drawn apart, then masked.
-void paintShapedPhoto(QPainter &p, KvPhotoComposer &photo, const QSizeF &size, QSet<QString> &waits)
+void paintShapedPhoto(QPainter &p, KvPhotoComposer &photo, const QSizeF &size, bool drawnSizeDecode,
+                      QSet<QString> &waits)
 {
     const qreal dpr = p.device()->devicePixelRatioF();
     QImage body(QSize(int(std::ceil(size.width() * dpr)), int(std::ceil(size.height() * dpr))),
@@ -471,7 +495,7 @@ void paintShapedPhoto(QPainter &p, KvPhotoComposer &photo, const QSizeF &size, Q
         bp.setRenderHint(QPainter::SmoothPixmapTransform);
         const qint64 quality = photo.checkQuality.value_or(0);
         photo.checkQuality = 0; // the badge lies above the mask
-        ElementPainter::paintPhotoBody(bp, photo, size, {true, false}, waits);
+        ElementPainter::paintPhotoBody(bp, photo, size, {true, false, drawnSizeDecode}, waits);
         photo.checkQuality = quality;
     }
     const QString shapePath = photo.shapePath.value_or(QString());
@@ -490,9 +514,9 @@ void paintBoxPhoto(QPainter &p, const PhotoBoxLook &look, QSet<QString> &waits)
     geometry.height = look.size.height();
     ElementPainter::paintShadow(p, geometry);
     if (look.shaped)
-        paintShapedPhoto(p, *look.photo, look.size, waits);
+        paintShapedPhoto(p, *look.photo, look.size, look.drawnSizeDecode, waits);
     else
-        ElementPainter::paintPhotoBody(p, *look.photo, look.size, {true, false}, waits);
+        ElementPainter::paintPhotoBody(p, *look.photo, look.size, {true, false, look.drawnSizeDecode}, waits);
 }
 
 // The orange outline with its eight handles.
@@ -753,6 +777,7 @@ void ComposerCanvas::placePhotoBox(LowerPass &pass, int index, const ElmentDimen
     look.png = photo && photo->kvPhoto.FullPath_ORIG.toUpper().endsWith(QLatin1String(".PNG"));
     look.size = r.size();
     look.showDelete = !photo && !graphic;
+    look.drawnSizeDecode = drawsAtDrawnSize(m_context);
     item->setProperty("deleteIcon", look.showDelete);
     QByteArray sig = sigOf({look.size.width(), look.size.height(), double(look.selected), double(look.showDelete),
                             double(look.shaped), double(look.png)});
@@ -760,10 +785,15 @@ void ComposerCanvas::placePhotoBox(LowerPass &pass, int index, const ElmentDimen
         KvElementComposer geometry = DragDropComposer::_extract_data_KvElementComposer(*photo);
         geometry.width = look.size.width();
         geometry.height = look.size.height();
-        sig += ElementPainter::signature(*photo, geometry, {true, false});
+        sig += ElementPainter::signature(*photo, geometry, {true, false, look.drawnSizeDecode});
     }
-    item->setContent(look.size, QMarginsF(16, 16, 16, 16), sig,
-                     [look](QPainter &p, QSet<QString> &waits) { paintPhotoBox(p, look, waits); });
+    // The decode is the canvas's at the time of drawing: it may change
+    // without the box being placed again.
+    item->setContent(look.size, QMarginsF(16, 16, 16, 16), sig, [look, this](QPainter &p, QSet<QString> &waits) {
+        PhotoBoxLook drawn = look;
+        drawn.drawnSizeDecode = drawsAtDrawnSize(m_context);
+        paintPhotoBox(p, drawn, waits);
+    });
 }
 
 // Mask boxes are not interactive.
@@ -878,14 +908,18 @@ void ComposerCanvas::rebuildFreeLayer(const KvElementStack &stack)
         const KvElementComposer geometry = DragDropComposer::_extract_data_KvElementComposer(element);
         const QSizeF size(std::max(0.0, geometry.width), std::max(0.0, geometry.height));
         const ElementPainter::PhotoOptions options{
-            false, canDelete && ElementPainter::deleteButtonVisible(element, m_context.window)};
+            false, canDelete && ElementPainter::deleteButtonVisible(element, m_context.window),
+            drawsAtDrawnSize(m_context)};
         item->setPos(geometry.left, geometry.top);
         item->setTransformOriginPoint(size.width() / 2, size.height() / 2);
         item->setRotation(composergeometry::finiteOr(geometry.angle * 57.29577951308232, 0));
         const KvElementComposerPtr held = entry.element;
         item->setContent(size, ElementPainter::outside(geometry), ElementPainter::signature(element, geometry, options),
-                         [held, geometry, options](QPainter &p, QSet<QString> &waits) {
-                             ElementPainter::paintElement(p, *held, geometry, options, waits);
+                         [held, geometry, options, this](QPainter &p, QSet<QString> &waits) {
+                             // The decode as for the photo boxes.
+                             ElementPainter::PhotoOptions drawn = options;
+                             drawn.drawnSizeDecode = drawsAtDrawnSize(m_context);
+                             ElementPainter::paintElement(p, *held, geometry, drawn, waits);
                          });
     }
     dropStale(m_free, keep);

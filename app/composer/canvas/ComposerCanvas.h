@@ -42,6 +42,9 @@ public:
     // shadows, handles and icons. The same signature keeps the cached picture.
     void setContent(const QSizeF &size, const QMarginsF &outside, const QByteArray &signature, Render render);
     void pictureArrived(const QString &address);
+    // Its picture is made again when next painted (what it draws from
+    // changed outside its signature).
+    void redraw();
     bool isWaiting() const { return !m_waits.isEmpty(); }
     // Its picture is made, or it draws nothing.
     bool isDrawn() const { return !m_cache.isNull() || !m_render || m_size.isEmpty(); }

@@ -49,10 +49,14 @@ int imageCost(const QImage &image)
 
 // The file as the store keeps it. Touches nothing shared, so a worker may
 // read ahead of the page that will draw it.
-QImage decodeLocalPicture(const QString &path)
+// `scaledTo`, when valid, is the size libjpeg decodes the stored picture at
+// with its scaled decode (before the orientation is applied).
+QImage decodeLocalPicture(const QString &path, const QSize &scaledTo = {})
 {
     QImageReader reader(path);
     reader.setAutoTransform(true);
+    if (scaledTo.isValid())
+        reader.setScaledSize(scaledTo);
     QImage image = reader.read();
     // An opaque picture (every JPEG thumbnail) stays in the opaque 32-bit
     // form it is decoded to: drawing takes it as it is, and a conversion
@@ -87,6 +91,24 @@ Matrix filterMatrixOf(const QString &filterTag, double brightness, double contra
 }
 
 // What a worker made for one wanted photo.
+// The key of a decode at 1/`divisor` of the file's size; the whole file
+// keeps the plain path (the key the workers fill).
+QString localKey(const QString &path, int divisor)
+{
+    return divisor == 1 ? path : path + QChar(0x1F) + QString::number(divisor);
+}
+
+QString withDivisor(const QString &key, int divisor)
+{
+    return divisor == 1 ? key : key + QChar(0x1F) + QString::number(divisor);
+}
+
+// The sides libjpeg gives a stored picture decoded at 1/`divisor`.
+QSize dividedSize(const QSize &stored, int divisor)
+{
+    return QSize((stored.width() + divisor - 1) / divisor, (stored.height() + divisor - 1) / divisor);
+}
+
 struct PreparedPicture {
     QString path;
     QImage decoded;
@@ -102,15 +124,52 @@ ComposerImageStore &ComposerImageStore::instance()
     return *store;
 }
 
-QImage ComposerImageStore::localImage(const QString &path)
+int ComposerImageStore::decodeDivisor(const QString &path, const QSizeF &coverPixels)
+{
+    if (coverPixels.isEmpty())
+        return 1;
+    auto it = m_headers.constFind(path);
+    if (it == m_headers.constEnd()) {
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        FileHeader header;
+        header.stored = reader.size();
+        header.turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+        header.jpeg = reader.format() == "jpeg";
+        it = m_headers.insert(path, header);
+    }
+    // Only JPEG decodes cheaply at a fraction; other formats would be read
+    // whole and then scaled, more work than drawing them as they are.
+    if (!it->jpeg || !it->stored.isValid())
+        return 1;
+    for (int divisor = 8; divisor > 1; divisor /= 2) {
+        QSize size = dividedSize(it->stored, divisor);
+        if (it->turned)
+            size.transpose();
+        if (size.width() >= std::ceil(coverPixels.width()) && size.height() >= std::ceil(coverPixels.height()))
+            return divisor;
+    }
+    return 1;
+}
+
+std::pair<QImage, int> ComposerImageStore::heldOrDecoded(const QString &path, int divisor)
+{
+    for (int held = divisor; held >= 1; held /= 2)
+        if (QImage *hit = m_local.object(localKey(path, held)))
+            return {*hit, held};
+    const auto header = m_headers.constFind(path);
+    const QSize scaledTo =
+        divisor > 1 && header != m_headers.constEnd() ? dividedSize(header->stored, divisor) : QSize();
+    QImage image = decodeLocalPicture(path, scaledTo);
+    m_local.insert(localKey(path, divisor), new QImage(image), imageCost(image));
+    return {image, divisor};
+}
+
+QImage ComposerImageStore::localImage(const QString &path, const QSizeF &coverPixels)
 {
     if (path.isEmpty())
         return {};
-    if (QImage *hit = m_local.object(path))
-        return *hit;
-    QImage image = decodeLocalPicture(path);
-    m_local.insert(path, new QImage(image), imageCost(image));
-    return image;
+    return heldOrDecoded(path, decodeDivisor(path, coverPixels)).first;
 }
 
 QString ComposerImageStore::filteredKey(const QString &path, const QString &filterTag, double brightness,
@@ -120,19 +179,24 @@ QString ComposerImageStore::filteredKey(const QString &path, const QString &filt
         + QString::number(contrast, 'g', 17);
 }
 
-QImage ComposerImageStore::filtered(const QString &path, const QString &filterTag, double brightness, double contrast)
+QImage ComposerImageStore::filtered(const QString &path, const QString &filterTag, double brightness, double contrast,
+                                   const QSizeF &coverPixels)
 {
     const Matrix m = filterMatrixOf(filterTag, brightness, contrast);
     if (isIdentity(m))
-        return localImage(path);
+        return localImage(path, coverPixels);
+    if (path.isEmpty())
+        return {};
     const QString key = filteredKey(path, filterTag, brightness, contrast);
-    if (QImage *hit = m_filtered.object(key))
-        return *hit;
-    QImage image = localImage(path);
+    const int divisor = decodeDivisor(path, coverPixels);
+    for (int held = divisor; held >= 1; held /= 2)
+        if (QImage *hit = m_filtered.object(withDivisor(key, held)))
+            return *hit;
+    auto [image, held] = heldOrDecoded(path, divisor);
     if (image.isNull())
         return image;
     image = filteredPicture(std::move(image), m);
-    m_filtered.insert(key, new QImage(image), imageCost(image));
+    m_filtered.insert(withDivisor(key, held), new QImage(image), imageCost(image));
     return image;
 }
 
@@ -247,4 +311,5 @@ void ComposerImageStore::resetForTests()
     m_filtered.clear();
     m_remote.clear();
     m_pending.clear();
+    m_headers.clear();
 }

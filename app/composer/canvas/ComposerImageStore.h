@@ -6,9 +6,11 @@
 #include <QImage>
 #include <QObject>
 #include <QSet>
+#include <QSizeF>
 #include <QString>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The one image store of the page editor: photo thumbnails read from disk
@@ -21,11 +23,17 @@ class ComposerImageStore : public QObject {
 public:
     static ComposerImageStore &instance();
 
-    // The decoded file; a null image when it cannot be read.
-    QImage localImage(const QString &path);
+    // The decoded file; a null image when it cannot be read. With
+    // `coverPixels` (the device pixels the picture is drawn to cover), a JPEG
+    // may come decoded at a fraction of its size (libjpeg's own 1/2, 1/4 or
+    // 1/8 decode, far cheaper than the whole file) that still covers them;
+    // a larger decode already held is returned as it is.
+    QImage localImage(const QString &path, const QSizeF &coverPixels = {});
     // The file through the filter's colour matrix and then the brightness and
     // contrast matrix; a null image when the file cannot be read.
-    QImage filtered(const QString &path, const QString &filterTag, double brightness, double contrast);
+    // `coverPixels` as above.
+    QImage filtered(const QString &path, const QString &filterTag, double brightness, double contrast,
+                    const QSizeF &coverPixels = {});
     // A real web address (http or https with a host) is fetched (once) from
     // the network; any other text is a local file, "http" in front or not. No value while the fetch runs; a null image
     // when it failed.
@@ -56,10 +64,23 @@ Q_SIGNALS:
 private:
     ComposerImageStore() = default;
     static QString filteredKey(const QString &path, const QString &filterTag, double brightness, double contrast);
+    // What the header of a local file says, read once per file.
+    struct FileHeader {
+        QSize stored; // as the file holds it, before its orientation is applied
+        bool turned = false; // drawn a quarter turn from how it is stored
+        bool jpeg = false;
+    };
+    // The largest of 1, 2, 4 and 8 the file's sides may be divided by at
+    // decoding so that it still covers `coverPixels`.
+    int decodeDivisor(const QString &path, const QSizeF &coverPixels);
+    // The decode held with the divisor `divisor` or a smaller one (a larger
+    // picture), and the divisor it has; or a fresh decode with `divisor`.
+    std::pair<QImage, int> heldOrDecoded(const QString &path, int divisor);
 
     QCache<QString, QImage> m_local{96 * 1024 * 1024};
     QCache<QString, QImage> m_filtered{192 * 1024 * 1024};
     QHash<QString, QImage> m_remote;
+    QHash<QString, FileHeader> m_headers;
     QSet<QString> m_pending;
     int m_generation = 0;
 };

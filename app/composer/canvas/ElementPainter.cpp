@@ -285,12 +285,56 @@ void paintQualityBadge(QPainter &p)
     p.restore();
 }
 
-void paintPhotoBody(QPainter &p, KvPhotoComposer &photo, const QSizeF &size, const PhotoOptions &options,
-                    QSet<QString> &waits)
+namespace {
+
+// The photo's picture in a box of `size` at the origin: its cropped
+// thumbnail, else the crop cut from its thumbnail, else the thumbnail
+// covering the box, else the broken-picture sign. With `layerPixels` (the
+// device pixels of the box) the pictures are decoded no larger than needed.
+void drawPhotoPicture(QPainter &lp, const KvPhotoComposer &photo, const QSizeF &size, const QSizeF &layerPixels)
 {
     ComposerImageStore &store = ComposerImageStore::instance();
     const KvPhoto &kp = photo.kvPhoto;
     const QString tag = photo.filterModel ? photo.filterModel->filterTag : QString();
+    const QRectF box(QPointF(0, 0), size);
+    if (hasCrop(kp)) {
+        const QImage cropped = store.filtered(*kp.FullPathCrop_TMB, tag, kp.brightness, kp.contrast, layerPixels);
+        if (!cropped.isNull()) {
+            lp.drawImage(box, cropped);
+            return;
+        }
+    }
+    const bool cut = kp.AreaCrop && kp.AreaCrop->width > 0 && kp.AreaCrop->height > 0;
+    // A crop cut from the thumbnail covers the layer with a part of it.
+    const QSizeF cover = cut && !layerPixels.isEmpty()
+        ? QSizeF(layerPixels.width() / std::min(1.0, kp.AreaCrop->width),
+                 layerPixels.height() / std::min(1.0, kp.AreaCrop->height))
+        : layerPixels;
+    const QImage thumb = store.filtered(kp.FullPath_TMB, tag, kp.brightness, kp.contrast, cover);
+    if (thumb.isNull()) {
+        const qreal dpr = lp.device() ? lp.device()->devicePixelRatioF() : 1.0;
+        const QRectF square(0, 0, size.width(), size.width());
+        lp.fillRect(square, Qt::black);
+        const double s = std::min(48.0, size.width() / 2);
+        lp.drawPixmap(QRectF(square.center() - QPointF(s / 2, s / 2), QSizeF(s, s)).toRect(),
+                      KvGlyphs::editorPixmap(QStringLiteral("broken-image"), int(s), Qt::red, dpr));
+    } else if (cut) {
+        // The cropped thumbnail is missing: cut the crop from the thumbnail.
+        const QSizeF t = thumb.deviceIndependentSize();
+        const QRectF from(kp.AreaCrop->left * t.width(), kp.AreaCrop->top * t.height(),
+                          kp.AreaCrop->width * t.width(), kp.AreaCrop->height * t.height());
+        lp.drawImage(box, thumb, from);
+    } else {
+        drawCover(lp, thumb, box);
+    }
+}
+
+} // namespace
+
+void paintPhotoBody(QPainter &p, KvPhotoComposer &photo, const QSizeF &size, const PhotoOptions &options,
+                    QSet<QString> &waits)
+{
+    ComposerImageStore &store = ComposerImageStore::instance();
     const QRectF box(QPointF(0, 0), size);
     const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
 
@@ -308,32 +352,9 @@ void paintPhotoBody(QPainter &p, KvPhotoComposer &photo, const QSizeF &size, con
     {
         QPainter lp(&layer);
         lp.setRenderHint(QPainter::SmoothPixmapTransform);
-        bool drawn = false;
-        if (hasCrop(kp)) {
-            const QImage cropped = store.filtered(*kp.FullPathCrop_TMB, tag, kp.brightness, kp.contrast);
-            if (!cropped.isNull()) {
-                lp.drawImage(box, cropped);
-                drawn = true;
-            }
-        }
-        if (!drawn) {
-            const QImage thumb = store.filtered(kp.FullPath_TMB, tag, kp.brightness, kp.contrast);
-            if (thumb.isNull()) {
-                const QRectF square(0, 0, size.width(), size.width());
-                lp.fillRect(square, Qt::black);
-                const double s = std::min(48.0, size.width() / 2);
-                lp.drawPixmap(QRectF(square.center() - QPointF(s / 2, s / 2), QSizeF(s, s)).toRect(),
-                              KvGlyphs::editorPixmap(QStringLiteral("broken-image"), int(s), Qt::red, dpr));
-            } else if (kp.AreaCrop && kp.AreaCrop->width > 0 && kp.AreaCrop->height > 0) {
-                // The cropped thumbnail is missing: cut the crop from the thumbnail.
-                const QSizeF t = thumb.deviceIndependentSize();
-                const QRectF from(kp.AreaCrop->left * t.width(), kp.AreaCrop->top * t.height(),
-                                  kp.AreaCrop->width * t.width(), kp.AreaCrop->height * t.height());
-                lp.drawImage(box, thumb, from);
-            } else {
-                drawCover(lp, thumb, box);
-            }
-        }
+        // The pictures are decoded no larger than the layer needs them, when
+        // the drawing allows it.
+        drawPhotoPicture(lp, photo, size, options.drawnSizeDecode ? QSizeF(layerPixels) : QSizeF());
         const qint64 s = photo.shapeID, f = photo.frameID, l = photo.inLayout;
         const bool plain = (s == 0 && f == 0) || (s >= 1 && l == 1) || options.inLayoutBox;
         if (!plain && (s <= 0 || l != 0)) {
@@ -459,7 +480,7 @@ QByteArray signature(const KvElementComposer &e, const KvElementComposer &g, con
     s.num(e.opacity);
     s.num(e.isSelected);
     s.num(e.isMultiSelected);
-    s.num(qint64(options.showDelete) * 2 + qint64(options.inLayoutBox));
+    s.num(qint64(options.drawnSizeDecode) * 4 + qint64(options.showDelete) * 2 + qint64(options.inLayoutBox));
     if (g.kvEffectProperties) {
         const KvEffectProperties &fx = *g.kvEffectProperties;
         s.opt(fx.borderWidth);

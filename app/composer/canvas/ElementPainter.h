@@ -22,6 +22,11 @@ namespace ElementPainter {
 struct PhotoOptions {
     bool inLayoutBox = false; // drawn by its layout box: no shape mask here
     bool showDelete = false;
+    // The photo's thumbnail is decoded no larger than it is drawn (JPEG's
+    // own scaled decode, far cheaper than the whole file). Its pixels differ
+    // slightly from those of the whole decode scaled down, so what is stored
+    // (page previews) keeps the whole decode.
+    bool drawnSizeDecode = false;
 };
 
 // The margin a body needs outside its box (shadow, handles).
