@@ -1,4 +1,6 @@
 #include "main/MainInit.h"
+#include "screens/Home/Home.h"
+#include "widgets/Navigator.h"
 #include "support/KvTestReset.h"
 
 #include "platform/KvPlatform.h"
@@ -64,6 +66,11 @@ TEST_F(RealWindow, LeavingMaximizedComesBack)
     cycle();
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->windowState().testFlag(Qt::WindowMaximized); }, kvWaitLimitMs))
         << qPrintable(QGuiApplication::platformName());
+    // The view's home starts on its own against no lab: its start ends here,
+    // so its failed authentication cannot land in the next test's run.
+    auto *home = qobject_cast<Home *>(view.navigator()->top());
+    ASSERT_TRUE(home);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return home->hasError() || !home->isLoading(); }, kvWaitLimitMs));
 }
 
 } // namespace
