@@ -160,17 +160,15 @@ TEST(KvFilterKernel, RefusesMatricesItCannotEvaluate)
     EXPECT_THROW(KvFilter::toMatrix(QList<double>{1, 2, 3}), std::invalid_argument);
 }
 
-// Every level of the kernel this processor runs, besides the best one the
-// tests above use, against the formula: all colours without alpha, random
-// colours with alpha, each filter and some arbitrary matrices.
+// The plain loop and every level of the kernel this processor runs, besides
+// the best one the tests above use, against the formula: all colours without
+// alpha, random colours with alpha, each filter and some arbitrary matrices.
 TEST(KvFilterKernel, EveryLevelIsBitIdenticalToTheFormula)
 {
     std::vector<KvColorKernel::Level> levels;
     for (auto level : {KvColorKernel::Level::Tables, KvColorKernel::Level::Avx2, KvColorKernel::Level::Avx512})
         if (KvColorKernel::supported(level) && level != KvColorKernel::best())
             levels.push_back(level);
-    if (levels.empty())
-        GTEST_SKIP() << "this processor runs the tables only";
 
     std::vector<std::pair<std::string, KvFilter::Matrix>> matrices;
     for (const auto &f : KvFilter::GetFilterList())
@@ -193,6 +191,11 @@ TEST(KvFilterKernel, EveryLevelIsBitIdenticalToTheFormula)
         for (const QImage *source : std::vector<const QImage *>{&cube, &withAlpha}) {
             QImage want = *source;
             ASSERT_TRUE(KvFilter::applyColorMatrixReference(want, m));
+            const bool hasAlpha = source->hasAlphaChannel();
+            for (int y = 0; y < want.height(); ++y)
+                for (int x = 0; x < want.width(); ++x)
+                    ASSERT_EQ(want.pixel(x, y), KvFilter::applyColorMatrixToPixel(source->pixel(x, y), m, hasAlpha))
+                        << name << " plain loop at " << x << "," << y;
             for (const auto level : levels) {
                 QImage got = *source;
                 ASSERT_TRUE(KvFilter::applyColorMatrixFilter(got, m, 2, level));
