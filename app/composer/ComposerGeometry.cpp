@@ -145,6 +145,13 @@ int angleInDegrees(double angle)
     return int(d);
 }
 
+double shadowScale(const PageFit &fit)
+{
+    constexpr double kReferenceSide = 800;
+    const double side = std::sqrt(fit.wPage * fit.hPage);
+    return std::getenv("KVX") ? 1.0 : (std::isfinite(side) && side > 0 ? side / kReferenceSide : 1.0);
+}
+
 QPointF shadowOffset(double angle)
 {
     const int d = angleInDegrees(angle);

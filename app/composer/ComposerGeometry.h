@@ -90,6 +90,10 @@ QString projectNameCaption(const QString &name);
 // turns; `angle` in radians.
 QPointF shadowOffset(double angle);
 int angleInDegrees(double angle);
+// A shadow is a share of its page, not a number of pixels: its offset and
+// blur are those above on a page shown at 800 pixels (the mean of its width
+// and height), and scale with the page as shown.
+double shadowScale(const PageFit &fit);
 
 // The toolbar's alignment and sizing commands: the change of one
 // multi-selected photo `p` relative to the selected element `s`.

@@ -395,10 +395,7 @@ protected:
         l.boxGlyphs = inkOnPage(l.fine, boxShare, green);
         l.border = onPage(*bordered, l.fit);
         l.shadow = onPage(*shadowed, l.fit);
-        // The shadow's offset and blur are drawn in pixels of the editor
-        // (nothing stored tells them): 7 pixels are a share of the page
-        // that changes by half a percent between the smallest and the
-        // largest window, within what the page may change by.
+        // The shadow's offset and blur follow the page as shown.
         l.shadowed = inkOnPage(l.picture, l.shadow.adjusted(-0.04, -0.04, 0.04, 0.04),
                                [](QRgb c) { return std::min({qRed(c), qGreen(c), qBlue(c)}) < 235; });
         l.borderShare = bordered->kvEffectProperties->borderWidth.value_or(0) / l.fit.wPage;
@@ -505,22 +502,24 @@ TEST_F(WindowSizesTest, EveryElementKeepsItsShareOfThePageSavedAndOpenedAtEachSi
             expectClose(now.boxGlyphs, saved.boxGlyphs, now.fit, what + ": box text", 0.25);
             expectClose(now.border, saved.border, now.fit, what + ": bordered photo");
             expectClose(now.shadow, saved.shadow, now.fit, what + ": shadowed photo");
-            EXPECT_NEAR(now.shadowed.left(), saved.shadowed.left(), 0.01) << what << ": shadow";
-            EXPECT_NEAR(now.shadowed.top(), saved.shadowed.top(), 0.01) << what << ": shadow";
-            EXPECT_NEAR(now.shadowed.right(), saved.shadowed.right(), 0.01) << what << ": shadow";
-            EXPECT_NEAR(now.shadowed.bottom(), saved.shadowed.bottom(), 0.01) << what << ": shadow";
+            // Two pixels of the smallest page: a shadow of a fixed number of
+            // pixels moves its edge by twice that between the windows.
+            const double edge = 0.003;
+            EXPECT_NEAR(now.shadowed.left(), saved.shadowed.left(), edge) << what << ": shadow";
+            EXPECT_NEAR(now.shadowed.top(), saved.shadowed.top(), edge) << what << ": shadow";
+            EXPECT_NEAR(now.shadowed.right(), saved.shadowed.right(), edge) << what << ": shadow";
+            EXPECT_NEAR(now.shadowed.bottom(), saved.shadowed.bottom(), edge) << what << ": shadow";
             EXPECT_NEAR(now.borderShare, saved.borderShare, 0.01 * saved.borderShare) << what;
             // The saved picture brought to this size differs from itself by
             // what resampling does. The page drawn here differs by that and
-            // a hair: glyph edges fall on other pixels, and the shadow's
-            // offset and the low-quality badge are drawn at a fixed number
-            // of pixels. Compared at a quarter of a page's width, those stay
-            // under 0.8 % of the pixels; texts at their old pixel size
-            // change 1 to 2.5 %.
+            // a hair: glyph edges fall on other pixels. Compared at a quarter
+            // of a page's width, that stays under 0.4 % of the pixels; a
+            // shadow of a fixed number of pixels changes up to 0.6 %, texts
+            // at their old pixel size 1 to 2.5 %.
             const QImage resampled =
                 saved.picture.scaled(now.picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             const double resampling = differingShare(resampled, saved.picture, 60, 240);
-            EXPECT_LE(differingShare(now.picture, saved.picture, 60, 240), resampling + 0.008) << what;
+            EXPECT_LE(differingShare(now.picture, saved.picture, 60, 240), resampling + 0.004) << what;
             if (const QString dir = qEnvironmentVariable("KV_EDITOR_SHOTS"); !dir.isEmpty()) {
                 saved.picture.save(QStringLiteral("%1/saved-%2.png").arg(dir).arg(saving.width()));
                 now.picture.save(QStringLiteral("%1/sizes-%2-%3.png").arg(dir).arg(saving.width()).arg(opening.width()));

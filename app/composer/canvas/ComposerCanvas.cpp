@@ -455,6 +455,7 @@ struct PhotoBoxLook {
     bool png = false;
     bool showDelete = false;
     bool drawnSizeDecode = false;
+    double shadowScale = 1.0;
 };
 
 // An empty box: the "drag a photo here" picture, or a drawn hint when the
@@ -512,7 +513,7 @@ void paintBoxPhoto(QPainter &p, const PhotoBoxLook &look, QSet<QString> &waits)
     KvElementComposer geometry = DragDropComposer::_extract_data_KvElementComposer(*look.photo);
     geometry.width = look.size.width();
     geometry.height = look.size.height();
-    ElementPainter::paintShadow(p, geometry);
+    ElementPainter::paintShadow(p, geometry, look.shadowScale);
     if (look.shaped)
         paintShapedPhoto(p, *look.photo, look.size, look.drawnSizeDecode, waits);
     else
@@ -778,18 +779,22 @@ void ComposerCanvas::placePhotoBox(LowerPass &pass, int index, const ElmentDimen
     look.size = r.size();
     look.showDelete = !photo && !graphic;
     look.drawnSizeDecode = drawsAtDrawnSize(m_context);
+    look.shadowScale = composergeometry::shadowScale(m_context.fit);
     item->setProperty("deleteIcon", look.showDelete);
     QByteArray sig = sigOf({look.size.width(), look.size.height(), double(look.selected), double(look.showDelete),
                             double(look.shaped), double(look.png)});
+    const ElementPainter::PhotoOptions options{true, false, look.drawnSizeDecode, look.shadowScale};
+    QMarginsF outside(16, 16, 16, 16);
     if (photo) {
         KvElementComposer geometry = DragDropComposer::_extract_data_KvElementComposer(*photo);
         geometry.width = look.size.width();
         geometry.height = look.size.height();
-        sig += ElementPainter::signature(*photo, geometry, {true, false, look.drawnSizeDecode});
+        sig += ElementPainter::signature(*photo, geometry, options);
+        outside = ElementPainter::outside(geometry, options);
     }
     // The decode is the canvas's at the time of drawing: it may change
     // without the box being placed again.
-    item->setContent(look.size, QMarginsF(16, 16, 16, 16), sig, [look, this](QPainter &p, QSet<QString> &waits) {
+    item->setContent(look.size, outside, sig, [look, this](QPainter &p, QSet<QString> &waits) {
         PhotoBoxLook drawn = look;
         drawn.drawnSizeDecode = drawsAtDrawnSize(m_context);
         paintPhotoBox(p, drawn, waits);
@@ -909,12 +914,12 @@ void ComposerCanvas::rebuildFreeLayer(const KvElementStack &stack)
         const QSizeF size(std::max(0.0, geometry.width), std::max(0.0, geometry.height));
         const ElementPainter::PhotoOptions options{
             false, canDelete && ElementPainter::deleteButtonVisible(element, m_context.window),
-            drawsAtDrawnSize(m_context)};
+            drawsAtDrawnSize(m_context), composergeometry::shadowScale(m_context.fit)};
         item->setPos(geometry.left, geometry.top);
         item->setTransformOriginPoint(size.width() / 2, size.height() / 2);
         item->setRotation(composergeometry::finiteOr(geometry.angle * 57.29577951308232, 0));
         const KvElementComposerPtr held = entry.element;
-        item->setContent(size, ElementPainter::outside(geometry), ElementPainter::signature(element, geometry, options),
+        item->setContent(size, ElementPainter::outside(geometry, options), ElementPainter::signature(element, geometry, options),
                          [held, geometry, options, this](QPainter &p, QSet<QString> &waits) {
                              // The decode as for the photo boxes.
                              ElementPainter::PhotoOptions drawn = options;

@@ -212,9 +212,13 @@ void drawLoading(QPainter &p, const QRectF &r)
 
 } // namespace
 
-QMarginsF outside(const KvElementComposer &)
+QMarginsF outside(const KvElementComposer &geometry, const PhotoOptions &options)
 {
-    return QMarginsF(kOutside, kOutside, kOutside, kOutside);
+    const bool shadowed = geometry.kvEffectProperties && geometry.kvEffectProperties->applyShadow.value_or(0) == 1
+        && geometry.kvEffectProperties->boxShadowColor;
+    // Whole pixels: a layer at a fraction of a pixel would be resampled.
+    const double margin = shadowed ? std::ceil(kOutside * std::clamp(options.shadowScale, 1.0, 16.0)) : kOutside;
+    return QMarginsF(margin, margin, margin, margin);
 }
 
 QRectF qualityBadgeRect()
@@ -255,7 +259,7 @@ void drawContain(QPainter &p, const QImage &image, const QRectF &target)
     p.drawImage(QRectF(target.center() - QPointF(size.width() / 2, size.height() / 2), size), image);
 }
 
-void paintShadow(QPainter &p, const KvElementComposer &g)
+void paintShadow(QPainter &p, const KvElementComposer &g, double scale)
 {
     if (!g.kvEffectProperties)
         return;
@@ -264,11 +268,24 @@ void paintShadow(QPainter &p, const KvElementComposer &g)
         return;
     QColor color = QColor::fromRgba(QRgb(quint32(*fx.boxShadowColor)));
     color.setAlphaF(std::clamp(fx.boxShadowOpacity.value_or(1.0), 0.0, 1.0));
-    const QSize box(std::max(1, int(std::lround(g.width))), std::max(1, int(std::lround(g.height))));
-    const QImage tinted = tintedShadow(box, color);
-    // On whole pixels, so that it is not resampled.
     const QPointF offset = composergeometry::shadowOffset(g.angle);
-    drawAtOwnSize(p, QPointF(std::round(offset.x()) - 8, std::round(offset.y()) - 8), tinted);
+    const double s = std::isfinite(scale) && scale > 0 ? std::clamp(scale, 1.0 / 16, 16.0) : 1.0;
+    if (std::abs(s - 1.0) < 1e-3) {
+        const QSize box(std::max(1, int(std::lround(g.width))), std::max(1, int(std::lround(g.height))));
+        // On whole pixels, so that it is not resampled.
+        drawAtOwnSize(p, QPointF(std::round(offset.x()) - 8, std::round(offset.y()) - 8), tintedShadow(box, color));
+        return;
+    }
+    // Made for the element's size on the reference page, then brought to
+    // this page's scale: offset, blur and margin all follow the page.
+    const QSize box(std::max(1, int(std::lround(g.width / s))), std::max(1, int(std::lround(g.height / s))));
+    const QImage tinted = tintedShadow(box, color);
+    const QRectF target((offset - QPointF(8, 8)) * s, QSizeF(g.width + 16 * s, g.height + 16 * s));
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (!drawScaledOnThisThread(p, tinted, QRectF(tinted.rect()), target))
+        p.drawImage(target, tinted);
+    p.restore();
 }
 
 void paintQualityBadge(QPainter &p)
@@ -481,6 +498,7 @@ QByteArray signature(const KvElementComposer &e, const KvElementComposer &g, con
     s.num(e.isSelected);
     s.num(e.isMultiSelected);
     s.num(qint64(options.drawnSizeDecode) * 4 + qint64(options.showDelete) * 2 + qint64(options.inLayoutBox));
+    s.num(options.shadowScale);
     if (g.kvEffectProperties) {
         const KvEffectProperties &fx = *g.kvEffectProperties;
         s.opt(fx.borderWidth);
@@ -537,7 +555,7 @@ void paintElement(QPainter &p, KvElementComposer &e, const KvElementComposer &g,
                   QSet<QString> &waits)
 {
     const QSizeF size(std::max(0.0, g.width), std::max(0.0, g.height));
-    paintShadow(p, g);
+    paintShadow(p, g, options.shadowScale);
     if (auto photo = dynamic_cast<KvPhotoComposer *>(&e)) {
         paintPhotoBody(p, *photo, size, options, waits);
     } else if (auto text = dynamic_cast<KvTextComposer *>(&e)) {

@@ -27,10 +27,12 @@ struct PhotoOptions {
     // slightly from those of the whole decode scaled down, so what is stored
     // (page previews) keeps the whole decode.
     bool drawnSizeDecode = false;
+    // The page's shown size over the shadow's reference page.
+    double shadowScale = 1.0;
 };
 
-// The margin a body needs outside its box (shadow, handles).
-QMarginsF outside(const KvElementComposer &geometry);
+// The margin a body needs outside its box (its shadow).
+QMarginsF outside(const KvElementComposer &geometry, const PhotoOptions &options);
 
 // A byte signature of everything that changes what paintElement draws.
 QByteArray signature(const KvElementComposer &element, const KvElementComposer &geometry, const PhotoOptions &options);
@@ -51,7 +53,7 @@ void paintText(QPainter &p, const DragDropComposer::TextStyle &style, const QStr
 void drawStyledText(QPainter &p, const DragDropComposer::TextStyle &style, const QString &text, const QRectF &box,
                     const QTextOption &option);
 void paintQualityBadge(QPainter &p);
-void paintShadow(QPainter &p, const KvElementComposer &geometry);
+void paintShadow(QPainter &p, const KvElementComposer &geometry, double scale);
 void drawCover(QPainter &p, const QImage &image, const QRectF &target);
 void drawContain(QPainter &p, const QImage &image, const QRectF &target);
 

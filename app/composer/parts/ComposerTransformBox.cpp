@@ -69,9 +69,10 @@ void ComposerTransformBox::getTrasformableBox()
         geometry.width = rect.width();
         geometry.height = rect.height();
         geometry.angle = 0;
-        const ElementPainter::PhotoOptions options{false, false};
+        const ElementPainter::PhotoOptions options{
+            .shadowScale = composergeometry::shadowScale(self->m_deps.pageFit)};
         const QSizeF size(std::max(0.0, rect.width()), std::max(0.0, rect.height()));
-        item->setContent(size, ElementPainter::outside(geometry), ElementPainter::signature(*found, geometry, options),
+        item->setContent(size, ElementPainter::outside(geometry, options), ElementPainter::signature(*found, geometry, options),
                          [found, geometry, options](QPainter &p, QSet<QString> &waits) {
                              ElementPainter::paintElement(p, *found, geometry, options, waits);
                          });
