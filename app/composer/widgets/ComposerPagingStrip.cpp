@@ -118,9 +118,9 @@ ComposerPagingStrip::ComposerPagingStrip(int width, int height, int rightMargin,
     row->addStretch();
 
     // Add and delete.
-    m_addPage = iconButton(QStringLiteral("layout"), QStringLiteral("Aggiungi Pagina"), "addPage", 20,
+    m_addPage = iconButton(QStringLiteral("add-page"), QStringLiteral("Aggiungi Pagina"), "addPage", 20,
                            [this] { Q_EMIT addPageRequested(); });
-    m_delPage = iconButton(QStringLiteral("trash"), QStringLiteral("Elimina Pagina"), "deletePage", 20,
+    m_delPage = iconButton(QStringLiteral("del-page"), QStringLiteral("Elimina Pagina"), "deletePage", 20,
                            [this] { Q_EMIT deletePageRequested(); });
     row->addWidget(m_addPage);
     row->addWidget(m_delPage);
@@ -142,7 +142,14 @@ IconTextButton *ComposerPagingStrip::iconButton(const QString &icon, const QStri
                                                 std::function<void()> action)
 {
     IconTextButtonOptions p;
-    p.iconData = icon.startsWith(QLatin1String("double-")) ? doubleChevron(icon.mid(7)) : KvGlyphs::editorIcon(icon);
+    if (icon.startsWith(QLatin1String("double-")))
+        p.iconData = doubleChevron(icon.mid(7));
+    else if (icon == QLatin1String("add-page"))
+        p.iconData = KvGlyphs::editorIcon(KvGlyphs::Glyph::PanelAddPage);
+    else if (icon == QLatin1String("del-page"))
+        p.iconData = KvGlyphs::editorIcon(KvGlyphs::Glyph::PanelDelPage);
+    else
+        p.iconData = KvGlyphs::editorIcon(icon);
     p.fontColor = kPagingDark;
     p.icoWidth = 20;
     p.minWidth = side;

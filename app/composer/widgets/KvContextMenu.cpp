@@ -30,6 +30,15 @@ void reselect()
             cb->callBackOnTapElementInPage(s);
 }
 
+// The editor's glyphs by name, and the page's own glyph that the pages
+// panel shares.
+QIcon menuIcon(const QString &name)
+{
+    if (name == QLatin1String("clear-page"))
+        return KvGlyphs::editorIcon(KvGlyphs::Glyph::PanelClearPage);
+    return KvGlyphs::editorIcon(name);
+}
+
 KvMenuEntry action(const QString &title, const QString &icon, std::function<void()> run, bool destructive = false)
 {
     KvMenuEntry e;
@@ -381,13 +390,13 @@ QMenu *KvContextMenu::toMenu(const KvMenu &menu, QWidget *parent)
             QMenu *sub = toMenu(e.children, out);
             sub->setTitle(e.title);
             if (!e.icon.isEmpty())
-                sub->setIcon(KvGlyphs::editorIcon(e.icon));
+                sub->setIcon(menuIcon(e.icon));
             out->addMenu(sub);
             break;
         }
         case KvMenuEntry::Action: {
             QAction *a =
-                e.icon.isEmpty() ? out->addAction(e.title) : out->addAction(KvGlyphs::editorIcon(e.icon), e.title);
+                e.icon.isEmpty() ? out->addAction(e.title) : out->addAction(menuIcon(e.icon), e.title);
             a->setProperty("destructive", e.destructive);
             const std::function<void()> run = e.action;
             QObject::connect(a, &QAction::triggered, out, [run] {
@@ -416,7 +425,7 @@ KvMenu KvPageMenu::entries(const std::shared_ptr<CallBackComposer> &cb)
                 break;
             }
     KvMenu menu;
-    menu.push_back(action(QStringLiteral("Svuota Pagina"), QStringLiteral("layout"), [cb] {
+    menu.push_back(action(QStringLiteral("Svuota Pagina"), QStringLiteral("clear-page"), [cb] {
         if (cb)
             cb->callBackClearPage();
     }));
