@@ -30,12 +30,11 @@ void reselect()
             cb->callBackOnTapElementInPage(s);
 }
 
-// The editor's glyphs by name, and the page's own glyph that the pages
-// panel shares.
+// The editor's glyphs by name, and the outlined square of the styling set.
 QIcon menuIcon(const QString &name)
 {
-    if (name == QLatin1String("clear-page"))
-        return KvGlyphs::editorIcon(KvGlyphs::Glyph::PanelClearPage);
+    if (name == QLatin1String("square"))
+        return KvGlyphs::editorIcon(KvGlyphs::Glyph::StyleBorder);
     return KvGlyphs::editorIcon(name);
 }
 
@@ -425,7 +424,7 @@ KvMenu KvPageMenu::entries(const std::shared_ptr<CallBackComposer> &cb)
                 break;
             }
     KvMenu menu;
-    menu.push_back(action(QStringLiteral("Svuota Pagina"), QStringLiteral("clear-page"), [cb] {
+    menu.push_back(action(QStringLiteral("Svuota Pagina"), QStringLiteral("square"), [cb] {
         if (cb)
             cb->callBackClearPage();
     }));
