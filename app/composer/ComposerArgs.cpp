@@ -21,6 +21,15 @@ ComposerArgs ComposerArgs::fromProject(const ProjectComposerModel &project, std:
     return args;
 }
 
+ComposerArgs ComposerArgs::fromStoredProject(const ProjectComposerModel &project)
+{
+    ComposerArgs args = fromProject(project);
+    // Taken before the editor fits the working document in place: the
+    // project shares its lists with it.
+    args.storedProject = std::make_shared<ProjectComposerModel>(project.clone());
+    return args;
+}
+
 ComposerArgs ComposerArgs::fromIntake(const PhotoIntakeArgs &intake, const QString &folder, qint64 compositionMode)
 {
     ComposerArgs args;
@@ -45,5 +54,6 @@ ComposerArgs ComposerArgs::inFormat(ProductDetailsModel product, ProductVariatio
     args.productVariation = std::move(variant);
     args.kvFullVersion = DragDropComposer::KvFullVersion;
     args.guidInPreOrder.reset();
+    args.storedProject.reset();
     return args;
 }

@@ -332,7 +332,7 @@ QCoro::Task<> ProjectScreen::editProject(QString folderProject)
     }
     if (project->kvPhotoList)
         StaticClass::setTAG_SortOptions(*project->kvPhotoList);
-    KvOpen::editor(self, ComposerArgs::fromProject(*project));
+    KvOpen::editor(self, ComposerArgs::fromStoredProject(*project));
 }
 
 void ProjectScreen::deleteProject(const ProjectComposerModel &project)

@@ -25,6 +25,6 @@ inline QCoro::Task<bool> kvOpenStoredProject(QWidget *from, QString folderProjec
         co_await StaticFunctionComposer::LoadProject(folderProject, true);
     if (!project || !guard || !Navigator::of(guard))
         co_return false;
-    KvOpen::editor(guard, ComposerArgs::fromProject(*project));
+    KvOpen::editor(guard, ComposerArgs::fromStoredProject(*project));
     co_return true;
 }

@@ -319,7 +319,7 @@ QCoro::Task<> HomePoject::editProject(QString folder)
                                      QStringLiteral("NON HAI IL PROGETTO SALVATO"));
         co_return;
     }
-    KvOpen::editor(self, ComposerArgs::fromProject(*project));
+    KvOpen::editor(self, ComposerArgs::fromStoredProject(*project));
 }
 
 void HomePoject::showEvent(QShowEvent *event)
