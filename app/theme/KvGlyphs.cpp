@@ -2,6 +2,7 @@
 
 #include "theme/KvGlyphsShapes.h"
 
+#include <QHash>
 #include <QPaintDevice>
 #include <QPainter>
 
@@ -161,9 +162,15 @@ void draw(QPainter &p, Glyph glyph, const QColor &color)
 }
 
 // No glyph gives a blank picture of the same size, for a name a table does
-// not know.
+// not know. Each picture is drawn once: bars that are made again whenever
+// what they offer changes ask for the same few small pictures every time.
 QPixmap render(std::optional<Glyph> glyph, int size, const QColor &color, qreal devicePixelRatio)
 {
+    static QHash<QString, QPixmap> drawn;
+    const QString key = QString::number(glyph ? int(*glyph) : -1) + QLatin1Char('/') + QString::number(size)
+        + QLatin1Char('/') + QString::number(color.rgba(), 16) + QLatin1Char('/') + QString::number(devicePixelRatio);
+    if (const auto it = drawn.constFind(key); it != drawn.constEnd())
+        return *it;
     const int side = qMax(1, qRound(size * devicePixelRatio));
     QPixmap pm(side, side);
     pm.fill(Qt::transparent);
@@ -174,6 +181,7 @@ QPixmap render(std::optional<Glyph> glyph, int size, const QColor &color, qreal 
         draw(p, *glyph, color);
     }
     pm.setDevicePixelRatio(devicePixelRatio);
+    drawn.insert(key, pm);
     return pm;
 }
 
