@@ -340,6 +340,10 @@ void BM_Open100PageProject(benchmark::State &state)
     QWidget window;
     window.resize(1440, 900);
     auto *layout = new QVBoxLayout(&window);
+    // As the application's main window holds its screens: the editor sizes
+    // itself to the window, and a margin would make the window grow (and be
+    // painted again whole, at another page size) on every opening.
+    layout->setContentsMargins(0, 0, 0, 0);
     auto *navigator = new Navigator(&window);
     layout->addWidget(navigator);
     navigator->push(new QWidget());
