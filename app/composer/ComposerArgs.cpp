@@ -21,12 +21,10 @@ ComposerArgs ComposerArgs::fromProject(const ProjectComposerModel &project, std:
     return args;
 }
 
-ComposerArgs ComposerArgs::fromStoredProject(const ProjectComposerModel &project)
+ComposerArgs ComposerArgs::fromStoredProject(const ProjectComposerModel &project, ProjectComposerModel asStored)
 {
     ComposerArgs args = fromProject(project);
-    // Taken before the editor fits the working document in place: the
-    // project shares its lists with it.
-    args.storedProject = std::make_shared<ProjectComposerModel>(project.clone());
+    args.storedProject = std::make_shared<ProjectComposerModel>(std::move(asStored));
     return args;
 }
 

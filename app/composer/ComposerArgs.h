@@ -45,9 +45,10 @@ struct ComposerArgs {
     // line the project is edited for, if any.
     static ComposerArgs fromProject(const ProjectComposerModel &project,
                                     std::optional<QString> guidInPreOrder = std::nullopt);
-    // The same for a project just read from the store (`LoadProject`), with
-    // a copy of it as read for the editor to keep.
-    static ComposerArgs fromStoredProject(const ProjectComposerModel &project);
+    // The same for a project just opened from the store
+    // (`StaticFunctionComposer::OpenProject`), with the copy of it as read
+    // for the editor to keep.
+    static ComposerArgs fromStoredProject(const ProjectComposerModel &project, ProjectComposerModel asStored);
     // The one way to open a new project from the photo intake: its product,
     // photos and choices, in `folder`, for the running version.
     static ComposerArgs fromIntake(const PhotoIntakeArgs &intake, const QString &folder, qint64 compositionMode);

@@ -202,15 +202,15 @@ TEST_F(EditorOpenTest, StoredProjectFitsAlikeFromTheOpenersCopyAndFromTheStore)
         auto open = [&](bool openersCopy) {
             EditorWindow w;
             DragDropComposer::clearAllData();
-            const std::optional<ProjectComposerModel> stored =
-                runTask(StaticFunctionComposer::LoadProject(QStringLiteral("Project_7"), true));
-            EXPECT_TRUE(stored);
-            if (!stored)
+            std::optional<StaticFunctionComposer::OpenedProject> opened =
+                runTask(StaticFunctionComposer::OpenProject(QStringLiteral("Project_7")));
+            EXPECT_TRUE(opened);
+            if (!opened)
                 return std::pair<Json, Json>();
-            ComposerScreen *editor = w.open(openersCopy ? ComposerScreen::Args::fromStoredProject(*stored)
-                                                        : ComposerScreen::Args::fromProject(*stored));
-            EXPECT_TRUE(
-                QTest::qWaitFor([&] { return editor->isSettled() && !editor->isLoading(); }, kvWaitLimitMs));
+            ComposerScreen *editor = w.open(
+                openersCopy ? ComposerScreen::Args::fromStoredProject(opened->project, std::move(opened->asStored))
+                            : ComposerScreen::Args::fromProject(opened->project));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return editor->isSettled() && !editor->isLoading(); }, kvWaitLimitMs));
             EXPECT_TRUE(editor->loadedProject());
             if (!editor->loadedProject())
                 return std::pair<Json, Json>();
