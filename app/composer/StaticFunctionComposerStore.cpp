@@ -161,6 +161,9 @@ Json parseOpenedText(std::string_view text)
     // Run here when no worker took it yet.
     secondHalf.waitForFinished();
     Json out = Json::object();
+    // Room for every member at once: the object keeps its members in one
+    // vector, and each growth would copy the members already in it whole.
+    out.get_ref<Json::object_t &>().reserve(spans.size());
     for (size_t i = 0; i < spans.size(); ++i) {
         if (!keys[i] || !values[i] || !keys[i]->is_string())
             return kvjson::parse(text);
