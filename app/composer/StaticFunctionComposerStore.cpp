@@ -141,9 +141,16 @@ Json parseOpenedText(std::string_view text)
     size_t total = 0;
     for (const kvjson::MemberSpan &m : spans)
         total += length(m.value);
+    // The first half ends where it comes closest to half the text: a project
+    // is mostly three or four long lists, and one of them overshooting half
+    // would leave the other thread little to do.
     size_t cut = 0;
-    for (size_t first = 0; cut + 1 < spans.size() && 2 * first < total; ++cut)
-        first += length(spans[cut].value);
+    for (size_t first = 0; cut + 1 < spans.size(); ++cut) {
+        const size_t next = first + length(spans[cut].value);
+        if (2 * next > total && 2 * next - total > total - 2 * first)
+            break;
+        first = next;
+    }
     std::vector<std::optional<Json>> keys(spans.size());
     std::vector<std::optional<Json>> values(spans.size());
     auto parseMembers = [&](size_t from, size_t to) {
