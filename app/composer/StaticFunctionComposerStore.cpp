@@ -103,25 +103,36 @@ std::optional<Verdict> verdictOf(const ProjectComposerModel &project)
     return verdict;
 }
 
-// Reads one stored item; fills `project` when given and the item is readable.
-Verdict readItem(const QByteArray &text, std::optional<ProjectComposerModel> *project)
+// The verdict on the project `read` gives (its failure included); fills
+// `project` when given and the project is readable.
+template <class Read> Verdict judged(Read read, std::optional<ProjectComposerModel> *project)
 {
     Verdict verdict;
     try {
-        ProjectComposerModel read =
-            ProjectComposerModel::fromJson(kvjson::parse(std::string_view(text.constData(), size_t(text.size()))));
-        std::optional<Verdict> found = verdictOf(read);
+        ProjectComposerModel readProject = read();
+        std::optional<Verdict> found = verdictOf(readProject);
         if (!found)
-            throw KvException(QStringLiteral("not a day/month/year date: ") + read.dataProject);
+            throw KvException(QStringLiteral("not a day/month/year date: ") + readProject.dataProject);
         verdict = std::move(*found);
         if (project)
-            *project = std::move(read);
+            *project = std::move(readProject);
     } catch (const KvJsonError &e) {
         verdict.error = e.message();
     } catch (...) {
         verdict.error = kvCurrentErrorText();
     }
     return verdict;
+}
+
+// Reads one stored item; fills `project` when given and the item is readable.
+Verdict readItem(const QByteArray &text, std::optional<ProjectComposerModel> *project)
+{
+    return judged(
+        [&] {
+            return ProjectComposerModel::fromJson(
+                kvjson::parse(std::string_view(text.constData(), size_t(text.size()))));
+        },
+        project);
 }
 
 // A stored project's text as a document, for a project opened while the
@@ -187,43 +198,34 @@ Json parseOpenedText(std::string_view text)
 Verdict readOpenedItem(const QByteArray &text, std::optional<ProjectComposerModel> *project,
                        std::optional<ProjectComposerModel> *copy)
 {
-    Verdict verdict;
-    try {
-        const Json json = parseOpenedText(std::string_view(text.constData(), size_t(text.size())));
-        std::function<std::optional<ProjectComposerModel>()> buildCopy = [&json]() {
+    return judged(
+        [&] {
+            const Json json = parseOpenedText(std::string_view(text.constData(), size_t(text.size())));
+            std::function<std::optional<ProjectComposerModel>()> buildCopy = [&json]() {
+                try {
+                    return std::optional<ProjectComposerModel>(ProjectComposerModel::fromJson(json));
+                } catch (...) {
+                    return std::optional<ProjectComposerModel>();
+                }
+            };
+            QFuture<std::optional<ProjectComposerModel>> copied;
+            if (copy)
+                copied = QtConcurrent::run(projectReadPool(), std::move(buildCopy));
+            std::optional<ProjectComposerModel> read;
+            std::exception_ptr failure;
             try {
-                return std::optional<ProjectComposerModel>(ProjectComposerModel::fromJson(json));
+                read = ProjectComposerModel::fromJson(json);
             } catch (...) {
-                return std::optional<ProjectComposerModel>();
+                failure = std::current_exception();
             }
-        };
-        QFuture<std::optional<ProjectComposerModel>> copied;
-        if (copy)
-            copied = QtConcurrent::run(projectReadPool(), std::move(buildCopy));
-        std::optional<ProjectComposerModel> read;
-        std::exception_ptr failure;
-        try {
-            read = ProjectComposerModel::fromJson(json);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        // The copy reads the document: it ends before the document goes.
-        if (copy)
-            *copy = copied.result();
-        if (failure)
-            std::rethrow_exception(failure);
-        std::optional<Verdict> found = verdictOf(*read);
-        if (!found)
-            throw KvException(QStringLiteral("not a day/month/year date: ") + read->dataProject);
-        verdict = std::move(*found);
-        if (project)
-            *project = std::move(read);
-    } catch (const KvJsonError &e) {
-        verdict.error = e.message();
-    } catch (...) {
-        verdict.error = kvCurrentErrorText();
-    }
-    return verdict;
+            // The copy reads the document: it ends before the document goes.
+            if (copy)
+                *copy = copied.result();
+            if (failure)
+                std::rethrow_exception(failure);
+            return std::move(*read);
+        },
+        project);
 }
 
 // One item read on a worker.

@@ -45,6 +45,27 @@ protected:
                 makePhoto(docs.filePath(QStringLiteral("demo")), QStringLiteral("photo%1").arg(i), colors[i % 6]));
         return list;
     }
+    // A stored photo book in `folder` with `pages` pages (the cover first),
+    // none of them optional.
+    static ProjectComposerModel storedBook(const QString &folder, int pages)
+    {
+        ProjectComposerModel project;
+        project.kvFolderProject = folder;
+        project.dataProject = QStringLiteral("14/12/2026");
+        project.product = photoBook();
+        project.productVariation = photoBookVariant();
+        for (int i = 0; i < pages; ++i) {
+            auto page = std::make_shared<ComposerPageModel>();
+            page->index = i;
+            page->optional = 0;
+            page->page_type = i ? 1 : 0;
+            page->width = 3600;
+            page->height = 2400;
+            project.listPagesComposer->push_back(page);
+            project.listFullPagesComposer->push_back(page);
+        }
+        return project;
+    }
     ComposerScreen::Args newBook(qint64 mode, KvPhotoListPtr list)
     {
         ComposerScreen::Args a;
@@ -122,23 +143,9 @@ TEST_F(EditorOpenTest, NewProjectTakesTheDesignPagesWithoutOptionalOnes)
 // and starts saved whatever the editor before it left.
 TEST_F(EditorOpenTest, StoredProjectKeepsItsPagesNameAndFlags)
 {
-    ProjectComposerModel project;
-    project.kvFolderProject = QStringLiteral("Project_9");
+    ProjectComposerModel project = storedBook(QStringLiteral("Project_9"), 2);
     project.projectName = QStringLiteral("Vacanze al mare");
     project.autoSave = true;
-    project.dataProject = QStringLiteral("14/12/2026");
-    project.product = photoBook();
-    project.productVariation = photoBookVariant();
-    for (int i = 0; i < 2; ++i) {
-        auto page = std::make_shared<ComposerPageModel>();
-        page->index = i;
-        page->optional = 0;
-        page->page_type = i ? 1 : 0;
-        page->width = 3600;
-        page->height = 2400;
-        project.listPagesComposer->push_back(page);
-        project.listFullPagesComposer->push_back(page);
-    }
     runTask(StaticFunctionComposer::setProjectStorage({project.toJson()}));
 
     EditorWindow w;
@@ -170,24 +177,12 @@ TEST_F(EditorOpenTest, StoredProjectFitsAlikeFromTheOpenersCopyAndFromTheStore)
 {
     for (const qint64 changeRatio : {0, 1}) {
         SCOPED_TRACE(changeRatio);
-        ProjectComposerModel project;
-        project.kvFolderProject = QStringLiteral("Project_7");
-        project.dataProject = QStringLiteral("14/12/2026");
-        project.product = photoBook();
-        project.productVariation = photoBookVariant();
+        ProjectComposerModel project = storedBook(QStringLiteral("Project_7"), 4);
         project.need_change_ratio = changeRatio;
         for (int i = 0; i < 4; ++i) {
-            auto page = std::make_shared<ComposerPageModel>();
-            page->index = i;
-            page->optional = 0;
-            page->page_type = i ? 1 : 0;
-            page->width = 3600;
-            page->height = 2400;
             // Shown 450 wide when the elements were placed.
-            page->w_rapp_page_orig_tmb = 8.0;
-            page->h_rapp_page_orig_tmb = 8.0;
-            project.listPagesComposer->push_back(page);
-            project.listFullPagesComposer->push_back(page);
+            project.listPagesComposer->at(size_t(i))->w_rapp_page_orig_tmb = 8.0;
+            project.listPagesComposer->at(size_t(i))->h_rapp_page_orig_tmb = 8.0;
             auto free = std::make_shared<KvPhotoComposer>();
             free->GuIdInComposer = QStringLiteral("free-%1").arg(i);
             free->indexPageContained = i;
