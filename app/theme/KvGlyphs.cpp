@@ -2,9 +2,9 @@
 
 #include "theme/KvGlyphsShapes.h"
 
-#include <QHash>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPixmapCache>
 
 #include <iterator>
 
@@ -166,11 +166,12 @@ void draw(QPainter &p, Glyph glyph, const QColor &color)
 // what they offer changes ask for the same few small pictures every time.
 QPixmap render(std::optional<Glyph> glyph, int size, const QColor &color, qreal devicePixelRatio)
 {
-    static QHash<QString, QPixmap> drawn;
-    const QString key = QString::number(glyph ? int(*glyph) : -1) + QLatin1Char('/') + QString::number(size)
-        + QLatin1Char('/') + QString::number(color.rgba(), 16) + QLatin1Char('/') + QString::number(devicePixelRatio);
-    if (const auto it = drawn.constFind(key); it != drawn.constEnd())
-        return *it;
+    const QString key = QStringLiteral("kvglyph/") + QString::number(glyph ? int(*glyph) : -1) + QLatin1Char('/')
+        + QString::number(size) + QLatin1Char('/') + QString::number(color.rgba(), 16) + QLatin1Char('/')
+        + QString::number(devicePixelRatio);
+    QPixmap drawn;
+    if (QPixmapCache::find(key, &drawn))
+        return drawn;
     const int side = qMax(1, qRound(size * devicePixelRatio));
     QPixmap pm(side, side);
     pm.fill(Qt::transparent);
@@ -181,7 +182,7 @@ QPixmap render(std::optional<Glyph> glyph, int size, const QColor &color, qreal 
         draw(p, *glyph, color);
     }
     pm.setDevicePixelRatio(devicePixelRatio);
-    drawn.insert(key, pm);
+    QPixmapCache::insert(key, pm);
     return pm;
 }
 
