@@ -340,6 +340,10 @@ void BM_Open100PageProject(benchmark::State &state)
     QWidget window;
     window.resize(1440, 900);
     auto *layout = new QVBoxLayout(&window);
+    // As the application's main window holds its screens: the editor sizes
+    // itself to the window, and a margin would make the window grow (and be
+    // painted again whole, at another page size) on every opening.
+    layout->setContentsMargins(0, 0, 0, 0);
     auto *navigator = new Navigator(&window);
     layout->addWidget(navigator);
     navigator->push(new QWidget());
@@ -361,20 +365,36 @@ void BM_Open100PageProject(benchmark::State &state)
         const bool shown = benchWaitFor(
             [&] {
                 return editor->isInitialised() && !editor->isLoading() && editor->canvas()
-                    && !editor->canvas()->canvasItems().isEmpty();
+                    && editor->canvas()->isVisible() && !editor->canvas()->canvasItems().isEmpty();
             },
             20000);
         if (!shown) {
             state.SkipWithError("the first page was not shown");
             break;
         }
+        // Drawn on screen: one paint now, and the pieces it left for the
+        // next turns drawn too (a paint makes pictures for a share of a frame
+        // at a time).
+        bool drawn = false;
+        const QMetaObject::Connection whole =
+            QObject::connect(editor->canvas(), &ComposerCanvas::pageDrawn, [&drawn] { drawn = true; });
         editor->canvas()->viewport()->repaint();
+        const bool painted = benchWaitFor([&] { return drawn; }, 20000);
+        QObject::disconnect(whole);
+        if (!painted) {
+            state.SkipWithError("the first page was not drawn");
+            break;
+        }
         opens.push_back(double(timer.nsecsElapsed()) / 1e6);
         timedApp()->stopTiming();
         longest.push_back(timedApp()->longestMs());
         state.PauseTiming();
         navigator->pop();
         benchWaitFor([] { return false; }, 5);
+        // The application deletes a closed editor when its event loop next
+        // turns; without one running here, it is deleted now, so no earlier
+        // editor still answers the next one's changes.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
     // From the open asked for to the first page painted; the target: at

@@ -21,6 +21,13 @@ ComposerArgs ComposerArgs::fromProject(const ProjectComposerModel &project, std:
     return args;
 }
 
+ComposerArgs ComposerArgs::fromStoredProject(const ProjectComposerModel &project, ProjectComposerModel asStored)
+{
+    ComposerArgs args = fromProject(project);
+    args.storedProject = std::make_shared<ProjectComposerModel>(std::move(asStored));
+    return args;
+}
+
 ComposerArgs ComposerArgs::fromIntake(const PhotoIntakeArgs &intake, const QString &folder, qint64 compositionMode)
 {
     ComposerArgs args;
@@ -45,5 +52,6 @@ ComposerArgs ComposerArgs::inFormat(ProductDetailsModel product, ProductVariatio
     args.productVariation = std::move(variant);
     args.kvFullVersion = DragDropComposer::KvFullVersion;
     args.guidInPreOrder.reset();
+    args.storedProject.reset();
     return args;
 }

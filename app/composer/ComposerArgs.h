@@ -33,6 +33,11 @@ struct ComposerArgs {
     std::optional<ThemeModel> selectedTheme;
     std::optional<std::vector<SubThemeDetails>> selectedSubThemes;
     std::optional<std::vector<FashionItem>> selectedFashionOption;
+    // The project as the store holds it, when the opener has just read it
+    // from there: the editor keeps it as its own copy rather than reading
+    // the store again. It shares nothing with the working document, and the
+    // editor takes it once.
+    std::shared_ptr<ProjectComposerModel> storedProject;
 
     // The one way to reopen a made project: its pages as they are, with
     // every choice it was made with (options, themes, garment), so that a
@@ -40,6 +45,10 @@ struct ComposerArgs {
     // line the project is edited for, if any.
     static ComposerArgs fromProject(const ProjectComposerModel &project,
                                     std::optional<QString> guidInPreOrder = std::nullopt);
+    // The same for a project just opened from the store
+    // (`StaticFunctionComposer::OpenProject`), with the copy of it as read
+    // for the editor to keep.
+    static ComposerArgs fromStoredProject(const ProjectComposerModel &project, ProjectComposerModel asStored);
     // The one way to open a new project from the photo intake: its product,
     // photos and choices, in `folder`, for the running version.
     static ComposerArgs fromIntake(const PhotoIntakeArgs &intake, const QString &folder, qint64 compositionMode);

@@ -761,10 +761,17 @@ QCoro::Task<> ComposerScreen::loadProject()
 {
     actual("loadProject");
     QPointer<ComposerScreen> self(this);
-    const QString folder = m_args.folderProject;
-    std::optional<ProjectComposerModel> project = co_await StaticFunctionComposer::LoadProject(folder, false);
-    if (!self || self->m_closed)
-        co_return;
+    std::optional<ProjectComposerModel> project;
+    if (m_args.storedProject) {
+        // The opener has just read it from the store.
+        project = std::move(*m_args.storedProject);
+        m_args.storedProject.reset();
+    } else {
+        const QString folder = m_args.folderProject;
+        project = co_await StaticFunctionComposer::LoadProject(folder, false);
+        if (!self || self->m_closed)
+            co_return;
+    }
     m_loadedProject = project;
     m_saving->restore(project);
     if (project) {

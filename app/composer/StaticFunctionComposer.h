@@ -36,6 +36,15 @@ public:
     // The stored project of that folder, or none (also on any failure). With
     // `install` the project's own lists become the editor's working lists.
     static QCoro::Task<std::optional<ProjectComposerModel>> LoadProject(QString folderName, bool install);
+    // A stored project opened in the editor: `project` as LoadProject with
+    // `install` gives it (its lists are the working document's), and
+    // `asStored`, the same project as read, sharing nothing with it, which the
+    // editor keeps while it fits the working document in place.
+    struct OpenedProject {
+        ProjectComposerModel project;
+        ProjectComposerModel asStored;
+    };
+    static QCoro::Task<std::optional<OpenedProject>> OpenProject(QString folderName);
     // Number of items stored in the list, readable or not (0 when none); -1
     // when the list itself cannot be read. Start-up decisions that delete
     // files rest on it, not on the readable projects alone.

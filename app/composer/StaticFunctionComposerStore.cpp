@@ -20,6 +20,7 @@
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <functional>
 #include <unordered_map>
 
 namespace {
@@ -102,25 +103,129 @@ std::optional<Verdict> verdictOf(const ProjectComposerModel &project)
     return verdict;
 }
 
-// Reads one stored item; fills `project` when given and the item is readable.
-Verdict readItem(const QByteArray &text, std::optional<ProjectComposerModel> *project)
+// The verdict on the project `read` gives (its failure included); fills
+// `project` when given and the project is readable.
+template <class Read> Verdict judged(Read read, std::optional<ProjectComposerModel> *project)
 {
     Verdict verdict;
     try {
-        ProjectComposerModel read =
-            ProjectComposerModel::fromJson(kvjson::parse(std::string_view(text.constData(), size_t(text.size()))));
-        std::optional<Verdict> found = verdictOf(read);
+        ProjectComposerModel readProject = read();
+        std::optional<Verdict> found = verdictOf(readProject);
         if (!found)
-            throw KvException(QStringLiteral("not a day/month/year date: ") + read.dataProject);
+            throw KvException(QStringLiteral("not a day/month/year date: ") + readProject.dataProject);
         verdict = std::move(*found);
         if (project)
-            *project = std::move(read);
+            *project = std::move(readProject);
     } catch (const KvJsonError &e) {
         verdict.error = e.message();
     } catch (...) {
         verdict.error = kvCurrentErrorText();
     }
     return verdict;
+}
+
+// Reads one stored item; fills `project` when given and the item is readable.
+Verdict readItem(const QByteArray &text, std::optional<ProjectComposerModel> *project)
+{
+    return judged(
+        [&] {
+            return ProjectComposerModel::fromJson(
+                kvjson::parse(std::string_view(text.constData(), size_t(text.size()))));
+        },
+        project);
+}
+
+// A stored project's text as a document, for a project opened while the
+// customer waits: the members of its top object parsed in two halves side by
+// side, on the caller's thread and on one of the store's. The document, or
+// the error, is the very one kvjson::parse gives: a text that does not split
+// cleanly is parsed whole.
+Json parseOpenedText(std::string_view text)
+{
+    if (kvjson::nestingDepth(text) > kvjson::kMaxDepth)
+        return kvjson::parse(text);
+    const std::optional<std::vector<kvjson::MemberSpan>> members = kvjson::scanObject(text);
+    if (!members || members->size() < 2)
+        return kvjson::parse(text);
+    const std::vector<kvjson::MemberSpan> &spans = *members;
+    auto length = [](const kvjson::Span &span) { return span.end - span.begin; };
+    size_t total = 0;
+    for (const kvjson::MemberSpan &m : spans)
+        total += length(m.value);
+    // The first half ends where it comes closest to half the text: a project
+    // is mostly three or four long lists, and one of them overshooting half
+    // would leave the other thread little to do.
+    size_t cut = 0;
+    for (size_t first = 0; cut + 1 < spans.size(); ++cut) {
+        const size_t next = first + length(spans[cut].value);
+        if (2 * next > total && 2 * next - total > total - 2 * first)
+            break;
+        first = next;
+    }
+    std::vector<std::optional<Json>> keys(spans.size());
+    std::vector<std::optional<Json>> values(spans.size());
+    auto parseMembers = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            try {
+                keys[i] = Json::parse(text.substr(spans[i].key.begin, length(spans[i].key)));
+                values[i] = Json::parse(text.substr(spans[i].value.begin, length(spans[i].value)));
+            } catch (...) {
+                return; // parsed whole below, for its error
+            }
+        }
+    };
+    QFuture<void> secondHalf = QtConcurrent::run(projectReadPool(), [&] { parseMembers(cut, spans.size()); });
+    parseMembers(0, cut);
+    // Run here when no worker took it yet.
+    secondHalf.waitForFinished();
+    Json out = Json::object();
+    // Room for every member at once: the object keeps its members in one
+    // vector, and each growth would copy the members already in it whole.
+    out.get_ref<Json::object_t &>().reserve(spans.size());
+    for (size_t i = 0; i < spans.size(); ++i) {
+        if (!keys[i] || !values[i] || !keys[i]->is_string())
+            return kvjson::parse(text);
+        // As the parser itself does with a key given twice: the last value, in
+        // the first one's place.
+        out[keys[i]->get<std::string>()] = std::move(*values[i]);
+    }
+    return out;
+}
+
+// readItem for a project being opened (the text parsed by parseOpenedText);
+// with `copy`, a second project from the same document, built meanwhile on
+// one of the store's threads, that shares nothing with the first.
+Verdict readOpenedItem(const QByteArray &text, std::optional<ProjectComposerModel> *project,
+                       std::optional<ProjectComposerModel> *copy)
+{
+    return judged(
+        [&] {
+            const Json json = parseOpenedText(std::string_view(text.constData(), size_t(text.size())));
+            std::function<std::optional<ProjectComposerModel>()> buildCopy = [&json]() {
+                try {
+                    return std::optional<ProjectComposerModel>(ProjectComposerModel::fromJson(json));
+                } catch (...) {
+                    return std::optional<ProjectComposerModel>();
+                }
+            };
+            QFuture<std::optional<ProjectComposerModel>> copied;
+            if (copy)
+                copied = QtConcurrent::run(projectReadPool(), std::move(buildCopy));
+            std::optional<ProjectComposerModel> read;
+            std::exception_ptr failure;
+            try {
+                read = ProjectComposerModel::fromJson(json);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            // The copy reads the document: it ends before the document goes.
+            if (copy)
+                *copy = copied.result();
+            if (failure)
+                std::rethrow_exception(failure);
+            return std::move(*read);
+        },
+        project);
 }
 
 // One item read on a worker.
@@ -292,7 +397,8 @@ void logUnreadableItem(const QString &error, size_t at, size_t count)
 // reads no other. None when no readable item names the folder, or when
 // reading the item does not find what was known of it.
 std::optional<ProjectComposerModel> newestStoredProject(const std::vector<StaticFunctionComposer::StoredItem> &items,
-                                                        const QString &folder, bool &disagreed)
+                                                        const QString &folder, bool &disagreed,
+                                                        std::optional<ProjectComposerModel> *copy)
 {
     disagreed = false;
     const StaticFunctionComposer::StoredItem *chosen = nullptr;
@@ -309,8 +415,10 @@ std::optional<ProjectComposerModel> newestStoredProject(const std::vector<Static
     if (!chosen)
         return std::nullopt;
     std::optional<ProjectComposerModel> project;
-    readItem(chosen->text, &project);
+    readOpenedItem(chosen->text, &project, copy);
     disagreed = !project || project->kvFolderProject != folder;
+    if (disagreed && copy)
+        copy->reset();
     return disagreed ? std::nullopt : std::move(project);
 }
 
@@ -619,44 +727,91 @@ QCoro::Task<qint64> StaticFunctionComposer::countStoredProjects()
     }
 }
 
+namespace {
+
+// What opening a stored project completes: a photo element's unfiltered
+// thumbnails and its photo's name each other where one is missing, and the
+// product names no cart line.
+void completeOpened(ProjectComposerModel &project)
+{
+    for (const KvPhotoComposerPtr &element : *project.listPhotoComposerInPage) {
+        KvPhoto &photo = element->kvPhoto;
+        auto pair = [](std::optional<QString> &elementSide, QString &photoSide) {
+            if (!elementSide || elementSide->isEmpty())
+                elementSide = photoSide;
+            else if (photoSide.isEmpty())
+                photoSide = *elementSide;
+        };
+        pair(element->fullPathNoFilter_TMB, photo.FullPath_TMB);
+        QString crop = photo.FullPathCrop_TMB.value_or(QString());
+        pair(element->fullPathNoFilter_TMB_CROPPED, crop);
+        photo.FullPathCrop_TMB = crop;
+    }
+    project.product.guidParentInPreOrder.clear();
+}
+
+// LoadProject's reading; with `withCopy`, the project as read a second time
+// (from the same text) beside it, in `asStored`.
+QCoro::Task<std::optional<StaticFunctionComposer::OpenedProject>> readStoredProject(QString folderName, bool install,
+                                                                                    bool withCopy)
+{
+    const std::vector<StaticFunctionComposer::StoredItem> items =
+        co_await StaticFunctionComposer::loadStoredItems(false);
+    bool disagreed = false;
+    std::optional<ProjectComposerModel> copy;
+    std::optional<ProjectComposerModel> found =
+        newestStoredProject(items, folderName, disagreed, withCopy ? &copy : nullptr);
+    if (disagreed) {
+        // Never expected; the whole list decides then.
+        std::vector<ProjectComposerModel> all = co_await StaticFunctionComposer::LoadAllProject();
+        auto it = std::find_if(all.begin(), all.end(),
+                               [&](const ProjectComposerModel &p) { return p.kvFolderProject == folderName; });
+        if (it != all.end()) {
+            found = std::move(*it);
+            if (withCopy)
+                copy = found->clone();
+        }
+    }
+    if (!found || (withCopy && !copy))
+        co_return std::nullopt;
+    StaticFunctionComposer::OpenedProject opened;
+    opened.project = std::move(*found);
+    completeOpened(opened.project);
+    if (copy) {
+        opened.asStored = std::move(*copy);
+        completeOpened(opened.asStored);
+    }
+    if (install) {
+        DragDropComposer::installWorkingLists(opened.project);
+        KvChanges::markDirty(KvChanges::Document | KvChanges::Page | KvChanges::Selection);
+    }
+    co_return opened;
+}
+
+} // namespace
+
 QCoro::Task<std::optional<ProjectComposerModel>> StaticFunctionComposer::LoadProject(QString folderName, bool install)
 {
     try {
-        const std::vector<StoredItem> items = co_await loadStoredItems(false);
-        bool disagreed = false;
-        std::optional<ProjectComposerModel> found = newestStoredProject(items, folderName, disagreed);
-        if (disagreed) {
-            // Never expected; the whole list decides then.
-            std::vector<ProjectComposerModel> all = co_await LoadAllProject();
-            auto it = std::find_if(all.begin(), all.end(),
-                                   [&](const ProjectComposerModel &p) { return p.kvFolderProject == folderName; });
-            if (it != all.end())
-                found = std::move(*it);
-        }
-        if (!found)
-            co_return std::nullopt;
-        ProjectComposerModel project = std::move(*found);
-        for (const KvPhotoComposerPtr &element : *project.listPhotoComposerInPage) {
-            KvPhoto &photo = element->kvPhoto;
-            auto pair = [](std::optional<QString> &elementSide, QString &photoSide) {
-                if (!elementSide || elementSide->isEmpty())
-                    elementSide = photoSide;
-                else if (photoSide.isEmpty())
-                    photoSide = *elementSide;
-            };
-            pair(element->fullPathNoFilter_TMB, photo.FullPath_TMB);
-            QString crop = photo.FullPathCrop_TMB.value_or(QString());
-            pair(element->fullPathNoFilter_TMB_CROPPED, crop);
-            photo.FullPathCrop_TMB = crop;
-        }
-        if (install) {
-            DragDropComposer::installWorkingLists(project);
-            KvChanges::markDirty(KvChanges::Document | KvChanges::Page | KvChanges::Selection);
-        }
-        project.product.guidParentInPreOrder.clear();
+        std::optional<OpenedProject> opened = co_await readStoredProject(folderName, install, false);
+        std::optional<ProjectComposerModel> project;
+        if (opened)
+            project = std::move(opened->project);
         co_return project;
     } catch (...) {
         qWarning().noquote() << "LoadProject:" << kvCurrentErrorText();
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<std::optional<StaticFunctionComposer::OpenedProject>>
+StaticFunctionComposer::OpenProject(QString folderName)
+{
+    try {
+        std::optional<OpenedProject> opened = co_await readStoredProject(folderName, true, true);
+        co_return opened;
+    } catch (...) {
+        qWarning().noquote() << "OpenProject:" << kvCurrentErrorText();
         co_return std::nullopt;
     }
 }

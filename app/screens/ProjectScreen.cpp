@@ -321,18 +321,18 @@ QCoro::Task<> ProjectScreen::editProject(QString folderProject)
 {
     QPointer<ProjectScreen> self(this);
     DragDropComposer::clearAllData();
-    const std::optional<ProjectComposerModel> project =
-        co_await StaticFunctionComposer::LoadProject(folderProject, true);
+    std::optional<StaticFunctionComposer::OpenedProject> opened =
+        co_await StaticFunctionComposer::OpenProject(folderProject);
     if (!self)
         co_return;
-    if (!project) {
+    if (!opened) {
         StaticClass::kvMessageDialog(self, QStringLiteral("Operazione non valida"),
                                      QStringLiteral("Siamo spiacenti, non abbiamo trovato il progetto salvato."));
         co_return;
     }
-    if (project->kvPhotoList)
-        StaticClass::setTAG_SortOptions(*project->kvPhotoList);
-    KvOpen::editor(self, ComposerArgs::fromProject(*project));
+    if (opened->project.kvPhotoList)
+        StaticClass::setTAG_SortOptions(*opened->project.kvPhotoList);
+    KvOpen::editor(self, ComposerArgs::fromStoredProject(opened->project, std::move(opened->asStored)));
 }
 
 void ProjectScreen::deleteProject(const ProjectComposerModel &project)

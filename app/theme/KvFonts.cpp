@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QSet>
 
 int KvFonts::loadBundledFonts()
 {
@@ -46,8 +47,18 @@ bool KvFonts::hasFamily(const QString &family)
     if (family.trimmed().isEmpty())
         return false;
     loadBundledFonts();
-    const QStringList families = QFontDatabase::families();
-    return families.contains(family, Qt::CaseInsensitive);
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return QFontDatabase::families().contains(family, Qt::CaseInsensitive);
+    // The families are listed once, with the bundled ones in: every label
+    // and button asks for its font, and listing them costs far more than
+    // the look-up.
+    static const QSet<QString> families = [] {
+        QSet<QString> folded;
+        for (const QString &f : QFontDatabase::families())
+            folded.insert(f.toCaseFolded());
+        return folded;
+    }();
+    return families.contains(family.toCaseFolded());
 }
 
 QString KvFonts::resolve(const QString &family)

@@ -4,6 +4,7 @@
 
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPixmapCache>
 
 #include <iterator>
 
@@ -161,9 +162,16 @@ void draw(QPainter &p, Glyph glyph, const QColor &color)
 }
 
 // No glyph gives a blank picture of the same size, for a name a table does
-// not know.
+// not know. Each picture is drawn once: bars that are made again whenever
+// what they offer changes ask for the same few small pictures every time.
 QPixmap render(std::optional<Glyph> glyph, int size, const QColor &color, qreal devicePixelRatio)
 {
+    const QString key = QStringLiteral("kvglyph/") + QString::number(glyph ? int(*glyph) : -1) + QLatin1Char('/')
+        + QString::number(size) + QLatin1Char('/') + QString::number(color.rgba(), 16) + QLatin1Char('/')
+        + QString::number(devicePixelRatio);
+    QPixmap drawn;
+    if (QPixmapCache::find(key, &drawn))
+        return drawn;
     const int side = qMax(1, qRound(size * devicePixelRatio));
     QPixmap pm(side, side);
     pm.fill(Qt::transparent);
@@ -174,6 +182,7 @@ QPixmap render(std::optional<Glyph> glyph, int size, const QColor &color, qreal 
         draw(p, *glyph, color);
     }
     pm.setDevicePixelRatio(devicePixelRatio);
+    QPixmapCache::insert(key, pm);
     return pm;
 }
 

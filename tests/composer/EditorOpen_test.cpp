@@ -45,6 +45,27 @@ protected:
                 makePhoto(docs.filePath(QStringLiteral("demo")), QStringLiteral("photo%1").arg(i), colors[i % 6]));
         return list;
     }
+    // A stored photo book in `folder` with `pages` pages (the cover first),
+    // none of them optional.
+    static ProjectComposerModel storedBook(const QString &folder, int pages)
+    {
+        ProjectComposerModel project;
+        project.kvFolderProject = folder;
+        project.dataProject = QStringLiteral("14/12/2026");
+        project.product = photoBook();
+        project.productVariation = photoBookVariant();
+        for (int i = 0; i < pages; ++i) {
+            auto page = std::make_shared<ComposerPageModel>();
+            page->index = i;
+            page->optional = 0;
+            page->page_type = i ? 1 : 0;
+            page->width = 3600;
+            page->height = 2400;
+            project.listPagesComposer->push_back(page);
+            project.listFullPagesComposer->push_back(page);
+        }
+        return project;
+    }
     ComposerScreen::Args newBook(qint64 mode, KvPhotoListPtr list)
     {
         ComposerScreen::Args a;
@@ -122,23 +143,9 @@ TEST_F(EditorOpenTest, NewProjectTakesTheDesignPagesWithoutOptionalOnes)
 // and starts saved whatever the editor before it left.
 TEST_F(EditorOpenTest, StoredProjectKeepsItsPagesNameAndFlags)
 {
-    ProjectComposerModel project;
-    project.kvFolderProject = QStringLiteral("Project_9");
+    ProjectComposerModel project = storedBook(QStringLiteral("Project_9"), 2);
     project.projectName = QStringLiteral("Vacanze al mare");
     project.autoSave = true;
-    project.dataProject = QStringLiteral("14/12/2026");
-    project.product = photoBook();
-    project.productVariation = photoBookVariant();
-    for (int i = 0; i < 2; ++i) {
-        auto page = std::make_shared<ComposerPageModel>();
-        page->index = i;
-        page->optional = 0;
-        page->page_type = i ? 1 : 0;
-        page->width = 3600;
-        page->height = 2400;
-        project.listPagesComposer->push_back(page);
-        project.listFullPagesComposer->push_back(page);
-    }
     runTask(StaticFunctionComposer::setProjectStorage({project.toJson()}));
 
     EditorWindow w;
@@ -160,6 +167,64 @@ TEST_F(EditorOpenTest, StoredProjectKeepsItsPagesNameAndFlags)
     ASSERT_TRUE(QTest::qWaitFor([&] { return fresh->isSettled() && !fresh->isLoading(); }, kvWaitLimitMs));
     EXPECT_FALSE(DragDropComposer::isProjectSaved);
     EXPECT_TRUE(fresh->saving()->projectName().isEmpty());
+}
+
+// The editor keeps the copy its opener read from the store instead of
+// reading the store again, and fits the pages in place: a project whose
+// pages were shown at another size (and one marked for a ratio change)
+// comes out of either road the same, its kept copy apart from the document.
+TEST_F(EditorOpenTest, StoredProjectFitsAlikeFromTheOpenersCopyAndFromTheStore)
+{
+    for (const qint64 changeRatio : {0, 1}) {
+        SCOPED_TRACE(changeRatio);
+        ProjectComposerModel project = storedBook(QStringLiteral("Project_7"), 4);
+        project.need_change_ratio = changeRatio;
+        for (int i = 0; i < 4; ++i) {
+            // Shown 450 wide when the elements were placed.
+            project.listPagesComposer->at(size_t(i))->w_rapp_page_orig_tmb = 8.0;
+            project.listPagesComposer->at(size_t(i))->h_rapp_page_orig_tmb = 8.0;
+            auto free = std::make_shared<KvPhotoComposer>();
+            free->GuIdInComposer = QStringLiteral("free-%1").arg(i);
+            free->indexPageContained = i;
+            free->left = 40;
+            free->top = 30;
+            free->width = 200;
+            free->height = 100;
+            project.listPhotoComposerInPage->push_back(free);
+        }
+        runTask(StaticFunctionComposer::setProjectStorage({project.toJson()}));
+
+        auto open = [&](bool openersCopy) {
+            EditorWindow w;
+            DragDropComposer::clearAllData();
+            std::optional<StaticFunctionComposer::OpenedProject> opened =
+                runTask(StaticFunctionComposer::OpenProject(QStringLiteral("Project_7")));
+            EXPECT_TRUE(opened);
+            if (!opened)
+                return std::pair<Json, Json>();
+            ComposerScreen *editor = w.open(
+                openersCopy ? ComposerScreen::Args::fromStoredProject(opened->project, std::move(opened->asStored))
+                            : ComposerScreen::Args::fromProject(opened->project));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return editor->isSettled() && !editor->isLoading(); }, kvWaitLimitMs));
+            EXPECT_TRUE(editor->loadedProject());
+            if (!editor->loadedProject())
+                return std::pair<Json, Json>();
+            EXPECT_NE(editor->loadedProject()->listPagesComposer.get(), DragDropComposer::listPagesComposer.get());
+            EXPECT_NE(editor->loadedProject()->listPhotoComposerInPage.get(),
+                      DragDropComposer::listPhotoComposerInPage.get());
+            ProjectComposerModel working = *editor->loadedProject();
+            DragDropComposer::workingListsInto(working);
+            return std::make_pair(working.toJson(), editor->loadedProject()->toJson());
+        };
+        const auto [readAgain, keptRead] = open(false);
+        const auto [copied, keptCopy] = open(true);
+        EXPECT_EQ(copied, readAgain);
+        EXPECT_EQ(keptCopy, keptRead);
+        // The window differs from the one the elements were placed in: the
+        // fit moved them, and the kept copy still says what the store holds.
+        EXPECT_NE(copied["listPhotoComposerInPage"][1]["width"], Json(200.0));
+        EXPECT_EQ(keptCopy["listPhotoComposerInPage"][1]["width"], Json(200.0));
+    }
 }
 
 TEST_F(EditorOpenTest, PhotoElementsAreRepairedAtOpening)

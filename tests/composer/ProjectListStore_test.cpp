@@ -4,6 +4,7 @@
 
 #include "utils/KvError.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QThreadPool>
 
@@ -152,6 +153,49 @@ TEST_F(ProjectListStoreTest, LoadProjectPairsPathsAndInstallsTheSameLists)
     EXPECT_EQ(DragDropComposer::listPagesComposer->size(), 2u);
 
     EXPECT_FALSE(runTask(StaticFunctionComposer::LoadProject("Z", false)).has_value());
+}
+
+// Opening one project reads its text in parts side by side; what it finds is
+// what reading the whole list finds: a key given twice (once escaped) taken
+// as the parser takes it, a damaged value late in the text leaving the
+// project unread alike. The copy kept for the editor shares nothing with the
+// installed project.
+TEST_F(ProjectListStoreTest, OpeningReadsAProjectAsTheWholeListDoes)
+{
+    const QByteArray pages = kvjson::dumpBytes(Json::array({page(0, 0)->toJson(), page(1)->toJson()}));
+    const QByteArray head = R"({"kvFolderProject":"A","projectName":"first","dataProject":"01/02/2024",)"
+                            R"("product":{"description":"Fotolibro"},)";
+    struct Case {
+        const char *what;
+        QByteArray item;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"plain", head + R"("listPagesComposer":)" + pages + "}", true},
+        {"a key twice", head + R"("listPagesComposer":)" + pages + R"(,"projectName":"last"})", true},
+        {"a damaged value", head + R"("listPagesComposer":[{"index":01}]})", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile f(docs.filePath("kelvora_project_list"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"project_list":[)" + c.item + "]}");
+        f.close();
+        KvKeyValueStore::resetForTests();
+        DragDropComposer::resetForTests();
+        const std::vector<ProjectComposerModel> all = runTask(StaticFunctionComposer::LoadAllProject());
+        const std::optional<StaticFunctionComposer::OpenedProject> opened =
+            runTask(StaticFunctionComposer::OpenProject("A"));
+        ASSERT_EQ(all.size(), c.readable ? 1u : 0u);
+        ASSERT_EQ(opened.has_value(), c.readable);
+        if (!opened)
+            continue;
+        EXPECT_EQ(opened->project.toJson(), all.front().toJson());
+        EXPECT_EQ(opened->asStored.toJson(), all.front().toJson());
+        EXPECT_EQ(DragDropComposer::listPagesComposer, opened->project.listPagesComposer);
+        EXPECT_NE(opened->asStored.listPagesComposer, opened->project.listPagesComposer);
+        EXPECT_NE(opened->asStored.listPagesComposer->front(), opened->project.listPagesComposer->front());
+    }
 }
 
 // Qt's painter splits the UI thread's larger fills over its shared pool and

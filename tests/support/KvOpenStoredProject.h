@@ -21,10 +21,10 @@ inline QCoro::Task<bool> kvOpenStoredProject(QWidget *from, QString folderProjec
 {
     QPointer<QWidget> guard(from);
     DragDropComposer::clearAllData();
-    const std::optional<ProjectComposerModel> project =
-        co_await StaticFunctionComposer::LoadProject(folderProject, true);
-    if (!project || !guard || !Navigator::of(guard))
+    std::optional<StaticFunctionComposer::OpenedProject> opened =
+        co_await StaticFunctionComposer::OpenProject(folderProject);
+    if (!opened || !guard || !Navigator::of(guard))
         co_return false;
-    KvOpen::editor(guard, ComposerArgs::fromProject(*project));
+    KvOpen::editor(guard, ComposerArgs::fromStoredProject(opened->project, std::move(opened->asStored)));
     co_return true;
 }

@@ -311,15 +311,15 @@ QCoro::Task<> HomePoject::loadAllProject()
 QCoro::Task<> HomePoject::editProject(QString folder)
 {
     QPointer<HomePoject> self(this);
-    const std::optional<ProjectComposerModel> project = co_await StaticFunctionComposer::LoadProject(folder, true);
+    std::optional<StaticFunctionComposer::OpenedProject> opened = co_await StaticFunctionComposer::OpenProject(folder);
     if (!self)
         co_return;
-    if (!project) {
+    if (!opened) {
         StaticClass::kvMessageDialog(self, QStringLiteral("ATTENZIONE!!!"),
                                      QStringLiteral("NON HAI IL PROGETTO SALVATO"));
         co_return;
     }
-    KvOpen::editor(self, ComposerArgs::fromProject(*project));
+    KvOpen::editor(self, ComposerArgs::fromStoredProject(opened->project, std::move(opened->asStored)));
 }
 
 void HomePoject::showEvent(QShowEvent *event)
