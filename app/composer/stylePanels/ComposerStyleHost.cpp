@@ -74,29 +74,6 @@ void ComposerStyleHost::place(QWidget *leftPanel, QWidget *headerBar, int width,
     setParent(leftPanel);
     setGeometry(0, 0, width, height);
     m_headerBar = headerBar;
-    m_panelSize = QSize(width, height);
-}
-
-// A panel is made the first time it shows: the editor opens without making
-// four panels that wait for a selection.
-template <class Panel, class Make> Panel *ComposerStyleHost::madePanel(QWidget *&panel, Make make)
-{
-    if (!panel) {
-        panel = make();
-        addWidget(panel);
-    }
-    return static_cast<Panel *>(panel);
-}
-
-QWidget *ComposerStyleHost::currentPanel() const
-{
-    return isVisible() ? currentWidget() : nullptr;
-}
-
-QWidget *ComposerStyleHost::panelFor(ComposerPanel panel)
-{
-    const int width = m_panelSize.width();
-    const int height = m_panelSize.height();
     const QPointer<ComposerStyleHost> self(this);
     auto reselect = [self](const KvElementComposerPtr &element) {
         if (self)
@@ -106,35 +83,38 @@ QWidget *ComposerStyleHost::panelFor(ComposerPanel panel)
         if (self)
             Q_EMIT self->refused(text);
     };
+    m_textPanel = new TextPanel(m_text.get(), width, height, 50, alert, this);
+    m_bordersPanel = new BordersPanel(m_borders.get(), width, height, 50, reselect, this);
+    m_shadowPanel = new ShadowPanel(m_shadow.get(), width, height, reselect, this);
+    m_propertiesPanel = new KvElementPropertiesPanel(m_properties.get(), width, this);
+    for (QWidget *panel : {m_textPanel, m_bordersPanel, m_shadowPanel, m_propertiesPanel})
+        addWidget(panel);
+}
+
+QWidget *ComposerStyleHost::currentPanel() const
+{
+    return isVisible() ? currentWidget() : nullptr;
+}
+
+QWidget *ComposerStyleHost::panelFor(ComposerPanel panel)
+{
     switch (panel) {
-    case ComposerPanel::Text: {
-        auto *shown = madePanel<TextPanel>(m_textPanel,
-                                           [&] { return new TextPanel(m_text.get(), width, height, 50, alert, this); });
-        shown->refresh();
-        return shown;
-    }
-    case ComposerPanel::Shadow: {
-        auto *shown = madePanel<ShadowPanel>(
-            m_shadowPanel, [&] { return new ShadowPanel(m_shadow.get(), width, height, reselect, this); });
-        shown->refresh();
-        return shown;
-    }
-    case ComposerPanel::Borders: {
-        auto *shown = madePanel<BordersPanel>(
-            m_bordersPanel, [&] { return new BordersPanel(m_borders.get(), width, height, 50, reselect, this); });
-        shown->refresh();
-        return shown;
-    }
-    case ComposerPanel::Properties: {
-        auto *shown = madePanel<KvElementPropertiesPanel>(
-            m_propertiesPanel, [&] { return new KvElementPropertiesPanel(m_properties.get(), width, this); });
+    case ComposerPanel::Text:
+        static_cast<TextPanel *>(m_textPanel)->refresh();
+        return m_textPanel;
+    case ComposerPanel::Shadow:
+        static_cast<ShadowPanel *>(m_shadowPanel)->refresh();
+        return m_shadowPanel;
+    case ComposerPanel::Borders:
+        static_cast<BordersPanel *>(m_bordersPanel)->refresh();
+        return m_bordersPanel;
+    case ComposerPanel::Properties:
         // Moves and resizes made on the page show in the panel at once; the
         // page background's view stays until the selection changes.
         if (!m_properties->backgroundPhotoMode && !m_properties->IsFocused())
             m_properties->updateController();
-        shown->refresh();
-        return shown;
-    }
+        static_cast<KvElementPropertiesPanel *>(m_propertiesPanel)->refresh();
+        return m_propertiesPanel;
     default:
         return nullptr;
     }
