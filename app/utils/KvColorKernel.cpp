@@ -152,27 +152,16 @@ quint32 KvColorKernel::formula(quint32 pixel, const Matrix &m, bool hasAlpha)
 namespace {
 
 // The formula over rows, with the matrix in locals (the stores into the rows
-// cannot then be taken to change it) and, without alpha, the alpha row left
-// out: its result is always 255.
+// cannot then be taken to change it) and the alpha case fixed, so that an
+// opaque picture's alpha row, always 255, is left out.
 template<bool HasAlpha>
 void formulaRows(uchar *bits, qsizetype bytesPerLine, int width, int height, const KvColorKernel::Matrix &matrix)
 {
     const KvColorKernel::Matrix m = matrix;
-    constexpr int rows = HasAlpha ? 4 : 3;
     for (int y = 0; y < height; ++y) {
         auto *line = reinterpret_cast<quint32 *>(bits + y * bytesPerLine);
-        for (int x = 0; x < width; ++x) {
-            const quint32 pixel = line[x];
-            const double r = red(pixel);
-            const double g = green(pixel);
-            const double b = blue(pixel);
-            const double a = HasAlpha ? alpha(pixel) : 255.0;
-            unsigned out[4] = {0, 0, 0, 255};
-            for (int c = 0; c < rows; ++c)
-                out[c] = toChannel(m[5 * c] * r + m[5 * c + 1] * g + m[5 * c + 2] * b + m[5 * c + 3] * a
-                                   + m[5 * c + 4]);
-            line[x] = (out[3] << 24) | (out[0] << 16) | (out[1] << 8) | out[2];
-        }
+        for (int x = 0; x < width; ++x)
+            line[x] = kernelFormulaPixel(line[x], m, HasAlpha);
     }
 }
 

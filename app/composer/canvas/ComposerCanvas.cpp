@@ -784,7 +784,7 @@ void ComposerCanvas::placePhotoBox(LowerPass &pass, int index, const ElmentDimen
     QByteArray sig = sigOf({look.size.width(), look.size.height(), double(look.selected), double(look.showDelete),
                             double(look.shaped), double(look.png)});
     const ElementPainter::PhotoOptions options{true, false, look.drawnSizeDecode, look.shadowScale};
-    QMarginsF outside(16, 16, 16, 16);
+    QMarginsF outside = ElementPainter::outside(KvElementComposer(), options);
     if (photo) {
         KvElementComposer geometry = DragDropComposer::_extract_data_KvElementComposer(*photo);
         geometry.width = look.size.width();

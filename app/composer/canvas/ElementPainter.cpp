@@ -210,14 +210,19 @@ void drawLoading(QPainter &p, const QRectF &r)
     p.fillRect(r, AppColors::color(AppColors::panelFill));
 }
 
+// The geometry's shadow settings when it shows a shadow.
+const KvEffectProperties *shownShadow(const KvElementComposer &g)
+{
+    const std::optional<KvEffectProperties> &fx = g.kvEffectProperties;
+    return fx && fx->applyShadow.value_or(0) == 1 && fx->boxShadowColor ? &*fx : nullptr;
+}
+
 } // namespace
 
 QMarginsF outside(const KvElementComposer &geometry, const PhotoOptions &options)
 {
-    const bool shadowed = geometry.kvEffectProperties && geometry.kvEffectProperties->applyShadow.value_or(0) == 1
-        && geometry.kvEffectProperties->boxShadowColor;
     // Whole pixels: a layer at a fraction of a pixel would be resampled.
-    const double margin = shadowed ? std::ceil(kOutside * std::clamp(options.shadowScale, 1.0, 16.0)) : kOutside;
+    const double margin = shownShadow(geometry) ? std::ceil(kOutside * std::clamp(options.shadowScale, 1.0, 16.0)) : kOutside;
     return QMarginsF(margin, margin, margin, margin);
 }
 
@@ -261,13 +266,11 @@ void drawContain(QPainter &p, const QImage &image, const QRectF &target)
 
 void paintShadow(QPainter &p, const KvElementComposer &g, double scale)
 {
-    if (!g.kvEffectProperties)
+    const KvEffectProperties *fx = shownShadow(g);
+    if (!fx)
         return;
-    const KvEffectProperties &fx = *g.kvEffectProperties;
-    if (fx.applyShadow.value_or(0) != 1 || !fx.boxShadowColor)
-        return;
-    QColor color = QColor::fromRgba(QRgb(quint32(*fx.boxShadowColor)));
-    color.setAlphaF(std::clamp(fx.boxShadowOpacity.value_or(1.0), 0.0, 1.0));
+    QColor color = QColor::fromRgba(QRgb(quint32(*fx->boxShadowColor)));
+    color.setAlphaF(std::clamp(fx->boxShadowOpacity.value_or(1.0), 0.0, 1.0));
     const QPointF offset = composergeometry::shadowOffset(g.angle);
     const double s = std::isfinite(scale) && scale > 0 ? std::clamp(scale, 1.0 / 16, 16.0) : 1.0;
     if (std::abs(s - 1.0) < 1e-3) {
