@@ -6,11 +6,15 @@
 #include "composer/models/KvPhotoComposer.h"
 #include "composer/models/KvTextComposer.h"
 
-// Whether two items of a project are stored alike: every value their stored
-// form holds is equal, reals bit for bit (-0.0 is not 0.0), the boxes,
-// designs and styles they point to compared by what they hold. Members that
-// are never stored are not compared. Two items stored alike are read back
-// alike and written out alike.
+// Whether two items of a project are stored alike once copied: the copies
+// the cart makes of them (each written to its stored form and read back)
+// would be written as the same compact text. Told from the members without
+// writing them, cheap enough to run on every item of a project. Reals count
+// bit for bit (-0.0 is not 0.0); the layout, boxes, styles and margin cut an
+// item points to count by what they hold; a member that is never stored,
+// or that the reader does not take back, does not count; a member the
+// writer or the reader turns into another value (an unset opacity into 1.0,
+// an unset path into the empty text) counts as that value.
 namespace KvCartSameStored {
 
 bool same(const ComposerPageModel &a, const ComposerPageModel &b);
