@@ -52,26 +52,47 @@ void placeUnder(ModelItemPreOrder &parent, ModelItemPreOrderPtr line, qsizetype 
     children.insert(children.begin() + at + 1, nested.begin(), nested.end());
 }
 
-// The new prints order's photos over the old line's: same identifier in
-// place, the others after them. One pass each way through a hash, so large
-// orders stay linear.
+// The new prints order's photos over the old line's: a new photo takes the
+// place of the first old photo of its identifier (the last new one of an
+// identifier wins), the others follow in their order. Linear through one
+// hash, made of the smaller list: an order of a few photos joined into a
+// long line hashes only its own.
 KvPhotoListPtr joinPhotos(const KvPhotoList &oldPhotos, const KvPhotoList &newPhotos)
 {
-    QHash<QString, size_t> oldIndex;
-    oldIndex.reserve(qsizetype(oldPhotos.size()));
-    for (size_t i = 0; i < oldPhotos.size(); ++i)
-        if (oldPhotos[i] && !oldIndex.contains(oldPhotos[i]->Photo_Guid))
-            oldIndex.insert(oldPhotos[i]->Photo_Guid, i);
     auto joined = std::make_shared<KvPhotoList>(oldPhotos);
     std::vector<KvPhotoPtr> aside;
-    for (const KvPhotoPtr &photo : newPhotos) {
-        if (!photo)
-            continue;
-        const auto it = oldIndex.constFind(photo->Photo_Guid);
-        if (it != oldIndex.constEnd())
-            (*joined)[*it] = photo;
-        else
-            aside.push_back(photo);
+    if (newPhotos.size() >= oldPhotos.size()) {
+        QHash<QString, size_t> oldIndex;
+        oldIndex.reserve(qsizetype(oldPhotos.size()));
+        for (size_t i = 0; i < oldPhotos.size(); ++i)
+            if (oldPhotos[i] && !oldIndex.contains(oldPhotos[i]->Photo_Guid))
+                oldIndex.insert(oldPhotos[i]->Photo_Guid, i);
+        for (const KvPhotoPtr &photo : newPhotos) {
+            if (!photo)
+                continue;
+            const auto it = oldIndex.constFind(photo->Photo_Guid);
+            if (it != oldIndex.constEnd())
+                (*joined)[*it] = photo;
+            else
+                aside.push_back(photo);
+        }
+    } else {
+        // Each identifier's last new photo, and whether it found its place.
+        QHash<QString, std::pair<KvPhotoPtr, bool>> newByGuid;
+        newByGuid.reserve(qsizetype(newPhotos.size()));
+        for (const KvPhotoPtr &photo : newPhotos)
+            if (photo)
+                newByGuid.insert(photo->Photo_Guid, {photo, false});
+        for (size_t i = 0; i < oldPhotos.size(); ++i) {
+            const auto it = oldPhotos[i] ? newByGuid.find(oldPhotos[i]->Photo_Guid) : newByGuid.end();
+            if (it == newByGuid.end() || it->second)
+                continue;
+            (*joined)[i] = it->first;
+            it->second = true;
+        }
+        for (const KvPhotoPtr &photo : newPhotos)
+            if (photo && !newByGuid.value(photo->Photo_Guid).second)
+                aside.push_back(photo);
     }
     joined->insert(joined->end(), aside.begin(), aside.end());
     return joined;
@@ -206,8 +227,8 @@ bool KvCartRules::sameStoredPhoto(const KvPhoto &a, const KvPhoto &b)
 {
     // The identifiers and paths first: they tell most photos apart.
     return a.Photo_Guid == b.Photo_Guid && a.FullPath_ORIG == b.FullPath_ORIG && a.FullPath_TMB == b.FullPath_TMB
-        && a.photo_id == b.photo_id && a.type_send == b.type_send && a.n_copy == b.n_copy
-        && a.in_Error == b.in_Error && a.info_LastError == b.info_LastError && a.WidthPhoto_ORIG == b.WidthPhoto_ORIG
+        && a.photo_id == b.photo_id && a.type_send == b.type_send && a.n_copy == b.n_copy && a.in_Error == b.in_Error
+        && a.info_LastError == b.info_LastError && a.WidthPhoto_ORIG == b.WidthPhoto_ORIG
         && a.HeightPhoto_ORIG == b.HeightPhoto_ORIG && a.WidthPhoto_TMB == b.WidthPhoto_TMB
         && a.HeightPhoto_TMB == b.HeightPhoto_TMB && cartSameCrop(a.AreaCrop, b.AreaCrop)
         && a.FullPathCrop_TMB == b.FullPathCrop_TMB && cartSameReal(a.brightness, b.brightness)

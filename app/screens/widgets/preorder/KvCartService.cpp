@@ -554,6 +554,7 @@ void KvCartService::forgetStored()
     m_storedTexts.reset();
     m_storedLines.clear();
     m_lineBytes.clear();
+    m_bookTexts.clear();
     m_photoTexts.clear();
     m_photoTextLines.clear();
     m_uploadIndex.reset();
@@ -671,6 +672,7 @@ QCoro::Task<bool> KvCartService::write(const Cart &cart, Outcome &outcome, const
     texts.reserve(cart.size());
     stored.reserve(cart.size());
     bytes.reserve(qsizetype(cart.size()));
+    std::optional<std::pair<const ModelItemPreOrder *, BookTexts>> copiedBook;
     try {
         bool photosKnown = false;
         HeldByGuid held{m_photoTexts, {}, false};
@@ -687,6 +689,9 @@ QCoro::Task<bool> KvCartService::write(const Cart &cart, Outcome &outcome, const
                 }
                 written.push_back(lineText(line, held, prepared));
                 text = written.back().text;
+                if (prepared && prepared->itemTexts && line->project_composer_model == prepared->project
+                    && line->kv_photos == prepared->photos)
+                    copiedBook.emplace(line.get(), BookTexts{text, prepared->itemTexts});
             }
             texts.push_back(text);
             stored.push_back(line);
@@ -709,7 +714,30 @@ QCoro::Task<bool> KvCartService::write(const Cart &cart, Outcome &outcome, const
     m_lineBytes = std::move(bytes);
     m_storedKnown = true;
     keepPhotoTexts(m_storedLines, written);
+    keepBookTexts(std::move(copiedBook));
     co_return true;
+}
+
+const KvPhotoList *KvCartService::heldPhotosOf(const ModelItemPreOrder &line) const
+{
+    const auto place = KvCartRules::find(m_storedLines, KvCartRules::idOf(line));
+    const ModelItemPreOrderPtr held = place ? KvCartRules::at(m_storedLines, *place) : nullptr;
+    return held && held->kv_photos ? held->kv_photos.get() : nullptr;
+}
+
+const KvCartService::PhotoText *KvCartService::heldText(const KvPhoto &photo, size_t place,
+                                                        const KvPhotoList *heldPhotos, HeldByGuid &held) const
+{
+    // A line held before keeps its photos in their places and adds the new
+    // ones after them: a photo beyond its photos is new to the line.
+    if (!heldPhotos)
+        return held.find(photo.Photo_Guid);
+    if (place >= heldPhotos->size())
+        return nullptr;
+    if (const KvPhoto *there = (*heldPhotos)[place].get(); there && there->Photo_Guid == photo.Photo_Guid)
+        if (const auto it = m_photoTexts.constFind(there); it != m_photoTexts.constEnd())
+            return &*it;
+    return held.find(photo.Photo_Guid);
 }
 
 KvCartService::WrittenLine KvCartService::lineText(const ModelItemPreOrderPtr &line, HeldByGuid &held,
@@ -720,8 +748,8 @@ KvCartService::WrittenLine KvCartService::lineText(const ModelItemPreOrderPtr &l
     if (!line->kv_photos || line->kv_photos->empty() || line->project_composer_model) {
         // A book's project and photos are written item by item on the pool;
         // a project copied for this change brings its text along.
-        const bool knownProject = prepared && line->project_composer_model
-            && prepared->project.get() == line->project_composer_model.get();
+        const bool knownProject =
+            prepared && line->project_composer_model && prepared->project.get() == line->project_composer_model.get();
         const bool knownPhotos = knownProject && prepared->photos == line->kv_photos;
         out.text = KvCartServiceText::lineText(*line, knownProject ? &prepared->text : nullptr,
                                                knownPhotos ? &prepared->photosText : nullptr);
@@ -738,6 +766,7 @@ KvCartService::WrittenLine KvCartService::lineText(const ModelItemPreOrderPtr &l
     // line holds as new objects), else written anew. The new ones of a large
     // order are written side by side on the worker pool (each photo is this
     // line's own copy, read only).
+    const KvPhotoList *heldPhotos = heldPhotosOf(*line);
     std::vector<const PhotoText *> known(photos.size(), nullptr);
     std::vector<std::pair<const KvPhoto *, std::string>> fresh;
     for (size_t i = 0; i < photos.size(); ++i) {
@@ -748,7 +777,7 @@ KvCartService::WrittenLine KvCartService::lineText(const ModelItemPreOrderPtr &l
             known[i] = &*it;
             continue;
         }
-        const PhotoText *same = held.find(photo->Photo_Guid);
+        const PhotoText *same = heldText(*photo, i, heldPhotos, held);
         if (same && KvCartRules::sameStoredPhoto(*same->photo, *photo))
             known[i] = same;
         else
@@ -871,10 +900,42 @@ QCoro::Task<KvCartService::Outcome> KvCartService::reload()
     co_return co_await std::move(task);
 }
 
+void KvCartService::keepBookTexts(std::optional<std::pair<const ModelItemPreOrder *, BookTexts>> copied)
+{
+    QHash<const ModelItemPreOrder *, BookTexts> kept;
+    for (auto it = m_bookTexts.constBegin(); it != m_bookTexts.constEnd(); ++it)
+        if (m_lineBytes.value(it.key()).constData() == it->lineBytes.constData())
+            kept.insert(it.key(), *it);
+    if (copied)
+        kept.insert(copied->first, std::move(copied->second));
+    m_bookTexts = std::move(kept);
+}
+
+KvCartServiceText::HeldLine KvCartService::heldBook(const ModelItemPreOrder &line) const
+{
+    if (!m_storedKnown)
+        return {};
+    const auto place = KvCartRules::find(m_storedLines, KvCartRules::idOf(line));
+    if (!place)
+        return {};
+    ModelItemPreOrderPtr held = KvCartRules::at(m_storedLines, *place);
+    if (!held || !held->project_composer_model)
+        return {};
+    const QByteArray bytes = m_lineBytes.value(held.get());
+    if (bytes.isEmpty())
+        return {};
+    // Texts kept from the copy serve only while the line is stored as it
+    // was then: the same bytes, not equal ones.
+    const auto kept = m_bookTexts.constFind(held.get());
+    const bool same = kept != m_bookTexts.constEnd() && kept->lineBytes.constData() == bytes.constData();
+    return KvCartServiceText::HeldLine{std::move(held), bytes, same ? kept->texts : nullptr};
+}
+
 QCoro::Task<KvCartService::Outcome> KvCartService::merge(ModelItemPreOrderPtr line)
 {
     // The cart keeps a copy. A book's project is copied item by item on the
-    // pool, and the text the copy is stored as is made on the way.
+    // pool, and the text the copy is stored as is made on the way; the items
+    // an edit left as the cart holds them take the held ones' stored texts.
     ModelItemPreOrderPtr copy;
     std::shared_ptr<PreparedProject> prepared;
     if (line && line->project_composer_model) {
@@ -882,10 +943,11 @@ QCoro::Task<KvCartService::Outcome> KvCartService::merge(ModelItemPreOrderPtr li
         withoutProject.project_composer_model = nullptr;
         copy = KvCartRules::copyOf(withoutProject);
         KvCartServiceText::ProjectCopy project =
-            KvCartServiceText::copyWithText(*line->project_composer_model, copy->kv_photos);
+            KvCartServiceText::copyWithText(*line->project_composer_model, copy->kv_photos, heldBook(*copy));
         copy->project_composer_model = project.project;
         prepared = std::make_shared<PreparedProject>(PreparedProject{project.project, std::move(project.text),
-                                                                     copy->kv_photos, std::move(project.photosText)});
+                                                                     copy->kv_photos, std::move(project.photosText),
+                                                                     std::move(project.itemTexts)});
     } else if (line) {
         copy = KvCartRules::copyOf(*line);
     }
@@ -1033,8 +1095,8 @@ QCoro::Task<KvCartService::Outcome> KvCartService::setUploadState(QString lineId
     // A converted project changes the line's photo list: that line is
     // copied. Marks alone are set where the photos stand.
     const bool inPlace = !state.converted;
-    std::function<bool(Cart &, Outcome &)> modification = [this, lineId, state, changed,
-                                                           inPlace](Cart &cart, Outcome &outcome) {
+    std::function<bool(Cart &, Outcome &)> modification = [this, lineId, state, changed, inPlace](Cart &cart,
+                                                                                                  Outcome &outcome) {
         *changed = UploadState{};
         const auto place = KvCartRules::find(cart, lineId);
         if (!place)
@@ -1047,8 +1109,8 @@ QCoro::Task<KvCartService::Outcome> KvCartService::setUploadState(QString lineId
         return uploadJournalRecord(cartTextsDigest(m_storedTexts ? *m_storedTexts : std::vector<QByteArray>{}), lineId,
                                    *changed);
     };
-    QCoro::Task<Outcome> task = modify(std::move(modification), {}, inPlace ? cartNoLines() : cartLineOf(lineId),
-                                       std::move(journal));
+    QCoro::Task<Outcome> task =
+        modify(std::move(modification), {}, inPlace ? cartNoLines() : cartLineOf(lineId), std::move(journal));
     co_return co_await std::move(task);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/widgets/preorder/KvCartRules.h"
+#include "screens/widgets/preorder/KvCartServiceText.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -162,6 +163,7 @@ private:
         QByteArray text;
         KvPhotoListPtr photos;
         QByteArray photosText;
+        std::shared_ptr<const KvCartServiceText::ItemTexts> itemTexts;
     };
     QCoro::Task<Outcome> modify(std::function<bool(Cart &, Outcome &)> change, AfterStored afterStored = {},
                                 Touches touches = {}, Journal journal = {}, bool framesOnly = false,
@@ -170,6 +172,13 @@ private:
     // read afresh.
     QCoro::Task<ReadResult> readCurrent();
     ModelItemPreOrderPtr copyOfLine(const ModelItemPreOrderPtr &line) const;
+    // The held book `line` replaces, with its stored bytes, when they are
+    // known.
+    KvCartServiceText::HeldLine heldBook(const ModelItemPreOrder &line) const;
+    // Keeps the book texts of the lines still stored as they were, and those
+    // of `copied`, the book just copied and stored.
+    struct BookTexts;
+    void keepBookTexts(std::optional<std::pair<const ModelItemPreOrder *, BookTexts>> copied);
     struct WrittenLine;
     // The held photos' texts by photo identifier, made at most once per
     // write: every changed line of that write looks its photos up in it.
@@ -178,6 +187,14 @@ private:
     // A changed line's stored text, byte for byte what its JSON form
     // serialises to, except that photos held before keep their stored text.
     WrittenLine lineText(const ModelItemPreOrderPtr &line, HeldByGuid &held, const PreparedProject *prepared) const;
+    // The photos of the held line `line` takes the place of, if any.
+    const KvPhotoList *heldPhotosOf(const ModelItemPreOrder &line) const;
+    struct PhotoText;
+    // The held text a photo of a changed line may go back as: that of the
+    // photo at its place in the line it replaces, else that of a held photo
+    // of its identifier; none for a photo added after the held line's ones.
+    const PhotoText *heldText(const KvPhoto &photo, size_t place, const KvPhotoList *heldPhotos,
+                              HeldByGuid &held) const;
     // Appends `record` to the upload journal and holds `cart` as stored;
     // false (nothing held) when it could not be appended.
     bool journalChange(const Cart &cart, const QByteArray &record);
@@ -202,6 +219,14 @@ private:
     std::optional<std::vector<QByteArray>> m_storedTexts;
     Cart m_storedLines;
     QHash<const ModelItemPreOrder *, QByteArray> m_lineBytes;
+    // The item texts of the books copied into the cart in this run, with
+    // the bytes their lines were stored as: they are the line's only while
+    // those are still its bytes.
+    struct BookTexts {
+        QByteArray lineBytes;
+        std::shared_ptr<const KvCartServiceText::ItemTexts> texts;
+    };
+    QHash<const ModelItemPreOrder *, BookTexts> m_bookTexts;
     // A held photo's text inside the bytes of the line that holds it. Held
     // photos are changed in place only by upload marks, which drop the
     // photo's entry; every other change works on copies, so the text stays

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "screens/widgets/preorder/ModelItemPreOrder.h"
+#include "utils/KvJson.h"
 
 #include <QByteArray>
 
 #include <memory>
+#include <vector>
 
 // The stored text of a cart line with a project, made on the worker pool.
 // A book's text is mostly its project's lists (pages, elements, the photo
@@ -14,16 +16,44 @@
 // a compact JSON text is its members' (or items') texts joined by commas.
 namespace KvCartServiceText {
 
+// The texts of a book's copy, as the copy made them, and where each item's
+// text lies in them: the project's lists in `projectText`, the line's
+// photos in `photosText`.
+struct ItemTexts {
+    QByteArray projectText;
+    QByteArray photosText;
+    std::vector<kvjson::Span> fullPages;
+    std::vector<kvjson::Span> pages;
+    std::vector<kvjson::Span> photos;
+    std::vector<kvjson::Span> texts;
+    std::vector<kvjson::Span> cliparts;
+    std::vector<kvjson::Span> tray;
+    std::vector<kvjson::Span> linePhotos;
+};
+
+// A held book line, with the bytes it is stored as (the text of each of its
+// items lies in them) and, when it was copied in this run, its items' texts
+// as the copy made them.
+struct HeldLine {
+    ModelItemPreOrderPtr line;
+    QByteArray bytes;
+    std::shared_ptr<const ItemTexts> texts;
+};
+
 // A project copied as ProjectComposerModel::clone() copies it (each item
 // written and read back), with the compact text of the copy's JSON form;
 // with `photos`, the text of that photo list too (photosText()), made in
-// the same pass.
+// the same pass. An item stored like its counterpart in `held` (the item at
+// its place, else the one of its identifier) takes a copy of that item and
+// its stored text instead: reading that text back would give the same.
 struct ProjectCopy {
     std::shared_ptr<ProjectComposerModel> project;
     QByteArray text;
     QByteArray photosText;
+    std::shared_ptr<const ItemTexts> itemTexts;
 };
-ProjectCopy copyWithText(const ProjectComposerModel &project, const KvPhotoListPtr &photos = nullptr);
+ProjectCopy copyWithText(const ProjectComposerModel &project, const KvPhotoListPtr &photos = nullptr,
+                         const HeldLine &held = {});
 
 // kvjson::dumpCompact(project.toJson()).
 QByteArray projectText(const ProjectComposerModel &project);

@@ -106,6 +106,43 @@ TEST(KvCartRules, MergeTable)
     }
 }
 
+// A prints order joined into the line of its format: a new photo takes the
+// place of the first old photo of its identifier (the last new one of an
+// identifier wins), the others follow in their order, whichever list is the
+// longer one.
+TEST(KvCartRules, JoinedPrintsTakeTheirPlacesByIdentifier)
+{
+    // Photos as "identifier:copies".
+    const auto photos = [](const QStringList &list) {
+        KvPhotoList out;
+        for (const QString &p : list)
+            out.push_back(photo(p.section(':', 0, 0), p.section(':', 1, 1).toLongLong()));
+        return out;
+    };
+    struct JoinCase {
+        QStringList old;
+        QStringList incoming;
+        QStringList joined;
+    };
+    const std::vector<JoinCase> cases = {
+        {{"a:1", "b:1", "a:2", "c:1"}, {"b:5", "d:1", "b:6", "d:2"}, {"a:1", "b:6", "a:2", "c:1", "d:1", "d:2"}},
+        {{"a:1", "b:1", "a:2"}, {"a:5", "e:1", "a:6", "e:2", "f:1"}, {"a:6", "b:1", "a:2", "e:1", "e:2", "f:1"}},
+        {{"a:1"}, {"a:3"}, {"a:3"}},
+    };
+    for (const JoinCase &c : cases) {
+        SCOPED_TRACE(c.incoming.join(' ').toStdString());
+        KvCartRules::Cart cart{line("P", 2011, 1)};
+        *cart[0]->kv_photos = photos(c.old);
+        auto incoming = line({}, 2011, 1);
+        *incoming->kv_photos = photos(c.incoming);
+        const auto merged = KvCartRules::merge(cart, incoming, newId);
+        QStringList joined;
+        for (const KvPhotoPtr &p : *merged.cart[0]->kv_photos)
+            joined << p->Photo_Guid + ':' + QString::number(p->n_copy);
+        EXPECT_EQ(joined, c.joined);
+    }
+}
+
 // Joining prints keeps both lines' accessory lines and counts the warnings
 // again over every photo of the joined line.
 TEST(KvCartRules, JoinedPrintsKeepAccessoriesAndRecountWarnings)

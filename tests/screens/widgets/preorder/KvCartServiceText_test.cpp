@@ -1,7 +1,9 @@
 #include "screens/widgets/preorder/CartTestBase.h"
 #include "screens/widgets/preorder/KvCartServiceText.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace cartfx;
@@ -76,8 +78,7 @@ TEST(KvCartServiceText, TextsAreTheStraightDumpsByteForByte)
         auto prints = line(QStringLiteral("P"), 2011, 1);
         *prints->kv_photos = *book->kv_photos;
         EXPECT_EQ(KvCartServiceText::lineText(*prints), straightDump(prints->toJson()));
-        EXPECT_EQ(KvCartServiceText::photosText(*prints->kv_photos),
-                  straightDump(prints->toJson()["kv_photos"]));
+        EXPECT_EQ(KvCartServiceText::photosText(*prints->kv_photos), straightDump(prints->toJson()["kv_photos"]));
     }
 }
 
@@ -111,10 +112,11 @@ TEST(KvCartServiceText, AFaultyItemFailsLikeTheWholeRecord)
     }
 }
 
-// An edited book joined into the held cart is stored as the straight dump of
-// the line the cart holds, beside the other lines' unchanged bytes, and the
-// cart's copy shares no object with the caller's book.
-TEST_F(CartTest, AnEditedBookIsStoredAsItsStraightDump)
+// An edited book joined into the held cart is stored as the line the cart
+// holds (its stored text reads back as that line), beside the other lines'
+// unchanged bytes, and the cart's copy shares no object with the caller's
+// book.
+TEST_F(CartTest, AnEditedBookIsStoredAsTheCartHoldsIt)
 {
     auto prints = line(QStringLiteral("P"), 2011, 1);
     prints->kv_photos->push_back(photo(QStringLiteral("p1")));
@@ -131,12 +133,143 @@ TEST_F(CartTest, AnEditedBookIsStoredAsItsStraightDump)
     const std::vector<QByteArray> texts = *AppLocalStorage::listPreOrderTexts();
     ASSERT_EQ(texts.size(), 2u);
     const ModelItemPreOrderPtr held = cart().lines()[0];
-    EXPECT_EQ(texts[0], straightDump(held->toJson()));
+    EXPECT_EQ(straightDump(storedCart()[0]->toJson()), straightDump(held->toJson()));
     EXPECT_EQ(texts[1], printsBefore);
     EXPECT_EQ(held->project_composer_model->projectName, QStringLiteral("Libro modificato"));
     EXPECT_EQ(held->num_cpy_composer, 1) << "an edited line keeps the copies of the line it replaces";
     EXPECT_NE(held->project_composer_model, edited->project_composer_model);
     EXPECT_NE(held->project_composer_model->listPhotoComposerInPage->front(),
               edited->project_composer_model->listPhotoComposerInPage->front());
-    EXPECT_EQ(texts[0], straightDump(storedCart()[0]->toJson()));
+}
+
+namespace {
+
+// The book the editor gives back after opening `held` and changing it with
+// `edit`: read from the line's stored form, so nothing is shared with it.
+ModelItemPreOrderPtr editedCopy(const ModelItemPreOrderPtr &held,
+                                const std::function<void(ProjectComposerModel &)> &edit)
+{
+    auto book = std::make_shared<ModelItemPreOrder>(ModelItemPreOrder::fromJson(held->toJson()));
+    edit(*book->project_composer_model);
+    return book;
+}
+
+// Every object of the project lists of `a` that `b` holds too.
+template <class List> size_t sharedItems(const List &a, const List &b)
+{
+    size_t shared = 0;
+    for (const auto &item : a)
+        shared += size_t(std::find(b.begin(), b.end(), item) != b.end());
+    return shared;
+}
+
+size_t sharedProjectItems(const ProjectComposerModel &a, const ProjectComposerModel &b)
+{
+    return sharedItems(*a.listFullPagesComposer, *b.listFullPagesComposer)
+        + sharedItems(*a.listPagesComposer, *b.listPagesComposer)
+        + sharedItems(*a.listPhotoComposerInPage, *b.listPhotoComposerInPage)
+        + sharedItems(*a.listTextComposerInPage, *b.listTextComposerInPage)
+        + sharedItems(*a.listKvClipartComposerInPage, *b.listKvClipartComposerInPage)
+        + sharedItems(*a.kvPhotoList, *b.kvPhotoList);
+}
+
+} // namespace
+
+// A book edited and joined again, once after the cart was read and again
+// after that join: the items the edit left as the cart held them go back as
+// the bytes they were stored as (a key this build does not know survives),
+// the others are written anew, and what is stored reads back as the line
+// the cart holds, which shares no item with the line it replaced or with
+// the editor's book. Edits that move items (an element removed at the
+// front, a page added) find the held items by their identifiers.
+TEST_F(CartTest, AnEditedBookKeepsTheStoredTextsOfItsUnchangedItems)
+{
+    Json raw = Json::array({textBook(40)->toJson()});
+    Json &project = raw[0]["project_composer_model"];
+    for (const char *list : {"listFullPagesComposer", "listPagesComposer", "listPhotoComposerInPage",
+                             "listTextComposerInPage", "listKvClipartComposerInPage", "kvPhotoList"})
+        for (Json &item : project[list])
+            item["chiave_futura"] = "x";
+    for (Json &item : raw[0]["kv_photos"])
+        item["chiave_futura"] = "x";
+    for (size_t i = 0; i < project["listPhotoComposerInPage"].size(); ++i)
+        project["listPhotoComposerInPage"][i]["GuIdInComposer"] = "e" + std::to_string(i);
+    storeRaw(raw);
+    runTask(cart().reload());
+
+    const std::vector<std::function<void(ProjectComposerModel &)>> edits = {
+        [](ProjectComposerModel &p) {
+            (*p.listPhotoComposerInPage)[5]->left = 7.25;
+            (*p.listPagesComposer)[2]->description = QStringLiteral("Pagina modificata");
+        },
+        [](ProjectComposerModel &p) {
+            p.listPhotoComposerInPage->erase(p.listPhotoComposerInPage->begin());
+            p.listPagesComposer->push_back(std::make_shared<ComposerPageModel>());
+            (*p.kvPhotoList)[3]->n_copy = 9;
+        },
+    };
+    for (size_t e = 0; e < edits.size(); ++e) {
+        SCOPED_TRACE(e);
+        const ModelItemPreOrderPtr before = cart().lines()[0];
+        const ModelItemPreOrderPtr edited = editedCopy(before, edits[e]);
+        ASSERT_TRUE(runTask(cart().merge(edited)).stored);
+        const ModelItemPreOrderPtr held = cart().lines()[0];
+        EXPECT_EQ(straightDump(storedCart()[0]->toJson()), straightDump(held->toJson()));
+        EXPECT_EQ(sharedProjectItems(*held->project_composer_model, *before->project_composer_model), 0u);
+        EXPECT_EQ(sharedProjectItems(*held->project_composer_model, *edited->project_composer_model), 0u);
+    }
+
+    const Json stored = storedRaw()[0];
+    const Json &lists = stored["project_composer_model"];
+    const auto kept = [](const Json &item) { return item.contains("chiave_futura"); };
+    const Json &elements = lists["listPhotoComposerInPage"];
+    ASSERT_EQ(elements.size(), 39u);
+    EXPECT_FALSE(kept(elements[4])) << "the element moved by the first edit";
+    EXPECT_EQ(elements[4]["left"], 7.25);
+    for (const size_t i : {0, 3, 5, 38})
+        EXPECT_TRUE(kept(elements[i])) << i;
+    EXPECT_FALSE(kept(lists["listPagesComposer"][2]));
+    EXPECT_TRUE(kept(lists["listPagesComposer"][1]));
+    EXPECT_FALSE(kept(lists["listPagesComposer"].back()));
+    EXPECT_TRUE(kept(lists["listFullPagesComposer"][2]));
+    EXPECT_FALSE(kept(lists["kvPhotoList"][3]));
+    EXPECT_EQ(lists["kvPhotoList"][3]["n_copy"], 9);
+    EXPECT_TRUE(kept(lists["kvPhotoList"][4]));
+    EXPECT_TRUE(kept(lists["listTextComposerInPage"][1]));
+    EXPECT_TRUE(kept(lists["listKvClipartComposerInPage"][0]));
+    EXPECT_TRUE(kept(stored["kv_photos"][0]));
+}
+
+// Upload marks set on a joined book where its photos stand, then a change
+// of another line that stores the book anew: the next join of the edited book meets the
+// marked photos, never the texts they had before.
+TEST_F(CartTest, AnEditedBookJoinedAfterUploadMarksMeetsTheMarkedPhotos)
+{
+    auto prints = line(QStringLiteral("P"), 2011, 1);
+    prints->kv_photos->push_back(photo(QStringLiteral("p1")));
+    storeCart({textBook(12), prints});
+    runTask(cart().reload());
+    ASSERT_TRUE(runTask(cart().merge(editedCopy(cart().lines()[0], [](ProjectComposerModel &) {}))).stored);
+    const ModelItemPreOrderPtr held = cart().lines()[0];
+    const KvPhoto &marked = *held->project_composer_model->kvPhotoList->front();
+    KvCartService::UploadState marks;
+    marks.photos.insert(KvCartService::uploadKey(*held->kv_photos->front()), {4711, 0, QString()});
+    marks.tray.insert(KvCartService::uploadKey(marked), {4711, 0, QString()});
+    ASSERT_TRUE(runTask(cart().setUploadState(KvCartRules::idOf(*held), marks)).stored);
+    ASSERT_EQ(marked.photo_id, 4711);
+    // Another line's change stores the book anew, as it now stands.
+    ASSERT_TRUE(runTask(cart().setCopies(QStringLiteral("P"), 2)).stored);
+    ASSERT_EQ(cart().lines()[0], held);
+
+    for (const qint64 id : {qint64(4711), qint64(0)}) {
+        SCOPED_TRACE(id);
+        const ModelItemPreOrderPtr edited =
+            editedCopy(cart().lines()[0], [id](ProjectComposerModel &p) { p.kvPhotoList->front()->photo_id = id; });
+        edited->kv_photos->front()->photo_id = id;
+        ASSERT_TRUE(runTask(cart().merge(edited)).stored);
+        const Json stored = storedRaw()[0];
+        EXPECT_EQ(stored["project_composer_model"]["kvPhotoList"][0]["photo_id"], id);
+        EXPECT_EQ(stored["kv_photos"][0]["photo_id"], id);
+        EXPECT_EQ(straightDump(storedCart()[0]->toJson()), straightDump(cart().lines()[0]->toJson()));
+    }
 }
