@@ -194,6 +194,14 @@ TEST_F(CartTest, AnEditedBookKeepsTheStoredTextsOfItsUnchangedItems)
         item["chiave_futura"] = "x";
     for (size_t i = 0; i < project["listPhotoComposerInPage"].size(); ++i)
         project["listPhotoComposerInPage"][i]["GuIdInComposer"] = "e" + std::to_string(i);
+    // A page with a layout box and a margin cut: its copy shares neither.
+    ComposerPageModel laidOut;
+    laidOut.elements = std::make_shared<LayoutOfPage>();
+    laidOut.elements->photos =
+        std::make_shared<ElmentDimensionList>(ElmentDimensionList{std::make_shared<ElmentDimension>()});
+    laidOut.margin_cut = std::make_shared<MarginCut>();
+    project["listPagesComposer"][1] = laidOut.toJson();
+    project["listPagesComposer"][1]["chiave_futura"] = "x";
     storeRaw(raw);
     runTask(cart().reload());
 
@@ -217,6 +225,12 @@ TEST_F(CartTest, AnEditedBookKeepsTheStoredTextsOfItsUnchangedItems)
         EXPECT_EQ(straightDump(storedCart()[0]->toJson()), straightDump(held->toJson()));
         EXPECT_EQ(sharedProjectItems(*held->project_composer_model, *before->project_composer_model), 0u);
         EXPECT_EQ(sharedProjectItems(*held->project_composer_model, *edited->project_composer_model), 0u);
+        const ComposerPageModel &page = *(*held->project_composer_model->listPagesComposer)[1];
+        const ComposerPageModel &wasPage = *(*before->project_composer_model->listPagesComposer)[1];
+        ASSERT_TRUE(page.elements && page.margin_cut);
+        EXPECT_NE(page.elements, wasPage.elements);
+        EXPECT_NE(page.elements->photos->front(), wasPage.elements->photos->front());
+        EXPECT_NE(page.margin_cut, wasPage.margin_cut);
     }
 
     const Json stored = storedRaw()[0];
