@@ -19,6 +19,11 @@
 #include <png.h>
 #include <zlib.h>
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 
 namespace composerpreviews {
@@ -191,6 +196,17 @@ QThreadPool *previewWritePool()
     return &pool;
 }
 
+// The previews' threads give way to the UI thread: they encode while it
+// paints the next page, and where they share a core with it (a laptop of
+// two) the page's painting must not wait for them.
+void giveWayToTheUiThread()
+{
+#ifdef Q_OS_LINUX
+    thread_local const bool lowered = setpriority(PRIO_PROCESS, id_t(gettid()), 5) == 0;
+    (void)lowered;
+#endif
+}
+
 } // namespace
 
 void endWorkers()
@@ -201,6 +217,7 @@ void endWorkers()
 QFuture<QString> writePngLater(const QString &path, std::function<QImage()> draw)
 {
     return QtConcurrent::run(previewWritePool(), [path, draw = std::move(draw)]() -> QString {
+        giveWayToTheUiThread();
         QString error;
         try {
             if (writePng(path, draw(), &error))
@@ -215,6 +232,7 @@ QFuture<QString> writePngLater(const QString &path, std::function<QImage()> draw
 QFuture<QImage> readPreviewLater(const QString &path, const QSize &box)
 {
     return QtConcurrent::run(previewWritePool(), [path, box] {
+        giveWayToTheUiThread();
         QImageReader reader(path);
         const QSize size = reader.size();
         if (size.isValid() && box.isValid())
