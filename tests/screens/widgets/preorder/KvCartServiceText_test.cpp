@@ -254,6 +254,31 @@ TEST_F(CartTest, AnEditedBookKeepsTheStoredTextsOfItsUnchangedItems)
     EXPECT_TRUE(kept(stored["kv_photos"][0]));
 }
 
+// A book the cart copied itself is stored as the straight dump of the line
+// it holds, byte for byte, however its edits join again: with the texts
+// kept from the last copy, and, after the cart is read anew, with the texts
+// found in the stored bytes.
+TEST_F(CartTest, ABookJoinedAgainIsStoredAsItsStraightDump)
+{
+    storeCart({});
+    ASSERT_TRUE(runTask(cart().merge(textBook(40))).stored);
+    const std::vector<std::function<void(ProjectComposerModel &)>> edits = {
+        [](ProjectComposerModel &p) { (*p.listPhotoComposerInPage)[5]->left = 7.25; },
+        [](ProjectComposerModel &p) { p.projectName = QStringLiteral("Libro rinominato"); },
+    };
+    for (const bool readAnew : {false, true}) {
+        for (size_t e = 0; e < edits.size(); ++e) {
+            SCOPED_TRACE(testing::Message() << "read anew " << readAnew << ", edit " << e);
+            if (readAnew && e == 0) {
+                KvCartService::resetForTests();
+                runTask(cart().reload());
+            }
+            ASSERT_TRUE(runTask(cart().merge(editedCopy(cart().lines()[0], edits[e]))).stored);
+            EXPECT_EQ((*AppLocalStorage::listPreOrderTexts())[0], straightDump(cart().lines()[0]->toJson()));
+        }
+    }
+}
+
 // Upload marks set on a joined book where its photos stand, then a change
 // of another line that stores the book anew: the next join of the edited book meets the
 // marked photos, never the texts they had before.
