@@ -163,10 +163,10 @@ bool sameDesignItem(const ItemsDetailDesign &a, const ItemsDetailDesign &b)
         && a.image_base64 == b.image_base64;
 }
 
-// A photo's members as KvCartRules::sameStoredPhoto compares them, but for
-// the three paths and names the reader takes back as the empty text when
-// they are unset.
-bool samePhoto(const KvPhoto &a, const KvPhoto &b)
+// A photo's stored members, the identifiers and paths first: they tell most
+// photos apart. `sameText` compares the three texts a reader takes back as
+// the empty text when they are unset.
+template <class SameText> bool samePhoto(const KvPhoto &a, const KvPhoto &b, SameText sameText)
 {
     return a.Photo_Guid == b.Photo_Guid && a.FullPath_ORIG == b.FullPath_ORIG && a.FullPath_TMB == b.FullPath_TMB
         && a.photo_id == b.photo_id && a.type_send == b.type_send && a.n_copy == b.n_copy && a.in_Error == b.in_Error
@@ -176,12 +176,17 @@ bool samePhoto(const KvPhoto &a, const KvPhoto &b)
         && (!a.AreaCrop
             || (sameReal(a.AreaCrop->top, b.AreaCrop->top) && sameReal(a.AreaCrop->left, b.AreaCrop->left)
                 && sameReal(a.AreaCrop->width, b.AreaCrop->width) && sameReal(a.AreaCrop->height, b.AreaCrop->height)))
-        && sameTextOrEmpty(a.FullPathCrop_TMB, b.FullPathCrop_TMB) && sameReal(a.brightness, b.brightness)
+        && sameText(a.FullPathCrop_TMB, b.FullPathCrop_TMB) && sameReal(a.brightness, b.brightness)
         && sameReal(a.contrast, b.contrast) && a.filterModel == b.filterModel
-        && sameTextOrEmpty(a.guidInComposer, b.guidInComposer) && sameTextOrEmpty(a.dateByExif, b.dateByExif)
-        && a.V_O_Q == b.V_O_Q && a.folderPhotoSource == b.folderPhotoSource
-        && a.tagSortOption_Date == b.tagSortOption_Date && a.tagSortOption_VOQ == b.tagSortOption_VOQ
-        && a.tagSortOption_Folder == b.tagSortOption_Folder && a.tagSortOption_Name == b.tagSortOption_Name;
+        && sameText(a.guidInComposer, b.guidInComposer) && sameText(a.dateByExif, b.dateByExif) && a.V_O_Q == b.V_O_Q
+        && a.folderPhotoSource == b.folderPhotoSource && a.tagSortOption_Date == b.tagSortOption_Date
+        && a.tagSortOption_VOQ == b.tagSortOption_VOQ && a.tagSortOption_Folder == b.tagSortOption_Folder
+        && a.tagSortOption_Name == b.tagSortOption_Name;
+}
+
+bool samePhoto(const KvPhoto &a, const KvPhoto &b)
+{
+    return samePhoto(a, b, sameTextOrEmpty);
 }
 
 } // namespace
@@ -226,6 +231,11 @@ bool same(const KvClipartComposer &a, const KvClipartComposer &b)
 bool same(const KvPhoto &a, const KvPhoto &b)
 {
     return samePhoto(a, b);
+}
+
+bool sameAsWritten(const KvPhoto &a, const KvPhoto &b)
+{
+    return samePhoto(a, b, [](const std::optional<QString> &x, const std::optional<QString> &y) { return x == y; });
 }
 
 } // namespace KvCartSameStored

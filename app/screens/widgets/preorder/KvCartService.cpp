@@ -334,25 +334,7 @@ bool appendUploadJournal(const QByteArray &record, QString *error)
 std::optional<std::vector<kvjson::Span>> cartLinePhotoSpans(const QByteArray &bytes)
 {
     const std::string_view text(bytes.constData(), size_t(bytes.size()));
-    const auto members = kvjson::scanObject(text);
-    if (!members)
-        return std::nullopt;
-    for (const kvjson::MemberSpan &member : *members) {
-        if (text.substr(member.key.begin, member.key.end - member.key.begin) != "\"kv_photos\"")
-            continue;
-        const std::string_view value = text.substr(member.value.begin, member.value.end - member.value.begin);
-        if (value == "null")
-            return std::vector<kvjson::Span>{};
-        auto items = kvjson::scanArray(value);
-        if (!items)
-            return std::nullopt;
-        for (kvjson::Span &item : *items) {
-            item.begin += member.value.begin;
-            item.end += member.value.begin;
-        }
-        return items;
-    }
-    return std::nullopt;
+    return KvCartServiceText::memberItems(text, KvCartServiceText::members(text, {0, text.size()}), "\"kv_photos\"");
 }
 
 } // namespace
@@ -718,10 +700,15 @@ QCoro::Task<bool> KvCartService::write(const Cart &cart, Outcome &outcome, const
     co_return true;
 }
 
-const KvPhotoList *KvCartService::heldPhotosOf(const ModelItemPreOrder &line) const
+ModelItemPreOrderPtr KvCartService::heldLineOf(const ModelItemPreOrder &line) const
 {
     const auto place = KvCartRules::find(m_storedLines, KvCartRules::idOf(line));
-    const ModelItemPreOrderPtr held = place ? KvCartRules::at(m_storedLines, *place) : nullptr;
+    return place ? KvCartRules::at(m_storedLines, *place) : nullptr;
+}
+
+const KvPhotoList *KvCartService::heldPhotosOf(const ModelItemPreOrder &line) const
+{
+    const ModelItemPreOrderPtr held = heldLineOf(line);
     return held && held->kv_photos ? held->kv_photos.get() : nullptr;
 }
 
@@ -915,10 +902,7 @@ KvCartServiceText::HeldLine KvCartService::heldBook(const ModelItemPreOrder &lin
 {
     if (!m_storedKnown)
         return {};
-    const auto place = KvCartRules::find(m_storedLines, KvCartRules::idOf(line));
-    if (!place)
-        return {};
-    ModelItemPreOrderPtr held = KvCartRules::at(m_storedLines, *place);
+    ModelItemPreOrderPtr held = heldLineOf(line);
     if (!held || !held->project_composer_model)
         return {};
     const QByteArray bytes = m_lineBytes.value(held.get());

@@ -187,7 +187,9 @@ private:
     // A changed line's stored text, byte for byte what its JSON form
     // serialises to, except that photos held before keep their stored text.
     WrittenLine lineText(const ModelItemPreOrderPtr &line, HeldByGuid &held, const PreparedProject *prepared) const;
-    // The photos of the held line `line` takes the place of, if any.
+    // The held line `line` takes the place of (the one of its identifier),
+    // and its photos, if any.
+    ModelItemPreOrderPtr heldLineOf(const ModelItemPreOrder &line) const;
     const KvPhotoList *heldPhotosOf(const ModelItemPreOrder &line) const;
     struct PhotoText;
     // The held text a photo of a changed line may go back as: that of the

@@ -333,51 +333,18 @@ QByteArray cartSplicedText(const Json &json, const std::map<std::string, const Q
     return found == spliced.size() ? out : QByteArray();
 }
 
-// Where the values of the members of the object at `within` in `text` lie,
-// by quoted key; none when the text there is not one object.
-std::map<std::string_view, kvjson::Span> cartMembers(std::string_view text, kvjson::Span within)
-{
-    std::map<std::string_view, kvjson::Span> out;
-    const std::string_view object = text.substr(within.begin, within.end - within.begin);
-    if (const auto members = kvjson::scanObject(object))
-        for (const kvjson::MemberSpan &m : *members)
-            out[object.substr(m.key.begin, m.key.end - m.key.begin)] = {within.begin + m.value.begin,
-                                                                        within.begin + m.value.end};
-    return out;
-}
-
-// The held items of a list with their texts: the items of the array under
-// `quotedKey` among `members` of `text`. Unusable when that is no array of
-// as many items.
+// The held items of a list with their texts, which lie at `spans` in
+// `text`. Unusable when there are not as many.
 template <class T>
 void cartHold(CartHeldItems<T> &held, const std::shared_ptr<std::vector<std::shared_ptr<T>>> &items,
-              std::string_view text, const std::map<std::string_view, kvjson::Span> &members,
-              std::string_view quotedKey)
-{
-    const auto member = members.find(quotedKey);
-    if (!items || member == members.end())
-        return;
-    const kvjson::Span within = member->second;
-    const auto spans = kvjson::scanArray(text.substr(within.begin, within.end - within.begin));
-    if (!spans || spans->size() != items->size())
-        return;
-    held.items = items.get();
-    held.texts.reserve(spans->size());
-    for (const kvjson::Span &span : *spans)
-        held.texts.push_back(text.substr(within.begin + span.begin, span.end - span.begin));
-}
-
-// The same with the texts kept from the copy: where they lie in `text`.
-template <class T>
-void cartHold(CartHeldItems<T> &held, const std::shared_ptr<std::vector<std::shared_ptr<T>>> &items,
-              const QByteArray &text, const std::vector<kvjson::Span> &spans)
+              std::string_view text, const std::vector<kvjson::Span> &spans)
 {
     if (!items || spans.size() != items->size())
         return;
     held.items = items.get();
     held.texts.reserve(spans.size());
     for (const kvjson::Span &span : spans)
-        held.texts.emplace_back(text.constData() + span.begin, span.end - span.begin);
+        held.texts.push_back(text.substr(span.begin, span.end - span.begin));
 }
 
 // The lists of a held book, each item with its stored text: kept from when
@@ -396,29 +363,34 @@ struct CartHeldProject {
         const ModelItemPreOrder &line = *held.line;
         const ProjectComposerModel &project = *line.project_composer_model;
         if (const KvCartServiceText::ItemTexts *kept = held.texts.get()) {
-            const QByteArray &in = kept->projectText;
+            const std::string_view in(kept->projectText.constData(), size_t(kept->projectText.size()));
             cartHold(fullPages, project.listFullPagesComposer, in, kept->fullPages);
             cartHold(pages, project.listPagesComposer, in, kept->pages);
             cartHold(photos, project.listPhotoComposerInPage, in, kept->photos);
             cartHold(texts, project.listTextComposerInPage, in, kept->texts);
             cartHold(cliparts, project.listKvClipartComposerInPage, in, kept->cliparts);
             cartHold(tray, project.kvPhotoList, in, kept->tray);
-            cartHold(linePhotos, line.kv_photos, kept->photosText, kept->linePhotos);
+            cartHold(linePhotos, line.kv_photos,
+                     std::string_view(kept->photosText.constData(), size_t(kept->photosText.size())), kept->linePhotos);
             return;
         }
         const std::string_view text(held.bytes.constData(), size_t(held.bytes.size()));
-        const auto lineMembers = cartMembers(text, {0, text.size()});
-        cartHold(linePhotos, line.kv_photos, text, lineMembers, "\"kv_photos\"");
+        const auto hold = [text](auto &list, const auto &items, const auto &members, std::string_view quotedKey) {
+            if (const auto spans = KvCartServiceText::memberItems(text, members, quotedKey))
+                cartHold(list, items, text, *spans);
+        };
+        const auto lineMembers = KvCartServiceText::members(text, {0, text.size()});
+        hold(linePhotos, line.kv_photos, lineMembers, "\"kv_photos\"");
         const auto projectAt = lineMembers.find("\"project_composer_model\"");
         if (projectAt == lineMembers.end())
             return;
-        const auto members = cartMembers(text, projectAt->second);
-        cartHold(fullPages, project.listFullPagesComposer, text, members, "\"listFullPagesComposer\"");
-        cartHold(pages, project.listPagesComposer, text, members, "\"listPagesComposer\"");
-        cartHold(photos, project.listPhotoComposerInPage, text, members, "\"listPhotoComposerInPage\"");
-        cartHold(texts, project.listTextComposerInPage, text, members, "\"listTextComposerInPage\"");
-        cartHold(cliparts, project.listKvClipartComposerInPage, text, members, "\"listKvClipartComposerInPage\"");
-        cartHold(tray, project.kvPhotoList, text, members, "\"kvPhotoList\"");
+        const auto members = KvCartServiceText::members(text, projectAt->second);
+        hold(fullPages, project.listFullPagesComposer, members, "\"listFullPagesComposer\"");
+        hold(pages, project.listPagesComposer, members, "\"listPagesComposer\"");
+        hold(photos, project.listPhotoComposerInPage, members, "\"listPhotoComposerInPage\"");
+        hold(texts, project.listTextComposerInPage, members, "\"listTextComposerInPage\"");
+        hold(cliparts, project.listKvClipartComposerInPage, members, "\"listKvClipartComposerInPage\"");
+        hold(tray, project.kvPhotoList, members, "\"kvPhotoList\"");
     }
 };
 
@@ -474,6 +446,36 @@ struct CartProjectLists {
 } // namespace
 
 namespace KvCartServiceText {
+
+std::map<std::string_view, kvjson::Span> members(std::string_view text, kvjson::Span within)
+{
+    std::map<std::string_view, kvjson::Span> out;
+    const std::string_view object = text.substr(within.begin, within.end - within.begin);
+    if (const auto found = kvjson::scanObject(object))
+        for (const kvjson::MemberSpan &m : *found)
+            out[object.substr(m.key.begin, m.key.end - m.key.begin)] = {within.begin + m.value.begin,
+                                                                        within.begin + m.value.end};
+    return out;
+}
+
+std::optional<std::vector<kvjson::Span>>
+memberItems(std::string_view text, const std::map<std::string_view, kvjson::Span> &members, std::string_view quotedKey)
+{
+    const auto member = members.find(quotedKey);
+    if (member == members.end())
+        return std::nullopt;
+    const kvjson::Span within = member->second;
+    const std::string_view value = text.substr(within.begin, within.end - within.begin);
+    if (value == "null")
+        return std::vector<kvjson::Span>{};
+    auto items = kvjson::scanArray(value);
+    if (items)
+        for (kvjson::Span &item : *items) {
+            item.begin += within.begin;
+            item.end += within.begin;
+        }
+    return items;
+}
 
 ProjectCopy copyWithText(const ProjectComposerModel &project, const KvPhotoListPtr &photos, const HeldLine &held)
 {

@@ -5,7 +5,10 @@
 
 #include <QByteArray>
 
+#include <map>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 // The stored text of a cart line with a project, made on the worker pool.
@@ -54,6 +57,16 @@ struct ProjectCopy {
 };
 ProjectCopy copyWithText(const ProjectComposerModel &project, const KvPhotoListPtr &photos = nullptr,
                          const HeldLine &held = {});
+
+// Where the values of the members of the object at `within` in `text` lie
+// (in `text`), by quoted key; none when the text there is not one object.
+std::map<std::string_view, kvjson::Span> members(std::string_view text, kvjson::Span within);
+
+// Where the items of the array under `quotedKey` among `members` lie (in
+// `text`): no items for a null value, none when the member is missing or
+// not an array.
+std::optional<std::vector<kvjson::Span>>
+memberItems(std::string_view text, const std::map<std::string_view, kvjson::Span> &members, std::string_view quotedKey);
 
 // kvjson::dumpCompact(project.toJson()).
 QByteArray projectText(const ProjectComposerModel &project);
