@@ -1,9 +1,10 @@
 #include "screens/widgets/preorder/KvCartRules.h"
 
-#include "screens/widgets/preorder/KvCartSameStored.h"
 #include "utils/KvPrintRules.h"
 
 #include <QHash>
+
+#include <cstring>
 
 const QString KvCartRules::orphanAccessoryText = QStringLiteral(
     "Il prodotto a cui era abbinato questo accessorio non è più nel carrello: l'accessorio è stato aggiunto come "
@@ -203,9 +204,44 @@ ModelItemPreOrderPtr KvCartRules::copyOf(const ModelItemPreOrder &line)
     return copy;
 }
 
-bool KvCartRules::sameStoredPhoto(const KvPhoto &a, const KvPhoto &b)
+namespace {
+
+// Bit for bit, as the stored text tells -0.0 from 0.0.
+bool cartSameReal(double a, double b)
 {
-    return KvCartSameStored::sameAsWritten(a, b);
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool cartSameCrop(const std::optional<KvAreaCrop> &a, const std::optional<KvAreaCrop> &b)
+{
+    if (a.has_value() != b.has_value())
+        return false;
+    return !a
+        || (cartSameReal(a->top, b->top) && cartSameReal(a->left, b->left) && cartSameReal(a->width, b->width)
+            && cartSameReal(a->height, b->height));
+}
+
+} // namespace
+
+bool KvCartRules::sameStoredPhoto(const KvPhoto &a, const KvPhoto &b, UnsetTexts unset)
+{
+    const auto sameText = [unset](const std::optional<QString> &x, const std::optional<QString> &y) {
+        if (unset == UnsetTexts::AsWritten || (x && y))
+            return x == y;
+        return (!x || x->isEmpty()) && (!y || y->isEmpty());
+    };
+    // The identifiers and paths first: they tell most photos apart.
+    return a.Photo_Guid == b.Photo_Guid && a.FullPath_ORIG == b.FullPath_ORIG && a.FullPath_TMB == b.FullPath_TMB
+        && a.photo_id == b.photo_id && a.type_send == b.type_send && a.n_copy == b.n_copy && a.in_Error == b.in_Error
+        && a.info_LastError == b.info_LastError && a.WidthPhoto_ORIG == b.WidthPhoto_ORIG
+        && a.HeightPhoto_ORIG == b.HeightPhoto_ORIG && a.WidthPhoto_TMB == b.WidthPhoto_TMB
+        && a.HeightPhoto_TMB == b.HeightPhoto_TMB && cartSameCrop(a.AreaCrop, b.AreaCrop)
+        && sameText(a.FullPathCrop_TMB, b.FullPathCrop_TMB) && cartSameReal(a.brightness, b.brightness)
+        && cartSameReal(a.contrast, b.contrast) && a.filterModel == b.filterModel
+        && sameText(a.guidInComposer, b.guidInComposer) && sameText(a.dateByExif, b.dateByExif) && a.V_O_Q == b.V_O_Q
+        && a.folderPhotoSource == b.folderPhotoSource && a.tagSortOption_Date == b.tagSortOption_Date
+        && a.tagSortOption_VOQ == b.tagSortOption_VOQ && a.tagSortOption_Folder == b.tagSortOption_Folder
+        && a.tagSortOption_Name == b.tagSortOption_Name;
 }
 
 ModelItemPreOrderPtr KvCartRules::frameOf(const ModelItemPreOrder &line)

@@ -103,7 +103,11 @@ public:
     // True when the two photos are stored as the same text: every member
     // the stored form holds is equal (numbers bit for bit). A photo of an
     // order sent again is a new object equal to the one the cart holds.
-    static bool sameStoredPhoto(const KvPhoto &a, const KvPhoto &b);
+    // With AsReadBack, when the photos read back from their stored texts
+    // are: the texts a reader takes back as the empty text when they are
+    // unset count so.
+    enum class UnsetTexts { AsWritten, AsReadBack };
+    static bool sameStoredPhoto(const KvPhoto &a, const KvPhoto &b, UnsetTexts unset = UnsetTexts::AsWritten);
 
     // Sum of the copies of the line's photos (a prints line's quantity).
     static qint64 photoCopies(const ModelItemPreOrder &line);

@@ -1,5 +1,7 @@
 #include "screens/widgets/preorder/KvCartSameStored.h"
 
+#include "screens/widgets/preorder/KvCartRules.h"
+
 #include <cstring>
 
 // Each comparison follows its type's writer and reader: what either leaves
@@ -163,30 +165,9 @@ bool sameDesignItem(const ItemsDetailDesign &a, const ItemsDetailDesign &b)
         && a.image_base64 == b.image_base64;
 }
 
-// A photo's stored members, the identifiers and paths first: they tell most
-// photos apart. `sameText` compares the three texts a reader takes back as
-// the empty text when they are unset.
-template <class SameText> bool samePhoto(const KvPhoto &a, const KvPhoto &b, SameText sameText)
-{
-    return a.Photo_Guid == b.Photo_Guid && a.FullPath_ORIG == b.FullPath_ORIG && a.FullPath_TMB == b.FullPath_TMB
-        && a.photo_id == b.photo_id && a.type_send == b.type_send && a.n_copy == b.n_copy && a.in_Error == b.in_Error
-        && a.info_LastError == b.info_LastError && a.WidthPhoto_ORIG == b.WidthPhoto_ORIG
-        && a.HeightPhoto_ORIG == b.HeightPhoto_ORIG && a.WidthPhoto_TMB == b.WidthPhoto_TMB
-        && a.HeightPhoto_TMB == b.HeightPhoto_TMB && a.AreaCrop.has_value() == b.AreaCrop.has_value()
-        && (!a.AreaCrop
-            || (sameReal(a.AreaCrop->top, b.AreaCrop->top) && sameReal(a.AreaCrop->left, b.AreaCrop->left)
-                && sameReal(a.AreaCrop->width, b.AreaCrop->width) && sameReal(a.AreaCrop->height, b.AreaCrop->height)))
-        && sameText(a.FullPathCrop_TMB, b.FullPathCrop_TMB) && sameReal(a.brightness, b.brightness)
-        && sameReal(a.contrast, b.contrast) && a.filterModel == b.filterModel
-        && sameText(a.guidInComposer, b.guidInComposer) && sameText(a.dateByExif, b.dateByExif) && a.V_O_Q == b.V_O_Q
-        && a.folderPhotoSource == b.folderPhotoSource && a.tagSortOption_Date == b.tagSortOption_Date
-        && a.tagSortOption_VOQ == b.tagSortOption_VOQ && a.tagSortOption_Folder == b.tagSortOption_Folder
-        && a.tagSortOption_Name == b.tagSortOption_Name;
-}
-
 bool samePhoto(const KvPhoto &a, const KvPhoto &b)
 {
-    return samePhoto(a, b, sameTextOrEmpty);
+    return KvCartRules::sameStoredPhoto(a, b, KvCartRules::UnsetTexts::AsReadBack);
 }
 
 } // namespace
@@ -231,11 +212,6 @@ bool same(const KvClipartComposer &a, const KvClipartComposer &b)
 bool same(const KvPhoto &a, const KvPhoto &b)
 {
     return samePhoto(a, b);
-}
-
-bool sameAsWritten(const KvPhoto &a, const KvPhoto &b)
-{
-    return samePhoto(a, b, [](const std::optional<QString> &x, const std::optional<QString> &y) { return x == y; });
 }
 
 } // namespace KvCartSameStored

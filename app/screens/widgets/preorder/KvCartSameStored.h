@@ -23,7 +23,4 @@ bool same(const KvTextComposer &a, const KvTextComposer &b);
 bool same(const KvClipartComposer &a, const KvClipartComposer &b);
 bool same(const KvPhoto &a, const KvPhoto &b);
 
-// Whether two photos, written as they are, are stored as the same text.
-bool sameAsWritten(const KvPhoto &a, const KvPhoto &b);
-
 } // namespace KvCartSameStored
