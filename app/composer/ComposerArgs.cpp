@@ -18,6 +18,7 @@ ComposerArgs ComposerArgs::fromProject(const ProjectComposerModel &project, std:
     args.selectedTheme = project.selectedTheme;
     args.selectedSubThemes = project.selectedSubThemes;
     args.selectedFashionOption = project.selectedFashionOption;
+    args.documentAsStored = true;
     return args;
 }
 
@@ -53,5 +54,6 @@ ComposerArgs ComposerArgs::inFormat(ProductDetailsModel product, ProductVariatio
     args.kvFullVersion = DragDropComposer::KvFullVersion;
     args.guidInPreOrder.reset();
     args.storedProject.reset();
+    args.documentAsStored = false;
     return args;
 }

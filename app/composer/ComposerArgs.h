@@ -38,6 +38,11 @@ struct ComposerArgs {
     // the store again. It shares nothing with the working document, and the
     // editor takes it once.
     std::shared_ptr<ProjectComposerModel> storedProject;
+    // The working document is a made project as it was stored (a saved
+    // project, a cart line's project): the editor opens it saved when the
+    // store holds it. A document that carries more than the store (photos
+    // just added, a new format) opens unsaved.
+    bool documentAsStored = false;
 
     // The one way to reopen a made project: its pages as they are, with
     // every choice it was made with (options, themes, garment), so that a

@@ -706,6 +706,7 @@ QCoro::Task<> ComposerScreen::getProductDesign()
             // A rebuild, not an element repaint: taking the design is no change
             // of the customer's.
             m_lowerLayerStale = true;
+            const KvChanges::NotAnEdit designTaken;
             KvChanges::markDirty(KvChanges::Document);
             // The pages in use are known now: the price counts them.
             if (m_isInitialised)
@@ -779,10 +780,14 @@ QCoro::Task<> ComposerScreen::loadProject()
         // the project comes first, the editor fits it then.
         if (m_isInitialised)
             fitToPageArea();
-        // A project opened from the store starts saved: drawing it is no change.
-        DragDropComposer::isProjectSaved = true;
+        // A project opened as the store holds it starts saved: drawing it is
+        // no change. One whose document carries more (photos just added, a
+        // new format) is not in the store yet.
+        if (m_args.documentAsStored)
+            DragDropComposer::isProjectSaved = true;
         launch(m_selection->onTapInPageTask(true, true, false), "ComposerScreen::onTapInPage");
     }
+    const KvChanges::NotAnEdit loaded;
     KvChanges::markDirty(KvChanges::Document);
 }
 

@@ -5,6 +5,26 @@
 
 #include <algorithm>
 
+namespace {
+
+// Whatever code changes the working document marks it; the mark is where the
+// project stops being saved, not one drawing path.
+[[maybe_unused]] const bool kvDocumentEditsCounted =
+    (KvChanges::onDocumentEdited(&DragDropComposer::documentChanged), true);
+
+} // namespace
+
+void DragDropComposer::documentChanged()
+{
+    isProjectSaved = false;
+    ++documentEdits;
+}
+
+bool DragDropComposer::hasUnsavedWork()
+{
+    return s_documentHolder != nullptr && !isProjectSaved;
+}
+
 void DragDropComposer::clearAllData()
 {
     documentLeavesHolder();
@@ -23,6 +43,9 @@ void DragDropComposer::clearAllData()
     marginCutPage.reset();
     isSizeLogDone = false;
     clearListUndoRedo();
+    // The document is gone, not changed: whoever opens the next one says
+    // whether it is saved.
+    const KvChanges::NotAnEdit cleared;
     KvChanges::markDirty(KvChanges::Document | KvChanges::Page | KvChanges::Selection | KvChanges::Undo);
 }
 

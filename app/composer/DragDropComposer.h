@@ -60,6 +60,13 @@ public:
     // it copies the document and marks the project saved only when it has
     // not moved since: an edit made while the save ran is not in the store.
     static inline quint64 documentEdits = 0;
+    // The working document changed, whoever changed it: the project is
+    // unsaved, and the counter moves. Every mark of KvChanges::Document
+    // outside a KvChanges::NotAnEdit scope comes here.
+    static void documentChanged();
+    // An editor holds the working document and it has changes the store
+    // lacks: leaving that editor would drop them.
+    static bool hasUnsavedWork();
 
     // Page geometry, written by the page fit.
     static inline double scalePageComposer = 1.0;

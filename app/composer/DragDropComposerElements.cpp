@@ -51,10 +51,8 @@ ComposerPagePtr DragDropComposer::currentPage()
 
 KvElementStack DragDropComposer::buildElementStack(const KvElementComposerPtr &selected)
 {
-    if (isFirstRepaintDone) {
-        isProjectSaved = false;
-        ++documentEdits;
-    }
+    if (isFirstRepaintDone)
+        documentChanged();
     isFirstRepaintDone = true;
     const qint64 page = indexCurrentPage;
     const bool selectedIsPhoto = bool(std::dynamic_pointer_cast<KvPhotoComposer>(selected));

@@ -5,6 +5,7 @@
 #include "utils/KvChanges.h"
 #include "utils/KvError.h"
 #include "utils/KvIds.h"
+#include "utils/KvWritesInFlight.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDebug>
@@ -170,6 +171,8 @@ QCoro::Task<bool> StaticFunctionComposer::SaveProject(SaveProjectArgs args)
     // made while it is written reach the next save, never this one.
     const bool documentEmpty = !project.listPagesComposer || project.listPagesComposer->empty();
     ProjectComposerModel frozen = KvUndoDigests::deepCopyOf(project);
+    // The process does not end before the store is written.
+    const KvWritesInFlight::Hold inFlight;
     const SaveTurn turn;
     // Named, not a temporary inside co_await: GCC 12 destroys such
     // temporaries twice.

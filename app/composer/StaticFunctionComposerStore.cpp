@@ -783,6 +783,7 @@ QCoro::Task<std::optional<StaticFunctionComposer::OpenedProject>> readStoredProj
     }
     if (install) {
         DragDropComposer::installWorkingLists(opened.project);
+        const KvChanges::NotAnEdit loaded;
         KvChanges::markDirty(KvChanges::Document | KvChanges::Page | KvChanges::Selection);
     }
     co_return opened;

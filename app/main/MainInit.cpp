@@ -124,6 +124,7 @@ void MainInit::watchWindow()
 {
     connect(&KvPlatform::windowManager(), &IWindowManager::unmaximized, this, &MainInit::onWindowUnmaximize,
             Qt::UniqueConnection);
+    KvNavigate::watchWindowClose(this);
 }
 
 void MainInit::onWindowUnmaximize()

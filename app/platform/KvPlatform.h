@@ -145,10 +145,17 @@ public:
     virtual QCoro::Task<QSizeF> size() = 0;
     // The window as a widget (for the view tree); may be null in tests.
     virtual QWidget *window() = 0;
+    // While on, the user's close of the window is held back and reported by
+    // closeRequested(); the application then closes it with closeWindow().
+    virtual void setPreventClose(bool on) = 0;
+    // Closes the window for good (the process ends with it).
+    virtual void closeWindow() = 0;
 
 Q_SIGNALS:
     // The window left the maximized state.
     void unmaximized();
+    // The user closed the window while closing is held back.
+    void closeRequested();
 };
 
 // The process-wide set of services.

@@ -143,4 +143,8 @@ public:
     QCoro::Task<> setFullScreen(bool on) override;
     QCoro::Task<QSizeF> size() override;
     QWidget *window() override { return nullptr; }
+    bool preventClose = false;
+    int closedWindows = 0;
+    void setPreventClose(bool on) override { preventClose = on; }
+    void closeWindow() override { ++closedWindows; }
 };

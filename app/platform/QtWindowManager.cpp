@@ -1,5 +1,6 @@
 #include "platform/QtWindowManager.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -175,8 +176,30 @@ QCoro::Task<QSizeF> QtWindowManager::size()
     co_return QSizeF(m_window->size());
 }
 
+void QtWindowManager::setPreventClose(bool on)
+{
+    m_preventClose = on;
+}
+
+void QtWindowManager::closeWindow()
+{
+    if (!m_window)
+        return;
+    m_closing = true;
+    const bool closed = m_window->close();
+    m_closing = false;
+    if (!closed)
+        qWarning("QtWindowManager: the window refused to close");
+}
+
 bool QtWindowManager::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Close && watched == m_watched && m_preventClose && !m_closing) {
+        // Held back: the application decides when the window may go.
+        event->ignore();
+        Q_EMIT closeRequested();
+        return true;
+    }
     // The type is checked first and the window compared as a plain object:
     // filters also see the events of a window that is being destroyed.
     if (event->type() == QEvent::WindowStateChange && watched == m_watched && !m_changingState && !m_checkPending) {

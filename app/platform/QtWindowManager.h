@@ -29,6 +29,8 @@ public:
     QCoro::Task<> setFullScreen(bool on) override;
     QCoro::Task<QSizeF> size() override;
     QWidget *window() override;
+    void setPreventClose(bool on) override;
+    void closeWindow() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -50,4 +52,7 @@ private:
     // state changes in between make no second report.
     bool m_checkPending = false;
     QRect m_frameBeforeFullScreen;
+    bool m_preventClose = false;
+    // Set while closeWindow() closes the window: that close is not held back.
+    bool m_closing = false;
 };

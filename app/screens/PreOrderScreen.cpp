@@ -444,7 +444,12 @@ void PreOrderScreen::editLine(const QString &lineId)
         KvOpen::prints(this, photos, line->product_variation, line->product);
         return;
     }
-    KvOpen::editor(this, editorArgs(*line));
+    // The line's project replaces the working document, and the editor that
+    // held it closes: its unsaved work is asked about first.
+    KvNavigate::leaveEditor(this, [self = QPointer<PreOrderScreen>(this), line] {
+        if (self)
+            KvOpen::editor(self, editorArgs(*line));
+    });
 }
 
 ComposerArgs PreOrderScreen::editorArgs(const ModelItemPreOrder &line)

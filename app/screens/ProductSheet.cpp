@@ -308,8 +308,15 @@ void ProductSheet::chooseVariant(int index)
 {
     if (!m_state.product || index < 0 || index >= int(m_state.product->variations.size()))
         return;
-    DragDropComposer::clearAllData();
-    goToScreen(m_state.product->variations[size_t(index)], std::nullopt);
+    // A new product is designed from an empty working document: the editor
+    // that held the old one closes, and its unsaved work is asked about first.
+    KvNavigate::leaveEditor(
+        this, [self = QPointer<ProductSheet>(this), variant = m_state.product->variations[size_t(index)]] {
+            if (!self || !self->m_state.product)
+                return;
+            DragDropComposer::clearAllData();
+            self->goToScreen(variant, std::nullopt);
+        });
 }
 
 void ProductSheet::chooseFormat(int index)
@@ -322,8 +329,12 @@ void ProductSheet::chooseFormat(int index)
 void ProductSheet::pressContinue()
 {
     if (m_state.chosenChild && m_state.chosenChild->id != 0) {
-        DragDropComposer::clearAllData();
-        goToScreen(std::nullopt, m_state.chosenChild);
+        KvNavigate::leaveEditor(this, [self = QPointer<ProductSheet>(this), child = *m_state.chosenChild] {
+            if (!self || !self->m_state.product)
+                return;
+            DragDropComposer::clearAllData();
+            self->goToScreen(std::nullopt, child);
+        });
         return;
     }
     StaticClass::kvMessageDialog(this, chooseFormatTitle, chooseFormatText);

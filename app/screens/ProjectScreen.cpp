@@ -17,6 +17,7 @@
 #include "utils/KvError.h"
 #include "utils/StaticClass.h"
 #include "widgets/Header/Header.h"
+#include "widgets/KvNavigate.h"
 #include "widgets/KvWindowMetrics.h"
 
 #include <QHBoxLayout>
@@ -301,7 +302,12 @@ void ProjectScreen::onCardAction(int action, int row)
         return;
     switch (action) {
     case ItemProjectScreen::Edit:
-        kvLaunch(editProject(project->kvFolderProject), "ProjectScreen::editProject");
+        // Opening a project closes the editor that holds the working
+        // document: its unsaved work is asked about first.
+        KvNavigate::leaveEditor(this, [self = QPointer<ProjectScreen>(this), folder = project->kvFolderProject] {
+            if (self)
+                kvLaunch(self->editProject(folder), "ProjectScreen::editProject");
+        });
         break;
     case ItemProjectScreen::Delete:
         deleteProject(*project);

@@ -15,6 +15,10 @@ void KvChanges::markDirty(Areas areas)
 {
     if (!areas)
         return;
+    // Told at once, not at delivery: a save that ends in this same turn must
+    // already see the change.
+    if ((areas & Document) && s_notAnEdit == 0 && s_documentEdited)
+        s_documentEdited();
     KvChanges &self = instance();
     self.m_pending |= areas;
     if (self.m_scheduled)
@@ -29,6 +33,11 @@ void KvChanges::markDirty(Areas areas)
                 changes.deliver();
         },
         Qt::QueuedConnection);
+}
+
+void KvChanges::onDocumentEdited(DocumentEdited handler)
+{
+    s_documentEdited = handler;
 }
 
 void KvChanges::deliver()

@@ -21,6 +21,21 @@ public:
     // Drops marks not yet delivered (connections die with their receivers).
     static void resetForTests();
 
+    // A mark of Document is a change of the customer's work, and the working
+    // document's owner is told at once (the saved mark goes, a save running
+    // now no longer marks the project saved), whatever code changed it.
+    // Marks that change nothing of the customer's (a load, the first
+    // drawing, a save's own refresh) are made inside a NotAnEdit scope.
+    using DocumentEdited = void (*)();
+    static void onDocumentEdited(DocumentEdited handler);
+    class NotAnEdit {
+    public:
+        NotAnEdit() { ++s_notAnEdit; }
+        ~NotAnEdit() { --s_notAnEdit; }
+        NotAnEdit(const NotAnEdit &) = delete;
+        NotAnEdit &operator=(const NotAnEdit &) = delete;
+    };
+
 Q_SIGNALS:
     void changed(KvChanges::Areas areas);
 
@@ -32,6 +47,8 @@ private:
     bool m_scheduled = false;
     // Bumped by resetForTests so a delivery queued before it is dropped.
     quint64 m_generation = 0;
+    static inline int s_notAnEdit = 0;
+    static inline DocumentEdited s_documentEdited = nullptr;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(KvChanges::Areas)

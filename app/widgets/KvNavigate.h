@@ -4,6 +4,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
+class QDialog;
 class QWidget;
 
 // Names of the routes the screens open each other by. A screen that is not
@@ -52,4 +55,25 @@ public:
     // screens beneath it that nothing awaits any more are closed: going home
     // again and again keeps the memory flat. Null without a home route.
     static QWidget *goHome(QWidget *from, HomeWay way = HomeWay::OnTop);
+
+    static inline const QString unsavedTitle = QStringLiteral("Progetto non salvato.");
+    static inline const QString unsavedText = QStringLiteral(
+        "Stai per lasciare questa schermata, senza aver salvato il progetto.\r\nVuoi tornare nella Home?");
+    // Every way that closes or replaces the editor holding the working
+    // document comes here first. `leave` runs at once when nothing unsaved
+    // would be dropped (no editor holds a document, or its project is
+    // saved); otherwise the customer is asked: "SI" gives the work up and
+    // leaves, "NO" stays and keeps everything as it was.
+    // Gives the question, or null when it left at once.
+    static QDialog *leaveEditor(QWidget *from, std::function<void()> leave);
+
+    // How long closing the window waits for the saves in flight.
+    static constexpr int closeWaitLimitMs = 30000;
+    // The window's close box is held back from now on: a close waits for the
+    // saves in flight to reach the store, asks about an editor's unsaved
+    // work as every other way out of it does, and only then closes the
+    // window, which ends the process.
+    static void watchWindowClose(QWidget *context);
+    // What the close box does; "NO" to the question keeps the window open.
+    static void closeWindow(QWidget *context);
 };

@@ -51,7 +51,9 @@ protected:
         return AppLocalStorage::getFolderProjectName(folder);
     }
 
-    ComposerScreen *openComposed(EditorWindow &w, const QString &folder, int photoCount = 14)
+    // The arguments of a new photo book in `folder` with generated photos, to
+    // be composed automatically.
+    ComposerScreen::Args composedArgs(const QString &folder, int photoCount = 14)
     {
         auto list = std::make_shared<KvPhotoList>();
         const QColor colors[] = {QColor(0x2E, 0x86, 0xAB), QColor(0xF2, 0x8F, 0x3B), QColor(0x4C, 0xAF, 0x50),
@@ -65,7 +67,12 @@ protected:
         a.productVariation = photoBookVariant();
         a.folderProject = folder;
         a.photoList = list;
-        ComposerScreen *editor = w.open(std::move(a));
+        return a;
+    }
+
+    ComposerScreen *openComposed(EditorWindow &w, const QString &folder, int photoCount = 14)
+    {
+        ComposerScreen *editor = w.open(composedArgs(folder, photoCount));
         EXPECT_TRUE(QTest::qWaitFor([] { return pressDialogButton(QStringLiteral("SI")); }, kvWaitLimitMs))
             << dialogTexts().toStdString();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading() && editor->isSettled(); }, kvWaitLimitMs))

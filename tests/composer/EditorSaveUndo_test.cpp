@@ -226,7 +226,11 @@ TEST_F(EditorSaveUndoTest, CartAndCustomerChangesLeaveTheEditorAlone)
     ASSERT_TRUE(changed.wait(kvWaitLimitMs));
     EXPECT_EQ(caption->text(), shown);
 
-    KvChanges::markDirty(KvChanges::Document);
+    {
+        // A refresh of the document's views, not a change of the document.
+        const KvChanges::NotAnEdit refreshOnly;
+        KvChanges::markDirty(KvChanges::Document);
+    }
     ASSERT_TRUE(changed.wait(kvWaitLimitMs));
     EXPECT_EQ(caption->text(), flipped);
 }

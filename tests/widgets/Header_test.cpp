@@ -148,7 +148,11 @@ TEST_F(HeaderTest, LogoTapFollowsModeAndSavedFlagDoubleTapShowsVersion)
     mode1->onLogoTap();
     EXPECT_TRUE(dialogs().isEmpty());
 
-    // Unsaved project: asked first; "NO" stays, "SI" goes home.
+    // An editor holds an unsaved project: asked first; "NO" stays, "SI" goes
+    // home.
+    const int editorStandIn = 0;
+    DragDropComposer::takeDocument(&editorStandIn, {});
+    DragDropComposer::isProjectSaved = false;
     Header *product = makeHeader({});
     product->onLogoTap();
     ASSERT_EQ(dialogs(), QStringList{QStringLiteral("Progetto non salvato.")});
@@ -162,6 +166,15 @@ TEST_F(HeaderTest, LogoTapFollowsModeAndSavedFlagDoubleTapShowsVersion)
     EXPECT_TRUE(DragDropComposer::isProjectSaved);
     // Nothing can go back from a home screen: the screens beneath are closed.
     EXPECT_EQ(nav->depth(), 1);
+
+    // Without an editor holding a document nothing is asked, whatever the
+    // flag says.
+    DragDropComposer::releaseDocument(&editorStandIn);
+    DragDropComposer::isProjectSaved = false;
+    Header *again = makeHeader({});
+    again->onLogoTap();
+    EXPECT_TRUE(dialogs().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nav->top() && nav->top()->objectName() == "homeMarker"; }, kvWaitLimitMs));
 }
 
 TEST_F(HeaderTest, ButtonsWithoutTheirScreenSayNotAvailable)

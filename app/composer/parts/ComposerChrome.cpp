@@ -291,21 +291,10 @@ void ComposerChrome::connectToolbar()
 
 void ComposerChrome::leaveForHome()
 {
-    if (DragDropComposer::isProjectSaved) {
-        KvNavigate::goHome(m_deps.screen);
-        return;
-    }
-    KvMessageDialogOptions o;
-    o.callBack = [self = QPointer<QWidget>(m_deps.screen)] {
-        DragDropComposer::isProjectSaved = true;
+    KvNavigate::leaveEditor(m_deps.screen, [self = QPointer<QWidget>(m_deps.screen)] {
         if (self)
             KvNavigate::goHome(self);
-    };
-    StaticClass::kvMessageDialog(
-        m_deps.screen, QStringLiteral("Progetto non salvato."),
-        QStringLiteral(
-            "Stai per lasciare questa schermata, senza aver salvato il progetto.\r\nVuoi tornare nella Home?"),
-        o);
+    });
 }
 
 void ComposerChrome::refreshToolbar()

@@ -99,27 +99,35 @@ void ComposerPageDrops::onPayloadDropped(const QMimeData &mime, const QPointF &s
         if (self)
             Q_EMIT self->undoSnapshotRequested();
     };
-    switch (target.kind) {
-    case ComposerCanvas::Target::Page: {
-        m_dropTop = at.y();
-        m_dropLeft = at.x();
-        if (carriesBackground(mime))
-            if (const std::optional<int> area =
-                    composerdrops::checkAreaDrag(m_dropLeft, m_deps.pageFit.wPage, m_deps.design.firstPagePosition))
-                m_valueSelected_BG = *area;
-        const composerdrops::PageDrop drop{at, m_valueSelected_BG};
-        m_valueSelected_BG = 0;
-        composerdrops::dropOnPage(mime, drop, actions);
-        break;
+    composerdrops::Outcome outcome = composerdrops::Outcome::Ignored;
+    {
+        // The page is drawn again whatever the rules decide; only a drop
+        // they applied changes the project.
+        const KvChanges::NotAnEdit redrawn;
+        switch (target.kind) {
+        case ComposerCanvas::Target::Page: {
+            m_dropTop = at.y();
+            m_dropLeft = at.x();
+            if (carriesBackground(mime))
+                if (const std::optional<int> area =
+                        composerdrops::checkAreaDrag(m_dropLeft, m_deps.pageFit.wPage, m_deps.design.firstPagePosition))
+                    m_valueSelected_BG = *area;
+            const composerdrops::PageDrop drop{at, m_valueSelected_BG};
+            m_valueSelected_BG = 0;
+            outcome = composerdrops::dropOnPage(mime, drop, actions);
+            break;
+        }
+        case ComposerCanvas::Target::PhotoBox:
+            outcome = composerdrops::dropOnBox(mime, target.box, actions);
+            break;
+        case ComposerCanvas::Target::Element:
+        case ComposerCanvas::Target::TransformBox:
+            outcome = composerdrops::dropOnElement(mime, target.element, at, actions);
+            break;
+        }
     }
-    case ComposerCanvas::Target::PhotoBox:
-        composerdrops::dropOnBox(mime, target.box, actions);
-        break;
-    case ComposerCanvas::Target::Element:
-    case ComposerCanvas::Target::TransformBox:
-        composerdrops::dropOnElement(mime, target.element, at, actions);
-        break;
-    }
+    if (outcome == composerdrops::Outcome::Applied)
+        KvChanges::markDirty(KvChanges::Document);
     m_valueSelected_BG = 0;
     if (self)
         m_deps.drawing.refreshCanvas(false);

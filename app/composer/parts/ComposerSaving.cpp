@@ -11,6 +11,7 @@
 #include "utils/KvAsync.h"
 #include "utils/KvChanges.h"
 #include "utils/KvDataLog.h"
+#include "utils/KvWritesInFlight.h"
 #include "utils/StaticClass.h"
 
 #include <QCheckBox>
@@ -152,7 +153,6 @@ void ComposerSaving::openSaveDialog()
     // them.
     connect(name, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_projectName = text;
-        ++DragDropComposer::documentEdits;
         KvChanges::markDirty(KvChanges::Document);
     });
     connect(name, &QLineEdit::returnPressed, this,
@@ -176,6 +176,8 @@ QCoro::Task<> ComposerSaving::onTapSaveProject()
     if (m_saving)
         co_return;
     m_saving = true;
+    // From the press on: closing the window now waits for this save.
+    const KvWritesInFlight::Hold inFlight;
     co_await m_deps.tasks.renderText();
     if (!self)
         co_return;
@@ -204,6 +206,7 @@ QCoro::Task<> ComposerSaving::onTapSaveProject()
     if (ok) {
         if (edits == DragDropComposer::documentEdits) {
             DragDropComposer::isProjectSaved = true;
+            const KvChanges::NotAnEdit saved;
             KvChanges::markDirty(KvChanges::Document);
         }
         if (m_saveDialog)
@@ -231,5 +234,6 @@ QCoro::Task<> ComposerSaving::autoSaveProject()
     if (!self || !ok || edits != DragDropComposer::documentEdits)
         co_return;
     DragDropComposer::isProjectSaved = true;
+    const KvChanges::NotAnEdit saved;
     KvChanges::markDirty(KvChanges::Document);
 }

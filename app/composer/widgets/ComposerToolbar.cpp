@@ -193,6 +193,7 @@ QWidget *ComposerToolbar::saveBox(int height)
     m_saveButton->setGeometry(5, (height - 28) / 2, 70, 28);
     // The red dot over the button's top right corner: unsaved changes.
     m_unsavedDot = new QWidget(box);
+    m_unsavedDot->setObjectName(QStringLiteral("unsavedDot"));
     m_unsavedDot->setFixedSize(12, 12);
     m_unsavedDot->setStyleSheet(
         QStringLiteral("background: %1; border-radius: 6px;").arg(AppColors::css(AppColors::unsavedDot)));

@@ -342,22 +342,11 @@ void Header::onLogoTap()
     }
     if (!m_args.logoGoesHome || !m_visibility.logoTap)
         return;
-    if (DragDropComposer::isProjectSaved) {
-        KvNavigate::goHome(this);
-        return;
-    }
     QPointer<Header> self(this);
-    KvMessageDialogOptions ask;
-    ask.callBack = [self] {
-        DragDropComposer::isProjectSaved = true;
+    KvNavigate::leaveEditor(this, [self] {
         if (self)
             KvNavigate::goHome(self);
-    };
-    StaticClass::kvMessageDialog(
-        this, QStringLiteral("Progetto non salvato."),
-        QStringLiteral(
-            "Stai per lasciare questa schermata, senza aver salvato il progetto.\r\nVuoi tornare nella Home?"),
-        ask);
+    });
 }
 
 void Header::onLogoDoubleTap()
@@ -405,9 +394,15 @@ void Header::chooseAccountEntry(int index)
     case 3: {
         QPointer<Header> self(this);
         KvMessageDialogOptions ask;
+        // The home replaces the screens beneath, an editor among them: its
+        // unsaved work is asked about before the customer is logged out.
         ask.callBack = [self] {
-            if (self)
-                kvLaunch(self->logoutAndGoHome(), "Header::logout");
+            if (!self)
+                return;
+            KvNavigate::leaveEditor(self, [self] {
+                if (self)
+                    kvLaunch(self->logoutAndGoHome(), "Header::logout");
+            });
         };
         StaticClass::kvMessageDialog(this, QStringLiteral("Log out"),
                                      QStringLiteral("Vuoi disconnetere il tuo utente?"), ask);
