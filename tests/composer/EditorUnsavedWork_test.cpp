@@ -268,6 +268,25 @@ TEST_F(EditorUnsavedWorkTest, EveryKindOfChangeAfterASaveMarksTheProjectUnsaved)
     }
 }
 
+// A drop the rules do not apply (a background over a photo) redraws the
+// page and changes nothing: the project stays saved.
+TEST_F(EditorUnsavedWorkTest, ADropTheRulesIgnoreLeavesTheProjectSaved)
+{
+    EditorWindow w;
+    ComposerScreen *editor = openComposed(w, newFolder());
+    runTask(editor->changePage(2));
+    settle();
+    save(editor);
+    const quint64 edits = DragDropComposer::documentEdits;
+    const std::unique_ptr<QMimeData> mime(composermime::encode(
+        ThemeBackground(std::nullopt, QStringLiteral("https://lab.example/sfondo.jpg")), QPoint(10, 10)));
+    drop(editor, *mime, boxCentre(editor, 0));
+    settle();
+    EXPECT_TRUE(DragDropComposer::isProjectSaved);
+    EXPECT_EQ(DragDropComposer::documentEdits, edits);
+    EXPECT_EQ(saveCaption(editor), QStringLiteral("Salvato"));
+}
+
 // Loading a saved project, its first drawing and a save's own refresh of the
 // header are no changes; photos the intake just added to a stored project
 // are one.
