@@ -221,6 +221,9 @@ QCoro::Task<> ComposerSaving::onTapSaveProject()
 QCoro::Task<> ComposerSaving::autoSaveProject()
 {
     QPointer<ComposerSaving> self(this);
+    // Held until the project is marked saved: a close meanwhile waits, and
+    // then has nothing to ask about.
+    const KvWritesInFlight::Hold inFlight;
     bool ok = false;
     // Taken as the save copies the document: an edit made while the save
     // runs, or in the second after it, is not in the store.
