@@ -291,30 +291,10 @@ QCoro::Task<> ComposerPreviewRun::goToMultipleView(bool goToCart)
     });
     redraw();
 
-    ConstantsKv::PathDocumentsStorage.clear();
-    co_await AppLocalStorage::createFolderRoot();
+    QCoro::Task<> cleaning = cleanPreviews(goToCart);
+    co_await std::move(cleaning);
     if (!self || self->closed())
         co_return;
-    const QString folderProject = m_editor.args().folderProject;
-    const QString previews = composerpreviews::previewFolder(ConstantsKv::PathDocumentsStorage, folderProject);
-    // The archives and copies the cart's lines hold stay: each line keeps
-    // what it was handed over with.
-    const std::optional<QStringList> held = co_await archivesTheCartHolds();
-    if (!self || self->closed())
-        co_return;
-    // The folder holds the texts' pictures too: it is listed and cleaned on a
-    // worker.
-    QFuture<QStringList> cleaning = QtConcurrent::run(
-        [previews, held] { return composerpreviews::cleanPreviewFolder(previews, held); });
-    const QStringList cleaningErrors = co_await cleaning;
-    if (!self || self->closed())
-        co_return;
-    for (const QString &error : cleaningErrors)
-        KvDataLog::start(KvDataLog::CodeLogError_RenderPagePreview,
-                         QStringLiteral("Eccezione durante delete file il il render [goToCart: ")
-                             + previewRunFlag(goToCart) + QStringLiteral("] [") + error
-                             + QStringLiteral("] - ecc:  - stk: "),
-                         kPreviewRunFile, QStringLiteral("goToMultipleView"));
 
     // The pages as they stand when the run starts; the walk holds them.
     const ComposerPageList pages = *DragDropComposer::listPagesComposer;
@@ -371,18 +351,54 @@ QCoro::Task<> ComposerPreviewRun::goToMultipleView(bool goToCart)
     if (!self || self->closed())
         co_return;
     if (goToCart) {
-        // The line is named before it is made: its archive and pictures go
-        // into a folder of its own. A line the editor was opened from keeps
-        // its identifier, so the cart replaces it.
-        const QString lineId =
-            DragDropComposer::guidInPreOrder.isEmpty() ? KvIds::uuidV1() : DragDropComposer::guidInPreOrder;
-        const QString archive = co_await createXpsPreview(lineId);
-        if (!self || self->closed())
-            co_return;
-        co_await m_editor.callBackAddCartGo(archive, lineId);
+        QCoro::Task<> handOver = packForTheCart();
+        co_await std::move(handOver);
         co_return;
     }
     co_await openMultipleView();
+}
+
+QCoro::Task<> ComposerPreviewRun::cleanPreviews(bool goToCart)
+{
+    QPointer<ComposerPreviewRun> self(this);
+    ConstantsKv::PathDocumentsStorage.clear();
+    co_await AppLocalStorage::createFolderRoot();
+    if (!self || self->closed())
+        co_return;
+    const QString folderProject = m_editor.args().folderProject;
+    const QString previews = composerpreviews::previewFolder(ConstantsKv::PathDocumentsStorage, folderProject);
+    // The archives and copies the cart's lines hold stay: each line keeps
+    // what it was handed over with.
+    const std::optional<QStringList> held = co_await archivesTheCartHolds();
+    if (!self || self->closed())
+        co_return;
+    // The folder holds the texts' pictures too: it is listed and cleaned on a
+    // worker.
+    QFuture<QStringList> cleaning = QtConcurrent::run(
+        [previews, held] { return composerpreviews::cleanPreviewFolder(previews, held); });
+    const QStringList cleaningErrors = co_await cleaning;
+    for (const QString &error : cleaningErrors)
+        KvDataLog::start(KvDataLog::CodeLogError_RenderPagePreview,
+                         QStringLiteral("Eccezione durante delete file il il render [goToCart: ")
+                             + previewRunFlag(goToCart) + QStringLiteral("] [") + error
+                             + QStringLiteral("] - ecc:  - stk: "),
+                         kPreviewRunFile, QStringLiteral("goToMultipleView"));
+}
+
+QCoro::Task<> ComposerPreviewRun::packForTheCart()
+{
+    QPointer<ComposerPreviewRun> self(this);
+    // The line is named before it is made: its archive and pictures go into
+    // a folder of its own. A line the editor was opened from keeps its
+    // identifier, so the cart replaces it.
+    const QString lineId =
+        DragDropComposer::guidInPreOrder.isEmpty() ? KvIds::uuidV1() : DragDropComposer::guidInPreOrder;
+    QCoro::Task<QString> packing = createXpsPreview(lineId);
+    const QString archive = co_await std::move(packing);
+    if (!self || self->closed())
+        co_return;
+    QCoro::Task<> handOver = m_editor.callBackAddCartGo(archive, lineId);
+    co_await std::move(handOver);
 }
 
 QCoro::Task<std::optional<QString>> ComposerPreviewRun::showAndCapture(qint64 index, ComposerPagePtr next,

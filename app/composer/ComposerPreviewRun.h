@@ -104,6 +104,10 @@ private:
                                                        QCoro::Task<> &picturesOfNext);
     // Waits for the text pictures the run's page changes started.
     QCoro::Task<> textsWritten();
+    // Removes the editor's earlier previews and what no cart line holds.
+    QCoro::Task<> cleanPreviews(bool goToCart);
+    // Copies and packs the previews for a new cart line and hands it over.
+    QCoro::Task<> packForTheCart();
 
     ComposerScreen &m_editor;
     PreviewRun m_previewMode = PreviewRun::None;
