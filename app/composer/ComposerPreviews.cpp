@@ -167,6 +167,17 @@ QString makeLineCopy(const QString &folder, const QString &lineId, const QString
     return archive;
 }
 
+void removeLineCopyOf(const QString &archive)
+{
+    if (!isPreviewArchive(archive))
+        return;
+    const QDir copy = QFileInfo(archive).absoluteDir();
+    QDir preview = copy;
+    if (!isLineCopyFolder(copy.dirName()) || !preview.cdUp() || preview.dirName() != QLatin1String("preview"))
+        return;
+    KvFiles::removeFolderUnderRoot(preview.absolutePath(), copy.dirName());
+}
+
 QString archiveFault(const QString &archive, const QString &folderProject, const QString &lineId,
                      const QStringList &others)
 {

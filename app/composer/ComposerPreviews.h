@@ -57,6 +57,10 @@ bool isLineCopyFolder(const QString &name);
 // it could not be made.
 QString makeLineCopy(const QString &folder, const QString &lineId, const QString &folderProject);
 
+// Deletes the line's copy that holds `archive` (nothing when the archive
+// lies in no copy): for lines no cart holds any more.
+void removeLineCopyOf(const QString &archive);
+
 // Why the archive a composed cart line names may not go to the lab: the
 // empty text when it may. `others` are the archives the cart's other lines
 // name. An archive is the line's own when no other line names it and it

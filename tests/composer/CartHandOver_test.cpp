@@ -263,6 +263,14 @@ TEST(LineCopies, EachHandOverGetsItsOwnCopyAndTheCleaningSparesWhatTheCartNames)
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("cart_line-1"))) << "no line names it any more";
     EXPECT_FALSE(QFileInfo::exists(odd));
     EXPECT_TRUE(QFileInfo::exists(second));
+    // A copy of a line no cart holds any more goes on its own; an archive
+    // that lies in no copy stays.
+    removeLineCopyOf(legacy);
+    EXPECT_TRUE(QFileInfo::exists(legacy));
+    const QString third = makeLineCopy(folder, QStringLiteral("line-3"), QStringLiteral("P"));
+    removeLineCopyOf(third);
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(third).path()));
+    EXPECT_TRUE(QFileInfo::exists(second));
     // Nothing named: the legacy archive and the last copy go too.
     EXPECT_TRUE(cleanPreviewFolder(folder).isEmpty());
     EXPECT_EQ(filesIn(folder), QStringList({"text_0001_t.png"}));

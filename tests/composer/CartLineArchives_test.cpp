@@ -252,6 +252,10 @@ TEST_P(EachLineKeepsItsArchive, UntilTheOrderReachesTheLab)
             }
         EXPECT_EQ(named, 1) << id.toStdString();
     }
+    // Ordered, the lines' copies go: no line names them any more.
+    EXPECT_TRUE(KvCartService::instance().lines().empty());
+    for (const auto &[id, archive] : now)
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(archive.first).path())) << id.toStdString();
 }
 
 std::string laterName(const ::testing::TestParamInfo<Later> &info)

@@ -940,12 +940,21 @@ QCoro::Task<KvUploadRun::HandOver> KvUploadRun::createCart()
     if (!self)
         co_return HandOver::Done;
     // The shop holds the cart now: the local one is emptied.
+    QStringList ordered;
+    for (const ModelItemPreOrderPtr &line : m_lines)
+        if (line && line->project_composer_model)
+            ordered << archivesOf(*line);
     m_lines.clear();
     m_gridPhotos = std::make_shared<KvPhotoList>();
     const KvCartService::Outcome outcome = co_await KvCartService::instance().clear();
     if (!outcome.messages.isEmpty())
         qWarning().noquote() << "upload: the emptied cart was not stored:"
                              << outcome.messages.join(QStringLiteral("; "));
+    // The ordered lines' own copies of their pages have gone to the lab and
+    // no line names them any more.
+    if (outcome.stored)
+        for (const QString &archive : std::as_const(ordered))
+            composerpreviews::removeLineCopyOf(archive);
     if (!self)
         co_return HandOver::Done;
     m_cartMessage = cartDoneText;
