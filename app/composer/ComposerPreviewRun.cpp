@@ -374,8 +374,8 @@ QCoro::Task<> ComposerPreviewRun::cleanPreviews(bool goToCart)
         co_return;
     // The folder holds the texts' pictures too: it is listed and cleaned on a
     // worker.
-    QFuture<QStringList> cleaning = QtConcurrent::run(
-        [previews, held] { return composerpreviews::cleanPreviewFolder(previews, held); });
+    QFuture<QStringList> cleaning =
+        QtConcurrent::run([previews, held] { return composerpreviews::cleanPreviewFolder(previews, held); });
     const QStringList cleaningErrors = co_await cleaning;
     for (const QString &error : cleaningErrors)
         KvDataLog::start(KvDataLog::CodeLogError_RenderPagePreview,

@@ -78,9 +78,8 @@ bool namesOrHolds(const std::optional<QStringList> &held, const QString &path, b
     if (!held)
         return true;
     const QString clean = QDir::cleanPath(path);
-    return std::any_of(held->begin(), held->end(), [&](const QString &h) {
-        return folder ? h.startsWith(clean + QLatin1Char('/')) : h == clean;
-    });
+    return std::any_of(held->begin(), held->end(),
+                       [&](const QString &h) { return folder ? h.startsWith(clean + QLatin1Char('/')) : h == clean; });
 }
 
 } // namespace
@@ -98,9 +97,8 @@ QStringList cleanPreviewFolder(const QString &folder, const std::optional<QStrin
     QStringList errors;
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return errors;
-    const auto entries = QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden
-                                                        | QDir::System,
-                                                    QDir::Name);
+    const auto entries = QDir(folder).entryInfoList(
+        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
     for (const QFileInfo &info : entries) {
         const QString path = info.absoluteFilePath();
         // A cart line's copy goes once no line names it any more (the line

@@ -10,9 +10,9 @@
 #include "screens/widgets/common/AppTypographyWidget.h"
 #include "screens/widgets/preorder/KvCartQuotation.h"
 #include "screens/widgets/preorder/KvCartService.h"
-#include "support/LabFixture.h"
 #include "support/KvTestFiles.h"
 #include "support/KvTestUtil.h"
+#include "support/LabFixture.h"
 #include "utils/AppLocalStorage.h"
 #include "utils/KvAsync.h"
 #include "utils/KvZip.h"
@@ -228,7 +228,8 @@ TEST(LineCopies, EachHandOverGetsItsOwnCopyAndTheCleaningSparesWhatTheCartNames)
     QTemporaryDir out;
     KvZip::extractSafely(first, out.filePath(QStringLiteral("a")));
     EXPECT_EQ(filesIn(out.filePath(QStringLiteral("a"))), QStringList({"pag_0000_a.png", "pag_0001_b.png"}));
-    EXPECT_EQ(filesIn(folder + QStringLiteral("cart_line-1")), QStringList({"P.xps", "pag_0000_a.png", "pag_0001_b.png"}));
+    EXPECT_EQ(filesIn(folder + QStringLiteral("cart_line-1")),
+              QStringList({"P.xps", "pag_0000_a.png", "pag_0001_b.png"}));
     // The editor's previews stay where the overview reads them.
     EXPECT_EQ(pagePreviews(folder).size(), 2);
 
@@ -248,8 +249,8 @@ TEST(LineCopies, EachHandOverGetsItsOwnCopyAndTheCleaningSparesWhatTheCartNames)
     // archive (in a line set aside as unreadable).
     const nlohmann::ordered_json stored = nlohmann::ordered_json::parse(
         QStringLiteral(R"([{"kv_photos":[{"FullPath_ORIG":"%1"}]}])").arg(second).toStdString());
-    const nlohmann::ordered_json aside = nlohmann::ordered_json::parse(
-        QStringLiteral(R"({"x":[1,{"y":"%1"}]})").arg(legacy).toStdString());
+    const nlohmann::ordered_json aside =
+        nlohmann::ordered_json::parse(QStringLiteral(R"({"x":[1,{"y":"%1"}]})").arg(legacy).toStdString());
     const QStringList held = archivesNamedIn(stored) + archivesNamedIn(aside);
     EXPECT_EQ(held, QStringList({second, legacy}));
 
@@ -301,20 +302,17 @@ TEST(LineCopies, AnArchiveGoesOnlyWhenItIsTheLinesOwnAndReadable)
         QStringList others;
         bool goes;
     } cases[] = {
-        {own, "A", {other}, true},
-        {again, "A", {}, true},
+        {own, "A", {other}, true},      {again, "A", {}, true},
         {legacy, "A", {}, true}, // a cart of an earlier version
         {legacy, "A", {legacy}, false}, // two lines of an earlier version sharing it
-        {own, "A", {own}, false},
-        {other, "A", {}, false}, // line B's copy
-        {QString(), "A", {}, false},
-        {folder + QStringLiteral("cart_A/gone.xps"), "A", {}, false},
-        {broken, "A", {}, false},
-        {elsewhere, "A", {}, false}, // another project's
+        {own, "A", {own}, false},       {other, "A", {}, false}, // line B's copy
+        {QString(), "A", {}, false},    {folder + QStringLiteral("cart_A/gone.xps"), "A", {}, false},
+        {broken, "A", {}, false},       {elsewhere, "A", {}, false}, // another project's
     };
     for (const auto &c : cases)
         EXPECT_EQ(archiveFault(c.archive, QStringLiteral("P"), c.lineId, c.others).isEmpty(), c.goes)
-            << c.archive.toStdString() << " " << archiveFault(c.archive, QStringLiteral("P"), c.lineId, c.others).toStdString();
+            << c.archive.toStdString() << " "
+            << archiveFault(c.archive, QStringLiteral("P"), c.lineId, c.others).toStdString();
 }
 
 TEST(PreviewFiles, NamesThatLeaveTheRootAreRefused)

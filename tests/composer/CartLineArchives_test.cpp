@@ -10,8 +10,8 @@
 #include "composer/parts/ComposerCartHandOver.h"
 #include "composer/parts/ComposerSaving.h"
 #include "config/KvSettings.h"
-#include "screens/PreOrderScreen.h"
 #include "screens/KvOpen.h"
+#include "screens/PreOrderScreen.h"
 #include "screens/widgets/preorder/KvCartQuotation.h"
 #include "screens/widgets/preorder/KvCartService.h"
 #include "screens/widgets/upload/KvUploadRun.h"
@@ -51,8 +51,8 @@ protected:
             << dialogTexts().toStdString();
         auto *cart = qobject_cast<PreOrderScreen *>(w.navigator->top());
         if (cart) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return cart->isMerged() && !cart->quotation()->isQuoting(); },
-                                        kvWaitLimitMs));
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return cart->isMerged() && !cart->quotation()->isQuoting(); }, kvWaitLimitMs));
         }
         return cart;
     }
@@ -81,8 +81,8 @@ protected:
     {
         EXPECT_TRUE(runTask(kvOpenStoredProject(w.navigator->top(), folder)));
         auto *editor = qobject_cast<ComposerScreen *>(w.navigator->top());
-        EXPECT_TRUE(editor && QTest::qWaitFor([&] { return !editor->isLoading() && editor->isSettled(); },
-                                              kvWaitLimitMs));
+        EXPECT_TRUE(editor
+                    && QTest::qWaitFor([&] { return !editor->isLoading() && editor->isSettled(); }, kvWaitLimitMs));
         return editor;
     }
 
@@ -180,8 +180,8 @@ protected:
             ASSERT_EQ(KvCartService::instance().lines().size(), 2u);
             cart->editLine(KvCartRules::idOf(*KvCartService::instance().lines().front()));
             auto *editor = qobject_cast<ComposerScreen *>(w.navigator->top());
-            ASSERT_TRUE(editor && QTest::qWaitFor([&] { return !editor->isLoading() && editor->isSettled(); },
-                                                  kvWaitLimitMs));
+            ASSERT_TRUE(editor
+                        && QTest::qWaitFor([&] { return !editor->isLoading() && editor->isSettled(); }, kvWaitLimitMs));
             addText(editor, 1, QStringLiteral("solo per la prima copia"));
             addToCart(w, editor);
             return;
@@ -302,9 +302,9 @@ TEST_F(CartLineArchivesTest, ACartTripWithoutSavingLeavesTheSavedProjectAlone)
     EXPECT_TRUE(asked);
     ASSERT_EQ(KvCartService::instance().lines().size(), 1u);
     const auto &texts = *KvCartService::instance().lines().front()->project_composer_model->listTextComposerInPage;
-    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
-                            [](const KvTextComposerPtr &t) { return t->text == QStringLiteral("solo per il carrello"); }))
-        << "the edit went to the cart";
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const KvTextComposerPtr &t) {
+        return t->text == QStringLiteral("solo per il carrello");
+    })) << "the edit went to the cart";
     QTest::qWait(500);
     EXPECT_EQ(readFile(store), saved) << "and not into the saved project";
     const std::optional<ProjectComposerModel> stored = runTask(StaticFunctionComposer::LoadProject(folder, false));

@@ -1,6 +1,6 @@
 #include "ComposerTestUtil.h"
-#include "composer/ComposerPreviewRun.h"
 #include "composer/ComposerGeometryCheck.h"
+#include "composer/ComposerPreviewRun.h"
 #include "composer/canvas/ComposerCanvas.h"
 #include "composer/canvas/ComposerImageStore.h"
 #include "composer/canvas/ElementPainter.h"

@@ -80,15 +80,15 @@ QCoro::Task<std::shared_ptr<ModelItemPreOrder>> ComposerCartHandOver::buildCartL
     project->selectedFashionOption = args.selectedFashionOption;
 
     KvPhotoListPtr photos = composerpreviews::cartPhotos(*DragDropComposer::listPhotoComposerInPage, archive);
-    ModelItemPreOrderPtr line = ModelItemPreOrder::make({.kvFullVersion = DragDropComposer::KvFullVersion,
-                                                         .product = args.product,
-                                                         .variant = args.productVariation,
-                                                         .pages = composerpreviews::cartPageCount(
-                                                             *DragDropComposer::listPagesComposer),
-                                                         .photos = photos,
-                                                         .composerCopies = 1,
-                                                         .project = project,
-                                                         .guidInPreOrder = lineId});
+    ModelItemPreOrderPtr line =
+        ModelItemPreOrder::make({.kvFullVersion = DragDropComposer::KvFullVersion,
+                                 .product = args.product,
+                                 .variant = args.productVariation,
+                                 .pages = composerpreviews::cartPageCount(*DragDropComposer::listPagesComposer),
+                                 .photos = photos,
+                                 .composerCopies = 1,
+                                 .project = project,
+                                 .guidInPreOrder = lineId});
     co_return line;
 }
 
