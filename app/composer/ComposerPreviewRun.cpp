@@ -15,7 +15,9 @@
 #include "utils/KvAddress.h"
 #include "utils/KvAsync.h"
 #include "utils/KvDataLog.h"
+#include "utils/KvError.h"
 #include "utils/KvFiles.h"
+#include "utils/KvIds.h"
 #include "widgets/Navigator.h"
 
 #include <QCoro/QCoroFuture>
@@ -24,6 +26,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -198,6 +201,25 @@ std::vector<ComposerImageStore::Wanted> previewRunPicturesOfPage(const ComposerP
     return wanted;
 }
 
+// The archives the stored cart names, its lines set aside as unreadable
+// included; none when the cart cannot be read.
+QCoro::Task<std::optional<QStringList>> archivesTheCartHolds()
+{
+    QStringList held;
+    try {
+        for (const QString &key :
+             {AppLocalStorage::keys.listModelItemPreOrder, AppLocalStorage::keys.listModelItemPreOrderAside}) {
+            const std::optional<Json> stored = co_await AppLocalStorage::getLocalData(key);
+            if (stored)
+                held << composerpreviews::archivesNamedIn(*stored);
+        }
+    } catch (...) {
+        qWarning().noquote() << "preview run: the cart could not be read, its archives stay:" << kvCurrentErrorText();
+        co_return std::nullopt;
+    }
+    co_return held;
+}
+
 // The next page of the walk that gets a preview, from `from` on.
 ComposerPagePtr previewRunNextShown(const ComposerPageList &pages, size_t from)
 {
@@ -261,26 +283,18 @@ QCoro::Task<> ComposerPreviewRun::goToMultipleView(bool goToCart)
     m_previewMode = goToCart ? PreviewRun::Cart : PreviewRun::Overview;
     m_goOn = true;
     m_goToCart = goToCart;
+    // Until the run has ended, however it ends.
+    m_walking = true;
+    const auto walked = qScopeGuard([self] {
+        if (self)
+            self->m_walking = false;
+    });
     redraw();
 
-    ConstantsKv::PathDocumentsStorage.clear();
-    co_await AppLocalStorage::createFolderRoot();
+    QCoro::Task<> cleaning = cleanPreviews(goToCart);
+    co_await std::move(cleaning);
     if (!self || self->closed())
         co_return;
-    const QString folderProject = m_editor.args().folderProject;
-    const QString previews = composerpreviews::previewFolder(ConstantsKv::PathDocumentsStorage, folderProject);
-    // The folder holds the texts' pictures too: it is listed and cleaned on a
-    // worker.
-    QFuture<QStringList> cleaning = QtConcurrent::run(&composerpreviews::cleanPreviewFolder, previews);
-    const QStringList cleaningErrors = co_await cleaning;
-    if (!self || self->closed())
-        co_return;
-    for (const QString &error : cleaningErrors)
-        KvDataLog::start(KvDataLog::CodeLogError_RenderPagePreview,
-                         QStringLiteral("Eccezione durante delete file il il render [goToCart: ")
-                             + previewRunFlag(goToCart) + QStringLiteral("] [") + error
-                             + QStringLiteral("] - ecc:  - stk: "),
-                         kPreviewRunFile, QStringLiteral("goToMultipleView"));
 
     // The pages as they stand when the run starts; the walk holds them.
     const ComposerPageList pages = *DragDropComposer::listPagesComposer;
@@ -337,13 +351,54 @@ QCoro::Task<> ComposerPreviewRun::goToMultipleView(bool goToCart)
     if (!self || self->closed())
         co_return;
     if (goToCart) {
-        const QString archive = co_await createXpsPreview();
-        if (!self || self->closed())
-            co_return;
-        co_await m_editor.callBackAddCartGo(archive);
+        QCoro::Task<> handOver = packForTheCart();
+        co_await std::move(handOver);
         co_return;
     }
     co_await openMultipleView();
+}
+
+QCoro::Task<> ComposerPreviewRun::cleanPreviews(bool goToCart)
+{
+    QPointer<ComposerPreviewRun> self(this);
+    ConstantsKv::PathDocumentsStorage.clear();
+    co_await AppLocalStorage::createFolderRoot();
+    if (!self || self->closed())
+        co_return;
+    const QString folderProject = m_editor.args().folderProject;
+    const QString previews = composerpreviews::previewFolder(ConstantsKv::PathDocumentsStorage, folderProject);
+    // The archives and copies the cart's lines hold stay: each line keeps
+    // what it was handed over with.
+    const std::optional<QStringList> held = co_await archivesTheCartHolds();
+    if (!self || self->closed())
+        co_return;
+    // The folder holds the texts' pictures too: it is listed and cleaned on a
+    // worker.
+    QFuture<QStringList> cleaning =
+        QtConcurrent::run([previews, held] { return composerpreviews::cleanPreviewFolder(previews, held); });
+    const QStringList cleaningErrors = co_await cleaning;
+    for (const QString &error : cleaningErrors)
+        KvDataLog::start(KvDataLog::CodeLogError_RenderPagePreview,
+                         QStringLiteral("Eccezione durante delete file il il render [goToCart: ")
+                             + previewRunFlag(goToCart) + QStringLiteral("] [") + error
+                             + QStringLiteral("] - ecc:  - stk: "),
+                         kPreviewRunFile, QStringLiteral("goToMultipleView"));
+}
+
+QCoro::Task<> ComposerPreviewRun::packForTheCart()
+{
+    QPointer<ComposerPreviewRun> self(this);
+    // The line is named before it is made: its archive and pictures go into
+    // a folder of its own. A line the editor was opened from keeps its
+    // identifier, so the cart replaces it.
+    const QString lineId =
+        DragDropComposer::guidInPreOrder.isEmpty() ? KvIds::uuidV1() : DragDropComposer::guidInPreOrder;
+    QCoro::Task<QString> packing = createXpsPreview(lineId);
+    const QString archive = co_await std::move(packing);
+    if (!self || self->closed())
+        co_return;
+    QCoro::Task<> handOver = m_editor.callBackAddCartGo(archive, lineId);
+    co_await std::move(handOver);
 }
 
 QCoro::Task<std::optional<QString>> ComposerPreviewRun::showAndCapture(qint64 index, ComposerPagePtr next,
@@ -567,17 +622,18 @@ QCoro::Task<> ComposerPreviewRun::renderTextOfPage(qint64 pageIndex)
     co_await std::move(landing);
 }
 
-QCoro::Task<QString> ComposerPreviewRun::createXpsPreview()
+QCoro::Task<QString> ComposerPreviewRun::createXpsPreview(QString lineId)
 {
     const QString root = ConstantsKv::PathDocumentsStorage;
-    const QString folder = composerpreviews::previewFolder(root, m_editor.args().folderProject);
-    const QString archive = composerpreviews::archivePath(root, m_editor.args().folderProject);
+    const QString project = m_editor.args().folderProject;
+    const QString folder = composerpreviews::previewFolder(root, project);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         co_return QString();
-    // Packed on a worker: the previews of a long book take a while to read.
-    std::function<QString()> pack = [folder, archive] {
+    // Copied and packed on a worker: the previews of a long book take a
+    // while to read.
+    std::function<QString()> pack = [folder, lineId, project] {
         try {
-            return composerpreviews::packArchive(folder, archive);
+            return composerpreviews::makeLineCopy(folder, lineId, project);
         } catch (const std::exception &e) {
             qWarning().noquote() << "createXpsPreview:" << e.what();
         }
@@ -587,12 +643,12 @@ QCoro::Task<QString> ComposerPreviewRun::createXpsPreview()
     const QString made = co_await packing;
     co_await KvDelay::wait(0);
     if (!made.isEmpty()) {
-        KvDataLog::start(KvDataLog::CodeLogInfo_FileXpsExists, QStringLiteral("Creazione file XPS Exists - ") + archive,
+        KvDataLog::start(KvDataLog::CodeLogInfo_FileXpsExists, QStringLiteral("Creazione file XPS Exists - ") + made,
                          kPreviewRunFile, QStringLiteral("createXpsPreview"));
         co_return made;
     }
     KvDataLog::start(KvDataLog::CodeLogError_NotFileXpsExists,
-                     QStringLiteral("Creazione file XPS NOT Exists - ") + archive, kPreviewRunFile,
+                     QStringLiteral("Creazione file XPS NOT Exists - ") + folder + lineId, kPreviewRunFile,
                      QStringLiteral("createXpsPreview"));
     co_return QString();
 }

@@ -68,6 +68,9 @@ public:
     ~ComposerPreviewRun() override;
 
     PreviewRun previewMode() const { return m_previewMode; }
+    // A run is walking the pages (or finishing): its page changes are no
+    // edits of the customer and save nothing.
+    bool walking() const { return m_walking; }
     // Renders every visible page to a PNG preview, then either packs them
     // and hands the project to the cart, or opens the page overview.
     QCoro::Task<> goToMultipleView(bool goToCart);
@@ -84,9 +87,9 @@ public:
     // the pending write (its error text, empty when written), or none when
     // nothing was captured.
     QCoro::Task<std::optional<QFuture<QString>>> renderPage();
-    // Packs the page previews into the archive; its path, or the empty text
-    // when there is none afterwards.
-    QCoro::Task<QString> createXpsPreview();
+    // Copies the page previews for the cart line `lineId` and packs them into
+    // its archive; the archive's path, or the empty text when there is none.
+    QCoro::Task<QString> createXpsPreview(QString lineId);
     // The page overview over the fresh previews; the page to show on return.
     QCoro::Task<> openMultipleView();
 
@@ -101,11 +104,16 @@ private:
                                                        QCoro::Task<> &picturesOfNext);
     // Waits for the text pictures the run's page changes started.
     QCoro::Task<> textsWritten();
+    // Removes the editor's earlier previews and what no cart line holds.
+    QCoro::Task<> cleanPreviews(bool goToCart);
+    // Copies and packs the previews for a new cart line and hands it over.
+    QCoro::Task<> packForTheCart();
 
     ComposerScreen &m_editor;
     PreviewRun m_previewMode = PreviewRun::None;
     bool m_goOn = false;
     bool m_goToCart = false;
+    bool m_walking = false;
     // The run's preview writes still going on, in page order.
     std::deque<QFuture<QString>> m_pending;
     // The text pictures started by the run's page changes, still to land.

@@ -121,8 +121,9 @@ public:
     QCoro::Task<> goToMultipleView(bool goToCart);
     // Renders the texts of the current page to their PNG files.
     QCoro::Task<> renderText() override;
-    // The preview run's end: the project goes to the cart (ComposerCartHandOver).
-    QCoro::Task<> callBackAddCartGo(QString archive);
+    // The preview run's end: the project goes to the cart as the line
+    // `lineId` (ComposerCartHandOver).
+    QCoro::Task<> callBackAddCartGo(QString archive, QString lineId);
     // Stops a preview run before its next page.
     void stopPreview();
     PreviewRun previewMode() const override;
@@ -139,6 +140,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    bool autoSavesPageChanges() const;
     void initState();
     void initComposer();
     void refresh();

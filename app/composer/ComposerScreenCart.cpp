@@ -21,8 +21,8 @@ QCoro::Task<> ComposerScreen::goToMultipleView(bool goToCart)
     return m_previewRun->goToMultipleView(goToCart);
 }
 
-QCoro::Task<> ComposerScreen::callBackAddCartGo(QString archive)
+QCoro::Task<> ComposerScreen::callBackAddCartGo(QString archive, QString lineId)
 {
-    QCoro::Task<> handOver = m_cart->callBackAddCartGo(std::move(archive));
+    QCoro::Task<> handOver = m_cart->callBackAddCartGo(std::move(archive), std::move(lineId));
     co_await std::move(handOver);
 }

@@ -51,6 +51,15 @@ void ComposerScreen::switchPanelForPage()
         tapPanelManagement(ComposerPanel::PageLayouts);
 }
 
+// The customer's own page changes save the project when its autosave is on.
+// A preview run's walk does not: the overview and the cart only show the
+// pages, and a trip to the cart the customer chose not to save must leave
+// the saved project as it was.
+bool ComposerScreen::autoSavesPageChanges() const
+{
+    return m_saving->autoSave() && !m_previewRun->walking();
+}
+
 QCoro::Task<> ComposerScreen::changePage(qint64 target)
 {
     KvDataLog::SetKeyActualFunction(QStringLiteral("ComposerScreen - goToPage()"));
@@ -61,7 +70,7 @@ QCoro::Task<> ComposerScreen::changePage(qint64 target)
         // Staying on the page shown is no page change: its texts are
         // rendered, its history and selection stay.
         co_await m_previewRun->renderTextOfPage(leaving);
-        if (self && !self->m_closed && m_saving->autoSave())
+        if (self && !self->m_closed && autoSavesPageChanges())
             launch(m_saving->autoSaveProject(), "ComposerSaving::autoSaveProject");
         co_return;
     }
@@ -86,7 +95,7 @@ QCoro::Task<> ComposerScreen::changePage(qint64 target)
     co_await std::move(arrival);
     if (!self || self->m_closed)
         co_return;
-    if (m_saving->autoSave())
+    if (autoSavesPageChanges())
         launch(m_saving->autoSaveProject(), "ComposerSaving::autoSaveProject");
 }
 

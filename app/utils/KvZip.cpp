@@ -168,6 +168,26 @@ void zipFiles(const std::vector<FileEntry> &entries, const QString &zipPath)
     closeOrThrow(za, zipPath);
 }
 
+bool isReadable(const QString &zipPath)
+{
+    int err = 0;
+    const QByteArray source = QFile::encodeName(zipPath);
+    std::unique_ptr<zip_t, decltype(&zip_discard)> za(zip_open(source.constData(), ZIP_RDONLY | ZIP_CHECKCONS, &err),
+                                                      zip_discard);
+    if (!za)
+        return false;
+    const zip_int64_t count = zip_get_num_entries(za.get(), 0);
+    if (count < 0)
+        return false;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(za.get(), zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+            return false;
+    }
+    return true;
+}
+
 void extractSafely(const QString &zipPath, const QString &targetFolder, const ExtractLimits &limits)
 {
     Cleanup cleanup;

@@ -27,6 +27,10 @@ struct FileEntry {
 // is an empty archive. Throws KvException.
 void zipFiles(const std::vector<FileEntry> &entries, const QString &zipPath);
 
+// True when `zipPath` opens as a consistent ZIP archive (an empty one
+// included) whose entries can all be listed.
+bool isReadable(const QString &zipPath);
+
 struct ExtractLimits {
     qint64 maxEntries = 20000;
     qint64 maxTotalBytes = qint64(8) * 1024 * 1024 * 1024;

@@ -10,8 +10,9 @@
 #include "screens/widgets/common/AppTypographyWidget.h"
 #include "screens/widgets/preorder/KvCartQuotation.h"
 #include "screens/widgets/preorder/KvCartService.h"
-#include "support/LabFixture.h"
+#include "support/KvTestFiles.h"
 #include "support/KvTestUtil.h"
+#include "support/LabFixture.h"
 #include "utils/AppLocalStorage.h"
 #include "utils/KvAsync.h"
 #include "utils/KvZip.h"
@@ -210,6 +211,110 @@ TEST(PreviewFiles, CleaningAndPackingTouchOnlyPagePreviews)
     EXPECT_TRUE(packArchive(docs.filePath(QStringLiteral("missing")), archive).isEmpty());
 }
 
+// A cart line's copy: the previews copied, the archive packed beside them
+// under the name the lab always received; a second hand-over of the same
+// line gets a new folder and leaves the first one as it was.
+TEST(LineCopies, EachHandOverGetsItsOwnCopyAndTheCleaningSparesWhatTheCartNames)
+{
+    QTemporaryDir docs;
+    const QString folder = previewFolder(docs.path(), QStringLiteral("P"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    touch(folder + QStringLiteral("pag_0000_a.png"), "cover");
+    touch(folder + QStringLiteral("pag_0001_b.png"), "one");
+    touch(folder + QStringLiteral("text_0001_t.png"), "text");
+    const QString first = makeLineCopy(folder, QStringLiteral("line-1"), QStringLiteral("P"));
+    EXPECT_EQ(first, folder + QStringLiteral("cart_line-1/P.xps"));
+    const QByteArray firstBytes = readFile(first);
+    QTemporaryDir out;
+    KvZip::extractSafely(first, out.filePath(QStringLiteral("a")));
+    EXPECT_EQ(filesIn(out.filePath(QStringLiteral("a"))), QStringList({"pag_0000_a.png", "pag_0001_b.png"}));
+    EXPECT_EQ(filesIn(folder + QStringLiteral("cart_line-1")),
+              QStringList({"P.xps", "pag_0000_a.png", "pag_0001_b.png"}));
+    // The editor's previews stay where the overview reads them.
+    EXPECT_EQ(pagePreviews(folder).size(), 2);
+
+    QFile::remove(folder + QStringLiteral("pag_0001_b.png"));
+    const QString second = makeLineCopy(folder, QStringLiteral("line-1"), QStringLiteral("P"));
+    EXPECT_EQ(second, folder + QStringLiteral("cart_line-1_1/P.xps"));
+    EXPECT_EQ(readFile(first), firstBytes);
+    // An identifier that is no plain name still names a folder of its own.
+    const QString odd = makeLineCopy(folder, QStringLiteral("../x y"), QStringLiteral("P"));
+    EXPECT_TRUE(odd.startsWith(folder + QStringLiteral("cart_"))) << odd.toStdString();
+    EXPECT_FALSE(odd.contains(QStringLiteral("..")));
+    // An archive an earlier version kept for the whole project.
+    const QString legacy = archivePath(docs.path(), QStringLiteral("P"));
+    touch(legacy, "legacy");
+
+    // The cart names the second copy (in a readable line) and the legacy
+    // archive (in a line set aside as unreadable).
+    const nlohmann::ordered_json stored = nlohmann::ordered_json::parse(
+        QStringLiteral(R"([{"kv_photos":[{"FullPath_ORIG":"%1"}]}])").arg(second).toStdString());
+    const nlohmann::ordered_json aside =
+        nlohmann::ordered_json::parse(QStringLiteral(R"({"x":[1,{"y":"%1"}]})").arg(legacy).toStdString());
+    const QStringList held = archivesNamedIn(stored) + archivesNamedIn(aside);
+    EXPECT_EQ(held, QStringList({second, legacy}));
+
+    // The cart unknown: every archive and copy stays, the previews go.
+    EXPECT_TRUE(cleanPreviewFolder(folder, std::nullopt).isEmpty());
+    EXPECT_EQ(filesIn(folder), QStringList({"P.xps", "text_0001_t.png"}));
+    EXPECT_TRUE(QFileInfo::exists(first));
+    touch(folder + QStringLiteral("pag_0002_c.png"), "two");
+    EXPECT_TRUE(cleanPreviewFolder(folder, held).isEmpty());
+    EXPECT_EQ(filesIn(folder), QStringList({"P.xps", "text_0001_t.png"}));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("cart_line-1"))) << "no line names it any more";
+    EXPECT_FALSE(QFileInfo::exists(odd));
+    EXPECT_TRUE(QFileInfo::exists(second));
+    // A copy of a line no cart holds any more goes on its own; an archive
+    // that lies in no copy stays.
+    removeLineCopyOf(legacy);
+    EXPECT_TRUE(QFileInfo::exists(legacy));
+    const QString third = makeLineCopy(folder, QStringLiteral("line-3"), QStringLiteral("P"));
+    removeLineCopyOf(third);
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(third).path()));
+    EXPECT_TRUE(QFileInfo::exists(second));
+    // Nothing named: the legacy archive and the last copy go too.
+    EXPECT_TRUE(cleanPreviewFolder(folder).isEmpty());
+    EXPECT_EQ(filesIn(folder), QStringList({"text_0001_t.png"}));
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// Which archive a composed line may take to the lab.
+TEST(LineCopies, AnArchiveGoesOnlyWhenItIsTheLinesOwnAndReadable)
+{
+    QTemporaryDir docs;
+    const QString folder = previewFolder(docs.path(), QStringLiteral("P"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    touch(folder + QStringLiteral("pag_0000_a.png"), "cover");
+    const QString own = makeLineCopy(folder, QStringLiteral("A"), QStringLiteral("P"));
+    const QString again = makeLineCopy(folder, QStringLiteral("A"), QStringLiteral("P"));
+    const QString other = makeLineCopy(folder, QStringLiteral("B"), QStringLiteral("P"));
+    const QString legacy = archivePath(docs.path(), QStringLiteral("P"));
+    ASSERT_EQ(packArchive(folder, legacy), legacy);
+    const QString broken = folder + QStringLiteral("cart_A_9/P.xps");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(broken).path()));
+    touch(broken, "not a zip at all");
+    const QString elsewhere = previewFolder(docs.path(), QStringLiteral("Q")) + QStringLiteral("Q.xps");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(elsewhere).path()));
+    ASSERT_EQ(packArchive(folder, elsewhere), elsewhere);
+    const struct {
+        QString archive;
+        QString lineId;
+        QStringList others;
+        bool goes;
+    } cases[] = {
+        {own, "A", {other}, true},      {again, "A", {}, true},
+        {legacy, "A", {}, true}, // a cart of an earlier version
+        {legacy, "A", {legacy}, false}, // two lines of an earlier version sharing it
+        {own, "A", {own}, false},       {other, "A", {}, false}, // line B's copy
+        {QString(), "A", {}, false},    {folder + QStringLiteral("cart_A/gone.xps"), "A", {}, false},
+        {broken, "A", {}, false},       {elsewhere, "A", {}, false}, // another project's
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(archiveFault(c.archive, QStringLiteral("P"), c.lineId, c.others).isEmpty(), c.goes)
+            << c.archive.toStdString() << " "
+            << archiveFault(c.archive, QStringLiteral("P"), c.lineId, c.others).toStdString();
+}
+
 TEST(PreviewFiles, NamesThatLeaveTheRootAreRefused)
 {
     for (const char *name : {"..", "a/b", "", "."})
@@ -368,10 +473,15 @@ TEST_F(CartHandOverTest, ComposedBookGoesToTheCartWithItsPreviewArchive)
     ASSERT_TRUE(cart);
     ASSERT_TRUE(QTest::qWaitFor([&] { return cart->isMerged() && !cart->quotation()->isQuoting(); }, kvWaitLimitMs));
 
-    // The archive: one preview per visible page, under its own name only.
+    // The archive: one preview per visible page, under its own name only,
+    // in the line's own folder.
     const QString previews = previewFolder(ConstantsKv::PathDocumentsStorage, folder);
-    const QString archive = archivePath(ConstantsKv::PathDocumentsStorage, folder);
+    ASSERT_EQ(KvCartService::instance().lines().size(), 1u);
+    const QString lineId = KvCartService::instance().lines().front()->guidInPreOrder.value_or(QString());
+    EXPECT_FALSE(lineId.isEmpty());
+    const QString archive = previews + lineCopyName(lineId) + QLatin1Char('/') + folder + QStringLiteral(".xps");
     ASSERT_TRUE(QFileInfo::exists(archive));
+    EXPECT_FALSE(QFileInfo::exists(archivePath(ConstantsKv::PathDocumentsStorage, folder)));
     QTemporaryDir out;
     KvZip::extractSafely(archive, out.filePath(QStringLiteral("x")));
     const QStringList entries = filesIn(out.filePath(QStringLiteral("x")));

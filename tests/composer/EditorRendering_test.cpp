@@ -1,8 +1,9 @@
 #include "ComposerTestUtil.h"
-#include "composer/ComposerPreviewRun.h"
 #include "composer/ComposerGeometryCheck.h"
+#include "composer/ComposerPreviewRun.h"
 #include "composer/canvas/ComposerCanvas.h"
 #include "composer/canvas/ComposerImageStore.h"
+#include "composer/canvas/ElementPainter.h"
 #include "composer/models/LayoutOfPage.h"
 #include "utils/KvAddress.h"
 
@@ -537,6 +538,78 @@ TEST_F(EditorRenderingTest, LayoutBoxesMarginsAndSpine)
     EXPECT_PIXEL(image, 51, 475, QColor(0xFF, 0, 0)) << "cut line";
     EXPECT_PIXEL(image, 425, 475, QColor(0x66, 0x66, 0x66)) << "spine edge";
     EXPECT_PIXEL(image, 524, 475, QColor(0x66, 0x66, 0x66)) << "spine edge";
+}
+
+// A page preview holds the page alone: the delete buttons and icons, the
+// selection and multi-selection marks and the background's highlight the
+// editor draws are left out, the photos and texts stay.
+TEST_F(EditorRenderingTest, APreviewRunDrawsNoEditingControls)
+{
+    auto page = DragDropComposer::listPagesComposer->at(0);
+    page->elements = std::make_shared<LayoutOfPage>();
+    page->elements->photos = std::make_shared<ElmentDimensionList>();
+    page->elements->texts = std::make_shared<ElmentDimensionList>();
+    auto box = [](int l, int t, int w, int h) {
+        auto b = std::make_shared<ElmentDimension>();
+        std::tie(b->left, b->top, b->width, b->height) = std::tuple(l, t, w, h);
+        return b;
+    };
+    page->elements->texts->push_back(box(600, 60, 300, 100));
+    page->elements->photos->push_back(box(100, 100, 200, 200)); // empty: its red cross
+    auto selected = addBoxPhoto(QRect(350, 100, 200, 200));
+    DragDropComposer::selectedElementComposer = selected;
+    // A free photo large enough for its delete button (30 % of the window's
+    // width), marked as one of several selected.
+    auto free = addPhoto(QRectF(100, 450, 500, 400));
+    free->isMultiSelected = 1;
+    ASSERT_TRUE(ElementPainter::deleteButtonVisible(*free, canvas->context().window));
+
+    const auto renderIn = [&](PreviewRun mode) {
+        ComposerCanvas::Context c = canvas->context();
+        c.previewMode = mode;
+        c.showDeleteButtons = true;
+        c.valueSelected_BG = 1; // the left half's background highlighted
+        canvas->setContext(c);
+        return render();
+    };
+    const QImage editing = renderIn(PreviewRun::None);
+    const QPoint freeBin(100 + 500 - 16, 450 + 16); // over the photo's blue half
+    const QRectF textBin = ComposerCanvas::boxDeleteIconRect(QSizeF(300, 100)).translated(600, 60);
+    const QRectF boxCross = ComposerCanvas::boxDeleteIconRect(QSizeF(200, 200)).translated(100, 100);
+    const QPoint boxOutline(351, 200), boxDot(355, 105), multiMark(450, 452), freeBody(450, 700);
+    const QPoint highlight(50, 400);
+    // Where the editor draws its controls (so the places below are right).
+    EXPECT_FALSE(near(editing.pixel(freeBin), Qt::blue, 20));
+    EXPECT_FALSE(near(editing.pixel(boxOutline), Qt::red, 20));
+    EXPECT_FALSE(near(editing.pixel(multiMark), Qt::blue, 20));
+    EXPECT_FALSE(near(editing.pixel(freeBody), Qt::blue, 20)) << "a multi-selected photo is veiled";
+    EXPECT_FALSE(near(editing.pixel(highlight), Qt::white, 5));
+    const auto notAllWhite = [](const QImage &image, const QRectF &r) {
+        for (int x = int(r.left()); x < int(r.right()); ++x)
+            for (int y = int(r.top()); y < int(r.bottom()); ++y)
+                if (!near(image.pixel(x, y), Qt::white, 20)) // the text box's faint frame is no control
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(notAllWhite(editing, textBin));
+    EXPECT_TRUE(notAllWhite(editing, boxCross));
+
+    for (PreviewRun mode : {PreviewRun::Overview, PreviewRun::Cart}) {
+        const QImage preview = renderIn(mode);
+        EXPECT_PIXEL(preview, freeBin.x(), freeBin.y(), Qt::blue);
+        EXPECT_PIXEL(preview, boxOutline.x(), boxOutline.y(), Qt::red);
+        EXPECT_PIXEL(preview, boxDot.x(), boxDot.y(), Qt::red);
+        EXPECT_PIXEL(preview, multiMark.x(), multiMark.y(), Qt::blue);
+        EXPECT_PIXEL(preview, freeBody.x(), freeBody.y(), Qt::blue) << "the photo at its own opacity";
+        EXPECT_PIXEL(preview, highlight.x(), highlight.y(), Qt::white);
+        EXPECT_FALSE(notAllWhite(preview, textBin)) << "no bin beside the text box";
+        EXPECT_FALSE(notAllWhite(preview, boxCross)) << "no cross beside the empty box";
+        // The content stays: the text box's text and the empty box's grey.
+        EXPECT_PIXEL(preview, 110, 290, QColor(0xF0, 0xF0, 0xF0));
+        EXPECT_TRUE(notAllWhite(preview, QRectF(610, 70, 280, 80))) << "the placeholder text";
+    }
+    // Back to editing, the controls come back.
+    EXPECT_TRUE(renderIn(PreviewRun::None) == editing);
 }
 
 // A page without a size or an element a hundred times larger than its page

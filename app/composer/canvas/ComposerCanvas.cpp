@@ -239,6 +239,14 @@ bool drawsAtDrawnSize(const ComposerCanvas::Context &context)
     return context.previewMode == PreviewRun::None;
 }
 
+// The editing controls on the page (delete buttons and icons, selection and
+// multi-selection marks, the background's highlight, guides) are the
+// editor's: a preview run captures the page alone.
+bool drawsControls(const ComposerCanvas::Context &context)
+{
+    return context.previewMode == PreviewRun::None;
+}
+
 bool isBlank(const std::optional<QString> &s)
 {
     return !s || s->isEmpty();
@@ -425,7 +433,7 @@ void ComposerCanvas::updatePageChrome()
         });
     }
     const int bg = m_context.valueSelected_BG;
-    if (bg >= 1 && bg <= 3) {
+    if (bg >= 1 && bg <= 3 && drawsControls(m_context)) {
         keep << QStringLiteral("highlight");
         ComposerCanvasItem *item = ensureItem(m_chrome, QStringLiteral("highlight"));
         item->setZValue(HighlightBand);
@@ -456,6 +464,7 @@ struct PhotoBoxLook {
     bool showDelete = false;
     bool drawnSizeDecode = false;
     double shadowScale = 1.0;
+    bool controls = true;
 };
 
 // An empty box: the "drag a photo here" picture, or a drawn hint when the
@@ -483,7 +492,7 @@ void paintEmptyBoxHint(QPainter &p, const QRectF &rect)
 }
 
 // A photo cut by a shape: the photo is drawn apart, then masked.
-void paintShapedPhoto(QPainter &p, KvPhotoComposer &photo, const QSizeF &size, bool drawnSizeDecode,
+void paintShapedPhoto(QPainter &p, KvPhotoComposer &photo, const QSizeF &size, bool drawnSizeDecode, bool controls,
                       QSet<QString> &waits)
 {
     const qreal dpr = p.device()->devicePixelRatioF();
@@ -496,7 +505,9 @@ void paintShapedPhoto(QPainter &p, KvPhotoComposer &photo, const QSizeF &size, b
         bp.setRenderHint(QPainter::SmoothPixmapTransform);
         const qint64 quality = photo.checkQuality.value_or(0);
         photo.checkQuality = 0; // the badge lies above the mask
-        ElementPainter::paintPhotoBody(bp, photo, size, {true, false, drawnSizeDecode}, waits);
+        ElementPainter::PhotoOptions options{true, false, drawnSizeDecode};
+        options.editingMarks = controls;
+        ElementPainter::paintPhotoBody(bp, photo, size, options, waits);
         photo.checkQuality = quality;
     }
     const QString shapePath = photo.shapePath.value_or(QString());
@@ -514,10 +525,12 @@ void paintBoxPhoto(QPainter &p, const PhotoBoxLook &look, QSet<QString> &waits)
     geometry.width = look.size.width();
     geometry.height = look.size.height();
     ElementPainter::paintShadow(p, geometry, look.shadowScale);
+    ElementPainter::PhotoOptions options{true, false, look.drawnSizeDecode};
+    options.editingMarks = look.controls;
     if (look.shaped)
-        paintShapedPhoto(p, *look.photo, look.size, look.drawnSizeDecode, waits);
+        paintShapedPhoto(p, *look.photo, look.size, look.drawnSizeDecode, look.controls, waits);
     else
-        ElementPainter::paintPhotoBody(p, *look.photo, look.size, {true, false, look.drawnSizeDecode}, waits);
+        ElementPainter::paintPhotoBody(p, *look.photo, look.size, options, waits);
 }
 
 // The orange outline with its eight handles.
@@ -565,7 +578,7 @@ void paintPhotoBox(QPainter &p, const PhotoBoxLook &look, QSet<QString> &waits)
         paintBoxDeleteIcon(p, look.size);
 }
 
-void paintTextBox(QPainter &p, KvTextComposer &text, const QSizeF &size)
+void paintTextBox(QPainter &p, KvTextComposer &text, const QSizeF &size, bool controls)
 {
     const QRectF rect(QPointF(0, 0), size);
     TextProperties &props = *text.textProperties;
@@ -581,6 +594,8 @@ void paintTextBox(QPainter &p, KvTextComposer &text, const QSizeF &size)
     p.setPen(QPen(AppColors::color(AppColors::barFill), 1));
     p.setBrush(Qt::NoBrush);
     p.drawRect(rect.adjusted(0.5, 0.5, -0.5, -0.5));
+    if (!controls)
+        return;
     const QRectF bin = ComposerCanvas::boxDeleteIconRect(size);
     p.drawPixmap(bin.toRect(),
                  KvGlyphs::editorPixmap(QStringLiteral("trash"), 15, AppColors::color(AppColors::inkDim), 2));
@@ -771,19 +786,21 @@ void ComposerCanvas::placePhotoBox(LowerPass &pass, int index, const ElmentDimen
     const KvPhotoComposerPtr &photo = look.photo;
     item->setElement(photo);
     const auto selected = std::dynamic_pointer_cast<KvPhotoComposer>(DragDropComposer::selectedElementComposer);
-    look.selected = photo && selected && selected->GuIdInComposer == box->GuIdInComposer;
+    look.controls = drawsControls(m_context);
+    look.selected = look.controls && photo && selected && selected->GuIdInComposer == box->GuIdInComposer;
     if (photo)
         DragDropComposer::doNeedToshowWarning(*photo);
     look.shaped = photo && photo->inLayout == 1 && photo->shapeID > 0;
     look.png = photo && photo->kvPhoto.FullPath_ORIG.toUpper().endsWith(QLatin1String(".PNG"));
     look.size = r.size();
-    look.showDelete = !photo && !graphic;
+    look.showDelete = look.controls && !photo && !graphic;
     look.drawnSizeDecode = drawsAtDrawnSize(m_context);
     look.shadowScale = composergeometry::shadowScale(m_context.fit);
     item->setProperty("deleteIcon", look.showDelete);
     QByteArray sig = sigOf({look.size.width(), look.size.height(), double(look.selected), double(look.showDelete),
                             double(look.shaped), double(look.png)});
-    const ElementPainter::PhotoOptions options{true, false, look.drawnSizeDecode, look.shadowScale};
+    ElementPainter::PhotoOptions options{true, false, look.drawnSizeDecode, look.shadowScale};
+    options.editingMarks = look.controls;
     QMarginsF outside = ElementPainter::outside(KvElementComposer(), options);
     if (photo) {
         KvElementComposer geometry = DragDropComposer::_extract_data_KvElementComposer(*photo);
@@ -843,8 +860,11 @@ void ComposerCanvas::placeTextBox(LowerPass &pass, int index, const ElmentDimens
     KvElementComposer geometry;
     geometry.width = size.width();
     geometry.height = size.height();
-    item->setContent(size, QMarginsF(16, 16, 16, 16), ElementPainter::signature(*text, geometry, {}),
-                     [text, size](QPainter &p, QSet<QString> &) { paintTextBox(p, *text, size); });
+    ElementPainter::PhotoOptions options;
+    options.editingMarks = drawsControls(m_context);
+    const bool controls = options.editingMarks;
+    item->setContent(size, QMarginsF(16, 16, 16, 16), ElementPainter::signature(*text, geometry, options),
+                     [text, size, controls](QPainter &p, QSet<QString> &) { paintTextBox(p, *text, size, controls); });
 }
 
 void ComposerCanvas::placeGuides(LowerPass &pass)
@@ -854,7 +874,7 @@ void ComposerCanvas::placeGuides(LowerPass &pass)
         ComposerCanvasItem *item = lowerItem(pass, QStringLiteral("guide:%1").arg(i), GuideBand + i);
         item->setAcceptedMouseButtons(Qt::NoButton);
         item->setPos(line.left, line.top);
-        item->setVisible(line.opacity > 0);
+        item->setVisible(line.opacity > 0 && drawsControls(m_context));
         const QColor color = line.color;
         const double op = line.opacity, bw = line.borderWidth;
         const QSizeF size(std::max(1.0, line.width), std::max(1.0, line.height));
@@ -887,7 +907,7 @@ void ComposerCanvas::rebuildFreeLayer(const KvElementStack &stack)
     KvDataLog::SetKeyActualFunction(QStringLiteral("ComposerScreen - callBackStackElementsInPage()"));
     QSet<QString> keep;
     int photoRank = 0, designRank = 0, textRank = 0;
-    const bool canDelete = m_context.showDeleteButtons;
+    const bool canDelete = m_context.showDeleteButtons && drawsControls(m_context);
     for (const KvPositioned &entry : stack) {
         if (!entry.element)
             continue;
@@ -912,9 +932,10 @@ void ComposerCanvas::rebuildFreeLayer(const KvElementStack &stack)
         item->setVisible(!(entry.isEmpty && m_transformBox && m_transformBox->isVisible()));
         const KvElementComposer geometry = DragDropComposer::_extract_data_KvElementComposer(element);
         const QSizeF size(std::max(0.0, geometry.width), std::max(0.0, geometry.height));
-        const ElementPainter::PhotoOptions options{
+        ElementPainter::PhotoOptions options{
             false, canDelete && ElementPainter::deleteButtonVisible(element, m_context.window),
             drawsAtDrawnSize(m_context), composergeometry::shadowScale(m_context.fit)};
+        options.editingMarks = drawsControls(m_context);
         item->setPos(geometry.left, geometry.top);
         item->setTransformOriginPoint(size.width() / 2, size.height() / 2);
         item->setRotation(composergeometry::finiteOr(geometry.angle * 57.29577951308232, 0));

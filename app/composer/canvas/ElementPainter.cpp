@@ -398,7 +398,7 @@ void paintPhotoBody(QPainter &p, KvPhotoComposer &photo, const QSizeF &size, con
         }
     }
 
-    const bool multi = photo.isMultiSelected == 1 && photo.isSelected == 0;
+    const bool multi = options.editingMarks && photo.isMultiSelected == 1 && photo.isSelected == 0;
     p.save();
     p.setOpacity(p.opacity() * std::clamp(photo.opacity, 0.0, 1.0) * (multi ? 0.4 : 1.0));
     // At its own size (the layer was painted within `box`): stretching it by
@@ -500,7 +500,8 @@ QByteArray signature(const KvElementComposer &e, const KvElementComposer &g, con
     s.num(e.opacity);
     s.num(e.isSelected);
     s.num(e.isMultiSelected);
-    s.num(qint64(options.drawnSizeDecode) * 4 + qint64(options.showDelete) * 2 + qint64(options.inLayoutBox));
+    s.num(qint64(options.editingMarks) * 8 + qint64(options.drawnSizeDecode) * 4 + qint64(options.showDelete) * 2
+          + qint64(options.inLayoutBox));
     s.num(options.shadowScale);
     if (g.kvEffectProperties) {
         const KvEffectProperties &fx = *g.kvEffectProperties;

@@ -29,6 +29,8 @@ struct PhotoOptions {
     bool drawnSizeDecode = false;
     // The page's shown size over the shadow's reference page.
     double shadowScale = 1.0;
+    // The multi-selection look; a preview of the page shows the photo alone.
+    bool editingMarks = true;
 };
 
 // The margin a body needs outside its box (its shadow).

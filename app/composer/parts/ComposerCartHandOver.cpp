@@ -54,7 +54,7 @@ QCoro::Task<> ComposerCartHandOver::addCartFlow()
     co_await StaticFunctionComposer::checkComposerAlert(m_deps.screen, goOn);
 }
 
-QCoro::Task<std::shared_ptr<ModelItemPreOrder>> ComposerCartHandOver::buildCartLine(QString archive)
+QCoro::Task<std::shared_ptr<ModelItemPreOrder>> ComposerCartHandOver::buildCartLine(QString archive, QString lineId)
 {
     const QString completion = co_await StaticFunctionComposer::checkProjectIsCompleted();
     const ComposerArgs &args = m_deps.args;
@@ -80,25 +80,25 @@ QCoro::Task<std::shared_ptr<ModelItemPreOrder>> ComposerCartHandOver::buildCartL
     project->selectedFashionOption = args.selectedFashionOption;
 
     KvPhotoListPtr photos = composerpreviews::cartPhotos(*DragDropComposer::listPhotoComposerInPage, archive);
-    ModelItemPreOrderPtr line = ModelItemPreOrder::make({.kvFullVersion = DragDropComposer::KvFullVersion,
-                                                         .product = args.product,
-                                                         .variant = args.productVariation,
-                                                         .pages = composerpreviews::cartPageCount(
-                                                             *DragDropComposer::listPagesComposer),
-                                                         .photos = photos,
-                                                         .composerCopies = 1,
-                                                         .project = project,
-                                                         .guidInPreOrder = DragDropComposer::guidInPreOrder});
+    ModelItemPreOrderPtr line =
+        ModelItemPreOrder::make({.kvFullVersion = DragDropComposer::KvFullVersion,
+                                 .product = args.product,
+                                 .variant = args.productVariation,
+                                 .pages = composerpreviews::cartPageCount(*DragDropComposer::listPagesComposer),
+                                 .photos = photos,
+                                 .composerCopies = 1,
+                                 .project = project,
+                                 .guidInPreOrder = lineId});
     co_return line;
 }
 
-QCoro::Task<> ComposerCartHandOver::callBackAddCartGo(QString archive)
+QCoro::Task<> ComposerCartHandOver::callBackAddCartGo(QString archive, QString lineId)
 {
     QPointer<ComposerCartHandOver> self(this);
     co_await m_deps.tasks.renderText();
     if (!self || m_deps.tasks.isClosed())
         co_return;
-    std::shared_ptr<ModelItemPreOrder> line = co_await buildCartLine(archive);
+    std::shared_ptr<ModelItemPreOrder> line = co_await buildCartLine(archive, lineId);
     if (!self || m_deps.tasks.isClosed())
         co_return;
     if (!_checkComposerData(*line))

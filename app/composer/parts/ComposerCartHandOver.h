@@ -43,10 +43,11 @@ public:
     // Nothing while loading or while a preview run is going on.
     void callBackAddCart();
     QCoro::Task<> addCartFlow();
-    // After the preview run: the line with the preview archive, into the cart.
-    QCoro::Task<> callBackAddCartGo(QString archive);
+    // After the preview run: the line `lineId` with its preview archive,
+    // into the cart.
+    QCoro::Task<> callBackAddCartGo(QString archive, QString lineId);
     // The pre-order line of the open project as it stands.
-    QCoro::Task<std::shared_ptr<ModelItemPreOrder>> buildCartLine(QString archive);
+    QCoro::Task<std::shared_ptr<ModelItemPreOrder>> buildCartLine(QString archive, QString lineId);
     // False (after showing the page to mend) when a background is faulty.
     bool _checkComposerData(const ModelItemPreOrder &line);
     // True when every text with content has its rendering; otherwise names

@@ -3,6 +3,7 @@
 // A fake lab, a navigator window, a logged-in customer and a stored cart of
 // real photo files for the tests of the upload and its screen.
 
+#include "composer/ComposerPreviews.h"
 #include "config/ConstantsKv.h"
 #include "screens/widgets/preorder/CartFixtures.h"
 #include "screens/widgets/preorder/KvCartService.h"
@@ -57,11 +58,22 @@ protected:
         return l;
     }
 
-    static ModelItemPreOrderPtr bookLine(const QString &id, std::vector<KvPhotoPtr> photos)
+    // A book as the editor hands it over: its photos, then its own preview
+    // archive (one page), in its project's preview folder.
+    ModelItemPreOrderPtr bookLine(const QString &id, std::vector<KvPhotoPtr> photos)
     {
-        auto l = cartfx::withProject(cartfx::line(id, 1011, 3), QStringLiteral("folder") + id);
+        const QString folder = QStringLiteral("folder") + id;
+        auto l = cartfx::withProject(cartfx::line(id, 1011, 3), folder);
         for (auto &p : photos)
             l->kv_photos->push_back(p);
+        const QString previews = composerpreviews::previewFolder(docs.path(), folder);
+        QDir().mkpath(previews);
+        QImage page(40, 30, QImage::Format_RGB32);
+        page.fill(QColor(qHash(id) % 256, 90, 40));
+        EXPECT_TRUE(page.save(previews + QStringLiteral("pag_0000_a.png")));
+        const QString archive = composerpreviews::makeLineCopy(previews, id, folder);
+        EXPECT_FALSE(archive.isEmpty());
+        l->kv_photos->push_back(std::make_shared<KvPhoto>(QString(), archive, 0, 0, QString(), 0, 0));
         return l;
     }
 

@@ -112,18 +112,21 @@ TEST_F(UploadRunTest, IdsReachEveryRecordOfThePictureAndAConvertedProjectIsNotSe
     EXPECT_TRUE(failures.empty());
     EXPECT_EQ(cartFailed.size(), 1);
     EXPECT_TRUE(urls->opened.isEmpty());
-    ASSERT_EQ(uploadsWithFile().size(), 2u); // the shared file once, the filtered copy once
+    // The shared file once, the filtered copy once, the archive.
+    ASSERT_EQ(uploadsWithFile().size(), 3u);
     const auto stored = storedCart();
     ASSERT_EQ(stored.size(), 1u);
     const auto &photos = *stored[0]->kv_photos;
-    ASSERT_EQ(photos.size(), 4u);
+    ASSERT_EQ(photos.size(), 5u);
     const qint64 id = photos[0]->photo_id;
     EXPECT_GT(id, 0);
     EXPECT_EQ(photos[1]->photo_id, id);
     EXPECT_GT(photos[2]->photo_id, 0);
     EXPECT_NE(photos[2]->photo_id, id);
-    EXPECT_TRUE(KvCartService::isConvertedPhoto(*photos[3]));
+    EXPECT_TRUE(photos[3]->FullPath_ORIG.endsWith(QStringLiteral(".xps")));
     EXPECT_GT(photos[3]->photo_id, 0);
+    EXPECT_TRUE(KvCartService::isConvertedPhoto(*photos[4]));
+    EXPECT_GT(photos[4]->photo_id, 0);
     for (const auto &element : *stored[0]->project_composer_model->listPhotoComposerInPage)
         EXPECT_EQ(element->kvPhoto.photo_id, id);
     EXPECT_EQ(stored[0]->project_composer_model->kvPhotoList->at(0)->photo_id, 0); // tray keeps no id
@@ -134,13 +137,13 @@ TEST_F(UploadRunTest, IdsReachEveryRecordOfThePictureAndAConvertedProjectIsNotSe
     run->play();
     ASSERT_TRUE(waitEnded());
     EXPECT_TRUE(failures.empty());
-    EXPECT_EQ(uploadsWithFile().size(), 2u);
+    EXPECT_EQ(uploadsWithFile().size(), 3u);
     const auto again = storedCart();
     int converted = 0;
     for (const auto &p : *again[0]->kv_photos)
         converted += KvCartService::isConvertedPhoto(*p);
     EXPECT_EQ(converted, 1);
-    EXPECT_EQ(run->lines()[0]->kv_photos->size(), 4u);
+    EXPECT_EQ(run->lines()[0]->kv_photos->size(), 5u);
 }
 
 TEST_F(UploadRunTest, AnUploadIsTriedThreeTimesAndAFailureOffersTheChoices)
@@ -410,7 +413,7 @@ TEST_F(UploadRunTest, AResumedUploadSendsNoPrintOrPhotoTheLabAlreadyHolds)
     start({printsLine(QStringLiteral("P"), {whole, cropped}), bookLine(QStringLiteral("B"), {photo})});
     sendAll();
     ASSERT_TRUE(failures.empty());
-    ASSERT_EQ(uploadsWithFile().size(), 3u);
+    ASSERT_EQ(uploadsWithFile().size(), 4u);
     std::set<std::string> sentFiles;
     for (const auto &r : uploadsWithFile())
         sentFiles.insert(r.part("file")->md5);
@@ -420,12 +423,12 @@ TEST_F(UploadRunTest, AResumedUploadSendsNoPrintOrPhotoTheLabAlreadyHolds)
     start(storedCart());
     sendAll();
     EXPECT_TRUE(failures.empty());
-    EXPECT_EQ(uploadsWithFile().size(), 3u);
-    EXPECT_EQ(run->handledCount(), 3);
+    EXPECT_EQ(uploadsWithFile().size(), 4u);
+    EXPECT_EQ(run->handledCount(), 4);
     // Each check named one of the files sent before.
     const auto requests = lab->requestsTo("uploads");
-    ASSERT_EQ(md5Checks(), checksBefore + 3);
-    for (size_t i = requests.size() - 3; i < requests.size(); ++i)
+    ASSERT_EQ(md5Checks(), checksBefore + 4);
+    for (size_t i = requests.size() - 4; i < requests.size(); ++i)
         EXPECT_TRUE(sentFiles.count(requests[i].part("MD5")->content)) << i;
 }
 

@@ -1,5 +1,6 @@
 #include "screens/widgets/upload/KvUploadRun.h"
 
+#include "composer/ComposerPreviews.h"
 #include "composer/StaticFunctionComposer.h"
 #include "composer/models/KvPhotoComposer.h"
 #include "composer/models/KvTextComposer.h"
@@ -75,6 +76,24 @@ QString missingFileText(const KvPhoto &photo, const QString &description)
         + QFileInfo(photo.FullPath_ORIG).fileName()
         + QStringLiteral("\r\nprobabilmente è stata rimossa dal sistema.\r\n\r\nProva a modificare il prodotto\r\n")
         + description + QStringLiteral("\r\n e selezionare nuovamente la foto mancante.\r\n\r\nGrazie.");
+}
+
+QString archiveRefusedText(const QString &description)
+{
+    return QStringLiteral("Non è possibile inviare l'ordine: il file con le pagine del prodotto\r\n") + description
+        + QStringLiteral("\r\nmanca o non è più valido.\r\n\r\nVai al carrello, clicca su modifica e nel composer "
+                         "premi \"Aggiungi al carrello\" per prepararlo di nuovo.\r\nGrazie.");
+}
+
+// The archives a line names (its preview archives, by their extension).
+QStringList archivesOf(const ModelItemPreOrder &line)
+{
+    QStringList out;
+    if (line.kv_photos)
+        for (const KvPhotoPtr &photo : *line.kv_photos)
+            if (photo && QFileInfo(photo->FullPath_ORIG).suffix().toUpper() == QLatin1String("XPS"))
+                out << photo->FullPath_ORIG;
+    return out;
 }
 
 KvCartService::UploadMark markOf(const KvPhoto &photo)
@@ -287,6 +306,12 @@ QCoro::Task<> KvUploadRun::sendPhoto()
     Q_EMIT changed();
     bool handOver = false;
     try {
+        // Nothing leaves while a composed line lacks its own archive.
+        if (const std::optional<Failure> refusal = archiveRefusal()) {
+            m_running = false;
+            Q_EMIT changed();
+            Q_EMIT failed(*refusal);
+        }
         for (const ModelItemPreOrderPtr &line : Lines(m_lines)) {
             if (!line)
                 continue;
@@ -685,6 +710,40 @@ void KvUploadRun::errorSendPhoto(qint64 photoType, const KvPhotoPtr &photo, cons
     Q_EMIT failed(failure);
 }
 
+std::optional<KvUploadRun::Failure> KvUploadRun::archiveRefusal() const
+{
+    std::vector<QStringList> named;
+    for (const ModelItemPreOrderPtr &line : m_lines)
+        named.push_back(line ? archivesOf(*line) : QStringList());
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        const ModelItemPreOrderPtr &line = m_lines[i];
+        if (!line || !line->project_composer_model)
+            continue;
+        QStringList others;
+        for (size_t j = 0; j < named.size(); ++j)
+            if (j != i)
+                others << named[j];
+        QString fault = named[i].isEmpty() ? QStringLiteral("no archive") : QString();
+        for (const QString &archive : std::as_const(named[i]))
+            if (fault.isEmpty())
+                fault = composerpreviews::archiveFault(archive, line->project_composer_model->kvFolderProject,
+                                                       KvCartRules::idOf(*line), others);
+        if (fault.isEmpty())
+            continue;
+        const QString description = line->product.description.value_or(QStringLiteral("foto"));
+        KvDataLog::start(KvDataLog::CodeLogError_SendPhoto,
+                         QStringLiteral("Archivio del prodotto non valido, ordine fermato. [") + description
+                             + QStringLiteral("] - ") + fault,
+                         kKvUploadRunSource, QStringLiteral("sendPhoto"));
+        Failure failure;
+        failure.kind = Failure::Kind::MissingFile;
+        failure.text = archiveRefusedText(description);
+        failure.photoType = line->product_variation.photoType.value_or(0);
+        return failure;
+    }
+    return std::nullopt;
+}
+
 void KvUploadRun::setPhotoErrorInModel(ModelItemPreOrder &line, const KvPhoto &photo)
 {
     const auto &project = line.project_composer_model;
@@ -734,7 +793,11 @@ void KvUploadRun::copyIdToSamePicture(ModelItemPreOrder &line, const KvPhoto &up
 
 void KvUploadRun::checkFileExistsInProject(ModelItemPreOrderPtr line, const KvPhoto &photo)
 {
-    if (QFileInfo::exists(photo.FullPath_ORIG) || QFileInfo::exists(photo.FullPath_TMB))
+    // A missing archive stays named by its line: the line cannot go to the
+    // lab without it, and a later run must find it missing again, not pass
+    // the line without it.
+    if (QFileInfo::exists(photo.FullPath_ORIG) || QFileInfo::exists(photo.FullPath_TMB)
+        || isArchive(photo.FullPath_ORIG))
         return;
     const auto &project = line->project_composer_model;
     if (project && project->kvPhotoList)
@@ -877,12 +940,21 @@ QCoro::Task<KvUploadRun::HandOver> KvUploadRun::createCart()
     if (!self)
         co_return HandOver::Done;
     // The shop holds the cart now: the local one is emptied.
+    QStringList ordered;
+    for (const ModelItemPreOrderPtr &line : m_lines)
+        if (line && line->project_composer_model)
+            ordered << archivesOf(*line);
     m_lines.clear();
     m_gridPhotos = std::make_shared<KvPhotoList>();
     const KvCartService::Outcome outcome = co_await KvCartService::instance().clear();
     if (!outcome.messages.isEmpty())
         qWarning().noquote() << "upload: the emptied cart was not stored:"
                              << outcome.messages.join(QStringLiteral("; "));
+    // The ordered lines' own copies of their pages have gone to the lab and
+    // no line names them any more.
+    if (outcome.stored)
+        for (const QString &archive : std::as_const(ordered))
+            composerpreviews::removeLineCopyOf(archive);
     if (!self)
         co_return HandOver::Done;
     m_cartMessage = cartDoneText;

@@ -162,6 +162,10 @@ private:
     void setPhotoErrorInModel(ModelItemPreOrder &line, const KvPhoto &photo);
     void copyIdToSamePicture(ModelItemPreOrder &line, const KvPhoto &uploaded, const QString &prepared);
     void checkFileExistsInProject(ModelItemPreOrderPtr line, const KvPhoto &photo);
+    // The refusal of the first composed line whose archive is missing,
+    // unreadable or not its own (another line's, another project's); none
+    // when every such line may go.
+    std::optional<Failure> archiveRefusal() const;
     // Stores the line's upload state in the cart (through the cart service).
     QCoro::Task<> store(ModelItemPreOrderPtr line);
     void removeTemporaries();

@@ -1,0 +1,346 @@
+// What goes to the lab is what the customer put in the cart: each line keeps
+// the archive it was handed over with, whatever the editor does later, and a
+// trip to the cart the customer chose not to save leaves the saved project
+// alone.
+
+#include "EditorLabFixture.h"
+#include "composer/ComposerPreviews.h"
+#include "composer/MultipleView.h"
+#include "composer/StaticFunctionComposer.h"
+#include "composer/parts/ComposerCartHandOver.h"
+#include "composer/parts/ComposerSaving.h"
+#include "config/KvSettings.h"
+#include "screens/KvOpen.h"
+#include "screens/PreOrderScreen.h"
+#include "screens/widgets/preorder/KvCartQuotation.h"
+#include "screens/widgets/preorder/KvCartService.h"
+#include "screens/widgets/upload/KvUploadRun.h"
+#include "support/KvOpenStoredProject.h"
+#include "support/KvTestFiles.h"
+#include "support/KvTestUtil.h"
+#include "utils/KvIds.h"
+#include "utils/KvZip.h"
+#include "utils/StaticClass.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <map>
+
+using namespace editortest;
+
+namespace {
+
+class CartLineArchivesTest : public EditorLabTest {
+protected:
+    // The add-to-cart road from the editor on top: the reminder and the
+    // page list accepted, the cart merged.
+    PreOrderScreen *addToCart(EditorWindow &w, ComposerScreen *editor, bool *askedToSave = nullptr)
+    {
+        editor->cartHandOver()->callBackAddCart();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                if (askedToSave && dialogTexts().contains(QStringLiteral("senza aver salvato")))
+                    *askedToSave = true;
+                pressDialogButton(QStringLiteral("SI"));
+                return qobject_cast<PreOrderScreen *>(w.navigator->top()) != nullptr;
+            },
+            kvWaitLimitMs))
+            << dialogTexts().toStdString();
+        auto *cart = qobject_cast<PreOrderScreen *>(w.navigator->top());
+        if (cart) {
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return cart->isMerged() && !cart->quotation()->isQuoting(); }, kvWaitLimitMs));
+        }
+        return cart;
+    }
+
+    // Saves the project from the save dialog, under a name, with or without
+    // its autosave.
+    void saveFromDialog(ComposerScreen *editor, bool autoSave)
+    {
+        editor->saving()->openSaveDialog();
+        QLineEdit *name = nullptr;
+        QCheckBox *automatic = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("saveProjectDialog")) {
+                name = top->findChild<QLineEdit *>(QStringLiteral("saveProjectName"));
+                automatic = top->findChild<QCheckBox *>(QStringLiteral("saveProjectAutoSave"));
+            }
+        ASSERT_TRUE(name && automatic);
+        automatic->setChecked(autoSave);
+        name->clear();
+        QTest::keyClicks(name, QStringLiteral("Nozze"));
+        QTest::keyClick(name, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([] { return DragDropComposer::isProjectSaved; }, kvWaitLimitMs));
+    }
+
+    ComposerScreen *reopen(EditorWindow &w, const QString &folder)
+    {
+        EXPECT_TRUE(runTask(kvOpenStoredProject(w.navigator->top(), folder)));
+        auto *editor = qobject_cast<ComposerScreen *>(w.navigator->top());
+        EXPECT_TRUE(editor
+                    && QTest::qWaitFor([&] { return !editor->isLoading() && editor->isSettled(); }, kvWaitLimitMs));
+        return editor;
+    }
+
+    // "Anteprima": the run, the overview shown, then "back".
+    void overview(EditorWindow &w, ComposerScreen *editor)
+    {
+        bool done = false;
+        kvLaunch([](ComposerScreen *e, bool &finished) -> QCoro::Task<> {
+            co_await e->goToMultipleView(false);
+            finished = true;
+        }(editor, done));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<MultipleView *>(w.navigator->top()) != nullptr; },
+                                    kvWaitLimitMs));
+        w.navigator->pop();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kvWaitLimitMs));
+    }
+
+    static QString archiveOf(const ModelItemPreOrder &line)
+    {
+        for (const KvPhotoPtr &p : *line.kv_photos)
+            if (p && p->FullPath_ORIG.endsWith(QStringLiteral(".xps")))
+                return p->FullPath_ORIG;
+        return {};
+    }
+
+    // Each line's archive and its bytes, by line identifier.
+    static std::map<QString, std::pair<QString, QByteArray>> archives()
+    {
+        std::map<QString, std::pair<QString, QByteArray>> out;
+        for (const ModelItemPreOrderPtr &line : KvCartService::instance().lines()) {
+            const QString archive = archiveOf(*line);
+            out[KvCartRules::idOf(*line)] = {archive, readFile(archive)};
+        }
+        return out;
+    }
+
+    // The upload of the cart as the upload screen gets it.
+    std::vector<KvUploadRun::Failure> upload()
+    {
+        runTask(KvCartService::instance().reload());
+        KvCartRules::Cart copies;
+        for (const auto &l : KvCartService::instance().lines())
+            copies.push_back(KvCartRules::copyOf(*l));
+        KvUploadRun run(runTask(StaticClass::exportChildsOfParent(copies)));
+        std::vector<KvUploadRun::Failure> failures;
+        QObject::connect(&run, &KvUploadRun::failed,
+                         [&failures](const KvUploadRun::Failure &f) { failures.push_back(f); });
+        runTask(run.sendPhoto());
+        return failures;
+    }
+
+    // The digests of the files the lab received.
+    std::set<std::string> receivedFiles()
+    {
+        std::set<std::string> out;
+        for (const auto &r : lab->requestsTo("uploads"))
+            if (const FakeLab::Part *f = r.part("file"); f && f->isFile)
+                out.insert(f->md5);
+        return out;
+    }
+};
+
+// What the customer does in the editor once the book is in the cart.
+enum class Later { Overview, Save, EditAndOverview, SecondEditorsOverview, SecondLineFirstEdited };
+
+class EachLineKeepsItsArchive : public CartLineArchivesTest, public ::testing::WithParamInterface<Later> {
+protected:
+    void later(Later what, EditorWindow &w, const QString &folder)
+    {
+        switch (what) {
+        case Later::Overview:
+            overview(w, reopen(w, folder));
+            return;
+        case Later::Save: {
+            ComposerScreen *editor = reopen(w, folder);
+            addText(editor, 1, QStringLiteral("una riga in piu"));
+            saveFromDialog(editor, false);
+            return;
+        }
+        case Later::EditAndOverview: {
+            ComposerScreen *editor = reopen(w, folder);
+            addText(editor, 2, QStringLiteral("solo in anteprima"));
+            overview(w, editor);
+            return;
+        }
+        case Later::SecondEditorsOverview: {
+            EditorWindow other;
+            overview(other, reopen(other, folder));
+            return;
+        }
+        case Later::SecondLineFirstEdited: {
+            addToCart(w, reopen(w, folder));
+            auto *cart = qobject_cast<PreOrderScreen *>(w.navigator->top());
+            ASSERT_TRUE(cart);
+            ASSERT_EQ(KvCartService::instance().lines().size(), 2u);
+            cart->editLine(KvCartRules::idOf(*KvCartService::instance().lines().front()));
+            auto *editor = qobject_cast<ComposerScreen *>(w.navigator->top());
+            ASSERT_TRUE(editor
+                        && QTest::qWaitFor([&] { return !editor->isLoading() && editor->isSettled(); }, kvWaitLimitMs));
+            addText(editor, 1, QStringLiteral("solo per la prima copia"));
+            addToCart(w, editor);
+            return;
+        }
+        }
+    }
+};
+
+// Add to cart, then something the customer does in the editor, then the
+// order: every line reaches the lab with the archive it was handed over
+// with, or, for a line handed over again, with its new one.
+TEST_P(EachLineKeepsItsArchive, UntilTheOrderReachesTheLab)
+{
+    const bool firstLineReplaced = GetParam() == Later::SecondLineFirstEdited;
+    const QString folder = newFolder();
+    EditorWindow w;
+    ComposerScreen *editor = openComposed(w, folder);
+    saveFromDialog(editor, true);
+    ASSERT_TRUE(addToCart(w, editor));
+    const auto handedOver = archives();
+    ASSERT_EQ(handedOver.size(), 1u);
+    const QString firstId = handedOver.begin()->first;
+
+    later(GetParam(), w, folder);
+    ASSERT_FALSE(HasFatalFailure());
+
+    const auto now = archives();
+    std::set<QString> paths;
+    for (const auto &[id, archive] : now) {
+        EXPECT_FALSE(archive.second.isEmpty()) << id.toStdString();
+        EXPECT_TRUE(KvZip::isReadable(archive.first));
+        paths.insert(archive.first);
+        const auto before = handedOver.find(id);
+        if (before == handedOver.end())
+            continue;
+        if (firstLineReplaced && id == firstId) {
+            EXPECT_NE(archive.first, before->second.first) << "a new hand-over, a new copy";
+            EXPECT_NE(archive.second, before->second.second);
+        } else {
+            EXPECT_EQ(archive, before->second) << "the line keeps what it was handed over with";
+        }
+    }
+    EXPECT_EQ(paths.size(), now.size()) << "no two lines share an archive";
+    if (firstLineReplaced) {
+        ASSERT_EQ(now.size(), 2u);
+        EXPECT_NE(now.begin()->second.second, std::next(now.begin())->second.second);
+    }
+
+    lab->clearRequests();
+    const std::vector<KvUploadRun::Failure> failures = upload();
+    EXPECT_TRUE(failures.empty()) << (failures.empty() ? std::string() : failures[0].text.toStdString());
+    const std::set<std::string> received = receivedFiles();
+    for (const auto &[id, archive] : now)
+        EXPECT_TRUE(received.count(KvIds::md5Hex(archive.second).toStdString())) << id.toStdString();
+    // The order names each line's own archive, as held by the lab.
+    const auto orders = lab->requestsTo("insert_into_cart");
+    ASSERT_EQ(orders.size(), 1u);
+    const Json order = orders.back().json()["preorder_list"];
+    ASSERT_EQ(order.size(), now.size());
+    for (const Json &line : order) {
+        const QString id = QString::fromStdString(line["guidInPreOrder"].get<std::string>());
+        ASSERT_TRUE(now.count(id));
+        int named = 0;
+        for (const Json &photo : line["kv_photos"])
+            if (QString::fromStdString(photo["FullPath_ORIG"].get<std::string>()) == now.at(id).first) {
+                ++named;
+                EXPECT_GT(photo["photo_id"].get<qint64>(), 0);
+            }
+        EXPECT_EQ(named, 1) << id.toStdString();
+    }
+    // Ordered, the lines' copies go: no line names them any more.
+    EXPECT_TRUE(KvCartService::instance().lines().empty());
+    for (const auto &[id, archive] : now)
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(archive.first).path())) << id.toStdString();
+}
+
+std::string laterName(const ::testing::TestParamInfo<Later> &info)
+{
+    static const char *const names[] = {"Overview", "Save", "EditAndOverview", "SecondEditorsOverview",
+                                        "SecondLineFirstEdited"};
+    return names[int(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, EachLineKeepsItsArchive,
+                         ::testing::Values(Later::Overview, Later::Save, Later::EditAndOverview,
+                                           Later::SecondEditorsOverview, Later::SecondLineFirstEdited),
+                         laterName);
+
+// "Stai per andare al carrello, senza aver salvato il progetto": SI takes the
+// edit to the cart and nowhere else. The saved project stays byte for byte,
+// though its autosave is on and the preview run changes every page.
+TEST_F(CartLineArchivesTest, ACartTripWithoutSavingLeavesTheSavedProjectAlone)
+{
+    const QString folder = newFolder();
+    {
+        EditorWindow w;
+        ComposerScreen *editor = openComposed(w, folder);
+        saveFromDialog(editor, true);
+    }
+    DragDropComposer::clearAllData();
+    QCoreApplication::processEvents();
+    const QString store = KvSettings::current().documentsPath() + QStringLiteral("/kelvora_project_list");
+
+    EditorWindow w;
+    ComposerScreen *editor = reopen(w, folder);
+    ASSERT_TRUE(editor->saving()->autoSave());
+    // The text is added after the page change's autosave copied the project:
+    // the project is not saved with it.
+    addText(editor, 1, QStringLiteral("solo per il carrello"));
+    QTest::qWait(1500);
+    ASSERT_FALSE(DragDropComposer::isProjectSaved);
+    const QByteArray saved = readFile(store);
+    ASSERT_FALSE(saved.isEmpty());
+    ASSERT_FALSE(saved.contains("solo per il carrello"));
+    bool asked = false;
+    PreOrderScreen *cart = addToCart(w, editor, &asked);
+    ASSERT_TRUE(cart);
+    EXPECT_TRUE(asked);
+    ASSERT_EQ(KvCartService::instance().lines().size(), 1u);
+    const auto &texts = *KvCartService::instance().lines().front()->project_composer_model->listTextComposerInPage;
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const KvTextComposerPtr &t) {
+        return t->text == QStringLiteral("solo per il carrello");
+    })) << "the edit went to the cart";
+    QTest::qWait(500);
+    EXPECT_EQ(readFile(store), saved) << "and not into the saved project";
+    const std::optional<ProjectComposerModel> stored = runTask(StaticFunctionComposer::LoadProject(folder, false));
+    ASSERT_TRUE(stored);
+    for (const KvTextComposerPtr &t : *stored->listTextComposerInPage)
+        EXPECT_NE(t->text, QStringLiteral("solo per il carrello"));
+}
+
+// The archive removed by hand: the order does not leave, the customer is
+// told which product to make again and how, the cart stays whole, and a
+// second try refuses again.
+TEST_F(CartLineArchivesTest, AnOrderWithoutItsArchiveIsRefusedAndTheCartKept)
+{
+    const QString folder = newFolder();
+    EditorWindow w;
+    ComposerScreen *editor = openComposed(w, folder);
+    ASSERT_TRUE(addToCart(w, editor));
+    ASSERT_EQ(KvCartService::instance().lines().size(), 1u);
+    const QString archive = archiveOf(*KvCartService::instance().lines().front());
+    ASSERT_TRUE(QFile::remove(archive));
+    const QByteArray cartBefore = runTask(KvCartService::readStored()).lines.front()->toJson().dump().c_str();
+    lab->clearRequests();
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const std::vector<KvUploadRun::Failure> failures = upload();
+        ASSERT_EQ(failures.size(), 1u) << attempt;
+        EXPECT_EQ(failures[0].kind, KvUploadRun::Failure::Kind::MissingFile);
+        EXPECT_TRUE(failures[0].text.contains(photoBook().description.value_or(QString())))
+            << failures[0].text.toStdString();
+        EXPECT_TRUE(failures[0].text.contains(QStringLiteral("\"Aggiungi al carrello\"")));
+        EXPECT_TRUE(lab->requestsTo("uploads").empty()) << "no photo left";
+        EXPECT_TRUE(lab->requestsTo("insert_into_cart").empty());
+        const KvCartRules::Cart stored = runTask(KvCartService::readStored()).lines;
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(QByteArray(stored.front()->toJson().dump().c_str()), cartBefore);
+    }
+}
+
+} // namespace
