@@ -180,23 +180,21 @@ private:
     struct BookTexts;
     void keepBookTexts(std::optional<std::pair<const ModelItemPreOrder *, BookTexts>> copied);
     struct WrittenLine;
-    // The held photos' texts by photo identifier, made at most once per
-    // write: every changed line of that write looks its photos up in it.
-    struct HeldByGuid;
+    // The held lines by identifier and the held photos' texts by photo
+    // identifier, made at most once per write.
+    struct HeldIndex;
     QCoro::Task<bool> write(const Cart &cart, Outcome &outcome, const PreparedProject *prepared = nullptr);
     // A changed line's stored text, byte for byte what its JSON form
     // serialises to, except that photos held before keep their stored text.
-    WrittenLine lineText(const ModelItemPreOrderPtr &line, HeldByGuid &held, const PreparedProject *prepared) const;
-    // The held line `line` takes the place of (the one of its identifier),
-    // and its photos, if any.
+    WrittenLine lineText(const ModelItemPreOrderPtr &line, HeldIndex &held, const PreparedProject *prepared) const;
+    // The held line `line` takes the place of (the one of its identifier).
     ModelItemPreOrderPtr heldLineOf(const ModelItemPreOrder &line) const;
-    const KvPhotoList *heldPhotosOf(const ModelItemPreOrder &line) const;
     struct PhotoText;
     // The held text a photo of a changed line may go back as: that of the
     // photo at its place in the line it replaces, else that of a held photo
     // of its identifier; none for a photo added after the held line's ones.
     const PhotoText *heldText(const KvPhoto &photo, size_t place, const KvPhotoList *heldPhotos,
-                              HeldByGuid &held) const;
+                              HeldIndex &held) const;
     // Appends `record` to the upload journal and holds `cart` as stored;
     // false (nothing held) when it could not be appended.
     bool journalChange(const Cart &cart, const QByteArray &record);
