@@ -330,11 +330,14 @@ bool appendUploadJournal(const QByteArray &record, QString *error)
 }
 
 // The places of the photos in a stored line's text ("kv_photos"), or none
-// when the text does not split so.
+// when the text does not split so, or not surely as the reader read it.
 std::optional<std::vector<kvjson::Span>> cartLinePhotoSpans(const QByteArray &bytes)
 {
     const std::string_view text(bytes.constData(), size_t(bytes.size()));
-    return KvCartServiceText::memberItems(text, KvCartServiceText::members(text, {0, text.size()}), "\"kv_photos\"");
+    const auto members = KvCartServiceText::members(text, {0, text.size()});
+    if (!members)
+        return std::nullopt;
+    return KvCartServiceText::memberItems(text, *members, "\"kv_photos\"");
 }
 
 } // namespace
