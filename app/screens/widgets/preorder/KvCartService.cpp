@@ -442,9 +442,9 @@ void KvCartService::resetForTests()
     ++self.m_generation;
 }
 
-KvCartService::Cart KvCartService::flatLines() const
+KvCartService::Lines KvCartService::flatLines() const
 {
-    Cart flat;
+    Lines flat;
     for (const auto &line : m_lines) {
         if (!line)
             continue;
@@ -484,7 +484,7 @@ void KvCartService::release()
 
 void KvCartService::publish(Cart lines)
 {
-    m_lines = std::move(lines);
+    m_lines.assign(std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
     KvChanges::markDirty(KvChanges::Cart);
 }
 

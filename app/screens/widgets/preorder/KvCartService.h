@@ -35,6 +35,7 @@ class KvCartService : public QObject {
     Q_OBJECT
 public:
     using Cart = KvCartRules::Cart;
+    using Lines = KvCartRules::Lines;
     // The places of the top-level lines a change may alter: they are handed
     // to it as copies. Without it, every line is.
     using Touches = std::function<std::vector<size_t>(const Cart &)>;
@@ -56,12 +57,17 @@ public:
         QString lineId;
     };
 
-    // The top-level lines as last read or written (accessory lines inside).
-    // Shared with the views; treat as read-only and change through the
-    // operations below.
-    const Cart &lines() const { return m_lines; }
+    // The top-level lines as last read or written (accessory lines inside),
+    // read-only: the stored texts the next write reuses are those of these
+    // very objects, so a line changes only through the operations below,
+    // which work on the cart's own copies. A caller that needs a line to
+    // change takes a copy (KvCartRules::copyOf). The photos, the project and
+    // the accessory lines a line points to are the cart's as well and are
+    // never changed in place either (a pointer's constness does not reach
+    // them).
+    const Lines &lines() const { return m_lines; }
     // The lines with each accessory line after its parent.
-    Cart flatLines() const;
+    Lines flatLines() const;
 
     // Reads the stored cart afresh (waiting for earlier changes).
     QCoro::Task<Outcome> reload();
@@ -213,7 +219,7 @@ private:
     static QCoro::Task<> removeUnusedFolders(ModelItemPreOrderPtr removed, Cart remaining);
     void publish(Cart lines);
 
-    Cart m_lines;
+    Lines m_lines;
     // The item texts the store held after the last read or write, the lines
     // they hold and each line's bytes.
     std::optional<std::vector<QByteArray>> m_storedTexts;

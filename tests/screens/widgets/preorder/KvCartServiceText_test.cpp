@@ -132,7 +132,7 @@ TEST_F(CartTest, AnEditedBookIsStoredAsTheCartHoldsIt)
 
     const std::vector<QByteArray> texts = *AppLocalStorage::listPreOrderTexts();
     ASSERT_EQ(texts.size(), 2u);
-    const ModelItemPreOrderPtr held = cart().lines()[0];
+    const ModelItemPreOrderConstPtr held = cart().lines()[0];
     EXPECT_EQ(straightDump(storedCart()[0]->toJson()), straightDump(held->toJson()));
     EXPECT_EQ(texts[1], printsBefore);
     EXPECT_EQ(held->project_composer_model->projectName, QStringLiteral("Libro modificato"));
@@ -146,7 +146,7 @@ namespace {
 
 // The book the editor gives back after opening `held` and changing it with
 // `edit`: read from the line's stored form, so nothing is shared with it.
-ModelItemPreOrderPtr editedCopy(const ModelItemPreOrderPtr &held,
+ModelItemPreOrderPtr editedCopy(const ModelItemPreOrderConstPtr &held,
                                 const std::function<void(ProjectComposerModel &)> &edit)
 {
     auto book = std::make_shared<ModelItemPreOrder>(ModelItemPreOrder::fromJson(held->toJson()));
@@ -218,10 +218,10 @@ TEST_F(CartTest, AnEditedBookKeepsTheStoredTextsOfItsUnchangedItems)
     };
     for (size_t e = 0; e < edits.size(); ++e) {
         SCOPED_TRACE(e);
-        const ModelItemPreOrderPtr before = cart().lines()[0];
+        const ModelItemPreOrderConstPtr before = cart().lines()[0];
         const ModelItemPreOrderPtr edited = editedCopy(before, edits[e]);
         ASSERT_TRUE(runTask(cart().merge(edited)).stored);
-        const ModelItemPreOrderPtr held = cart().lines()[0];
+        const ModelItemPreOrderConstPtr held = cart().lines()[0];
         EXPECT_EQ(straightDump(storedCart()[0]->toJson()), straightDump(held->toJson()));
         EXPECT_EQ(sharedProjectItems(*held->project_composer_model, *before->project_composer_model), 0u);
         EXPECT_EQ(sharedProjectItems(*held->project_composer_model, *edited->project_composer_model), 0u);
@@ -289,7 +289,7 @@ TEST_F(CartTest, AnEditedBookJoinedAfterUploadMarksMeetsTheMarkedPhotos)
     storeCart({textBook(12), prints});
     runTask(cart().reload());
     ASSERT_TRUE(runTask(cart().merge(editedCopy(cart().lines()[0], [](ProjectComposerModel &) {}))).stored);
-    const ModelItemPreOrderPtr held = cart().lines()[0];
+    const ModelItemPreOrderConstPtr held = cart().lines()[0];
     const KvPhoto &marked = *held->project_composer_model->kvPhotoList->front();
     KvCartService::UploadState marks;
     marks.photos.insert(KvCartService::uploadKey(*held->kv_photos->front()), {4711, 0, QString()});
