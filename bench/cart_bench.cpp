@@ -13,7 +13,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "BenchUtil.h"
@@ -39,8 +41,11 @@
 //
 // BM_WholeCartChange: one change that hands every line of the cart to the
 // caller (the prints format change does), on carts of 2,005 and 12,005
-// lines of 2 photos each. Linear when "ms_per_store_MB" is the same for
-// both (the target: the larger cart's at most 1.2 times the smaller's).
+// lines of 2 photos each, both in the same iteration, each beside its
+// anchor (the store's bytes written once, atomically). Linear when
+// "ms_per_MB" is the same for both: the target is the larger cart's at most
+// 1.2 times the smaller's ("x_per_MB", median of the repetitions); above
+// it the program ends with status 1.
 
 namespace {
 
@@ -310,19 +315,16 @@ void storeTwoPhotoLines(int lines)
     benchRun(AppLocalStorage::setListPreOrders(cart));
 }
 
-// The prints format change of the first line, as the format dialog makes
-// it: the line is handed every line of the cart and replaces one.
-void BM_WholeCartChange(benchmark::State &state)
-{
-    const int lines = int(state.range(0));
-    Docs docs;
-    storeTwoPhotoLines(lines);
-    benchRun(KvCartService::instance().reload());
+// The prints format change of the first line of the held cart, as the
+// format dialog makes it: the line is handed every line of the cart and
+// replaces one. Each call switches between two formats; false when the
+// change was not stored.
+struct FormatChange {
     qint64 from = 5000;
-    // The format change of the first line, between two formats.
-    const auto formatChange = [&from] {
+    bool operator()()
+    {
         const qint64 to = from == 5000 ? 4999 : 5000;
-        std::function<bool(KvCartRules::Cart &)> change = [from, to](KvCartRules::Cart &cart) {
+        std::function<bool(KvCartRules::Cart &)> change = [from = from, to](KvCartRules::Cart &cart) {
             for (ModelItemPreOrderPtr &line : cart) {
                 if (!line || line->product_variation.idProduct.value_or(0) != from)
                     continue;
@@ -339,20 +341,83 @@ void BM_WholeCartChange(benchmark::State &state)
         };
         from = to;
         return benchRun(KvCartService::instance().change(std::move(change))).stored;
-    };
+    }
+};
+
+// The whole-cart change on a cart of `lines` lines: `changes` timed
+// changes, and beside each (off the clock) the anchor, the store's bytes
+// written once atomically; the figures are added to `figures`.
+struct WholeCartFigures {
+    std::vector<double> changeMs;
+    std::vector<double> anchorMs;
+    double storeMb = 0;
+    bool failed = false;
+    double changeMsPerMb() const { return benchMedian(changeMs) / storeMb; }
+    double anchorMsPerMb() const { return benchMedian(anchorMs) / storeMb; }
+};
+
+void wholeCartChanges(int lines, int changes, WholeCartFigures &figures)
+{
+    Docs docs;
+    storeTwoPhotoLines(lines);
+    benchRun(KvCartService::instance().reload());
+    FormatChange formatChange;
     // The first change after a read also learns the held photos' texts:
     // done before the clock runs, so that each timed change is like the next.
-    formatChange();
-    for (auto _ : state)
-        if (!formatChange())
-            state.SkipWithError("not stored");
-    const double mb = docs.storeMb();
-    state.counters["lines"] = lines;
-    state.counters["store_MB"] = mb;
-    state.counters["ms_per_store_MB"] =
-        benchmark::Counter(mb, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    figures.failed = figures.failed || !formatChange();
+    for (int i = 0; i < changes && !figures.failed; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        figures.failed = !formatChange();
+        figures.changeMs.push_back(cartBenchMsSince(start));
+        const double anchor = cartBenchAnchorMs(docs);
+        figures.failed = figures.failed || anchor < 0;
+        figures.anchorMs.push_back(anchor);
+    }
+    figures.storeMb = docs.storeMb();
 }
-BENCHMARK(BM_WholeCartChange)->Arg(2005)->Arg(12005)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+// The larger cart's ms per store MB over the smaller's, one figure per
+// repetition: main() fails the run when their median is above 1.2.
+std::vector<double> &wholeCartRatios()
+{
+    static std::vector<double> ratios;
+    return ratios;
+}
+
+// Both carts in one iteration, each beside its anchor. The change is linear
+// when "ms_per_MB" is about the same at both sizes: the target is
+// "x_per_MB" (the larger cart's over the smaller's) at most 1.2, as the
+// median of the repetitions (one repetition on a busy machine may stray).
+void BM_WholeCartChange(benchmark::State &state)
+{
+    WholeCartFigures small;
+    WholeCartFigures large;
+    for (auto _ : state) {
+        // The smaller cart before and after the larger one, so that both
+        // meet the process as it is after a large cart too.
+        wholeCartChanges(2005, 6, small);
+        wholeCartChanges(12005, 5, large);
+        wholeCartChanges(2005, 6, small);
+    }
+    if (small.failed || large.failed) {
+        state.SkipWithError("not stored");
+        wholeCartRatios().push_back(std::numeric_limits<double>::infinity());
+        return;
+    }
+    const double ratio = large.changeMsPerMb() / small.changeMsPerMb();
+    wholeCartRatios().push_back(ratio);
+    state.counters["ms_per_MB_2005"] = small.changeMsPerMb();
+    state.counters["ms_per_MB_12005"] = large.changeMsPerMb();
+    state.counters["x_per_MB"] = ratio;
+    state.counters["ms_2005"] = benchMedian(small.changeMs);
+    state.counters["ms_12005"] = benchMedian(large.changeMs);
+    state.counters["store_MB_12005"] = large.storeMb;
+    state.counters["anchor_ms_per_MB_2005"] = small.anchorMsPerMb();
+    state.counters["anchor_ms_per_MB_12005"] = large.anchorMsPerMb();
+    state.counters["x_anchor_2005"] = benchMedian(small.changeMs) / benchMedian(small.anchorMs);
+    state.counters["x_anchor_12005"] = benchMedian(large.changeMs) / benchMedian(large.anchorMs);
+}
+BENCHMARK(BM_WholeCartChange)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // The upload's results for `range(0)` prints of a prints line of
 // `range(1)` photos, one photo after the other, each handed over as the
@@ -440,5 +505,12 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (!wholeCartRatios().empty()) {
+        const double ratio = benchMedian(wholeCartRatios());
+        if (ratio > 1.2) {
+            std::fprintf(stderr, "BM_WholeCartChange: not linear, the median x_per_MB is %.2f (at most 1.2)\n", ratio);
+            return 1;
+        }
+    }
     return 0;
 }

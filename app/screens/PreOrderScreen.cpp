@@ -245,7 +245,7 @@ QList<ItemPreOrder *> PreOrderScreen::cards() const
 
 void PreOrderScreen::refresh()
 {
-    const KvCartRules::Cart &lines = KvCartService::instance().lines();
+    const KvCartRules::Lines &lines = KvCartService::instance().lines();
     const bool quoting = m_quotation->isQuoting();
     const bool hasLines = !lines.empty();
 
@@ -267,7 +267,7 @@ void PreOrderScreen::refresh()
 
 void PreOrderScreen::refreshCards()
 {
-    const KvCartRules::Cart &lines = KvCartService::instance().lines();
+    const KvCartRules::Lines &lines = KvCartService::instance().lines();
     QHash<QString, QPointer<ItemPreOrder>> kept;
     int index = 0;
     for (const auto &line : lines) {
@@ -373,7 +373,7 @@ void PreOrderScreen::leaveForLogin()
     KvOpen::loginInPlace(this, KvRoutes::preorderScreen);
 }
 
-ModelItemPreOrderPtr PreOrderScreen::findLine(const QString &lineId) const
+ModelItemPreOrderConstPtr PreOrderScreen::findLine(const QString &lineId) const
 {
     const auto &lines = KvCartService::instance().lines();
     const auto place = KvCartRules::find(lines, lineId);
@@ -425,7 +425,7 @@ void PreOrderScreen::requote()
 
 void PreOrderScreen::editLine(const QString &lineId)
 {
-    const ModelItemPreOrderPtr line = findLine(lineId);
+    const ModelItemPreOrderConstPtr line = findLine(lineId);
     if (!line)
         return;
     KvDataLog::start(KvDataLog::CodeLogInfo_PreOrder, editLogText(*line), QStringLiteral("ItemPreOrder"),
@@ -464,7 +464,7 @@ ComposerArgs PreOrderScreen::editorArgs(const ModelItemPreOrder &line)
 
 void PreOrderScreen::openRelated(const QString &lineId)
 {
-    const ModelItemPreOrderPtr line = findLine(lineId);
+    const ModelItemPreOrderConstPtr line = findLine(lineId);
     if (!line)
         return;
     KvOpen::relatedProducts(this, KvCartRules::copyOf(*line));

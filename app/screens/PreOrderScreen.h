@@ -92,7 +92,7 @@ private:
     // Where the cart leads on; the screens that follow join here.
     void leaveForUpload(std::vector<ModelItemPreOrderPtr> flatLines);
     void leaveForLogin();
-    ModelItemPreOrderPtr findLine(const QString &lineId) const;
+    ModelItemPreOrderConstPtr findLine(const QString &lineId) const;
 
     Args m_args;
     bool m_merged = false;

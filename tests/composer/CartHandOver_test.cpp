@@ -497,7 +497,7 @@ TEST_F(CartHandOverTest, ComposedBookGoesToTheCartWithItsPreviewArchive)
     EXPECT_TRUE(QFileInfo::exists(*text->fullPathPng));
 
     // The line in the stored cart.
-    const KvCartService::Cart &lines = KvCartService::instance().lines();
+    const KvCartService::Lines &lines = KvCartService::instance().lines();
     ASSERT_EQ(lines.size(), 1u);
     const ModelItemPreOrder &line = *lines.front();
     EXPECT_EQ(line.num_pages, qint64(expected.size()) - 1) << "the cover is not counted";

@@ -248,7 +248,7 @@ QList<ItemRelatedProducPreOrder *> ItemPreOrder::childViews() const
     return out;
 }
 
-void ItemPreOrder::setLine(ModelItemPreOrderPtr line, const KvCartQuotation *quotation)
+void ItemPreOrder::setLine(ModelItemPreOrderConstPtr line, const KvCartQuotation *quotation)
 {
     m_line = std::move(line);
     if (!m_line)

@@ -31,9 +31,9 @@ public:
 
     explicit ItemPreOrder(QWidget *parent = nullptr);
 
-    void setLine(ModelItemPreOrderPtr line, const KvCartQuotation *quotation);
+    void setLine(ModelItemPreOrderConstPtr line, const KvCartQuotation *quotation);
     QString lineId() const;
-    ModelItemPreOrderPtr line() const { return m_line; }
+    ModelItemPreOrderConstPtr line() const { return m_line; }
 
     // The texts the card shows, from the record alone.
     static QString titleText(const ModelItemPreOrder &line);
@@ -88,7 +88,7 @@ private:
     void takeCopies(qint64 copies);
     void refreshChildren(const KvCartQuotation *quotation);
 
-    ModelItemPreOrderPtr m_line;
+    ModelItemPreOrderConstPtr m_line;
     qint64 m_lastCopies = 0;
     QLabel *m_picture = nullptr;
     MultyPhotos *m_pile = nullptr;

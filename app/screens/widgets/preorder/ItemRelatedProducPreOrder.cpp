@@ -76,7 +76,8 @@ QString ItemRelatedProducPreOrder::lineId() const
     return m_line ? KvCartRules::idOf(*m_line) : QString();
 }
 
-void ItemRelatedProducPreOrder::setLine(ModelItemPreOrderPtr line, std::optional<OrderQuationProductDetailsModel> entry)
+void ItemRelatedProducPreOrder::setLine(ModelItemPreOrderConstPtr line,
+                                        std::optional<OrderQuationProductDetailsModel> entry)
 {
     m_line = std::move(line);
     if (!m_line)

@@ -23,7 +23,7 @@ public:
 
     explicit ItemRelatedProducPreOrder(QWidget *parent = nullptr);
 
-    void setLine(ModelItemPreOrderPtr line, std::optional<OrderQuationProductDetailsModel> entry);
+    void setLine(ModelItemPreOrderConstPtr line, std::optional<OrderQuationProductDetailsModel> entry);
     QString lineId() const;
 
     QLabel *titleLabel() const { return m_title; }
@@ -38,7 +38,7 @@ Q_SIGNALS:
     void editRequested(QString lineId);
 
 private:
-    ModelItemPreOrderPtr m_line;
+    ModelItemPreOrderConstPtr m_line;
     QLabel *m_picture = nullptr;
     MultyPhotos *m_pile = nullptr;
     QLabel *m_title = nullptr;

@@ -39,7 +39,7 @@ QCoro::Task<> KvCartQuotation::run()
     (void)co_await KvCartService::instance().reload();
     if (!self)
         co_return;
-    const KvCartRules::Cart cart = KvCartService::instance().lines();
+    const KvCartRules::Lines cart = KvCartService::instance().lines();
     ++m_pending;
     Q_EMIT changed();
     const OrderQuatationDTO request = KvCartRules::quoteRequest(cart);

@@ -128,26 +128,34 @@ void joinChildren(ModelItemPreOrder &merged, const ModelItemPreOrder &old)
 
 } // namespace
 
-std::optional<KvCartRules::Place> KvCartRules::find(const Cart &cart, const QString &id)
+template <class Line>
+std::optional<KvCartRules::Place> KvCartRules::find(const std::vector<std::shared_ptr<Line>> &cart, const QString &id)
 {
     if (id.isEmpty())
         return std::nullopt;
+    // The identifiers are compared where they are held: no copy per line.
+    const auto named = [&id](const ModelItemPreOrder &line) {
+        return line.guidInPreOrder && *line.guidInPreOrder == id;
+    };
     for (size_t i = 0; i < cart.size(); ++i) {
         if (!cart[i])
             continue;
-        if (idOf(*cart[i]) == id)
+        if (named(*cart[i]))
             return Place{qsizetype(i), -1};
         if (cart[i]->items_child_order)
             for (size_t j = 0; j < cart[i]->items_child_order->size(); ++j) {
                 const auto &child = (*cart[i]->items_child_order)[j];
-                if (child && idOf(*child) == id)
+                if (child && named(*child))
                     return Place{qsizetype(i), qsizetype(j)};
             }
     }
     return std::nullopt;
 }
+template std::optional<KvCartRules::Place> KvCartRules::find(const Cart &, const QString &);
+template std::optional<KvCartRules::Place> KvCartRules::find(const Lines &, const QString &);
 
-ModelItemPreOrderPtr KvCartRules::at(const Cart &cart, const Place &place)
+template <class Line>
+std::shared_ptr<Line> KvCartRules::at(const std::vector<std::shared_ptr<Line>> &cart, const Place &place)
 {
     if (place.top < 0 || place.top >= qsizetype(cart.size()) || !cart[size_t(place.top)])
         return nullptr;
@@ -158,6 +166,8 @@ ModelItemPreOrderPtr KvCartRules::at(const Cart &cart, const Place &place)
         return nullptr;
     return (*line->items_child_order)[size_t(place.child)];
 }
+template ModelItemPreOrderPtr KvCartRules::at(const Cart &, const Place &);
+template ModelItemPreOrderConstPtr KvCartRules::at(const Lines &, const Place &);
 
 ModelItemPreOrderPtr KvCartRules::copyOf(const ModelItemPreOrder &line)
 {
@@ -386,7 +396,7 @@ OrderQuoteDetails KvCartRules::quoteEntry(const ModelItemPreOrder &line)
     return entry;
 }
 
-OrderQuatationDTO KvCartRules::quoteRequest(const Cart &cart)
+template <class Line> OrderQuatationDTO KvCartRules::quoteRequest(const std::vector<std::shared_ptr<Line>> &cart)
 {
     OrderQuatationDTO dto;
     for (const auto &line : cart) {
@@ -400,9 +410,12 @@ OrderQuatationDTO KvCartRules::quoteRequest(const Cart &cart)
     }
     return dto;
 }
+template OrderQuatationDTO KvCartRules::quoteRequest(const Cart &);
+template OrderQuatationDTO KvCartRules::quoteRequest(const Lines &);
 
+template <class Line>
 std::optional<OrderQuotationModel> KvCartRules::regroup(const std::optional<OrderQuotationModel> &reply,
-                                                        const Cart &cart)
+                                                        const std::vector<std::shared_ptr<Line>> &cart)
 {
     if (!reply || reply->productsDetails.empty())
         return reply;
@@ -429,6 +442,10 @@ std::optional<OrderQuotationModel> KvCartRules::regroup(const std::optional<Orde
     }
     return copy;
 }
+template std::optional<OrderQuotationModel> KvCartRules::regroup(const std::optional<OrderQuotationModel> &,
+                                                                 const Cart &);
+template std::optional<OrderQuotationModel> KvCartRules::regroup(const std::optional<OrderQuotationModel> &,
+                                                                 const Lines &);
 
 QString KvCartRules::logText(const QString &action, const ModelItemPreOrder *line)
 {

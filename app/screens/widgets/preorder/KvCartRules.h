@@ -21,6 +21,8 @@ public:
     KvCartRules() = delete;
 
     using Cart = std::vector<ModelItemPreOrderPtr>;
+    // The same lines, read-only: as the cart service hands them out.
+    using Lines = std::vector<ModelItemPreOrderConstPtr>;
 
     // Where a line sits: a top-level index, and a child index (-1 for the
     // top-level line itself).
@@ -38,9 +40,12 @@ public:
         return line.items_child_order && !line.items_child_order->empty();
     }
 
-    // First top-level line or child with this identifier; none for the empty one.
-    static std::optional<Place> find(const Cart &cart, const QString &id);
-    static ModelItemPreOrderPtr at(const Cart &cart, const Place &place);
+    // First top-level line or child with this identifier; none for the empty
+    // one. Over a Cart or over Lines.
+    template <class Line>
+    static std::optional<Place> find(const std::vector<std::shared_ptr<Line>> &cart, const QString &id);
+    template <class Line>
+    static std::shared_ptr<Line> at(const std::vector<std::shared_ptr<Line>> &cart, const Place &place);
 
     // A deep copy that reads back as the original does from the store: it
     // shares no object (photos, project, children) with the original.
@@ -90,12 +95,13 @@ public:
     static qint64 quotedPageCount(qint64 pagesInUse, qint64 variantCover);
     // The quotation request: each top-level line followed by its accessory lines.
     static OrderQuoteDetails quoteEntry(const ModelItemPreOrder &line);
-    static OrderQuatationDTO quoteRequest(const Cart &cart);
+    template <class Line> static OrderQuatationDTO quoteRequest(const std::vector<std::shared_ptr<Line>> &cart);
     // The flat answer regrouped: one entry per top-level line, the entries of
     // its accessory lines appended to the entry's own "child_details". An
     // answer that is missing or holds no entries is returned as it came.
+    template <class Line>
     static std::optional<OrderQuotationModel> regroup(const std::optional<OrderQuotationModel> &reply,
-                                                      const Cart &cart);
+                                                      const std::vector<std::shared_ptr<Line>> &cart);
 
     // The text of a cart diagnostic record.
     static QString logText(const QString &action, const ModelItemPreOrder *line);

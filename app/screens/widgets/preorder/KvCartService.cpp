@@ -330,11 +330,14 @@ bool appendUploadJournal(const QByteArray &record, QString *error)
 }
 
 // The places of the photos in a stored line's text ("kv_photos"), or none
-// when the text does not split so.
+// when the text does not split so, or not surely as the reader read it.
 std::optional<std::vector<kvjson::Span>> cartLinePhotoSpans(const QByteArray &bytes)
 {
     const std::string_view text(bytes.constData(), size_t(bytes.size()));
-    return KvCartServiceText::memberItems(text, KvCartServiceText::members(text, {0, text.size()}), "\"kv_photos\"");
+    const auto members = KvCartServiceText::members(text, {0, text.size()});
+    if (!members)
+        return std::nullopt;
+    return KvCartServiceText::memberItems(text, *members, "\"kv_photos\"");
 }
 
 } // namespace
@@ -353,22 +356,54 @@ struct KvCartService::WrittenLine {
     std::vector<std::pair<qsizetype, qsizetype>> photoSpans;
 };
 
-struct KvCartService::HeldByGuid {
+// The held lines by identifier and the held photos' texts by photo
+// identifier, each made at most once per write, the first time a changed
+// line needs it: every changed line of that write looks its held line and
+// its photos up in them. The held lines and texts do not change until the
+// write has ended, so the keys are views of their own identifiers.
+struct KvCartService::HeldIndex {
+    const Cart &lines;
     const QHash<const KvPhoto *, PhotoText> &texts;
-    QHash<QString, const PhotoText *> table;
-    bool made = false;
+    QHash<QStringView, const ModelItemPreOrder *> lineTable;
+    QHash<QStringView, const PhotoText *> textTable;
+    bool linesMade = false;
+    bool textsMade = false;
 
-    // Made the first time a line needs it, once the held texts are all
-    // known; they do not change until the write has ended.
-    const PhotoText *find(const QString &guid)
+    // As KvCartRules::find: the first top-level line or accessory line of
+    // that identifier, none for the empty one.
+    const ModelItemPreOrder *line(const ModelItemPreOrder &of)
     {
-        if (!made) {
-            made = true;
-            table.reserve(texts.size());
-            for (auto it = texts.constBegin(); it != texts.constEnd(); ++it)
-                table.insert(it->photo->Photo_Guid, &*it);
+        if (!of.guidInPreOrder || of.guidInPreOrder->isEmpty())
+            return nullptr;
+        if (!linesMade) {
+            linesMade = true;
+            lineTable.reserve(qsizetype(lines.size()));
+            const auto add = [this](const ModelItemPreOrderPtr &held) {
+                if (!held || !held->guidInPreOrder || held->guidInPreOrder->isEmpty())
+                    return;
+                const QStringView id(*held->guidInPreOrder);
+                if (!lineTable.contains(id))
+                    lineTable.insert(id, held.get());
+            };
+            for (const ModelItemPreOrderPtr &held : lines) {
+                add(held);
+                if (held && held->items_child_order)
+                    for (const ModelItemPreOrderPtr &child : *held->items_child_order)
+                        add(child);
+            }
         }
-        return table.value(guid);
+        return lineTable.value(QStringView(*of.guidInPreOrder), nullptr);
+    }
+
+    const PhotoText *photoText(const QString &guid)
+    {
+        if (!textsMade) {
+            textsMade = true;
+            textTable.reserve(texts.size());
+            for (auto it = texts.constBegin(); it != texts.constEnd(); ++it)
+                textTable.insert(QStringView(it->photo->Photo_Guid), &*it);
+        }
+        return textTable.value(QStringView(guid), nullptr);
     }
 };
 
@@ -407,9 +442,9 @@ void KvCartService::resetForTests()
     ++self.m_generation;
 }
 
-KvCartService::Cart KvCartService::flatLines() const
+KvCartService::Lines KvCartService::flatLines() const
 {
-    Cart flat;
+    Lines flat;
     for (const auto &line : m_lines) {
         if (!line)
             continue;
@@ -449,7 +484,7 @@ void KvCartService::release()
 
 void KvCartService::publish(Cart lines)
 {
-    m_lines = std::move(lines);
+    m_lines.assign(std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
     KvChanges::markDirty(KvChanges::Cart);
 }
 
@@ -657,7 +692,7 @@ QCoro::Task<bool> KvCartService::write(const Cart &cart, Outcome &outcome, const
     std::optional<std::pair<const ModelItemPreOrder *, BookTexts>> copiedBook;
     try {
         bool photosKnown = false;
-        HeldByGuid held{m_photoTexts, {}, false};
+        HeldIndex held{m_storedLines, m_photoTexts, {}, {}, false, false};
         for (const ModelItemPreOrderPtr &line : cart) {
             if (!line || KvCartRules::isAccessory(*line))
                 continue;
@@ -706,28 +741,22 @@ ModelItemPreOrderPtr KvCartService::heldLineOf(const ModelItemPreOrder &line) co
     return place ? KvCartRules::at(m_storedLines, *place) : nullptr;
 }
 
-const KvPhotoList *KvCartService::heldPhotosOf(const ModelItemPreOrder &line) const
-{
-    const ModelItemPreOrderPtr held = heldLineOf(line);
-    return held && held->kv_photos ? held->kv_photos.get() : nullptr;
-}
-
 const KvCartService::PhotoText *KvCartService::heldText(const KvPhoto &photo, size_t place,
-                                                        const KvPhotoList *heldPhotos, HeldByGuid &held) const
+                                                        const KvPhotoList *heldPhotos, HeldIndex &held) const
 {
     // A line held before keeps its photos in their places and adds the new
     // ones after them: a photo beyond its photos is new to the line.
     if (!heldPhotos)
-        return held.find(photo.Photo_Guid);
+        return held.photoText(photo.Photo_Guid);
     if (place >= heldPhotos->size())
         return nullptr;
     if (const KvPhoto *there = (*heldPhotos)[place].get(); there && there->Photo_Guid == photo.Photo_Guid)
         if (const auto it = m_photoTexts.constFind(there); it != m_photoTexts.constEnd())
             return &*it;
-    return held.find(photo.Photo_Guid);
+    return held.photoText(photo.Photo_Guid);
 }
 
-KvCartService::WrittenLine KvCartService::lineText(const ModelItemPreOrderPtr &line, HeldByGuid &held,
+KvCartService::WrittenLine KvCartService::lineText(const ModelItemPreOrderPtr &line, HeldIndex &held,
                                                    const PreparedProject *prepared) const
 {
     WrittenLine out;
@@ -753,7 +782,8 @@ KvCartService::WrittenLine KvCartService::lineText(const ModelItemPreOrderPtr &l
     // line holds as new objects), else written anew. The new ones of a large
     // order are written side by side on the worker pool (each photo is this
     // line's own copy, read only).
-    const KvPhotoList *heldPhotos = heldPhotosOf(*line);
+    const ModelItemPreOrder *heldLine = held.line(*line);
+    const KvPhotoList *heldPhotos = heldLine && heldLine->kv_photos ? heldLine->kv_photos.get() : nullptr;
     std::vector<const PhotoText *> known(photos.size(), nullptr);
     std::vector<std::pair<const KvPhoto *, std::string>> fresh;
     for (size_t i = 0; i < photos.size(); ++i) {

@@ -35,6 +35,7 @@ class KvCartService : public QObject {
     Q_OBJECT
 public:
     using Cart = KvCartRules::Cart;
+    using Lines = KvCartRules::Lines;
     // The places of the top-level lines a change may alter: they are handed
     // to it as copies. Without it, every line is.
     using Touches = std::function<std::vector<size_t>(const Cart &)>;
@@ -56,12 +57,17 @@ public:
         QString lineId;
     };
 
-    // The top-level lines as last read or written (accessory lines inside).
-    // Shared with the views; treat as read-only and change through the
-    // operations below.
-    const Cart &lines() const { return m_lines; }
+    // The top-level lines as last read or written (accessory lines inside),
+    // read-only: the stored texts the next write reuses are those of these
+    // very objects, so a line changes only through the operations below,
+    // which work on the cart's own copies. A caller that needs a line to
+    // change takes a copy (KvCartRules::copyOf). The photos, the project and
+    // the accessory lines a line points to are the cart's as well and are
+    // never changed in place either (a pointer's constness does not reach
+    // them).
+    const Lines &lines() const { return m_lines; }
     // The lines with each accessory line after its parent.
-    Cart flatLines() const;
+    Lines flatLines() const;
 
     // Reads the stored cart afresh (waiting for earlier changes).
     QCoro::Task<Outcome> reload();
@@ -180,23 +186,21 @@ private:
     struct BookTexts;
     void keepBookTexts(std::optional<std::pair<const ModelItemPreOrder *, BookTexts>> copied);
     struct WrittenLine;
-    // The held photos' texts by photo identifier, made at most once per
-    // write: every changed line of that write looks its photos up in it.
-    struct HeldByGuid;
+    // The held lines by identifier and the held photos' texts by photo
+    // identifier, made at most once per write.
+    struct HeldIndex;
     QCoro::Task<bool> write(const Cart &cart, Outcome &outcome, const PreparedProject *prepared = nullptr);
     // A changed line's stored text, byte for byte what its JSON form
     // serialises to, except that photos held before keep their stored text.
-    WrittenLine lineText(const ModelItemPreOrderPtr &line, HeldByGuid &held, const PreparedProject *prepared) const;
-    // The held line `line` takes the place of (the one of its identifier),
-    // and its photos, if any.
+    WrittenLine lineText(const ModelItemPreOrderPtr &line, HeldIndex &held, const PreparedProject *prepared) const;
+    // The held line `line` takes the place of (the one of its identifier).
     ModelItemPreOrderPtr heldLineOf(const ModelItemPreOrder &line) const;
-    const KvPhotoList *heldPhotosOf(const ModelItemPreOrder &line) const;
     struct PhotoText;
     // The held text a photo of a changed line may go back as: that of the
     // photo at its place in the line it replaces, else that of a held photo
     // of its identifier; none for a photo added after the held line's ones.
     const PhotoText *heldText(const KvPhoto &photo, size_t place, const KvPhotoList *heldPhotos,
-                              HeldByGuid &held) const;
+                              HeldIndex &held) const;
     // Appends `record` to the upload journal and holds `cart` as stored;
     // false (nothing held) when it could not be appended.
     bool journalChange(const Cart &cart, const QByteArray &record);
@@ -215,7 +219,7 @@ private:
     static QCoro::Task<> removeUnusedFolders(ModelItemPreOrderPtr removed, Cart remaining);
     void publish(Cart lines);
 
-    Cart m_lines;
+    Lines m_lines;
     // The item texts the store held after the last read or write, the lines
     // they hold and each line's bytes.
     std::optional<std::vector<QByteArray>> m_storedTexts;

@@ -374,17 +374,25 @@ struct CartHeldProject {
                      std::string_view(kept->photosText.constData(), size_t(kept->photosText.size())), kept->linePhotos);
             return;
         }
+        // Found in the stored bytes only where they are known to say what
+        // the reader read; otherwise nothing is held and every item is
+        // written anew, as for a cart not yet read.
         const std::string_view text(held.bytes.constData(), size_t(held.bytes.size()));
+        const auto lineMembers = KvCartServiceText::members(text, {0, text.size()});
+        if (!lineMembers)
+            return;
+        const auto projectAt = lineMembers->find("\"project_composer_model\"");
+        if (projectAt == lineMembers->end())
+            return;
+        const auto projectMembers = KvCartServiceText::members(text, projectAt->second);
+        if (!projectMembers)
+            return;
         const auto hold = [text](auto &list, const auto &items, const auto &members, std::string_view quotedKey) {
             if (const auto spans = KvCartServiceText::memberItems(text, members, quotedKey))
                 cartHold(list, items, text, *spans);
         };
-        const auto lineMembers = KvCartServiceText::members(text, {0, text.size()});
-        hold(linePhotos, line.kv_photos, lineMembers, "\"kv_photos\"");
-        const auto projectAt = lineMembers.find("\"project_composer_model\"");
-        if (projectAt == lineMembers.end())
-            return;
-        const auto members = KvCartServiceText::members(text, projectAt->second);
+        hold(linePhotos, line.kv_photos, *lineMembers, "\"kv_photos\"");
+        const auto &members = *projectMembers;
         hold(fullPages, project.listFullPagesComposer, members, "\"listFullPagesComposer\"");
         hold(pages, project.listPagesComposer, members, "\"listPagesComposer\"");
         hold(photos, project.listPhotoComposerInPage, members, "\"listPhotoComposerInPage\"");
@@ -447,14 +455,20 @@ struct CartProjectLists {
 
 namespace KvCartServiceText {
 
-std::map<std::string_view, kvjson::Span> members(std::string_view text, kvjson::Span within)
+std::optional<std::map<std::string_view, kvjson::Span>> members(std::string_view text, kvjson::Span within)
 {
-    std::map<std::string_view, kvjson::Span> out;
     const std::string_view object = text.substr(within.begin, within.end - within.begin);
-    if (const auto found = kvjson::scanObject(object))
-        for (const kvjson::MemberSpan &m : *found)
-            out[object.substr(m.key.begin, m.key.end - m.key.begin)] = {within.begin + m.value.begin,
-                                                                        within.begin + m.value.end};
+    const auto found = kvjson::scanObject(object);
+    if (!found)
+        return std::nullopt;
+    std::map<std::string_view, kvjson::Span> out;
+    for (const kvjson::MemberSpan &m : *found) {
+        const std::string_view key = object.substr(m.key.begin, m.key.end - m.key.begin);
+        if (key.find('\\') != std::string_view::npos)
+            return std::nullopt;
+        if (!out.emplace(key, kvjson::Span{within.begin + m.value.begin, within.begin + m.value.end}).second)
+            return std::nullopt;
+    }
     return out;
 }
 

@@ -59,8 +59,13 @@ ProjectCopy copyWithText(const ProjectComposerModel &project, const KvPhotoListP
                          const HeldLine &held = {});
 
 // Where the values of the members of the object at `within` in `text` lie
-// (in `text`), by quoted key; none when the text there is not one object.
-std::map<std::string_view, kvjson::Span> members(std::string_view text, kvjson::Span within);
+// (in `text`), by quoted key; none when the text there is not one object,
+// or when a reader could take another value for a key than this scan: a
+// key spelled with an escape (a reader decodes it, so it may name a member
+// also given under its plain spelling) or given twice (a reader keeps one
+// of them). A stored item found through members that are not known for
+// sure is never reused: it might not be the item the cart read.
+std::optional<std::map<std::string_view, kvjson::Span>> members(std::string_view text, kvjson::Span within);
 
 // Where the items of the array under `quotedKey` among `members` lie (in
 // `text`): no items for a null value, none when the member is missing or

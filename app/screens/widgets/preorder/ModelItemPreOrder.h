@@ -11,6 +11,7 @@
 
 class ModelItemPreOrder;
 using ModelItemPreOrderPtr = std::shared_ptr<ModelItemPreOrder>;
+using ModelItemPreOrderConstPtr = std::shared_ptr<const ModelItemPreOrder>;
 
 // One line of the local cart: a variant to order with its photos, the
 // composed project when there is one, and the accessory lines attached to it.

@@ -80,7 +80,8 @@ inline KvCartRules::Cart fixtureCart()
     return {a, p};
 }
 
-inline QStringList ids(const KvCartRules::Cart &cart)
+// Of a Cart or of the cart service's read-only Lines.
+template <class Line> QStringList ids(const std::vector<std::shared_ptr<Line>> &cart)
 {
     QStringList out;
     for (const auto &l : cart)

@@ -118,7 +118,7 @@ namespace {
             if (KvCartRules::idOf(*l).startsWith(QLatin1Char('K')))
                 ++lines;
         for (qint64 op = 0;; ++op) {
-            const ModelItemPreOrderPtr u = cart.lines().at(0);
+            const ModelItemPreOrderConstPtr u = cart.lines().at(0);
             if (op % 3 == 0) {
                 const QString id = QStringLiteral("K%1").arg(lines + 1);
                 if (runTask(cart.merge(cartfx::line(id, 5000 + lines, 0))).stored)

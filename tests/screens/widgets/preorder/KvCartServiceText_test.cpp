@@ -132,7 +132,7 @@ TEST_F(CartTest, AnEditedBookIsStoredAsTheCartHoldsIt)
 
     const std::vector<QByteArray> texts = *AppLocalStorage::listPreOrderTexts();
     ASSERT_EQ(texts.size(), 2u);
-    const ModelItemPreOrderPtr held = cart().lines()[0];
+    const ModelItemPreOrderConstPtr held = cart().lines()[0];
     EXPECT_EQ(straightDump(storedCart()[0]->toJson()), straightDump(held->toJson()));
     EXPECT_EQ(texts[1], printsBefore);
     EXPECT_EQ(held->project_composer_model->projectName, QStringLiteral("Libro modificato"));
@@ -146,7 +146,7 @@ namespace {
 
 // The book the editor gives back after opening `held` and changing it with
 // `edit`: read from the line's stored form, so nothing is shared with it.
-ModelItemPreOrderPtr editedCopy(const ModelItemPreOrderPtr &held,
+ModelItemPreOrderPtr editedCopy(const ModelItemPreOrderConstPtr &held,
                                 const std::function<void(ProjectComposerModel &)> &edit)
 {
     auto book = std::make_shared<ModelItemPreOrder>(ModelItemPreOrder::fromJson(held->toJson()));
@@ -218,10 +218,10 @@ TEST_F(CartTest, AnEditedBookKeepsTheStoredTextsOfItsUnchangedItems)
     };
     for (size_t e = 0; e < edits.size(); ++e) {
         SCOPED_TRACE(e);
-        const ModelItemPreOrderPtr before = cart().lines()[0];
+        const ModelItemPreOrderConstPtr before = cart().lines()[0];
         const ModelItemPreOrderPtr edited = editedCopy(before, edits[e]);
         ASSERT_TRUE(runTask(cart().merge(edited)).stored);
-        const ModelItemPreOrderPtr held = cart().lines()[0];
+        const ModelItemPreOrderConstPtr held = cart().lines()[0];
         EXPECT_EQ(straightDump(storedCart()[0]->toJson()), straightDump(held->toJson()));
         EXPECT_EQ(sharedProjectItems(*held->project_composer_model, *before->project_composer_model), 0u);
         EXPECT_EQ(sharedProjectItems(*held->project_composer_model, *edited->project_composer_model), 0u);
@@ -289,7 +289,7 @@ TEST_F(CartTest, AnEditedBookJoinedAfterUploadMarksMeetsTheMarkedPhotos)
     storeCart({textBook(12), prints});
     runTask(cart().reload());
     ASSERT_TRUE(runTask(cart().merge(editedCopy(cart().lines()[0], [](ProjectComposerModel &) {}))).stored);
-    const ModelItemPreOrderPtr held = cart().lines()[0];
+    const ModelItemPreOrderConstPtr held = cart().lines()[0];
     const KvPhoto &marked = *held->project_composer_model->kvPhotoList->front();
     KvCartService::UploadState marks;
     marks.photos.insert(KvCartService::uploadKey(*held->kv_photos->front()), {4711, 0, QString()});
@@ -310,5 +310,149 @@ TEST_F(CartTest, AnEditedBookJoinedAfterUploadMarksMeetsTheMarkedPhotos)
         EXPECT_EQ(stored["project_composer_model"]["kvPhotoList"][0]["photo_id"], id);
         EXPECT_EQ(stored["kv_photos"][0]["photo_id"], id);
         EXPECT_EQ(straightDump(storedCart()[0]->toJson()), straightDump(cart().lines()[0]->toJson()));
+    }
+}
+
+namespace {
+
+// A JSON object's members as text, in order: each key as spelled in the
+// file (quotes included) and its value's text.
+struct MemberText {
+    std::string key;
+    QByteArray value;
+};
+using MemberTexts = std::vector<MemberText>;
+
+MemberTexts memberTexts(const Json &object)
+{
+    MemberTexts out;
+    for (auto it = object.begin(); it != object.end(); ++it)
+        out.push_back({kvjson::dumpCompact(Json(it.key())), straightDump(it.value())});
+    return out;
+}
+
+QByteArray objectText(const MemberTexts &members)
+{
+    QByteArray out = "{";
+    for (const MemberText &m : members) {
+        if (out.size() > 1)
+            out += ',';
+        out += QByteArray::fromStdString(m.key) + ':' + m.value;
+    }
+    return out + '}';
+}
+
+MemberText &memberOf(MemberTexts &members, const std::string &key)
+{
+    return *std::find_if(members.begin(), members.end(),
+                         [&](const MemberText &m) { return m.key == '"' + key + '"'; });
+}
+
+// Ahead of the member `key`: a decoy under the plain key, `key`'s value
+// with every file name changed; the member itself is then spelled `as`.
+void decoyBefore(MemberTexts &members, const std::string &key, const std::string &as)
+{
+    MemberText &real = memberOf(members, key);
+    const MemberText decoy{real.key, QByteArray(real.value).replace("/photos/", "/decoy/")};
+    real.key = as;
+    members.insert(std::find_if(members.begin(), members.end(), [&](const MemberText &m) { return &m == &real; }),
+                   decoy);
+}
+
+} // namespace
+
+// Stored lines whose keys a reader and a plain scan of their text could
+// take differently (an escaped key, a key given twice) are written anew at
+// the next join; lines whose keys are plain and given once, in any order,
+// keep their items' stored texts. Either way, what is stored after the join
+// reads back as the line the cart holds.
+TEST_F(CartTest, AJoinStoresWhatTheReaderReadWhateverTheKeysSpelling)
+{
+    // A book line and a prints line of format 2011, every item marked with
+    // a key this build does not know: an item that keeps its stored text
+    // keeps the mark.
+    Json book = textBook(12)->toJson();
+    book.erase("items_child_order");
+    Json &lists = book["project_composer_model"];
+    for (const char *list : {"listPhotoComposerInPage", "kvPhotoList"})
+        for (Json &item : lists[list])
+            item["chiave_futura"] = "x";
+    for (Json &item : book["kv_photos"])
+        item["chiave_futura"] = "x";
+    auto printsLine = line(QStringLiteral("P"), 2011, 1);
+    printsLine->kv_photos->push_back(photo(QStringLiteral("p1")));
+    printsLine->kv_photos->push_back(photo(QStringLiteral("p2")));
+    Json prints = printsLine->toJson();
+    for (Json &item : prints["kv_photos"])
+        item["chiave_futura"] = "x";
+
+    using Respell = std::function<void(MemberTexts &line, MemberTexts &project)>;
+    struct Case {
+        const char *name;
+        Respell book;
+        Respell prints;
+        bool bookKeepsTexts;
+        bool printsKeepsTexts;
+    };
+    const Respell asWritten = [](MemberTexts &, MemberTexts &) {};
+    const std::vector<Case> cases = {
+        {"as written", asWritten, asWritten, true, true},
+        {"members in reverse order",
+         [](MemberTexts &l, MemberTexts &p) {
+             std::reverse(l.begin(), l.end());
+             std::reverse(p.begin(), p.end());
+         },
+         [](MemberTexts &l, MemberTexts &) { std::reverse(l.begin(), l.end()); }, true, true},
+        {"a decoy, then the photos under an escaped key",
+         [](MemberTexts &l, MemberTexts &) { decoyBefore(l, "kv_photos", "\"kv\\u005fphotos\""); },
+         [](MemberTexts &l, MemberTexts &) { decoyBefore(l, "kv_photos", "\"kv\\u005fphotos\""); }, false, false},
+        {"a decoy, then the tray and the elements under escaped keys",
+         [](MemberTexts &, MemberTexts &p) {
+             decoyBefore(p, "kvPhotoList", "\"kv\\u0050hotoList\"");
+             decoyBefore(p, "listPhotoComposerInPage", "\"listPhotoComposerIn\\u0050age\"");
+         },
+         asWritten, false, true},
+        {"the photos given twice, the decoy first",
+         [](MemberTexts &l, MemberTexts &p) {
+             decoyBefore(l, "kv_photos", "\"kv_photos\"");
+             decoyBefore(p, "kvPhotoList", "\"kvPhotoList\"");
+         },
+         [](MemberTexts &l, MemberTexts &) { decoyBefore(l, "kv_photos", "\"kv_photos\""); }, false, false},
+        {"an escaped key elsewhere",
+         [](MemberTexts &l, MemberTexts &) { memberOf(l, "kvFullVersion").key = "\"kvFull\\u0056ersion\""; },
+         [](MemberTexts &l, MemberTexts &) { memberOf(l, "num_pages").key = "\"num\\u005fpages\""; }, false,
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        KvCartService::resetForTests();
+        MemberTexts bookMembers = memberTexts(book);
+        MemberTexts projectMembers = memberTexts(book["project_composer_model"]);
+        MemberTexts printsMembers = memberTexts(prints);
+        MemberTexts none;
+        c.book(bookMembers, projectMembers);
+        c.prints(printsMembers, none);
+        memberOf(bookMembers, "project_composer_model").value = objectText(projectMembers);
+        runTask(AppLocalStorage::setListPreOrderTexts({objectText(bookMembers), objectText(printsMembers)}));
+        runTask(cart().reload());
+        ASSERT_EQ(cart().lines().size(), 2u);
+        ASSERT_EQ(cart().lines()[0]->kv_photos->front()->FullPath_ORIG, QStringLiteral("/photos/b0.jpg"));
+
+        // The book comes back from the editor unchanged; the prints order of
+        // its format brings one photo more.
+        ASSERT_TRUE(runTask(cart().merge(editedCopy(cart().lines()[0], [](ProjectComposerModel &) {}))).stored);
+        auto order = line(QString(), 2011, 1);
+        order->kv_photos->push_back(photo(QStringLiteral("p3")));
+        ASSERT_TRUE(runTask(cart().merge(order)).stored);
+
+        const KvCartRules::Cart stored = storedCart();
+        ASSERT_EQ(stored.size(), 2u);
+        for (size_t i = 0; i < 2; ++i)
+            EXPECT_EQ(straightDump(stored[i]->toJson()), straightDump(cart().lines()[i]->toJson())) << i;
+        const Json raw = storedRaw();
+        EXPECT_EQ(raw[0]["kv_photos"][0].contains("chiave_futura"), c.bookKeepsTexts);
+        EXPECT_EQ(raw[0]["project_composer_model"]["kvPhotoList"][0].contains("chiave_futura"), c.bookKeepsTexts);
+        EXPECT_EQ(raw[1]["kv_photos"][0].contains("chiave_futura"), c.printsKeepsTexts);
+        EXPECT_EQ(raw[1]["kv_photos"][0]["FullPath_ORIG"], "/photos/p1.jpg");
     }
 }

@@ -9,6 +9,12 @@
 
 using namespace cartfx;
 
+// The lines the cart hands out are read-only: a line changes only through
+// the service's operations, whose writes know which stored texts still
+// hold.
+static_assert(std::is_const_v<std::remove_reference_t<decltype(*KvCartService::instance().lines().front())>>);
+static_assert(std::is_const_v<std::remove_reference_t<decltype(*KvCartService::instance().flatLines().front())>>);
+
 TEST_F(CartTest, MergeStoresTheCartAndLeavesTheCallersLineAlone)
 {
     storeCart(fixtureCart());
@@ -291,7 +297,7 @@ TEST_F(CartTest, AChangeStoresAnewOnlyTheLinesItAlters)
     }
     storeRaw(raw);
     runTask(cart().reload());
-    const ModelItemPreOrderPtr shown = cart().lines()[0];
+    const ModelItemPreOrderConstPtr shown = cart().lines()[0];
     const qint64 shownCopies = shown->num_cpy_composer;
 
     ASSERT_TRUE(runTask(cart().setCopies(QStringLiteral("A"), 9)).stored);
@@ -416,7 +422,7 @@ TEST_F(CartTest, UploadMarksAreSetWhereThePhotosStand)
         p["chiave_futura"] = "x";
     storeRaw(raw);
     runTask(cart().reload());
-    const ModelItemPreOrderPtr held = cart().lines()[1];
+    const ModelItemPreOrderConstPtr held = cart().lines()[1];
     const KvPhotoPtr second = (*held->kv_photos)[1];
 
     for (const qint64 id : {77, 78}) {
