@@ -112,7 +112,7 @@ protected:
     static std::map<QString, std::pair<QString, QByteArray>> archives()
     {
         std::map<QString, std::pair<QString, QByteArray>> out;
-        for (const ModelItemPreOrderPtr &line : KvCartService::instance().lines()) {
+        for (const ModelItemPreOrderConstPtr &line : KvCartService::instance().lines()) {
             const QString archive = archiveOf(*line);
             out[KvCartRules::idOf(*line)] = {archive, readFile(archive)};
         }
