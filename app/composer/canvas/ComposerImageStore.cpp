@@ -1,6 +1,7 @@
 #include "composer/canvas/ComposerImageStore.h"
 
 #include "generik_widget/KvImageCache.h"
+#include "platform/KvWorkerThreads.h"
 #include "utils/KvAddress.h"
 #include "utils/KvAsync.h"
 #include "utils/KvFilter.h"
@@ -263,6 +264,7 @@ QCoro::Task<> ComposerImageStore::prepare(std::vector<Wanted> wanted)
         std::optional<FileHeader> header;
     };
     std::function<Prepared(const Job &)> make = [](const Job &job) {
+        KvWorkerThreads::giveWayToUiThread();
         Prepared prepared;
         if (job.header)
             prepared.header = readHeader(job.path);
