@@ -13,14 +13,27 @@
 #include "platform/KvPlatformFakes.h"
 #include "services/RestEndpoint.h"
 #include "utils/AppLocalStorage.h"
+#include "widgets/Navigator.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLinearGradient>
+#include <QMetaObject>
+#include <QObject>
 #include <QPainter>
 #include <QThread>
+#include <QVBoxLayout>
+#include <QWidget>
+
+// Runs `work` from inside an event of the UI thread, as a click's handler
+// does: what it starts synchronously is timed as that event's work, not
+// done outside every event where no timing sees it.
+template <class F> void benchAsAClick(QObject *receiver, F work)
+{
+    QMetaObject::invokeMethod(receiver, std::move(work), Qt::QueuedConnection);
+}
 
 // A thumbnail as the photo import makes them (600 x 400), made once per
 // folder and number.
@@ -60,3 +73,24 @@ inline void benchUseLab(const QString &baseUrl, const QString &documents)
     KvImageCache::setCacheDirectory(documents + QStringLiteral("/cache"));
     benchRun(AppLocalStorage::setLocalData(AppLocalStorage::keys.accessToken, Json("bench-access-token")));
 }
+
+// A window holding the screens as the application's main window does, with
+// one screen beneath the editors it opens.
+struct BenchScreensWindow {
+    QWidget window;
+    Navigator *navigator = nullptr;
+    BenchScreensWindow()
+    {
+        window.resize(1440, 900);
+        auto *layout = new QVBoxLayout(&window);
+        // As the application's main window holds its screens: the editor
+        // sizes itself to the window, and a margin would make the window
+        // grow (and be painted again whole, at another page size) on every
+        // editor opened.
+        layout->setContentsMargins(0, 0, 0, 0);
+        navigator = new Navigator(&window);
+        layout->addWidget(navigator);
+        navigator->push(new QWidget());
+        window.show();
+    }
+};

@@ -15,9 +15,11 @@
 #include "composer/canvas/ComposerImageStore.h"
 #include "composer/models/LayoutOfPage.h"
 #include "composer/stylePanels/KvElementPropertiesController.h"
+#include "composer/widgets/ComposerWarmUp.h"
 #include "config/ConstantsKv.h"
 #include "config/KvSettings.h"
 #include "generik_widget/KvImageCache.h"
+#include "main/MainInit.h"
 #include "platform/KvPlatform.h"
 #include "platform/KvPlatformFakes.h"
 #include "services/RestEndpoint.h"
@@ -25,16 +27,21 @@
 #include "utils/AppLocalStorage.h"
 #include "utils/FilterModel.h"
 #include "utils/KvFilter.h"
+#include "widgets/Header/Header.h"
 #include "widgets/Navigator.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImageReader>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QVBoxLayout>
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
 
 #include "BenchProject.h"
 #include "BenchTimedApplication.h"
@@ -330,6 +337,45 @@ struct StoredProjectLab {
     }
 };
 
+// Opens the stored 100-page project from the screen on top and waits until
+// its first page is drawn on screen: the milliseconds from the open asked
+// for, or a negative figure with `failure` set.
+double openAndDraw(Navigator *navigator, std::string &failure)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const bool opened = benchRun(kvOpenStoredProject(navigator->top(), QStringLiteral("Project_100")));
+    auto *editor = qobject_cast<ComposerScreen *>(navigator->top());
+    if (!opened || !editor) {
+        failure = "the project did not open";
+        return -1;
+    }
+    const bool shown = benchWaitFor(
+        [&] {
+            return editor->isInitialised() && !editor->isLoading() && editor->canvas() && editor->canvas()->isVisible()
+                && !editor->canvas()->canvasItems().isEmpty();
+        },
+        20000);
+    if (!shown) {
+        failure = "the first page was not shown";
+        return -1;
+    }
+    // Drawn on screen: one paint now, and the pieces it left for the next
+    // turns drawn too (a paint makes pictures for a share of a frame at a
+    // time).
+    bool drawn = false;
+    const QMetaObject::Connection whole =
+        QObject::connect(editor->canvas(), &ComposerCanvas::pageDrawn, [&drawn] { drawn = true; });
+    editor->canvas()->viewport()->repaint();
+    const bool painted = benchWaitFor([&] { return drawn; }, 20000);
+    QObject::disconnect(whole);
+    if (!painted) {
+        failure = "the first page was not drawn";
+        return -1;
+    }
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
 void BM_Open100PageProject(benchmark::State &state)
 {
     StoredProjectLab lab;
@@ -337,55 +383,20 @@ void BM_Open100PageProject(benchmark::State &state)
         state.SkipWithError("the fake lab did not start");
         return;
     }
-    QWidget window;
-    window.resize(1440, 900);
-    auto *layout = new QVBoxLayout(&window);
-    // As the application's main window holds its screens: the editor sizes
-    // itself to the window, and a margin would make the window grow (and be
-    // painted again whole, at another page size) on every opening.
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *navigator = new Navigator(&window);
-    layout->addWidget(navigator);
-    navigator->push(new QWidget());
-    window.show();
+    BenchScreensWindow w;
+    Navigator *navigator = w.navigator;
     std::vector<double> opens;
     std::vector<double> longest;
     for (auto _ : state) {
         ComposerImageStore::instance().resetForTests();
-        QElapsedTimer timer;
-        timer.start();
         timedApp()->startTiming();
-        const bool opened =
-            benchRun(kvOpenStoredProject(navigator->top(), QStringLiteral("Project_100")));
-        auto *editor = qobject_cast<ComposerScreen *>(navigator->top());
-        if (!opened || !editor) {
-            state.SkipWithError("the project did not open");
+        std::string failure;
+        const double ms = openAndDraw(navigator, failure);
+        if (ms < 0) {
+            state.SkipWithError(failure.c_str());
             break;
         }
-        const bool shown = benchWaitFor(
-            [&] {
-                return editor->isInitialised() && !editor->isLoading() && editor->canvas()
-                    && editor->canvas()->isVisible() && !editor->canvas()->canvasItems().isEmpty();
-            },
-            20000);
-        if (!shown) {
-            state.SkipWithError("the first page was not shown");
-            break;
-        }
-        // Drawn on screen: one paint now, and the pieces it left for the
-        // next turns drawn too (a paint makes pictures for a share of a frame
-        // at a time).
-        bool drawn = false;
-        const QMetaObject::Connection whole =
-            QObject::connect(editor->canvas(), &ComposerCanvas::pageDrawn, [&drawn] { drawn = true; });
-        editor->canvas()->viewport()->repaint();
-        const bool painted = benchWaitFor([&] { return drawn; }, 20000);
-        QObject::disconnect(whole);
-        if (!painted) {
-            state.SkipWithError("the first page was not drawn");
-            break;
-        }
-        opens.push_back(double(timer.nsecsElapsed()) / 1e6);
+        opens.push_back(ms);
         timedApp()->stopTiming();
         longest.push_back(timedApp()->longestMs());
         state.PauseTiming();
@@ -404,6 +415,78 @@ void BM_Open100PageProject(benchmark::State &state)
     state.counters["VmHWM_MB"] = benchPeakMb();
     state.counters["load_1min"] = benchLoad();
     state.SetLabel("cores " + benchPinnedCores());
+}
+
+// The first editor of a process, which is the customer's first "Modifica":
+// this program started afresh for every iteration as the application starts
+// (its theme and fonts applied, a screen with the app header showing, and
+// the application's start-up preparations made while that screen waits for
+// the customer, `kFirstEditorIdleMs`), then the stored 100-page project
+// opened once and its first page drawn. Each iteration's figure is that one
+// opening; the target: at most 100 ms. The opening after others
+// (BM_Open100PageProject) is its anchor in the same run.
+constexpr const char *kFirstEditorFlag = "--kv-first-editor-to=";
+constexpr int kFirstEditorIdleMs = 1500;
+
+// The child's side: the figure written to `out`; the exit status says
+// whether it was taken.
+int firstEditorChild(const QString &out)
+{
+    StoredProjectLab lab;
+    if (!lab.ok)
+        return 2;
+    MainInit::applyTheme();
+    BenchScreensWindow w;
+    auto *beneath = new QWidget();
+    auto *column = new QVBoxLayout(beneath);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new Header(Header::Args{}), 0, Qt::AlignTop);
+    w.navigator->push(beneath);
+    composerwarmup::start(&w.window);
+    benchWaitFor([] { return false; }, kFirstEditorIdleMs);
+    // Under a profiler the preparations take longer than the customer's
+    // pause: the opening is measured after them all the same.
+    benchWaitFor([] { return composerwarmup::isDone(); }, 600000);
+    std::string failure;
+    timedApp()->startTiming();
+    const double ms = openAndDraw(w.navigator, failure);
+    timedApp()->stopTiming();
+    if (ms < 0) {
+        std::fprintf(stderr, "%s\n", failure.c_str());
+        return 3;
+    }
+    QFile file(out);
+    if (!file.open(QIODevice::WriteOnly))
+        return 4;
+    file.write(QByteArray::number(ms) + ' ' + QByteArray::number(timedApp()->longestMs()));
+    return 0;
+}
+
+void BM_FirstEditorOfProcess(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("first-editor"));
+    const std::string self = QCoreApplication::applicationFilePath().toStdString();
+    std::vector<double> opens;
+    std::vector<double> longest;
+    for (auto _ : state) {
+        QFile::remove(out);
+        const BenchChild child = benchRunChild({self, kFirstEditorFlag + out.toStdString()});
+        QFile file(out);
+        if (!child.ran || !file.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("the fresh process did not open the project");
+            break;
+        }
+        const QList<QByteArray> figures = file.readAll().split(' ');
+        const double ms = figures.value(0).toDouble();
+        opens.push_back(ms);
+        longest.push_back(figures.value(1).toDouble());
+        state.SetIterationTime(ms / 1000.0);
+    }
+    benchReportSpread(state, "first_open_ms", opens);
+    benchReportSpread(state, "ui_longest_event_ms", longest);
+    state.counters["load_1min"] = benchLoad();
+    state.SetLabel("a fresh process each, cores " + benchPinnedCores());
 }
 
 // The editor's working document: the large project's lists.
@@ -497,12 +580,16 @@ BENCHMARK(BM_BrightnessSliderTick)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoAfterEdit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoNothingChanged)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UndoPlainDecision)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstEditorOfProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 BENCHMARK(BM_Open100PageProject)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     TimedApplication app(argc, argv);
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], kFirstEditorFlag, std::strlen(kFirstEditorFlag)) == 0)
+            return firstEditorChild(QString::fromLocal8Bit(argv[i] + std::strlen(kFirstEditorFlag)));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

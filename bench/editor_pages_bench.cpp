@@ -1,5 +1,7 @@
 // The editor's page previews and saving: the preview run of a stored
-// 100-page book with three texts a page, up to the overview showing its
+// 100-page book with three texts a page and a thumbnail of its own for every
+// photo, asked for from inside an event as a click does, quiet and with one
+// busy process per core, up to the overview showing its
 // pictures (waits scaled to zero, so the time is all work beyond the pauses:
 // time, the longest step of the UI thread, peak resident memory, the
 // archive's bytes against the same pages stored as before with their alpha
@@ -53,9 +55,12 @@
 namespace {
 
 // A photo book of `pages` pages: three filled photo boxes and `texts` free
-// captions a page.
-ProjectComposerModel book(const QString &folder, const QString &photos, int pages, int texts, bool autoSave = false)
+// captions a page. `thumbnails` files are shared among the photos in turn;
+// 0 gives every photo a thumbnail of its own, as an imported book has.
+ProjectComposerModel book(const QString &folder, const QString &photos, int pages, int texts, bool autoSave = false,
+                          int thumbnails = 0)
 {
+    const int files = thumbnails > 0 ? thumbnails : pages * 3;
     ProjectComposerModel project;
     if (autoSave)
         project.autoSave = true;
@@ -90,7 +95,7 @@ ProjectComposerModel book(const QString &folder, const QString &photos, int page
             e->width = 1100;
             e->height = 1800;
             e->kvPhoto.Photo_Guid = box->GuIdInComposer;
-            e->kvPhoto.FullPath_TMB = benchThumbnail(photos, (i * 3 + b) % 30);
+            e->kvPhoto.FullPath_TMB = benchThumbnail(photos, (i * 3 + b) % files);
             e->kvPhoto.WidthPhoto_TMB = 600;
             e->kvPhoto.HeightPhoto_TMB = 400;
             e->kvPhoto.WidthPhoto_ORIG = 6000;
@@ -124,6 +129,8 @@ struct EditorLab {
     std::unique_ptr<FakeLab> lab;
     bool ok = false;
 
+    // The first project's photos have their own thumbnails; the others share
+    // 30 (fifty stored books of their own would take minutes to make).
     explicit EditorLab(int storedProjects, int pagesEach, int firstPages = 100, bool autoSave = false)
     {
         FakeLab::Options options;
@@ -138,29 +145,14 @@ struct EditorLab {
         for (int i = 0; i < storedProjects; ++i) {
             const QString folder = QStringLiteral("Project%1").arg(i);
             QDir().mkpath(ConstantsKv::PathDocumentsStorage + folder);
-            stored.push_back(book(folder, photos.path(), i == 0 ? firstPages : pagesEach, 3, autoSave).toJson());
+            stored.push_back(book(folder, photos.path(), i == 0 ? firstPages : pagesEach, 3, autoSave, i == 0 ? 0 : 30).toJson());
         }
         benchRun(StaticFunctionComposer::setProjectStorage(std::move(stored)));
         ok = true;
     }
 };
 
-struct EditorWindow {
-    QWidget window;
-    Navigator *navigator = nullptr;
-    EditorWindow()
-    {
-        window.resize(1440, 900);
-        auto *layout = new QVBoxLayout(&window);
-        // As the application's main window holds its screens: the editor
-        // sizes itself to the window, and a margin would make the window
-        // grow (and be painted again whole) on every editor opened.
-        layout->setContentsMargins(0, 0, 0, 0);
-        navigator = new Navigator(&window);
-        layout->addWidget(navigator);
-        navigator->push(new QWidget());
-        window.show();
-    }
+struct EditorWindow : BenchScreensWindow {
     ComposerScreen *open(const QString &folder)
     {
         if (!benchRun(kvOpenStoredProject(navigator->top(), folder)))
@@ -211,6 +203,8 @@ qint64 pngBytes(const QString &folder)
     return total;
 }
 
+// Argument: one busy process per core this benchmark is pinned to (1) or
+// none (0); the target: the run with them within twice its time without.
 void BM_PreviewRun100Pages(benchmark::State &state)
 {
     EditorLab lab(1, 100);
@@ -219,6 +213,7 @@ void BM_PreviewRun100Pages(benchmark::State &state)
         return;
     }
     EditorWindow w;
+    const BenchBusyCores busy(state.range(0) != 0);
     const double startMb = benchPeakMb();
     double archiveMs = 0;
     qint64 bytes = 0;
@@ -239,7 +234,7 @@ void BM_PreviewRun100Pages(benchmark::State &state)
         timedApp()->startTiming();
         QElapsedTimer runTimer;
         runTimer.start();
-        kvLaunch(editor->goToMultipleView(false), "preview run");
+        benchAsAClick(editor, [editor] { kvLaunch(editor->goToMultipleView(false), "preview run"); });
         const bool done = overviewShown(w);
         timedApp()->stopTiming();
         if (!done) {
@@ -321,8 +316,9 @@ void BM_PreviewRun100Pages(benchmark::State &state)
     benchReportSpread(state, "frames_over_16ms", framesOver);
     state.counters["frames_over_16ms_total"] = std::accumulate(framesOver.begin(), framesOver.end(), 0.0);
     benchReportSpread(state, "longest_frame_ms", longestFrame);
+    state.counters["busy_processes"] = busy.count();
     state.counters["load_1min"] = benchLoad();
-    state.SetLabel("cores " + benchPinnedCores());
+    state.SetLabel("cores " + benchPinnedCores() + (busy.count() ? ", one busy process on each: " + busy.cores() : ""));
     state.counters["anchor_page_encode_on_ui_ms_max"] = anchorPageMs;
     state.counters["anchor_text_at_8x_on_ui_ms_max"] = anchorTextMs;
     state.counters["archive_ms"] = archiveMs;
@@ -330,7 +326,8 @@ void BM_PreviewRun100Pages(benchmark::State &state)
 }
 
 // Paging through the stored 100-page book (three photos and three texts a
-// page) with its autosave on: 40 page changes, each waited for until the new
+// page, every photo its own thumbnail) with its autosave on: 40 page changes,
+// each asked for from inside an event as a click does and waited for until the new
 // page is drawn and the autosave it started has ended. Every UI-thread event
 // and every frame (one paint to the next) is timed; the figures are per 40
 // changes, one set per iteration. Argument: one busy process per core this
@@ -359,7 +356,7 @@ void BM_PageChanges100PageBook(benchmark::State &state)
             page = page >= 98 ? 1 : page + 1;
             QElapsedTimer timer;
             timer.start();
-            editor->goToPage(page);
+            benchAsAClick(editor, [editor, page] { editor->goToPage(page); });
             const bool drawn = benchWaitFor(
                 [&] {
                     return DragDropComposer::indexCurrentPage == page && editor->isSettled() && editor->canvas()
@@ -410,7 +407,7 @@ void BM_PreviewRunAgainAndAgain(benchmark::State &state)
             state.SkipWithError("the project did not open");
             break;
         }
-        kvLaunch(editor->goToMultipleView(false), "preview run");
+        benchAsAClick(editor, [editor] { kvLaunch(editor->goToMultipleView(false), "preview run"); });
         const bool done = overviewShown(w);
         if (!done) {
             state.SkipWithError("the preview run did not end");
@@ -509,7 +506,7 @@ void BM_EditorHomeAgainAndAgain(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_PageChanges100PageBook)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_PreviewRun100Pages)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PreviewRun100Pages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PreviewRunAgainAndAgain)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_SaveWith50StoredProjects)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditorHomeAgainAndAgain)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -84,17 +84,25 @@ const char *levelName(int level)
 }
 
 // The anchor of the plain loop: the formula as anyone would first write it,
-// compiled here with the benchmark's flags (those of the application).
-// The plain loop must be at least as fast, or ratios against it flatter the
-// kernels.
+// compiled here with the benchmark's flags (those of the application): the
+// image's sizes and rows taken once, one pixel read, its four sums, clamped
+// and truncated, written back. The plain loop must be at least as fast, or
+// ratios against it flatter the kernels; and this loop must be no slower
+// than such a loop written plainly (a call per pixel for the image's width,
+// say), or it flatters the plain loop.
 void naiveLoop(QImage &image, const KvFilter::Matrix &m)
 {
     const bool hasAlpha = image.hasAlphaChannel();
-    for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const double in[4] = {double(qRed(line[x])), double(qGreen(line[x])), double(qBlue(line[x])),
-                                  hasAlpha ? double(qAlpha(line[x])) : 255.0};
+    const int width = image.width();
+    const int height = image.height();
+    const qsizetype bytesPerLine = image.bytesPerLine();
+    uchar *bits = image.bits();
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(bits + y * bytesPerLine);
+        for (int x = 0; x < width; ++x) {
+            const QRgb pixel = line[x];
+            const double in[4] = {double(qRed(pixel)), double(qGreen(pixel)), double(qBlue(pixel)),
+                                  hasAlpha ? double(qAlpha(pixel)) : 255.0};
             int out[4];
             for (int c = 0; c < 4; ++c) {
                 const double v = m[5 * c] * in[0] + m[5 * c + 1] * in[1] + m[5 * c + 2] * in[2]

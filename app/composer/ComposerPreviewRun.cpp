@@ -9,10 +9,10 @@
 #include "composer/MultipleView.h"
 #include "composer/canvas/ComposerCanvas.h"
 #include "composer/canvas/ComposerImageStore.h"
+#include "composer/canvas/ComposerPagePictures.h"
 #include "composer/canvas/ElementPainter.h"
 #include "config/ConstantsKv.h"
 #include "utils/AppLocalStorage.h"
-#include "utils/KvAddress.h"
 #include "utils/KvAsync.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvError.h"
@@ -171,36 +171,6 @@ QCoro::Task<> textPicturesLanded(std::vector<TextPicture> pictures)
     keepRenderedPaths(rendered);
 }
 
-// The photos and local backgrounds `page` draws, as the image store keeps
-// them.
-std::vector<ComposerImageStore::Wanted> previewRunPicturesOfPage(const ComposerPagePtr &page)
-{
-    std::vector<ComposerImageStore::Wanted> wanted;
-    if (!page)
-        return wanted;
-    const qint64 index = page->index.value_or(0);
-    for (const KvPhotoComposerPtr &photo : *DragDropComposer::listPhotoComposerInPage) {
-        if (!photo || photo->indexPageContained != index)
-            continue;
-        const KvPhoto &k = photo->kvPhoto;
-        const QString tag = photo->filterModel ? photo->filterModel->filterTag : QString();
-        if (k.FullPathCrop_TMB && !k.FullPathCrop_TMB->isEmpty())
-            wanted.push_back({*k.FullPathCrop_TMB, tag, k.brightness, k.contrast});
-        wanted.push_back({k.FullPath_TMB, tag, k.brightness, k.contrast});
-        // A mask box draws the thumbnail as it is.
-        wanted.push_back({k.FullPath_TMB, QString(), 0.0, 1.0});
-    }
-    if (page->elements)
-        for (const std::optional<QString> &background :
-             {page->elements->element_background, page->elements->element_background_sx,
-              page->elements->element_background_dx}) {
-            const QString address = background.value_or(QString());
-            if (!address.isEmpty() && address != QLatin1String("#no_background") && !KvLinks::isRemoteAddress(address))
-                wanted.push_back({address, QString(), 0.0, 1.0});
-        }
-    return wanted;
-}
-
 // The archives the stored cart names, its lines set aside as unreadable
 // included; none when the cart cannot be read.
 QCoro::Task<std::optional<QStringList>> archivesTheCartHolds()
@@ -303,7 +273,7 @@ QCoro::Task<> ComposerPreviewRun::goToMultipleView(bool goToCart)
     // workers meanwhile too, so that showing it reads no file on the UI
     // thread.
     QCoro::Task<> picturesOfNext =
-        ComposerImageStore::instance().prepare(previewRunPicturesOfPage(previewRunNextShown(pages, 0)));
+        ComposerImageStore::instance().prepare(composerpagepictures::ofPage(previewRunNextShown(pages, 0)));
     for (size_t at = 0; at < pages.size(); ++at) {
         const ComposerPagePtr &page = pages[at];
         if (!self || self->closed())
@@ -411,7 +381,7 @@ QCoro::Task<std::optional<QString>> ComposerPreviewRun::showAndCapture(qint64 in
     co_await m_editor.changePage(index);
     if (!self || self->closed())
         co_return std::nullopt;
-    picturesOfNext = ComposerImageStore::instance().prepare(previewRunPicturesOfPage(next));
+    picturesOfNext = ComposerImageStore::instance().prepare(composerpagepictures::ofPage(next));
     co_await previewRunNextFrame();
     co_await KvDelay::wait(800);
     co_await previewRunPicturesLoaded();

@@ -1,7 +1,7 @@
 #include "composer/ComposerPreviews.h"
 
 #include "composer/ComposerPages.h"
-
+#include "platform/KvWorkerThreads.h"
 #include "services/models/KvBackendCodes.h"
 #include "utils/KvAddress.h"
 #include "utils/KvError.h"
@@ -21,11 +21,6 @@
 
 #include <png.h>
 #include <zlib.h>
-
-#ifdef Q_OS_LINUX
-#include <sys/resource.h>
-#include <unistd.h>
-#endif
 
 #include <algorithm>
 
@@ -327,17 +322,6 @@ QThreadPool *previewWritePool()
     return &pool;
 }
 
-// The previews' threads give way to the UI thread: they encode while it
-// paints the next page, and where they share a core with it (a laptop of
-// two) the page's painting must not wait for them.
-void giveWayToTheUiThread()
-{
-#ifdef Q_OS_LINUX
-    thread_local const bool lowered = setpriority(PRIO_PROCESS, id_t(gettid()), 5) == 0;
-    (void)lowered;
-#endif
-}
-
 } // namespace
 
 void endWorkers()
@@ -348,7 +332,10 @@ void endWorkers()
 QFuture<QString> writePngLater(const QString &path, std::function<QImage()> draw)
 {
     return QtConcurrent::run(previewWritePool(), [path, draw = std::move(draw)]() -> QString {
-        giveWayToTheUiThread();
+        // They encode while the UI thread paints the next page, and may share
+        // its core (a laptop of two): the painting must not wait for them, nor
+        // the encodes behind other programs.
+        KvWorkerThreads::giveWayToUiThread();
         QString error;
         try {
             if (writePng(path, draw(), &error))
@@ -363,7 +350,7 @@ QFuture<QString> writePngLater(const QString &path, std::function<QImage()> draw
 QFuture<QImage> readPreviewLater(const QString &path, const QSize &box)
 {
     return QtConcurrent::run(previewWritePool(), [path, box] {
-        giveWayToTheUiThread();
+        KvWorkerThreads::giveWayToUiThread();
         QImageReader reader(path);
         const QSize size = reader.size();
         if (size.isValid() && box.isValid())

@@ -190,6 +190,9 @@ private:
     PageFit m_fit;
     FittedSizes m_sizes;
     bool m_lowerLayerStale = true;
+    // Page changes asked for: one whose pictures were still read when the
+    // next was asked for does not land.
+    quint64 m_pageChanges = 0;
     std::shared_ptr<CallBackComposer> m_callBackComposer;
     std::shared_ptr<OptionsComposer> m_optionsComposer;
     std::optional<ProjectComposerModel> m_loadedProject;

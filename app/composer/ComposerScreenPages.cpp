@@ -8,6 +8,7 @@
 #include "composer/ComposerScreenWidgets.h"
 #include "composer/DragDropComposer.h"
 #include "composer/StaticFunctionComposer.h"
+#include "composer/canvas/ComposerPagePictures.h"
 #include "composer/parts/ComposerSaving.h"
 #include "composer/parts/ComposerSelection.h"
 #include "config/ConstantsKv.h"
@@ -64,6 +65,15 @@ QCoro::Task<> ComposerScreen::changePage(qint64 target)
 {
     KvDataLog::SetKeyActualFunction(QStringLiteral("ComposerScreen - goToPage()"));
     QPointer<ComposerScreen> self(this);
+    // The photos of the page landed on are read on workers before it shows
+    // (at once when they are held): its drawing then reads no file on the UI
+    // thread. A page change asked for meanwhile is the one that lands.
+    const quint64 request = ++m_pageChanges;
+    QCoro::Task<> pictures = composerpagepictures::prepare(composerpages::landingPage(
+        *DragDropComposer::listPagesComposer, DragDropComposer::indexCurrentPage, target));
+    co_await std::move(pictures);
+    if (!self || self->m_closed || request != m_pageChanges)
+        co_return;
     const qint64 leaving = DragDropComposer::indexCurrentPage;
     const qint64 landing = composerpages::landingPage(*DragDropComposer::listPagesComposer, leaving, target);
     if (landing == leaving && !DragDropComposer::listPagesComposer->empty()) {
@@ -88,6 +98,9 @@ QCoro::Task<> ComposerScreen::changePage(qint64 target)
     // as it arrives. It runs beside the texts of the page left.
     QCoro::Task<> arrival = m_selection->onTapInPageTask(true, true);
     KvChanges::markDirty(KvChanges::Page | KvChanges::Undo);
+
+    // The pages a click shows next are read meanwhile.
+    composerpagepictures::prepareAround(landing);
 
     co_await m_previewRun->renderTextOfPage(leaving);
     // The autosave copies the document once the page change has changed it:

@@ -4,6 +4,7 @@
 #include "composer/StaticFunctionComposer.h"
 #include "composer/optionScreens/OptionsProductScreen.h"
 #include "composer/optionScreens/OptionsProfessionalScreen.h"
+#include "composer/widgets/ComposerWarmUp.h"
 #include "config/ConstantsKv.h"
 #include "platform/KvPlatform.h"
 #include "resources/TextStrings.h"
@@ -341,6 +342,9 @@ QCoro::Task<> MainInit::initMain()
         const QString notice = AppLocalStorage::takeDamagedStoreNotice();
         if (!notice.isEmpty())
             StaticClass::kvMessageDialog(self, QStringLiteral("Attenzione"), notice);
+        // While the customer looks at the first screen, the editor's bars
+        // and panels are prepared: the first "Modifica" opens at once.
+        composerwarmup::start(self->window());
         Q_EMIT self->startSequenceFinished(completed);
     }
 }

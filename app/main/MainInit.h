@@ -44,6 +44,8 @@ public:
 
     // The window set-up once the window manager has it ready.
     static QCoro::Task<> setUpWindow(KvScreen screen);
+    // The application's palette, font and locale, set as it starts.
+    static void applyTheme();
 
 Q_SIGNALS:
     // The start sequence ended; `completed` is false when a step failed.
@@ -51,7 +53,6 @@ Q_SIGNALS:
 
 private:
     void build(QHash<QString, Navigator::RouteBuilder> routes);
-    static void applyTheme();
     // True when no token was stored and this start obtained one.
     static QCoro::Task<bool> ensureAccessToken();
     static QCoro::Task<> fetchAppSetup();

@@ -4,6 +4,7 @@
 #include "composer/StaticFunctionComposer.h"
 #include "composer/canvas/ComposerCanvas.h"
 #include "composer/canvas/ComposerImageStore.h"
+#include "composer/widgets/ComposerWarmUp.h"
 #include "generik_widget/KvImageCache.h"
 #include "support/LabFixture.h"
 
@@ -105,6 +106,28 @@ TEST_F(EditorOpenTest, NewPhotoBookIsComposedAndShown)
     settle();
     if (!dir.isEmpty())
         w.window->grab().save(dir + QStringLiteral("/editor-page.png"));
+}
+
+// The editor's bars and panels made off screen while the first screen waits
+// for the customer: they write nothing of the working document, and an
+// editor opened afterwards shows its page as ever.
+TEST_F(EditorOpenTest, TheStartUpPreparationsLeaveTheDocumentAloneAndTheEditorOpensAfterThem)
+{
+    ConstantsKv::isFirstStart = false;
+    EditorWindow w;
+    const qint64 undoBefore = qint64(DragDropComposer::listUndoRedo.size());
+    composerwarmup::start(w.window.get(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([] { return composerwarmup::isDone(); }, kvWaitLimitMs));
+    EXPECT_TRUE(DragDropComposer::listPagesComposer->empty());
+    EXPECT_TRUE(DragDropComposer::listPhotoComposerInPage->empty());
+    EXPECT_EQ(DragDropComposer::selectedElementComposer, nullptr);
+    EXPECT_EQ(qint64(DragDropComposer::listUndoRedo.size()), undoBefore);
+    ComposerScreen *editor = w.open(newBook(1, photos(14)));
+    ASSERT_TRUE(QTest::qWaitFor([] { return pressDialogButton(QStringLiteral("SI")); }, kvWaitLimitMs))
+        << dialogTexts().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading() && editor->isSettled(); }, kvWaitLimitMs));
+    ASSERT_NE(editor->canvas(), nullptr);
+    EXPECT_FALSE(editor->canvas()->canvasItems().isEmpty());
 }
 
 // Only the design's pages that are not optional are in use.

@@ -1,8 +1,11 @@
 #include "EditorLabFixture.h"
 #include "composer/StaticFunctionComposer.h"
+#include "composer/canvas/ComposerCanvas.h"
+#include "composer/canvas/ComposerImageStore.h"
 #include "composer/widgets/IconTextButton.h"
 #include "screens/widgets/common/AppInputDropDown.h"
 #include "utils/KvAsync.h"
+#include "utils/KvChanges.h"
 #include "utils/KvFiles.h"
 
 #include <QCheckBox>
@@ -134,6 +137,36 @@ TEST_F(EditorPagesTest, AClickWhileTextsRenderSurvivesThePageChange)
     EXPECT_TRUE(QTest::qWaitFor([&] { return editor->isSettled(); }, kvWaitLimitMs));
     settle();
     EXPECT_EQ(DragDropComposer::selectedElementComposer, photos.front());
+}
+
+// The photos of the page landed on are read on workers first: two clicks in
+// a row while they are read land on the page of the second, which arrives
+// drawn, and the first never shows after it.
+TEST_F(EditorPagesTest, PagesAskedForWhilePhotosAreReadLandOnTheLastOne)
+{
+    const QString folder = newFolder();
+    EditorWindow w;
+    ComposerScreen *editor = openComposed(w, folder);
+    ASSERT_FALSE(photosOn(3).empty());
+    ASSERT_FALSE(photosOn(4).empty());
+    std::vector<qint64> shown;
+    const QMetaObject::Connection watch = QObject::connect(&KvChanges::instance(), &KvChanges::changed, [&shown] {
+        if (shown.empty() || shown.back() != DragDropComposer::indexCurrentPage)
+            shown.push_back(DragDropComposer::indexCurrentPage);
+    });
+    // Nothing held: both changes wait for their photos.
+    ComposerImageStore::instance().resetForTests();
+    editor->goToPage(3);
+    editor->goToPage(4);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return DragDropComposer::indexCurrentPage == 4 && editor->isSettled(); },
+                                kvWaitLimitMs));
+    settle();
+    QObject::disconnect(watch);
+    EXPECT_EQ(DragDropComposer::indexCurrentPage, 4);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), 3), 0) << "the page asked for first never shows";
+    EXPECT_EQ(DragDropComposer::listUndoRedo.size(), 1u) << "one arrival";
+    ASSERT_NE(editor->canvas(), nullptr);
+    EXPECT_FALSE(editor->canvas()->canvasItems().isEmpty());
 }
 
 TEST_F(EditorPagesTest, AutoSaveOnAPageChangeStoresTheProject)

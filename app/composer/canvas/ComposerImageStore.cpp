@@ -1,6 +1,7 @@
 #include "composer/canvas/ComposerImageStore.h"
 
 #include "generik_widget/KvImageCache.h"
+#include "platform/KvWorkerThreads.h"
 #include "utils/KvAddress.h"
 #include "utils/KvAsync.h"
 #include "utils/KvFilter.h"
@@ -9,6 +10,8 @@
 #include <QImageReader>
 #include <QPixmap>
 #include <QPointer>
+#include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
 namespace {
@@ -109,6 +112,20 @@ QSize dividedSize(const QSize &stored, int divisor)
     return QSize((stored.width() + divisor - 1) / divisor, (stored.height() + divisor - 1) / divisor);
 }
 
+// The store's own threads: Qt's painter splits the UI thread's larger fills
+// and conversions over the shared pool and waits for them, so pictures read
+// ahead there would hold the page being drawn up.
+QThreadPool *readAheadPool()
+{
+    static QThreadPool pool;
+    static const bool configured = [] {
+        pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 2));
+        return true;
+    }();
+    (void)configured;
+    return &pool;
+}
+
 struct PreparedPicture {
     QString path;
     QImage decoded;
@@ -124,20 +141,24 @@ ComposerImageStore &ComposerImageStore::instance()
     return *store;
 }
 
+ComposerImageStore::FileHeader ComposerImageStore::readHeader(const QString &path)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    FileHeader header;
+    header.stored = reader.size();
+    header.turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    header.jpeg = reader.format() == "jpeg";
+    return header;
+}
+
 int ComposerImageStore::decodeDivisor(const QString &path, const QSizeF &coverPixels)
 {
     if (coverPixels.isEmpty())
         return 1;
     auto it = m_headers.constFind(path);
-    if (it == m_headers.constEnd()) {
-        QImageReader reader(path);
-        reader.setAutoTransform(true);
-        FileHeader header;
-        header.stored = reader.size();
-        header.turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
-        header.jpeg = reader.format() == "jpeg";
-        it = m_headers.insert(path, header);
-    }
+    if (it == m_headers.constEnd())
+        it = m_headers.insert(path, readHeader(path));
     // Only JPEG decodes cheaply at a fraction; other formats would be read
     // whole and then scaled, more work than drawing them as they are.
     if (!it->jpeg || !it->stored.isValid())
@@ -209,6 +230,7 @@ QCoro::Task<> ComposerImageStore::prepare(std::vector<Wanted> wanted)
         QImage held; // the decoded file when already kept
         QString filteredKey;
         std::optional<Matrix> matrix;
+        bool header = false; // its header is still to be read
     };
     std::vector<Job> jobs;
     QSet<QString> seen;
@@ -231,28 +253,40 @@ QCoro::Task<> ComposerImageStore::prepare(std::vector<Wanted> wanted)
             continue;
         if (decoded)
             job.held = *decoded;
+        job.header = !m_headers.contains(job.path);
         jobs.push_back(std::move(job));
     }
     if (jobs.empty())
         co_return;
     const int generation = m_generation;
-    std::function<PreparedPicture(const Job &)> make = [](const Job &job) {
-        PreparedPicture out;
+    struct Prepared {
+        PreparedPicture picture;
+        std::optional<FileHeader> header;
+    };
+    std::function<Prepared(const Job &)> make = [](const Job &job) {
+        KvWorkerThreads::giveWayToUiThread();
+        Prepared prepared;
+        if (job.header)
+            prepared.header = readHeader(job.path);
+        PreparedPicture &out = prepared.picture;
         out.path = job.path;
         out.decoded = job.held.isNull() ? decodeLocalPicture(job.path) : job.held;
         if (job.matrix && !out.decoded.isNull()) {
             out.filteredKey = job.filteredKey;
             out.filtered = filteredPicture(out.decoded, *job.matrix);
         }
-        return out;
+        return prepared;
     };
-    QFuture<PreparedPicture> made = QtConcurrent::mapped(jobs, make);
+    QFuture<Prepared> made = QtConcurrent::mapped(readAheadPool(), jobs, make);
     co_await made;
     ComposerImageStore &self = instance();
     // A reset meanwhile (a test) makes these pictures belong to nobody.
     if (generation != self.m_generation)
         co_return;
-    for (const PreparedPicture &picture : made.results()) {
+    for (const Prepared &prepared : made.results()) {
+        const PreparedPicture &picture = prepared.picture;
+        if (prepared.header && !self.m_headers.contains(picture.path))
+            self.m_headers.insert(picture.path, *prepared.header);
         // A file that cannot be read is left to the drawing, which shows
         // it broken and tries again.
         if (picture.decoded.isNull())

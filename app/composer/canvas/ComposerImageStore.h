@@ -70,6 +70,9 @@ private:
         bool turned = false; // drawn a quarter turn from how it is stored
         bool jpeg = false;
     };
+    // Reads what the file's header says; touches nothing shared, so a worker
+    // may read it ahead of the page that draws the file.
+    static FileHeader readHeader(const QString &path);
     // The largest of 1, 2, 4 and 8 the file's sides may be divided by at
     // decoding so that it still covers `coverPixels`.
     int decodeDivisor(const QString &path, const QSizeF &coverPixels);
