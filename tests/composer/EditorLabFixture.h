@@ -51,7 +51,7 @@ protected:
         return AppLocalStorage::getFolderProjectName(folder);
     }
 
-    ComposerScreen *openComposed(EditorWindow &w, const QString &folder, int photoCount = 14)
+    ComposerScreen *openComposed(EditorWindow &w, const QString &folder, int photoCount = 14, qint64 variant = 1011)
     {
         auto list = std::make_shared<KvPhotoList>();
         const QColor colors[] = {QColor(0x2E, 0x86, 0xAB), QColor(0xF2, 0x8F, 0x3B), QColor(0x4C, 0xAF, 0x50),
@@ -62,7 +62,7 @@ protected:
         ComposerScreen::Args a;
         a.compositionMode = 1;
         a.product = photoBook();
-        a.productVariation = photoBookVariant();
+        a.productVariation = photoBookVariant(variant);
         a.folderProject = folder;
         a.photoList = list;
         ComposerScreen *editor = w.open(std::move(a));
