@@ -224,8 +224,9 @@ TEST_P(OneStartDialog, EachFailureOfTheStartShowsOneDialog)
     EXPECT_TRUE(dialogs().isEmpty()) << dialogTexts();
 
     // The way on, once the lab answers again.
-    if (c.labDown)
+    if (c.labDown) {
         ASSERT_TRUE(lab->start(port));
+    }
     lab->clearScripts();
     Home *shown = first;
     if (c.labDown) {
