@@ -149,7 +149,7 @@ double shadowScale(const PageFit &fit)
 {
     constexpr double kReferenceSide = 800;
     const double side = std::sqrt(fit.wPage * fit.hPage);
-    return std::getenv("KVX") ? 1.0 : (std::isfinite(side) && side > 0 ? side / kReferenceSide : 1.0);
+    return std::isfinite(side) && side > 0 ? side / kReferenceSide : 1.0;
 }
 
 QPointF shadowOffset(double angle)

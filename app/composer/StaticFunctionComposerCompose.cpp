@@ -311,6 +311,18 @@ std::optional<std::array<double, 4>> boxOf(qint64 index, const QString &id, bool
     return std::array<double, 4>{0, 0, 0, 0};
 }
 
+// The styles of a layout's boxes scaled by `factor`, each record once.
+void scaleBoxStyles(const LayoutOfPage *layout, double factor, std::set<const TextProperties *> &scaled)
+{
+    if (!layout)
+        return;
+    for (const ElmentDimensionListPtr &list : {layout->photos, layout->texts, layout->masks, layout->designs})
+        if (list)
+            for (const ElmentDimensionPtr &box : *list)
+                if (box && box->textProperties && scaled.insert(box->textProperties.get()).second)
+                    DragDropComposer::scaleTextSize(*box->textProperties, factor);
+}
+
 // What an element holds in on-screen pixels of its page, scaled by the
 // page's factors: a free element's geometry, and for every element its border
 // width (a border is drawn in on-screen pixels, in a layout box too).
@@ -382,6 +394,11 @@ void fitFreeElements(double areaW, double areaH, const std::function<Size2(size_
         if (e->textProperties && scaled.insert(e->textProperties.get()).second)
             DragDropComposer::scaleTextSize(*e->textProperties, std::sqrt(fx * fy));
     }
+    // A layout box's style is the one a text typed into the box takes: its
+    // size is in on-screen pixels as the text's is, and scales alike.
+    for (size_t i = 0; i < pages.size(); ++i)
+        if (pages[i])
+            scaleBoxStyles(pages[i]->elements.get(), std::sqrt(factors[i].first * factors[i].second), scaled);
 }
 
 } // namespace

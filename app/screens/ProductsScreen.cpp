@@ -34,6 +34,7 @@ ProductsScreen *ProductsScreen::fromRoute(bool withSubCategories)
     Args a;
     a.categories = StaticBreadCrumpManager::catalogList;
     a.products = StaticBreadCrumpManager::productsList;
+    a.title = StaticBreadCrumpManager::productsTitle;
     if (withSubCategories)
         a.subCategories = StaticBreadCrumpManager::subCatalogList;
     return new ProductsScreen(std::move(a));
@@ -66,6 +67,7 @@ ProductsScreen::ProductsScreen(Args args, QWidget *parent) : QWidget(parent), m_
     }
     StaticBreadCrumpManager::catalogList = m_args.categories;
     StaticBreadCrumpManager::productsList = m_args.products;
+    StaticBreadCrumpManager::productsTitle = m_args.title;
     if (!m_args.subCategories.empty()) {
         delete m_crumbs;
         m_crumbs = new BreadCrumpKv({kSottoCategoriaStart, KvRoutes::productsScreenSub}, this);
@@ -73,7 +75,9 @@ ProductsScreen::ProductsScreen(Args args, QWidget *parent) : QWidget(parent), m_
         m_state.showingProducts = true;
         m_state.openedOnSubList = true;
     }
-    StaticBreadCrumpManager::subCatalogList.clear();
+    // The sub-list this screen shows (none for a list opened afresh): the
+    // product sheet's way back rebuilds this very list by its route.
+    StaticBreadCrumpManager::subCatalogList = m_args.subCategories;
     m_column->addWidget(m_crumbs);
 
     m_title = new QLabel(m_args.title, this);

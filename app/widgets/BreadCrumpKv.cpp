@@ -51,6 +51,7 @@ void StaticBreadCrumpManager::resetForTests()
     catalogList.clear();
     productsList.clear();
     subCatalogList.clear();
+    productsTitle.clear();
     kvPhotoList = std::make_shared<KvPhotoList>();
     product = ProductDetailsModel();
     productVariation = ProductVariationsModel();

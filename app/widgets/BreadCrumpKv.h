@@ -36,6 +36,9 @@ public:
     static inline std::vector<CategoryModel> catalogList;
     static inline std::vector<CategoryModel> productsList;
     static inline std::vector<CategoryModel> subCatalogList;
+    // The heading it was last opened with: a list opened again by name
+    // shows as it was.
+    static inline QString productsTitle;
     // The last arguments of the professional products screen (and of the
     // prints screen): the photo list is shared, not copied.
     static inline KvPhotoListPtr kvPhotoList = std::make_shared<KvPhotoList>();

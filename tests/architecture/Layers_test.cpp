@@ -243,38 +243,179 @@ QHash<QString, QString> classHeaders(const std::vector<SourceFile> &files)
     return out;
 }
 
-// The classes a file hands to the navigator or registers as a route.
-QSet<QString> navigatedClasses(const QString &text)
+// The text as the compiler reads it: comments gone, string and character
+// literals emptied (a push written in a comment or a text is no push).
+QString codeOnly(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = text[i];
+        const QChar next = i + 1 < n ? text[i + 1] : QChar();
+        if (c == QLatin1Char('/') && next == QLatin1Char('/')) {
+            while (i < n && text[i] != QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            const qsizetype close = text.indexOf(QLatin1String("*/"), i + 2);
+            i = close < 0 ? n : close + 2;
+            out += QLatin1Char(' ');
+        } else if (c == QLatin1Char('R') && next == QLatin1Char('"')
+                   && (i == 0 || !(text[i - 1].isLetterOrNumber() || text[i - 1] == QLatin1Char('_')))) {
+            // R"delim( ... )delim"
+            const qsizetype open = text.indexOf(QLatin1Char('('), i + 2);
+            if (open < 0) {
+                i = n;
+                continue;
+            }
+            const QString closing = QLatin1Char(')') + text.mid(i + 2, open - i - 2) + QLatin1Char('"');
+            const qsizetype close = text.indexOf(closing, open + 1);
+            i = close < 0 ? n : close + closing.size();
+            out += QLatin1String("\"\"");
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            qsizetype j = i + 1;
+            while (j < n && text[j] != c && text[j] != QLatin1Char('\n'))
+                j += text[j] == QLatin1Char('\\') ? 2 : 1;
+            i = j + 1;
+            out += c;
+            out += c;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+// The statements of a text read by codeOnly, each on one line: a call that
+// the formatter splits over several lines reads as one.
+QStringList statementsOf(const QString &code)
+{
+    static const QRegularExpression space(QStringLiteral(R"re(\s+)re"));
+    QStringList out;
+    for (QString statement : code.split(QLatin1Char(';'))) {
+        statement.replace(space, QStringLiteral(" "));
+        out << statement.trimmed();
+    }
+    return out;
+}
+
+// The function or named lambda whose body holds `at`, skipping the blocks of
+// control statements; empty for an unnamed lambda or none.
+QString enclosingFunction(const QString &code, qsizetype at)
+{
+    static const QRegularExpression control(
+        QStringLiteral(R"re(^(?:\}\s*)?(?:if|for|while|switch|catch|else|do|try)\b)re"));
+    static const QRegularExpression lambda(QStringLiteral(R"re((\w+)\s*=\s*\[[^\]]*\]\s*(?:\([^)]*\))?[^=]*$)re"));
+    static const QRegularExpression function(QStringLiteral(R"re((\w+)\s*\()re"));
+    int depth = 0;
+    for (qsizetype i = at - 1; i >= 0; --i) {
+        const QChar c = code[i];
+        if (c == QLatin1Char('}')) {
+            ++depth;
+        } else if (c == QLatin1Char('{') && depth > 0) {
+            --depth;
+        } else if (c == QLatin1Char('{')) {
+            // The head of this block: back to the previous statement's end.
+            qsizetype from = i - 1;
+            while (from >= 0 && code[from] != QLatin1Char(';') && code[from] != QLatin1Char('{')
+                   && code[from] != QLatin1Char('}'))
+                --from;
+            const QString head = code.mid(from + 1, i - from - 1).simplified();
+            if (control.match(head).hasMatch())
+                continue;
+            if (const QRegularExpressionMatch m = lambda.match(head); m.hasMatch())
+                return m.captured(1);
+            if (head.contains(QLatin1Char('[')))
+                return {};
+            const QRegularExpressionMatch f = function.match(head);
+            return f.hasMatch() ? f.captured(1) : QString();
+        }
+    }
+    return {};
+}
+
+// Factories: the functions and named lambdas that return a new object of a
+// class, or what another factory returns, by name, over all the `codes`
+// (a factory may be defined in one file and called in another).
+QHash<QString, QSet<QString>> factoriesOf(const QStringList &codes)
+{
+    static const QRegularExpression returnsNew(QStringLiteral(R"re(\breturn\s+new\s+(\w+))re"));
+    static const QRegularExpression returnsCall(
+        QStringLiteral(R"re(\breturn\s+(?:\w+\s*(?:::|->|\.)\s*)*(\w+)\s*\()re"));
+    QHash<QString, QSet<QString>> out;
+    std::vector<std::pair<QString, QString>> calls; // (caller, called)
+    for (const QString &code : codes) {
+        for (auto m = returnsNew.globalMatch(code); m.hasNext();) {
+            const QRegularExpressionMatch r = m.next();
+            if (const QString name = enclosingFunction(code, r.capturedStart()); !name.isEmpty())
+                out[name].insert(r.captured(1));
+        }
+        for (auto m = returnsCall.globalMatch(code); m.hasNext();) {
+            const QRegularExpressionMatch r = m.next();
+            if (const QString name = enclosingFunction(code, r.capturedStart());
+                !name.isEmpty() && name != r.captured(1))
+                calls.emplace_back(name, r.captured(1));
+        }
+    }
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto &[caller, called] : calls) {
+            const auto it = out.constFind(called);
+            if (it == out.constEnd())
+                continue;
+            const QSet<QString> made = *it;
+            QSet<QString> &mine = out[caller];
+            const qsizetype before = mine.size();
+            mine.unite(made);
+            grew = grew || mine.size() != before;
+        }
+    }
+    return out;
+}
+
+// The classes a file hands to the navigator or registers as a route, read
+// statement by statement: built in the push itself (`push(new X(...))`, over
+// as many lines as it takes), through a factory of `factories` or of the
+// file itself (`push(makeX(...))`), or in a row of the route table.
+QSet<QString> navigatedClasses(const QString &text, const QHash<QString, QSet<QString>> &known = {})
 {
     static const QRegularExpression navigatorCall(
         QStringLiteral(R"re(\b(?:push|pushForResult|replace|replaceTop)\s*\()re"));
     static const QRegularExpression built(QStringLiteral(R"re(\bnew\s+(\w+)|\b(\w+)::fromRoute\s*\()re"));
     static const QRegularExpression routeRow(QStringLiteral(R"re(\breturn\s+new\s+(\w+))re"));
+    static const QRegularExpression called(QStringLiteral(R"re(\b(\w+)\s*\()re"));
     // A screen built into a named value or builder first: `x = new X`, `make = [&] { return new X`.
     static const QRegularExpression named(
         QStringLiteral(R"re((\w+)\s*=\s*(?:\[[^\]]*\]\s*\{\s*return\s+)?new\s+(\w+))re"));
+    const QString code = codeOnly(text);
+    QHash<QString, QSet<QString>> factories = factoriesOf({code});
+    for (auto it = known.constBegin(); it != known.constEnd(); ++it)
+        factories[it.key()].unite(it.value());
     QSet<QString> out;
-    // Statements and route-table rows on one line: push(new X),
-    // {KvRoutes::x, [] { return new X(); }}.
-    for (const QString &line : text.split(QLatin1Char('\n'))) {
-        const bool handed = navigatorCall.match(line).hasMatch();
-        for (auto m = built.globalMatch(line); m.hasNext();) {
+    for (const QString &statement : statementsOf(code)) {
+        const bool handed = navigatorCall.match(statement).hasMatch();
+        for (auto m = built.globalMatch(statement); m.hasNext();) {
             const QRegularExpressionMatch b = m.next();
             if (b.capturedLength(2) > 0)
                 out.insert(b.captured(2));
             else if (handed)
                 out.insert(b.captured(1));
         }
-        if (line.contains(QLatin1String("KvRoutes::")))
-            for (auto m = routeRow.globalMatch(line); m.hasNext();)
+        if (handed)
+            for (auto m = called.globalMatch(statement); m.hasNext();)
+                if (const auto it = factories.constFind(m.next().captured(1)); it != factories.constEnd())
+                    out.unite(*it);
+        if (statement.contains(QLatin1String("KvRoutes::")))
+            for (auto m = routeRow.globalMatch(statement); m.hasNext();)
                 out.insert(m.next().captured(1));
     }
-    for (auto m = named.globalMatch(text); m.hasNext();) {
+    for (auto m = named.globalMatch(code); m.hasNext();) {
         const QRegularExpressionMatch n = m.next();
         const QRegularExpression used(
             QStringLiteral(R"re(\b(?:push|pushForResult|replace|replaceTop)\s*\((?:\s*\w+\s*,)?\s*%1\s*[,)])re")
                 .arg(n.captured(1)));
-        if (used.match(text).hasMatch())
+        if (used.match(code).hasMatch())
             out.insert(n.captured(2));
     }
     return out;
@@ -283,9 +424,13 @@ QSet<QString> navigatedClasses(const QString &text)
 std::vector<Screen> screensOf(const std::vector<SourceFile> &files)
 {
     const QHash<QString, QString> headers = classHeaders(files);
+    QStringList codes;
+    for (const SourceFile &f : files)
+        codes << codeOnly(f.text);
+    const QHash<QString, QSet<QString>> factories = factoriesOf(codes);
     QSet<QString> names;
     for (const SourceFile &f : files)
-        names.unite(navigatedClasses(f.text));
+        names.unite(navigatedClasses(f.text, factories));
     // One header may declare more than one screen: they share their files.
     std::map<QString, Screen> byHeader;
     for (const QString &name : names) {
@@ -462,6 +607,63 @@ TEST(Layers, AScreenIncludedByAnotherScreenIsReportedUnlessNamed)
     EXPECT_TRUE(found[3].startsWith(QStringLiteral("screens/Shelf.cpp includes the screen screens/Tray.h")));
 }
 
+// The finder reads statements, not lines: a push that the formatter splits
+// over lines, a push through a factory (here or in another file) and a route
+// row over two lines are found; a push in a comment or a text, and a class
+// built beside a push in another statement, are not.
+TEST(Layers, TheScreenFinderReadsStatementsAndFactories)
+{
+    const QHash<QString, QSet<QString>> elsewhere = factoriesOf({codeOnly(QStringLiteral(
+        "QWidget *KvMakers::sheetFor(const Args &args)\n{\n    if (args.ok) {\n        return new Sheet(args);\n"
+        "    }\n    return nullptr;\n}\n"))});
+    struct Case {
+        const char *name;
+        const char *text;
+        QStringList found;
+    };
+    const std::vector<Case> cases = {
+        {"push split over two lines",
+         "void Shelf::open()\n{\n    Navigator::of(this)->push(\n        new ProductSheet(m_args.productId, "
+         "QStringLiteral(\"category\"), m_args.guidParentInPreOrder));\n}\n",
+         {QStringLiteral("ProductSheet")}},
+        {"push with its arguments on three lines",
+         "void Shelf::open()\n{\n    nav->replace(this,\n                 new Tray(a,\n                          "
+         "b));\n}\n",
+         {QStringLiteral("Tray")}},
+        {"push through a factory of the file",
+         "namespace {\nQWidget *makeTray(int n)\n{\n    return new Tray(n);\n}\n}\n"
+         "void Shelf::open()\n{\n    Navigator::of(this)->push(makeTray(3));\n}\n",
+         {QStringLiteral("Tray")}},
+        {"push through a factory that calls a factory",
+         "QWidget *makeTray(int n) { return new Tray(n); }\nQWidget *makeAny(int n) { return makeTray(n); }\n"
+         "void Shelf::open()\n{\n    nav->push(\n        makeAny(3));\n}\n",
+         {QStringLiteral("Tray")}},
+        {"push through a named lambda factory",
+         "void Shelf::open()\n{\n    const auto build = [this](int n) -> QWidget * {\n        return new Tray(n);\n"
+         "    };\n    nav->push(build(2));\n}\n",
+         {QStringLiteral("Tray")}},
+        {"push through a factory of another file",
+         "void Shelf::open()\n{\n    nav->pushForResult(KvMakers::sheetFor(\n        m_args));\n}\n",
+         {QStringLiteral("Sheet")}},
+        {"route row over two lines",
+         "const QHash<QString, Builder> table = {\n    {KvRoutes::shelf,\n     [] { return new Shelf(); }},\n};\n",
+         {QStringLiteral("Shelf")}},
+        {"pushes in a comment and in a text",
+         "void Shelf::open()\n{\n    // nav->push(new Tray());\n    /* nav->push(\n new Sheet()); */\n"
+         "    log(QStringLiteral(\"push(new Gone())\"));\n}\n",
+         {}},
+        {"a class built in another statement than the push",
+         "void Shelf::open()\n{\n    auto *badge = new Badge(this);\n    nav->push(\n        m_next);\n}\n",
+         {}},
+    };
+    for (const Case &c : cases) {
+        const QSet<QString> found = navigatedClasses(QString::fromLatin1(c.text), elsewhere);
+        QStringList names(found.cbegin(), found.cend());
+        names.sort();
+        EXPECT_EQ(names, c.found) << c.name;
+    }
+}
+
 // Includes in angle brackets and headers of any extension count as well.
 TEST(Layers, EveryIncludeFormAndHeaderKindIsRead)
 {
@@ -517,6 +719,46 @@ TEST(Layers, TheLibraryKeepsTheRule)
     // An exception no include needs any more goes, so the list stays true.
     for (const LayerException &e : kLayerExceptions)
         EXPECT_TRUE(used.contains(&e)) << "unused exception " << e.from << " -> " << e.to;
+}
+
+// What the product draws and stores follows its settings alone: the
+// environment is read by the settings (the KELVORA_* variables) and by the
+// two documented switches below, nowhere else in the library or the host. A
+// test or benchmark that wants another behaviour says so in its own code.
+TEST(Layers, OnlyTheSettingsReadTheEnvironment)
+{
+    static const QRegularExpression read(QStringLiteral(
+        R"re(\b(?:getenv|secure_getenv|qgetenv|qEnvironmentVariable\w*|QProcessEnvironment|environ)\b)re"));
+    struct Allowed {
+        const char *file;
+        const char *why;
+    };
+    const Allowed allowed[] = {
+        {"app/config/*", "the settings: defaults, file, then KELVORA_* variables"},
+        {"app/theme/KvFonts.cpp", "KELVORA_FONTS_DIR, the bundled fonts' folder"},
+        {"app/main/KvEntryPoint.cpp", "KELVORA_QUIT_AFTER_SHOWN_MS, the host's start check"},
+    };
+    const QDir project(QDir::cleanPath(archAppRoot() + QStringLiteral("/..")));
+    QStringList found;
+    for (const char *folder : {"app", "host"}) {
+        QDirIterator it(project.filePath(QString::fromLatin1(folder)), archSourceFilters(), QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString name = project.relativeFilePath(path);
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QString code = codeOnly(QString::fromUtf8(file.readAll()));
+            const bool reads = read.match(code).hasMatch();
+            const bool named = std::any_of(std::begin(allowed), std::end(allowed), [&](const Allowed &a) {
+                return archGlobMatch(QString::fromLatin1(a.file), name);
+            });
+            if (reads && !named)
+                found << name;
+        }
+    }
+    EXPECT_TRUE(found.isEmpty()) << "environment read in " << found.join(QStringLiteral(", ")).toStdString();
 }
 
 // A rule that names no file any more is a dead path: it goes too.

@@ -158,7 +158,7 @@ TEST(LayoutOfPage, EqualityNeedsTheSameDesignList)
     EXPECT_FALSE(sameDesigns == layout);
 }
 
-TEST(ElmentDimension, StyleIsReadFromPropertiesAndWrittenAsTextProperties)
+TEST(ElmentDimension, StyleIsReadFromEitherKeyAndWrittenAsTextProperties)
 {
     const ElmentDimension box = ElmentDimension::fromJson(doc(R"({"properties": {"font_family": "Lora"}})"));
     ASSERT_TRUE(box.textProperties);
@@ -167,7 +167,21 @@ TEST(ElmentDimension, StyleIsReadFromPropertiesAndWrittenAsTextProperties)
     EXPECT_EQ(written["textProperties"]["font_family"], "Lora");
     EXPECT_EQ(written["elementType"], 0);
     EXPECT_FALSE(written.contains("properties"));
-    EXPECT_FALSE(ElmentDimension::fromJson(written).textProperties);
+    const ElmentDimension back = ElmentDimension::fromJson(written);
+    ASSERT_TRUE(back.textProperties);
+    EXPECT_EQ(back.textProperties->toJson(), box.textProperties->toJson());
+    EXPECT_EQ(back.toJson(), written);
+
+    // The stored key wins over the design reply's; a null one gives way.
+    const ElmentDimension both = ElmentDimension::fromJson(
+        doc(R"({"textProperties": {"font_family": "Lora"}, "properties": {"font_family": "Open Sans"}})"));
+    ASSERT_TRUE(both.textProperties);
+    EXPECT_EQ(both.textProperties->font_family, QStringLiteral("Lora"));
+    const ElmentDimension nullStored =
+        ElmentDimension::fromJson(doc(R"({"textProperties": null, "properties": {"font_weight": 1}})"));
+    ASSERT_TRUE(nullStored.textProperties);
+    EXPECT_EQ(nullStored.textProperties->font_weight, 1);
+    EXPECT_THROW(ElmentDimension::fromJson(doc(R"({"textProperties": 3})")), KvJsonError);
 
     const ElmentDimension empty = ElmentDimension::fromJson(doc("{}"));
     EXPECT_EQ(empty.to_be_print, 1);

@@ -53,7 +53,7 @@ protected:
 
     // The arguments of a new photo book in `folder` with generated photos, to
     // be composed automatically.
-    ComposerScreen::Args composedArgs(const QString &folder, int photoCount = 14)
+    ComposerScreen::Args composedArgs(const QString &folder, int photoCount = 14, qint64 variant = 1011)
     {
         auto list = std::make_shared<KvPhotoList>();
         const QColor colors[] = {QColor(0x2E, 0x86, 0xAB), QColor(0xF2, 0x8F, 0x3B), QColor(0x4C, 0xAF, 0x50),
@@ -64,15 +64,15 @@ protected:
         ComposerScreen::Args a;
         a.compositionMode = 1;
         a.product = photoBook();
-        a.productVariation = photoBookVariant();
+        a.productVariation = photoBookVariant(variant);
         a.folderProject = folder;
         a.photoList = list;
         return a;
     }
 
-    ComposerScreen *openComposed(EditorWindow &w, const QString &folder, int photoCount = 14)
+    ComposerScreen *openComposed(EditorWindow &w, const QString &folder, int photoCount = 14, qint64 variant = 1011)
     {
-        ComposerScreen *editor = w.open(composedArgs(folder, photoCount));
+        ComposerScreen *editor = w.open(composedArgs(folder, photoCount, variant));
         EXPECT_TRUE(QTest::qWaitFor([] { return pressDialogButton(QStringLiteral("SI")); }, kvWaitLimitMs))
             << dialogTexts().toStdString();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading() && editor->isSettled(); }, kvWaitLimitMs))

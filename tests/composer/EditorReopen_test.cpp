@@ -7,11 +7,16 @@
 #include "composer/StaticFunctionComposer.h"
 #include "composer/canvas/ComposerCanvas.h"
 #include "composer/panels/ElementsPanelController.h"
-#include "support/KvOpenStoredProject.h"
+#include "composer/stylePanels/TextPanel.h"
 #include "platform/KvPlatformFakes.h"
+#include "screens/PreOrderScreen.h"
+#include "screens/widgets/preorder/KvCartRules.h"
+#include "screens/widgets/preorder/KvCartService.h"
+#include "support/KvOpenStoredProject.h"
 
 #include <QMimeData>
 #include <QPixmapCache>
+#include <QPlainTextEdit>
 
 #include <iostream>
 #include <random>
@@ -536,6 +541,139 @@ TEST_F(WindowSizesTest, EveryElementKeepsItsShareOfThePageSavedAndOpenedAtEachSi
         }
         restart(w);
     }
+}
+
+// The travel book's cover title box, whose style is the design's bold brown
+// Lora. Deleting the title and typing it again gives the new text the box's
+// style: in the editor that placed it, after the project is saved and opened
+// in a window of another size, and in the cart's copy opened by "Modifica".
+class DesignBoxStyleTest : public EditorReopenTest {
+protected:
+    struct Typed {
+        QString family;
+        QString colour;
+        qint64 weight = 0;
+        double share = 0; // the drawn size over the page's height on screen
+    };
+
+    static ElmentDimensionPtr titleBox()
+    {
+        const ComposerPagePtr cover = DragDropComposer::listPagesComposer->at(0);
+        const LayoutOfPagePtr layout = cover->elements;
+        return layout && layout->texts && !layout->texts->empty() ? layout->texts->front() : nullptr;
+    }
+
+    static bool confirm()
+    {
+        return QTest::qWaitFor([] { return pressDialogButton(QStringLiteral("SI")); }, kvWaitLimitMs);
+    }
+
+    // What the customer does: the title selected and deleted, the empty
+    // box's new text tapped and the title typed into the text panel.
+    static Typed retype(ComposerScreen *editor, const QString &title)
+    {
+        runTask(editor->changePage(0));
+        settle();
+        const ElmentDimensionPtr box = titleBox();
+        EXPECT_TRUE(box && box->textProperties) << "the cover has a styled title box";
+        if (!box)
+            return {};
+        const KvTextComposerPtr old = DragDropComposer::getKvTextLayout(box->GuIdInComposer);
+        EXPECT_TRUE(old);
+        if (old) {
+            editor->selection()->callBackOnTapElementInPage(old);
+            editor->pageCommands()->callBackDeleteElementInPage();
+            EXPECT_TRUE(confirm());
+            settle();
+        }
+        const KvTextComposerPtr fresh = DragDropComposer::getKvTextLayout(titleBox()->GuIdInComposer);
+        EXPECT_TRUE(fresh && fresh != old) << "the emptied box offers a new text";
+        if (!fresh)
+            return {};
+        editor->selection()->callBackOnTapElementInPage(fresh);
+        editor->tapPanelManagement(ComposerPanel::Text);
+        settle();
+        auto *panel = qobject_cast<TextPanel *>(editor->styling()->stylePanel());
+        EXPECT_TRUE(panel);
+        if (!panel)
+            return {};
+        panel->refresh();
+        panel->textInput()->setFocus();
+        QTest::keyClicks(panel->textInput(), title);
+        settle();
+        EXPECT_EQ(fresh->text, title);
+        const TextProperties &style = *fresh->textProperties;
+        return {style.font_family.value_or(QString()), style.font_color.value_or(QString()),
+                style.font_weight.value_or(0), DragDropComposer::drawnTextSize(style) / editor->pageFit().hPage};
+    }
+
+    static void expectSame(const Typed &now, const Typed &before, const std::string &what)
+    {
+        EXPECT_EQ(now.family, before.family) << what;
+        EXPECT_EQ(now.colour, before.colour) << what;
+        EXPECT_EQ(now.weight, before.weight) << what;
+        EXPECT_NEAR(now.share, before.share, 0.01 * before.share) << what;
+    }
+};
+
+TEST_F(DesignBoxStyleTest, ATitleTypedAgainTakesTheDesignsStyleAfterAReopenAndAfterModifica)
+{
+    folder = newFolder();
+    auto w = std::make_unique<EditorWindow>(QSize(1440, 900));
+    ComposerScreen *editor = openComposed(*w, folder, 14, 1031);
+    ASSERT_TRUE(editor);
+    const Typed designed = retype(editor, QStringLiteral("Islanda"));
+    EXPECT_EQ(designed.family, QStringLiteral("Lora"));
+    EXPECT_EQ(designed.colour, QStringLiteral("FF3E2723"));
+    EXPECT_EQ(designed.weight, 1);
+    runTask(editor->saving()->onTapSaveProject());
+    ASSERT_TRUE(DragDropComposer::isProjectSaved);
+
+    // The stored boxes keep the keys they always had, the style among them.
+    const std::optional<ProjectComposerModel> stored = runTask(StaticFunctionComposer::LoadProject(folder, false));
+    ASSERT_TRUE(stored);
+    const Json written = stored->listPagesComposer->at(0)->elements->texts->front()->toJson();
+    std::vector<std::string> keys;
+    for (auto it = written.begin(); it != written.end(); ++it)
+        keys.push_back(it.key());
+    EXPECT_EQ(
+        keys,
+        (std::vector<std::string>{"top", "left", "width", "height", "id", "scalex", "scaley", "indexPage", "tagclipart",
+                                  "to_be_print", "image_url", "GuIdInComposer", "textProperties", "elementType"}));
+    EXPECT_EQ(written["textProperties"]["font_family"], "Lora");
+
+    for (const QSize size : {QSize(1280, 720), QSize(1920, 1080), QSize(1440, 900)}) {
+        const std::string what = QStringLiteral("reopened at %1x%2").arg(size.width()).arg(size.height()).toStdString();
+        restart(w);
+        w = std::make_unique<EditorWindow>(size);
+        editor = reopen(*w, folder);
+        ASSERT_TRUE(editor) << what;
+        expectSame(retype(editor, QStringLiteral("Islanda")), designed, what);
+        runTask(editor->saving()->onTapSaveProject());
+    }
+
+    // Into the cart, then "Modifica": the cart's copy keeps the style too.
+    editor->cartHandOver()->callBackAddCart();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            pressDialogButton(QStringLiteral("SI"));
+            return qobject_cast<PreOrderScreen *>(w->navigator->top()) != nullptr;
+        },
+        kvWaitLimitMs))
+        << dialogTexts().toStdString();
+    auto *cart = qobject_cast<PreOrderScreen *>(w->navigator->top());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cart->isMerged(); }, kvWaitLimitMs));
+    ASSERT_EQ(KvCartService::instance().lines().size(), 1u);
+    cart->editLine(KvCartRules::idOf(*KvCartService::instance().lines().front()));
+    ComposerScreen *copy = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            copy = qobject_cast<ComposerScreen *>(w->navigator->top());
+            return copy && !copy->isLoading() && copy->isSettled();
+        },
+        kvWaitLimitMs))
+        << dialogTexts().toStdString();
+    expectSame(retype(copy, QStringLiteral("Islanda")), designed, "the cart's copy");
 }
 
 TEST_F(EditorReopenTest, CloneAndImportAreDrawnAsSaved)

@@ -165,7 +165,7 @@ TEST(ProjectComposerModel, KeyOrderOfTheInputDoesNotMatter)
     EXPECT_EQ(written.back(), 1);
 }
 
-TEST(ProjectComposerModel, CloneKeepsThePlaceholderAndDropsTheBoxStyle)
+TEST(ProjectComposerModel, CloneKeepsThePlaceholderAndTheBoxStyle)
 {
     ProjectComposerModel p = minimalProject();
     auto text = std::make_shared<KvTextComposer>(QStringLiteral("scrivi il testo"));
@@ -183,9 +183,11 @@ TEST(ProjectComposerModel, CloneKeepsThePlaceholderAndDropsTheBoxStyle)
     const ProjectComposerModel copy = p.clone();
     EXPECT_EQ(copy.listTextComposerInPage->at(0)->text, QStringLiteral("scrivi il testo"));
     EXPECT_EQ(copy.listTextComposerInPage->at(0)->isMultiSelected, 0);
-    EXPECT_FALSE(copy.listPagesComposer->at(0)->elements->texts->at(0)->textProperties);
-    // The copied project keeps its own style.
-    EXPECT_TRUE(p.listPagesComposer->at(0)->elements->texts->at(0)->textProperties);
+    // The copy has the box's style as a record of its own.
+    const TextPropertiesPtr &copied = copy.listPagesComposer->at(0)->elements->texts->at(0)->textProperties;
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->font_family, QStringLiteral("Lora"));
+    EXPECT_NE(copied.get(), box->textProperties.get());
 }
 
 TEST(ProjectComposerModel, NonFiniteGeometryRefusesToSave)

@@ -165,3 +165,92 @@ INSTANTIATE_TEST_SUITE_P(
                       StartCase{"get_client_message", Fault::Unreadable},
                       StartCase{"get_client_message", Fault::Silent}),
     caseName);
+
+namespace {
+
+// A failure of the start: which requests fail (or the whole lab), and the
+// one dialog that says it.
+struct DialogCase {
+    const char *name;
+    std::vector<const char *> failing;
+    bool labDown = false;
+    QString title;
+};
+
+std::string dialogCaseName(const ::testing::TestParamInfo<DialogCase> &info)
+{
+    return info.param.name;
+}
+
+} // namespace
+
+class OneStartDialog : public MainRoad, public ::testing::WithParamInterface<DialogCase> {
+protected:
+    void SetUp() override
+    {
+        MainRoad::SetUp();
+        KvSettings s = KvSettings::current();
+        s.requestTimeoutMs = 400;
+        KvSettings::setCurrent(s);
+    }
+
+    Home *home() const { return qobject_cast<Home *>(nav()->top()); }
+};
+
+// However the start fails, one dialog says so, and its way on works: the
+// home's "Riprova" when the lab is down, the catalogue as it is when only
+// the settings fail, the logo when the catalogue failed (with the settings
+// or without).
+TEST_P(OneStartDialog, EachFailureOfTheStartShowsOneDialog)
+{
+    const DialogCase &c = GetParam();
+    // The lab stopped: every request is refused at once.
+    const int port = lab->port();
+    if (c.labDown)
+        lab->stop();
+    for (const char *endpoint : c.failing)
+        lab->script(endpoint, FakeLab::Script::status(500));
+    ASSERT_TRUE(launch());
+    Home *first = home();
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(kvscreen::waitForDialog(window.get(), c.title)) << dialogTexts();
+    // Whatever else of the start was under way has ended meanwhile (every
+    // failing request is answered at once).
+    ASSERT_TRUE(first->hasError() || waitMenuStarted());
+    QTest::qWait(300);
+    EXPECT_EQ(kvscreen::openDialogs(window.get()).size(), 1) << dialogTexts();
+    ASSERT_TRUE(kvscreen::press(kvscreen::dialogTitled(window.get(), c.title), QStringLiteral("OK")));
+    QTest::qWait(100);
+    EXPECT_TRUE(dialogs().isEmpty()) << dialogTexts();
+
+    // The way on, once the lab answers again.
+    if (c.labDown) {
+        ASSERT_TRUE(lab->start(port));
+    }
+    lab->clearScripts();
+    Home *shown = first;
+    if (c.labDown) {
+        ASSERT_TRUE(first->hasError());
+        kvroad::click(first->retryButton());
+    } else if (first->mainMenu()->model()->rowCount() == 0) {
+        QTest::mouseClick(first->header()->logo(), Qt::LeftButton);
+    }
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            shown = home();
+            return shown && !shown->isLoading() && shown->mainMenu() && shown->mainMenu()->model()->rowCount() > 1;
+        },
+        kvWaitLimitMs))
+        << dialogTexts();
+    EXPECT_TRUE(dialogs().isEmpty()) << dialogTexts();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachFailure, OneStartDialog,
+    ::testing::Values(
+        DialogCase{"lab_down", {}, true, Home::errorTitle},
+        DialogCase{"setup_failing", {"get_app_setup"}, false, QStringLiteral("Errore settaggio software")},
+        DialogCase{"categories_failing", {"get_categories"}, false, QStringLiteral("Errore")},
+        DialogCase{
+            "setup_and_categories_failing", {"get_app_setup", "get_categories"}, false, QStringLiteral("Errore")}),
+    dialogCaseName);

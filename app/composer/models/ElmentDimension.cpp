@@ -23,7 +23,14 @@ ElmentDimension ElmentDimension::fromJson(const JsonIn &in)
     out.to_be_print = in.integer("to_be_print", 1);
     out.image_url = in.optString("image_url");
     out.GuIdInComposer = in.string("GuIdInComposer");
-    if (auto style = in.optObject("properties"))
+    // Our own JSON (stored projects, cart lines, archives) holds the style
+    // under the key the writer uses; the design reply under "properties".
+    // Either is read, so a stored box keeps its style and no stored key
+    // changes.
+    std::optional<JsonIn> style = in.optObject("textProperties");
+    if (!style)
+        style = in.optObject("properties");
+    if (style)
         out.textProperties = std::make_shared<TextProperties>(TextProperties::fromJson(*style));
     return out;
 }

@@ -25,9 +25,8 @@ public:
     TextPropertiesPtr textProperties;
     std::optional<qint64> elementType;
 
-    // The style is taken from "properties" (the design reply's key) and
-    // written under "textProperties": a box read back from our own JSON has
-    // no style. Stored projects rely on this.
+    // The style is written under "textProperties" and read from it, or from
+    // "properties" (the design reply's key) when it is absent or null.
     static ElmentDimension fromJson(const Json &json);
     static ElmentDimension fromJson(const JsonIn &in);
     Json toJson() const;

@@ -222,6 +222,10 @@ void Home::buildContent()
     m_menu = new MainMenu(m_column);
     connect(m_menu, &MainMenu::categoriesChosen, this, &Home::SetHomeStore);
     connect(m_menu, &MainMenu::goHomeChosen, this, &Home::SetHomeProject);
+    // The bar's start is the last of the home's: whatever it showed ends it.
+    connect(m_menu, &MainMenu::started, this, [this] { startEnded(m_menu->startFailed()); });
+    if (m_menu->hasStarted())
+        startEnded(m_menu->startFailed());
     column->insertWidget(column->indexOf(m_menuSpace) + 1, m_menu);
     m_projects = new HomePoject(m_column);
     column->insertWidget(column->indexOf(m_store), m_projects, 0, Qt::AlignHCenter);
@@ -279,6 +283,7 @@ QCoro::Task<> Home::initHome()
             self->m_state.error = true;
             StaticClass::kvFailureDialog(self, errorTitle,
                                          QStringLiteral("Si è verificato un errore. #") + QString::number(offers));
+            self->startEnded(true);
         }
         self->refresh();
     } catch (...) {
@@ -288,6 +293,7 @@ QCoro::Task<> Home::initHome()
             co_return;
         self->m_state.error = true;
         StaticClass::kvFailureDialog(self, errorTitle, text);
+        self->startEnded(true);
         self->refresh();
     }
     if (self) {
@@ -399,9 +405,31 @@ QCoro::Task<> Home::checkUpdateSoftware()
             setup.messageUpdate.value_or(QString()), options);
     } catch (...) {
         const QString text = kvCurrentErrorText();
-        if (self)
-            StaticClass::kvFailureDialog(self, QStringLiteral("Errore settaggio software"), text);
+        qWarning().noquote() << "Software setup check:" << KvDataLog::redact(text);
+        if (self) {
+            self->m_heldSetupFailure = text;
+            self->sayHeldSetupFailure();
+        }
     }
+}
+
+void Home::startEnded(bool failureShown)
+{
+    m_startEnded = true;
+    m_startFailureShown = m_startFailureShown || failureShown;
+    sayHeldSetupFailure();
+}
+
+void Home::sayHeldSetupFailure()
+{
+    // The lab down or the catalogue failing fail the settings check too: the
+    // start's own message, with its way on ("Riprova", the logo), says it
+    // all, and a second dialog on top would take the click meant for it.
+    if (!m_heldSetupFailure || !m_startEnded)
+        return;
+    const QString text = *std::exchange(m_heldSetupFailure, std::nullopt);
+    if (!m_startFailureShown)
+        StaticClass::kvFailureDialog(this, QStringLiteral("Errore settaggio software"), text);
 }
 
 QUrl Home::updateAddress(const QString &link, const QString &accessToken)

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class AppButton;
@@ -99,8 +100,18 @@ private:
     // The views that show once the start's loading has ended.
     void buildContent();
 
+    // The start ended with `failureShown` when it showed a failure of its
+    // own; a failed settings check held till then is shown only if not.
+    void startEnded(bool failureShown);
+    // Shows a held settings failure once the start has ended without a
+    // message of its own: one failure of the start gives one message.
+    void sayHeldSetupFailure();
+
     State m_state;
     bool m_updateScheduled = false;
+    bool m_startEnded = false;
+    bool m_startFailureShown = false;
+    std::optional<QString> m_heldSetupFailure;
 
     QStackedWidget *m_pages = nullptr;
     QWidget *m_column = nullptr;

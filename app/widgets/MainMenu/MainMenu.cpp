@@ -273,7 +273,7 @@ QCoro::Task<> MainMenu::initMainMenu()
                     KvNavigate::goHome(self);
             };
             StaticClass::kvMessageDialog(self, offlineTitle, offlineText, ok);
-            Q_EMIT self->started();
+            self->endStart(true);
             co_return;
         }
         if (KvStaticCatalogs::KvCategories.empty()) {
@@ -302,7 +302,14 @@ QCoro::Task<> MainMenu::initMainMenu()
         qWarning().noquote() << "ecc: " + KvDataLog::redact(failure);
         StaticClass::kvFailureDialog(self, QStringLiteral("Errore"), failure);
     }
-    Q_EMIT self->started();
+    self->endStart(failed);
+}
+
+void MainMenu::endStart(bool failed)
+{
+    m_started = true;
+    m_startFailed = m_startFailed || failed;
+    Q_EMIT started();
 }
 
 QCoro::Task<> MainMenu::setCategory(CategoryModel category)
@@ -345,8 +352,11 @@ QCoro::Task<> MainMenu::setCategory(CategoryModel category)
         co_return;
     // Cleared however the load ended: tabs must not stay dead after a failure.
     self->m_model->setBusy(false);
-    if (failed)
+    if (failed) {
+        // The first tab opened by the start: its failure is the start's.
+        self->m_startFailed = self->m_startFailed || !self->m_started;
         StaticClass::kvFailureDialog(self, QStringLiteral("Errore"), failure);
+    }
 }
 
 void MainMenu::onTapItemMenu(int index)

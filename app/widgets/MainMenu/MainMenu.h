@@ -88,6 +88,10 @@ public:
 
     MainMenuModel *model() const { return m_model; }
     QListView *tabs() const { return m_tabs; }
+    // Whether the bar's start has ended, and whether it showed a failure
+    // (no connection, the catalogue or its first tab not loaded).
+    bool hasStarted() const { return m_started; }
+    bool startFailed() const { return m_startFailed; }
 
 Q_SIGNALS:
     // The chosen category's sub-categories, for the store grid.
@@ -107,6 +111,11 @@ private:
     // bar fills and opens its first tab, as its start would have.
     void catalogueArrived();
 
+    // Ends the bar's start and says so.
+    void endStart(bool failed);
+
+    bool m_started = false;
+    bool m_startFailed = false;
     MainMenuModel *m_model = nullptr;
     QWidget *m_search = nullptr;
     QListView *m_tabs = nullptr;

@@ -6,8 +6,11 @@
 #include "services/EndpointCall.h"
 #include "widgets/KvNavigate.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -160,12 +163,63 @@ TEST_F(ProductsScreenTest, RoutesRebuildFromTheStoredLists)
     ASSERT_TRUE(withSub);
     EXPECT_EQ(withSub->shownList().size(), 2u);
     EXPECT_TRUE(withSub->isShowingProducts());
-    EXPECT_TRUE(StaticBreadCrumpManager::subCatalogList.empty()) << "a rebuilt screen empties it again";
+    EXPECT_EQ(StaticBreadCrumpManager::subCatalogList.size(), 2u) << "a rebuilt screen keeps the list it shows";
 
     auto *plain = qobject_cast<ProductsScreen *>(nav->pushNamed(KvRoutes::productsScreen));
     ASSERT_TRUE(plain);
     ASSERT_EQ(plain->shownList().size(), 1u);
     EXPECT_EQ(plain->shownList()[0].id, 10);
+}
+
+// The product sheet's breadcrumb back shows the list as it was left: the
+// same heading above the same tiles, from the list as opened and from the
+// products of a category opened inside it.
+TEST_F(ProductsScreenTest, TheSheetsBreadcrumbBackShowsTheListWithItsHeading)
+{
+    const auto heading = [](ProductsScreen *s) {
+        const QLabel *title = s->findChild<QLabel *>(QStringLiteral("productsTitle"));
+        return title && title->isVisible() ? title->text() : QStringLiteral("(none)");
+    };
+    struct Case {
+        const char *name;
+        ProductsScreen::Args args;
+        std::optional<CategoryModel> opened; // a category opened in the list first
+    };
+    const std::vector<Case> cases = {
+        {"list as opened", {{}, {}, {category(401), category(402)}, QStringLiteral("Stampe foto")}, {}},
+        {"a category's products", {{category(10)}, {}, {}, QStringLiteral("Fotolibri")}, category(11)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StaticBreadCrumpManager::resetForTests();
+        ProductsScreen *list = open(c.args);
+        if (c.opened)
+            runTask(list->onTapItemProduct(*c.opened));
+        const std::vector<CategoryModel> shown = list->shownList();
+        ASSERT_TRUE(list->isShowingProducts());
+        ASSERT_FALSE(shown.empty());
+        ASSERT_EQ(heading(list), c.args.title);
+        // To a sheet and back, twice: the list the first back rebuilt is
+        // itself shown again by the second.
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(round);
+            runTask(list->onTapItemProduct(shown.back()));
+            ProductSheet *sheet = top<ProductSheet>();
+            ASSERT_TRUE(sheet);
+            auto *crumbs = sheet->findChild<BreadCrumpKv *>();
+            ASSERT_TRUE(crumbs);
+            QTest::mouseClick(crumbs->backArrow(), Qt::LeftButton);
+            auto *again = qobject_cast<ProductsScreen *>(nav->top());
+            ASSERT_TRUE(again);
+            ASSERT_NE(again, list);
+            ASSERT_TRUE(waitFor([&] { return again->grid()->isVisible(); }));
+            EXPECT_EQ(heading(again), c.args.title);
+            ASSERT_EQ(again->shownList().size(), shown.size());
+            for (size_t i = 0; i < shown.size(); ++i)
+                EXPECT_EQ(again->shownList()[i].id, shown[i].id);
+            list = again;
+        }
+    }
 }
 
 } // namespace

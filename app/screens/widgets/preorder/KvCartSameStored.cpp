@@ -67,12 +67,12 @@ bool sameStyle(const TextProperties &a, const TextProperties &b)
 bool sameBox(const ElmentDimension &a, const ElmentDimension &b)
 {
     // The placed element and the geometry first: they tell boxes apart. The
-    // box's style and element type are written but not read back (the
-    // reader takes a style from the design reply's "properties").
+    // element type is written but not read back; a missing style is written
+    // as null and read back missing.
     return a.GuIdInComposer == b.GuIdInComposer && a.id == b.id && a.top == b.top && a.left == b.left
         && a.width == b.width && a.height == b.height && sameReal(a.scalex, b.scalex) && sameReal(a.scaley, b.scaley)
         && a.to_be_print == b.to_be_print && a.image_url == b.image_url && a.indexPage == b.indexPage
-        && a.tagclipart == b.tagclipart;
+        && a.tagclipart == b.tagclipart && sameOrBothMissing(a.textProperties, b.textProperties, sameStyle);
 }
 
 // A box list that is null is written as the empty list. A list with a hole

@@ -96,17 +96,12 @@ const Json &member(const Json &object, const char *key)
     return it == object.end() ? none : *it;
 }
 
-// The page reader takes a box's style from "properties" (the design reply's
-// key) and leaves "elementType" unread, so a stored page reads back without
-// them. The walk puts them back, so that it reaches them too.
+// The page reader leaves a box's "elementType" unread, so a stored page reads
+// back without it. The walk puts it back, so that it reaches it too.
 void readBoxExtras(ElmentDimensionList &boxes, const Json &stored)
 {
-    for (size_t i = 0; stored.is_array() && i < boxes.size() && i < stored.size(); ++i) {
-        const JsonIn in(stored[i]);
-        if (auto style = in.optObject("textProperties"))
-            boxes[i]->textProperties = std::make_shared<TextProperties>(TextProperties::fromJson(*style));
-        boxes[i]->elementType = in.optInt("elementType");
-    }
+    for (size_t i = 0; stored.is_array() && i < boxes.size() && i < stored.size(); ++i)
+        boxes[i]->elementType = JsonIn(stored[i]).optInt("elementType");
 }
 
 // One kind of stored item: an item with every stored value set, and a
@@ -443,7 +438,7 @@ TEST(KvCartSameStored, UnsetMembersCountAsTheyAreWritten)
         {"box type unset, 0", true,
          twoForms<PageKind>([](Page &p) { p.designs[0]->elementType.reset(); },
                             [](Page &p) { p.designs[0]->elementType = 0; })},
-        {"box without a style, with an empty one (not read back)", true,
+        {"box without a style, with an empty one", false,
          twoForms<PageKind>([](Page &p) { p.designs[0]->textProperties = nullptr; },
                             [](Page &p) { p.designs[0]->textProperties = std::make_shared<TextProperties>(); })},
         {"style upright flag unset, 0", true,
