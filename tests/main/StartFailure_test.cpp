@@ -112,6 +112,11 @@ TEST_P(StartFailure, EndsInAMessageAndTheCatalogueComesBackByClicking)
         // Without a token the home cannot load: its error view offers "Riprova".
         ASSERT_TRUE(answerDialog(Home::errorTitle)) << dialogTexts();
         ASSERT_TRUE(first->hasError());
+        // The update check asks for a token too, and says its failure on its
+        // own. Whether it shared the home's authentication or, that one
+        // having failed already, made its own, none is under way once it has
+        // spoken: the click below starts afresh.
+        ASSERT_TRUE(answerDialog(QStringLiteral("Errore settaggio software"))) << dialogTexts();
         lab->clearScripts();
         click(first->retryButton());
         ASSERT_TRUE(catalogueShows(first)) << dialogTexts();
