@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <memory>
@@ -177,12 +178,8 @@ void configure(Job &job)
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &job);
-    if (request.local) {
+    if (request.local)
         curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
-        // A connection on this machine costs nothing to open again, and one
-        // kept open would hold a local server (the demo lab) from stopping.
-        curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
-    }
 }
 
 // The network thread: one multi handle runs every request at once and keeps
@@ -192,8 +189,10 @@ public:
     static Engine &instance()
     {
         static Engine engine;
+        s_made = true;
         return engine;
     }
+    static bool made() { return s_made; }
 
     QFuture<Result> submit(KvHttpPost::Request request, Cancelled cancelled)
     {
@@ -207,6 +206,14 @@ public:
         m_incoming.push_back(std::move(job));
         curl_multi_wakeup(m_multi.get());
         return future;
+    }
+
+    void closeIdleConnections()
+    {
+        std::unique_lock lock(m_mutex);
+        const quint64 wanted = ++m_closeAsked;
+        curl_multi_wakeup(m_multi.get());
+        m_closed.wait_for(lock, std::chrono::seconds(2), [&] { return m_closeDone >= wanted; });
     }
 
     ~Engine()
@@ -231,10 +238,21 @@ private:
     // Takes what was asked since the last turn; false once stopping.
     bool takeIncoming(std::deque<std::unique_ptr<Job>> &taken)
     {
-        const std::lock_guard lock(m_mutex);
-        if (m_stopping)
-            return false;
-        taken.swap(m_incoming);
+        bool closed = false;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_stopping)
+                return false;
+            taken.swap(m_incoming);
+            // Dropping the multi handle closes the connections it kept.
+            if (m_closeDone != m_closeAsked && m_running.empty() && taken.empty()) {
+                m_multi.reset(curl_multi_init());
+                m_closeDone = m_closeAsked;
+                closed = true;
+            }
+        }
+        if (closed)
+            m_closed.notify_all();
         return true;
     }
 
@@ -320,10 +338,15 @@ private:
     }
 
     std::mutex m_mutex;
+    std::condition_variable m_closed;
     std::deque<std::unique_ptr<Job>> m_incoming;
     bool m_stopping = false;
-    // Made before the thread starts; other threads only wake it.
+    quint64 m_closeAsked = 0;
+    quint64 m_closeDone = 0;
+    // Replaced only by the network thread, under the mutex; other threads
+    // only wake it, under the mutex.
     kvcurl::Multi m_multi;
+    static inline std::atomic<bool> s_made{false};
     // The network thread's own.
     std::map<CURL *, std::unique_ptr<Job>> m_running;
     std::thread m_thread;
@@ -346,4 +369,10 @@ QCoro::Task<KvHttpPost::Result> KvHttpPost::post(Request request)
     QFuture<Result> answer = Engine::instance().submit(std::move(request), cancelled);
     Result result = co_await answer;
     co_return result;
+}
+
+void KvHttpPost::closeIdleConnections()
+{
+    if (Engine::made())
+        Engine::instance().closeIdleConnections();
 }

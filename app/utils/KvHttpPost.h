@@ -5,8 +5,8 @@
 #include <QString>
 
 // The HTTP client of the JSON requests: one POST, run by libcurl on a
-// network thread of its own (connections to other hosts are kept and
-// reused across requests),
+// network thread of its own (connections are kept and reused across
+// requests),
 // with every bound enforced there, where the bytes are read:
 // - silence: the request fails once nothing was sent or received for
 //   `idleTimeoutMs` (connecting included);
@@ -27,7 +27,7 @@ public:
         int totalTimeoutMs = 120000;
         qint64 maxReplyBytes = 32LL * 1024 * 1024;
         // A host on this machine: reached straight, whatever proxy the
-        // environment names, on a connection of its own.
+        // environment names.
         bool local = false;
     };
 
@@ -46,4 +46,8 @@ public:
     };
 
     static QCoro::Task<Result> post(Request request);
+
+    // Closes the connections kept for reuse once no request runs, so that a
+    // server (a test's lab) can stop at once. Waits a short while at most.
+    static void closeIdleConnections();
 };

@@ -284,13 +284,19 @@ QNetworkAccessManager &NetworkCallUtils::manager()
     return *mgr;
 }
 
+void NetworkCallUtils::closeConnections()
+{
+    manager().clearConnectionCache();
+    KvHttpPost::closeIdleConnections();
+}
+
 void NetworkCallUtils::resetForTests()
 {
     refreshTokenState = 0;
     KvAccessToken::resetForTests();
-    // Closing kept-alive connections lets a test's lab stop at once.
     ConstantsKv::tokenRefreshed = false;
-    manager().clearConnectionCache();
+    // Closing kept-alive connections lets a test's lab stop at once.
+    closeConnections();
 }
 
 QCoro::Task<std::optional<bool>> NetworkCallUtils::isInternetConnected()

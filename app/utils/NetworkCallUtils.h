@@ -49,6 +49,9 @@ public:
 
     // The long-lived network manager of the calling thread.
     static QNetworkAccessManager &manager();
+    // Closes the connections kept open to the lab (before a server on this
+    // machine stops, so that it stops at once).
+    static void closeConnections();
 
     static void resetForTests();
 

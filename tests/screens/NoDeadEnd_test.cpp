@@ -88,7 +88,7 @@ protected:
     void restartLab(bool fresh = true)
     {
         if (fresh) {
-            NetworkCallUtils::manager().clearConnectionCache();
+            NetworkCallUtils::closeConnections();
             startLab();
         }
         storeAccessToken();

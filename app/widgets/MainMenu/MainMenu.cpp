@@ -273,6 +273,7 @@ QCoro::Task<> MainMenu::initMainMenu()
                     KvNavigate::goHome(self);
             };
             StaticClass::kvMessageDialog(self, offlineTitle, offlineText, ok);
+            self->m_started = true;
             Q_EMIT self->started();
             co_return;
         }
@@ -302,6 +303,7 @@ QCoro::Task<> MainMenu::initMainMenu()
         qWarning().noquote() << "ecc: " + KvDataLog::redact(failure);
         StaticClass::kvFailureDialog(self, QStringLiteral("Errore"), failure);
     }
+    self->m_started = true;
     Q_EMIT self->started();
 }
 

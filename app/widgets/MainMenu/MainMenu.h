@@ -88,6 +88,8 @@ public:
 
     MainMenuModel *model() const { return m_model; }
     QListView *tabs() const { return m_tabs; }
+    // The start of the bar has ended (started() was sent).
+    bool hasStarted() const { return m_started; }
 
 Q_SIGNALS:
     // The chosen category's sub-categories, for the store grid.
@@ -110,4 +112,5 @@ private:
     MainMenuModel *m_model = nullptr;
     QWidget *m_search = nullptr;
     QListView *m_tabs = nullptr;
+    bool m_started = false;
 };
