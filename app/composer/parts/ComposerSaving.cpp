@@ -87,7 +87,9 @@ void ComposerSaving::saveProjectUndoRedo()
         [](QPointer<ComposerSaving> self) -> QCoro::Task<> {
             if (!self)
                 co_return;
-            co_await self->saveProject(true);
+            // Named, not a temporary inside co_await (GCC 12).
+            QCoro::Task<bool> saving = self->saveProject(true);
+            co_await std::move(saving);
             if (self)
                 KvChanges::markDirty(KvChanges::Undo);
         }(QPointer<ComposerSaving>(this)),
