@@ -10,6 +10,7 @@
 class QWidget;
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -70,6 +71,9 @@ public:
         std::optional<std::vector<SubThemeDetails>> selectedSubThemes;
         std::optional<std::vector<FashionItem>> selectedFashionOption;
         std::optional<bool> autoSave;
+        // When given, a write that fails leaves here why, in words for the
+        // customer ("la cartella dei documenti … è di sola lettura.").
+        std::shared_ptr<QString> failureReason;
     };
     // A save that would put a document without pages in place of a stored
     // project with pages throws this, and the store stays as it was: such a

@@ -2,6 +2,8 @@
 
 #include "composer/DragDropComposer.h"
 #include "composer/KvUndoDigests.h"
+#include "config/KvSettings.h"
+#include "utils/AppLocalStorage.h"
 #include "utils/KvChanges.h"
 #include "utils/KvError.h"
 #include "utils/KvIds.h"
@@ -9,7 +11,10 @@
 
 #include <QCoro/QCoroFuture>
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QPromise>
+#include <QStorageInfo>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -108,6 +113,33 @@ savedItemOfFolder(std::vector<StaticFunctionComposer::StoredItem> &items, const 
     return it;
 }
 
+QString nativePath(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// Why the project list could not be written, in the customer's words: found
+// from the documents folder and its disk as they are after the failure; the
+// writer's own words only when nothing there explains it.
+QString writeFailureReason(const QString &technical)
+{
+    const QString folder = KvSettings::current().documentsPath();
+    const QFileInfo dir(folder);
+    if (!dir.isDir())
+        return QStringLiteral("la cartella dei documenti (%1) non c'è più.").arg(nativePath(folder));
+    const QStorageInfo disk(folder);
+    if (!dir.isWritable() || (disk.isValid() && disk.isReadOnly()))
+        return QStringLiteral("la cartella dei documenti (%1) è di sola lettura.").arg(nativePath(folder));
+    const QFileInfo file(QDir(folder).filePath(AppLocalStorage::projectListStore));
+    if (file.exists() && (!file.isFile() || !file.isWritable()))
+        return QStringLiteral("il file dei progetti (%1) non si può sostituire.").arg(nativePath(file.filePath()));
+    // The new list is about as long as the old one.
+    constexpr qint64 kMargin = 1 << 20;
+    if (disk.isValid() && disk.bytesAvailable() < file.size() + kMargin)
+        return QStringLiteral("lo spazio sul disco è esaurito.");
+    return QStringLiteral("errore di scrittura (%1).").arg(technical);
+}
+
 } // namespace
 
 bool StaticFunctionComposer::_checkListUndoRedo(const ProjectComposerModel &snapshot)
@@ -117,6 +149,9 @@ bool StaticFunctionComposer::_checkListUndoRedo(const ProjectComposerModel &snap
 
 QCoro::Task<bool> StaticFunctionComposer::SaveProject(SaveProjectArgs args)
 {
+    // Held apart from the arguments: it is read only after a failed write,
+    // many suspensions later.
+    const std::shared_ptr<QString> failureReason = args.failureReason;
     const QString saveDate = todayPadded();
     const QString completion = co_await checkProjectIsCompleted();
 
@@ -211,7 +246,10 @@ QCoro::Task<bool> StaticFunctionComposer::SaveProject(SaveProjectArgs args)
         QCoro::Task<> writing = writeStoredItemsOffThread(std::move(items));
         co_await std::move(writing);
     } catch (...) {
-        qWarning().noquote() << "SaveProject:" << kvCurrentErrorText();
+        const QString technical = kvCurrentErrorText();
+        qWarning().noquote() << "SaveProject:" << technical;
+        if (failureReason)
+            *failureReason = writeFailureReason(technical);
         co_return false;
     }
     co_return true;

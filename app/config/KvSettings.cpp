@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -58,18 +59,25 @@ Field flagField(const char *key, const char *env, bool KvSettings::*member)
             }};
 }
 
-Field intField(const char *key, const char *env, int KvSettings::*member)
+// A time-out in milliseconds. 0 is refused with the negative values: it
+// would end every request at once (or, read as "no limit", leave a caller
+// waiting for ever on a lab that never answers).
+Field timeoutField(const char *key, const char *env, int KvSettings::*member)
 {
     return {key, env,
             [key, member](KvSettings &s, const JsonIn &in) {
-                if (auto v = in.optInt(key))
+                if (auto v = in.optInt(key)) {
+                    if (*v <= 0 || *v > std::numeric_limits<int>::max())
+                        throw KvError(
+                            QStringLiteral("Setting %1: expected milliseconds above 0").arg(QString::fromLatin1(key)));
                     s.*member = int(*v);
+                }
             },
             [env, member](KvSettings &s, const QString &v) {
                 bool ok = false;
                 const int n = v.trimmed().toInt(&ok);
-                if (!ok || n < 0)
-                    throw KvError(QStringLiteral("%1: expected a whole number").arg(QString::fromLatin1(env)));
+                if (!ok || n <= 0)
+                    throw KvError(QStringLiteral("%1: expected milliseconds above 0").arg(QString::fromLatin1(env)));
                 s.*member = n;
             }};
 }
@@ -106,9 +114,13 @@ const std::vector<Field> &fields()
                  throw KvError(QStringLiteral("KELVORA_WAIT_SCALE: expected a number"));
              s.waitScale = d;
          }},
-        intField("upload_connect_timeout_ms", "KELVORA_UPLOAD_CONNECT_TIMEOUT_MS", &KvSettings::uploadConnectTimeoutMs),
-        intField("upload_receive_timeout_ms", "KELVORA_UPLOAD_RECEIVE_TIMEOUT_MS", &KvSettings::uploadReceiveTimeoutMs),
-        intField("request_timeout_ms", "KELVORA_REQUEST_TIMEOUT_MS", &KvSettings::requestTimeoutMs),
+        timeoutField("upload_connect_timeout_ms", "KELVORA_UPLOAD_CONNECT_TIMEOUT_MS",
+                     &KvSettings::uploadConnectTimeoutMs),
+        timeoutField("upload_receive_timeout_ms", "KELVORA_UPLOAD_RECEIVE_TIMEOUT_MS",
+                     &KvSettings::uploadReceiveTimeoutMs),
+        timeoutField("request_timeout_ms", "KELVORA_REQUEST_TIMEOUT_MS", &KvSettings::requestTimeoutMs),
+        timeoutField("request_total_timeout_ms", "KELVORA_REQUEST_TOTAL_TIMEOUT_MS",
+                     &KvSettings::requestTotalTimeoutMs),
     };
     return all;
 }

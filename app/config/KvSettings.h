@@ -41,8 +41,16 @@ struct KvSettings {
     // Photo upload time-outs.
     int uploadConnectTimeoutMs = 12000;
     int uploadReceiveTimeoutMs = 10000;
-    // A request to the lab whose answer stays silent this long has failed.
+    // A request to the lab whose answer stays silent this long has failed
+    // ("request_timeout_ms", KELVORA_REQUEST_TIMEOUT_MS).
     int requestTimeoutMs = 60000;
+    // A request to the lab that has not ended this long after it began has
+    // failed, however steadily its answer trickles in
+    // ("request_total_timeout_ms", KELVORA_REQUEST_TOTAL_TIMEOUT_MS).
+    int requestTotalTimeoutMs = 120000;
+    // Every time-out above is a whole number of milliseconds above 0: a
+    // setting of 0 or less is refused at load, like any value that is not
+    // valid.
 
     // Where the settings file lives by default.
     static QString defaultFilePath();

@@ -119,6 +119,11 @@ QCoro::Task<> KvAccessToken::renew()
     co_await authenticateOnce(true);
 }
 
+bool KvAccessToken::authenticating()
+{
+    return tokenFlight().running;
+}
+
 void KvAccessToken::resetForTests()
 {
     tokenFlight() = TokenFlight{};

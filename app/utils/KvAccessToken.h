@@ -20,6 +20,8 @@ public:
     // obtains a new token (the renewal after the backend said the token
     // expired). Requests started meanwhile wait for the new token.
     static QCoro::Task<> renew();
+    // An authentication is under way (whoever asks now shares its outcome).
+    static bool authenticating();
 
     static void resetForTests();
 

@@ -1,5 +1,7 @@
 #include "utils/KvMultipartUpload.h"
 
+#include "utils/KvCurl.h"
+
 #include <QCoro/QCoroFuture>
 #include <QFile>
 #include <QObject>
@@ -7,12 +9,8 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <curl/curl.h>
-
-#include <atomic>
 #include <chrono>
 #include <memory>
-#include <mutex>
 
 namespace {
 
@@ -29,12 +27,6 @@ constexpr qsizetype kMaxReply = 16 << 20;
 // how often at most it tells the caller of the progress.
 constexpr int kPollMs = 20;
 constexpr auto kProgressEvery = std::chrono::milliseconds(50);
-
-void initCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 QString kindOf(CURLcode code)
 {
@@ -134,26 +126,16 @@ int onProgress(void *user, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_
     return 0;
 }
 
-// CURL and CURLM are both void: one deleter each.
-struct EasyDeleter {
-    void operator()(CURL *h) const { curl_easy_cleanup(h); }
-};
-struct MultiDeleter {
-    void operator()(CURLM *h) const { curl_multi_cleanup(h); }
-};
 struct MimeDeleter {
     void operator()(curl_mime *m) const { curl_mime_free(m); }
-};
-struct ListDeleter {
-    void operator()(curl_slist *l) const { curl_slist_free_all(l); }
 };
 
 Result transfer(const KvMultipartUpload::Request &request, const std::shared_ptr<Shared> &shared)
 {
     Result result;
-    initCurlOnce();
-    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-    std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+    kvcurl::initOnce();
+    kvcurl::Easy easy(curl_easy_init());
+    kvcurl::Multi multi(curl_multi_init());
     if (!easy || !multi) {
         result.failure = Result::Failure::Transport;
         result.errorKind = QStringLiteral("unknown");
@@ -186,7 +168,7 @@ Result transfer(const KvMultipartUpload::Request &request, const std::shared_ptr
     }
     // No "Expect: 100-continue": a server that does not answer it would
     // hold every upload for a second.
-    std::unique_ptr<curl_slist, ListDeleter> headers(curl_slist_append(nullptr, "Expect:"));
+    kvcurl::List headers(curl_slist_append(nullptr, "Expect:"));
 
     const QByteArray url = request.url.toUtf8();
     curl_easy_setopt(h, CURLOPT_URL, url.constData());

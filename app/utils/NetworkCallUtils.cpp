@@ -7,13 +7,13 @@
 #include "utils/KvAsync.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvError.h"
+#include "utils/KvHttpPost.h"
 #include "utils/KvIds.h"
 #include "utils/KvMultipartUpload.h"
 #include "utils/KvServerFailure.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>
-#include <QCoro/QCoroNetworkReply>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -21,8 +21,6 @@
 #include <QMetaEnum>
 #include <QMimeDatabase>
 #include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QStringDecoder>
 #include <QThread>
@@ -42,20 +40,6 @@ bool isLocalHost(const QString &host)
         return true;
     const QHostAddress address(host);
     return !address.isNull() && address.isLoopback();
-}
-
-QNetworkRequest requestFor(const QString &url)
-{
-    QNetworkRequest request{QUrl(url)};
-    // A lab that never answers must not leave a caller (the start above all)
-    // waiting for ever: the request fails once its answer stays silent this
-    // long, as an unreachable lab does.
-    request.setTransferTimeout(qMax(1, KvSettings::current().requestTimeoutMs));
-    // The local fake lab is never reached through a proxy.
-    QNetworkAccessManager &mgr = NetworkCallUtils::manager();
-    mgr.setProxy(isLocalHost(QUrl(url).host()) ? QNetworkProxy(QNetworkProxy::NoProxy)
-                                               : QNetworkProxy(QNetworkProxy::DefaultProxy));
-    return request;
 }
 
 // The text of a reply body: UTF-8 for JSON without a charset, the named
@@ -300,13 +284,19 @@ QNetworkAccessManager &NetworkCallUtils::manager()
     return *mgr;
 }
 
+void NetworkCallUtils::closeConnections()
+{
+    manager().clearConnectionCache();
+    KvHttpPost::closeIdleConnections();
+}
+
 void NetworkCallUtils::resetForTests()
 {
     refreshTokenState = 0;
     KvAccessToken::resetForTests();
-    // Closing kept-alive connections lets a test's lab stop at once.
     ConstantsKv::tokenRefreshed = false;
-    manager().clearConnectionCache();
+    // Closing kept-alive connections lets a test's lab stop at once.
+    closeConnections();
 }
 
 QCoro::Task<std::optional<bool>> NetworkCallUtils::isInternetConnected()
@@ -341,47 +331,44 @@ QCoro::Task<std::optional<Json>> NetworkCallUtils::postCall(Json body, QString u
     if (connected != true)
         throw KvError(noConnectionText);
 
-    QNetworkRequest request = requestFor(url);
-    request.setRawHeader("Content-type", "application/json");
-    // The size cap below judges the decompressed body itself, in place of
-    // Qt's guess from the compression ratio.
-    request.setDecompressedSafetyCheckThreshold(-1);
-    QNetworkReply *reply = manager().post(request, kvjson::dumpBytes(body));
-    // Stopped as soon as it announces or passes the size cap: the body is
-    // never held beyond it.
-    auto tooLarge = std::make_shared<bool>(false);
-    auto stopPastCap = [reply, tooLarge](qint64 size) {
-        if (!*tooLarge && size > kMaxReplyBytes) {
-            *tooLarge = true;
-            reply->abort();
-        }
-    };
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [stopPastCap](qint64 received, qint64 total) { stopPastCap(std::max(received, total)); });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply,
-                     [reply, stopPastCap] { stopPastCap(reply->bytesAvailable()); });
-    co_await reply;
-    reply->deleteLater();
-    if (*tooLarge) {
+    const KvSettings &settings = KvSettings::current();
+    KvHttpPost::Request request;
+    request.url = url;
+    request.body = kvjson::dumpBytes(body);
+    request.contentType = "application/json";
+    // A lab that never answers, or answers a byte at a time, must not leave
+    // a caller (the start above all) waiting for ever: the request fails
+    // after this long in silence, or this long in all, as an unreachable lab
+    // does.
+    request.idleTimeoutMs = settings.requestTimeoutMs;
+    request.totalTimeoutMs = settings.requestTotalTimeoutMs;
+    // Reading stops at the cap: the body is never held beyond it.
+    request.maxReplyBytes = kMaxReplyBytes;
+    // The local fake lab is never reached through a proxy.
+    request.local = isLocalHost(QUrl(url).host());
+    QCoro::Task<KvHttpPost::Result> posting = KvHttpPost::post(std::move(request));
+    const KvHttpPost::Result sent = co_await std::move(posting);
+    if (sent.tooLarge) {
         console(QStringLiteral("Errore comando ") + url + QStringLiteral(" postCall: risposta oltre ")
                 + QString::number(kMaxReplyBytes) + QStringLiteral(" byte"));
         throw KvError(tooLargeText);
     }
 
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const int status = sent.httpStatus;
     if (status != 200 && status != 201) {
         // No HTTP answer at all: the transport's own error.
         if (status == 0)
-            failUnreachable(url, reply->errorString());
+            failUnreachable(url, sent.errorText);
         console(QStringLiteral("Errore comando ") + url + QStringLiteral(" postCall ") + QString::number(status)
                 + QStringLiteral(" "));
         co_return std::nullopt;
     }
-    // An answer cut short (connection dropped mid-body) is no answer.
-    if (reply->error() != QNetworkReply::NoError)
-        failUnreachable(url, reply->errorString());
-    const QByteArray bytes = reply->readAll();
-    const QString contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+    // An answer cut short (connection dropped mid-body, a time-out) is no
+    // answer.
+    if (sent.failed)
+        failUnreachable(url, sent.errorText);
+    const QByteArray &bytes = sent.body;
+    const QString &contentType = sent.contentType;
     ParsedReply parsed;
     if (bytes.size() <= kParseInPlaceBytes) {
         parsed = parseReply(bytes, contentType);
@@ -442,8 +429,9 @@ QString mediaTypeFor(const QString &fileName)
 
 void logUploadFailure(const QString &text)
 {
-    KvDataLog::start(KvDataLog::CodeLogError_OrderUploadImagesPage, QStringLiteral("Eccezione generica catch - ") + text,
-                     QStringLiteral("NetworkCallUtils"), QStringLiteral("uploadMultipartImage"));
+    KvDataLog::start(KvDataLog::CodeLogError_OrderUploadImagesPage,
+                     QStringLiteral("Eccezione generica catch - ") + text, QStringLiteral("NetworkCallUtils"),
+                     QStringLiteral("uploadMultipartImage"));
 }
 
 // One POST of the form: the lab's reply (none when its body is empty), or a

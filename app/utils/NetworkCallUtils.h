@@ -27,9 +27,11 @@ public:
     // POSTs `body` as UTF-8 JSON to `url`. The decoded reply, or none when
     // the HTTP status is not 200/201 or the token expired again in this run.
     // Fails with KvError carrying the no-connection text, the server's
-    // message, "refreshed_token", the unreachable text when no answer came
-    // back or the unreadable-reply text for a reply that is not a JSON
-    // object; with KvException for a refusal without a message to show.
+    // message, "refreshed_token", the unreachable text when no whole answer
+    // came back (within the silence and total time-outs of the settings),
+    // the too-large text for a reply past the size cap, or the
+    // unreadable-reply text for a reply that is not a JSON object; with
+    // KvException for a refusal without a message to show.
     static QCoro::Task<std::optional<Json>> postCall(Json body, QString url);
 
     // True when a usable network reaches the configured probe host; false
@@ -47,6 +49,9 @@ public:
 
     // The long-lived network manager of the calling thread.
     static QNetworkAccessManager &manager();
+    // Closes the connections kept open to the lab (before a server on this
+    // machine stops, so that it stops at once).
+    static void closeConnections();
 
     static void resetForTests();
 

@@ -5,11 +5,17 @@
 #include "PartFakes.h"
 
 #include "composer/parts/ComposerSaving.h"
+#include "utils/AppLocalStorage.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QWidget>
+
+#include <functional>
 
 namespace {
 
@@ -191,6 +197,100 @@ TEST_F(SavingPartTest, AnEditMadeWhileASaveRunsLeavesTheProjectUnsaved)
         ASSERT_TRUE(project);
         ASSERT_EQ(project->listPhotoComposerInPage->size(), 1u);
         EXPECT_EQ(project->listPhotoComposerInPage->at(0)->GuIdInComposer, "before");
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The message dialogs over the editor's window that say `text`.
+int messagesSaying(QWidget &window, const QString &text)
+{
+    int n = 0;
+    for (QDialog *d : window.findChildren<QDialog *>(QStringLiteral("kvMessageDialog")))
+        for (QLabel *label : d->findChildren<QLabel *>())
+            if (label->text() == text)
+                ++n;
+    return n;
+}
+
+// A save the store cannot write tells the customer why, in the save dialog
+// or, for the autosave, once in a message; the store keeps what it had and
+// the project stays unsaved.
+TEST_F(SavingPartTest, AFailedWriteIsToldWithItsReason)
+{
+    const QString store = QDir(docs.path()).filePath(AppLocalStorage::projectListStore);
+    struct Case {
+        const char *name;
+        std::function<void()> breakIt;
+        std::function<void()> mendIt;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"the list's file cannot be replaced",
+         [&] {
+             QFile::remove(store);
+             QDir().mkpath(store);
+         },
+         [&] { QDir(store).removeRecursively(); },
+         QStringLiteral("il file dei progetti (%1) non si può sostituire.").arg(store)},
+        {"the documents folder is gone",
+         [&] {
+             QDir(docs.path()).removeRecursively();
+             QFile blocker(docs.path());
+             ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+         },
+         [&] {
+             QFile::remove(docs.path());
+             QDir().mkpath(docs.path());
+         },
+         QStringLiteral("la cartella dei documenti (%1) non c'è più.").arg(docs.path())},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString told = ComposerSaving::saveFailureText(c.reason);
+        saving->restore(std::nullopt);
+        edit("kept");
+        runTask(saving->onTapSaveProject());
+        ASSERT_TRUE(stored("F1"));
+        edit("lost");
+        DragDropComposer::isProjectSaved = false;
+        c.breakIt();
+
+        saving->openSaveDialog();
+        QDialog *dialog = partstest::shownDialog(QStringLiteral("saveProjectDialog"));
+        ASSERT_TRUE(dialog);
+        QSignalSpy ended(saving.get(), &ComposerSaving::saveEnded);
+        dialog->findChild<QAbstractButton *>(QStringLiteral("saveProjectSave"))->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ended.count() == 1; }, kvWaitLimitMs));
+        auto *error = dialog->findChild<QLabel *>(QStringLiteral("saveProjectError"));
+        ASSERT_TRUE(error);
+        EXPECT_TRUE(error->isVisible());
+        EXPECT_EQ(error->text(), told);
+        EXPECT_TRUE(partstest::shownDialog(QStringLiteral("saveProjectDialog")));
+        EXPECT_FALSE(DragDropComposer::isProjectSaved);
+        dialog->reject();
+        ASSERT_TRUE(stored("F1"));
+        EXPECT_EQ(stored("F1")->listPhotoComposerInPage->size(), 1u);
+
+        // Autosave at every page change: told once.
+        runTask(saving->autoSaveProject());
+        runTask(saving->autoSaveProject());
+        EXPECT_EQ(messagesSaying(window, told), 1);
+        EXPECT_FALSE(DragDropComposer::isProjectSaved);
+
+        // Once a save succeeded, a new failure is told again.
+        c.mendIt();
+        runTask(saving->autoSaveProject());
+        EXPECT_TRUE(DragDropComposer::isProjectSaved);
+        c.breakIt();
+        runTask(saving->autoSaveProject());
+        EXPECT_EQ(messagesSaying(window, told), 2);
+        c.mendIt();
+        for (QDialog *d : window.findChildren<QDialog *>(QStringLiteral("kvMessageDialog")))
+            delete d;
+        DragDropComposer::listPhotoComposerInPage = std::make_shared<KvPhotoComposerList>();
     }
 }
 

@@ -40,6 +40,10 @@ TEST(KvSettings, RefusesBadValues)
         R"({"backend_root": "ftp://127.0.0.1"})",
         R"({"wait_scale": "fast"})",
         R"({"archive_key": "short"})",
+        // A time-out of 0 would end every request at once.
+        R"({"request_timeout_ms": 0})",
+        R"({"request_total_timeout_ms": -5})",
+        R"({"upload_receive_timeout_ms": 0})",
         R"([1, 2])",
         R"({"backend_root": )",
     };
@@ -48,9 +52,35 @@ TEST(KvSettings, RefusesBadValues)
         ASSERT_TRUE(KvFiles::writeAtomic(file, QByteArray(text)));
         EXPECT_THROW(KvSettings::load(file, QProcessEnvironment()), KvError);
     }
+    const std::pair<const char *, const char *> badEnv[] = {
+        {"KELVORA_CRASH_REPORTING", "maybe"},
+        {"KELVORA_REQUEST_TIMEOUT_MS", "0"},
+        {"KELVORA_REQUEST_TOTAL_TIMEOUT_MS", "0"},
+        {"KELVORA_REQUEST_TOTAL_TIMEOUT_MS", "-1"},
+    };
+    for (const auto &[name, value] : badEnv) {
+        SCOPED_TRACE(name);
+        QProcessEnvironment env;
+        env.insert(QString::fromLatin1(name), QString::fromLatin1(value));
+        EXPECT_THROW(KvSettings::load(QString(), env), KvError);
+    }
+}
+
+TEST(KvSettings, RequestTimeOutsFromFileAndEnvironment)
+{
+    QTemporaryDir tmp;
+    const QString file = tmp.filePath(QStringLiteral("settings.json"));
+    ASSERT_TRUE(KvFiles::writeAtomic(file, QByteArray(R"({"request_timeout_ms": 1500,
+        "request_total_timeout_ms": 9000})")));
     QProcessEnvironment env;
-    env.insert(QStringLiteral("KELVORA_CRASH_REPORTING"), QStringLiteral("maybe"));
-    EXPECT_THROW(KvSettings::load(QString(), env), KvError);
+    const KvSettings defaults = KvSettings::load(QString(), env);
+    EXPECT_EQ(defaults.requestTimeoutMs, 60000);
+    EXPECT_EQ(defaults.requestTotalTimeoutMs, 120000);
+    const KvSettings fromFile = KvSettings::load(file, env);
+    EXPECT_EQ(fromFile.requestTimeoutMs, 1500);
+    EXPECT_EQ(fromFile.requestTotalTimeoutMs, 9000);
+    env.insert(QStringLiteral("KELVORA_REQUEST_TOTAL_TIMEOUT_MS"), QStringLiteral("4000"));
+    EXPECT_EQ(KvSettings::load(file, env).requestTotalTimeoutMs, 4000);
 }
 
 TEST(KvLinks, OnlySafeLinksOpenAndOnlyTheLabSeesTheToken)

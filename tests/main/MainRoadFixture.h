@@ -163,7 +163,17 @@ protected:
     Navigator *nav() const { return view->navigator(); }
 
     // The home's category bar has ended its start.
-    bool waitMenuStarted() { return QTest::qWaitFor([&] { return menuStarted; }, kvWaitLimitMs); }
+    bool waitMenuStarted()
+    {
+        // A quick lab can end the start before the home's loadingFinished
+        // connects to it.
+        return QTest::qWaitFor(
+            [&] {
+                auto *home = qobject_cast<Home *>(nav()->top());
+                return menuStarted || (home && home->mainMenu() && home->mainMenu()->hasStarted());
+            },
+            kvWaitLimitMs);
+    }
 
     // The screen on top when it is a W and shows.
     template <class W> W *top() const

@@ -6,6 +6,7 @@
 
 #include "catalogs/KvStaticCatalogs.h"
 #include "config/KvSettings.h"
+#include "utils/KvAccessToken.h"
 #include "widgets/Header/Header.h"
 #include "widgets/Header/HeaderProductsMenu.h"
 
@@ -112,6 +113,10 @@ TEST_P(StartFailure, EndsInAMessageAndTheCatalogueComesBackByClicking)
         // Without a token the home cannot load: its error view offers "Riprova".
         ASSERT_TRUE(answerDialog(Home::errorTitle)) << dialogTexts();
         ASSERT_TRUE(first->hasError());
+        // The update check asks for a token too, and may make its own once
+        // the home's attempt has failed: the click below must not share an
+        // attempt begun before the lab was mended.
+        ASSERT_TRUE(QTest::qWaitFor([] { return !KvAccessToken::authenticating(); }, kvWaitLimitMs));
         lab->clearScripts();
         click(first->retryButton());
         ASSERT_TRUE(catalogueShows(first)) << dialogTexts();

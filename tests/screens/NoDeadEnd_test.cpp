@@ -16,6 +16,7 @@
 #include "screens/widgets/common/AppInput.h"
 #include "screens/widgets/login/LoginKelvora.h"
 #include "screens/widgets/product/KvTileGrid.h"
+#include "utils/KvAccessToken.h"
 #include "widgets/Header/Header.h"
 #include "widgets/MainMenu/MainMenu.h"
 #include "widgets/Project/HomePoject.h"
@@ -87,7 +88,7 @@ protected:
     void restartLab(bool fresh = true)
     {
         if (fresh) {
-            NetworkCallUtils::manager().clearConnectionCache();
+            NetworkCallUtils::closeConnections();
             startLab();
         }
         storeAccessToken();
@@ -242,6 +243,10 @@ TEST_F(NoDeadEnd, EveryScreenThatAsksTheLabSaysWhatWentWrongAndLetsTheCustomerOn
                 ASSERT_TRUE(home);
                 EXPECT_TRUE(home->errorView()->isVisible());
                 ASSERT_TRUE(home->retryButton()->isVisible());
+                // The home's update check asks for a token of its own once
+                // the home's attempt has failed: the click must not share an
+                // attempt begun before the lab was mended.
+                ASSERT_TRUE(QTest::qWaitFor([] { return !KvAccessToken::authenticating(); }, kvWaitLimitMs));
                 if (fault == Fault::LabGone)
                     restartLab();
                 lab->clearScripts();
@@ -252,6 +257,13 @@ TEST_F(NoDeadEnd, EveryScreenThatAsksTheLabSaysWhatWentWrongAndLetsTheCustomerOn
                 QSignalSpy done(again, &Home::loadingFinished);
                 ASSERT_TRUE(done.wait(kvWaitLimitMs));
                 EXPECT_FALSE(again->hasError());
+                // Its bar loads too, before the next case breaks the lab.
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [&] {
+                        return again->mainMenu() && again->mainMenu()->model()->rowCount() > 1
+                            && !again->mainMenu()->model()->busy();
+                    },
+                    kvWaitLimitMs));
                 break;
             }
             case WayOut::StayHome: {

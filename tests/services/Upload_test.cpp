@@ -192,7 +192,7 @@ TEST_F(UploadTest, HttpErrorsAndTimeOuts)
         EXPECT_TRUE(failure.startsWith(prefix)) << failure.toStdString();
         EXPECT_TRUE(failure.contains(QStringLiteral(" connectTimeout - "))) << failure.toStdString();
     }
-    NetworkCallUtils::manager().clearConnectionCache();
+    NetworkCallUtils::closeConnections();
 }
 
 TEST_F(UploadTest, DiscardServerTakesALargeFileWithAKnownDigest)

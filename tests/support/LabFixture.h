@@ -80,7 +80,7 @@ protected:
         // this lab. Nothing is checked after it and no event marks their
         // end, so this is a grace period, not a wait for a result.
         QTest::qWait(20);
-        NetworkCallUtils::manager().clearConnectionCache();
+        NetworkCallUtils::closeConnections();
         lab.reset();
         kvResetForTests();
     }

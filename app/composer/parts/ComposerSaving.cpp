@@ -23,8 +23,31 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+namespace {
+
+const QString unreadableListReason = QStringLiteral("l'elenco dei progetti salvati non si può leggere.");
+
+} // namespace
+
 ComposerSaving::ComposerSaving(Deps deps, QObject *parent) : QObject(parent), m_deps(deps)
 { }
+
+QString ComposerSaving::saveFailureText(const QString &reason)
+{
+    return QStringLiteral("Impossibile salvare il progetto: ") + reason;
+}
+
+void ComposerSaving::showSaveFailure(const QString &reason)
+{
+    if (m_saveDialog) {
+        if (auto *label = m_saveDialog->findChild<QLabel *>(QStringLiteral("saveProjectError"))) {
+            label->setText(saveFailureText(reason));
+            label->show();
+            return;
+        }
+    }
+    StaticClass::kvMessageDialog(m_deps.dialogParent, QStringLiteral("Salvataggio progetto"), saveFailureText(reason));
+}
 
 void ComposerSaving::restore(const std::optional<ProjectComposerModel> &project)
 {
@@ -32,7 +55,7 @@ void ComposerSaving::restore(const std::optional<ProjectComposerModel> &project)
     m_autoSave = project ? project->autoSave.value_or(false) : false;
 }
 
-QCoro::Task<bool> ComposerSaving::saveProject(bool undo)
+QCoro::Task<bool> ComposerSaving::saveProject(bool undo, std::shared_ptr<QString> failureReason)
 {
     // Everything is copied before the first suspension: the editor may close
     // while the store is written.
@@ -54,6 +77,7 @@ QCoro::Task<bool> ComposerSaving::saveProject(bool undo)
     args.selectedSubThemes = editorArgs.selectedSubThemes;
     args.selectedFashionOption = editorArgs.selectedFashionOption;
     args.autoSave = m_autoSave;
+    args.failureReason = std::move(failureReason);
     const bool ok = co_await StaticFunctionComposer::SaveProject(std::move(args));
     co_return ok;
 }
@@ -64,7 +88,9 @@ void ComposerSaving::saveProjectUndoRedo()
         [](QPointer<ComposerSaving> self) -> QCoro::Task<> {
             if (!self)
                 co_return;
-            co_await self->saveProject(true);
+            // Named, not a temporary inside co_await (GCC 12).
+            QCoro::Task<bool> saving = self->saveProject(true);
+            co_await std::move(saving);
             if (self)
                 KvChanges::markDirty(KvChanges::Undo);
         }(QPointer<ComposerSaving>(this)),
@@ -130,6 +156,14 @@ void ComposerSaving::openSaveDialog()
     autoSave->setChecked(m_autoSave);
     showAutoSave(m_autoSave);
     col->addWidget(autoSave);
+    // Why the last "Salva" did not save; hidden until one fails.
+    auto *failure = new QLabel(dialog);
+    failure->setObjectName(QStringLiteral("saveProjectError"));
+    failure->setWordWrap(true);
+    failure->setMaximumWidth(420);
+    failure->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::css(AppColors::errorRed)));
+    failure->hide();
+    col->addWidget(failure);
     auto *buttons = new QHBoxLayout();
     buttons->addStretch();
     AppButtonOptions bo;
@@ -183,17 +217,21 @@ QCoro::Task<> ComposerSaving::onTapSaveProject()
         co_return;
     bool ok = false;
     QString refused;
+    auto failure = std::make_shared<QString>();
     // The save copies the document as it is now; an edit made while it is
     // written keeps the project unsaved.
     const quint64 edits = DragDropComposer::documentEdits;
     try {
-        ok = co_await saveProject(false);
+        // Named, not a temporary inside co_await (GCC 12).
+        QCoro::Task<bool> saving = saveProject(false, failure);
+        ok = co_await std::move(saving);
     } catch (const StaticFunctionComposer::SaveRefused &e) {
         refused = e.message();
     } catch (const std::exception &e) {
         // The list could not be read: nothing was written, and the project
         // stays unsaved.
         qWarning().noquote() << "onTapSaveProject:" << e.what();
+        *failure = unreadableListReason;
     }
     if (!self)
         co_return;
@@ -203,7 +241,10 @@ QCoro::Task<> ComposerSaving::onTapSaveProject()
         StaticClass::kvMessageDialog(m_deps.dialogParent, QStringLiteral("Salvataggio progetto"), refused);
         co_return;
     }
+    if (!ok && !failure->isEmpty())
+        showSaveFailure(*failure);
     if (ok) {
+        m_autoSaveFailureTold = false;
         if (edits == DragDropComposer::documentEdits) {
             DragDropComposer::isProjectSaved = true;
             const KvChanges::NotAnEdit saved;
@@ -225,13 +266,28 @@ QCoro::Task<> ComposerSaving::autoSaveProject()
     // then has nothing to ask about.
     const KvWritesInFlight::Hold inFlight;
     bool ok = false;
+    auto failure = std::make_shared<QString>();
     // Taken as the save copies the document: an edit made while the save
     // runs, or in the second after it, is not in the store.
     const quint64 edits = DragDropComposer::documentEdits;
     try {
-        ok = co_await saveProject(false);
+        QCoro::Task<bool> saving = saveProject(false, failure);
+        ok = co_await std::move(saving);
+    } catch (const StaticFunctionComposer::SaveRefused &e) {
+        // The stored project is kept on purpose: nothing failed.
+        qWarning().noquote() << "autoSave:" << e.message();
     } catch (const std::exception &e) {
         qWarning().noquote() << "autoSave:" << e.what();
+        *failure = unreadableListReason;
+    }
+    if (self && !failure->isEmpty() && !m_autoSaveFailureTold) {
+        // Every page change saves again: the customer hears of it once,
+        // not at every page.
+        m_autoSaveFailureTold = true;
+        StaticClass::kvMessageDialog(m_deps.dialogParent, QStringLiteral("Salvataggio progetto"),
+                                     saveFailureText(*failure));
+    } else if (self && ok) {
+        m_autoSaveFailureTold = false;
     }
     co_await KvDelay::wait(1000);
     if (!self || !ok || edits != DragDropComposer::documentEdits)

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class ComposerTasks;
@@ -44,13 +45,17 @@ public:
     // the dialog closes once the save succeeded, and the project is marked
     // saved unless it was changed after the save copied it.
     QCoro::Task<> onTapSaveProject();
-    // Writes the project to the store; `undo` writes an undo snapshot.
-    QCoro::Task<bool> saveProject(bool undo);
+    // Writes the project to the store; `undo` writes an undo snapshot. A
+    // write that fails leaves its reason in `failureReason` when given.
+    QCoro::Task<bool> saveProject(bool undo, std::shared_ptr<QString> failureReason = nullptr);
     // Saves the project; a second after the save it is marked saved, unless
-    // it was changed after the save copied it.
+    // it was changed after the save copied it. A failure is told once, not
+    // at every page change, until a save succeeds again.
     QCoro::Task<> autoSaveProject();
     // Pushes an undo snapshot of the document as it stands.
     void saveProjectUndoRedo();
+    // "Impossibile salvare il progetto: " and the reason.
+    static QString saveFailureText(const QString &reason);
     static bool canUndo();
     static bool canRedo();
     void undoRedo(qint64 step);
@@ -62,9 +67,13 @@ Q_SIGNALS:
     void saveEnded();
 
 private:
+    // Shown in the save dialog while it is open, else in a message.
+    void showSaveFailure(const QString &reason);
+
     Deps m_deps;
     QString m_projectName;
     bool m_autoSave = false;
     bool m_saving = false;
+    bool m_autoSaveFailureTold = false;
     QPointer<QDialog> m_saveDialog;
 };

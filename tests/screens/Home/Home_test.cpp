@@ -375,8 +375,7 @@ TEST_F(HomeTest, MainMenuOpensTheFirstTabAndHandsOverSubCategoriesWithoutAsking)
 {
     Home *home = openHome();
     MainMenu *menu = home->mainMenu();
-    QSignalSpy started(menu, &MainMenu::started);
-    ASSERT_TRUE(started.wait(kvWaitLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->hasStarted(); }, kvWaitLimitMs));
     ASSERT_GE(menu->model()->rowCount(), 2);
     // The demo's first tab is the home tab: projects and offers.
     EXPECT_EQ(menu->model()->categories().front().tag, QStringLiteral("GO_HOME"));

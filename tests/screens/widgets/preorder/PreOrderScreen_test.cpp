@@ -306,7 +306,8 @@ TEST_F(PreOrderScreenTest, CopiesChangeIsStoredAndQuoted)
     ASSERT_FALSE(before.isEmpty());
     card->upButton()->click();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(card->priceLabel()->text().isEmpty() || screen->quotation()->isQuoting());
+    // Empty while quoting, or already the new count's price.
+    EXPECT_NE(card->priceLabel()->text(), before);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return lab->requestsTo("get_quote").size() == 2 && !screen->quotation()->isQuoting(); }, kvWaitLimitMs));
     EXPECT_EQ(storedCart()[0]->num_cpy_composer, 2);
