@@ -174,7 +174,16 @@ TEST_F(ContentPanelsTest, DoubleTapPlacesAPhotoAndTheBadgeCountsIt)
     const QModelIndex first = panel->model()->index(0);
     const KvPhotoPtr photo = panel->model()->rowAt(0)->left;
     ASSERT_TRUE(photo);
-    const int usesBefore = panel->controller().useCount(*photo);
+    // The tray counts what the composition placed (its refresh follows the
+    // composition's change on the next turn).
+    const auto usesOnPages = [&] {
+        return int(std::count_if(DragDropComposer::listPhotoComposerInPage->begin(),
+                                 DragDropComposer::listPhotoComposerInPage->end(), [&](const KvPhotoComposerPtr &e) {
+                                     return e && e->kvPhoto.Photo_Guid == photo->Photo_Guid;
+                                 }));
+    };
+    const int usesBefore = usesOnPages();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->controller().useCount(*photo) == usesBefore; }, kvWaitLimitMs));
     const int onPage = photoElementsOnPage(DragDropComposer::indexCurrentPage);
     const QPoint at = phototray::tileRect(panel->grid()->visualRect(first), 0).center();
     QTest::mouseDClick(panel->grid()->viewport(), Qt::LeftButton, {}, at);

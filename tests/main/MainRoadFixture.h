@@ -155,7 +155,10 @@ protected:
         QSignalSpy homeDone(home, &Home::loadingFinished);
         if (finished.isEmpty() && !finished.wait(kvWaitLimitMs))
             return false;
-        if (home->isLoading() && homeDone.isEmpty() && !homeDone.wait(kvWaitLimitMs))
+        // A home whose start failed keeps its loading state and has said so
+        // already (a quick failure can end before the spy above listened).
+        if (!QTest::qWaitFor([&] { return !homeDone.isEmpty() || !home->isLoading() || home->hasError(); },
+                             kvWaitLimitMs))
             return false;
         return true;
     }
