@@ -167,7 +167,9 @@ TEST_F(ContentPanelsTest, DoubleTapPlacesAPhotoAndTheBadgeCountsIt)
     ComposerScreen *editor = openComposed(w, newFolder(), 4);
     ASSERT_EQ(editor->panelCode(), ComposerPanel::Photos);
     PhotosPanel *panel = editor->panelHost()->contentPanels()->photosPanel();
-    ASSERT_TRUE(panel && panel->isVisible());
+    // The panel shows with the refresh that follows the composition.
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, kvWaitLimitMs));
     ASSERT_EQ(editor->panelHost()->contentPanel(), panel);
     shot(w.window.get(), QStringLiteral("editor-photos-panel"));
 

@@ -22,6 +22,12 @@
 
 namespace {
 
+#if defined(KV_SANITIZED)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 const QString kPastTheCapText = QString::fromUtf8("La risposta del server è troppo grande per essere letta.");
 
 // A server on 127.0.0.1 that answers a POST slowly or without end. A
@@ -199,6 +205,10 @@ TEST_F(TransportBoundsTest, AFloodIsRefusedAtTheCapWithoutGrowingPastIt)
         failsWith(path, kPastTheCapText);
         const qint64 peak = statusKb("VmHWM:");
         ASSERT_GT(before, 0);
-        EXPECT_LT(peak - before, 64 * 1024) << "grew by " << (peak - before) / 1024 << " MB";
+        // AddressSanitizer keeps freed blocks in quarantine, so under it the
+        // peak tells nothing of the transport: the plain build checks it.
+        if (!kSanitized) {
+            EXPECT_LT(peak - before, 64 * 1024) << "grew by " << (peak - before) / 1024 << " MB";
+        }
     }
 }

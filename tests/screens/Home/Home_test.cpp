@@ -305,6 +305,10 @@ TEST_F(HomeTest, StoreTilesUseTheRunsCacheAndFreeThemselvesAfterAFailure)
     lab->script("get_categories", FakeLab::Script::status(500));
     runTask(home->store()->onTapItemStore(999, QStringLiteral("Rotto")));
     EXPECT_EQ(dialogs(), QStringList{HomeStore::failureTitle});
+    // Answered a moment later, so the tile is seen tapped while it waits.
+    FakeLab::Script slowFailure = FakeLab::Script::status(500);
+    slowFailure.delayMs = 300;
+    lab->script("get_categories", slowFailure);
     home->store()->onTapTile(0);
     EXPECT_TRUE(home->store()->model()->isTapped(0));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !home->store()->model()->isTapped(0); }, kvWaitLimitMs));
