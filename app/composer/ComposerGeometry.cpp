@@ -77,10 +77,12 @@ PageFit PageFit::compute(const ComposerPageModel &page, double areaWidth, double
     return f;
 }
 
-void PageFit::applyTo(ComposerPageModel &page) const
+void PageFit::applyTo(ComposerPageModel &page, bool takeMargin) const
 {
     page.w_rapp_page_orig_tmb = wRatio;
     page.h_rapp_page_orig_tmb = hRatio;
+    if (!takeMargin)
+        return;
     if (!page.margin_cut)
         page.margin_cut = marginCut;
     if (spineToCopy && page.margin_cut)

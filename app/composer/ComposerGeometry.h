@@ -55,8 +55,9 @@ struct PageFit {
     // to a scale of 0 and draws nothing rather than dividing by zero.
     static PageFit compute(const ComposerPageModel &page, double areaWidth, double areaHeight,
                            const MarginCutPtr &pageStatic, const MarginCutPtr &coverStatic);
-    // Writes the ratios, the margin record and the cover's spine into the page.
-    void applyTo(ComposerPageModel &page) const;
+    // Writes the ratios, the margin record and the cover's spine into the page;
+    // without `takeMargin` only the ratios (the margins are not known yet).
+    void applyTo(ComposerPageModel &page, bool takeMargin = true) const;
     static MarginCutPtr defaultMargin();
 };
 

@@ -436,7 +436,7 @@ void ComposerScreen::set_W_H_PageComposer()
         m_sizes.hPage = m_fit.hPage;
     }
     _checkLogCopPageValue();
-    m_fit.applyTo(*page);
+    m_fit.applyTo(*page, m_marginsKnown);
 }
 
 void ComposerScreen::_checkLogCopPageValue()
@@ -615,6 +615,7 @@ QCoro::Task<> ComposerScreen::getProductDesign()
     if (!self || self->m_closed)
         co_return;
     if (connected != true) {
+        m_marginsKnown = true;
         StaticClass::kvMessageDialog(this, QStringLiteral("Connessione internet"),
                                      QStringLiteral("Verifica che ci sia una connessione internet attiva. Grazie."));
         co_return;
@@ -715,6 +716,12 @@ QCoro::Task<> ComposerScreen::getProductDesign()
     } catch (const std::exception &e) {
         qWarning().noquote() << "getProductDesign:" << e.what();
         failed = true;
+    }
+    // Whatever the design held, the margins the pages keep are now the
+    // ones to give them (the default where it had none).
+    if (self && !m_marginsKnown) {
+        m_marginsKnown = true;
+        KvChanges::markDirty(KvChanges::Page);
     }
     if (failed) {
         if (!self)

@@ -182,6 +182,10 @@ private:
     bool m_isInitialised = false;
     bool m_initScheduled = false;
     bool m_closed = false;
+    // The product's margins are known (its design has landed, or will not):
+    // until then a page is drawn with the default margin but does not keep
+    // it, so a project shown before the design arrives takes the lab's.
+    bool m_marginsKnown = false;
     int m_running = 0;
     ComposerAreas m_areas;
     double m_headerHeight = 0;
