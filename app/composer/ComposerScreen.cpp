@@ -581,6 +581,16 @@ void ComposerScreen::tapPanelManagement(ComposerPanel panel, const KvPhotoCompos
     KvChanges::markDirty(KvChanges::Selection);
 }
 
+void ComposerScreen::takeMarginsAsKnown()
+{
+    // Whatever the design held, the margins the pages keep are now the ones
+    // to give them (the default where it had none).
+    if (m_marginsKnown)
+        return;
+    m_marginsKnown = true;
+    KvChanges::markDirty(KvChanges::Page);
+}
+
 void ComposerScreen::closeOnError()
 {
     m_closed = true;
@@ -615,7 +625,7 @@ QCoro::Task<> ComposerScreen::getProductDesign()
     if (!self || self->m_closed)
         co_return;
     if (connected != true) {
-        m_marginsKnown = true;
+        takeMarginsAsKnown();
         StaticClass::kvMessageDialog(this, QStringLiteral("Connessione internet"),
                                      QStringLiteral("Verifica che ci sia una connessione internet attiva. Grazie."));
         co_return;
@@ -713,15 +723,10 @@ QCoro::Task<> ComposerScreen::getProductDesign()
             if (m_isInitialised)
                 launch(m_chrome->doGetQuote(), "ComposerChrome::doGetQuote");
         }
+        takeMarginsAsKnown();
     } catch (const std::exception &e) {
         qWarning().noquote() << "getProductDesign:" << e.what();
         failed = true;
-    }
-    // Whatever the design held, the margins the pages keep are now the
-    // ones to give them (the default where it had none).
-    if (self && !m_marginsKnown) {
-        m_marginsKnown = true;
-        KvChanges::markDirty(KvChanges::Page);
     }
     if (failed) {
         if (!self)

@@ -162,6 +162,7 @@ private:
     void set_W_H_PageComposer();
     void switchPanelForPage();
     void closeOnError();
+    void takeMarginsAsKnown();
     // The working document was cleared or taken by another editor: this one
     // closes and leaves the navigator, so no road can show it again.
     void documentLost();
