@@ -5,7 +5,8 @@
 // 256-bit and 512-bit registers), one thread and all threads; "x_plain" is
 // the speed-up over the plain loop measured in this run, and the plain
 // loop's "x_naive" its speed over a naive loop of the same formula compiled
-// with the same flags (its anchor, "naive", at least 1).
+// with the same flags (its anchor, "naive": about 1, within a few per cent,
+// as the two loops do the same work).
 //
 // File to file: a 24-megapixel JPEG filtered into a new JPEG, in bands and
 // decoded whole, beside `vips recomb` on one thread and `djpeg | cjpeg` on the
@@ -28,6 +29,7 @@
 #include "BenchUtil.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <random>
 #include <string>
@@ -86,7 +88,7 @@ const char *levelName(int level)
 // The anchor of the plain loop: the formula as anyone would first write it,
 // compiled here with the benchmark's flags (those of the application): the
 // image's sizes and rows taken once, one pixel read, its four sums, clamped
-// and truncated, written back. The plain loop must be at least as fast, or
+// and truncated, written back. The plain loop must be as fast, or
 // ratios against it flatter the kernels; and this loop must be no slower
 // than such a loop written plainly (a call per pixel for the image's width,
 // say), or it flatters the plain loop.
@@ -119,11 +121,17 @@ void BM_Kernel(benchmark::State &state)
     const size_t which = static_cast<size_t>(state.range(0));
     const int level = static_cast<int>(state.range(1));
     const int threads = static_cast<int>(state.range(2));
-    QImage &img = photo();
-    img.detach();
+    // Every pass starts from the same noise, restored untimed: filtered in
+    // place over and over, the values drift towards 0 and 255 differently for
+    // each filter and level, and the clamps' branches with them, so that two
+    // rows would no longer time the same input.
+    const QImage &noise = photo();
+    QImage img = noise.copy();
     const KvFilter::Matrix &m = matrices()[which].m;
     for (auto _ : state) {
-        // In place on the same image: the values drift, the work does not.
+        state.PauseTiming();
+        std::memcpy(img.bits(), noise.constBits(), size_t(noise.sizeInBytes()));
+        state.ResumeTiming();
         bool ok = true;
         if (level == kNaive)
             naiveLoop(img, m);
@@ -177,7 +185,8 @@ public:
             }
             if (label.find(" plain ") != std::string::npos) {
                 m_plain[filter] = mpix;
-                // At least 1: the plain loop is no slower than the naive one.
+                // About 1: the plain loop is the naive one, written once in
+                // the library.
                 auto naive = m_naive.find(filter);
                 if (naive != m_naive.end() && naive->second > 0)
                     run.counters["x_naive"] = benchmark::Counter(mpix / naive->second);

@@ -147,8 +147,9 @@ QCoro::Task<> HeaderProductsMenu::loadCatalogue()
         StaticClass::kvFailureDialog(self, QStringLiteral("Errore"), failure);
         co_return;
     }
-    if (m_menu->isVisible())
-        rebuildMenu();
+    // Filled even if the menu closed meanwhile (a click elsewhere, a window
+    // taking the focus): the next opening then shows the catalogue at once.
+    rebuildMenu();
 }
 
 QCoro::Task<> HeaderProductsMenu::onTapSubMenu(QString categoryText, QString subText)
