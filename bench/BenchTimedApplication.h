@@ -16,12 +16,14 @@
 #include <QThread>
 
 #include "BenchUtil.h"
+#include "platform/KvWorkerThreads.h"
 
 #include <vector>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <time.h>
 
 // Times every event the UI thread handles (the outermost dispatch only): the
 // longest one is the longest time the screen could not answer.
@@ -29,6 +31,8 @@ class TimedApplication : public QApplication {
 public:
     TimedApplication(int &argc, char **argv) : QApplication(argc, argv)
     {
+        // As the application's entry point does.
+        KvWorkerThreads::askShortTurnsForUiThread();
         m_clock.start();
         // Waiting for events: nothing is due on screen.
         QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
@@ -71,12 +75,15 @@ public:
         const int type = int(event->type());
         QElapsedTimer timer;
         timer.start();
+        const qint64 cpu0 = threadCpuNs();
         const bool handled = QApplication::notify(receiver, event);
         const qint64 ns = timer.nsecsElapsed();
+        const qint64 cpuNs = threadCpuNs() - cpu0;
         // KV_BENCH_STEP_LOG_MS=16 names every longer step on the error
         // output: what received which event.
         if (m_logOverNs > 0 && ns > m_logOverNs)
-            std::fprintf(stderr, "long step %.1f ms: event %d to %s\n", double(ns) / 1e6, type, className);
+            std::fprintf(stderr, "long step %.1f ms (%.1f ms on the thread): event %d to %s\n", double(ns) / 1e6,
+                         double(cpuNs) / 1e6, type, className);
         m_longestNs = std::max(m_longestNs, ns);
         m_busyNs += ns;
         if (ns > 16'000'000)
@@ -117,6 +124,12 @@ public:
     void paintedOutsideEvents() { endFrameIfPainted(); }
 
 private:
+    static qint64 threadCpuNs()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+    }
     void endFrameIfPainted()
     {
         if (!m_painted)

@@ -3,7 +3,8 @@
 // photo, asked for from inside an event as a click does, quiet and with one
 // busy process per core, up to the overview showing its
 // pictures (waits scaled to zero, so the time is all work beyond the pauses:
-// time, the longest step of the UI thread, peak resident memory, the
+// time, the processor time of the UI thread and of the whole process, the
+// longest step of the UI thread, peak resident memory, the
 // archive's bytes against the same pages stored as before with their alpha
 // channel), packing its previews into the preview archive (time against the
 // bytes of the PNG files), the same run eight times in one process (resident
@@ -49,10 +50,20 @@
 
 #include <numeric>
 
+#include <time.h>
+
 #include "BenchTimedApplication.h"
 #include "EditorBenchUtil.h"
 
 namespace {
+
+// Processor time of the calling thread or of the whole process, in ms.
+double cpuMs(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 // A photo book of `pages` pages: three filled photo boxes and `texts` free
 // captions a page. `thumbnails` files are shared among the photos in turn;
@@ -223,6 +234,7 @@ void BM_PreviewRun100Pages(benchmark::State &state)
     std::vector<double> runMs;
     int overFrame = 0;
     std::vector<double> eventsOver, framesOver, longestFrame;
+    std::vector<double> uiCpu, allCpu;
     double anchorPageMs = 0;
     double anchorTextMs = 0;
     for (auto _ : state) {
@@ -234,9 +246,13 @@ void BM_PreviewRun100Pages(benchmark::State &state)
         timedApp()->startTiming();
         QElapsedTimer runTimer;
         runTimer.start();
+        const double uiCpuAtStart = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+        const double allCpuAtStart = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
         benchAsAClick(editor, [editor] { kvLaunch(editor->goToMultipleView(false), "preview run"); });
         const bool done = overviewShown(w);
         timedApp()->stopTiming();
+        uiCpu.push_back(cpuMs(CLOCK_THREAD_CPUTIME_ID) - uiCpuAtStart);
+        allCpu.push_back(cpuMs(CLOCK_PROCESS_CPUTIME_ID) - allCpuAtStart);
         if (!done) {
             state.SkipWithError("the preview run did not end");
             break;
@@ -299,6 +315,8 @@ void BM_PreviewRun100Pages(benchmark::State &state)
         state.ResumeTiming();
     }
     state.counters["pages"] = 100;
+    benchReportSpread(state, "ui_thread_cpu_ms", uiCpu);
+    benchReportSpread(state, "process_cpu_ms", allCpu);
     state.counters["VmHWM_MB"] = benchPeakMb();
     state.counters["VmHWM_growth_MB"] = benchPeakMb() - startMb;
     state.counters["png_MB"] = double(bytes) / 1e6;

@@ -1,7 +1,6 @@
 #include "composer/ComposerPreviews.h"
 
 #include "composer/ComposerPages.h"
-#include "platform/KvWorkerThreads.h"
 #include "services/models/KvBackendCodes.h"
 #include "utils/KvAddress.h"
 #include "utils/KvError.h"
@@ -332,10 +331,6 @@ void endWorkers()
 QFuture<QString> writePngLater(const QString &path, std::function<QImage()> draw)
 {
     return QtConcurrent::run(previewWritePool(), [path, draw = std::move(draw)]() -> QString {
-        // They encode while the UI thread paints the next page, and may share
-        // its core (a laptop of two): the painting must not wait for them, nor
-        // the encodes behind other programs.
-        KvWorkerThreads::giveWayToUiThread();
         QString error;
         try {
             if (writePng(path, draw(), &error))
@@ -350,7 +345,6 @@ QFuture<QString> writePngLater(const QString &path, std::function<QImage()> draw
 QFuture<QImage> readPreviewLater(const QString &path, const QSize &box)
 {
     return QtConcurrent::run(previewWritePool(), [path, box] {
-        KvWorkerThreads::giveWayToUiThread();
         QImageReader reader(path);
         const QSize size = reader.size();
         if (size.isValid() && box.isValid())

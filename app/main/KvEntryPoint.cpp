@@ -3,6 +3,7 @@
 #include "config/KvSettings.h"
 #include "main/KvAppMain.h"
 #include "main/KvLibraryPlugins.h"
+#include "platform/KvWorkerThreads.h"
 #include "platform/QtTranslations.h"
 #include "utils/KvAsync.h"
 #include "utils/KvError.h"
@@ -62,6 +63,9 @@ extern "C" Q_DECL_EXPORT int kv_app_main(KvHostContext *context)
         std::fprintf(stderr, "Kelvora Studio cannot start: the host gave no window or plugin registry\n");
         return 1;
     }
+    // The screen's steps are short: they are run as soon as they are due,
+    // even when the workers or other programs hold the processor.
+    KvWorkerThreads::askShortTurnsForUiThread();
     QCoreApplication::setOrganizationName(QStringLiteral("Kelvora"));
     QCoreApplication::setApplicationName(QStringLiteral("KelvoraStudio"));
     QtTranslations::installItalian();

@@ -1,14 +1,18 @@
 #pragma once
 
-// How the application's own worker threads (preview encodes, pictures read
-// ahead of the page) share the processor with the UI thread.
+// How the UI thread shares the processor with the application's own worker
+// threads (preview encodes, pictures read ahead) and with other programs.
 namespace KvWorkerThreads {
 
-// Called on a worker thread before its work (once per thread is enough):
-// the thread keeps its full share of the processor against other programs,
-// so its work is not starved on a busy machine, but it is scheduled as
-// batch work: waking up, it never takes the processor from the UI thread,
-// which instead takes it back from the worker as soon as it has work.
-void giveWayToUiThread();
+// Called once on the UI thread as the application starts. The thread keeps
+// its ordinary share of the processor, but asks the scheduler for short
+// turns (half a millisecond): a thread that mostly waits and then has a
+// little work, as the UI thread does, is then run soon after it wakes and is
+// taken back to soon when another thread held the core meanwhile. With the
+// scheduler's default turns, a step of the screen that needs 1 ms of the
+// processor could wait 15 ms behind the workers and other programs on a busy
+// machine. False where the system keeps its default (older kernels ignore
+// the request, which does no harm).
+bool askShortTurnsForUiThread();
 
 } // namespace KvWorkerThreads

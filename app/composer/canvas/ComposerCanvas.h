@@ -143,10 +143,10 @@ public:
     // still to come (pageDrawn follows).
     bool isDrawingPage() const { return m_drawingPage; }
     // The share of a frame one paint of the view spends on making pictures
-    // (at least one is made each paint): a third of a 60 Hz frame, the rest
-    // being the view's own drawing and the window's, which a busy machine
-    // stretches too. Tests change it.
-    static constexpr qint64 kDefaultPaintShareNs = 5'000'000;
+    // (at least one is made each paint): under a fifth of a 60 Hz frame, the
+    // rest being the view's own drawing and the window's, and room for a
+    // busy machine, which stretches them all. Tests change it.
+    static constexpr qint64 kDefaultPaintShareNs = 3'000'000;
     static void setPaintShareNs(qint64 ns);
     // The same in parts: the blank page image, then its pixel rows from
     // `top` drawn into it, band by band.

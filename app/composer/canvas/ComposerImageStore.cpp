@@ -1,7 +1,6 @@
 #include "composer/canvas/ComposerImageStore.h"
 
 #include "generik_widget/KvImageCache.h"
-#include "platform/KvWorkerThreads.h"
 #include "utils/KvAddress.h"
 #include "utils/KvAsync.h"
 #include "utils/KvFilter.h"
@@ -264,7 +263,6 @@ QCoro::Task<> ComposerImageStore::prepare(std::vector<Wanted> wanted)
         std::optional<FileHeader> header;
     };
     std::function<Prepared(const Job &)> make = [](const Job &job) {
-        KvWorkerThreads::giveWayToUiThread();
         Prepared prepared;
         if (job.header)
             prepared.header = readHeader(job.path);

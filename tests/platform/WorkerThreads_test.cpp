@@ -1,0 +1,53 @@
+#include "platform/KvWorkerThreads.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <thread>
+
+#include <sys/resource.h>
+
+namespace {
+
+// The length of the calling thread's turns as the kernel reports it; none
+// where it does not (kernels before their fair scheduler had turns of their
+// own per thread).
+std::optional<qint64> ownTurnNs()
+{
+    QFile file(QStringLiteral("/proc/thread-self/sched"));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral(R"(se\.slice\s*:\s*(\d+))")).match(QString::fromLatin1(file.readAll()));
+    if (!m.hasMatch())
+        return std::nullopt;
+    return m.captured(1).toLongLong();
+}
+
+} // namespace
+
+// On a thread of its own, so that the test program's threads keep their
+// turns. The nice value the thread had stays: a process started at a lower
+// priority is not raised.
+TEST(WorkerThreads, TheUiThreadAsksForShortTurnsAndKeepsItsNiceValue)
+{
+    bool asked = false;
+    std::optional<qint64> before, after;
+    int niceAfter = 0;
+    std::thread([&] {
+        setpriority(PRIO_PROCESS, 0, 3);
+        before = ownTurnNs();
+        asked = KvWorkerThreads::askShortTurnsForUiThread();
+        after = ownTurnNs();
+        niceAfter = getpriority(PRIO_PROCESS, 0);
+    }).join();
+    EXPECT_EQ(niceAfter, 3);
+    if (!before || !asked)
+        GTEST_SKIP() << "this kernel keeps one length of turn for all threads";
+    ASSERT_TRUE(after);
+    EXPECT_EQ(*after, 500'000);
+    EXPECT_LT(*after, *before);
+}
