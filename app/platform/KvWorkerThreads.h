@@ -11,8 +11,10 @@ namespace KvWorkerThreads {
 // taken back to soon when another thread held the core meanwhile. With the
 // scheduler's default turns, a step of the screen that needs 1 ms of the
 // processor could wait 15 ms behind the workers and other programs on a busy
-// machine. False where the system keeps its default (older kernels ignore
-// the request, which does no harm).
+// machine. The threads started afterwards (Qt's pooled workers among them)
+// inherit the short turns: against other programs they are all served
+// promptly, each still with its ordinary share. False where the system keeps
+// its default (older kernels ignore the request, which does no harm).
 bool askShortTurnsForUiThread();
 
 } // namespace KvWorkerThreads
