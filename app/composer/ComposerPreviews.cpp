@@ -159,13 +159,25 @@ QString makeLineCopy(const QString &folder, const QString &lineId, const QString
     return archive;
 }
 
+namespace {
+
+// Whether `dir` is a cart line's copy folder inside a preview folder, which
+// `preview` is then set to.
+bool isLineCopyInPreview(const QDir &dir, QDir &preview)
+{
+    preview = dir;
+    return isLineCopyFolder(dir.dirName()) && preview.cdUp() && preview.dirName() == QLatin1String("preview");
+}
+
+} // namespace
+
 void removeLineCopyOf(const QString &archive)
 {
     if (!isPreviewArchive(archive))
         return;
     const QDir copy = QFileInfo(archive).absoluteDir();
-    QDir preview = copy;
-    if (!isLineCopyFolder(copy.dirName()) || !preview.cdUp() || preview.dirName() != QLatin1String("preview"))
+    QDir preview;
+    if (!isLineCopyInPreview(copy, preview))
         return;
     KvFiles::removeFolderUnderRoot(preview.absolutePath(), copy.dirName());
 }
@@ -185,8 +197,8 @@ QString archiveFault(const QString &archive, const QString &folderProject, const
         return QStringLiteral("archive named by another line: ") + archive;
     const QDir parent = info.absoluteDir();
     const QString parentName = parent.dirName();
-    QDir up = parent;
-    const bool copy = isLineCopyFolder(parentName) && up.cdUp() && up.dirName() == QLatin1String("preview");
+    QDir up;
+    const bool copy = isLineCopyInPreview(parent, up);
     const QString own = lineCopyName(lineId);
     if (copy) {
         const bool named = parentName == own || parentName.startsWith(own + QLatin1Char('_'));
