@@ -84,6 +84,11 @@ public:
         if (m_logOverNs > 0 && ns > m_logOverNs)
             std::fprintf(stderr, "long step %.1f ms (%.1f ms on the thread): event %d to %s\n", double(ns) / 1e6,
                          double(cpuNs) / 1e6, type, className);
+        // KV_BENCH_STEP_CPU_LOG_MS=1.5 names every step that used more of
+        // the thread's processor time: the work a busy machine stretches.
+        if (m_logCpuOverNs > 0 && cpuNs > m_logCpuOverNs)
+            std::fprintf(stderr, "heavy step %.2f ms on the thread (%.1f ms): event %d to %s\n", double(cpuNs) / 1e6,
+                         double(ns) / 1e6, type, className);
         m_longestNs = std::max(m_longestNs, ns);
         m_busyNs += ns;
         if (ns > 16'000'000)
@@ -145,12 +150,13 @@ private:
     qint64 m_frameStartNs = -1;
     bool m_painted = false;
     std::vector<double> m_frames;
-    static qint64 stepLogThresholdNs()
+    static qint64 stepLogThresholdNs(const char *variable)
     {
-        const char *ms = std::getenv("KV_BENCH_STEP_LOG_MS");
+        const char *ms = std::getenv(variable);
         return ms ? qint64(std::atof(ms) * 1e6) : 0;
     }
-    const qint64 m_logOverNs = stepLogThresholdNs();
+    const qint64 m_logOverNs = stepLogThresholdNs("KV_BENCH_STEP_LOG_MS");
+    const qint64 m_logCpuOverNs = stepLogThresholdNs("KV_BENCH_STEP_CPU_LOG_MS");
     bool m_timing = false;
     qint64 m_longestNs = 0;
     qint64 m_busyNs = 0;

@@ -10,6 +10,7 @@
 #include "composer/canvas/ComposerCanvas.h"
 #include "composer/canvas/ComposerImageStore.h"
 #include "composer/canvas/ComposerPagePictures.h"
+#include "composer/parts/ComposerSaving.h"
 #include "composer/canvas/ElementPainter.h"
 #include "config/ConstantsKv.h"
 #include "utils/AppLocalStorage.h"
@@ -253,6 +254,9 @@ QCoro::Task<> ComposerPreviewRun::goToMultipleView(bool goToCart)
     m_previewMode = goToCart ? PreviewRun::Cart : PreviewRun::Overview;
     m_goOn = true;
     m_goToCart = goToCart;
+    // What stands now can be stepped back to; the walk's page changes take
+    // no snapshots.
+    m_editor.saving()->saveProjectUndoRedo();
     // Until the run has ended, however it ends.
     m_walking = true;
     const auto walked = qScopeGuard([self] {

@@ -1,4 +1,5 @@
 #include "composer/ComposerPreviews.h"
+#include "platform/KvWorkerThreads.h"
 
 #include "composer/ComposerPages.h"
 #include "services/models/KvBackendCodes.h"
@@ -315,7 +316,8 @@ namespace {
 
 // The previews' own threads: Qt's painter splits the UI thread's larger fills
 // and image conversions over the shared pool and waits for them, so encodes
-// running there would hold the next page's painting up.
+// running there would hold the next page's painting up. Each job's thread
+// takes long turns, so the UI thread goes first when it has a step to take.
 QThreadPool *previewWritePool()
 {
     static QThreadPool pool;
@@ -343,6 +345,7 @@ void endWorkers()
 QFuture<QString> writePngLater(const QString &path, std::function<QImage()> draw)
 {
     return QtConcurrent::run(previewWritePool(), [path, draw = std::move(draw)]() -> QString {
+        KvWorkerThreads::takeLongTurnsOnWorker();
         QString error;
         try {
             if (writePng(path, draw(), &error))
@@ -357,6 +360,7 @@ QFuture<QString> writePngLater(const QString &path, std::function<QImage()> draw
 QFuture<QImage> readPreviewLater(const QString &path, const QSize &box)
 {
     return QtConcurrent::run(previewWritePool(), [path, box] {
+        KvWorkerThreads::takeLongTurnsOnWorker();
         QImageReader reader(path);
         const QSize size = reader.size();
         if (size.isValid() && box.isValid())

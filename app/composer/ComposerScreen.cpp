@@ -8,6 +8,7 @@
 #include "composer/OptionsComposer.h"
 #include "composer/StaticFunctionComposer.h"
 #include "composer/canvas/ComposerCanvas.h"
+#include "composer/canvas/ComposerPagePictures.h"
 #include "composer/parts/ComposerAutoComposition.h"
 #include "composer/parts/ComposerCartHandOver.h"
 #include "composer/parts/ComposerChrome.h"
@@ -394,6 +395,9 @@ void ComposerScreen::initComposer()
     m_isInitialised = true;
     if (DragDropComposer::indexCurrentPage >= qint64(DragDropComposer::listPagesComposer->size()))
         DragDropComposer::indexCurrentPage = 0;
+    // The first page's photos are read on workers while the editor builds
+    // its views: its first paint then reads no file.
+    launch(composerpagepictures::prepare(DragDropComposer::indexCurrentPage), "composerpagepictures::prepare");
     m_chrome->build();
     m_canvas = m_chrome->canvas();
     m_input->installKeyboard();
@@ -552,7 +556,9 @@ void ComposerScreen::callBackStackElementsInPage(const KvElementStack &stack, bo
         // The editor draws the whole page once its canvas is built.
         m_lowerLayerStale = true;
     }
-    if (saveUndo && m_isInitialised)
+    // A preview run's page walk changes nothing to step back from: the run
+    // took its one snapshot as it started.
+    if (saveUndo && m_isInitialised && !(m_previewRun && m_previewRun->walking()))
         m_saving->saveProjectUndoRedo();
 }
 

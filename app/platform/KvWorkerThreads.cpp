@@ -30,15 +30,12 @@ struct SchedAttr {
 };
 
 constexpr std::uint64_t kUiTurnNs = 500'000;
+constexpr std::uint64_t kWorkerTurnNs = 20'000'000;
 
-} // namespace
-#endif
-
-bool askShortTurnsForUiThread()
+// The calling thread's turns set to `turnNs`, its policy and nice value
+// kept as they are (a lower nice value than now would be refused anyway).
+bool setOwnTurn(std::uint64_t turnNs)
 {
-#ifdef Q_OS_LINUX
-    // The nice value the process was started with stays: the attributes set
-    // it too, and a lower one than now would be refused anyway.
     errno = 0;
     const int nice = getpriority(PRIO_PROCESS, 0);
     if (errno != 0)
@@ -47,8 +44,27 @@ bool askShortTurnsForUiThread()
     attr.size = sizeof attr;
     attr.policy = SCHED_OTHER;
     attr.nice = nice;
-    attr.runtime = kUiTurnNs;
+    attr.runtime = turnNs;
     return syscall(SYS_sched_setattr, 0, &attr, 0) == 0;
+}
+
+} // namespace
+#endif
+
+bool askShortTurnsForUiThread()
+{
+#ifdef Q_OS_LINUX
+    return setOwnTurn(kUiTurnNs);
+#else
+    return false;
+#endif
+}
+
+bool takeLongTurnsOnWorker()
+{
+#ifdef Q_OS_LINUX
+    thread_local const bool taken = setOwnTurn(kWorkerTurnNs);
+    return taken;
 #else
     return false;
 #endif

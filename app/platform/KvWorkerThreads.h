@@ -11,10 +11,19 @@ namespace KvWorkerThreads {
 // taken back to soon when another thread held the core meanwhile. With the
 // scheduler's default turns, a step of the screen that needs 1 ms of the
 // processor could wait 15 ms behind the workers and other programs on a busy
-// machine. The threads started afterwards (Qt's pooled workers among them)
-// inherit the short turns: against other programs they are all served
-// promptly, each still with its ordinary share. False where the system keeps
-// its default (older kernels ignore the request, which does no harm).
+// machine. The threads started afterwards inherit the short turns (Qt's
+// pooled workers among them); the application's own workers then ask for
+// long ones (below). False where the system keeps its default (older
+// kernels ignore the request, which does no harm).
 bool askShortTurnsForUiThread();
+
+// Called on each of the application's own worker threads (preview encodes
+// and writes, photos read ahead) as it starts a job; it acts once per
+// thread. The thread keeps its ordinary share of the processor, but asks
+// for long turns (20 ms): when the UI thread wakes with a step to take, the
+// scheduler runs it before our workers, which make up their share right
+// after. Other programs are untouched, so a busy machine slows the work no
+// more than before. False where the system keeps its default.
+bool takeLongTurnsOnWorker();
 
 } // namespace KvWorkerThreads

@@ -447,23 +447,24 @@ TEST_F(EditorRenderingTest, APageDrawnInTurnsEndsAsThePageDrawnAtOnce)
     canvas->setContext(context);
     ASSERT_TRUE(showCanvas());
     ComposerCanvas::setPaintShareNs(0);
-    int paints = 0;
-    struct CountPaints : QObject {
-        int *n;
-        explicit CountPaints(int *count) : n(count) { }
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            *n += event->type() == QEvent::Paint ? 1 : 0;
-            return false;
-        }
-    } countPaints(&paints);
-    canvas->viewport()->installEventFilter(&countPaints);
     QSignalSpy drawn(canvas.get(), &ComposerCanvas::pageDrawn);
     canvas->rebuildLowerLayer();
     canvas->rebuildFreeLayer(DragDropComposer::buildElementStack({}));
     ASSERT_GE(shown(), 12);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return undrawn() == 0 && !canvas->isDrawingPage(); }, kvWaitLimitMs));
-    EXPECT_GE(paints, shown()) << "one picture made a paint";
+    // One turn of the event loop at a time: with no share at all, a turn
+    // makes one picture, and the paint after it one more at most.
+    int turns = 0;
+    int mostInATurn = 0;
+    for (int left = undrawn(); (left > 0 || canvas->isDrawingPage()) && turns < 10'000; ++turns) {
+        QCoreApplication::processEvents();
+        const int now = undrawn();
+        mostInATurn = std::max(mostInATurn, left - now);
+        left = now;
+    }
+    EXPECT_EQ(undrawn(), 0);
+    EXPECT_FALSE(canvas->isDrawingPage());
+    EXPECT_LE(mostInATurn, 2) << "pictures made in one turn";
+    EXPECT_GE(turns, shown() / 2);
     EXPECT_GE(drawn.count(), 1);
     EXPECT_TRUE(onScreen() == atOnce);
     // A picture of the widget is taken whole at once.

@@ -34,23 +34,33 @@ std::optional<qint64> ownTurnNs()
 // turns. The nice value the thread had stays: a process started at a lower
 // priority is not raised. The thread lowers its own priority by one first
 // (always allowed, whatever the nice value the tests were started with).
-TEST(WorkerThreads, TheUiThreadAsksForShortTurnsAndKeepsItsNiceValue)
+TEST(WorkerThreads, TurnsAskedForKeepTheNiceValue)
 {
-    bool asked = false;
-    std::optional<qint64> before, after;
-    int niceBefore = 0;
-    int niceAfter = 0;
-    std::thread([&] {
-        niceBefore = std::min(getpriority(PRIO_PROCESS, 0) + 1, 19);
-        setpriority(PRIO_PROCESS, 0, niceBefore);
-        before = ownTurnNs();
-        asked = KvWorkerThreads::askShortTurnsForUiThread();
-        after = ownTurnNs();
-        niceAfter = getpriority(PRIO_PROCESS, 0);
-    }).join();
-    EXPECT_EQ(niceAfter, niceBefore);
-    if (!before || !asked)
-        GTEST_SKIP() << "this kernel keeps one length of turn for all threads";
-    ASSERT_TRUE(after);
-    EXPECT_EQ(*after, 500'000);
+    const struct {
+        const char *thread;
+        bool (*ask)();
+        qint64 turnNs;
+    } cases[] = {
+        {"UI thread", &KvWorkerThreads::askShortTurnsForUiThread, 500'000},
+        {"worker", &KvWorkerThreads::takeLongTurnsOnWorker, 20'000'000},
+    };
+    for (const auto &c : cases) {
+        bool asked = false;
+        std::optional<qint64> before, after;
+        int niceBefore = 0;
+        int niceAfter = 0;
+        std::thread([&] {
+            niceBefore = std::min(getpriority(PRIO_PROCESS, 0) + 1, 19);
+            setpriority(PRIO_PROCESS, 0, niceBefore);
+            before = ownTurnNs();
+            asked = c.ask();
+            after = ownTurnNs();
+            niceAfter = getpriority(PRIO_PROCESS, 0);
+        }).join();
+        EXPECT_EQ(niceAfter, niceBefore) << c.thread;
+        if (!before || !asked)
+            GTEST_SKIP() << "this kernel keeps one length of turn for all threads";
+        ASSERT_TRUE(after) << c.thread;
+        EXPECT_EQ(*after, c.turnNs) << c.thread;
+    }
 }

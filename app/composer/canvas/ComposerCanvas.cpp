@@ -28,7 +28,9 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 // ---------------------------------------------------------------------------
 
@@ -100,17 +102,49 @@ QRectF ComposerCanvasItem::boundingRect() const
     return QRectF(QPointF(0, 0), m_size).marginsAdded(m_outside);
 }
 
+bool ComposerCanvasItem::fitsPicture(qreal dpr) const
+{
+    // A picture this large would take gigabytes and minutes to fill (a page
+    // without a size, an element far larger than its page): it is left out,
+    // and the editor names its page when it opens.
+    const QRectF bounds = boundingRect();
+    return bounds.width() * dpr <= geometrycheck::kMaxPictureSide
+        && bounds.height() * dpr <= geometrycheck::kMaxPictureSide;
+}
+
+bool ComposerCanvasItem::needsPicture(qreal dpr) const
+{
+    return m_render && !m_size.isEmpty() && (m_cache.isNull() || m_cacheDpr != dpr) && fitsPicture(dpr);
+}
+
+void ComposerCanvasItem::makePicture(qreal dpr)
+{
+    const QRectF bounds = boundingRect();
+    const QSize pixels = (bounds.size() * dpr).toSize() + QSize(1, 1);
+    QPixmap pm = m_spare.size() == pixels ? std::exchange(m_spare, QPixmap()) : QPixmap(pixels);
+    m_spare = QPixmap();
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.translate(-bounds.topLeft());
+    m_waits.clear();
+    m_render(p, m_waits);
+    p.end();
+    m_cache = pm;
+    m_cacheDpr = dpr;
+    ++m_renders;
+}
+
 void ComposerCanvasItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *widget)
 {
     if (!m_render || m_size.isEmpty())
         return;
     const qreal dpr = painter->device() ? std::max<qreal>(1.0, painter->device()->devicePixelRatioF()) : 1.0;
     const QRectF bounds = boundingRect();
-    // A picture this large would take gigabytes and minutes to fill (a page
-    // without a size, an element far larger than its page): it is left out,
-    // and the editor names its page when it opens.
-    if (!(bounds.width() * dpr <= geometrycheck::kMaxPictureSide
-          && bounds.height() * dpr <= geometrycheck::kMaxPictureSide))
+    if (!fitsPicture(dpr))
         return;
     if (m_cache.isNull() || m_cacheDpr != dpr) {
         // Only the window's own frames are drawn in turns: a picture of the
@@ -126,22 +160,7 @@ void ComposerCanvasItem::paint(QPainter *painter, const QStyleOptionGraphicsItem
         }
         if (s_canvasPaintShare)
             ++s_canvasPaintShare->made;
-        const QSize pixels = (bounds.size() * dpr).toSize() + QSize(1, 1);
-        QPixmap pm = m_spare.size() == pixels ? std::exchange(m_spare, QPixmap()) : QPixmap(pixels);
-        m_spare = QPixmap();
-        pm.setDevicePixelRatio(dpr);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        p.translate(-bounds.topLeft());
-        m_waits.clear();
-        m_render(p, m_waits);
-        p.end();
-        m_cache = pm;
-        m_cacheDpr = dpr;
-        ++m_renders;
+        makePicture(dpr);
     }
     // The picture was made at the device's pixels: where the view only moves
     // it, it is put down on whole device pixels as it is. Resampling it at a
@@ -164,6 +183,39 @@ void ComposerCanvasItem::paint(QPainter *painter, const QStyleOptionGraphicsItem
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// `rect` of `painter`'s units on its device's pixels: every pixel it touches,
+// or (`inner`) only those it covers whole. None where the painter turns or
+// shears.
+std::optional<QRect> onDevicePixels(const QPainter &painter, const QRectF &rect, bool inner = false)
+{
+    const QTransform device = painter.deviceTransform();
+    if (device.type() > QTransform::TxScale)
+        return std::nullopt;
+    const QRectF mapped = device.mapRect(rect);
+    if (!inner)
+        return mapped.toAlignedRect();
+    return QRect(QPoint(int(std::ceil(mapped.left())), int(std::ceil(mapped.top()))),
+                 QPoint(int(std::floor(mapped.right())) - 1, int(std::floor(mapped.bottom())) - 1));
+}
+
+// Fills `pixels` of the painter's device with `brush`, without
+// antialiasing: Qt's painter takes an antialiased fill through its general
+// rasteriser, several times the cost of a plain one.
+void fillPixels(QPainter &p, const QRegion &pixels, const QBrush &brush)
+{
+    const qreal ratio = p.device() ? p.device()->devicePixelRatio() : 1.0;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setWorldTransform(QTransform());
+    for (const QRect &r : pixels)
+        p.fillRect(QRectF(QPointF(r.topLeft()) / ratio, QSizeF(r.size()) / ratio), brush);
+    p.restore();
+}
+
+} // namespace
+
 // The page container: white with a 1-pixel black border; its children are
 // clipped to it.
 class PageRectItem : public QGraphicsItem {
@@ -174,6 +226,9 @@ public:
         prepareGeometryChange();
         m_size = size;
     }
+    // Where the page is drawn onto white (a page preview's blank), its own
+    // white is left out.
+    void setOnWhite(bool onWhite) { m_onWhite = onWhite; }
     QRectF boundingRect() const override { return QRectF(QPointF(0, 0), m_size); }
     QPainterPath shape() const override
     {
@@ -183,11 +238,19 @@ public:
     }
     void paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *) override
     {
-        p->fillRect(boundingRect(), Qt::white);
+        if (m_onWhite)
+            return;
+        // Every pixel the page touches is filled whole: it lies on the
+        // view's white, which leaves out the pixels the page covers whole.
+        if (const std::optional<QRect> pixels = onDevicePixels(*p, boundingRect()))
+            fillPixels(*p, QRegion(*pixels), QBrush(Qt::white));
+        else
+            p->fillRect(boundingRect(), Qt::white);
     }
 
 private:
     QSizeF m_size;
+    bool m_onWhite = false;
 };
 
 // The 1-pixel black border lies over everything the page holds.
@@ -264,6 +327,9 @@ ComposerCanvas::ComposerCanvas(QWidget *parent) : QGraphicsView(parent)
     setFrameShape(QFrame::NoFrame);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setBackgroundBrush(Qt::white);
+    // The background is filled over all that a paint shows: the area needs
+    // no fill of its own before.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
     // One rectangle around all that changed: under a clip of several
     // rectangles Qt's painter draws every picture through its generic path,
@@ -280,6 +346,22 @@ ComposerCanvas::ComposerCanvas(QWidget *parent) : QGraphicsView(parent)
 
 ComposerCanvas::~ComposerCanvas() = default;
 
+void ComposerCanvas::drawBackground(QPainter *painter, const QRectF &rect)
+{
+    const std::optional<QRect> exposed = onDevicePixels(*painter, rect);
+    if (backgroundBrush().style() != Qt::SolidPattern || !backgroundBrush().isOpaque() || !exposed) {
+        QGraphicsView::drawBackground(painter, rect);
+        return;
+    }
+    // The page fills its own pixels: the pixels it covers whole are not
+    // filled twice.
+    QRegion pixels(*exposed);
+    if (m_page->isVisible())
+        if (const std::optional<QRect> page = onDevicePixels(*painter, m_page->sceneBoundingRect(), true))
+            pixels -= *page;
+    fillPixels(*painter, pixels, backgroundBrush());
+}
+
 void ComposerCanvas::paintEvent(QPaintEvent *event)
 {
     CanvasPaintShare share;
@@ -287,18 +369,51 @@ void ComposerCanvas::paintEvent(QPaintEvent *event)
     CanvasPaintShare *const outer = std::exchange(s_canvasPaintShare, &share);
     QGraphicsView::paintEvent(event);
     s_canvasPaintShare = outer;
-    m_drawingPage = !share.deferred.empty();
+    for (QPointer<ComposerCanvasItem> &item : share.deferred)
+        if (std::find(m_leftToMake.begin(), m_leftToMake.end(), item) == m_leftToMake.end())
+            m_leftToMake.push_back(std::move(item));
+    m_drawingPage = !m_leftToMake.empty();
     if (!m_drawingPage) {
         Q_EMIT pageDrawn();
         return;
     }
-    // The next turn draws the rest; asking from inside this paint would
+    // The next turns make the rest; asking from inside this paint would
     // only merge into it.
-    QTimer::singleShot(0, this, [items = std::move(share.deferred)] {
-        for (const QPointer<ComposerCanvasItem> &item : items)
-            if (item)
-                item->update();
-    });
+    if (!std::exchange(m_makingDue, true))
+        QTimer::singleShot(0, this, &ComposerCanvas::makeLeftPictures);
+}
+
+void ComposerCanvas::makeLeftPictures()
+{
+    m_makingDue = false;
+    // Made away from a paint: the view then only puts the pictures down,
+    // where a paint per share would draw the whole area they cover again.
+    QElapsedTimer clock;
+    clock.start();
+    const qreal dpr = std::max<qreal>(1.0, viewport()->devicePixelRatioF());
+    int made = 0;
+    auto next = m_leftToMake.begin();
+    for (; next != m_leftToMake.end(); ++next) {
+        ComposerCanvasItem *item = next->data();
+        if (!item || !item->isVisible() || !item->needsPicture(dpr))
+            continue;
+        if (made > 0 && clock.nsecsElapsed() > s_canvasPaintShareNs)
+            break;
+        item->makePicture(dpr);
+        item->update();
+        ++made;
+    }
+    m_leftToMake.erase(m_leftToMake.begin(), next);
+    if (!m_leftToMake.empty()) {
+        m_makingDue = true;
+        QTimer::singleShot(0, this, &ComposerCanvas::makeLeftPictures);
+        return;
+    }
+    // Nothing left to paint from a new picture: the page stands drawn.
+    if (made == 0) {
+        m_drawingPage = false;
+        Q_EMIT pageDrawn();
+    }
 }
 
 void ComposerCanvas::onPictureReady(const QString &address)
@@ -980,7 +1095,10 @@ void ComposerCanvas::renderPageRows(QImage &image, int top, int rows)
     QPainter p(&image);
     p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
     p.setClipRect(band);
+    // The rows are drawn into a blank page, which is white.
+    m_page->setOnWhite(true);
     m_scene->render(&p, band, band);
+    m_page->setOnWhite(false);
 }
 
 QGraphicsItem *ComposerCanvas::pageItem() const

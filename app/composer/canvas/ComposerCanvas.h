@@ -11,6 +11,7 @@
 #include <QGraphicsView>
 #include <QHash>
 #include <QPixmap>
+#include <QPointer>
 #include <QSet>
 
 #include <array>
@@ -48,6 +49,10 @@ public:
     bool isWaiting() const { return !m_waits.isEmpty(); }
     // Its picture is made, or it draws nothing.
     bool isDrawn() const { return !m_cache.isNull() || !m_render || m_size.isEmpty(); }
+    // Its picture for a device of `dpr` pixels per unit is still to be made.
+    bool needsPicture(qreal dpr) const;
+    // Makes that picture now; the item is painted from it.
+    void makePicture(qreal dpr);
     int renderCount() const { return m_renders; }
     // The element's own box, without the room outside it.
     QRectF contentRect() const { return QRectF(QPointF(0, 0), m_size); }
@@ -57,6 +62,7 @@ public:
 
 private:
     void dropPicture();
+    bool fitsPicture(qreal dpr) const;
 
     QString m_key;
     KvElementComposerPtr m_element;
@@ -138,18 +144,21 @@ public:
     // The page alone, as page previews render it.
     QImage renderPage(qreal dpr = 1.0);
     // The view makes the pictures of the page a share of a frame at a time,
-    // so showing a page never holds the screen for long; pieces whose turn
-    // has not come yet are drawn in the next turns. True while some are
-    // still to come (pageDrawn follows).
+    // so showing a page never holds the screen for long: a paint makes what
+    // its share allows, and the pieces whose turn has not come yet are made
+    // in the next turns of the event loop, each with the same share, and
+    // then painted. True while some are still to come (pageDrawn follows).
     bool isDrawingPage() const { return m_drawingPage; }
-    // The share of a frame one paint of the view spends on making pictures
-    // (at least one is made each paint): under a fifth of a 60 Hz frame, the
-    // rest being the view's own drawing and the window's, and room for a
-    // busy machine, which stretches them all. Tests change it.
-    static constexpr qint64 kDefaultPaintShareNs = 3'000'000;
+    // The share of a frame one paint, or one turn, of the view spends on
+    // making pictures (at least one is made each time): under a fifth of a
+    // 60 Hz frame, the rest being the view's own drawing and the window's,
+    // and room for a busy machine, which stretches them all. Tests change
+    // it.
+    static constexpr qint64 kDefaultPaintShareNs = 1'000'000;
     static void setPaintShareNs(qint64 ns);
     // The same in parts: the blank page image, then its pixel rows from
-    // `top` drawn into it, band by band.
+    // `top` drawn into it, band by band (into that blank alone: the page's
+    // own white is left out of them).
     QImage blankPage(qreal dpr) const;
     // The same for a page of `page` on-screen pixels; touches nothing
     // shared, so a worker may make it ahead of the capture.
@@ -207,6 +216,7 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void drawBackground(QPainter *painter, const QRectF &rect) override;
     bool viewportEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -230,6 +240,8 @@ private:
     void placeGuides(LowerPass &pass);
     void placePageDesign(LowerPass &pass, int index, const ElmentDimensionPtr &box);
     void onPictureReady(const QString &address);
+    // Makes the pictures a paint left for later, a share at a time.
+    void makeLeftPictures();
 
     Context m_context;
     QGraphicsScene *m_scene = nullptr;
@@ -239,5 +251,8 @@ private:
     QHash<QString, ComposerCanvasItem *> m_chrome;
     TransformableBox *m_transformBox = nullptr;
     bool m_drawingPage = false;
+    // The pieces a paint left without a picture, in the order it met them.
+    std::vector<QPointer<ComposerCanvasItem>> m_leftToMake;
+    bool m_makingDue = false;
     bool isInTransformBox(const QGraphicsItem *item) const;
 };

@@ -1,4 +1,5 @@
 #include "composer/canvas/ComposerImageStore.h"
+#include "platform/KvWorkerThreads.h"
 
 #include "generik_widget/KvImageCache.h"
 #include "utils/KvAddress.h"
@@ -113,7 +114,8 @@ QSize dividedSize(const QSize &stored, int divisor)
 
 // The store's own threads: Qt's painter splits the UI thread's larger fills
 // and conversions over the shared pool and waits for them, so pictures read
-// ahead there would hold the page being drawn up.
+// ahead there would hold the page being drawn up. Each job's thread takes
+// long turns, so the UI thread goes first when it has a step to take.
 QThreadPool *readAheadPool()
 {
     static QThreadPool pool;
@@ -263,6 +265,7 @@ QCoro::Task<> ComposerImageStore::prepare(std::vector<Wanted> wanted)
         std::optional<FileHeader> header;
     };
     std::function<Prepared(const Job &)> make = [](const Job &job) {
+        KvWorkerThreads::takeLongTurnsOnWorker();
         Prepared prepared;
         if (job.header)
             prepared.header = readHeader(job.path);

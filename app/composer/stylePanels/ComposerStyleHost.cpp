@@ -74,21 +74,49 @@ void ComposerStyleHost::place(QWidget *leftPanel, QWidget *headerBar, int width,
     setParent(leftPanel);
     setGeometry(0, 0, width, height);
     m_headerBar = headerBar;
+    m_panelSize = QSize(width, height);
+}
+
+QWidget *ComposerStyleHost::madePanel(ComposerPanel panel)
+{
+    // Each panel is made when it is first asked for: an editor opens
+    // without them, and most are never shown.
+    QWidget *&made = panel == ComposerPanel::Text  ? m_textPanel
+        : panel == ComposerPanel::Shadow           ? m_shadowPanel
+        : panel == ComposerPanel::Borders          ? m_bordersPanel
+                                                   : m_propertiesPanel;
+    if (made)
+        return made;
     const QPointer<ComposerStyleHost> self(this);
-    auto reselect = [self](const KvElementComposerPtr &element) {
-        if (self)
-            Q_EMIT self->reselectRequested(element);
-    };
-    auto alert = [self](const QString &text) {
-        if (self)
-            Q_EMIT self->refused(text);
-    };
-    m_textPanel = new TextPanel(m_text.get(), width, height, 50, alert, this);
-    m_bordersPanel = new BordersPanel(m_borders.get(), width, height, 50, reselect, this);
-    m_shadowPanel = new ShadowPanel(m_shadow.get(), width, height, reselect, this);
-    m_propertiesPanel = new KvElementPropertiesPanel(m_properties.get(), width, this);
-    for (QWidget *panel : {m_textPanel, m_bordersPanel, m_shadowPanel, m_propertiesPanel})
-        addWidget(panel);
+    const int width = m_panelSize.width();
+    const int height = m_panelSize.height();
+    switch (panel) {
+    case ComposerPanel::Text:
+        made = new TextPanel(m_text.get(), width, height, 50,
+                             [self](const QString &text) {
+                                 if (self)
+                                     Q_EMIT self->refused(text);
+                             },
+                             this);
+        break;
+    case ComposerPanel::Shadow:
+    case ComposerPanel::Borders: {
+        auto reselect = [self](const KvElementComposerPtr &element) {
+            if (self)
+                Q_EMIT self->reselectRequested(element);
+        };
+        if (panel == ComposerPanel::Shadow)
+            made = new ShadowPanel(m_shadow.get(), width, height, reselect, this);
+        else
+            made = new BordersPanel(m_borders.get(), width, height, 50, reselect, this);
+        break;
+    }
+    default:
+        made = new KvElementPropertiesPanel(m_properties.get(), width, this);
+        break;
+    }
+    addWidget(made);
+    return made;
 }
 
 QWidget *ComposerStyleHost::currentPanel() const
@@ -100,20 +128,20 @@ QWidget *ComposerStyleHost::panelFor(ComposerPanel panel)
 {
     switch (panel) {
     case ComposerPanel::Text:
-        static_cast<TextPanel *>(m_textPanel)->refresh();
+        static_cast<TextPanel *>(madePanel(panel))->refresh();
         return m_textPanel;
     case ComposerPanel::Shadow:
-        static_cast<ShadowPanel *>(m_shadowPanel)->refresh();
+        static_cast<ShadowPanel *>(madePanel(panel))->refresh();
         return m_shadowPanel;
     case ComposerPanel::Borders:
-        static_cast<BordersPanel *>(m_bordersPanel)->refresh();
+        static_cast<BordersPanel *>(madePanel(panel))->refresh();
         return m_bordersPanel;
     case ComposerPanel::Properties:
         // Moves and resizes made on the page show in the panel at once; the
         // page background's view stays until the selection changes.
         if (!m_properties->backgroundPhotoMode && !m_properties->IsFocused())
             m_properties->updateController();
-        static_cast<KvElementPropertiesPanel *>(m_propertiesPanel)->refresh();
+        static_cast<KvElementPropertiesPanel *>(madePanel(panel))->refresh();
         return m_propertiesPanel;
     default:
         return nullptr;

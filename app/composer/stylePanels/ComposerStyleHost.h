@@ -6,6 +6,7 @@
 #include "composer/models/KvPhotoComposer.h"
 #include "composer/models/KvTextComposer.h"
 
+#include <QSize>
 #include <QStackedWidget>
 
 #include <memory>
@@ -20,9 +21,10 @@ struct Operations;
 
 // The editor's styling side: the text, borders, shadow and properties
 // controllers (made with the host, before the editor has its views), their
-// panels stacked over the left panel and the bar over the page. The panels
-// and the bar are made once the editor has placed the host. What the
-// controllers, panels and bar ask of the editor goes out as signals.
+// panels stacked over the left panel and the bar over the page. The bar is
+// made once the editor has placed the host, each panel when it is first
+// shown. What the controllers, panels and bar ask of the editor goes out as
+// signals.
 class ComposerStyleHost : public QStackedWidget {
     Q_OBJECT
 public:
@@ -40,8 +42,8 @@ public:
     // Readies the controller of a styling panel before the panel shows.
     void prepare(ComposerPanel panel, const KvPhotoComposerPtr &tapped);
 
-    // Moves the host into `leftPanel` and makes the panels, sized `width` by
-    // `height`; the bars go into `headerBar`.
+    // Moves the host into `leftPanel`, where its panels, sized `width` by
+    // `height`, are made when first shown; the bars go into `headerBar`.
     void place(QWidget *leftPanel, QWidget *headerBar, int width, int height);
     bool isPlaced() const { return m_headerBar != nullptr; }
 
@@ -67,6 +69,8 @@ Q_SIGNALS:
 
 private:
     QWidget *panelFor(ComposerPanel panel);
+    // The panel of `panel`, made now if it was not yet.
+    QWidget *madePanel(ComposerPanel panel);
     void refreshHeaderBar(ComposerPanel panel);
     editorheaders::Operations operations();
 
@@ -79,6 +83,7 @@ private:
     QWidget *m_bordersPanel = nullptr;
     QWidget *m_shadowPanel = nullptr;
     QWidget *m_propertiesPanel = nullptr;
+    QSize m_panelSize;
     QWidget *m_headerBar = nullptr;
     QWidget *m_headerBarView = nullptr;
     QString m_headerBarKey;
