@@ -327,9 +327,6 @@ ComposerCanvas::ComposerCanvas(QWidget *parent) : QGraphicsView(parent)
     setFrameShape(QFrame::NoFrame);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setBackgroundBrush(Qt::white);
-    // The background is filled over all that a paint shows: the area needs
-    // no fill of its own before.
-    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
     // One rectangle around all that changed: under a clip of several
     // rectangles Qt's painter draws every picture through its generic path,
