@@ -46,6 +46,8 @@ public:
     // `height`, are made when first shown; the bars go into `headerBar`.
     void place(QWidget *leftPanel, QWidget *headerBar, int width, int height);
     bool isPlaced() const { return m_headerBar != nullptr; }
+    // Makes every panel not made yet (the warm-up draws them once).
+    void makePanels();
 
     // Shows the styling panel of `panel` (none while previews are rendered)
     // and makes the bar again when what it shows changed.

@@ -59,6 +59,7 @@ std::vector<std::function<void()>> pieces(const ComposerAreas &a)
             QWidget headerBar;
             ComposerStyleHost host;
             host.place(&leftPanel, &headerBar, int(a.leftPanelWidth), int(a.workHeight));
+            host.makePanels();
             for (int i = 0; i < host.count(); ++i)
                 drawOffScreen(*host.widget(i));
         },
