@@ -1,7 +1,7 @@
 #include "composer/ComposerPreviews.h"
-#include "platform/KvWorkerThreads.h"
 
 #include "composer/ComposerPages.h"
+#include "platform/KvWorkerThreads.h"
 #include "services/models/KvBackendCodes.h"
 #include "utils/KvAddress.h"
 #include "utils/KvError.h"

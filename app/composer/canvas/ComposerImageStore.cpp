@@ -1,7 +1,7 @@
 #include "composer/canvas/ComposerImageStore.h"
-#include "platform/KvWorkerThreads.h"
 
 #include "generik_widget/KvImageCache.h"
+#include "platform/KvWorkerThreads.h"
 #include "utils/KvAddress.h"
 #include "utils/KvAsync.h"
 #include "utils/KvFilter.h"

@@ -95,29 +95,26 @@ QWidget *ComposerStyleHost::madePanel(ComposerPanel panel)
     if (made)
         return made;
     const QPointer<ComposerStyleHost> self(this);
+    auto reselect = [self](const KvElementComposerPtr &element) {
+        if (self)
+            Q_EMIT self->reselectRequested(element);
+    };
+    auto alert = [self](const QString &text) {
+        if (self)
+            Q_EMIT self->refused(text);
+    };
     const int width = m_panelSize.width();
     const int height = m_panelSize.height();
     switch (panel) {
     case ComposerPanel::Text:
-        made = new TextPanel(m_text.get(), width, height, 50,
-                             [self](const QString &text) {
-                                 if (self)
-                                     Q_EMIT self->refused(text);
-                             },
-                             this);
+        made = new TextPanel(m_text.get(), width, height, 50, alert, this);
+        break;
+    case ComposerPanel::Borders:
+        made = new BordersPanel(m_borders.get(), width, height, 50, reselect, this);
         break;
     case ComposerPanel::Shadow:
-    case ComposerPanel::Borders: {
-        auto reselect = [self](const KvElementComposerPtr &element) {
-            if (self)
-                Q_EMIT self->reselectRequested(element);
-        };
-        if (panel == ComposerPanel::Shadow)
-            made = new ShadowPanel(m_shadow.get(), width, height, reselect, this);
-        else
-            made = new BordersPanel(m_borders.get(), width, height, 50, reselect, this);
+        made = new ShadowPanel(m_shadow.get(), width, height, reselect, this);
         break;
-    }
     default:
         made = new KvElementPropertiesPanel(m_properties.get(), width, this);
         break;
