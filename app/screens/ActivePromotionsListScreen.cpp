@@ -110,7 +110,7 @@ ActivePromotionsListScreen::ActivePromotionsListScreen(Args, QWidget *parent) : 
             &ActivePromotionsListScreen::onTapItemPromotion);
     applySizes();
     refresh();
-    kvLaunch(LoadActivePromotions(), "ActivePromotionsListScreen::LoadActivePromotions");
+    kvLaunchNextTurn(this, [this] { return LoadActivePromotions(); }, "ActivePromotionsListScreen::LoadActivePromotions");
 }
 
 void ActivePromotionsListScreen::applySizes()

@@ -70,14 +70,7 @@ ProjectScreen::ProjectScreen(Args, QWidget *parent) : QWidget(parent)
     refresh();
     // On the next turn: the screen shows its spinner first, whatever the
     // size of the list.
-    QPointer<ProjectScreen> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (self)
-                kvLaunch(self->getProjectList(), "ProjectScreen::getProjectList");
-        },
-        Qt::QueuedConnection);
+    kvLaunchNextTurn(this, [this] { return getProjectList(); }, "ProjectScreen::getProjectList");
     KvDataLog::SendCrashlyticsLog(kProjectScreenSource, QStringLiteral("initState()"), QStringLiteral("initState"));
 }
 

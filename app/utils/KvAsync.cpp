@@ -37,6 +37,13 @@ void kvLaunch(QCoro::Task<> task, const char *what)
     (void)guarded(std::move(task), QString::fromUtf8(what));
 }
 
+void kvLaunchNextTurn(QObject *owner, std::function<QCoro::Task<>()> start, const char *what)
+{
+    // A queued call dies with its context object.
+    QMetaObject::invokeMethod(
+        owner, [start = std::move(start), what] { kvLaunch(start(), what); }, Qt::QueuedConnection);
+}
+
 double KvDelay::scale()
 {
     return g_scaleOverride.value_or(KvSettings::current().waitScale);

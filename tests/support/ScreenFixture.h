@@ -15,7 +15,17 @@
 #include "widgets/KvWindowMetrics.h"
 #include "widgets/Navigator.h"
 
+#include <QSignalSpy>
 #include <QVBoxLayout>
+
+// Waits for the signal `spy` watches, counting one it already caught: a quick
+// answer (a refused connection above all) can end the work inside the click
+// or push that started it, and QSignalSpy::wait only counts signals that come
+// while it waits.
+inline bool caughtOrWait(QSignalSpy &spy, int ms = kvWaitLimitMs)
+{
+    return !spy.isEmpty() || spy.wait(ms);
+}
 
 class ScreenTest : public LabTest {
 protected:

@@ -35,7 +35,7 @@ protected:
         auto *screen = new MyOrdersListScreen();
         QSignalSpy done(screen, &MyOrdersListScreen::loadFinished);
         show(screen);
-        EXPECT_TRUE(done.wait(kvWaitLimitMs));
+        EXPECT_TRUE(caughtOrWait(done));
         QCoreApplication::processEvents();
         return screen;
     }
@@ -45,7 +45,7 @@ protected:
         auto *screen = new OrderDetail({id});
         QSignalSpy done(screen, &OrderDetail::loadFinished);
         show(screen);
-        EXPECT_TRUE(done.wait(kvWaitLimitMs));
+        EXPECT_TRUE(caughtOrWait(done));
         QCoreApplication::processEvents();
         return screen;
     }

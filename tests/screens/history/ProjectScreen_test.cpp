@@ -87,7 +87,7 @@ protected:
         auto *screen = new ProjectScreen();
         QSignalSpy loaded(screen, &ProjectScreen::listLoaded);
         show(screen);
-        EXPECT_TRUE(loaded.wait(kvWaitLimitMs));
+        EXPECT_TRUE(caughtOrWait(loaded));
         QCoreApplication::processEvents();
         return screen;
     }
@@ -509,7 +509,7 @@ TEST_F(ProjectScreenTest, CardsComeFirstAndAClickWaitsForTheProjects)
         });
         QSignalSpy loaded(screen, &ProjectScreen::listLoaded);
         show(screen);
-        EXPECT_TRUE(loaded.wait(kvWaitLimitMs));
+        EXPECT_TRUE(caughtOrWait(loaded));
         QCoreApplication::processEvents();
         return std::make_pair(screen, firstCards);
     };

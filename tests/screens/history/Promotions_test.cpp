@@ -53,7 +53,7 @@ protected:
         auto *screen = new ActivePromotionsListScreen();
         QSignalSpy done(screen, &ActivePromotionsListScreen::loadFinished);
         show(screen);
-        EXPECT_TRUE(done.wait(kvWaitLimitMs));
+        EXPECT_TRUE(caughtOrWait(done));
         QCoreApplication::processEvents();
         return screen;
     }
@@ -62,7 +62,7 @@ protected:
     {
         QSignalSpy done(screen, &ActivePromotionsListScreen::codeFinished);
         screen->confirmButton()->click();
-        return done.wait(kvWaitLimitMs);
+        return caughtOrWait(done);
     }
 };
 
