@@ -169,9 +169,17 @@ struct EditorWindow : BenchScreensWindow {
         if (!benchRun(kvOpenStoredProject(navigator->top(), folder)))
             return nullptr;
         auto *editor = qobject_cast<ComposerScreen *>(navigator->top());
+        // Open as a customer sees it before the next tap: its first undo
+        // snapshot (the whole book digested once, in a turn of its own after
+        // the page shows) taken too, or a busy machine would count it in the
+        // work timed next.
         if (!editor
-            || !benchWaitFor([&] { return editor->isInitialised() && !editor->isLoading() && editor->isSettled(); },
-                             30000))
+            || !benchWaitFor(
+                [&] {
+                    return editor->isInitialised() && !editor->isLoading() && editor->isSettled()
+                        && !DragDropComposer::listUndoRedo.empty();
+                },
+                30000))
             return nullptr;
         return editor;
     }
