@@ -319,7 +319,12 @@ TEST_F(TransportTest, RequestsWithoutATokenShareOneAuthentication)
 
 TEST_F(TransportTest, AFailedAuthenticationFailsEveryWaiterAndTheNextAsksAgain)
 {
-    lab->scriptOnce("auth", FakeLab::Script::status(500));
+    // The refusal takes a moment, so that the second caller comes while the
+    // first authentication runs: a refusal already in when the first caller
+    // looks ends its flight before the second one starts.
+    FakeLab::Script refused = FakeLab::Script::status(500);
+    refused.delayMs = 200;
+    lab->scriptOnce("auth", refused);
     int failed = 0;
     auto one = [&]() -> QCoro::Task<> {
         try {
