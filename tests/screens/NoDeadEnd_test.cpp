@@ -254,8 +254,9 @@ TEST_F(NoDeadEnd, EveryScreenThatAsksTheLabSaysWhatWentWrongAndLetsTheCustomerOn
                 auto *again = qobject_cast<Home *>(nav->top());
                 ASSERT_TRUE(again);
                 EXPECT_NE(again, home);
+                // Its start may have ended inside the click already.
                 QSignalSpy done(again, &Home::loadingFinished);
-                ASSERT_TRUE(done.wait(kvWaitLimitMs));
+                ASSERT_TRUE(!again->isLoading() || caughtOrWait(done));
                 EXPECT_FALSE(again->hasError());
                 // Its bar loads too, before the next case breaks the lab.
                 EXPECT_TRUE(QTest::qWaitFor(
