@@ -110,7 +110,8 @@ ActivePromotionsListScreen::ActivePromotionsListScreen(Args, QWidget *parent) : 
             &ActivePromotionsListScreen::onTapItemPromotion);
     applySizes();
     refresh();
-    kvLaunchNextTurn(this, [this] { return LoadActivePromotions(); }, "ActivePromotionsListScreen::LoadActivePromotions");
+    kvLaunchNextTurn(
+        this, [this] { return LoadActivePromotions(); }, "ActivePromotionsListScreen::LoadActivePromotions");
 }
 
 void ActivePromotionsListScreen::applySizes()

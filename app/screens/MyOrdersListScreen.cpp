@@ -81,7 +81,8 @@ MyOrdersListScreen::MyOrdersListScreen(Args, QWidget *parent) : QWidget(parent)
     connect(m_delegate, &ItemOrderScreen::openRequested, this, &MyOrdersListScreen::onTapItemOrder);
     applySizes();
     refresh();
-    kvLaunchNextTurn(this, [this] { return LoadMyOrders(); }, "MyOrdersListScreen::LoadMyOrders");
+    kvLaunchNextTurn(
+        this, [this] { return LoadMyOrders(); }, "MyOrdersListScreen::LoadMyOrders");
     KvDataLog::SendCrashlyticsLog(kMyOrdersListScreenSource, QStringLiteral("initState()"),
                                   QStringLiteral("initState"));
 }

@@ -41,7 +41,8 @@ OrderDetail::OrderDetail(Args args, QWidget *parent) : QWidget(parent), m_args(a
     setObjectName(QStringLiteral("orderDetail"));
     build();
     refresh();
-    kvLaunchNextTurn(this, [this] { return createProductSheet(); }, "OrderDetail::createProductSheet");
+    kvLaunchNextTurn(
+        this, [this] { return createProductSheet(); }, "OrderDetail::createProductSheet");
 }
 
 QWidget *OrderDetail::detailRowWidget(int position, int labelWidth, bool money, QWidget *parent)

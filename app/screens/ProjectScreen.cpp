@@ -70,7 +70,8 @@ ProjectScreen::ProjectScreen(Args, QWidget *parent) : QWidget(parent)
     refresh();
     // On the next turn: the screen shows its spinner first, whatever the
     // size of the list.
-    kvLaunchNextTurn(this, [this] { return getProjectList(); }, "ProjectScreen::getProjectList");
+    kvLaunchNextTurn(
+        this, [this] { return getProjectList(); }, "ProjectScreen::getProjectList");
     KvDataLog::SendCrashlyticsLog(kProjectScreenSource, QStringLiteral("initState()"), QStringLiteral("initState"));
 }
 
