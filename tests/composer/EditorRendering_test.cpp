@@ -474,6 +474,32 @@ TEST_F(EditorRenderingTest, APageDrawnInTurnsEndsAsThePageDrawnAtOnce)
     EXPECT_GT(undrawn(), 1);
     EXPECT_TRUE(canvas->viewport()->grab().toImage() == grabbed);
     ComposerCanvas::setPaintShareNs(ComposerCanvas::kDefaultPaintShareNs);
+
+    // In a preview run a paint makes none: the turns after it make them
+    // all, and the page is drawn once they are shown.
+    ComposerCanvas::Context preview = context;
+    preview.previewMode = PreviewRun::Overview;
+    canvas = std::make_unique<ComposerCanvas>();
+    canvas->setContext(preview);
+    ComposerCanvas::setPaintShareNs(std::numeric_limits<qint64>::max());
+    ASSERT_TRUE(showCanvas());
+    canvas->rebuildLowerLayer();
+    canvas->rebuildFreeLayer(DragDropComposer::buildElementStack({}));
+    const QImage previewAtOnce = onScreen();
+    canvas = std::make_unique<ComposerCanvas>();
+    canvas->setContext(preview);
+    ASSERT_TRUE(showCanvas());
+    QSignalSpy previewDrawn(canvas.get(), &ComposerCanvas::pageDrawn);
+    canvas->rebuildLowerLayer();
+    canvas->rebuildFreeLayer(DragDropComposer::buildElementStack({}));
+    canvas->viewport()->repaint();
+    EXPECT_EQ(undrawn(), shown()) << "pictures made in the paint";
+    EXPECT_TRUE(canvas->isDrawingPage());
+    EXPECT_TRUE(previewDrawn.wait(5000));
+    EXPECT_EQ(undrawn(), 0);
+    EXPECT_FALSE(canvas->isDrawingPage());
+    EXPECT_TRUE(onScreen() == previewAtOnce);
+    ComposerCanvas::setPaintShareNs(ComposerCanvas::kDefaultPaintShareNs);
 }
 
 TEST_F(EditorRenderingTest, LowResolutionBadgeComesAndGoes)

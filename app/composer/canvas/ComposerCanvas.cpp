@@ -43,10 +43,13 @@ namespace {
 struct CanvasPaintShare {
     QElapsedTimer clock;
     int made = 0;
+    bool makesNone = false;
     std::vector<QPointer<ComposerCanvasItem>> deferred;
 };
 
 CanvasPaintShare *s_canvasPaintShare = nullptr;
+// Pictures made away from a paint wait at most this long to be shown.
+constexpr qint64 kShowMadePicturesWithinMs = 16;
 qint64 s_canvasPaintShareNs = ComposerCanvas::kDefaultPaintShareNs;
 
 } // namespace
@@ -152,9 +155,12 @@ void ComposerCanvasItem::paint(QPainter *painter, const QStyleOptionGraphicsItem
         const QPaintEngine *engine = painter->paintEngine();
         QBackingStore *store = widget ? widget->backingStore() : nullptr;
         const bool toScreen = engine && store && engine->paintDevice() == store->paintDevice();
-        // Each paint makes one picture at least, so the page gets drawn.
-        if (s_canvasPaintShare && toScreen && s_canvasPaintShare->made > 0
-            && s_canvasPaintShare->clock.nsecsElapsed() > s_canvasPaintShareNs) {
+        // Each paint makes one picture at least, so the page gets drawn;
+        // in a preview run the next turns make them all, so that no step
+        // holds the screen for a picture and the page's drawing too.
+        if (s_canvasPaintShare && toScreen
+            && (s_canvasPaintShare->makesNone
+                || (s_canvasPaintShare->made > 0 && s_canvasPaintShare->clock.nsecsElapsed() > s_canvasPaintShareNs))) {
             s_canvasPaintShare->deferred.emplace_back(this);
             return;
         }
@@ -223,6 +229,9 @@ public:
     PageRectItem() { setFlag(ItemClipsChildrenToShape); }
     void setSize(const QSizeF &size)
     {
+        // The same size again leaves the screen as it is.
+        if (size == m_size)
+            return;
         prepareGeometryChange();
         m_size = size;
     }
@@ -265,6 +274,9 @@ public:
     }
     void setSize(const QSizeF &size)
     {
+        // The same size again leaves the screen as it is.
+        if (size == m_size)
+            return;
         prepareGeometryChange();
         m_size = size;
     }
@@ -363,6 +375,7 @@ void ComposerCanvas::paintEvent(QPaintEvent *event)
 {
     CanvasPaintShare share;
     share.clock.start();
+    share.makesNone = m_context.previewMode != PreviewRun::None;
     CanvasPaintShare *const outer = std::exchange(s_canvasPaintShare, &share);
     QGraphicsView::paintEvent(event);
     s_canvasPaintShare = outer;
@@ -397,10 +410,20 @@ void ComposerCanvas::makeLeftPictures()
         if (made > 0 && clock.nsecsElapsed() > s_canvasPaintShareNs)
             break;
         item->makePicture(dpr);
-        item->update();
+        if (m_madeUnshown.empty())
+            m_unshownSince.start();
+        m_madeUnshown.emplace_back(item);
         ++made;
     }
     m_leftToMake.erase(m_leftToMake.begin(), next);
+    // The screen is drawn again once for the pictures of several turns: a
+    // paint per turn would put the whole area they cover down each time.
+    // It still shows them within a frame when the turns run long.
+    if (m_leftToMake.empty() || m_unshownSince.elapsed() >= kShowMadePicturesWithinMs) {
+        for (const QPointer<ComposerCanvasItem> &shown : std::exchange(m_madeUnshown, {}))
+            if (shown)
+                shown->update();
+    }
     if (!m_leftToMake.empty()) {
         m_makingDue = true;
         QTimer::singleShot(0, this, &ComposerCanvas::makeLeftPictures);
@@ -481,7 +504,9 @@ void ComposerCanvas::setContext(const Context &context)
     const double offY = preview ? 0 : f.pageOffsetY;
     const double areaW = preview ? f.wPage : context.areaWidth;
     const double areaH = preview ? f.hPage : context.areaHeight;
-    m_scene->setSceneRect(QRectF(-offX, -offY, areaW, areaH));
+    const QRectF sceneRect(-offX, -offY, areaW, areaH);
+    if (m_scene->sceneRect() != sceneRect)
+        m_scene->setSceneRect(sceneRect);
     m_page->setSize(QSizeF(f.wPage, f.hPage));
     for (QGraphicsItem *child : m_page->childItems())
         if (child->data(0).toString() == QLatin1String("border"))

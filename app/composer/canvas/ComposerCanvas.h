@@ -7,6 +7,7 @@
 #include "composer/models/modelsDesign/SubThemeDetails.h"
 #include "composer/widgets/KvPositioned.h"
 
+#include <QElapsedTimer>
 #include <QGraphicsObject>
 #include <QGraphicsView>
 #include <QHash>
@@ -253,6 +254,10 @@ private:
     bool m_drawingPage = false;
     // The pieces a paint left without a picture, in the order it met them.
     std::vector<QPointer<ComposerCanvasItem>> m_leftToMake;
+    // Pictures made since the last paint that the screen does not show yet,
+    // and since when the oldest of them waits.
+    std::vector<QPointer<ComposerCanvasItem>> m_madeUnshown;
+    QElapsedTimer m_unshownSince;
     bool m_makingDue = false;
     bool isInTransformBox(const QGraphicsItem *item) const;
 };
