@@ -317,19 +317,19 @@ QCoro::Task<> ComposerPreviewRun::goToMultipleView(bool goToCart)
     if (m_previewMode == PreviewRun::None)
         m_goOn = false;
     m_previewMode = PreviewRun::None;
-    redraw();
-    if (!m_goOn)
+    if (m_goOn && !goToCart && Navigator::of(&m_editor)) {
+        co_await openMultipleView();
         co_return;
-    // The editor drawn back and what follows are two turns of the screen.
+    }
+    redraw();
+    if (!m_goOn || !goToCart)
+        co_return;
+    // The editor drawn back and the packing are two turns of the screen.
     co_await previewRunNextFrame();
     if (!self || self->closed())
         co_return;
-    if (goToCart) {
-        QCoro::Task<> handOver = packForTheCart();
-        co_await std::move(handOver);
-        co_return;
-    }
-    co_await openMultipleView();
+    QCoro::Task<> handOver = packForTheCart();
+    co_await std::move(handOver);
 }
 
 QCoro::Task<> ComposerPreviewRun::cleanPreviews(bool goToCart)
@@ -630,13 +630,29 @@ QCoro::Task<QString> ComposerPreviewRun::createXpsPreview(QString lineId)
 QCoro::Task<> ComposerPreviewRun::openMultipleView()
 {
     QPointer<ComposerPreviewRun> self(this);
-    Navigator *nav = Navigator::of(&m_editor);
-    if (!nav)
-        co_return;
+    // The overview covers the editor: it is made, then shown, and the
+    // editor is drawn back under it, each in a turn of the screen of its
+    // own. The editor is never painted on the way: a whole window's paint,
+    // and its pictures, that no one would see.
     MultipleView::Args a;
     a.folderProject = m_editor.args().folderProject;
     a.pages = m_editor.getDropListPages();
-    QWidget *overview = new MultipleView(std::move(a));
+    auto *overview = new MultipleView(std::move(a));
+    // Never shown if the editor closes meanwhile.
+    auto unshown = qScopeGuard([overview] { delete overview; });
+    co_await previewRunNextFrame();
+    if (!self || self->closed())
+        co_return;
+    Navigator *nav = Navigator::of(&m_editor);
+    if (!nav) {
+        redraw();
+        co_return;
+    }
+    QTimer::singleShot(0, this, [this] {
+        if (!closed())
+            redraw();
+    });
+    unshown.dismiss();
     const QVariant result = co_await nav->pushForResult(overview);
     if (!self || self->closed())
         co_return;

@@ -22,10 +22,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QShowEvent>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -237,7 +240,15 @@ MultipleView::MultipleView(Args args, QWidget *parent) : QWidget(parent), m_args
     m_grid->viewport()->installEventFilter(this);
     col->addWidget(m_grid, 1);
     refresh();
-    kvLaunch(initPreview(), "MultipleView::initPreview");
+}
+
+void MultipleView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The folder is read once the overview is shown in its window: the
+    // tiles take their size from the window's width.
+    if (!std::exchange(m_readStarted, true))
+        kvLaunch(initPreview(), "MultipleView::initPreview");
 }
 
 bool MultipleView::eventFilter(QObject *watched, QEvent *event)
@@ -268,8 +279,7 @@ QCoro::Task<> MultipleView::initPreview()
 {
     QPointer<MultipleView> self(this);
     const int generation = ++m_readGeneration;
-    // Read once the overview stands in its window: the tiles take their
-    // size from the window's width.
+    // Read once the overview stands laid out in its window.
     QTimer placed;
     placed.setSingleShot(true);
     placed.start(0);

@@ -80,12 +80,14 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void refresh();
 
     Args m_args;
     bool m_loading = true;
+    bool m_readStarted = false;
     // Only the latest reading of the folder fills the grid.
     int m_readGeneration = 0;
     MultipleViewModel *m_model = nullptr;

@@ -479,25 +479,39 @@ TEST_F(EditorRenderingTest, APageDrawnInTurnsEndsAsThePageDrawnAtOnce)
     // all, and the page is drawn once they are shown.
     ComposerCanvas::Context preview = context;
     preview.previewMode = PreviewRun::Overview;
-    canvas = std::make_unique<ComposerCanvas>();
-    canvas->setContext(preview);
+    // A fresh view of the page in a preview run, shown, built and painted.
+    const auto paintedPreview = [&] {
+        canvas = std::make_unique<ComposerCanvas>();
+        canvas->setContext(preview);
+        const bool exposed = showCanvas();
+        auto drawnSpy = std::make_unique<QSignalSpy>(canvas.get(), &ComposerCanvas::pageDrawn);
+        canvas->rebuildLowerLayer();
+        canvas->rebuildFreeLayer(DragDropComposer::buildElementStack({}));
+        canvas->viewport()->repaint();
+        return exposed ? std::move(drawnSpy) : nullptr;
+    };
     ComposerCanvas::setPaintShareNs(std::numeric_limits<qint64>::max());
-    ASSERT_TRUE(showCanvas());
-    canvas->rebuildLowerLayer();
-    canvas->rebuildFreeLayer(DragDropComposer::buildElementStack({}));
+    ASSERT_TRUE(paintedPreview());
     const QImage previewAtOnce = onScreen();
-    canvas = std::make_unique<ComposerCanvas>();
-    canvas->setContext(preview);
-    ASSERT_TRUE(showCanvas());
-    QSignalSpy previewDrawn(canvas.get(), &ComposerCanvas::pageDrawn);
-    canvas->rebuildLowerLayer();
-    canvas->rebuildFreeLayer(DragDropComposer::buildElementStack({}));
-    canvas->viewport()->repaint();
+    std::unique_ptr<QSignalSpy> previewDrawn = paintedPreview();
+    ASSERT_TRUE(previewDrawn);
     EXPECT_EQ(undrawn(), shown()) << "pictures made in the paint";
     EXPECT_TRUE(canvas->isDrawingPage());
-    EXPECT_TRUE(previewDrawn.wait(5000));
+    EXPECT_TRUE(previewDrawn->wait(5000));
     EXPECT_EQ(undrawn(), 0);
     EXPECT_FALSE(canvas->isDrawingPage());
+    EXPECT_TRUE(onScreen() == previewAtOnce);
+
+    // A view hidden before its turns come (a screen pushed over the editor)
+    // makes none of them, and is drawn whole when shown again.
+    std::unique_ptr<QSignalSpy> hiddenDrawn = paintedPreview();
+    ASSERT_TRUE(hiddenDrawn);
+    canvas->hide();
+    EXPECT_TRUE(hiddenDrawn->count() > 0 || hiddenDrawn->wait(5000)) << "no one waits for a hidden page";
+    EXPECT_EQ(undrawn(), shown());
+    EXPECT_FALSE(canvas->isDrawingPage());
+    ASSERT_TRUE(showCanvas());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return undrawn() == 0 && !canvas->isDrawingPage(); }, 5000));
     EXPECT_TRUE(onScreen() == previewAtOnce);
     ComposerCanvas::setPaintShareNs(ComposerCanvas::kDefaultPaintShareNs);
 }

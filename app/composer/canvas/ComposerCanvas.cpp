@@ -396,6 +396,15 @@ void ComposerCanvas::paintEvent(QPaintEvent *event)
 void ComposerCanvas::makeLeftPictures()
 {
     m_makingDue = false;
+    // A view hidden meanwhile (another screen over the editor) makes them
+    // when it is painted again.
+    if (!isVisible()) {
+        m_leftToMake.clear();
+        m_madeUnshown.clear();
+        m_drawingPage = false;
+        Q_EMIT pageDrawn();
+        return;
+    }
     // Made away from a paint: the view then only puts the pictures down,
     // where a paint per share would draw the whole area they cover again.
     QElapsedTimer clock;
