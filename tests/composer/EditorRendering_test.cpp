@@ -516,6 +516,36 @@ TEST_F(EditorRenderingTest, APageDrawnInTurnsEndsAsThePageDrawnAtOnce)
     ComposerCanvas::setPaintShareNs(ComposerCanvas::kDefaultPaintShareNs);
 }
 
+// The view's white and the page's white are drawn over the viewport's own
+// fill only where it is not that white already: under another colour both
+// still show white.
+TEST_F(EditorRenderingTest, TheViewAndThePageStayWhiteOverAnyViewportColour)
+{
+    for (const QColor &base : {QColor(Qt::white), QColor(0x80, 0x80, 0x80)}) {
+        canvas = std::make_unique<ComposerCanvas>();
+        ComposerCanvas::Context c;
+        c.fit = PageFit::compute(*DragDropComposer::listPagesComposer->front(), 1000, 1000, nullptr, nullptr);
+        c.areaWidth = 1000;
+        c.areaHeight = 1000;
+        // The page alone, without the editor's marks on it.
+        c.previewMode = PreviewRun::Overview;
+        canvas->setContext(c);
+        QPalette palette = canvas->viewport()->palette();
+        palette.setColor(QPalette::Base, base);
+        canvas->viewport()->setPalette(palette);
+        canvas->resize(1000, 1000);
+        canvas->rebuildLowerLayer();
+        QImage shown(canvas->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        shown.fill(Qt::transparent);
+        canvas->viewport()->render(&shown);
+        const QRectF page = canvas->mapFromScene(QRectF(0, 0, c.fit.wPage, c.fit.hPage)).boundingRect();
+        EXPECT_EQ(shown.pixel(page.topLeft().toPoint() + QPoint(20, 20)), qRgb(255, 255, 255))
+            << "the page over " << qPrintable(base.name());
+        EXPECT_EQ(shown.pixel(shown.width() - 2, shown.height() - 2), qRgb(255, 255, 255))
+            << "the view beside the page over " << qPrintable(base.name());
+    }
+}
+
 TEST_F(EditorRenderingTest, LowResolutionBadgeComesAndGoes)
 {
     auto low = addPhoto(QRectF(100, 100, 300, 300), 50);

@@ -220,6 +220,19 @@ void fillPixels(QPainter &p, const QRegion &pixels, const QBrush &brush)
     p.restore();
 }
 
+// True where `widget` (the view's viewport, painting to the screen or into a
+// picture of itself) has filled its area with `brush` before the view
+// paints: what would fill it again with the same brush draws nothing new.
+// Qt hands large fills to its shared thread pool and waits for them, and on
+// a busy machine those waits hold the screen up.
+bool filledWith(const QWidget *widget, const QBrush &brush)
+{
+    if (!widget || !widget->autoFillBackground() || brush.style() != Qt::SolidPattern || !brush.isOpaque())
+        return false;
+    const QBrush &own = widget->palette().brush(widget->backgroundRole());
+    return own.style() == Qt::SolidPattern && own.color() == brush.color();
+}
+
 } // namespace
 
 // The page container: white with a 1-pixel black border; its children are
@@ -245,9 +258,9 @@ public:
         path.addRect(boundingRect());
         return path;
     }
-    void paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *) override
+    void paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *widget) override
     {
-        if (m_onWhite)
+        if (m_onWhite || filledWith(widget, QBrush(Qt::white)))
             return;
         // Every pixel the page touches is filled whole: it lies on the
         // view's white, which leaves out the pixels the page covers whole.
@@ -362,6 +375,8 @@ void ComposerCanvas::drawBackground(QPainter *painter, const QRectF &rect)
         QGraphicsView::drawBackground(painter, rect);
         return;
     }
+    if (filledWith(viewport(), backgroundBrush()))
+        return;
     // The page fills its own pixels: the pixels it covers whole are not
     // filled twice.
     QRegion pixels(*exposed);
