@@ -90,8 +90,9 @@ public:
         // KV_BENCH_STEP_CPU_LOG_MS=1.5 names every step that used more of
         // the thread's processor time: the work a busy machine stretches.
         if (m_logCpuOverNs > 0 && cpuNs > m_logCpuOverNs)
-            std::fprintf(stderr, "heavy step %.2f ms on the thread (%.1f ms): event %d to %s\n", double(cpuNs) / 1e6,
-                         double(ns) / 1e6, type, className);
+            std::fprintf(stderr, "heavy step %.2f ms on the thread (%.1f ms) at %.0f ms: event %d to %s\n",
+                         double(cpuNs) / 1e6, double(ns) / 1e6, double(m_clock.nsecsElapsed() - m_timingStartNs) / 1e6,
+                         type, className);
         m_longestNs = std::max(m_longestNs, ns);
         m_busyNs += ns;
         if (ns > 16'000'000)
@@ -113,6 +114,7 @@ public:
         m_frames.clear();
         m_frameStartNs = -1;
         m_painted = false;
+        m_timingStartNs = m_clock.nsecsElapsed();
         m_timing = true;
     }
     void stopTiming() { m_timing = false; }
@@ -162,6 +164,7 @@ private:
     int m_depth = 0;
     QElapsedTimer m_clock;
     qint64 m_frameStartNs = -1;
+    qint64 m_timingStartNs = 0;
     bool m_painted = false;
     std::vector<double> m_frames;
     static qint64 stepLogThresholdNs(const char *variable)

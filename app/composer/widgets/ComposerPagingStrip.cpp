@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QColor kPagingAccent = AppColors::color(AppColors::accent);
@@ -211,12 +213,13 @@ void ComposerPagingStrip::refreshGoTo(const ComposerPageList &pages)
 {
     // The drop-down is made again only when its pages changed.
     const std::vector<PagingDesc> entries = composerpages::dropListPages(pages);
-    QStringList keys;
-    for (const PagingDesc &d : entries)
-        keys << QString::number(d.index) + QLatin1Char('|') + d.description;
-    if (keys == m_goToEntries && m_goToBox->findChild<AppInputDropDown *>())
+    const auto same = [](const PagingDesc &a, const PagingDesc &b) {
+        return a.index == b.index && a.description == b.description;
+    };
+    if (std::equal(entries.begin(), entries.end(), m_goToEntries.begin(), m_goToEntries.end(), same)
+        && m_goToBox->findChild<AppInputDropDown *>())
         return;
-    m_goToEntries = keys;
+    m_goToEntries = entries;
     delete m_goToBox->findChild<AppInputDropDown *>();
     AppInputDropDownOptions o;
     o.menuWidth = 210;

@@ -2,10 +2,10 @@
 
 #include "composer/models/ComposerPageModel.h"
 
-#include <QStringList>
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class IconTextButton;
 class QLabel;
@@ -58,5 +58,5 @@ private:
     IconTextButton *m_addPage = nullptr;
     IconTextButton *m_delPage = nullptr;
     QWidget *m_goToBox = nullptr;
-    QStringList m_goToEntries;
+    std::vector<PagingDesc> m_goToEntries;
 };
