@@ -17,6 +17,7 @@
 #include <QUrl>
 #include <QThread>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <png.h>
@@ -357,16 +358,19 @@ QFuture<QString> writePngLater(const QString &path, std::function<QImage()> draw
     });
 }
 
-QFuture<QImage> readPreviewLater(const QString &path, const QSize &box)
+QFuture<QImage> readPreviewsLater(const QStringList &paths, const QSize &box)
 {
-    return QtConcurrent::run(previewWritePool(), [path, box] {
+    // One job list: a hundred single jobs would each be queued, and each
+    // answer handed over to the UI thread, on their own.
+    std::function<QImage(const QString &)> read = [box](const QString &path) {
         KvWorkerThreads::takeLongTurnsOnWorker();
         QImageReader reader(path);
         const QSize size = reader.size();
         if (size.isValid() && box.isValid())
             reader.setScaledSize(size.scaled(box, Qt::KeepAspectRatio));
         return reader.read();
-    });
+    };
+    return QtConcurrent::mapped(previewWritePool(), paths, std::move(read));
 }
 
 QStringList pagePreviews(const QString &folder)

@@ -85,9 +85,10 @@ QFuture<QString> writePngLater(const QString &path, std::function<QImage()> draw
 // application without running it calls this first).
 void endWorkers();
 
-// Reads a preview on the previews' worker threads, scaled to fit `box`; a
-// null image when it cannot be read.
-QFuture<QImage> readPreviewLater(const QString &path, const QSize &box);
+// Reads previews on the previews' worker threads, each scaled to fit `box`,
+// the results in the order of `paths`; a null image for one that cannot be
+// read.
+QFuture<QImage> readPreviewsLater(const QStringList &paths, const QSize &box);
 
 // The page previews of the folder, sorted by their lower-cased full paths.
 QStringList pagePreviews(const QString &folder);

@@ -299,18 +299,23 @@ QCoro::Task<> MultipleView::initPreview()
     // tiles show them, so the grid draws them as they are; the screen
     // answers meanwhile.
     const QSize box = m_grid->gridSize() * devicePixelRatioF();
-    std::vector<QFuture<QImage>> reading;
-    reading.reserve(files.size());
+    QStringList paths;
+    paths.reserve(qsizetype(files.size()));
     for (const composerpages::PreviewFile &f : files)
-        reading.push_back(composerpreviews::readPreviewLater(f.path, box));
-    std::vector<MultipleViewTile> previews;
-    previews.reserve(files.size());
-    for (size_t i = 0; i < files.size(); ++i) {
-        const QImage picture = co_await reading[i];
+        paths << f.path;
+    QList<QImage> pictures;
+    if (!paths.isEmpty()) {
+        QFuture<QImage> reading = composerpreviews::readPreviewsLater(paths, box);
+        co_await reading;
         if (!self)
             co_return;
-        previews.push_back({KvImagePreview(files[i].pageIndex, files[i].path), picture});
+        pictures = reading.results();
     }
+    std::vector<MultipleViewTile> previews;
+    previews.reserve(files.size());
+    for (size_t i = 0; i < files.size(); ++i)
+        previews.push_back({KvImagePreview(files[i].pageIndex, files[i].path),
+                            qsizetype(i) < pictures.size() ? pictures[qsizetype(i)] : QImage()});
     co_await KvDelay::wait(0);
     if (!self || generation != m_readGeneration)
         co_return;

@@ -4,6 +4,7 @@
 #include "utils/KvAsync.h"
 #include "utils/KvIds.h"
 
+#include <QImageReader>
 #include <QListView>
 #include <QMimeData>
 #include <QToolButton>
@@ -39,6 +40,18 @@ protected:
         return out;
     }
 
+    // Each tile shows the preview file of its own page, read as the grid
+    // reads it.
+    static void expectTilesShowTheirFiles(MultipleView *view)
+    {
+        const QSize cell = view->grid()->gridSize() * view->devicePixelRatioF();
+        for (const MultipleViewTile &tile : view->model()->previews()) {
+            QImageReader reader(tile.preview.file);
+            reader.setScaledSize(reader.size().scaled(cell, Qt::KeepAspectRatio));
+            EXPECT_EQ(tile.picture, reader.read()) << tile.preview.file.toStdString();
+        }
+    }
+
     MultipleView *openOverview(EditorWindow &w, ComposerScreen *editor)
     {
         kvLaunch(editor->goToMultipleView(false), "preview run");
@@ -71,6 +84,7 @@ TEST_F(EditorOverviewTest, DraggingAPageMovesItsContentAndPreviewAndTheEditorSho
         EXPECT_LE(tile.picture.width(), cell.width());
         EXPECT_LE(tile.picture.height(), cell.height());
     }
+    expectTilesShowTheirFiles(view);
 
     const QString previews = ConstantsKv::PathDocumentsStorage + folder + QStringLiteral("/preview/");
     // A text rendering and the archive never show in the grid.
@@ -101,6 +115,15 @@ TEST_F(EditorOverviewTest, DraggingAPageMovesItsContentAndPreviewAndTheEditorSho
         EXPECT_EQ(after.at(i), before.at(from[i])) << "preview of page " << i;
     }
     EXPECT_EQ(view->model()->rowCount(), pages);
+    // The grid reads the folder again after the move.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::vector<MultipleViewTile> &tiles = view->model()->previews();
+            return std::all_of(tiles.begin(), tiles.end(),
+                               [](const MultipleViewTile &t) { return QFileInfo::exists(t.preview.file); });
+        },
+        kvWaitLimitMs));
+    expectTilesShowTheirFiles(view);
 
     // Page 1 dropped on page 4, then refusals: nothing changes.
     runTask(view->movePage(1, 4));
