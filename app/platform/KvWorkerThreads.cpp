@@ -30,7 +30,12 @@ struct SchedAttr {
 };
 
 constexpr std::uint64_t kUiTurnNs = 500'000;
-constexpr std::uint64_t kWorkerTurnNs = 20'000'000;
+// A worker's turn: longer than the UI thread's, so the UI thread goes first
+// when it wakes, yet short. A UI thread that has just used more than its
+// share of the core (a long step) is not run at once when it wakes; it then
+// waits for the turn of the worker holding the core to end, and a turn of
+// 20 ms made steps of 1 ms wait 20 ms and more while other programs ran.
+constexpr std::uint64_t kWorkerTurnNs = 3'000'000;
 
 // The calling thread's turns set to `turnNs`, its policy and nice value
 // kept as they are (a lower nice value than now would be refused anyway).

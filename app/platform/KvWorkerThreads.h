@@ -20,10 +20,11 @@ bool askShortTurnsForUiThread();
 // Called on each of the application's own worker threads (preview encodes
 // and writes, photos read ahead) as it starts a job; it acts once per
 // thread. The thread keeps its ordinary share of the processor, but asks
-// for long turns (20 ms): when the UI thread wakes with a step to take, the
-// scheduler runs it before our workers, which make up their share right
-// after. Other programs are untouched, so a busy machine slows the work no
-// more than before. False where the system keeps its default.
+// for turns longer than the UI thread's (3 ms): when the UI thread wakes
+// with a step to take, the scheduler runs it before our workers, which make
+// up their share right after. Other programs are untouched, so a busy
+// machine slows the work no more than before. False where the system keeps
+// its default.
 bool takeLongTurnsOnWorker();
 
 } // namespace KvWorkerThreads

@@ -42,7 +42,7 @@ TEST(WorkerThreads, TurnsAskedForKeepTheNiceValue)
         qint64 turnNs;
     } cases[] = {
         {"UI thread", &KvWorkerThreads::askShortTurnsForUiThread, 500'000},
-        {"worker", &KvWorkerThreads::takeLongTurnsOnWorker, 20'000'000},
+        {"worker", &KvWorkerThreads::takeLongTurnsOnWorker, 3'000'000},
     };
     for (const auto &c : cases) {
         bool asked = false;
