@@ -630,16 +630,20 @@ QCoro::Task<QString> ComposerPreviewRun::createXpsPreview(QString lineId)
 QCoro::Task<> ComposerPreviewRun::openMultipleView()
 {
     QPointer<ComposerPreviewRun> self(this);
-    // The overview covers the editor: it is made, then shown, and the
-    // editor is drawn back under it, each in a turn of the screen of its
-    // own. The editor is never painted on the way: a whole window's paint,
-    // and its pictures, that no one would see.
+    // The overview covers the editor: it is made, its header added, then
+    // it is shown, and the editor is drawn back under it, each in a turn of
+    // the screen of its own. The editor is never painted on the way: a whole
+    // window's paint, and its pictures, that no one would see.
     MultipleView::Args a;
     a.folderProject = m_editor.args().folderProject;
     a.pages = m_editor.getDropListPages();
     auto *overview = new MultipleView(std::move(a));
     // Never shown if the editor closes meanwhile.
     auto unshown = qScopeGuard([overview] { delete overview; });
+    co_await previewRunNextFrame();
+    if (!self || self->closed())
+        co_return;
+    overview->addHeader();
     co_await previewRunNextFrame();
     if (!self || self->closed())
         co_return;

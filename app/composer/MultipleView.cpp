@@ -186,12 +186,6 @@ MultipleView::MultipleView(Args args, QWidget *parent) : QWidget(parent), m_args
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    Header::Args h;
-    h.logoGoesHome = true;
-    h.showProjects = true;
-    h.showAccount = true;
-    h.mode = HeaderMode::Full;
-    col->addWidget(new Header(h, this));
     col->addSpacing(10);
 
     auto *bar = new QWidget(this);
@@ -242,8 +236,24 @@ MultipleView::MultipleView(Args args, QWidget *parent) : QWidget(parent), m_args
     refresh();
 }
 
+void MultipleView::addHeader()
+{
+    if (m_header)
+        return;
+    Header::Args h;
+    h.logoGoesHome = true;
+    h.showProjects = true;
+    h.showAccount = true;
+    h.mode = HeaderMode::Full;
+    m_header = new Header(h, this);
+    static_cast<QVBoxLayout *>(layout())->insertWidget(0, m_header);
+    // Added while the overview is being shown, it would stay hidden.
+    m_header->show();
+}
+
 void MultipleView::showEvent(QShowEvent *event)
 {
+    addHeader();
     QWidget::showEvent(event);
     // The folder is read once the overview is shown in its window: the
     // tiles take their size from the window's width.

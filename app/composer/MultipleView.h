@@ -67,6 +67,11 @@ public:
 
     explicit MultipleView(Args args, QWidget *parent = nullptr);
 
+    // The app's header at the top. The overview is made without it, so that
+    // its making and the header's are two short steps of the screen; it is
+    // added here, or as the overview is first shown at the latest.
+    void addHeader();
+
     bool isLoading() const { return m_loading; }
     MultipleViewModel *model() const { return m_model; }
     QListView *grid() const { return m_grid; }
@@ -93,4 +98,5 @@ private:
     MultipleViewModel *m_model = nullptr;
     QListView *m_grid = nullptr;
     AppLoader *m_loader = nullptr;
+    QWidget *m_header = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "composer/MultipleView.h"
 #include "utils/KvAsync.h"
 #include "utils/KvIds.h"
+#include "widgets/Header/Header.h"
 
 #include <QImageReader>
 #include <QListView>
@@ -74,6 +75,11 @@ TEST_F(EditorOverviewTest, DraggingAPageMovesItsContentAndPreviewAndTheEditorSho
     ASSERT_TRUE(view);
     const qint64 pages = qint64(DragDropComposer::listPagesComposer->size());
     EXPECT_EQ(view->model()->rowCount(), pages);
+    // The app's header stands at the top.
+    const Header *header = view->findChild<Header *>();
+    ASSERT_TRUE(header);
+    EXPECT_TRUE(header->isVisible());
+    EXPECT_EQ(header->y(), 0);
     EXPECT_EQ(view->model()->labelAt(0), QStringLiteral("Copertina"));
     EXPECT_EQ(view->model()->index(0).data(Qt::ToolTipRole).toString(),
               QStringLiteral("Copertina non riposizionabile"));

@@ -458,7 +458,8 @@ TEST_F(LoginScreenTest, PanelsShowWhatTheStateAllows)
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->step() == 2; }, kvWaitLimitMs));
     EXPECT_EQ(panel->heldEmail(), QStringLiteral("demo@kelvora.example"));
     EXPECT_EQ(panel->passwordInput()->lineEdit()->echoMode(), QLineEdit::Password);
-    EXPECT_TRUE(panel->passwordInput()->lineEdit()->hasFocus());
+    // The window's activation may still be on its way on a loaded machine.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->passwordInput()->lineEdit()->hasFocus(); }, kvWaitLimitMs));
     panel->eyeButton()->click();
     EXPECT_EQ(panel->passwordInput()->lineEdit()->echoMode(), QLineEdit::Normal);
     EXPECT_FALSE(screen->backArrow()->isVisibleTo(screen));
