@@ -12,4 +12,5 @@ public:
     PagingDesc(qint64 index, QString description);
 
     Json toJson() const;
+    bool operator==(const PagingDesc &) const = default;
 };

@@ -12,8 +12,6 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace {
 
 const QColor kPagingAccent = AppColors::color(AppColors::accent);
@@ -213,11 +211,7 @@ void ComposerPagingStrip::refreshGoTo(const ComposerPageList &pages)
 {
     // The drop-down is made again only when its pages changed.
     const std::vector<PagingDesc> entries = composerpages::dropListPages(pages);
-    const auto same = [](const PagingDesc &a, const PagingDesc &b) {
-        return a.index == b.index && a.description == b.description;
-    };
-    if (std::equal(entries.begin(), entries.end(), m_goToEntries.begin(), m_goToEntries.end(), same)
-        && m_goToBox->findChild<AppInputDropDown *>())
+    if (entries == m_goToEntries && m_goToBox->findChild<AppInputDropDown *>())
         return;
     m_goToEntries = entries;
     delete m_goToBox->findChild<AppInputDropDown *>();
