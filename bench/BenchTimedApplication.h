@@ -76,17 +76,20 @@ public:
         QElapsedTimer timer;
         timer.start();
         const qint64 cpu0 = threadCpuNs();
-        const qint64 queued0 = m_logOverNs > 0 ? runQueueNs() : 0;
+        const qint64 queued0 = m_logOverNs > 0 ? benchThreadWaitedNs() : 0;
         const bool handled = QApplication::notify(receiver, event);
         const qint64 ns = timer.nsecsElapsed();
         const qint64 cpuNs = threadCpuNs() - cpu0;
         // KV_BENCH_STEP_LOG_MS=16 names every longer step on the error
         // output: what received which event, and how long of it the thread
-        // was ready but waited for a core (the rest it ran or slept).
+        // was ready but waited for a core (the rest it ran or slept), and
+        // when it ended.
         if (m_logOverNs > 0 && ns > m_logOverNs)
-            std::fprintf(stderr,
-                         "long step %.1f ms (%.1f ms on the thread, %.1f ms ready for a core): event %d to %s\n",
-                         double(ns) / 1e6, double(cpuNs) / 1e6, double(runQueueNs() - queued0) / 1e6, type, className);
+            std::fprintf(
+                stderr,
+                "long step %.1f ms (%.1f ms on the thread, %.1f ms ready for a core): event %d to %s, ended at %.6f\n",
+                double(ns) / 1e6, double(cpuNs) / 1e6, double(benchThreadWaitedNs() - queued0) / 1e6, type, className,
+                monotonicS());
         // KV_BENCH_STEP_CPU_LOG_MS=1.5 names every step that used more of
         // the thread's processor time: the work a busy machine stretches.
         if (m_logCpuOverNs > 0 && cpuNs > m_logCpuOverNs)
@@ -140,16 +143,13 @@ private:
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
         return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
     }
-    // The time this thread has spent ready to run but waiting for a core.
-    static qint64 runQueueNs()
+    // The monotonic clock in seconds, as a scheduler trace gives its times
+    // (`perf record -k CLOCK_MONOTONIC`).
+    static double monotonicS()
     {
-        FILE *f = std::fopen("/proc/thread-self/schedstat", "r");
-        if (!f)
-            return 0;
-        long long running = 0, waiting = 0;
-        const int read = std::fscanf(f, "%lld %lld", &running, &waiting);
-        std::fclose(f);
-        return read == 2 ? qint64(waiting) : 0;
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
     }
     void endFrameIfPainted()
     {

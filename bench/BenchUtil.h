@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <exception>
@@ -47,6 +48,33 @@ template <class F> bool benchWaitFor(F done, int ms)
         QThread::usleep(100);
     }
     return true;
+}
+
+// Runs the event loop until `done` holds, as an application's own loop
+// waits: the thread sleeps until an event comes, instead of looking again
+// every tenth of a millisecond. A timer wakes it every 10 ms for a condition
+// that changes without an event. False when `ms` passed first.
+template <class F> bool benchSleepUntil(F done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QTimer wake;
+    wake.start(10);
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+// The time the calling thread has spent ready to run but waiting for a
+// core, in nanoseconds (0 where the system does not tell).
+inline qint64 benchThreadWaitedNs()
+{
+    std::ifstream stat("/proc/thread-self/schedstat");
+    long long running = 0, waiting = 0;
+    return stat >> running >> waiting ? qint64(waiting) : 0;
 }
 
 // A memory figure of /proc/self/status ("VmHWM:", "VmRSS:"), in megabytes.
@@ -95,13 +123,16 @@ inline double benchResidentMb()
 
 #include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <csignal>
 #include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -226,6 +257,52 @@ private:
     std::vector<pid_t> m_pids;
     std::vector<int> m_cores;
 };
+
+// The calling thread back to the system's default length of turns, its
+// policy and nice value kept.
+inline void benchTakeDefaultTurns()
+{
+    struct {
+        std::uint32_t size, policy;
+        std::uint64_t flags;
+        std::int32_t nice;
+        std::uint32_t priority;
+        std::uint64_t runtime, deadline, period;
+    } attr{};
+    attr.size = sizeof attr;
+    attr.policy = SCHED_OTHER;
+    attr.nice = getpriority(PRIO_PROCESS, 0);
+    syscall(SYS_sched_setattr, 0, &attr, 0);
+}
+
+// Runs `start` on a thread of its own that takes the cores this process is
+// not pinned to (all of them on a machine with no others) and the system's
+// default turns, and waits for it. A server started from it stands for a
+// peer on another machine: its threads, which inherit both, neither take the
+// pinned cores nor the UI thread's short turns.
+template <class F> auto benchStartAsPeer(F start)
+{
+    decltype(start()) result{};
+    std::thread([&] {
+        cpu_set_t mine;
+        CPU_ZERO(&mine);
+        if (sched_getaffinity(0, sizeof(mine), &mine) == 0) {
+            cpu_set_t others;
+            CPU_ZERO(&others);
+            const long online = sysconf(_SC_NPROCESSORS_ONLN);
+            for (int cpu = 0; cpu < online && cpu < CPU_SETSIZE; ++cpu)
+                if (!CPU_ISSET(cpu, &mine))
+                    CPU_SET(cpu, &others);
+            if (CPU_COUNT(&others) == 0)
+                for (int cpu = 0; cpu < online && cpu < CPU_SETSIZE; ++cpu)
+                    CPU_SET(cpu, &others);
+            sched_setaffinity(0, sizeof(others), &others);
+        }
+        benchTakeDefaultTurns();
+        result = start();
+    }).join();
+    return result;
+}
 
 // The cores this process may run on, "6,7" (as `taskset -c` takes them).
 inline std::string benchPinnedCores()

@@ -273,7 +273,9 @@ struct StoredProjectLab {
         FakeLab::Options options;
         options.checkTokens = false;
         lab = std::make_unique<FakeLab>(options);
-        if (!lab->start())
+        // The lab stands for the shop's server, not a part of the customer's
+        // machine.
+        if (!benchStartAsPeer([&] { return lab->start(); }))
             return;
         benchUseLab(QString::fromStdString(lab->baseUrl()), docs.path());
 

@@ -67,7 +67,9 @@ struct DragSetup {
         FakeLab::Options options;
         options.checkTokens = false;
         lab = std::make_unique<FakeLab>(options);
-        if (!lab->start())
+        // The lab stands for the shop's server, not a part of the customer's
+        // machine.
+        if (!benchStartAsPeer([&] { return lab->start(); }))
             return;
         KvSettings s = KvSettings::current();
         s.backendRoot = QString::fromStdString(lab->baseUrl());

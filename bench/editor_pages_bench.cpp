@@ -147,7 +147,9 @@ struct EditorLab {
         FakeLab::Options options;
         options.checkTokens = false;
         lab = std::make_unique<FakeLab>(options);
-        if (!lab->start())
+        // The lab stands for the shop's server, not a part of the customer's
+        // machine.
+        if (!benchStartAsPeer([&] { return lab->start(); }))
             return;
         benchUseLab(QString::fromStdString(lab->baseUrl()), docs.path());
         DragDropComposer::resetForTests();
@@ -188,12 +190,11 @@ struct EditorWindow : BenchScreensWindow {
 // The run ends with the overview showing its pictures.
 bool overviewShown(EditorWindow &w)
 {
-    return benchWaitFor(
-        [&] {
-            auto *overview = qobject_cast<MultipleView *>(w.navigator->top());
-            return overview && !overview->isLoading();
-        },
-        600000);
+    const auto shown = [&] {
+        auto *overview = qobject_cast<MultipleView *>(w.navigator->top());
+        return overview && !overview->isLoading();
+    };
+    return benchSleepUntil(shown, 600000);
 }
 
 // Back from the overview to the editor, and from the editor to the screen
@@ -242,7 +243,7 @@ void BM_PreviewRun100Pages(benchmark::State &state)
     std::vector<double> runMs;
     int overFrame = 0;
     std::vector<double> eventsOver, framesOver, longestFrame;
-    std::vector<double> uiCpu, allCpu;
+    std::vector<double> uiCpu, allCpu, uiWaited;
     double anchorPageMs = 0;
     double anchorTextMs = 0;
     for (auto _ : state) {
@@ -256,10 +257,12 @@ void BM_PreviewRun100Pages(benchmark::State &state)
         runTimer.start();
         const double uiCpuAtStart = cpuMs(CLOCK_THREAD_CPUTIME_ID);
         const double allCpuAtStart = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+        const qint64 uiWaitedAtStart = benchThreadWaitedNs();
         benchAsAClick(editor, [editor] { kvLaunch(editor->goToMultipleView(false), "preview run"); });
         const bool done = overviewShown(w);
         timedApp()->stopTiming();
         uiCpu.push_back(cpuMs(CLOCK_THREAD_CPUTIME_ID) - uiCpuAtStart);
+        uiWaited.push_back(double(benchThreadWaitedNs() - uiWaitedAtStart) / 1e6);
         allCpu.push_back(cpuMs(CLOCK_PROCESS_CPUTIME_ID) - allCpuAtStart);
         if (!done) {
             state.SkipWithError("the preview run did not end");
@@ -325,6 +328,8 @@ void BM_PreviewRun100Pages(benchmark::State &state)
     state.counters["pages"] = 100;
     benchReportSpread(state, "ui_thread_cpu_ms", uiCpu);
     benchReportSpread(state, "process_cpu_ms", allCpu);
+    // How long the UI thread was ready to run but waited for a core.
+    benchReportSpread(state, "ui_thread_waited_ms", uiWaited);
     state.counters["VmHWM_MB"] = benchPeakMb();
     state.counters["VmHWM_growth_MB"] = benchPeakMb() - startMb;
     state.counters["png_MB"] = double(bytes) / 1e6;
@@ -383,7 +388,7 @@ void BM_PageChanges100PageBook(benchmark::State &state)
             QElapsedTimer timer;
             timer.start();
             benchAsAClick(editor, [editor, page] { editor->goToPage(page); });
-            const bool drawn = benchWaitFor(
+            const bool drawn = benchSleepUntil(
                 [&] {
                     return DragDropComposer::indexCurrentPage == page && editor->isSettled() && editor->canvas()
                         && !editor->canvas()->canvasItems().isEmpty();

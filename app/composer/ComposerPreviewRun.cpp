@@ -475,9 +475,12 @@ QCoro::Task<std::optional<QFuture<QString>>> ComposerPreviewRun::renderPage()
     }
     // The next page's blank is made on a worker while this one is encoded:
     // fresh memory of a page's size takes the UI thread several
-    // milliseconds to fill.
-    m_nextBlank = PreparedBlank{QtConcurrent::run(&ComposerCanvas::blankPageOfSize, drawnSize, drawnRatio), drawnSize,
-                                drawnRatio};
+    // milliseconds to fill. It is one of the previews' own workers: Qt's
+    // shared pool holds the threads the UI thread's large fills wait for.
+    m_nextBlank = PreparedBlank{composerpreviews::drawLater([drawnSize, drawnRatio] {
+                                    return ComposerCanvas::blankPageOfSize(drawnSize, drawnRatio);
+                                }),
+                                drawnSize, drawnRatio};
     std::function<QImage()> captured = [image = std::move(image)] { return image; };
     const QFuture<QString> written =
         composerpreviews::writePngLater(path, std::move(captured)).then([path](const QString &error) {

@@ -358,6 +358,14 @@ QFuture<QString> writePngLater(const QString &path, std::function<QImage()> draw
     });
 }
 
+QFuture<QImage> drawLater(std::function<QImage()> draw)
+{
+    return QtConcurrent::run(previewWritePool(), [draw = std::move(draw)] {
+        KvWorkerThreads::takeLongTurnsOnWorker();
+        return draw();
+    });
+}
+
 QFuture<QImage> readPreviewsLater(const QStringList &paths, const QSize &box)
 {
     // One job list: a hundred single jobs would each be queued, and each

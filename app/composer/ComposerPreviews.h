@@ -79,6 +79,9 @@ bool writePng(const QString &path, const QImage &image, QString *error = nullptr
 // may paint a QImage, never touch widgets or shared models. The result is the
 // error text, empty when the file was written.
 QFuture<QString> writePngLater(const QString &path, std::function<QImage()> draw);
+// Draws an image on the previews' worker threads, as above, without writing
+// it.
+QFuture<QImage> drawLater(std::function<QImage()> draw);
 
 // Waits for the previews' workers to finish what they have and ends their
 // threads (the application does so as it quits; whoever tears down the

@@ -8,6 +8,7 @@
 #include "utils/KvAddress.h"
 
 #include <QHelpEvent>
+#include <QRandomGenerator>
 #include <QPainter>
 #include <QSemaphore>
 #include <QThreadPool>
@@ -519,6 +520,70 @@ TEST_F(EditorRenderingTest, APageDrawnInTurnsEndsAsThePageDrawnAtOnce)
 // The view's white and the page's white are drawn over the viewport's own
 // fill only where it is not that white already: under another colour both
 // still show white.
+// Photos large enough for a worker: the view has them resampled there before
+// it makes their pictures, keeps the results, and ends with the page it
+// draws at once.
+TEST_F(EditorRenderingTest, PhotosResampledOnWorkersEndAsThePageDrawnAtOnce)
+{
+    for (int i = 0; i < 4; ++i) {
+        KvPhotoComposerPtr photo = addPhoto(QRectF(40.4 + i * 230, 60.7, 200, 260.5));
+        QImage noise(1200, 900, QImage::Format_RGB32);
+        QRandomGenerator random(quint32(i + 1));
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixel(x, y, random.generate() | 0xFF000000u);
+        photo->kvPhoto.FullPath_TMB = files.filePath(QStringLiteral("noise%1.png").arg(i));
+        ASSERT_TRUE(noise.save(photo->kvPhoto.FullPath_TMB));
+        photo->kvPhoto.WidthPhoto_TMB = noise.width();
+        photo->kvPhoto.HeightPhoto_TMB = noise.height();
+    }
+    const auto showCanvas = [this] {
+        canvas->resize(1000, 1000);
+        canvas->show();
+        return QTest::qWaitForWindowExposed(canvas.get());
+    };
+    const auto onScreen = [this] {
+        QImage image(canvas->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        canvas->viewport()->render(&image);
+        return image;
+    };
+    // The resamplings a dry run of every picture still hands to a worker.
+    const auto workersLeft = [this] {
+        std::vector<scaledparts::Job> jobs;
+        for (const ComposerCanvasItem *item : canvas->canvasItems())
+            item->listResamplings(1.0, jobs);
+        return jobs.size();
+    };
+    // A preview run's paints make no picture: the turns after them make all.
+    ComposerCanvas::Context context = canvas->context();
+    context.previewMode = PreviewRun::Overview;
+    canvas->setContext(context);
+    ASSERT_TRUE(showCanvas());
+    canvas->rebuildLowerLayer();
+    canvas->rebuildFreeLayer(DragDropComposer::buildElementStack({}));
+    // A picture of the widget makes them all at once, here.
+    const QImage atOnce = onScreen();
+    EXPECT_EQ(workersLeft(), 4u);
+
+    canvas = std::make_unique<ComposerCanvas>();
+    canvas->setContext(context);
+    ASSERT_TRUE(showCanvas());
+    QSignalSpy drawn(canvas.get(), &ComposerCanvas::pageDrawn);
+    canvas->rebuildLowerLayer();
+    canvas->rebuildFreeLayer(DragDropComposer::buildElementStack({}));
+    const auto undrawn = [this] {
+        const QList<ComposerCanvasItem *> items = canvas->canvasItems();
+        return std::count_if(items.begin(), items.end(),
+                             [](const ComposerCanvasItem *item) { return item->isVisible() && !item->isDrawn(); });
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return undrawn() == 0 && !canvas->isDrawingPage(); }, 10000));
+    EXPECT_GE(drawn.count(), 1);
+    // The workers resampled the photos, and their results are kept.
+    EXPECT_EQ(workersLeft(), 0u);
+    EXPECT_TRUE(onScreen() == atOnce);
+}
+
 TEST_F(EditorRenderingTest, TheViewAndThePageStayWhiteOverAnyViewportColour)
 {
     for (const QColor &base : {QColor(Qt::white), QColor(0x80, 0x80, 0x80)}) {

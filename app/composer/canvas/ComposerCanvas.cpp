@@ -12,9 +12,11 @@
 #include "theme/KvAssets.h"
 #include "theme/KvGlyphs.h"
 #include "utils/KvAddress.h"
+#include "utils/KvAsync.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvIds.h"
 
+#include <QCoro/QCoroFuture>
 #include <QGraphicsScene>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -139,6 +141,24 @@ void ComposerCanvasItem::makePicture(qreal dpr)
     m_cache = pm;
     m_cacheDpr = dpr;
     ++m_renders;
+}
+
+void ComposerCanvasItem::listResamplings(qreal dpr, std::vector<scaledparts::Job> &jobs) const
+{
+    if (!m_render)
+        return;
+    // The picture's painter on a single pixel: what it draws without
+    // resampling costs next to nothing there.
+    QImage dry(1, 1, QImage::Format_ARGB32_Premultiplied);
+    dry.setDevicePixelRatio(dpr);
+    QPainter p(&dry);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.translate(-boundingRect().topLeft());
+    const scaledparts::Listing listing(jobs);
+    QSet<QString> waits;
+    m_render(p, waits);
 }
 
 void ComposerCanvasItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *widget)
@@ -420,11 +440,18 @@ void ComposerCanvas::makeLeftPictures()
         Q_EMIT pageDrawn();
         return;
     }
+    // The pictures wait for the photos workers resample for them.
+    if (m_resampling)
+        return;
+    const qreal dpr = std::max<qreal>(1.0, viewport()->devicePixelRatioF());
+    // The turn after the workers' makes pictures whatever it finds: a part
+    // the cache let go meanwhile is resampled here rather than asked again.
+    if (!std::exchange(m_resampled, false) && resampleLeftAhead(dpr))
+        return;
     // Made away from a paint: the view then only puts the pictures down,
     // where a paint per share would draw the whole area they cover again.
     QElapsedTimer clock;
     clock.start();
-    const qreal dpr = std::max<qreal>(1.0, viewport()->devicePixelRatioF());
     int made = 0;
     auto next = m_leftToMake.begin();
     for (; next != m_leftToMake.end(); ++next) {
@@ -458,6 +485,38 @@ void ComposerCanvas::makeLeftPictures()
         m_drawingPage = false;
         Q_EMIT pageDrawn();
     }
+}
+
+// Resampling a photo is most of its picture's making: the photos of the
+// pictures left are resampled on workers first, and the pictures then only
+// put them down, a few to a turn. False where none needs a worker.
+bool ComposerCanvas::resampleLeftAhead(qreal dpr)
+{
+    std::vector<scaledparts::Job> jobs;
+    for (const QPointer<ComposerCanvasItem> &item : m_leftToMake)
+        if (item && item->isVisible() && item->needsPicture(dpr)
+            && !std::dynamic_pointer_cast<KvTextComposer>(item->element()))
+            item->listResamplings(dpr, jobs);
+    if (jobs.empty())
+        return false;
+    m_resampling = true;
+    kvLaunch(keepResampled(std::move(jobs)), "ComposerCanvas::keepResampled");
+    return true;
+}
+
+QCoro::Task<> ComposerCanvas::keepResampled(std::vector<scaledparts::Job> jobs)
+{
+    QPointer<ComposerCanvas> self(this);
+    QFuture<QImage> resampling = scaledparts::resampleLater(jobs);
+    co_await resampling;
+    const QList<QImage> parts = resampling.results();
+    for (size_t i = 0; i < jobs.size() && qsizetype(i) < parts.size(); ++i)
+        scaledparts::keep(jobs[i], parts[qsizetype(i)]);
+    if (!self)
+        co_return;
+    m_resampling = false;
+    m_resampled = true;
+    makeLeftPictures();
 }
 
 void ComposerCanvas::onPictureReady(const QString &address)

@@ -2,11 +2,13 @@
 
 #include "composer/ComposerGeometry.h"
 #include "composer/PreviewRun.h"
+#include "composer/canvas/ScaledParts.h"
 #include "composer/models/ElmentDimension.h"
 #include "composer/models/modelsDesign/LineItem.h"
 #include "composer/models/modelsDesign/SubThemeDetails.h"
 #include "composer/widgets/KvPositioned.h"
 
+#include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QGraphicsObject>
 #include <QGraphicsView>
@@ -54,6 +56,9 @@ public:
     bool needsPicture(qreal dpr) const;
     // Makes that picture now; the item is painted from it.
     void makePicture(qreal dpr);
+    // Adds the photos that picture would resample on a worker, without
+    // making it.
+    void listResamplings(qreal dpr, std::vector<scaledparts::Job> &jobs) const;
     int renderCount() const { return m_renders; }
     // The element's own box, without the room outside it.
     QRectF contentRect() const { return QRectF(QPointF(0, 0), m_size); }
@@ -243,6 +248,8 @@ private:
     void onPictureReady(const QString &address);
     // Makes the pictures a paint left for later, a share at a time.
     void makeLeftPictures();
+    bool resampleLeftAhead(qreal dpr);
+    QCoro::Task<> keepResampled(std::vector<scaledparts::Job> jobs);
 
     Context m_context;
     QGraphicsScene *m_scene = nullptr;
@@ -259,5 +266,9 @@ private:
     std::vector<QPointer<ComposerCanvasItem>> m_madeUnshown;
     QElapsedTimer m_unshownSince;
     bool m_makingDue = false;
+    // Workers resample the photos of the pictures left; they are made once
+    // that is done.
+    bool m_resampling = false;
+    bool m_resampled = false;
     bool isInTransformBox(const QGraphicsItem *item) const;
 };

@@ -3,6 +3,7 @@
 #include "composer/ComposerGeometry.h"
 #include "composer/DragDropComposer.h"
 #include "composer/canvas/ComposerImageStore.h"
+#include "composer/canvas/ScaledParts.h"
 #include "composer/widgets/ImageMask.h"
 #include "theme/AppColors.h"
 #include "theme/KvGlyphs.h"
@@ -103,29 +104,12 @@ QImage shadowMask(const QSize &box)
     return img;
 }
 
-// The picture at half its size, each pixel the mean of four, rounded down
-// (opaque or premultiplied 32-bit pixels only).
-QImage halvedPicture(const QImage &src)
-{
-    const int w = src.width() / 2, h = src.height() / 2;
-    QImage out(w, h, src.format());
-    for (int y = 0; y < h; ++y) {
-        const auto *a = reinterpret_cast<const quint32 *>(src.constScanLine(2 * y));
-        const auto *b = reinterpret_cast<const quint32 *>(src.constScanLine(2 * y + 1));
-        auto *o = reinterpret_cast<quint32 *>(out.scanLine(y));
-        // Byte-wise means of two words: (x & y) + ((x ^ y) >> 1) per byte.
-        const auto mean2 = [](quint32 x, quint32 y) { return (x & y) + (((x ^ y) & 0xFEFEFEFEu) >> 1); };
-        for (int x = 0; x < w; ++x)
-            o[x] = mean2(mean2(a[2 * x], a[2 * x + 1]), mean2(b[2 * x], b[2 * x + 1]));
-    }
-    return out;
-}
-
-// Draws `source` of `image` into `target` resampled here, on this thread,
-// and put down at its own size; false (nothing drawn) where the painter
-// rotates or the picture's form does not allow it. Qt's smooth drawing of a
-// scaled picture splits the work over its shared thread pool and waits for
-// it, and on a busy machine those waits make most of a page's first paint.
+// Draws `source` of `image` into `target` resampled on this thread (or by a
+// worker before the picture was made, see ScaledParts.h), and put down at
+// its own size; false (nothing drawn) where the painter rotates or the
+// picture's form does not allow it. Qt's smooth drawing of a scaled picture
+// splits the work over its shared thread pool and waits for it, and on a
+// busy machine those waits make most of a page's first paint.
 bool drawScaledOnThisThread(QPainter &p, const QImage &image, const QRectF &source, const QRectF &target)
 {
     const QTransform device = p.deviceTransform();
@@ -140,22 +124,20 @@ bool drawScaledOnThisThread(QPainter &p, const QImage &image, const QRectF &sour
                            .intersected(image.rect());
     if (pixels.isEmpty() || from.isEmpty())
         return false;
-    // The part is read where it lies: a copy would be fresh memory to fill.
-    QImage part = from == image.rect()
-        ? image
-        : QImage(image.constBits() + qsizetype(from.y()) * image.bytesPerLine() + qsizetype(from.x()) * 4,
-                 from.width(), from.height(), image.bytesPerLine(), image.format());
-    // Halving first keeps every source pixel in the result (a plain
-    // resampling skips most of them when it shrinks by more than half), and
-    // leaves the last step small enough for Qt to do on this thread.
-    while (part.width() >= 2 * pixels.width() && part.height() >= 2 * pixels.height())
-        part = halvedPicture(part);
-    if (part.size() != pixels.size())
-        part = part.scaled(pixels.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     // Without the world transform only the device's own pixel ratio is left
     // between the painter's units and its pixels.
     const qreal deviceRatio = p.device() ? p.device()->devicePixelRatio() : 1.0;
-    part.setDevicePixelRatio(deviceRatio);
+    const scaledparts::Job job{image, from, pixels.size(), deviceRatio};
+    // A dry run of the picture: the resampling is listed for a worker, and
+    // nothing is drawn.
+    if (std::vector<scaledparts::Job> *jobs = scaledparts::listing()) {
+        if (scaledparts::worthAWorker(job) && scaledparts::find(job).isNull())
+            jobs->push_back(job);
+        return true;
+    }
+    QImage part = scaledparts::find(job);
+    if (part.isNull())
+        part = scaledparts::resample(job);
     p.save();
     p.setWorldTransform(QTransform());
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
