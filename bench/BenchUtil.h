@@ -3,6 +3,7 @@
 // Shared by the benchmark programs: run a task to its end on this thread's
 // event loop, and read the process's peak resident memory.
 
+#include "platform/KvWorkerThreads.h"
 #include "support/KvTestUtil.h"
 
 #include <QCoreApplication>
@@ -123,14 +124,12 @@ inline double benchResidentMb()
 
 #include <cctype>
 #include <chrono>
-#include <cstdint>
 #include <cstdlib>
 #include <csignal>
 #include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -258,23 +257,6 @@ private:
     std::vector<int> m_cores;
 };
 
-// The calling thread back to the system's default length of turns, its
-// policy and nice value kept.
-inline void benchTakeDefaultTurns()
-{
-    struct {
-        std::uint32_t size, policy;
-        std::uint64_t flags;
-        std::int32_t nice;
-        std::uint32_t priority;
-        std::uint64_t runtime, deadline, period;
-    } attr{};
-    attr.size = sizeof attr;
-    attr.policy = SCHED_OTHER;
-    attr.nice = getpriority(PRIO_PROCESS, 0);
-    syscall(SYS_sched_setattr, 0, &attr, 0);
-}
-
 // Runs `start` on a thread of its own that takes the cores this process is
 // not pinned to (all of them on a machine with no others) and the system's
 // default turns, and waits for it. A server started from it stands for a
@@ -293,12 +275,10 @@ template <class F> auto benchStartAsPeer(F start)
             for (int cpu = 0; cpu < online && cpu < CPU_SETSIZE; ++cpu)
                 if (!CPU_ISSET(cpu, &mine))
                     CPU_SET(cpu, &others);
-            if (CPU_COUNT(&others) == 0)
-                for (int cpu = 0; cpu < online && cpu < CPU_SETSIZE; ++cpu)
-                    CPU_SET(cpu, &others);
-            sched_setaffinity(0, sizeof(others), &others);
+            if (CPU_COUNT(&others) > 0)
+                sched_setaffinity(0, sizeof(others), &others);
         }
-        benchTakeDefaultTurns();
+        KvWorkerThreads::takeDefaultTurns();
         result = start();
     }).join();
     return result;

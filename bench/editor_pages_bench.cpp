@@ -190,11 +190,12 @@ struct EditorWindow : BenchScreensWindow {
 // The run ends with the overview showing its pictures.
 bool overviewShown(EditorWindow &w)
 {
-    const auto shown = [&] {
-        auto *overview = qobject_cast<MultipleView *>(w.navigator->top());
-        return overview && !overview->isLoading();
-    };
-    return benchSleepUntil(shown, 600000);
+    return benchSleepUntil(
+        [&] {
+            auto *overview = qobject_cast<MultipleView *>(w.navigator->top());
+            return overview && !overview->isLoading();
+        },
+        600000);
 }
 
 // Back from the overview to the editor, and from the editor to the screen

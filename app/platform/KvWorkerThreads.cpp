@@ -75,4 +75,14 @@ bool takeLongTurnsOnWorker()
 #endif
 }
 
+bool takeDefaultTurns()
+{
+#ifdef Q_OS_LINUX
+    // No length asked for: the kernel's own.
+    return setOwnTurn(0);
+#else
+    return false;
+#endif
+}
+
 } // namespace KvWorkerThreads

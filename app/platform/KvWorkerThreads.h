@@ -27,4 +27,9 @@ bool askShortTurnsForUiThread();
 // its default.
 bool takeLongTurnsOnWorker();
 
+// Gives the calling thread the system's default turns again, its nice value
+// kept (for a thread that stands for another program, as the benchmarks'
+// lab server does). False where the system keeps its default anyway.
+bool takeDefaultTurns();
+
 } // namespace KvWorkerThreads

@@ -122,6 +122,16 @@ bool ComposerCanvasItem::needsPicture(qreal dpr) const
     return m_render && !m_size.isEmpty() && (m_cache.isNull() || m_cacheDpr != dpr) && fitsPicture(dpr);
 }
 
+// A painter on the item's picture, or on a dry run of it: the same hints and
+// the same place, so both resample the same pixels.
+void ComposerCanvasItem::setUpPicturePainter(QPainter &p) const
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.translate(-boundingRect().topLeft());
+}
+
 void ComposerCanvasItem::makePicture(qreal dpr)
 {
     const QRectF bounds = boundingRect();
@@ -131,10 +141,7 @@ void ComposerCanvasItem::makePicture(qreal dpr)
     pm.setDevicePixelRatio(dpr);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.translate(-bounds.topLeft());
+    setUpPicturePainter(p);
     m_waits.clear();
     m_render(p, m_waits);
     p.end();
@@ -152,10 +159,7 @@ void ComposerCanvasItem::listResamplings(qreal dpr, std::vector<scaledparts::Job
     QImage dry(1, 1, QImage::Format_ARGB32_Premultiplied);
     dry.setDevicePixelRatio(dpr);
     QPainter p(&dry);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.translate(-boundingRect().topLeft());
+    setUpPicturePainter(p);
     const scaledparts::Listing listing(jobs);
     QSet<QString> waits;
     m_render(p, waits);

@@ -68,6 +68,7 @@ public:
 
 private:
     void dropPicture();
+    void setUpPicturePainter(QPainter &p) const;
     bool fitsPicture(qreal dpr) const;
 
     QString m_key;
