@@ -350,7 +350,10 @@ void paintPhotoBody(QPainter &p, KvPhotoComposer &photo, const QSizeF &size, con
         ? std::exchange(spareLayer, QImage())
         : QImage(layerPixels, QImage::Format_ARGB32_Premultiplied);
     layer.setDevicePixelRatio(dpr);
-    layer.fill(Qt::transparent);
+    // A dry run only lists the photo's resampling: the layer's pixels are
+    // never looked at.
+    if (!scaledparts::listing())
+        layer.fill(Qt::transparent);
     {
         QPainter lp(&layer);
         lp.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -376,7 +379,8 @@ void paintPhotoBody(QPainter &p, KvPhotoComposer &photo, const QSizeF &size, con
             if (!shape)
                 waits.insert(shapePath);
             lp.end();
-            layer = ImageMask::apply(layer, shape.value_or(QImage()), size, dpr);
+            if (!scaledparts::listing())
+                layer = ImageMask::apply(layer, shape.value_or(QImage()), size, dpr);
         }
     }
 
