@@ -436,7 +436,6 @@ QCoro::Task<std::optional<QFuture<QString>>> ComposerPreviewRun::renderPage()
                                       QStringLiteral("AppLocalStorage.getFullPathPreview() torna path VUOTO"));
         co_return std::nullopt;
     }
-    m_editor.refresh();
     co_await previewRunNextFrame();
     if (!self || self->closed())
         co_return std::nullopt;

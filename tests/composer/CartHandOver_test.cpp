@@ -537,6 +537,9 @@ TEST_F(CartHandOverTest, StopInTheMiddleBuildsNoArchive)
     EditorWindow w;
     ComposerScreen *editor = openComposed(w, folder);
     const QString previews = previewFolder(ConstantsKv::PathDocumentsStorage, folder);
+    auto *pageLabel = editor->findChild<QLabel *>(QStringLiteral("pageLabel"));
+    ASSERT_TRUE(pageLabel);
+    const QString labelAtStart = pageLabel->text();
     KvDelay::setScale(0.05); // 40 ms per page
     bool done = false;
     kvLaunch([](ComposerScreen *e, bool &finished) -> QCoro::Task<> {
@@ -557,6 +560,13 @@ TEST_F(CartHandOverTest, StopInTheMiddleBuildsNoArchive)
     EXPECT_EQ(w.navigator->top(), editor);
     EXPECT_TRUE(KvCartService::instance().lines().empty());
     EXPECT_FALSE(DragDropComposer::listPagesComposer->empty());
+    // The page strip, hidden while the run walked, names the page the
+    // editor stayed on.
+    EXPECT_TRUE(pageLabel->isVisible());
+    const QString labelAtEnd = pageLabel->text();
+    EXPECT_NE(labelAtEnd, labelAtStart);
+    runTask(editor->changePage(DragDropComposer::indexCurrentPage));
+    EXPECT_EQ(pageLabel->text(), labelAtEnd);
 }
 
 // A page with many texts takes longer to leave than the fixed wait; its

@@ -57,9 +57,14 @@ void ComposerChrome::refreshShown()
 
 void ComposerChrome::refreshBars()
 {
-    refreshToolbar();
+    // A preview run hides the toolbar and the page strip, and refreshes
+    // them as it ends; it walks every page of the book meanwhile.
+    const bool preview = m_deps.drawing.previewMode() != PreviewRun::None;
+    if (!preview)
+        refreshToolbar();
     refreshLeftBar();
-    refreshPagingStrip();
+    if (!preview)
+        refreshPagingStrip();
     m_priceArea->refresh();
 }
 
