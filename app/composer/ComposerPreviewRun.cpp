@@ -441,21 +441,53 @@ QCoro::Task<std::optional<QFuture<QString>>> ComposerPreviewRun::renderPage()
         co_return std::nullopt;
     QCoro::Task<> drawn = previewRunPageDrawn(m_editor.canvas());
     co_await std::move(drawn);
-    // The page is captured from the view in bands, one a turn of the event
-    // loop; only the encoding and the write go to the worker.
+    ComposerCanvas *canvas = co_await nextCaptureTurn();
+    if (!canvas)
+        co_return std::nullopt;
+    const QSizeF size = canvas->pageSize();
+    const qreal ratio = canvas->devicePixelRatioF();
+    if ((size * ratio).toSize().isEmpty())
+        co_return std::nullopt;
+    std::function<QImage()> captured;
+    if (std::optional<ComposerCanvas::PageLayers> layers = canvas->pageLayers(ratio)) {
+        // The page's pictures are put together on the writer's worker, which
+        // then encodes them: the UI thread only lists them.
+        captured = [size, ratio, layers = std::move(*layers)] {
+            QImage image = ComposerCanvas::blankPageOfSize(size, ratio);
+            ComposerCanvas::drawPageLayers(image, layers);
+            return image;
+        };
+    } else {
+        QCoro::Task<std::optional<QImage>> banded = captureInBands();
+        std::optional<QImage> image = co_await std::move(banded);
+        if (!image)
+            co_return std::nullopt;
+        captured = [image = std::move(*image)] { return image; };
+    }
+    const QFuture<QString> written =
+        composerpreviews::writePngLater(path, std::move(captured)).then([path](const QString &error) {
+            if (error.isEmpty())
+                return QString();
+            return QString(QStringLiteral("preview not written: ") + path + QStringLiteral(" - ") + error);
+        });
+    co_return written;
+}
+
+// The page captured from the view in bands, one a turn of the event loop,
+// where its pictures cannot be put together elsewhere.
+QCoro::Task<std::optional<QImage>> ComposerPreviewRun::captureInBands()
+{
+    QPointer<ComposerPreviewRun> self(this);
     QImage image;
     QSizeF drawnSize;
     qreal drawnRatio = 0;
     for (int top = 0; image.isNull() || top < image.height();) {
-        co_await previewRunNextFrame();
-        ComposerCanvas *canvas = self && !self->closed() ? m_editor.canvas() : nullptr;
-        // A stop shows the page as the editor does, margins and all: what
-        // is left of it is no preview.
-        if (!canvas || m_previewMode == PreviewRun::None)
+        ComposerCanvas *canvas = co_await nextCaptureTurn();
+        if (!canvas)
             co_return std::nullopt;
         // The page drawn at another size meanwhile (a window resized) is
         // captured again from its top.
-        const QSizeF size(canvas->context().fit.wPage, canvas->context().fit.hPage);
+        const QSizeF size = canvas->pageSize();
         const qreal ratio = canvas->devicePixelRatioF();
         if (image.isNull() || size != drawnSize || ratio != drawnRatio) {
             image = takePreparedBlank(size, ratio);
@@ -480,14 +512,18 @@ QCoro::Task<std::optional<QFuture<QString>>> ComposerPreviewRun::renderPage()
                                     return ComposerCanvas::blankPageOfSize(drawnSize, drawnRatio);
                                 }),
                                 drawnSize, drawnRatio};
-    std::function<QImage()> captured = [image = std::move(image)] { return image; };
-    const QFuture<QString> written =
-        composerpreviews::writePngLater(path, std::move(captured)).then([path](const QString &error) {
-            if (error.isEmpty())
-                return QString();
-            return QString(QStringLiteral("preview not written: ") + path + QStringLiteral(" - ") + error);
-        });
-    co_return written;
+    co_return image;
+}
+
+QCoro::Task<ComposerCanvas *> ComposerPreviewRun::nextCaptureTurn()
+{
+    QPointer<ComposerPreviewRun> self(this);
+    co_await previewRunNextFrame();
+    // A stop shows the page as the editor does, margins and all: what is
+    // left of it is no preview.
+    if (!self || self->closed() || m_previewMode == PreviewRun::None)
+        co_return nullptr;
+    co_return m_editor.canvas();
 }
 
 QImage ComposerPreviewRun::takePreparedBlank(const QSizeF &size, qreal ratio)

@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+class ComposerCanvas;
 class ComposerScreen;
 
 namespace previewrunwait {
@@ -127,4 +128,8 @@ private:
     };
     std::optional<PreparedBlank> m_nextBlank;
     QImage takePreparedBlank(const QSizeF &size, qreal ratio);
+    QCoro::Task<std::optional<QImage>> captureInBands();
+    // The view whose page is captured, in the next turn of the event loop;
+    // none once the run is stopped or the editor gone.
+    QCoro::Task<ComposerCanvas *> nextCaptureTurn();
 };

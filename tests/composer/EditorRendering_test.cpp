@@ -345,6 +345,9 @@ TEST_F(EditorRenderingTest, ThePageDrawnInBandsIsThePageDrawnAtOnce)
     canvas->rebuildFreeLayer(DragDropComposer::buildElementStack({}));
 
     for (const qreal dpr : {1.0, 2.0}) {
+        // Pictures still to be made at this ratio: the page cannot be put
+        // together away from the view yet.
+        EXPECT_FALSE(canvas->pageLayers(dpr)) << "at ratio " << dpr;
         const QImage whole = canvas->renderPage(dpr);
         for (const int rows : {3, 37, 256}) {
             QImage banded = canvas->blankPage(dpr);
@@ -353,6 +356,17 @@ TEST_F(EditorRenderingTest, ThePageDrawnInBandsIsThePageDrawnAtOnce)
                 canvas->renderPageRows(banded, top, std::min(rows, banded.height() - top));
             EXPECT_TRUE(banded == whole) << "bands of " << rows << " rows at ratio " << dpr;
         }
+        // The page's pictures put together on another thread, as the
+        // preview writer does, are the same pixels.
+        const std::optional<ComposerCanvas::PageLayers> layers = canvas->pageLayers(dpr);
+        ASSERT_TRUE(layers) << "at ratio " << dpr;
+        const QSizeF page(canvas->context().fit.wPage, canvas->context().fit.hPage);
+        QImage composed;
+        std::thread([&] {
+            composed = ComposerCanvas::blankPageOfSize(page, dpr);
+            ComposerCanvas::drawPageLayers(composed, *layers);
+        }).join();
+        EXPECT_TRUE(composed == whole) << "put together at ratio " << dpr;
     }
 }
 

@@ -165,6 +165,41 @@ void ComposerCanvasItem::listResamplings(qreal dpr, std::vector<scaledparts::Job
     m_render(p, waits);
 }
 
+namespace {
+
+void drawPicture(QPainter &painter, const QPointF &at, const QPixmap &picture)
+{
+    painter.drawPixmap(at, picture);
+}
+
+void drawPicture(QPainter &painter, const QPointF &at, const QImage &picture)
+{
+    painter.drawImage(at, picture);
+}
+
+// The picture was made at the device's pixels: where the view only moves
+// it, it is put down on whole device pixels as it is. Resampling it at a
+// fraction of a pixel would gain nothing visible, and Qt splits that work
+// over its shared thread pool while the UI thread waits (seconds of waiting
+// across a page when the processor is busy).
+template <class Picture> void putDownPicture(QPainter &painter, const QRectF &bounds, qreal dpr, const Picture &picture)
+{
+    const QTransform &t = painter.worldTransform();
+    if (t.type() <= QTransform::TxTranslate) {
+        const QPointF device = t.map(bounds.topLeft()) * dpr;
+        const QPointF aligned(std::round(device.x()) / dpr, std::round(device.y()) / dpr);
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.setWorldTransform(QTransform());
+        drawPicture(painter, aligned, picture);
+        painter.restore();
+        return;
+    }
+    drawPicture(painter, bounds.topLeft(), picture);
+}
+
+} // namespace
+
 void ComposerCanvasItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *widget)
 {
     if (!m_render || m_size.isEmpty())
@@ -192,23 +227,21 @@ void ComposerCanvasItem::paint(QPainter *painter, const QStyleOptionGraphicsItem
             ++s_canvasPaintShare->made;
         makePicture(dpr);
     }
-    // The picture was made at the device's pixels: where the view only moves
-    // it, it is put down on whole device pixels as it is. Resampling it at a
-    // fraction of a pixel would gain nothing visible, and Qt splits that work
-    // over its shared thread pool while the UI thread waits (seconds of
-    // waiting across a page when the processor is busy).
-    const QTransform &t = painter->worldTransform();
-    if (t.type() <= QTransform::TxTranslate) {
-        const QPointF device = t.map(bounds.topLeft()) * dpr;
-        const QPointF aligned(std::round(device.x()) / dpr, std::round(device.y()) / dpr);
-        painter->save();
-        painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-        painter->setWorldTransform(QTransform());
-        painter->drawPixmap(aligned, m_cache);
-        painter->restore();
-        return;
-    }
-    painter->drawPixmap(bounds.topLeft(), m_cache);
+    putDownPicture(*painter, bounds, dpr, m_cache);
+}
+
+void ComposerCanvasItem::putDown(QPainter &painter, const QRectF &bounds, qreal dpr, const QImage &picture)
+{
+    putDownPicture(painter, bounds, dpr, picture);
+}
+
+QImage ComposerCanvasItem::picture(qreal dpr, bool &pending) const
+{
+    pending = false;
+    if (!m_render || m_size.isEmpty() || !fitsPicture(dpr))
+        return {};
+    pending = m_cache.isNull() || m_cacheDpr != dpr;
+    return pending ? QImage() : m_cache.toImage();
 }
 
 // ---------------------------------------------------------------------------
@@ -318,11 +351,12 @@ public:
         m_size = size;
     }
     QRectF boundingRect() const override { return QRectF(QPointF(0, 0), m_size); }
-    void paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *) override
+    void paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *) override { drawPageBorder(*p, m_size); }
+    static void drawPageBorder(QPainter &p, const QSizeF &size)
     {
-        p->setPen(QPen(Qt::black, 1));
-        p->setBrush(Qt::NoBrush);
-        p->drawRect(QRectF(0.5, 0.5, m_size.width() - 1, m_size.height() - 1));
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1));
     }
 
 private:
@@ -1252,6 +1286,59 @@ void ComposerCanvas::renderPageRows(QImage &image, int top, int rows)
     m_page->setOnWhite(true);
     m_scene->render(&p, band, band);
     m_page->setOnWhite(false);
+}
+
+std::optional<ComposerCanvas::PageLayers> ComposerCanvas::pageLayers(qreal dpr) const
+{
+    PageLayers page;
+    page.pageTransform = m_page->sceneTransform();
+    page.clip = m_page->shape();
+    const QRectF pageRect = m_page->sceneBoundingRect();
+    // Bottom to top, as the view draws them; what lies off the page is
+    // clipped away by it.
+    for (QGraphicsItem *item : m_scene->items(Qt::AscendingOrder)) {
+        if (item == m_page || !item->isVisible() || !item->sceneBoundingRect().intersects(pageRect))
+            continue;
+        if (item->parentItem() != m_page)
+            return std::nullopt;
+        PageLayer layer{{}, item->boundingRect(), item->sceneTransform(), item->effectiveOpacity()};
+        if (auto *piece = dynamic_cast<const ComposerCanvasItem *>(item)) {
+            bool pending = false;
+            layer.picture = piece->picture(dpr, pending);
+            if (pending)
+                return std::nullopt;
+            if (layer.picture.isNull())
+                continue;
+        } else if (!dynamic_cast<const PageBorderItem *>(item)) {
+            return std::nullopt;
+        }
+        page.layers.push_back(std::move(layer));
+    }
+    return page;
+}
+
+void ComposerCanvas::drawPageLayers(QImage &blank, const PageLayers &page)
+{
+    const qreal dpr = blank.devicePixelRatio();
+    const QRectF whole(0, 0, blank.width() / dpr, blank.height() / dpr);
+    // The painter as the view's capture sets it up: its hints and clip, the
+    // scene's own clip to the target, the page's clip of its children.
+    QPainter p(&blank);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+    p.setClipRect(whole);
+    p.setClipRect(whole, Qt::IntersectClip);
+    p.setWorldTransform(page.pageTransform);
+    p.setClipPath(page.clip, Qt::IntersectClip);
+    for (const PageLayer &layer : page.layers) {
+        p.save();
+        p.setWorldTransform(layer.transform);
+        p.setOpacity(layer.opacity);
+        if (layer.picture.isNull())
+            PageBorderItem::drawPageBorder(p, layer.bounds.size());
+        else
+            ComposerCanvasItem::putDown(p, layer.bounds, dpr, layer.picture);
+        p.restore();
+    }
 }
 
 QGraphicsItem *ComposerCanvas::pageItem() const

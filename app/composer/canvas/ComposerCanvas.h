@@ -13,9 +13,12 @@
 #include <QGraphicsObject>
 #include <QGraphicsView>
 #include <QHash>
+#include <QImage>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QPointer>
 #include <QSet>
+#include <QTransform>
 
 #include <array>
 #include <functional>
@@ -56,6 +59,12 @@ public:
     bool needsPicture(qreal dpr) const;
     // Makes that picture now; the item is painted from it.
     void makePicture(qreal dpr);
+    // Its picture for a device of `dpr` pixels per unit, or null: none made
+    // yet (`pending` set), or it draws nothing.
+    QImage picture(qreal dpr, bool &pending) const;
+    // Puts `picture` (of an item of `bounds`) down as the item's paint does,
+    // on a device of `dpr` pixels per unit.
+    static void putDown(QPainter &painter, const QRectF &bounds, qreal dpr, const QImage &picture);
     // Adds the photos that picture would resample on a worker, without
     // making it.
     void listResamplings(qreal dpr, std::vector<scaledparts::Job> &jobs) const;
@@ -131,6 +140,8 @@ public:
 
     void setContext(const Context &context);
     const Context &context() const { return m_context; }
+    // The page's size on screen.
+    QSizeF pageSize() const { return {m_context.fit.wPage, m_context.fit.hPage}; }
 
     // The page's backgrounds, layout boxes and guides, updated in place.
     // Keeps the side effects of building them: the page's layout becomes a
@@ -171,6 +182,26 @@ public:
     // shared, so a worker may make it ahead of the capture.
     static QImage blankPageOfSize(const QSizeF &page, qreal dpr);
     void renderPageRows(QImage &image, int top, int rows);
+    // The page as its capture draws it, in pieces a worker can put
+    // together: the pictures of the page's items with their places, in the
+    // order the view stacks them.
+    struct PageLayer {
+        QImage picture; // null: the page's border
+        QRectF bounds;
+        QTransform transform;
+        qreal opacity = 1;
+    };
+    struct PageLayers {
+        QTransform pageTransform;
+        QPainterPath clip;
+        std::vector<PageLayer> layers;
+    };
+    // None while a picture of the page is still to be made at `dpr`, or the
+    // page shows something only the view draws.
+    std::optional<PageLayers> pageLayers(qreal dpr) const;
+    // Draws `page` into `blank`, a blank page of its size: the pixels
+    // renderPageRows gives.
+    static void drawPageLayers(QImage &blank, const PageLayers &page);
 
 Q_SIGNALS:
     // A paint of the view made every picture it needed.
