@@ -474,7 +474,6 @@ void ComposerCanvas::makeLeftPictures()
     if (!isVisible()) {
         m_leftToMake.clear();
         m_madeUnshown.clear();
-        releaseHeldPaint();
         m_drawingPage = false;
         Q_EMIT pageDrawn();
         return;
@@ -506,16 +505,10 @@ void ComposerCanvas::makeLeftPictures()
         ++made;
     }
     m_leftToMake.erase(m_leftToMake.begin(), next);
-    // The page's pictures are all made: the view is painted now, once, and
-    // that paint tells the page stands drawn.
-    if (m_paintHeld && m_leftToMake.empty()) {
-        releaseHeldPaint();
-        return;
-    }
     // The screen is drawn again once for the pictures of several turns: a
     // paint per turn would put the whole area they cover down each time.
     // It still shows them within a frame when the turns run long.
-    if (!m_paintHeld && (m_leftToMake.empty() || m_unshownSince.elapsed() >= kShowMadePicturesWithinMs)) {
+    if (m_leftToMake.empty() || m_unshownSince.elapsed() >= kShowMadePicturesWithinMs) {
         for (const QPointer<ComposerCanvasItem> &shown : std::exchange(m_madeUnshown, {}))
             if (shown)
                 shown->update();
@@ -530,39 +523,6 @@ void ComposerCanvas::makeLeftPictures()
         m_drawingPage = false;
         Q_EMIT pageDrawn();
     }
-}
-
-// A paint of the view in a preview run makes no picture: it would draw the
-// whole view for a page without its photos, then again once they are made,
-// and the run walks every page of the book. The pictures of the page built
-// are made first, and the view is painted once they are; meanwhile it keeps
-// the page it showed.
-void ComposerCanvas::makePicturesBeforePaint()
-{
-    if (m_context.previewMode == PreviewRun::None || !isVisible())
-        return;
-    const qreal dpr = std::max<qreal>(1.0, viewport()->devicePixelRatioF());
-    const QRectF page = m_page->sceneBoundingRect();
-    for (ComposerCanvasItem *item : canvasItems())
-        if (item->isVisible() && item->needsPicture(dpr) && item->sceneBoundingRect().intersects(page)
-            && std::find(m_leftToMake.begin(), m_leftToMake.end(), item) == m_leftToMake.end())
-            m_leftToMake.emplace_back(item);
-    if (m_leftToMake.empty())
-        return;
-    m_drawingPage = true;
-    if (!std::exchange(m_paintHeld, true))
-        viewport()->setUpdatesEnabled(false);
-    if (!std::exchange(m_makingDue, true))
-        QTimer::singleShot(0, this, &ComposerCanvas::makeLeftPictures);
-}
-
-// Paints the whole view, which the pictures made meanwhile did not.
-void ComposerCanvas::releaseHeldPaint()
-{
-    if (!std::exchange(m_paintHeld, false))
-        return;
-    m_madeUnshown.clear();
-    viewport()->setUpdatesEnabled(true);
 }
 
 // Resampling a photo is most of its picture's making: the photos of the
@@ -655,8 +615,6 @@ void ComposerCanvas::setContext(const Context &context)
     // it without being built again).
     const bool decodeChanged = drawsAtDrawnSize(m_context) != drawsAtDrawnSize(context);
     m_context = context;
-    if (context.previewMode == PreviewRun::None)
-        releaseHeldPaint();
     if (decodeChanged)
         for (auto *hash : {&m_lower, &m_free})
             for (ComposerCanvasItem *item : std::as_const(*hash))
@@ -1015,7 +973,6 @@ void ComposerCanvas::rebuildLowerLayer()
     for (int i = 0; i < int(page->designs.size()); ++i)
         placePageDesign(pass, i, page->designs.at(size_t(i)));
     dropStale(m_lower, pass.keep);
-    makePicturesBeforePaint();
 }
 
 void ComposerCanvas::followSelectionWithGuides(double w, double h)
@@ -1250,7 +1207,6 @@ void ComposerCanvas::rebuildFreeLayer(const KvElementStack &stack)
                          });
     }
     dropStale(m_free, keep);
-    makePicturesBeforePaint();
 }
 
 QImage ComposerCanvas::renderPage(qreal dpr)

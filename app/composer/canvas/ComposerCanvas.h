@@ -282,10 +282,6 @@ private:
     void makeLeftPictures();
     bool resampleLeftAhead(qreal dpr);
     QCoro::Task<> keepResampled(std::vector<scaledparts::Job> jobs);
-    // In a preview run a page built anew is painted once its pictures are
-    // made; the view keeps showing what it showed until then.
-    void makePicturesBeforePaint();
-    void releaseHeldPaint();
 
     Context m_context;
     QGraphicsScene *m_scene = nullptr;
@@ -306,7 +302,5 @@ private:
     // that is done.
     bool m_resampling = false;
     bool m_resampled = false;
-    // The view's paints wait for the pictures being made.
-    bool m_paintHeld = false;
     bool isInTransformBox(const QGraphicsItem *item) const;
 };
