@@ -1277,12 +1277,11 @@ void ComposerCanvas::drawPageLayers(QImage &blank, const PageLayers &page)
 {
     const qreal dpr = blank.devicePixelRatio();
     const QRectF whole(0, 0, blank.width() / dpr, blank.height() / dpr);
-    // The painter as the view's capture sets it up: its hints and clip, the
-    // scene's own clip to the target, the page's clip of its children.
+    // The painter as the view's capture sets it up: its hints, its clip to
+    // the page's pixels, the page's clip of its children.
     QPainter p(&blank);
     p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
     p.setClipRect(whole);
-    p.setClipRect(whole, Qt::IntersectClip);
     p.setWorldTransform(page.pageTransform);
     p.setClipPath(page.clip, Qt::IntersectClip);
     for (const PageLayer &layer : page.layers) {
