@@ -5,6 +5,10 @@
 #include <QRandomGenerator>
 #include <QThread>
 
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -142,7 +146,56 @@ namespace {
     ::_exit(3);
 }
 
+// Starts this test program afresh as the writer, reporting on `reports`. A
+// fork alone would not do: the child of a process with threads inherits its
+// thread pools' books but not their threads, so a write handed to a pool
+// there may wait for ever. Only the exec runs between fork and exec.
+pid_t startCartWriter(int reports, const QString &documents)
+{
+    std::vector<std::string> args = {"/proc/self/exe", "--gtest_filter=CartWriterProcess.DISABLED_WritesUntilKilled",
+                                     "--gtest_also_run_disabled_tests"};
+    std::vector<std::string> env;
+    for (char **e = environ; *e; ++e) {
+        const std::string entry(*e);
+        // The writer is a program of one test, whatever shard started it.
+        if (!entry.starts_with("GTEST_"))
+            env.push_back(entry);
+    }
+    env.push_back("KV_CART_WRITER_FD=" + std::to_string(reports));
+    env.push_back("KV_CART_WRITER_DOCS=" + documents.toStdString());
+    const auto pointers = [](std::vector<std::string> &strings) {
+        std::vector<char *> out;
+        for (std::string &s : strings)
+            out.push_back(s.data());
+        out.push_back(nullptr);
+        return out;
+    };
+    std::vector<char *> argv = pointers(args);
+    std::vector<char *> envp = pointers(env);
+    const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(quiet, STDOUT_FILENO);
+        ::dup2(quiet, STDERR_FILENO);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(5);
+    }
+    ::close(quiet);
+    return child;
+}
+
 } // namespace
+
+// The writer's own program: does nothing unless the crash test below started
+// it.
+TEST(CartWriterProcess, DISABLED_WritesUntilKilled)
+{
+    const QByteArray reports = qgetenv("KV_CART_WRITER_FD");
+    if (reports.isEmpty())
+        GTEST_SKIP() << "started by the crash test only";
+    kvResetForTests(QString::fromLocal8Bit(qgetenv("KV_CART_WRITER_DOCS")));
+    writeCartUntilKilled(reports.toInt());
+}
 
 // A process changing the cart is killed 40 times at random moments; after
 // each kill the store's file parses, no line is lost or doubled, and every
@@ -159,13 +212,10 @@ TEST_F(CartTest, KilledWhileWritingLosesNothingStored)
         SCOPED_TRACE(round);
         int pipeEnds[2];
         ASSERT_EQ(::pipe(pipeEnds), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(pipeEnds[0]);
-            writeCartUntilKilled(pipeEnds[1]);
-        }
+        ::fcntl(pipeEnds[0], F_SETFD, FD_CLOEXEC);
+        const pid_t child = startCartWriter(pipeEnds[1], docs.path());
         ::close(pipeEnds[1]);
+        ASSERT_GE(child, 0);
         const int opsBeforeKill = int(random.bounded(1, 4));
         QByteArray output;
         bool ended = false;
