@@ -91,12 +91,18 @@ void logRenderFailure(bool goToCart, const QString &failure)
 
 // The failures of the preview writes that have finished, in page order; the
 // others keep running.
-void reportFinishedWrites(std::deque<QFuture<QString>> &pending, bool goToCart)
+void reportFailedWrite(const composerpreviews::PreviewWrite &write, bool goToCart)
 {
-    while (!pending.empty() && pending.front().isFinished()) {
-        const QString failure = pending.front().result();
-        if (!failure.isEmpty())
-            logRenderFailure(goToCart, failure);
+    const QString error = write.error.result();
+    if (!error.isEmpty())
+        logRenderFailure(goToCart,
+                         QStringLiteral("preview not written: ") + write.path + QStringLiteral(" - ") + error);
+}
+
+void reportFinishedWrites(std::deque<composerpreviews::PreviewWrite> &pending, bool goToCart)
+{
+    while (!pending.empty() && pending.front().error.isDone()) {
+        reportFailedWrite(pending.front(), goToCart);
         pending.pop_front();
     }
 }
@@ -104,12 +110,11 @@ void reportFinishedWrites(std::deque<QFuture<QString>> &pending, bool goToCart)
 // Waits for the preview writes still running; nothing of the screen is
 // touched, so it may run after the screen is gone. A later run must not find
 // a preview of this one landing after its cleaning.
-QCoro::Task<> finishPreviewWrites(std::deque<QFuture<QString>> pending, bool goToCart)
+QCoro::Task<> finishPreviewWrites(std::deque<composerpreviews::PreviewWrite> pending, bool goToCart)
 {
-    for (QFuture<QString> &written : pending) {
-        const QString failure = co_await written;
-        if (!failure.isEmpty())
-            logRenderFailure(goToCart, failure);
+    for (composerpreviews::PreviewWrite &write : pending) {
+        co_await write.error;
+        reportFailedWrite(write, goToCart);
     }
 }
 
@@ -153,7 +158,7 @@ qreal textPrintRatio(const QSizeF &onScreenPerUnit)
 struct TextPicture {
     KvTextComposerPtr text;
     QString path;
-    QFuture<QString> written;
+    kvhandover::Later<QString> written;
 };
 
 // Waits for the pictures of texts drawn together. A text whose picture could
@@ -392,14 +397,14 @@ QCoro::Task<std::optional<QString>> ComposerPreviewRun::showAndCapture(qint64 in
     if (!self || self->closed())
         co_return std::nullopt;
     while (m_pending.size() >= kMaxPendingPreviews) {
-        QFuture<QString> oldest = m_pending.front();
+        kvhandover::Later<QString> oldest = m_pending.front().error;
         co_await oldest;
         if (!self)
             co_return std::nullopt;
         reportFinishedWrites(m_pending, m_goToCart);
     }
     if (m_nextBlank) {
-        QFuture<QImage> blank = m_nextBlank->image;
+        kvhandover::Later<QImage> blank = m_nextBlank->image;
         co_await blank;
     }
     if (!self || self->closed())
@@ -407,18 +412,18 @@ QCoro::Task<std::optional<QString>> ComposerPreviewRun::showAndCapture(qint64 in
     // The preview is named after the page it shows: a page change that did
     // not land (a stop, a refused page) gives no preview.
     if (m_previewMode != PreviewRun::None && DragDropComposer::indexCurrentPage == index) {
-        const std::optional<QFuture<QString>> written = co_await renderPage();
+        std::optional<composerpreviews::PreviewWrite> written = co_await renderPage();
         if (!self)
             co_return std::nullopt;
         if (written)
-            m_pending.push_back(*written);
+            m_pending.push_back(std::move(*written));
     } else if (m_previewMode != PreviewRun::None) {
         co_return QStringLiteral("page %1 not shown").arg(index);
     }
     co_return QString();
 }
 
-QCoro::Task<std::optional<QFuture<QString>>> ComposerPreviewRun::renderPage()
+QCoro::Task<std::optional<composerpreviews::PreviewWrite>> ComposerPreviewRun::renderPage()
 {
     QPointer<ComposerPreviewRun> self(this);
     co_await previewRunNextFrame();
@@ -464,13 +469,7 @@ QCoro::Task<std::optional<QFuture<QString>>> ComposerPreviewRun::renderPage()
             co_return std::nullopt;
         captured = [image = std::move(*image)] { return image; };
     }
-    const QFuture<QString> written =
-        composerpreviews::writePngLater(path, std::move(captured)).then([path](const QString &error) {
-            if (error.isEmpty())
-                return QString();
-            return QString(QStringLiteral("preview not written: ") + path + QStringLiteral(" - ") + error);
-        });
-    co_return written;
+    co_return composerpreviews::PreviewWrite{path, composerpreviews::writePngLater(path, std::move(captured))};
 }
 
 // The page captured from the view in bands, one a turn of the event loop,
@@ -528,7 +527,7 @@ QCoro::Task<ComposerCanvas *> ComposerPreviewRun::nextCaptureTurn()
 
 QImage ComposerPreviewRun::takePreparedBlank(const QSizeF &size, qreal ratio)
 {
-    if (!m_nextBlank || !m_nextBlank->image.isFinished() || m_nextBlank->size != size || m_nextBlank->ratio != ratio) {
+    if (!m_nextBlank || !m_nextBlank->image.isDone() || m_nextBlank->size != size || m_nextBlank->ratio != ratio) {
         return {};
     }
     QImage image = m_nextBlank->image.result();

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "composer/ComposerPreviews.h"
 #include "composer/PreviewRun.h"
+#include "utils/KvHandOver.h"
 
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
-#include <QFuture>
 #include <QImage>
 #include <QObject>
 #include <QSizeF>
@@ -87,7 +88,7 @@ public:
     // Captures the current page and starts writing its preview on a worker:
     // the pending write (its error text, empty when written), or none when
     // nothing was captured.
-    QCoro::Task<std::optional<QFuture<QString>>> renderPage();
+    QCoro::Task<std::optional<composerpreviews::PreviewWrite>> renderPage();
     // Copies the page previews for the cart line `lineId` and packs them into
     // its archive; the archive's path, or the empty text when there is none.
     QCoro::Task<QString> createXpsPreview(QString lineId);
@@ -116,13 +117,13 @@ private:
     bool m_goToCart = false;
     bool m_walking = false;
     // The run's preview writes still going on, in page order.
-    std::deque<QFuture<QString>> m_pending;
+    std::deque<composerpreviews::PreviewWrite> m_pending;
     // The text pictures started by the run's page changes, still to land.
     std::vector<QCoro::Task<>> m_textWrites;
     // A blank page made on a worker for the next capture, and the page size
     // and pixel ratio it was made for.
     struct PreparedBlank {
-        QFuture<QImage> image;
+        kvhandover::Later<QImage> image;
         QSizeF size;
         qreal ratio = 0;
     };

@@ -14,11 +14,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QUrl>
 #include <QThread>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentMap>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QUrl>
 
 #include <png.h>
 #include <zlib.h>
@@ -343,9 +341,9 @@ void endWorkers()
     previewWritePool()->waitForDone();
 }
 
-QFuture<QString> writePngLater(const QString &path, std::function<QImage()> draw)
+kvhandover::Later<QString> writePngLater(const QString &path, std::function<QImage()> draw)
 {
-    return QtConcurrent::run(previewWritePool(), [path, draw = std::move(draw)]() -> QString {
+    return kvhandover::runLater(previewWritePool(), [path, draw = std::move(draw)]() -> QString {
         KvWorkerThreads::takeLongTurnsOnWorker();
         QString error;
         try {
@@ -358,19 +356,18 @@ QFuture<QString> writePngLater(const QString &path, std::function<QImage()> draw
     });
 }
 
-QFuture<QImage> drawLater(std::function<QImage()> draw)
+kvhandover::Later<QImage> drawLater(std::function<QImage()> draw)
 {
-    return QtConcurrent::run(previewWritePool(), [draw = std::move(draw)] {
+    return kvhandover::runLater(previewWritePool(), [draw = std::move(draw)] {
         KvWorkerThreads::takeLongTurnsOnWorker();
         return draw();
     });
 }
 
-QFuture<QImage> readPreviewsLater(const QStringList &paths, const QSize &box)
+kvhandover::Later<std::vector<QImage>> readPreviewsLater(const QStringList &paths, const QSize &box)
 {
-    // One job list: a hundred single jobs would each be queued, and each
-    // answer handed over to the UI thread, on their own.
-    std::function<QImage(const QString &)> read = [box](const QString &path) {
+    // The answers are handed over to the UI thread together.
+    const auto read = [box](const QString &path) {
         KvWorkerThreads::takeLongTurnsOnWorker();
         QImageReader reader(path);
         const QSize size = reader.size();
@@ -378,7 +375,7 @@ QFuture<QImage> readPreviewsLater(const QStringList &paths, const QSize &box)
             reader.setScaledSize(size.scaled(box, Qt::KeepAspectRatio));
         return reader.read();
     };
-    return QtConcurrent::mapped(previewWritePool(), paths, std::move(read));
+    return kvhandover::mapLater(previewWritePool(), std::vector<QString>(paths.begin(), paths.end()), read);
 }
 
 QStringList pagePreviews(const QString &folder)

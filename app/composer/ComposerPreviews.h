@@ -4,8 +4,8 @@
 #include "composer/models/KvPhoto.h"
 #include "composer/models/KvPhotoComposer.h"
 #include "composer/models/KvTextComposer.h"
+#include "utils/KvHandOver.h"
 
-#include <QFuture>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -78,10 +78,15 @@ bool writePng(const QString &path, const QImage &image, QString *error = nullptr
 // goes on (a pause, the next page) meanwhile. `draw` runs on the worker: it
 // may paint a QImage, never touch widgets or shared models. The result is the
 // error text, empty when the file was written.
-QFuture<QString> writePngLater(const QString &path, std::function<QImage()> draw);
+kvhandover::Later<QString> writePngLater(const QString &path, std::function<QImage()> draw);
+// A preview being written on a worker: its file, and the write's error text.
+struct PreviewWrite {
+    QString path;
+    kvhandover::Later<QString> error;
+};
 // Draws an image on the previews' worker threads, as above, without writing
 // it.
-QFuture<QImage> drawLater(std::function<QImage()> draw);
+kvhandover::Later<QImage> drawLater(std::function<QImage()> draw);
 
 // Waits for the previews' workers to finish what they have and ends their
 // threads (the application does so as it quits; whoever tears down the
@@ -91,7 +96,7 @@ void endWorkers();
 // Reads previews on the previews' worker threads, each scaled to fit `box`,
 // the results in the order of `paths`; a null image for one that cannot be
 // read.
-QFuture<QImage> readPreviewsLater(const QStringList &paths, const QSize &box);
+kvhandover::Later<std::vector<QImage>> readPreviewsLater(const QStringList &paths, const QSize &box);
 
 // The page previews of the folder, sorted by their lower-cased full paths.
 QStringList pagePreviews(const QString &folder);

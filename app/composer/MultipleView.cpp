@@ -313,19 +313,17 @@ QCoro::Task<> MultipleView::initPreview()
     paths.reserve(qsizetype(files.size()));
     for (const composerpages::PreviewFile &f : files)
         paths << f.path;
-    QList<QImage> pictures;
+    std::vector<QImage> pictures;
     if (!paths.isEmpty()) {
-        QFuture<QImage> reading = composerpreviews::readPreviewsLater(paths, box);
-        co_await reading;
+        pictures = co_await composerpreviews::readPreviewsLater(paths, box);
         if (!self)
             co_return;
-        pictures = reading.results();
     }
     std::vector<MultipleViewTile> previews;
     previews.reserve(files.size());
     for (size_t i = 0; i < files.size(); ++i)
-        previews.push_back({KvImagePreview(files[i].pageIndex, files[i].path),
-                            qsizetype(i) < pictures.size() ? pictures[qsizetype(i)] : QImage()});
+        previews.push_back(
+            {KvImagePreview(files[i].pageIndex, files[i].path), i < pictures.size() ? pictures[i] : QImage()});
     co_await KvDelay::wait(0);
     if (!self || generation != m_readGeneration)
         co_return;

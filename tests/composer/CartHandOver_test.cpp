@@ -414,17 +414,17 @@ TEST(PreviewFiles, AWriteOnAWorkerReportsItsFailure)
         image.fill(Qt::red);
         return image;
     };
+    const auto written = [](const QString &path, std::function<QImage()> draw) {
+        return runLater(writePngLater(path, std::move(draw)));
+    };
     const QString good = dir.filePath(QStringLiteral("pag_0001_x.png"));
-    QFuture<QString> written = writePngLater(good, red);
-    EXPECT_EQ(written.result(), QString());
+    EXPECT_EQ(written(good, red), QString());
     EXPECT_EQ(QImage(good).pixelColor(3, 3), QColor(Qt::red));
 
     const QString missingFolder = dir.filePath(QStringLiteral("none/pag_0002_x.png"));
-    QFuture<QString> failed = writePngLater(missingFolder, red);
-    EXPECT_FALSE(failed.result().isEmpty());
+    EXPECT_FALSE(written(missingFolder, red).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(missingFolder));
-    QFuture<QString> empty = writePngLater(dir.filePath(QStringLiteral("pag_0003_x.png")), [] { return QImage(); });
-    EXPECT_FALSE(empty.result().isEmpty());
+    EXPECT_FALSE(written(dir.filePath(QStringLiteral("pag_0003_x.png")), [] { return QImage(); }).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("pag_0003_x.png"))));
 }
 

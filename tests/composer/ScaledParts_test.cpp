@@ -1,5 +1,6 @@
 #include "composer/canvas/ElementPainter.h"
 #include "composer/canvas/ScaledParts.h"
+#include "support/KvTestUtil.h"
 
 #include <QPainter>
 #include <QRandomGenerator>
@@ -70,10 +71,9 @@ TEST(ScaledPartsTest, AResamplingDoneAheadDrawsTheSamePixels)
         if (jobs.empty())
             continue;
 
-        QFuture<QImage> resampled = scaledparts::resampleLater(jobs);
-        resampled.waitForFinished();
-        ASSERT_EQ(resampled.resultCount(), 1);
-        scaledparts::keep(jobs[0], resampled.resultAt(0));
+        const std::vector<QImage> resampled = runLater(scaledparts::resampleLater(jobs));
+        ASSERT_EQ(resampled.size(), 1u);
+        scaledparts::keep(jobs[0], resampled[0]);
         EXPECT_FALSE(scaledparts::find(jobs[0]).isNull());
         EXPECT_TRUE(covered(c.photo, c.ratio) == c.drawnHere);
     }

@@ -5,6 +5,8 @@
 #include <QEventLoop>
 #include <QTemporaryDir>
 
+#include "utils/KvHandOver.h"
+
 #include <exception>
 #include <optional>
 #include <type_traits>
@@ -44,4 +46,16 @@ template <class T> T runTask(QCoro::Task<T> task)
         std::rethrow_exception(error);
     if constexpr (!std::is_void_v<T>)
         return std::move(*value);
+}
+
+template <class T> QCoro::Task<T> awaitLater(kvhandover::Later<T> later)
+{
+    co_return co_await later;
+}
+
+// Waits on the current thread's event loop for a result handed over from a
+// worker, and returns it (rethrowing its failure).
+template <class T> T runLater(kvhandover::Later<T> later)
+{
+    return runTask(awaitLater(std::move(later)));
 }

@@ -16,7 +16,6 @@
 #include "utils/KvDataLog.h"
 #include "utils/KvIds.h"
 
-#include <QCoro/QCoroFuture>
 #include <QGraphicsScene>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -545,11 +544,9 @@ bool ComposerCanvas::resampleLeftAhead(qreal dpr)
 QCoro::Task<> ComposerCanvas::keepResampled(std::vector<scaledparts::Job> jobs)
 {
     QPointer<ComposerCanvas> self(this);
-    QFuture<QImage> resampling = scaledparts::resampleLater(jobs);
-    co_await resampling;
-    const QList<QImage> parts = resampling.results();
-    for (size_t i = 0; i < jobs.size() && qsizetype(i) < parts.size(); ++i)
-        scaledparts::keep(jobs[i], parts[qsizetype(i)]);
+    const std::vector<QImage> parts = co_await scaledparts::resampleLater(jobs);
+    for (size_t i = 0; i < jobs.size() && i < parts.size(); ++i)
+        scaledparts::keep(jobs[i], parts[i]);
     if (!self)
         co_return;
     m_resampling = false;

@@ -5,14 +5,13 @@
 #include "utils/KvAddress.h"
 #include "utils/KvAsync.h"
 #include "utils/KvFilter.h"
+#include "utils/KvHandOver.h"
 
-#include <QCoro/QCoroFuture>
 #include <QImageReader>
 #include <QPixmap>
 #include <QPointer>
 #include <QThread>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentMap>
 
 namespace {
 
@@ -264,7 +263,7 @@ QCoro::Task<> ComposerImageStore::prepare(std::vector<Wanted> wanted)
         PreparedPicture picture;
         std::optional<FileHeader> header;
     };
-    std::function<Prepared(const Job &)> make = [](const Job &job) {
+    const auto make = [](const Job &job) {
         KvWorkerThreads::takeLongTurnsOnWorker();
         Prepared prepared;
         if (job.header)
@@ -278,13 +277,12 @@ QCoro::Task<> ComposerImageStore::prepare(std::vector<Wanted> wanted)
         }
         return prepared;
     };
-    QFuture<Prepared> made = QtConcurrent::mapped(readAheadPool(), jobs, make);
-    co_await made;
+    const std::vector<Prepared> made = co_await kvhandover::mapLater(readAheadPool(), std::move(jobs), make);
     ComposerImageStore &self = instance();
     // A reset meanwhile (a test) makes these pictures belong to nobody.
     if (generation != self.m_generation)
         co_return;
-    for (const Prepared &prepared : made.results()) {
+    for (const Prepared &prepared : made) {
         const PreparedPicture &picture = prepared.picture;
         if (prepared.header && !self.m_headers.contains(picture.path))
             self.m_headers.insert(picture.path, *prepared.header);

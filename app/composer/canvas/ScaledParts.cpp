@@ -7,7 +7,6 @@
 #include <QMutex>
 #include <QThread>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 
@@ -145,13 +144,12 @@ std::vector<Job> *listing()
     return t_listing;
 }
 
-QFuture<QImage> resampleLater(std::vector<Job> jobs)
+kvhandover::Later<std::vector<QImage>> resampleLater(std::vector<Job> jobs)
 {
-    std::function<QImage(const Job &)> run = [](const Job &job) {
+    return kvhandover::mapLater(resamplePool(), std::move(jobs), [](const Job &job) {
         KvWorkerThreads::takeLongTurnsOnWorker();
         return resample(job);
-    };
-    return QtConcurrent::mapped(resamplePool(), std::move(jobs), std::move(run));
+    });
 }
 
 } // namespace scaledparts

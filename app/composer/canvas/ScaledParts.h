@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QFuture>
+#include "utils/KvHandOver.h"
+
 #include <QImage>
 #include <QRect>
 #include <QSize>
@@ -52,6 +53,6 @@ private:
 std::vector<Job> *listing();
 
 // Resamples the jobs on the workers; the results in the order of `jobs`.
-QFuture<QImage> resampleLater(std::vector<Job> jobs);
+kvhandover::Later<std::vector<QImage>> resampleLater(std::vector<Job> jobs);
 
 } // namespace scaledparts
