@@ -315,7 +315,9 @@ QCoro::Task<> MultipleView::initPreview()
         paths << f.path;
     std::vector<QImage> pictures;
     if (!paths.isEmpty()) {
-        pictures = co_await composerpreviews::readPreviewsLater(paths, box);
+        // Named, not a temporary inside co_await (GCC 12).
+        kvhandover::Later<std::vector<QImage>> reading = composerpreviews::readPreviewsLater(paths, box);
+        pictures = co_await reading;
         if (!self)
             co_return;
     }

@@ -6,6 +6,7 @@
 #include "utils/AppLocalStorage.h"
 #include "utils/KvChanges.h"
 #include "utils/KvError.h"
+#include "utils/KvHandOver.h"
 #include "utils/KvIds.h"
 #include "utils/KvWritesInFlight.h"
 
@@ -16,7 +17,6 @@
 #include <QPromise>
 #include <QStorageInfo>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
 #include <unordered_set>
@@ -223,7 +223,8 @@ QCoro::Task<bool> StaticFunctionComposer::SaveProject(SaveProjectArgs args)
     }
     // The whole project's text is made on a worker: for a long book it takes
     // longer than a frame.
-    QFuture<StoredItem> made = QtConcurrent::run(saveTextPool(), storedItemOf, std::move(frozen));
+    kvhandover::Later<StoredItem> made = kvhandover::runLater(
+        saveTextPool(), [frozen = std::move(frozen)]() mutable { return storedItemOf(std::move(frozen)); });
     StoredItem saved = co_await made;
     // The list may have changed while the text was made (another project
     // deleted or cloned): the project is looked for again.

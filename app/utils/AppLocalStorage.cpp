@@ -7,9 +7,9 @@
 #include "utils/KvDataLog.h"
 #include "utils/KvError.h"
 #include "utils/KvFiles.h"
+#include "utils/KvHandOver.h"
 
 #include <QBuffer>
-#include <QCoro/QCoroFuture>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
@@ -20,7 +20,6 @@
 #include <QRegularExpression>
 #include <QThreadPool>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <map>
 
@@ -518,7 +517,7 @@ QCoro::Task<> KvKeyValueStore::setItemTextsOffThread(QString key, std::vector<QB
         line->landed = number;
         return QString();
     };
-    QFuture<QString> writing = QtConcurrent::run(storeWritePool(), std::move(writeFile));
+    kvhandover::Later<QString> writing = kvhandover::runLater(storeWritePool(), std::move(writeFile));
     const QString error = co_await writing;
     if (error.isEmpty())
         co_return;

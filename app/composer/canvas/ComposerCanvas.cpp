@@ -544,7 +544,9 @@ bool ComposerCanvas::resampleLeftAhead(qreal dpr)
 QCoro::Task<> ComposerCanvas::keepResampled(std::vector<scaledparts::Job> jobs)
 {
     QPointer<ComposerCanvas> self(this);
-    const std::vector<QImage> parts = co_await scaledparts::resampleLater(jobs);
+    // Named, not a temporary inside co_await (GCC 12).
+    kvhandover::Later<std::vector<QImage>> resampling = scaledparts::resampleLater(jobs);
+    const std::vector<QImage> parts = co_await resampling;
     for (size_t i = 0; i < jobs.size() && i < parts.size(); ++i)
         scaledparts::keep(jobs[i], parts[i]);
     if (!self)

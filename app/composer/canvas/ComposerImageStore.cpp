@@ -277,7 +277,9 @@ QCoro::Task<> ComposerImageStore::prepare(std::vector<Wanted> wanted)
         }
         return prepared;
     };
-    const std::vector<Prepared> made = co_await kvhandover::mapLater(readAheadPool(), std::move(jobs), make);
+    // Named, not a temporary inside co_await (GCC 12).
+    kvhandover::Later<std::vector<Prepared>> making = kvhandover::mapLater(readAheadPool(), std::move(jobs), make);
+    const std::vector<Prepared> made = co_await making;
     ComposerImageStore &self = instance();
     // A reset meanwhile (a test) makes these pictures belong to nobody.
     if (generation != self.m_generation)
