@@ -89,8 +89,7 @@ void logRenderFailure(bool goToCart, const QString &failure)
                      kPreviewRunFile, QStringLiteral("goToMultipleView"));
 }
 
-// The failures of the preview writes that have finished, in page order; the
-// others keep running.
+// A write that failed is logged with the preview it was for.
 void reportFailedWrite(const composerpreviews::PreviewWrite &write, bool goToCart)
 {
     const QString error = write.error.result();
@@ -99,6 +98,8 @@ void reportFailedWrite(const composerpreviews::PreviewWrite &write, bool goToCar
                          QStringLiteral("preview not written: ") + write.path + QStringLiteral(" - ") + error);
 }
 
+// The failures of the preview writes that have finished, in page order; the
+// others keep running.
 void reportFinishedWrites(std::deque<composerpreviews::PreviewWrite> &pending, bool goToCart)
 {
     while (!pending.empty() && pending.front().error.isDone()) {
