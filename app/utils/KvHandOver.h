@@ -35,15 +35,15 @@ public:
     struct State {
         std::optional<T> value;
         std::exception_ptr error;
-        bool done = false;
         std::vector<std::coroutine_handle<>> waiters;
+
+        bool done() const { return value || error; }
 
         // On the UI thread: the result is here; whoever waits goes on.
         void land(std::optional<T> v, std::exception_ptr e)
         {
             value = std::move(v);
             error = std::move(e);
-            done = true;
             for (std::coroutine_handle<> waiter : std::exchange(waiters, {}))
                 waiter.resume();
         }
@@ -52,7 +52,7 @@ public:
     explicit Later(std::shared_ptr<State> state) : m_state(std::move(state)) { }
 
     // True once the result has come back to the UI thread.
-    bool isDone() const { return m_state->done; }
+    bool isDone() const { return m_state->done(); }
     // The result, once done; a failure of the work is thrown here.
     const T &result() const
     {
@@ -61,7 +61,7 @@ public:
         return *m_state->value;
     }
 
-    bool await_ready() const noexcept { return m_state->done; }
+    bool await_ready() const noexcept { return m_state->done(); }
     void await_suspend(std::coroutine_handle<> waiter) { m_state->waiters.push_back(waiter); }
     T await_resume() const { return result(); }
 
@@ -105,14 +105,13 @@ template <typename F, typename T = std::invoke_result_t<F &>> Later<T> runLater(
 
 // Runs `fn` on each input on `pool`, side by side; the results come back
 // together, in the inputs' order. Called on the UI thread.
-template <typename In, typename F, typename Out = std::invoke_result_t<F &, const In &>>
+template <typename In, typename F, typename Out = std::invoke_result_t<const F &, const In &>>
 Later<std::vector<Out>> mapLater(QThreadPool *pool, std::vector<In> inputs, F fn)
 {
     using Results = std::vector<Out>;
     auto state = std::make_shared<typename Later<Results>::State>();
     if (inputs.empty()) {
         state->value.emplace();
-        state->done = true;
         return Later<Results>(std::move(state));
     }
     struct Shared {
