@@ -204,6 +204,11 @@ inline BenchChild benchRunChild(const std::vector<std::string> &argv, const std:
 // Run under `taskset -c 6,7`, the spinners sit on cores 6 and 7 beside the
 // benchmark, and the rest of the machine is left alone. The processes are
 // ended by their ids.
+//
+// They stand for other programs, so they run with the system's default
+// turns: started from the UI thread they would inherit its short ones,
+// which no other program has, and the UI thread would no longer come first
+// when it wakes beside them.
 class BenchBusyCores {
 public:
     explicit BenchBusyCores(bool on = true)
@@ -214,21 +219,10 @@ public:
         CPU_ZERO(&mine);
         if (sched_getaffinity(0, sizeof(mine), &mine) != 0)
             return;
-        char *args[] = {const_cast<char *>("sh"), const_cast<char *>("-c"),
-                        const_cast<char *>("while :; do :; done"), nullptr};
-        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-            if (!CPU_ISSET(cpu, &mine))
-                continue;
-            pid_t pid = 0;
-            if (posix_spawnp(&pid, "sh", nullptr, nullptr, args, environ) != 0)
-                continue;
-            m_pids.push_back(pid);
-            cpu_set_t one;
-            CPU_ZERO(&one);
-            CPU_SET(cpu, &one);
-            sched_setaffinity(pid, sizeof(one), &one);
-            m_cores.push_back(cpu);
-        }
+        std::thread([this, mine] {
+            KvWorkerThreads::takeDefaultTurns();
+            spawnOnePerCore(mine);
+        }).join();
     }
     ~BenchBusyCores()
     {
@@ -253,6 +247,24 @@ public:
     }
 
 private:
+    void spawnOnePerCore(const cpu_set_t &cores)
+    {
+        char *args[] = {const_cast<char *>("sh"), const_cast<char *>("-c"), const_cast<char *>("while :; do :; done"),
+                        nullptr};
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (!CPU_ISSET(cpu, &cores))
+                continue;
+            pid_t pid = 0;
+            if (posix_spawnp(&pid, "sh", nullptr, nullptr, args, environ) != 0)
+                continue;
+            m_pids.push_back(pid);
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpu, &one);
+            sched_setaffinity(pid, sizeof(one), &one);
+            m_cores.push_back(cpu);
+        }
+    }
     std::vector<pid_t> m_pids;
     std::vector<int> m_cores;
 };
