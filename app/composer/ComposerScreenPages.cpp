@@ -90,7 +90,7 @@ QCoro::Task<> ComposerScreen::changePage(qint64 target)
     // The new page shows at once: the texts of the page being left are
     // painted from the model, so they need no view, and a click made while
     // they are rendered lands on the page the customer sees and stays.
-    DragDropComposer::resetTextPool();
+    DragDropComposer::freeTextPool();
     DragDropComposer::indexCurrentPage = landing;
     m_lowerLayerStale = true;
     switchPanelForPage();

@@ -79,6 +79,7 @@ public:
     static inline std::shared_ptr<CallBackComposer> callBackComposer;
     static inline std::shared_ptr<OptionsComposer> optionsComposer;
     static inline std::shared_ptr<KvElementPropertiesController> elementPropertiesController;
+    static constexpr size_t kTextPoolSize = 50;
     static inline std::vector<GlobalKeyPreview> listGlobalKeyPreview_Text;
 
     // Identity of the open project.
@@ -162,7 +163,11 @@ public:
     // The pool key of a text element (a free entry is taken when it has none);
     // empty when the pool is full.
     static QString textPoolKey(const QString &guid);
+    // Fifty fresh entries, all free, as the editor opens.
     static void resetTextPool();
+    // Frees every entry for the texts of the page shown next; the entries
+    // keep their keys, so a page change draws no new identifiers.
+    static void freeTextPool();
 
     struct TextStyle {
         QFont font;

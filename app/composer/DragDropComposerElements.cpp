@@ -289,10 +289,20 @@ QString DragDropComposer::textPoolKey(const QString &guid)
 void DragDropComposer::resetTextPool()
 {
     std::vector<GlobalKeyPreview> pool;
-    pool.reserve(50);
-    for (int i = 0; i < 50; ++i)
+    pool.reserve(kTextPoolSize);
+    for (size_t i = 0; i < kTextPoolSize; ++i)
         pool.push_back(GlobalKeyPreview::makeFree());
     listGlobalKeyPreview_Text = std::move(pool);
+}
+
+void DragDropComposer::freeTextPool()
+{
+    if (listGlobalKeyPreview_Text.size() != kTextPoolSize) {
+        resetTextPool();
+        return;
+    }
+    for (GlobalKeyPreview &entry : listGlobalKeyPreview_Text)
+        entry.guid.clear();
 }
 
 namespace {

@@ -81,9 +81,21 @@ TEST_F(EditorPagesTest, PagingSkipsHiddenPagesRendersTheTextsLeftAndStartsAFresh
     DragDropComposer::listTextComposerInPage->push_back(boxed);
     settle();
     page(3).hidden_in_preview = 1;
+    std::vector<QString> poolKeys;
+    for (const GlobalKeyPreview &entry : DragDropComposer::listGlobalKeyPreview_Text)
+        poolKeys.push_back(entry.key);
+    ASSERT_EQ(poolKeys.size(), 50u);
 
     runTask(editor->changePage(3));
     EXPECT_EQ(DragDropComposer::indexCurrentPage, 4) << "forward over the hidden page";
+    // The text pool was freed for the new page and keeps its keys.
+    ASSERT_EQ(DragDropComposer::listGlobalKeyPreview_Text.size(), poolKeys.size());
+    for (size_t i = 0; i < poolKeys.size(); ++i) {
+        const GlobalKeyPreview &entry = DragDropComposer::listGlobalKeyPreview_Text[i];
+        EXPECT_EQ(entry.key, poolKeys[i]);
+        EXPECT_NE(entry.guid, text->GuIdInComposer) << "entry " << i << " still held by the page left";
+        EXPECT_NE(entry.guid, boxed->GuIdInComposer) << "entry " << i << " still held by the page left";
+    }
     // The text of the page left has its picture, named after that page and
     // inside the project's preview folder, at the page's own resolution: as
     // many pixels per on-screen pixel as the page has units there.
