@@ -321,7 +321,10 @@ QThreadPool *previewWritePool()
 {
     static QThreadPool pool;
     static const bool configured = [] {
-        pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 3));
+        // One thread more than the cores, up to three: each write ends
+        // waiting for the disk to hold it, and a core would idle meanwhile.
+        // With the run's three pending pages, all are encoded at once.
+        pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() + 1, 1, 3));
         // The threads draw texts, so each holds a font cache of its own. A
         // thread still idle when the application is torn down would free
         // that cache after the fonts it points into are gone: the threads
