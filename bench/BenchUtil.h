@@ -3,7 +3,6 @@
 // Shared by the benchmark programs: run a task to its end on this thread's
 // event loop, and read the process's peak resident memory.
 
-#include "platform/KvWorkerThreads.h"
 #include "support/KvTestUtil.h"
 
 #include <QCoreApplication>
@@ -205,10 +204,13 @@ inline BenchChild benchRunChild(const std::vector<std::string> &argv, const std:
 // benchmark, and the rest of the machine is left alone. The processes are
 // ended by their ids.
 //
-// They stand for other programs, so they run with the system's default
-// turns: started from the UI thread they would inherit its short ones,
-// which no other program has, and the UI thread would no longer come first
-// when it wakes beside them.
+// They stand for the customer's other programs, so each runs in a session
+// of its own, as a compile started from a terminal or a program started
+// from the desktop does: where the kernel groups processes by session
+// (autogroup), each is a scheduling group of its own and takes a group's
+// share of its core, not a thread's share inside the benchmark's group. They
+// begin with the system's default turns, as every program the UI thread
+// starts does.
 class BenchBusyCores {
 public:
     explicit BenchBusyCores(bool on = true)
@@ -219,10 +221,7 @@ public:
         CPU_ZERO(&mine);
         if (sched_getaffinity(0, sizeof(mine), &mine) != 0)
             return;
-        std::thread([this, mine] {
-            KvWorkerThreads::takeDefaultTurns();
-            spawnOnePerCore(mine);
-        }).join();
+        spawnOnePerCore(mine);
     }
     ~BenchBusyCores()
     {
@@ -251,11 +250,15 @@ private:
     {
         char *args[] = {const_cast<char *>("sh"), const_cast<char *>("-c"), const_cast<char *>("while :; do :; done"),
                         nullptr};
+        posix_spawnattr_t attr;
+        if (posix_spawnattr_init(&attr) != 0)
+            return;
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
         for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
             if (!CPU_ISSET(cpu, &cores))
                 continue;
             pid_t pid = 0;
-            if (posix_spawnp(&pid, "sh", nullptr, nullptr, args, environ) != 0)
+            if (posix_spawnp(&pid, "sh", nullptr, &attr, args, environ) != 0)
                 continue;
             m_pids.push_back(pid);
             cpu_set_t one;
@@ -264,37 +267,11 @@ private:
             sched_setaffinity(pid, sizeof(one), &one);
             m_cores.push_back(cpu);
         }
+        posix_spawnattr_destroy(&attr);
     }
     std::vector<pid_t> m_pids;
     std::vector<int> m_cores;
 };
-
-// Runs `start` on a thread of its own that takes the cores this process is
-// not pinned to (all of them on a machine with no others) and the system's
-// default turns, and waits for it. A server started from it stands for a
-// peer on another machine: its threads, which inherit both, neither take the
-// pinned cores nor the UI thread's short turns.
-template <class F> auto benchStartAsPeer(F start)
-{
-    decltype(start()) result{};
-    std::thread([&] {
-        cpu_set_t mine;
-        CPU_ZERO(&mine);
-        if (sched_getaffinity(0, sizeof(mine), &mine) == 0) {
-            cpu_set_t others;
-            CPU_ZERO(&others);
-            const long online = sysconf(_SC_NPROCESSORS_ONLN);
-            for (int cpu = 0; cpu < online && cpu < CPU_SETSIZE; ++cpu)
-                if (!CPU_ISSET(cpu, &mine))
-                    CPU_SET(cpu, &others);
-            if (CPU_COUNT(&others) > 0)
-                sched_setaffinity(0, sizeof(others), &others);
-        }
-        KvWorkerThreads::takeDefaultTurns();
-        result = start();
-    }).join();
-    return result;
-}
 
 // The cores this process may run on, "6,7" (as `taskset -c` takes them).
 inline std::string benchPinnedCores()

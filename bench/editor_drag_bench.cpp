@@ -67,9 +67,9 @@ struct DragSetup {
         FakeLab::Options options;
         options.checkTokens = false;
         lab = std::make_unique<FakeLab>(options);
-        // The lab stands for the shop's server, not a part of the customer's
-        // machine.
-        if (!benchStartAsPeer([&] { return lab->start(); }))
+        // The lab's threads run on the cores the benchmark was given, with
+        // the system's default turns (the UI thread keeps its own).
+        if (!lab->start())
             return;
         KvSettings s = KvSettings::current();
         s.backendRoot = QString::fromStdString(lab->baseUrl());

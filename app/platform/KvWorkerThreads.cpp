@@ -3,10 +3,8 @@
 #include <QtGlobal>
 
 #ifdef Q_OS_LINUX
-#include <cerrno>
 #include <cstdint>
 #include <sched.h>
-#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #endif
@@ -29,6 +27,10 @@ struct SchedAttr {
     std::uint64_t period;
 };
 
+// SCHED_FLAG_RESET_ON_FORK of <linux/sched.h>, whose other names clash
+// with the C library's.
+constexpr std::uint64_t kResetOnFork = 0x01;
+
 constexpr std::uint64_t kUiTurnNs = 500'000;
 // A worker's turn: longer than the UI thread's, so the UI thread goes first
 // when it wakes, yet short. A UI thread that has just used more than its
@@ -37,20 +39,40 @@ constexpr std::uint64_t kUiTurnNs = 500'000;
 // 20 ms made steps of 1 ms wait 20 ms and more while other programs ran.
 constexpr std::uint64_t kWorkerTurnNs = 3'000'000;
 
-// The calling thread's turns set to `turnNs`, its policy and nice value
-// kept as they are (a lower nice value than now would be refused anyway).
+bool readOwnAttr(SchedAttr &attr)
+{
+    attr = SchedAttr{};
+    return syscall(SYS_sched_getattr, 0, &attr, sizeof attr, 0) == 0;
+}
+
+// The calling thread's turns set to `turnNs`, its nice value kept as it is
+// (a lower one than now would be refused anyway).
+// Only an ordinary thread's turns change: a thread someone started as batch
+// or idle work keeps that policy, since asking for a turn would take it out
+// of it. The turns stay with this thread: whatever it starts afterwards (a
+// thread, a helper program, the customer's browser) begins with the
+// system's default, as every other program's threads do.
+//
+// A kernel that keeps one length of turn for every ordinary thread accepts
+// the request and ignores it, and reports no length back: the answer is then
+// false.
 bool setOwnTurn(std::uint64_t turnNs)
 {
-    errno = 0;
-    const int nice = getpriority(PRIO_PROCESS, 0);
-    if (errno != 0)
+    SchedAttr now;
+    if (!readOwnAttr(now) || now.policy != SCHED_OTHER)
         return false;
     SchedAttr attr{};
     attr.size = sizeof attr;
     attr.policy = SCHED_OTHER;
-    attr.nice = nice;
+    attr.flags = kResetOnFork;
+    attr.nice = now.nice;
     attr.runtime = turnNs;
-    return syscall(SYS_sched_setattr, 0, &attr, 0) == 0;
+    if (syscall(SYS_sched_setattr, 0, &attr, 0) != 0)
+        return false;
+    SchedAttr after;
+    if (!readOwnAttr(after))
+        return false;
+    return after.runtime == turnNs;
 }
 
 } // namespace
@@ -70,16 +92,6 @@ bool takeLongTurnsOnWorker()
 #ifdef Q_OS_LINUX
     thread_local const bool taken = setOwnTurn(kWorkerTurnNs);
     return taken;
-#else
-    return false;
-#endif
-}
-
-bool takeDefaultTurns()
-{
-#ifdef Q_OS_LINUX
-    // No length asked for: the kernel's own.
-    return setOwnTurn(0);
 #else
     return false;
 #endif

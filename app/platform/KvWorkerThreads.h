@@ -11,10 +11,12 @@ namespace KvWorkerThreads {
 // taken back to soon when another thread held the core meanwhile. With the
 // scheduler's default turns, a step of the screen that needs 1 ms of the
 // processor could wait 15 ms behind the workers and other programs on a busy
-// machine. The threads started afterwards inherit the short turns (Qt's
-// pooled workers among them); the application's own workers then ask for
-// long ones (below). False where the system keeps its default (older
-// kernels ignore the request, which does no harm).
+// machine. The short turns stay with the UI thread: the threads and
+// programs it starts afterwards (Qt's pooled workers, the network thread,
+// the customer's browser) begin with the system's default. A thread started
+// as batch or idle work keeps its policy and is left as it is. False where
+// the turns are not changed: such a thread, or a system that keeps its
+// default (kernels before 6.12 ignore the request, which does no harm).
 bool askShortTurnsForUiThread();
 
 // Called on each of the application's own worker threads (preview encodes
@@ -26,10 +28,5 @@ bool askShortTurnsForUiThread();
 // machine slows the work no more than before. False where the system keeps
 // its default.
 bool takeLongTurnsOnWorker();
-
-// Gives the calling thread the system's default turns again, its nice value
-// kept (for a thread that stands for another program, as the benchmarks'
-// lab server does). False where the system keeps its default anyway.
-bool takeDefaultTurns();
 
 } // namespace KvWorkerThreads

@@ -1,6 +1,7 @@
 #include "platform/KvWorkerThreads.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -9,23 +10,40 @@
 #include <optional>
 #include <thread>
 
+#include <sched.h>
 #include <sys/resource.h>
 
 namespace {
 
-// The length of the calling thread's turns as the kernel reports it; none
-// where it does not (kernels before their fair scheduler had turns of their
-// own per thread).
+// The length of turn in a /proc/.../sched text; none where the kernel
+// reports none (kernels before their fair scheduler had turns of their own
+// per thread).
+std::optional<qint64> turnNsIn(const QByteArray &sched)
+{
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral(R"(se\.slice\s*:\s*(\d+))")).match(QString::fromLatin1(sched));
+    if (!m.hasMatch())
+        return std::nullopt;
+    return m.captured(1).toLongLong();
+}
+
+// The length of the calling thread's turns as the kernel reports it.
 std::optional<qint64> ownTurnNs()
 {
     QFile file(QStringLiteral("/proc/thread-self/sched"));
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral(R"(se\.slice\s*:\s*(\d+))")).match(QString::fromLatin1(file.readAll()));
-    if (!m.hasMatch())
+    return turnNsIn(file.readAll());
+}
+
+// The length of turn a program started by the calling thread begins with.
+std::optional<qint64> startedProgramTurnNs()
+{
+    QProcess cat;
+    cat.start(QStringLiteral("cat"), {QStringLiteral("/proc/self/sched")});
+    if (!cat.waitForFinished(30'000))
         return std::nullopt;
-    return m.captured(1).toLongLong();
+    return turnNsIn(cat.readAllStandardOutput());
 }
 
 } // namespace
@@ -62,5 +80,61 @@ TEST(WorkerThreads, TurnsAskedForKeepTheNiceValue)
             GTEST_SKIP() << "this kernel keeps one length of turn for all threads";
         ASSERT_TRUE(after) << c.thread;
         EXPECT_EQ(*after, c.turnNs) << c.thread;
+    }
+}
+
+// The UI thread's short turns are its own: a thread or a program it starts
+// afterwards (Qt's pool, the network thread, the customer's browser) begins
+// with the turns every other thread has.
+TEST(WorkerThreads, WhatTheUiThreadStartsBeginsWithTheDefaultTurns)
+{
+    bool asked = false;
+    std::optional<qint64> defaultTurn, own, thread, program;
+    std::thread([&] {
+        defaultTurn = ownTurnNs();
+        asked = KvWorkerThreads::askShortTurnsForUiThread();
+        own = ownTurnNs();
+        std::thread([&] { thread = ownTurnNs(); }).join();
+        program = startedProgramTurnNs();
+    }).join();
+    if (!defaultTurn || !asked)
+        GTEST_SKIP() << "this kernel keeps one length of turn for all threads";
+    ASSERT_TRUE(own && thread && program);
+    EXPECT_EQ(*own, 500'000);
+    EXPECT_EQ(*thread, *defaultTurn);
+    EXPECT_EQ(*program, *defaultTurn);
+}
+
+// A thread started as batch or idle work stays so: asking for a turn would
+// make it an ordinary thread again. The answer says nothing was changed.
+TEST(WorkerThreads, BatchAndIdleThreadsKeepTheirPolicy)
+{
+    const struct {
+        const char *name;
+        bool (*ask)();
+    } asks[] = {
+        {"UI thread", &KvWorkerThreads::askShortTurnsForUiThread},
+        {"worker", &KvWorkerThreads::takeLongTurnsOnWorker},
+    };
+    for (const int policy : {SCHED_BATCH, SCHED_IDLE}) {
+        for (const auto &a : asks) {
+            bool set = false;
+            bool asked = true;
+            int after = -1;
+            std::optional<qint64> turnBefore, turnAfter;
+            std::thread([&] {
+                const sched_param param{};
+                set = sched_setscheduler(0, policy, &param) == 0;
+                turnBefore = ownTurnNs();
+                asked = a.ask();
+                after = sched_getscheduler(0) & ~SCHED_RESET_ON_FORK;
+                turnAfter = ownTurnNs();
+            }).join();
+            if (!set)
+                continue;
+            EXPECT_FALSE(asked) << a.name << " under policy " << policy;
+            EXPECT_EQ(after, policy) << a.name;
+            EXPECT_EQ(turnAfter, turnBefore) << a.name;
+        }
     }
 }
