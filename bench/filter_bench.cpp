@@ -87,14 +87,22 @@ const char *levelName(int level)
 
 // The anchor of the plain loop: the formula as anyone would first write it,
 // compiled here with the benchmark's flags (those of the application): the
-// image's sizes and rows taken once, one pixel read, its four sums, clamped
-// and truncated, written back. The plain loop must be as fast, or
-// ratios against it flatter the kernels; and this loop must be no slower
-// than such a loop written plainly (a call per pixel for the image's width,
-// say), or it flatters the plain loop.
+// image's sizes and rows taken once, one pixel read, its sums (the alpha
+// one only for a picture that has alpha), truncated and clamped, written
+// back. The plain loop must be as fast, or ratios against it flatter the
+// kernels; and this loop must be no slower than such a loop written plainly
+// (a call per pixel for the image's width, say), or it flatters the plain
+// loop.
+//
+// The clamp is on the truncated sum, the same value for every sum a usable
+// matrix gives: written on the double, the compiler keeps its two
+// comparisons as jumps, and on the benchmark's noise this loop's time then
+// follows how often a matrix clamps (up to three times as long for one
+// that often does), not the work of the formula.
 void naiveLoop(QImage &image, const KvFilter::Matrix &m)
 {
     const bool hasAlpha = image.hasAlphaChannel();
+    const int channels = hasAlpha ? 4 : 3;
     const int width = image.width();
     const int height = image.height();
     const qsizetype bytesPerLine = image.bytesPerLine();
@@ -105,13 +113,13 @@ void naiveLoop(QImage &image, const KvFilter::Matrix &m)
             const QRgb pixel = line[x];
             const double in[4] = {double(qRed(pixel)), double(qGreen(pixel)), double(qBlue(pixel)),
                                   hasAlpha ? double(qAlpha(pixel)) : 255.0};
-            int out[4];
-            for (int c = 0; c < 4; ++c) {
+            int out[4] = {0, 0, 0, 255};
+            for (int c = 0; c < channels; ++c) {
                 const double v = m[5 * c] * in[0] + m[5 * c + 1] * in[1] + m[5 * c + 2] * in[2]
                     + m[5 * c + 3] * in[3] + m[5 * c + 4];
-                out[c] = int(std::clamp(v, 0.0, 255.0));
+                out[c] = std::clamp(int(v), 0, 255);
             }
-            line[x] = qRgba(out[0], out[1], out[2], hasAlpha ? out[3] : 255);
+            line[x] = qRgba(out[0], out[1], out[2], out[3]);
         }
     }
 }
@@ -177,8 +185,12 @@ public:
                 continue;
             // The runner has already turned the rate counter into a rate.
             const double mpix = double(rate->second.value);
+            // With repetitions, each aggregate (mean, median) is compared
+            // with the same aggregate of the anchor; a spread has no ratio.
+            if (run.aggregate_name == "stddev" || run.aggregate_name == "cv")
+                continue;
             const std::string &label = run.report_label;
-            const std::string filter = label.substr(0, label.find(' '));
+            const std::string filter = label.substr(0, label.find(' ')) + '/' + run.aggregate_name;
             if (label.find(" naive ") != std::string::npos) {
                 m_naive[filter] = mpix;
                 continue;

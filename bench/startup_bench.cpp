@@ -19,6 +19,9 @@
 
 #include "BenchUtil.h"
 
+#include <memory>
+#include <optional>
+
 // The start sequence against the local fake lab, from the top-level view's
 // set-up to the end of its first-start work, with 10, 100 and 500 saved
 // projects (each with its folder). Fixed waits are scaled to 0.
@@ -36,13 +39,19 @@ void BM_StartSequence(benchmark::State &state)
         return;
     }
     const double before = benchPeakMb();
+    // The previous start's window and documents folder (its 500 project
+    // folders) are taken away untimed, at the top of the next pass or after
+    // the last: their deletion is no part of a start.
+    std::unique_ptr<MainInit> view;
+    std::optional<QTemporaryDir> docs;
     for (auto _ : state) {
         state.PauseTiming();
-        QTemporaryDir docs;
+        view.reset();
+        docs.emplace();
         KvSettings::resetForTests();
         KvSettings settings = KvSettings::current();
         settings.backendRoot = QString::fromStdString(lab.baseUrl());
-        settings.documentsFolder = docs.path();
+        settings.documentsFolder = docs->path();
         settings.waitScale = 0;
         KvSettings::setCurrent(settings);
         ConstantsKv::resetForTests();
@@ -67,15 +76,17 @@ void BM_StartSequence(benchmark::State &state)
         KvKeyValueStore::resetForTests(); // read the stores from disk, as a launch does
         state.ResumeTiming();
 
-        MainInit view;
+        view = std::make_unique<MainInit>();
         bool completed = false;
-        QObject::connect(&view, &MainInit::startSequenceFinished, [&](bool ok) { completed = ok; });
-        benchRun(view.initMain());
+        QObject::connect(view.get(), &MainInit::startSequenceFinished, [&](bool ok) { completed = ok; });
+        benchRun(view->initMain());
         if (!completed) {
             state.SkipWithError("the start sequence did not complete");
             break;
         }
     }
+    view.reset();
+    docs.reset();
     state.counters["VmHWM_MB"] = benchPeakMb();
     state.counters["VmHWM_growth_MB"] = benchPeakMb() - before;
 }

@@ -37,14 +37,26 @@ inline unsigned alpha(quint32 px)
     return px >> 24;
 }
 
-// Clamp to 0..255, then truncate. Callers never pass NaN.
+// Clamp to 0..255, then truncate. Callers never pass NaN (were one
+// passed, the registers' form gives 0).
+//
+// Without branches: written as two comparisons, the compiler keeps them as
+// jumps, and on a photo with fine grain a matrix that takes many values
+// past 0 or 255 misses them so often that the loop takes up to three times
+// as long as with one that never clamps.
 inline unsigned toChannel(double v)
 {
+#if defined(__SSE2__)
+    __m128d x = _mm_max_sd(_mm_set_sd(v), _mm_setzero_pd());
+    x = _mm_min_sd(x, _mm_set_sd(255.0));
+    return static_cast<unsigned>(_mm_cvtsd_f64(x));
+#else
     if (v < 0.0)
         v = 0.0;
     if (v > 255.0)
         v = 255.0;
     return static_cast<unsigned>(v);
+#endif
 }
 
 } // namespace
