@@ -97,6 +97,7 @@ public:
                          double(cpuNs) / 1e6, double(ns) / 1e6, double(m_clock.nsecsElapsed() - m_timingStartNs) / 1e6,
                          type, className);
         m_longestNs = std::max(m_longestNs, ns);
+        m_longestCpuNs = std::max(m_longestCpuNs, cpuNs);
         m_busyNs += ns;
         if (ns > 16'000'000)
             ++m_overFrame;
@@ -112,6 +113,7 @@ public:
     void startTiming()
     {
         m_longestNs = 0;
+        m_longestCpuNs = 0;
         m_busyNs = 0;
         m_overFrame = 0;
         m_frames.clear();
@@ -122,6 +124,9 @@ public:
     }
     void stopTiming() { m_timing = false; }
     double longestMs() const { return double(m_longestNs) / 1e6; }
+    // The most processor time of the UI thread one event took: its own work,
+    // whatever the other programs made it wait.
+    double longestCpuMs() const { return double(m_longestCpuNs) / 1e6; }
     // All the timed events together.
     double busyMs() const { return double(m_busyNs) / 1e6; }
     // Single events over 16 ms.
@@ -176,6 +181,7 @@ private:
     const qint64 m_logCpuOverNs = stepLogThresholdNs("KV_BENCH_STEP_CPU_LOG_MS");
     bool m_timing = false;
     qint64 m_longestNs = 0;
+    qint64 m_longestCpuNs = 0;
     qint64 m_busyNs = 0;
     int m_overFrame = 0;
 };

@@ -444,11 +444,20 @@ int firstEditorChild(const QString &out)
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(new Header(Header::Args{}), 0, Qt::AlignTop);
     w.navigator->push(beneath);
+    // The preparations run while the first screen waits for the customer:
+    // each of their steps is an event the screen cannot answer during. They
+    // begin half a second after the start; the screen's own first frames,
+    // drawn meanwhile, are not theirs.
     composerwarmup::start(&w.window);
-    benchWaitFor([] { return false; }, kFirstEditorIdleMs);
+    benchWaitFor([] { return false; }, 300);
+    timedApp()->startTiming();
+    benchWaitFor([] { return false; }, kFirstEditorIdleMs - 300);
     // Under a profiler the preparations take longer than the customer's
     // pause: the opening is measured after them all the same.
     benchWaitFor([] { return composerwarmup::isDone(); }, 600000);
+    timedApp()->stopTiming();
+    const double warmUpLongestMs = timedApp()->longestMs();
+    const double warmUpLongestCpuMs = timedApp()->longestCpuMs();
     std::string failure;
     timedApp()->startTiming();
     const double ms = openAndDraw(w.navigator, failure);
@@ -460,7 +469,8 @@ int firstEditorChild(const QString &out)
     QFile file(out);
     if (!file.open(QIODevice::WriteOnly))
         return 4;
-    file.write(QByteArray::number(ms) + ' ' + QByteArray::number(timedApp()->longestMs()));
+    file.write(QByteArray::number(ms) + ' ' + QByteArray::number(timedApp()->longestMs()) + ' '
+               + QByteArray::number(warmUpLongestMs) + ' ' + QByteArray::number(warmUpLongestCpuMs));
     return 0;
 }
 
@@ -471,6 +481,7 @@ void BM_FirstEditorOfProcess(benchmark::State &state)
     const std::string self = QCoreApplication::applicationFilePath().toStdString();
     std::vector<double> opens;
     std::vector<double> longest;
+    std::vector<double> warmUpLongest, warmUpLongestCpu;
     for (auto _ : state) {
         QFile::remove(out);
         const BenchChild child = benchRunChild({self, kFirstEditorFlag + out.toStdString()});
@@ -483,10 +494,17 @@ void BM_FirstEditorOfProcess(benchmark::State &state)
         const double ms = figures.value(0).toDouble();
         opens.push_back(ms);
         longest.push_back(figures.value(1).toDouble());
+        warmUpLongest.push_back(figures.value(2).toDouble());
+        warmUpLongestCpu.push_back(figures.value(3).toDouble());
         state.SetIterationTime(ms / 1000.0);
     }
     benchReportSpread(state, "first_open_ms", opens);
     benchReportSpread(state, "ui_longest_event_ms", longest);
+    // The preparations' longest step while the first screen waits, and the
+    // most processor time of the UI thread one step took; the target: at
+    // most 8 ms.
+    benchReportSpread(state, "warm_up_longest_step_ms", warmUpLongest);
+    benchReportSpread(state, "warm_up_longest_step_cpu_ms", warmUpLongestCpu);
     state.counters["load_1min"] = benchLoad();
     state.SetLabel("a fresh process each, cores " + benchPinnedCores());
 }

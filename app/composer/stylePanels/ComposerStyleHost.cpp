@@ -77,13 +77,6 @@ void ComposerStyleHost::place(QWidget *leftPanel, QWidget *headerBar, int width,
     m_panelSize = QSize(width, height);
 }
 
-void ComposerStyleHost::makePanels()
-{
-    for (ComposerPanel panel :
-         {ComposerPanel::Text, ComposerPanel::Borders, ComposerPanel::Shadow, ComposerPanel::Properties})
-        madePanel(panel);
-}
-
 QWidget *ComposerStyleHost::madePanel(ComposerPanel panel)
 {
     // Each panel is made when it is first asked for: an editor opens

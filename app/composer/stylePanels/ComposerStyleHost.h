@@ -46,8 +46,12 @@ public:
     // `height`, are made when first shown; the bars go into `headerBar`.
     void place(QWidget *leftPanel, QWidget *headerBar, int width, int height);
     bool isPlaced() const { return m_headerBar != nullptr; }
-    // Makes every panel not made yet (the warm-up draws them once).
-    void makePanels();
+    // The styling panels the host makes.
+    static constexpr ComposerPanel kPanels[] = {ComposerPanel::Text, ComposerPanel::Borders, ComposerPanel::Shadow,
+                                                ComposerPanel::Properties};
+    // The panel of `panel`, made now if it was not yet (the warm-up makes
+    // and draws each once, one a turn).
+    QWidget *makePanel(ComposerPanel panel) { return madePanel(panel); }
 
     // Shows the styling panel of `panel` (none while previews are rendered)
     // and makes the bar again when what it shows changed.

@@ -7,16 +7,17 @@ class QWidget;
 // editor's bars and styling panels, and the first page view. They outlive
 // the widgets that made them (the pixmap cache, the font database), so the
 // bars and panels are made once off screen, drawn into an image and thrown
-// away, one piece per turn of the event loop while the application waits
-// for the customer after its start. An editor opened meanwhile simply makes
-// what is still missing itself.
+// away while the application waits for the customer after its start, in
+// steps of a few milliseconds each (a widget's making and its drawing are
+// steps of their own), one per turn of the event loop. An editor opened
+// meanwhile simply makes what is still missing itself.
 namespace composerwarmup {
 
 // Starts the preparation for editors in `window` (their sizes follow it);
-// the first piece comes `afterMs` later, each next one a little after the
+// the first step comes `afterMs` later, each next one a little after the
 // one before. Once per run; later calls do nothing.
 void start(QWidget *window, int afterMs = 500);
-// Every piece has been made.
+// Every step has been taken.
 bool isDone();
 
 } // namespace composerwarmup
