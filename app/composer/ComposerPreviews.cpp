@@ -347,7 +347,7 @@ void endWorkers()
 kvhandover::Later<QString> writePngLater(const QString &path, std::function<QImage()> draw)
 {
     return kvhandover::runLater(previewWritePool(), [path, draw = std::move(draw)]() -> QString {
-        KvWorkerThreads::takeLongTurnsOnWorker();
+        KvWorkerThreads::runAsBatchWork();
         QString error;
         try {
             if (writePng(path, draw(), &error))
@@ -362,7 +362,7 @@ kvhandover::Later<QString> writePngLater(const QString &path, std::function<QIma
 kvhandover::Later<QImage> drawLater(std::function<QImage()> draw)
 {
     return kvhandover::runLater(previewWritePool(), [draw = std::move(draw)] {
-        KvWorkerThreads::takeLongTurnsOnWorker();
+        KvWorkerThreads::runAsBatchWork();
         return draw();
     });
 }
@@ -371,7 +371,7 @@ kvhandover::Later<std::vector<QImage>> readPreviewsLater(const QStringList &path
 {
     // The answers are handed over to the UI thread together.
     const auto read = [box](const QString &path) {
-        KvWorkerThreads::takeLongTurnsOnWorker();
+        KvWorkerThreads::runAsBatchWork();
         QImageReader reader(path);
         const QSize size = reader.size();
         if (size.isValid() && box.isValid())

@@ -3,8 +3,11 @@
 #include <QtGlobal>
 
 #ifdef Q_OS_LINUX
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #endif
@@ -38,6 +41,9 @@ constexpr std::uint64_t kUiTurnNs = 500'000;
 // waits for the turn of the worker holding the core to end, and a turn of
 // 20 ms made steps of 1 ms wait 20 ms and more while other programs ran.
 constexpr std::uint64_t kWorkerTurnNs = 3'000'000;
+// A worker's nice value above the UI thread's: each step is about a
+// quarter less weight, so five give a worker a third of the UI thread's.
+constexpr int kWorkerNiceAbove = 5;
 
 bool readOwnAttr(SchedAttr &attr)
 {
@@ -75,6 +81,27 @@ bool setOwnTurn(std::uint64_t turnNs)
     return after.runtime == turnNs;
 }
 
+// The calling thread made batch work below the UI thread (the process's
+// main thread): SCHED_BATCH, its nice value raised to kWorkerNiceAbove above
+// the UI thread's (never lowered), long turns. An idle thread is left so.
+bool becomeBatchWork()
+{
+    SchedAttr now;
+    if (!readOwnAttr(now) || (now.policy != SCHED_OTHER && now.policy != SCHED_BATCH))
+        return false;
+    errno = 0;
+    const int uiNice = getpriority(PRIO_PROCESS, getpid());
+    if (errno != 0)
+        return false;
+    SchedAttr attr{};
+    attr.size = sizeof attr;
+    attr.policy = SCHED_BATCH;
+    attr.flags = kResetOnFork;
+    attr.nice = std::clamp(std::max(now.nice, uiNice + kWorkerNiceAbove), -20, 19);
+    attr.runtime = kWorkerTurnNs;
+    return syscall(SYS_sched_setattr, 0, &attr, 0) == 0;
+}
+
 } // namespace
 #endif
 
@@ -87,10 +114,10 @@ bool askShortTurnsForUiThread()
 #endif
 }
 
-bool takeLongTurnsOnWorker()
+bool runAsBatchWork()
 {
 #ifdef Q_OS_LINUX
-    thread_local const bool taken = setOwnTurn(kWorkerTurnNs);
+    thread_local const bool taken = becomeBatchWork();
     return taken;
 #else
     return false;

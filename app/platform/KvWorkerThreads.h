@@ -21,12 +21,14 @@ bool askShortTurnsForUiThread();
 
 // Called on each of the application's own worker threads (preview encodes
 // and writes, photos read ahead) as it starts a job; it acts once per
-// thread. The thread keeps its ordinary share of the processor, but asks
-// for turns longer than the UI thread's (3 ms): when the UI thread wakes
-// with a step to take, the scheduler runs it before our workers, which make
-// up their share right after. Other programs are untouched, so a busy
-// machine slows the work no more than before. False where the system keeps
-// its default.
-bool takeLongTurnsOnWorker();
+// thread. The thread becomes batch work: five nice steps below the UI
+// thread (a third of its weight), with turns longer than the UI thread's
+// (3 ms). Where the kernel groups a program's threads (autogroup, a desktop
+// session's cgroup), our workers share our group's part of the processor
+// with the UI thread: when the UI thread wakes with a step to take, it goes
+// before them, and the workers have the rest. Other programs' share is
+// unchanged, so the work is no slower beside them than before. A thread
+// someone started as idle work stays so. False where nothing was changed.
+bool runAsBatchWork();
 
 } // namespace KvWorkerThreads

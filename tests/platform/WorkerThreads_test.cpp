@@ -12,6 +12,7 @@
 
 #include <sched.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -52,34 +53,51 @@ std::optional<qint64> startedProgramTurnNs()
 // turns. The nice value the thread had stays: a process started at a lower
 // priority is not raised. The thread lowers its own priority by one first
 // (always allowed, whatever the nice value the tests were started with).
-TEST(WorkerThreads, TurnsAskedForKeepTheNiceValue)
+TEST(WorkerThreads, UiThreadTurnsKeepTheNiceValue)
 {
-    const struct {
-        const char *thread;
-        bool (*ask)();
-        qint64 turnNs;
-    } cases[] = {
-        {"UI thread", &KvWorkerThreads::askShortTurnsForUiThread, 500'000},
-        {"worker", &KvWorkerThreads::takeLongTurnsOnWorker, 3'000'000},
-    };
-    for (const auto &c : cases) {
+    bool asked = false;
+    std::optional<qint64> before, after;
+    int niceBefore = 0;
+    int niceAfter = 0;
+    std::thread([&] {
+        niceBefore = std::min(getpriority(PRIO_PROCESS, 0) + 1, 19);
+        setpriority(PRIO_PROCESS, 0, niceBefore);
+        before = ownTurnNs();
+        asked = KvWorkerThreads::askShortTurnsForUiThread();
+        after = ownTurnNs();
+        niceAfter = getpriority(PRIO_PROCESS, 0);
+    }).join();
+    EXPECT_EQ(niceAfter, niceBefore);
+    if (!before || !asked)
+        GTEST_SKIP() << "this kernel keeps one length of turn for all threads";
+    ASSERT_TRUE(after);
+    EXPECT_EQ(*after, 500'000);
+}
+
+// A worker becomes batch work five nice steps below the process's main
+// thread (the UI thread), with long turns; a worker already further below
+// is not raised.
+TEST(WorkerThreads, WorkersRunAsBatchWorkBelowTheUiThread)
+{
+    const int mainNice = getpriority(PRIO_PROCESS, getpid());
+    for (const int startAbove : {0, 8}) {
         bool asked = false;
-        std::optional<qint64> before, after;
-        int niceBefore = 0;
-        int niceAfter = 0;
+        int policy = -1;
+        int nice = 0;
+        std::optional<qint64> turn;
         std::thread([&] {
-            niceBefore = std::min(getpriority(PRIO_PROCESS, 0) + 1, 19);
-            setpriority(PRIO_PROCESS, 0, niceBefore);
-            before = ownTurnNs();
-            asked = c.ask();
-            after = ownTurnNs();
-            niceAfter = getpriority(PRIO_PROCESS, 0);
+            setpriority(PRIO_PROCESS, 0, std::min(mainNice + startAbove, 19));
+            asked = KvWorkerThreads::runAsBatchWork();
+            policy = sched_getscheduler(0) & ~SCHED_RESET_ON_FORK;
+            nice = getpriority(PRIO_PROCESS, 0);
+            turn = ownTurnNs();
         }).join();
-        EXPECT_EQ(niceAfter, niceBefore) << c.thread;
-        if (!before || !asked)
-            GTEST_SKIP() << "this kernel keeps one length of turn for all threads";
-        ASSERT_TRUE(after) << c.thread;
-        EXPECT_EQ(*after, c.turnNs) << c.thread;
+        EXPECT_TRUE(asked) << startAbove;
+        EXPECT_EQ(policy, SCHED_BATCH) << startAbove;
+        EXPECT_EQ(nice, std::min(mainNice + std::max(startAbove, 5), 19)) << startAbove;
+        if (turn) {
+            EXPECT_EQ(*turn, 3'000'000) << startAbove;
+        }
     }
 }
 
@@ -105,36 +123,37 @@ TEST(WorkerThreads, WhatTheUiThreadStartsBeginsWithTheDefaultTurns)
     EXPECT_EQ(*program, *defaultTurn);
 }
 
-// A thread started as batch or idle work stays so: asking for a turn would
-// make it an ordinary thread again. The answer says nothing was changed.
+// A thread started as batch or idle work stays so: asking for the UI
+// thread's turns would make it an ordinary thread again, and idle work is
+// already below batch work. The answer says nothing was changed.
 TEST(WorkerThreads, BatchAndIdleThreadsKeepTheirPolicy)
 {
     const struct {
         const char *name;
         bool (*ask)();
-    } asks[] = {
-        {"UI thread", &KvWorkerThreads::askShortTurnsForUiThread},
-        {"worker", &KvWorkerThreads::takeLongTurnsOnWorker},
+        int policy;
+    } cases[] = {
+        {"UI thread", &KvWorkerThreads::askShortTurnsForUiThread, SCHED_BATCH},
+        {"UI thread", &KvWorkerThreads::askShortTurnsForUiThread, SCHED_IDLE},
+        {"worker", &KvWorkerThreads::runAsBatchWork, SCHED_IDLE},
     };
-    for (const int policy : {SCHED_BATCH, SCHED_IDLE}) {
-        for (const auto &a : asks) {
-            bool set = false;
-            bool asked = true;
-            int after = -1;
-            std::optional<qint64> turnBefore, turnAfter;
-            std::thread([&] {
-                const sched_param param{};
-                set = sched_setscheduler(0, policy, &param) == 0;
-                turnBefore = ownTurnNs();
-                asked = a.ask();
-                after = sched_getscheduler(0) & ~SCHED_RESET_ON_FORK;
-                turnAfter = ownTurnNs();
-            }).join();
-            if (!set)
-                continue;
-            EXPECT_FALSE(asked) << a.name << " under policy " << policy;
-            EXPECT_EQ(after, policy) << a.name;
-            EXPECT_EQ(turnAfter, turnBefore) << a.name;
-        }
+    for (const auto &c : cases) {
+        bool set = false;
+        bool asked = true;
+        int after = -1;
+        std::optional<qint64> turnBefore, turnAfter;
+        std::thread([&] {
+            const sched_param param{};
+            set = sched_setscheduler(0, c.policy, &param) == 0;
+            turnBefore = ownTurnNs();
+            asked = c.ask();
+            after = sched_getscheduler(0) & ~SCHED_RESET_ON_FORK;
+            turnAfter = ownTurnNs();
+        }).join();
+        if (!set)
+            continue;
+        EXPECT_FALSE(asked) << c.name << " under policy " << c.policy;
+        EXPECT_EQ(after, c.policy) << c.name;
+        EXPECT_EQ(turnAfter, turnBefore) << c.name;
     }
 }

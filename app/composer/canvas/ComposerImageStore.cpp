@@ -264,7 +264,7 @@ QCoro::Task<> ComposerImageStore::prepare(std::vector<Wanted> wanted)
         std::optional<FileHeader> header;
     };
     const auto make = [](const Job &job) {
-        KvWorkerThreads::takeLongTurnsOnWorker();
+        KvWorkerThreads::runAsBatchWork();
         Prepared prepared;
         if (job.header)
             prepared.header = readHeader(job.path);

@@ -147,7 +147,7 @@ std::vector<Job> *listing()
 kvhandover::Later<std::vector<QImage>> resampleLater(std::vector<Job> jobs)
 {
     return kvhandover::mapLater(resamplePool(), std::move(jobs), [](const Job &job) {
-        KvWorkerThreads::takeLongTurnsOnWorker();
+        KvWorkerThreads::runAsBatchWork();
         return resample(job);
     });
 }
