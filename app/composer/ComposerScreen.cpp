@@ -369,8 +369,9 @@ void ComposerScreen::showEvent(QShowEvent *event)
     if (m_initScheduled)
         return;
     m_initScheduled = true;
-    // After the first frame has been drawn.
-    QTimer::singleShot(0, this, [this] { initComposer(); });
+    // After the first frame has been drawn. The page area is measured and
+    // the project fitted to it only then: the editor is not settled before.
+    QTimer::singleShot(0, this, [this, pending = pendingWork()] { initComposer(); });
 }
 
 void ComposerScreen::initComposer()
@@ -531,9 +532,20 @@ void ComposerScreen::repaintKeepingSelection(const KvElementComposerPtr &selecte
     }
 }
 
+std::shared_ptr<void> ComposerScreen::pendingWork()
+{
+    // The count is shared, not the editor: a token may go while the editor
+    // is being destroyed.
+    ++*m_queued;
+    return std::shared_ptr<void>(nullptr, [queued = m_queued](void *) { --*queued; });
+}
+
 DragDropComposer::StackCallback ComposerScreen::stackDrawer()
 {
-    return [self = QPointer<ComposerScreen>(this)](const KvElementStack &stack, bool save) {
+    // The stack is drawn on a later turn, and the drawing writes into the
+    // document (the quality mark of each photo): until it has run or been
+    // dropped, the editor is not settled.
+    return [self = QPointer<ComposerScreen>(this), pending = pendingWork()](const KvElementStack &stack, bool save) {
         if (self)
             self->callBackStackElementsInPage(stack, save);
     };
@@ -594,6 +606,12 @@ void ComposerScreen::takeMarginsAsKnown()
     if (m_marginsKnown)
         return;
     m_marginsKnown = true;
+    // The page shown keeps its margin now rather than at the refresh the
+    // mark brings on a later turn: whatever reads or saves the document
+    // meanwhile finds it in place. Before the area is measured, the first
+    // fit gives it.
+    if (m_isInitialised)
+        set_W_H_PageComposer();
     KvChanges::markDirty(KvChanges::Page);
 }
 

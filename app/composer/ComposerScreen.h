@@ -57,8 +57,9 @@ public:
     // Closed after a failed start, a format change, or when its working
     // document was cleared or taken: nothing more runs for it.
     bool isClosed() const override { return m_closed; }
-    // Every pending loader and the automatic composition have finished.
-    bool isSettled() const { return m_running == 0; }
+    // Every pending loader and the automatic composition have finished, the
+    // page area is measured and every drawing of the page asked for has run.
+    bool isSettled() const { return m_running == 0 && *m_queued == 0; }
     ComposerPanel panelCode() const { return m_panel; }
     const ComposerAreas &areas() const { return m_areas; }
     const PageFit &pageFit() const { return m_fit; }
@@ -163,6 +164,9 @@ private:
     void switchPanelForPage();
     void closeOnError();
     void takeMarginsAsKnown();
+    // Work the editor has queued without a task of its own: the editor is
+    // not settled until the last copy of the returned token is gone.
+    std::shared_ptr<void> pendingWork();
     // The working document was cleared or taken by another editor: this one
     // closes and leaves the navigator, so no road can show it again.
     void documentLost();
@@ -188,6 +192,7 @@ private:
     // it, so a project shown before the design arrives takes the lab's.
     bool m_marginsKnown = false;
     int m_running = 0;
+    std::shared_ptr<int> m_queued = std::make_shared<int>(0);
     ComposerAreas m_areas;
     double m_headerHeight = 0;
     ComposerPanel m_panel = ComposerPanel::None;

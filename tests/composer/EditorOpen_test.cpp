@@ -250,6 +250,37 @@ TEST_F(EditorOpenTest, StoredProjectFitsAlikeFromTheOpenersCopyAndFromTheStore)
     }
 }
 
+// The page is drawn on a turn after it is asked for, and the drawing writes
+// into the document (each photo's low-quality mark): the editor is settled
+// only once that drawing has run.
+TEST_F(EditorOpenTest, IsSettledOnlyOnceThePageItAskedForIsDrawn)
+{
+    ProjectComposerModel project = storedBook(QStringLiteral("Project_5"), 2);
+    auto free = std::make_shared<KvPhotoComposer>();
+    free->GuIdInComposer = QStringLiteral("free");
+    free->indexPageContained = 0;
+    free->width = 200;
+    free->height = 100;
+    project.listPhotoComposerInPage->push_back(free);
+    runTask(StaticFunctionComposer::setProjectStorage({project.toJson()}));
+    EditorWindow w;
+    DragDropComposer::clearAllData();
+    std::optional<StaticFunctionComposer::OpenedProject> opened =
+        runTask(StaticFunctionComposer::OpenProject(QStringLiteral("Project_5")));
+    ASSERT_TRUE(opened);
+    ComposerScreen *editor =
+        w.open(ComposerScreen::Args::fromStoredProject(opened->project, std::move(opened->asStored)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isSettled() && !editor->isLoading(); }, kvWaitLimitMs));
+    const KvPhotoComposerPtr shown = DragDropComposer::listPhotoComposerInPage->at(0);
+    EXPECT_EQ(shown->checkQuality, 1) << "a photo without its original size is marked";
+
+    shown->checkQuality = 0;
+    editor->redrawPage();
+    EXPECT_FALSE(editor->isSettled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isSettled(); }, kvWaitLimitMs));
+    EXPECT_EQ(shown->checkQuality, 1);
+}
+
 TEST_F(EditorOpenTest, PhotoElementsAreRepairedAtOpening)
 {
     auto page = std::make_shared<ComposerPageModel>();
