@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 
 TEST(ProfileValidator, FirstMissingFieldInTheFormsOrder)
@@ -308,8 +309,13 @@ TEST_F(AccountProfileTest, EmailChangeChecksBothTextsAndLeavesTheCustomerAsItIs)
     type(screen->newEmailField(), QStringLiteral("nuova@kelvora.example"));
     type(screen->confirmEmailField(), QStringLiteral("nuova@kelvora.example"));
     screen->newEmailField()->lineEdit()->setFocus();
+    // The focus is watched as it moves: a lab that answers before the
+    // request's task first waits shows the reply's dialog, and the dialog
+    // takes the focus, inside this key press.
+    QSignalSpy focusMoves(qApp, &QApplication::focusChanged);
     QTest::keyClick(screen->newEmailField()->lineEdit(), Qt::Key_Return);
-    EXPECT_TRUE(screen->confirmEmailField()->lineEdit()->hasFocus());
+    ASSERT_FALSE(focusMoves.isEmpty());
+    EXPECT_EQ(focusMoves.first().at(1).value<QWidget *>(), screen->confirmEmailField()->lineEdit());
     ASSERT_TRUE(kvscreen::waitForDialog(window.get(), AccountProfileScreen::emailSentTitle));
     EXPECT_EQ(lab->requestsTo("reset_email").at(0).json()["email"], "nuova@kelvora.example");
     EXPECT_EQ(screen->mode(), AccountProfileScreen::EmailForm); // stays open
