@@ -10,8 +10,12 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
+#include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -48,14 +52,14 @@ Field flagField(const char *key, const char *env, bool KvSettings::*member)
                 if (auto v = in.optFlag(key))
                     s.*member = *v;
             },
-            [env, member](KvSettings &s, const QString &v) {
+            [member](KvSettings &s, const QString &v) {
                 const QString t = v.trimmed().toLower();
                 if (t == QLatin1String("1") || t == QLatin1String("true"))
                     s.*member = true;
                 else if (t == QLatin1String("0") || t == QLatin1String("false"))
                     s.*member = false;
                 else
-                    throw KvError(QStringLiteral("%1: expected true or false").arg(QString::fromLatin1(env)));
+                    throw KvError(QStringLiteral("expected true or false"));
             }};
 }
 
@@ -68,16 +72,15 @@ Field timeoutField(const char *key, const char *env, int KvSettings::*member)
             [key, member](KvSettings &s, const JsonIn &in) {
                 if (auto v = in.optInt(key)) {
                     if (*v <= 0 || *v > std::numeric_limits<int>::max())
-                        throw KvError(
-                            QStringLiteral("Setting %1: expected milliseconds above 0").arg(QString::fromLatin1(key)));
+                        throw KvError(QStringLiteral("expected milliseconds above 0"));
                     s.*member = int(*v);
                 }
             },
-            [env, member](KvSettings &s, const QString &v) {
+            [member](KvSettings &s, const QString &v) {
                 bool ok = false;
                 const int n = v.trimmed().toInt(&ok);
                 if (!ok || n <= 0)
-                    throw KvError(QStringLiteral("%1: expected milliseconds above 0").arg(QString::fromLatin1(env)));
+                    throw KvError(QStringLiteral("expected milliseconds above 0"));
                 s.*member = n;
             }};
 }
@@ -111,7 +114,7 @@ const std::vector<Field> &fields()
              bool ok = false;
              const double d = v.trimmed().toDouble(&ok);
              if (!ok)
-                 throw KvError(QStringLiteral("KELVORA_WAIT_SCALE: expected a number"));
+                 throw KvError(QStringLiteral("expected a number"));
              s.waitScale = d;
          }},
         timeoutField("upload_connect_timeout_ms", "KELVORA_UPLOAD_CONNECT_TIMEOUT_MS",
@@ -125,6 +128,32 @@ const std::vector<Field> &fields()
     return all;
 }
 
+// Where each setting's value came from, so that a refusal names the place
+// the customer (or the installer) has to mend.
+class Sources {
+public:
+    explicit Sources(QString filePath) : m_file(std::move(filePath)) { }
+
+    void fromFile(const char *key) { m_env.erase(key); m_inFile.insert(key); }
+    void fromEnvironment(const char *key, const char *env) { m_env[key] = env; }
+
+    [[noreturn]] void refuse(const char *key, const QString &reason) const
+    {
+        const auto env = m_env.find(key);
+        if (env != m_env.end())
+            throw KvError(QStringLiteral("Environment variable %1 (setting \"%2\"): %3")
+                              .arg(QString::fromLatin1(env->second), QString::fromLatin1(key), reason));
+        if (m_inFile.count(key))
+            throw KvError(QStringLiteral("Settings file %1, key \"%2\": %3").arg(m_file, QString::fromLatin1(key), reason));
+        throw KvError(QStringLiteral("Setting \"%1\": %2").arg(QString::fromLatin1(key), reason));
+    }
+
+private:
+    QString m_file;
+    std::set<std::string> m_inFile;
+    std::map<std::string, const char *> m_env;
+};
+
 bool isLoopbackHost(const QString &host)
 {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
@@ -133,15 +162,33 @@ bool isLoopbackHost(const QString &host)
     return !a.isNull() && a.isLoopback();
 }
 
-void checkAddress(const char *name, const QString &value)
+// Spaces, line breaks and other control characters have no place in an
+// address or a host name: sent on, they would break a request's first line
+// (every request then failing as "unreachable") or its headers.
+bool holdsSpaceOrControl(const QString &value)
 {
-    const QUrl url(value);
+    return std::any_of(value.begin(), value.end(),
+                       [](QChar c) { return c.isSpace() || c.unicode() < 0x20 || c.unicode() == 0x7f; });
+}
+
+void checkAddress(const Sources &sources, const char *key, const QString &value)
+{
+    if (holdsSpaceOrControl(value))
+        sources.refuse(key, QStringLiteral("the address holds spaces or line breaks"));
+    const QUrl url(value, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
-        throw KvError(QStringLiteral("Setting %1: \"%2\" is not a web address").arg(QString::fromLatin1(name), value));
+        sources.refuse(key, QStringLiteral("\"%1\" is not an https address").arg(value));
     if (scheme == QLatin1String("http") && !isLoopbackHost(url.host()))
-        throw KvError(QStringLiteral("Setting %1: plain http is accepted only for a loopback host")
-                          .arg(QString::fromLatin1(name)));
+        sources.refuse(key, QStringLiteral("plain http is accepted only for a loopback host"));
+}
+
+void checkHostName(const Sources &sources, const char *key, const QString &value)
+{
+    if (holdsSpaceOrControl(value))
+        sources.refuse(key, QStringLiteral("the host name holds spaces or line breaks"));
+    if (value.contains(QLatin1Char('/')) || value.contains(QLatin1Char(':')))
+        sources.refuse(key, QStringLiteral("expected a host name, without a scheme or a path"));
 }
 
 } // namespace
@@ -155,31 +202,49 @@ QString KvSettings::defaultFilePath()
 KvSettings KvSettings::load(const QString &filePath, const QProcessEnvironment &env)
 {
     KvSettings s;
+    Sources sources(filePath);
     if (!filePath.isEmpty() && QFile::exists(filePath)) {
         QFile file(filePath);
         if (!file.open(QIODevice::ReadOnly))
             throw KvError(QStringLiteral("Cannot read the settings file %1: %2").arg(filePath, file.errorString()));
+        Json doc;
         try {
-            const Json doc = kvjson::parse(file.readAll());
-            const JsonIn in = JsonIn(doc).requireObject();
-            for (const Field &f : fields())
-                f.fromJson(s, in);
+            doc = kvjson::parse(file.readAll());
+            JsonIn(doc).requireObject();
         } catch (const KvJsonError &e) {
             throw KvError(QStringLiteral("Settings file %1: %2").arg(filePath, e.message()));
+        }
+        const JsonIn in(doc);
+        for (const Field &f : fields()) {
+            if (!doc.contains(f.key))
+                continue;
+            sources.fromFile(f.key);
+            try {
+                f.fromJson(s, in);
+            } catch (const KvFailure &e) {
+                sources.refuse(f.key, e.message());
+            }
         }
     }
     for (const Field &f : fields()) {
         const QString name = QString::fromLatin1(f.env);
-        if (env.contains(name))
+        if (!env.contains(name))
+            continue;
+        sources.fromEnvironment(f.key, f.env);
+        try {
             f.fromText(s, env.value(name));
+        } catch (const KvFailure &e) {
+            sources.refuse(f.key, e.message());
+        }
     }
-    checkAddress("backend_root", s.backendRoot);
-    checkAddress("image_host", s.imageHost);
-    checkAddress("web_site_host", s.webSiteHost);
+    checkAddress(sources, "backend_root", s.backendRoot);
+    checkAddress(sources, "image_host", s.imageHost);
+    checkAddress(sources, "web_site_host", s.webSiteHost);
+    checkHostName(sources, "reachability_probe_host", s.reachabilityProbeHost);
     if (!s.archiveKey.isEmpty() && s.archiveKey.toUtf8().size() != 32)
-        throw KvError(QStringLiteral("Setting archive_key: it must be 32 ASCII characters"));
+        sources.refuse("archive_key", QStringLiteral("it must be 32 ASCII characters"));
     if (!(s.waitScale >= 0.0))
-        throw KvError(QStringLiteral("Setting wait_scale: it must not be negative"));
+        sources.refuse("wait_scale", QStringLiteral("it must not be negative"));
     return s;
 }
 

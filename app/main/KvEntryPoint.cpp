@@ -10,7 +10,9 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <cstdio>
@@ -55,6 +57,23 @@ int closeAfterShownMs()
     return ok && ms >= 0 ? ms : -1;
 }
 
+// A settings file (or variable) the loader refuses ends the start, and the
+// customer is told which one, which key and why: in a dialog where there is
+// a screen, always on stderr, and the process ends with a code that is not
+// 0 rather than staying without a window.
+void tellRefusedSettings(const QString &reason)
+{
+    std::fprintf(stderr, "Kelvora Studio cannot start: %s\n", reason.toLocal8Bit().constData());
+    std::fflush(stderr);
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return;
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Kelvora Studio"),
+                    QStringLiteral("Kelvora Studio non può avviarsi: un'impostazione non è valida."), QMessageBox::Ok);
+    box.setInformativeText(reason);
+    box.exec();
+}
+
 } // namespace
 
 extern "C" Q_DECL_EXPORT int kv_app_main(KvHostContext *context)
@@ -73,7 +92,7 @@ extern "C" Q_DECL_EXPORT int kv_app_main(KvHostContext *context)
     try {
         KvSettings::setCurrent(KvSettings::loadDefault());
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "Kelvora Studio cannot start: %s\n", e.what());
+        tellRefusedSettings(QString::fromUtf8(e.what()));
         return 2;
     }
 

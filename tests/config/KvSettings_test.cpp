@@ -52,6 +52,30 @@ TEST(KvSettings, RefusesBadValues)
         ASSERT_TRUE(KvFiles::writeAtomic(file, QByteArray(text)));
         EXPECT_THROW(KvSettings::load(file, QProcessEnvironment()), KvError);
     }
+    // An address that would break a request's first line or leave the
+    // machine in clear is refused at load, and the refusal names the file,
+    // the key and the reason.
+    const std::pair<const char *, const char *> badAddresses[] = {
+        {R"({"backend_root": "https://lab.example\r\nX-Injected: 1"})", "backend_root"},
+        {R"({"backend_root": "https://lab.example/api root"})", "backend_root"},
+        {R"({"backend_root": "http://lab.example"})", "backend_root"},
+        {R"({"image_host": "ftp://127.0.0.1"})", "image_host"},
+        {R"({"web_site_host": "https://www.lab.example\n"})", "web_site_host"},
+        {R"({"reachability_probe_host": "lab.example\r\n"})", "reachability_probe_host"},
+        {R"({"reachability_probe_host": "https://lab.example"})", "reachability_probe_host"},
+        {R"({"request_timeout_ms": 0})", "request_timeout_ms"},
+    };
+    for (const auto &[text, key] : badAddresses) {
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(KvFiles::writeAtomic(file, QByteArray(text)));
+        try {
+            KvSettings::load(file, QProcessEnvironment());
+            ADD_FAILURE() << "accepted";
+        } catch (const KvError &e) {
+            EXPECT_TRUE(e.message().contains(file)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromLatin1(key))) << e.message().toStdString();
+        }
+    }
     const std::pair<const char *, const char *> badEnv[] = {
         {"KELVORA_CRASH_REPORTING", "maybe"},
         {"KELVORA_REQUEST_TIMEOUT_MS", "0"},
@@ -62,7 +86,13 @@ TEST(KvSettings, RefusesBadValues)
         SCOPED_TRACE(name);
         QProcessEnvironment env;
         env.insert(QString::fromLatin1(name), QString::fromLatin1(value));
-        EXPECT_THROW(KvSettings::load(QString(), env), KvError);
+        try {
+            KvSettings::load(QString(), env);
+            ADD_FAILURE() << "accepted";
+        } catch (const KvError &e) {
+            // A value from the environment names its variable.
+            EXPECT_TRUE(e.message().contains(QString::fromLatin1(name))) << e.message().toStdString();
+        }
     }
 }
 

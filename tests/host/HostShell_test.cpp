@@ -146,19 +146,32 @@ TEST(HostShell, AMissingOrBrokenLibraryEndsWithAClearMessage)
     }
 }
 
-TEST(HostShell, UnreadableSettingsEndTheStartWithTheirReason)
+TEST(HostShell, RefusedSettingsEndTheStartWithTheirFileKeyAndReason)
 {
-    QTemporaryDir dir;
-    QProcessEnvironment env = hostEnvironment(dir);
-    QFile settings(dir.filePath("settings.json"));
-    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-    settings.write("{\"backend_root\": 42}");
-    settings.close();
-    env.insert("KELVORA_SETTINGS_FILE", settings.fileName());
+    // A value of the wrong kind, a time-out of 0, a backend root that holds
+    // a line break.
+    const std::pair<const char *, const char *> cases[] = {
+        {"{\"backend_root\": 42}", "backend_root"},
+        {"{\"request_timeout_ms\": 0}", "request_timeout_ms"},
+        {"{\"backend_root\": \"http://127.0.0.1:9\\r\\n\"}", "backend_root"},
+    };
+    for (const auto &[text, key] : cases) {
+        SCOPED_TRACE(text);
+        QTemporaryDir dir;
+        QProcessEnvironment env = hostEnvironment(dir);
+        env.remove("KELVORA_BACKEND_ROOT");
+        QFile settings(dir.filePath("settings.json"));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write(text);
+        settings.close();
+        env.insert("KELVORA_SETTINGS_FILE", settings.fileName());
 
-    const HostRun run = runHost(hostPath(), env);
-    ASSERT_TRUE(run.finished);
-    EXPECT_NE(run.code, 0);
-    EXPECT_TRUE(run.err.contains("Kelvora Studio cannot start")) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains("backend_root")) << run.err.toStdString();
+        const HostRun run = runHost(hostPath(), env);
+        ASSERT_TRUE(run.finished);
+        EXPECT_NE(run.code, 0);
+        EXPECT_TRUE(run.err.contains("Kelvora Studio cannot start")) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(settings.fileName())) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QString::fromLatin1(key))) << run.err.toStdString();
+        EXPECT_FALSE(run.out.contains("window shown"));
+    }
 }

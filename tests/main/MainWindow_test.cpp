@@ -9,10 +9,20 @@
 #include "support/KvTestUtil.h"
 #include "utils/KvAsync.h"
 
+#include "main/KvHostInterface.h"
+
+#include <QApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+// The library's entry point, as the host calls it.
+extern "C" int kv_app_main(KvHostContext *context);
 
 namespace {
 
@@ -71,6 +81,42 @@ TEST_F(RealWindow, LeavingMaximizedComesBack)
     auto *home = qobject_cast<Home *>(view.navigator()->top());
     ASSERT_TRUE(home);
     EXPECT_TRUE(QTest::qWaitFor([&] { return home->hasError() || !home->isLoading(); }, kvWaitLimitMs));
+}
+
+// Where there is a screen, a refused settings file is told in a dialog that
+// names the file, the key and the reason, and the start ends.
+TEST_F(RealWindow, ARefusedSettingIsToldInADialog)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs a display (runs under Xvfb)";
+    QTemporaryDir dir;
+    QFile settings(dir.filePath(QStringLiteral("settings.json")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(R"({"request_timeout_ms": 0})");
+    settings.close();
+    qputenv("KELVORA_SETTINGS_FILE", settings.fileName().toUtf8());
+    const QString organisation = QCoreApplication::organizationName();
+    const QString application = QCoreApplication::applicationName();
+
+    QString told;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            told = box->text() + QLatin1Char('\n') + box->informativeText();
+            box->accept();
+        }
+    });
+    answer.start(50);
+    QWidget view;
+    KvPluginRegistry registry;
+    KvHostContext context{window.get(), &view, &registry};
+    EXPECT_NE(kv_app_main(&context), 0);
+    qunsetenv("KELVORA_SETTINGS_FILE");
+    QCoreApplication::setOrganizationName(organisation);
+    QCoreApplication::setApplicationName(application);
+    EXPECT_TRUE(told.contains(settings.fileName())) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("request_timeout_ms"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("above 0"))) << told.toStdString();
 }
 
 } // namespace
