@@ -2,16 +2,13 @@
 
 #include "config/KvSettings.h"
 #include "utils/KvAddress.h"
+#include "utils/KvHttpPost.h"
 
-#include <QCoro/QCoroNetworkReply>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
-#include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
-#include <QNetworkReply>
 #include <QPixmapCache>
-#include <QPointer>
 #include <QStandardPaths>
 
 #include <memory>
@@ -20,11 +17,14 @@ namespace {
 
 constexpr qint64 kDiskCacheBytes = 200LL * 1024 * 1024;
 constexpr int kKeepDays = 30;
+// The largest pictures the lab serves are the designs' page backgrounds at
+// print resolution, some megabytes; reading stops past this, the JSON
+// replies' own cap, so a peer that streams without end costs no more.
+constexpr qint64 kMaxPictureBytes = 32LL * 1024 * 1024;
 
 struct CacheState {
     QString folder;
-    std::unique_ptr<QNetworkAccessManager> manager;
-    QNetworkDiskCache *disk = nullptr; // owned by `manager`
+    std::unique_ptr<QNetworkDiskCache> disk;
 };
 
 CacheState &cacheState()
@@ -36,18 +36,16 @@ CacheState &cacheState()
 void ensureCache()
 {
     CacheState &s = cacheState();
-    if (s.manager)
+    if (s.disk)
         return;
     if (s.folder.isEmpty()) {
         const QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
         s.folder = QDir(base.isEmpty() ? QDir::tempPath() : base).filePath(QStringLiteral("images"));
     }
     QDir().mkpath(s.folder);
-    s.manager = std::make_unique<QNetworkAccessManager>();
-    s.disk = new QNetworkDiskCache(s.manager.get());
+    s.disk = std::make_unique<QNetworkDiskCache>();
     s.disk->setCacheDirectory(s.folder);
     s.disk->setMaximumCacheSize(kDiskCacheBytes);
-    s.manager->setCache(s.disk);
 }
 
 QString memoryKey(const QUrl &url)
@@ -145,29 +143,25 @@ QCoro::Task<std::optional<QPixmap>> KvImageCache::load(QString address)
         disk().remove(url);
     }
 
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    // A redirect is followed only to an address the same rule lets through.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    QNetworkReply *raw = network().get(request);
-    QPointer<QNetworkReply> reply(raw);
-    QObject::connect(raw, &QNetworkReply::redirected, raw, [raw](const QUrl &next) {
-        if (KvLinks::isPictureAddress(next))
-            Q_EMIT raw->redirectAllowed();
-        else
-            raw->abort();
-    });
-    co_await raw;
-    if (!reply)
-        co_return std::nullopt;
-    reply->deleteLater();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
-        qWarning().noquote() << "Image not loaded:" << url.toString(QUrl::RemoveQuery) << reply->errorString();
+    // Fetched under the transport policy every client of the lab follows
+    // (redirects to the same host only, the silence and total time-outs of
+    // the settings, the cap held where the bytes are read): a picture that
+    // trickles or never ends fails, and its waiters get the placeholder.
+    const KvSettings &settings = KvSettings::current();
+    KvHttpPost::Request request;
+    request.url = url.toString(QUrl::FullyEncoded);
+    request.method = KvHttpPost::Method::Get;
+    request.idleTimeoutMs = settings.requestTimeoutMs;
+    request.totalTimeoutMs = settings.requestTotalTimeoutMs;
+    request.maxReplyBytes = kMaxPictureBytes;
+    QCoro::Task<KvHttpPost::Result> fetching = KvHttpPost::post(std::move(request));
+    KvHttpPost::Result fetched = co_await std::move(fetching);
+    if (fetched.failed || fetched.httpStatus < 200 || fetched.httpStatus >= 300) {
+        qWarning().noquote() << "Image not loaded:" << url.toString(QUrl::RemoveQuery) << fetched.httpStatus
+                             << fetched.errorText;
         co_return std::nullopt;
     }
-    const QByteArray bytes = reply->readAll();
+    const QByteArray bytes = std::move(fetched.body);
     auto pm = decode(bytes);
     if (!pm) {
         qWarning().noquote() << "Not an image:" << url.toString(QUrl::RemoveQuery);
@@ -181,8 +175,7 @@ QCoro::Task<std::optional<QPixmap>> KvImageCache::load(QString address)
 void KvImageCache::setCacheDirectory(const QString &folder)
 {
     CacheState &s = cacheState();
-    s.manager.reset();
-    s.disk = nullptr;
+    s.disk.reset();
     s.folder = folder;
 }
 
@@ -190,12 +183,6 @@ QString KvImageCache::cacheDirectory()
 {
     ensureCache();
     return cacheState().folder;
-}
-
-QNetworkAccessManager &KvImageCache::network()
-{
-    ensureCache();
-    return *cacheState().manager;
 }
 
 QNetworkDiskCache &KvImageCache::disk()

@@ -7,11 +7,11 @@
 
 #include <optional>
 
-class QNetworkAccessManager;
 class QNetworkDiskCache;
 
-// Remote images (catalogue images, icons, designs): fetched once, kept on
-// disk, decoded pixmaps kept in memory. Addresses without a scheme are paths
+// Remote images (catalogue images, icons, designs): fetched once (by the
+// JSON requests' client, under the same transport policy and bounds), kept
+// on disk, decoded pixmaps kept in memory. Addresses without a scheme are paths
 // on the configured image host.
 class KvImageCache {
 public:
@@ -25,7 +25,6 @@ public:
     // Where the disk cache lives (default: the user's cache folder).
     static void setCacheDirectory(const QString &folder);
     static QString cacheDirectory();
-    static QNetworkAccessManager &network();
     static QNetworkDiskCache &disk();
     static void resetForTests();
 };

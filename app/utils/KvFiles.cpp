@@ -235,15 +235,13 @@ QString uniqueName(const QString &folder, const QString &base)
 
 namespace KvLinks {
 
-namespace {
-bool isLoopback(const QString &host)
+bool isLoopbackHost(const QString &host)
 {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         return true;
     const QHostAddress address(host);
     return !address.isNull() && address.isLoopback();
 }
-} // namespace
 
 bool isOpenable(const QUrl &url)
 {
@@ -252,7 +250,7 @@ bool isOpenable(const QUrl &url)
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("https"))
         return true;
-    return scheme == QLatin1String("http") && isLoopback(url.host());
+    return scheme == QLatin1String("http") && isLoopbackHost(url.host());
 }
 
 bool isLabHost(const QUrl &url)

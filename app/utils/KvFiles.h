@@ -49,6 +49,8 @@ QString uniqueName(const QString &folder, const QString &base);
 // Links that come from the backend.
 namespace KvLinks {
 
+// "localhost" or a loopback address.
+bool isLoopbackHost(const QString &host);
 // Only https links open; plain http only for a loopback host.
 bool isOpenable(const QUrl &url);
 // True when the link points at the configured lab host (web-site host or

@@ -8,6 +8,11 @@
 #include <QPromise>
 #include <QUrl>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -15,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -22,7 +28,7 @@
 // client, whose helpers have the same names.
 namespace kvhttppost {
 
-using Clock = std::chrono::steady_clock;
+using Clock = kvcurl::Clock;
 using Result = KvHttpPost::Result;
 using Cancelled = std::shared_ptr<std::atomic<bool>>;
 
@@ -30,9 +36,6 @@ using Cancelled = std::shared_ptr<std::atomic<bool>>;
 // while none does (a new request wakes it at once).
 constexpr int kPollMs = 20;
 constexpr int kRestMs = 1000;
-// Redirects are followed as Qt's network manager follows them: never from
-// https to plain http, at most this many.
-constexpr long kMaxRedirects = 50;
 
 // The languages Qt's network manager names for the system locale: servers
 // that localise their messages keep seeing what they saw before.
@@ -46,8 +49,42 @@ QByteArray acceptLanguage()
     return locale.toLatin1() + ",en,*";
 }
 
+// The sockets of the kept connections, all on the network thread.
+//
+// A server that writes an answer in two pieces (its headers, then its body,
+// as cpp-httplib does) without TCP_NODELAY holds the body back until the
+// headers are acknowledged (Nagle). The kernel delays that acknowledgement
+// by up to 40 ms on a connection it takes for an interactive one, which a
+// kept connection whose requests follow their answers soon always is. So
+// once an answer's status line is read, the acknowledgement goes at once
+// (TCP_QUICKACK, which the kernel forgets after it): the body follows
+// within a round trip.
+struct Sockets {
+    std::set<curl_socket_t> open;
+
+    void acknowledgeNow() const
+    {
+        const int on = 1;
+        for (curl_socket_t fd : open)
+            setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof(on));
+    }
+};
+
+int onSocketOpened(void *sockets, curl_socket_t fd, curlsocktype)
+{
+    static_cast<Sockets *>(sockets)->open.insert(fd);
+    return CURL_SOCKOPT_OK;
+}
+
+int onSocketClosed(void *sockets, curl_socket_t fd)
+{
+    static_cast<Sockets *>(sockets)->open.erase(fd);
+    return close(fd);
+}
+
 struct Job {
     KvHttpPost::Request request;
+    Sockets *sockets = nullptr;
     QByteArray url;
     QByteArray languages;
     Cancelled cancelled;
@@ -58,48 +95,37 @@ struct Job {
     char errors[CURL_ERROR_SIZE] = {0};
     QByteArray reply;
     bool tooLarge = false;
-    Clock::time_point lastHeard{};
-    curl_off_t sent = 0;
-    curl_off_t received = 0;
-
-    void heard() { lastHeard = Clock::now(); }
+    kvcurl::Watch watch;
+    kvcurl::Guard guard;
 };
 
 size_t onBody(char *data, size_t size, size_t count, void *user)
 {
     auto *job = static_cast<Job *>(user);
     const size_t n = size * count;
-    job->heard();
+    job->watch.heard();
     // The bound holds here, on the thread that reads the socket: a short
     // count ends the transfer before another byte is kept.
-    if (qint64(job->reply.size()) + qint64(n) > job->request.maxReplyBytes) {
+    if (!kvcurl::keep(job->reply, data, n, job->request.maxReplyBytes, true)) {
         job->tooLarge = true;
         return 0;
     }
-    // Room for the longest body at once, so that growing never copies it (a
-    // copy holds the old and the new block together): its pages cost nothing
-    // until bytes land in them.
-    if (job->reply.capacity() == 0)
-        job->reply.reserve(qsizetype(job->request.maxReplyBytes));
-    job->reply.append(data, qsizetype(n));
     return n;
 }
 
-size_t onHeader(char *, size_t size, size_t count, void *user)
-{
-    static_cast<Job *>(user)->heard();
-    return size * count;
-}
-
-// Any byte that moves either way ends a silence.
-int onProgress(void *user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow)
+size_t onHeader(char *line, size_t size, size_t count, void *user)
 {
     auto *job = static_cast<Job *>(user);
-    if (dlnow != job->received || ulnow != job->sent) {
-        job->received = dlnow;
-        job->sent = ulnow;
-        job->heard();
-    }
+    job->watch.heard();
+    if (size * count > 5 && qstrncmp(line, "HTTP/", 5) == 0)
+        job->sockets->acknowledgeNow();
+    return job->guard.header(line, size * count) ? size * count : 0;
+}
+
+int onProgress(void *user, curl_off_t, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow)
+{
+    auto *job = static_cast<Job *>(user);
+    job->watch.progress(dlnow, ulnow, ultotal);
     return job->cancelled->load() ? 1 : 0;
 }
 
@@ -145,31 +171,38 @@ void configure(Job &job)
     CURL *h = job.easy.get();
     const KvHttpPost::Request &request = job.request;
     job.url = request.url.toUtf8();
-    const bool secure = QUrl(request.url).scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
-    curl_slist *headers = curl_slist_append(nullptr, QByteArray("Content-type: " + request.contentType).constData());
-    // No "Expect: 100-continue": a server that does not answer it would hold
-    // a large request for a second.
-    headers = curl_slist_append(headers, "Expect:");
+    const bool post = request.method == KvHttpPost::Method::Post;
+    curl_slist *headers = nullptr;
+    if (post) {
+        headers = curl_slist_append(headers, QByteArray("Content-type: " + request.contentType).constData());
+        // No "Expect: 100-continue": a server that does not answer it would
+        // hold a large request for a second.
+        headers = curl_slist_append(headers, "Expect:");
+    }
     headers = curl_slist_append(headers, QByteArray("Accept-Language: " + job.languages).constData());
     job.headers.reset(headers);
 
     curl_easy_setopt(h, CURLOPT_URL, job.url.constData());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
-    curl_easy_setopt(h, CURLOPT_POST, 1L);
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.constData());
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+    if (post) {
+        curl_easy_setopt(h, CURLOPT_POST, 1L);
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.constData());
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+    }
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, job.headers.get());
     curl_easy_setopt(h, CURLOPT_USERAGENT, "Mozilla/5.0");
     // Decoded as it arrives: the size bound judges the decompressed body.
     curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
-    curl_easy_setopt(h, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(request.totalTimeoutMs));
-    // A body announced beyond the bound is refused before its first byte.
-    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxReplyBytes));
-    kvcurl::wire(h, &job, {onBody, onHeader, onProgress}, job.errors, request.local);
+    kvcurl::Bounds bounds;
+    bounds.idleTimeoutMs = request.idleTimeoutMs;
+    bounds.totalTimeoutMs = request.totalTimeoutMs;
+    bounds.maxReplyBytes = request.maxReplyBytes;
+    job.watch = kvcurl::Watch(bounds);
+    job.guard.apply(h, QUrl(request.url), bounds);
+    kvcurl::wire(h, &job, {onBody, onHeader, onProgress}, job.errors);
+    curl_easy_setopt(h, CURLOPT_SOCKOPTFUNCTION, onSocketOpened);
+    curl_easy_setopt(h, CURLOPT_SOCKOPTDATA, job.sockets);
+    curl_easy_setopt(h, CURLOPT_CLOSESOCKETFUNCTION, onSocketClosed);
+    curl_easy_setopt(h, CURLOPT_CLOSESOCKETDATA, job.sockets);
 }
 
 // The network thread: one multi handle runs every request at once and keeps
@@ -277,8 +310,9 @@ private:
             complete(*job, failure(QStringLiteral("the HTTP client could not start")));
             return;
         }
+        job->sockets = &m_sockets;
         configure(*job);
-        job->heard();
+        job->watch.start();
         CURL *h = job->easy.get();
         if (curl_multi_add_handle(m_multi.get(), h) != CURLM_OK) {
             complete(*job, failure(QStringLiteral("the HTTP client could not start")));
@@ -306,22 +340,25 @@ private:
         }
     }
 
-    // Requests silent too long, and those nobody awaits any more.
+    // Requests silent too long or past their deadline, and those nobody
+    // awaits any more.
     void endStalled()
     {
         const auto now = Clock::now();
         for (auto it = m_running.begin(); it != m_running.end();) {
             Job &job = *it->second;
             const bool dropped = job.cancelled->load();
-            const bool silent = now - job.lastHeard >= std::chrono::milliseconds(job.request.idleTimeoutMs);
-            if (!dropped && !silent) {
+            const kvcurl::Expiry expiry = job.watch.expired(now);
+            if (!dropped && expiry == kvcurl::Expiry::None) {
                 ++it;
                 continue;
             }
             curl_multi_remove_handle(m_multi.get(), it->first);
             Result r = outcomeOf(job, dropped ? CURLE_ABORTED_BY_CALLBACK : CURLE_OPERATION_TIMEDOUT);
-            if (silent)
-                r.errorText = QStringLiteral("no data for %1 ms").arg(job.request.idleTimeoutMs);
+            if (!dropped)
+                r.errorText = expiry == kvcurl::Expiry::Silence
+                    ? QStringLiteral("no data for %1 ms").arg(job.request.idleTimeoutMs)
+                    : QStringLiteral("not done within %1 ms").arg(job.request.totalTimeoutMs);
             complete(job, std::move(r));
             it = m_running.erase(it);
         }
@@ -333,6 +370,8 @@ private:
     bool m_stopping = false;
     quint64 m_closeAsked = 0;
     quint64 m_closeDone = 0;
+    // Outlives the multi handle, whose cleanup closes the kept sockets.
+    Sockets m_sockets;
     // Replaced only by the network thread, under the mutex; other threads
     // only wake it, under the mutex.
     kvcurl::Multi m_multi;

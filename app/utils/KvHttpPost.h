@@ -4,10 +4,10 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
-// The HTTP client of the JSON requests: one POST, run by libcurl on a
-// network thread of its own (connections are kept and reused across
-// requests),
-// with every bound enforced there, where the bytes are read:
+// The HTTP client of the JSON requests and of the pictures: one POST or GET,
+// run by libcurl on a network thread of its own (connections are kept and
+// reused across requests) under the transport policy of `KvCurl.h`, with
+// every bound enforced there, where the bytes are read:
 // - silence: the request fails once nothing was sent or received for
 //   `idleTimeoutMs` (connecting included);
 // - total: it fails once it has run for `totalTimeoutMs`, however steadily
@@ -19,16 +19,17 @@
 // is destroyed is dropped at once.
 class KvHttpPost {
 public:
+    enum class Method { Post, Get };
+
     struct Request {
         QString url;
+        Method method = Method::Post;
+        // Only for a POST.
         QByteArray body;
         QByteArray contentType;
         int idleTimeoutMs = 60000;
         int totalTimeoutMs = 120000;
         qint64 maxReplyBytes = 32LL * 1024 * 1024;
-        // A host on this machine: reached straight, whatever proxy the
-        // environment names.
-        bool local = false;
     };
 
     struct Result {
@@ -45,6 +46,7 @@ public:
         QString contentType;
     };
 
+    // Named for what it mostly carries; a GET too, by `Request::method`.
     static QCoro::Task<Result> post(Request request);
 
     // Closes the connections kept for reuse once no request runs, so that a

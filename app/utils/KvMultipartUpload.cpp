@@ -2,6 +2,7 @@
 
 #include "utils/KvCurl.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QFile>
 #include <QObject>
@@ -9,12 +10,13 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = kvcurl::Clock;
 using Result = KvMultipartUpload::Result;
 
 // Blocks of this size are read from the file and handed to the socket: a
@@ -74,74 +76,87 @@ struct Shared {
     }
 };
 
+// Set once the application is quitting: every upload still running ends at
+// its next look, so none keeps the process alive after its window closed.
+std::atomic<bool> &closing()
+{
+    static std::atomic<bool> flag{false};
+    return flag;
+}
+
 struct Transfer {
     std::shared_ptr<Shared> shared;
     QByteArray reply;
     bool replyTooLarge = false;
-    curl_off_t sent = 0;
     curl_off_t total = 0;
     curl_off_t lastReported = -1;
     Clock::time_point lastReportAt{};
-    bool requestOut = false;
-    Clock::time_point lastHeard{};
-
-    void heard() { lastHeard = Clock::now(); }
+    kvcurl::Watch watch;
+    kvcurl::Guard guard;
 };
 
 size_t onBody(char *data, size_t size, size_t count, void *user)
 {
     auto *t = static_cast<Transfer *>(user);
     const size_t n = size * count;
-    t->heard();
-    if (t->reply.size() + qsizetype(n) > kMaxReply) {
+    t->watch.heard();
+    if (!kvcurl::keep(t->reply, data, n, kMaxReply, false)) {
         t->replyTooLarge = true;
         return 0; // ends the transfer with a write error
     }
-    t->reply.append(data, qsizetype(n));
     return n;
 }
 
-size_t onHeader(char *, size_t size, size_t count, void *user)
-{
-    static_cast<Transfer *>(user)->heard();
-    return size * count;
-}
-
-int onProgress(void *user, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_t ulnow)
+size_t onHeader(char *line, size_t size, size_t count, void *user)
 {
     auto *t = static_cast<Transfer *>(user);
-    t->sent = ulnow;
+    t->watch.heard();
+    return t->guard.header(line, size * count) ? size * count : 0;
+}
+
+int onProgress(void *user, curl_off_t, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow)
+{
+    auto *t = static_cast<Transfer *>(user);
     t->total = ultotal;
+    t->watch.progress(dlnow, ulnow, ultotal);
     const auto now = Clock::now();
     if (ultotal > 0 && ulnow != t->lastReported && (ulnow == ultotal || now - t->lastReportAt >= kProgressEvery)) {
         t->lastReported = ulnow;
         t->lastReportAt = now;
         t->shared->report(ulnow, ultotal);
     }
-    if (ultotal > 0 && ulnow >= ultotal && !t->requestOut) {
-        // The whole request is out: from now on, silence counts.
-        t->requestOut = true;
-        t->heard();
-    }
-    return 0;
+    return closing().load() ? 1 : 0;
 }
 
 struct MimeDeleter {
     void operator()(curl_mime *m) const { curl_mime_free(m); }
 };
 
-Result transfer(const KvMultipartUpload::Request &request, const std::shared_ptr<Shared> &shared)
+Result failed(Result::Failure failure, const QString &kind, const QString &text)
 {
     Result result;
+    result.failure = failure;
+    result.errorKind = kind;
+    result.errorText = text;
+    return result;
+}
+
+// The connection is up once libcurl has timed its making.
+bool connected(CURL *h)
+{
+    curl_off_t connectTime = 0;
+    curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connectTime);
+    return connectTime > 0;
+}
+
+Result transfer(const KvMultipartUpload::Request &request, const std::shared_ptr<Shared> &shared)
+{
     kvcurl::initOnce();
     kvcurl::Easy easy(curl_easy_init());
     kvcurl::Multi multi(curl_multi_init());
-    if (!easy || !multi) {
-        result.failure = Result::Failure::Transport;
-        result.errorKind = QStringLiteral("unknown");
-        result.errorText = QStringLiteral("the HTTP client could not start");
-        return result;
-    }
+    if (!easy || !multi)
+        return failed(Result::Failure::Transport, QStringLiteral("unknown"),
+                      QStringLiteral("the HTTP client could not start"));
     CURL *h = easy.get();
     char errors[CURL_ERROR_SIZE] = {0};
     Transfer t;
@@ -157,12 +172,9 @@ Result transfer(const KvMultipartUpload::Request &request, const std::shared_ptr
         curl_mimepart *part = curl_mime_addpart(mime.get());
         curl_mime_name(part, "file");
         // The length is taken here, before anything is sent.
-        if (curl_mime_filedata(part, QFile::encodeName(request.filePath).constData()) != CURLE_OK) {
-            result.failure = Result::Failure::Transport;
-            result.errorKind = kindOf(CURLE_READ_ERROR);
-            result.errorText = QStringLiteral("cannot read ") + request.filePath;
-            return result;
-        }
+        if (curl_mime_filedata(part, QFile::encodeName(request.filePath).constData()) != CURLE_OK)
+            return failed(Result::Failure::Transport, kindOf(CURLE_READ_ERROR),
+                          QStringLiteral("cannot read ") + request.filePath);
         curl_mime_filename(part, request.fileName.toUtf8().constData());
         curl_mime_type(part, request.contentType.toUtf8().constData());
     }
@@ -170,27 +182,43 @@ Result transfer(const KvMultipartUpload::Request &request, const std::shared_ptr
     // hold every upload for a second.
     kvcurl::List headers(curl_slist_append(nullptr, "Expect:"));
 
+    // The receive time-out is the silence allowed once connected, either
+    // way; the total deadline counts from the last byte sent, so that a file
+    // however large goes out at any speed that keeps moving, while its
+    // answer is bounded as a JSON request's.
+    kvcurl::Bounds bounds;
+    bounds.idleTimeoutMs = request.receiveTimeoutMs;
+    bounds.totalTimeoutMs = request.totalTimeoutMs;
+    bounds.fromRequestSent = true;
+    bounds.maxReplyBytes = kMaxReply;
+    t.watch = kvcurl::Watch(bounds);
+
     const QByteArray url = request.url.toUtf8();
     curl_easy_setopt(h, CURLOPT_URL, url.constData());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_MIMEPOST, mime.get());
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(request.connectTimeoutMs));
     curl_easy_setopt(h, CURLOPT_UPLOAD_BUFFERSIZE, kBlockSize);
-    kvcurl::wire(h, &t, {onBody, onHeader, onProgress}, errors, request.noProxy);
+    t.guard.apply(h, QUrl(request.url), bounds);
+    kvcurl::wire(h, &t, {onBody, onHeader, onProgress}, errors);
 
     curl_multi_add_handle(multi.get(), h);
-    bool receiveTimedOut = false;
+    t.watch.start();
+    bool isConnected = false;
+    kvcurl::Expiry expiry = kvcurl::Expiry::None;
     int running = 1;
     while (running) {
-        if (curl_multi_perform(multi.get(), &running) != CURLM_OK)
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK || !running)
             break;
-        if (!running)
-            break;
-        if (t.requestOut && Clock::now() - t.lastHeard >= std::chrono::milliseconds(request.receiveTimeoutMs)) {
-            receiveTimedOut = true;
-            break;
+        // Until the connection is up, the connect time-out alone counts.
+        if (!isConnected && connected(h)) {
+            isConnected = true;
+            t.watch.heard();
         }
+        if (isConnected && (expiry = t.watch.expired()) != kvcurl::Expiry::None)
+            break;
+        if (closing().load())
+            break;
         curl_multi_poll(multi.get(), nullptr, 0, kPollMs, nullptr);
     }
     CURLcode code = CURLE_OK;
@@ -200,24 +228,28 @@ Result transfer(const KvMultipartUpload::Request &request, const std::shared_ptr
             code = msg->data.result;
     curl_multi_remove_handle(multi.get(), h);
 
-    if (receiveTimedOut) {
+    if (expiry != kvcurl::Expiry::None) {
+        Result result;
         result.failure = Result::Failure::ReceiveTimeout;
+        result.timeoutMs = expiry == kvcurl::Expiry::Silence ? request.receiveTimeoutMs : request.totalTimeoutMs;
         return result;
     }
+    if (running && closing().load())
+        return failed(Result::Failure::Transport, kindOf(CURLE_ABORTED_BY_CALLBACK),
+                      QStringLiteral("the application is closing"));
     if (t.total > 0 && t.lastReported != t.total && code == CURLE_OK)
         shared->report(t.total, t.total);
     if (code != CURLE_OK) {
-        curl_off_t connectTime = 0;
-        curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connectTime);
-        if (code == CURLE_OPERATION_TIMEDOUT && connectTime == 0) {
+        if (code == CURLE_OPERATION_TIMEDOUT && !connected(h)) {
+            Result result;
             result.failure = Result::Failure::ConnectTimeout;
+            result.timeoutMs = request.connectTimeoutMs;
             return result;
         }
-        result.failure = Result::Failure::Transport;
-        result.errorKind = t.replyTooLarge ? QStringLiteral("replyTooLarge") : kindOf(code);
-        result.errorText = QString::fromUtf8(errors[0] ? errors : curl_easy_strerror(code));
-        return result;
+        return failed(Result::Failure::Transport, t.replyTooLarge ? QStringLiteral("replyTooLarge") : kindOf(code),
+                      QString::fromUtf8(errors[0] ? errors : curl_easy_strerror(code)));
     }
+    Result result;
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     char *type = nullptr;
@@ -229,23 +261,42 @@ Result transfer(const KvMultipartUpload::Request &request, const std::shared_ptr
 }
 
 // Uploads wait on the network, not on the processor: their own threads,
-// never queued behind filters on the shared pool.
-QThreadPool &uploadPool()
-{
-    static QThreadPool pool;
-    static const bool configured = [] {
+// never queued behind filters on the shared pool. When the application
+// quits, the transfers still running are ended before the pool waits for
+// its threads.
+struct UploadPool {
+    QThreadPool pool;
+    UploadPool()
+    {
         pool.setMaxThreadCount(4);
         pool.setExpiryTimeout(30000);
-        return true;
-    }();
-    (void)configured;
-    return pool;
+        if (auto *app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, [] { closing().store(true); });
+    }
+    ~UploadPool()
+    {
+        closing().store(true);
+        pool.waitForDone();
+    }
+};
+
+QThreadPool &uploadPool()
+{
+    static UploadPool uploads;
+    return uploads.pool;
 }
 
 } // namespace
 
 QCoro::Task<KvMultipartUpload::Result> KvMultipartUpload::send(Request request, Progress progress)
 {
+    if (closing().load()) {
+        Result refused;
+        refused.failure = Result::Failure::Transport;
+        refused.errorKind = kindOf(CURLE_ABORTED_BY_CALLBACK);
+        refused.errorText = QStringLiteral("the application is closing");
+        co_return refused;
+    }
     QObject relay;
     auto shared = std::make_shared<Shared>();
     shared->relay = &relay;

@@ -14,9 +14,12 @@
 // before the first byte goes out) while the calling thread only hears of the
 // progress.
 //
-// Time-outs: `connectTimeoutMs` until the connection is up; then, once the
-// whole request is out, `receiveTimeoutMs` for each silence while waiting
-// for the answer. There is no send time-out.
+// Bounds, under the transport policy of `KvCurl.h`: `connectTimeoutMs`
+// until the connection is up; then `receiveTimeoutMs` for each silence,
+// sending or waiting for the answer; and `totalTimeoutMs` for the answer,
+// counted from the last byte sent (a large file on a slow link that keeps
+// moving is never cut, a reply that trickles or never ends is). Every
+// transfer still running when the application quits is ended.
 class KvMultipartUpload {
 public:
     struct Request {
@@ -29,8 +32,7 @@ public:
         QString contentType;
         int connectTimeoutMs = 12000;
         int receiveTimeoutMs = 10000;
-        // Straight to the host, whatever proxy the environment names.
-        bool noProxy = false;
+        int totalTimeoutMs = 120000;
     };
 
     struct Result {
@@ -40,6 +42,8 @@ public:
         // client's own words.
         QString errorKind;
         QString errorText;
+        // For the time-outs: the bound that ended the transfer.
+        int timeoutMs = 0;
         int httpStatus = 0;
         QByteArray body;
         QString contentType;

@@ -7,6 +7,7 @@
 #include "utils/KvAsync.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvError.h"
+#include "utils/KvFiles.h"
 #include "utils/KvHttpPost.h"
 #include "utils/KvIds.h"
 #include "utils/KvMultipartUpload.h"
@@ -17,7 +18,6 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QMetaEnum>
 #include <QMimeDatabase>
 #include <QNetworkAccessManager>
@@ -33,14 +33,6 @@
 #include <vector>
 
 namespace {
-
-bool isLocalHost(const QString &host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
 
 // The text of a reply body: UTF-8 for JSON without a charset, the named
 // charset when there is one, Latin-1 otherwise.
@@ -306,7 +298,7 @@ QCoro::Task<std::optional<bool>> NetworkCallUtils::isInternetConnected()
         const QString probe = settings.probeHost();
         // The loopback interface has no kind of its own: a backend on this
         // machine (the local lab) is reachable whatever the other interfaces do.
-        if (!isLocalHost(QUrl(settings.backendRoot).host()) || !isLocalHost(probe)) {
+        if (!KvLinks::isLoopbackHost(QUrl(settings.backendRoot).host()) || !KvLinks::isLoopbackHost(probe)) {
             const auto kinds = KvPlatform::reachability().activeInterfaces();
             const bool usable = kinds.contains(IReachability::Kind::Mobile) || kinds.contains(IReachability::Kind::Wifi)
                 || kinds.contains(IReachability::Kind::Ethernet);
@@ -344,8 +336,6 @@ QCoro::Task<std::optional<Json>> NetworkCallUtils::postCall(Json body, QString u
     request.totalTimeoutMs = settings.requestTotalTimeoutMs;
     // Reading stops at the cap: the body is never held beyond it.
     request.maxReplyBytes = kMaxReplyBytes;
-    // The local fake lab is never reached through a proxy.
-    request.local = isLocalHost(QUrl(url).host());
     QCoro::Task<KvHttpPost::Result> posting = KvHttpPost::post(std::move(request));
     const KvHttpPost::Result sent = co_await std::move(posting);
     if (sent.tooLarge) {
@@ -444,7 +434,7 @@ QCoro::Task<std::optional<Json>> sendUploadForm(KvMultipartUpload::Request reque
     using Failure = KvMultipartUpload::Result::Failure;
     if (sent.failure == Failure::ConnectTimeout || sent.failure == Failure::ReceiveTimeout) {
         const bool connect = sent.failure == Failure::ConnectTimeout;
-        const int ms = connect ? request.connectTimeoutMs : request.receiveTimeoutMs;
+        const int ms = sent.timeoutMs;
         throw KvError(uploadFailurePrefix + QLatin1Char(' ')
                       + (connect ? QStringLiteral("connectTimeout") : QStringLiteral("receiveTimeout"))
                       + QStringLiteral(" - nessuna risposta entro ") + QString::number(ms) + QStringLiteral(" ms"));
@@ -486,8 +476,7 @@ QCoro::Task<std::optional<Json>> NetworkCallUtils::uploadMultipartImage(bool wit
     request.url = url;
     request.connectTimeoutMs = settings.uploadConnectTimeoutMs;
     request.receiveTimeoutMs = settings.uploadReceiveTimeoutMs;
-    // The local fake lab is never reached through a proxy.
-    request.noProxy = isLocalHost(QUrl(url).host());
+    request.totalTimeoutMs = settings.requestTotalTimeoutMs;
     // Whether the digest sent was read from the file's bytes just now, rather
     // than taken from what is known of the file.
     bool hashedNow = false;

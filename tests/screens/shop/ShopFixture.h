@@ -63,8 +63,6 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         KvWindowMetrics::resetForTests();
         Navigator::setRoot(nullptr);
-        // Image loads keep their connections open; the lab would wait for them.
-        KvImageCache::network().clearConnectionCache();
         LabTest::TearDown();
     }
 

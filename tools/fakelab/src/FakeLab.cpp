@@ -1129,6 +1129,7 @@ bool FakeLab::start(int port)
     fs::create_directories(d->options.uploadDir, ec);
     d->loadData();
     d->routes();
+    d->server.set_tcp_nodelay(d->options.tcpNoDelay);
     if (port == 0)
         d->port = d->server.bind_to_any_port("127.0.0.1");
     else

@@ -40,6 +40,11 @@ public:
         // in its part's content (0: none, so that a long run of uploads
         // does not grow the log by the files' heads).
         std::size_t fileHeadBytes = 65536;
+        // Each answer's pieces leave at once (TCP_NODELAY), as production
+        // servers send them; off, a piece smaller than a segment waits for
+        // the client's acknowledgement of the one before (a benchmark turns
+        // it off to show that the client does not depend on it).
+        bool tcpNoDelay = true;
     };
 
     struct Part {

@@ -1,0 +1,130 @@
+#include "utils/KvCurl.h"
+
+#include "utils/KvFiles.h"
+
+namespace kvcurl {
+
+namespace {
+
+// Same-host redirects only, so a handful is already generous.
+constexpr long kMaxRedirects = 10;
+
+bool isHttps(const QUrl &url)
+{
+    return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+}
+
+bool startsWithNoCase(const char *line, size_t size, const char *prefix)
+{
+    const size_t n = qstrlen(prefix);
+    return size >= n && qstrnicmp(line, prefix, n) == 0;
+}
+
+bool isFollowedRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+} // namespace
+
+void Watch::start()
+{
+    m_started = m_lastHeard = Clock::now();
+}
+
+void Watch::progress(curl_off_t received, curl_off_t sent, curl_off_t toSend)
+{
+    if (received != m_received || sent != m_sent) {
+        m_received = received;
+        m_sent = sent;
+        heard();
+    }
+    if (!m_requestSent && toSend > 0 && sent >= toSend) {
+        m_requestSent = true;
+        m_deadlineFrom = Clock::now();
+    }
+}
+
+Expiry Watch::expired(Clock::time_point now) const
+{
+    if (now - m_lastHeard >= std::chrono::milliseconds(m_bounds.idleTimeoutMs))
+        return Expiry::Silence;
+    const bool counting = !m_bounds.fromRequestSent || m_requestSent;
+    const Clock::time_point from = m_bounds.fromRequestSent ? m_deadlineFrom : m_started;
+    if (counting && now - from >= std::chrono::milliseconds(m_bounds.totalTimeoutMs))
+        return Expiry::Deadline;
+    return Expiry::None;
+}
+
+void Guard::apply(CURL *h, const QUrl &url, const Bounds &bounds)
+{
+    m_easy = h;
+    m_origin = url;
+    const bool loopback = KvLinks::isLoopbackHost(url.host());
+    // No scheme but these, and plain http only to this machine: the first
+    // address and every redirect alike.
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, loopback ? "http,https" : "https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, loopback && !isHttps(url) ? "http,https" : "https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(h, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    // A body announced beyond the cap is refused before its first byte.
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(bounds.maxReplyBytes));
+    // The environment's proxy for the world; this machine straight.
+    if (loopback)
+        curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
+}
+
+bool Guard::header(const char *line, size_t size)
+{
+    if (startsWithNoCase(line, size, "HTTP/")) {
+        const QByteArray status(line, qsizetype(size));
+        const QList<QByteArray> words = status.simplified().split(' ');
+        m_status = words.size() > 1 ? words[1].toInt() : 0;
+        // By the protocol these carry no body, so libcurl reads none: bytes a
+        // peer sends anyway would be read as the next reply's start.
+        if (m_status == 204 || m_status == 304)
+            curl_easy_setopt(m_easy, CURLOPT_FORBID_REUSE, 1L);
+        return true;
+    }
+    if (!isFollowedRedirect(m_status) || !startsWithNoCase(line, size, "Location:"))
+        return true;
+    const QString location = QString::fromUtf8(line + 9, qsizetype(size - 9)).trimmed();
+    char *current = nullptr;
+    curl_easy_getinfo(m_easy, CURLINFO_EFFECTIVE_URL, &current);
+    const QUrl base = current ? QUrl(QString::fromUtf8(current)) : m_origin;
+    const QUrl next = base.resolved(QUrl(location));
+    const bool sameHost = next.host().compare(m_origin.host(), Qt::CaseInsensitive) == 0;
+    const bool downgrade = isHttps(m_origin) && !isHttps(next);
+    if (KvLinks::isOpenable(next) && sameHost && !downgrade)
+        return true;
+    m_refusedRedirect = true;
+    return false;
+}
+
+bool keep(QByteArray &reply, const char *data, size_t n, qint64 cap, bool reserveCap)
+{
+    if (qint64(reply.size()) + qint64(n) > cap)
+        return false;
+    if (reserveCap && reply.capacity() == 0)
+        reply.reserve(qsizetype(cap));
+    reply.append(data, qsizetype(n));
+    return true;
+}
+
+void wire(CURL *h, void *state, const Callbacks &callbacks, char *errors)
+{
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errors);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, callbacks.body);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, state);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, callbacks.header);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, state);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, callbacks.progress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, state);
+}
+
+} // namespace kvcurl

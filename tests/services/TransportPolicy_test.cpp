@@ -1,0 +1,543 @@
+// The one transport policy, rule by rule, against each client of the lab:
+// the JSON requests, the photo upload and the pictures. Every peer is a
+// loopback server started here, whose misbehaviour lasts far longer than
+// the bounds the clients are given, so a client without the rule shows it
+// by succeeding, by waiting, or by reading a stream to its end.
+
+#include "support/LabFixture.h"
+
+#include "generik_widget/KvImageCache.h"
+#include "utils/KvHttpPost.h"
+#include "utils/KvMultipartUpload.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+
+#include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string smallPng()
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
+
+// A plain HTTP/1.1 peer on 127.0.0.1, written on sockets so that it can do
+// what a library server never does: leave bytes behind a 204, trickle,
+// flood, stay silent. As a proxy it answers nothing but records the first
+// line of what it is asked.
+class RawPeer {
+public:
+    explicit RawPeer(bool proxy = false) : m_proxy(proxy), m_png(smallPng())
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof(addr);
+        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&addr), len) != 0 || ::listen(m_listener, 64) != 0)
+            return;
+        ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&addr), &len);
+        m_port = ntohs(addr.sin_port);
+        m_acceptor = std::thread([this] { acceptAll(); });
+    }
+    ~RawPeer()
+    {
+        m_stopping = true;
+        ::shutdown(m_listener, SHUT_RDWR);
+        if (m_acceptor.joinable())
+            m_acceptor.join();
+        ::close(m_listener);
+        std::vector<std::thread> threads;
+        {
+            const std::lock_guard lock(m_mutex);
+            for (int fd : m_open)
+                ::shutdown(fd, SHUT_RDWR);
+            threads.swap(m_threads);
+        }
+        for (auto &t : threads)
+            t.join();
+    }
+
+    QString url(const std::string &path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(QString::fromStdString(path));
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    int hits(const std::string &path) const
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto it = m_hits.find(path);
+        return it == m_hits.end() ? 0 : it->second;
+    }
+    std::vector<std::string> firstLines() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_lines;
+    }
+    // The client closed its end while an answer was still being sent.
+    bool clientLeft() const { return m_clientLeft; }
+    void reset()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_hits.clear();
+        m_lines.clear();
+        m_clientLeft = false;
+    }
+
+private:
+    struct Asked {
+        std::string line;
+        std::string path;
+    };
+
+    void acceptAll()
+    {
+        while (!m_stopping) {
+            const int fd = ::accept(m_listener, nullptr, nullptr);
+            if (fd < 0)
+                return;
+            const std::lock_guard lock(m_mutex);
+            m_open.push_back(fd);
+            m_threads.emplace_back([this, fd] { serve(fd); });
+        }
+    }
+
+    // Waits for bytes (or the end of the connection) in short steps, so
+    // that stopping is never held up.
+    bool readable(int fd)
+    {
+        while (!m_stopping) {
+            pollfd p{fd, POLLIN, 0};
+            const int n = ::poll(&p, 1, 50);
+            if (n > 0)
+                return true;
+            if (n < 0)
+                return false;
+        }
+        return false;
+    }
+
+    bool readRequest(int fd, std::string &buffer, Asked &asked)
+    {
+        size_t end = std::string::npos;
+        char chunk[65536];
+        while ((end = buffer.find("\r\n\r\n")) == std::string::npos) {
+            if (!readable(fd))
+                return false;
+            const ssize_t n = ::recv(fd, chunk, sizeof(chunk), 0);
+            if (n <= 0)
+                return false;
+            buffer.append(chunk, size_t(n));
+        }
+        const std::string head = buffer.substr(0, end);
+        buffer.erase(0, end + 4);
+        asked.line = head.substr(0, head.find("\r\n"));
+        const size_t from = asked.line.find(' ') + 1;
+        asked.path = asked.line.substr(from, asked.line.find(' ', from) - from);
+        asked.path = asked.path.substr(0, asked.path.find('?'));
+        size_t length = 0;
+        for (const char *name : {"\r\nContent-Length:", "\r\ncontent-length:"}) {
+            const size_t at = head.find(name);
+            if (at != std::string::npos)
+                length = std::stoul(head.substr(at + qstrlen(name)));
+        }
+        if (asked.path == "/slow-reader") {
+            // Takes the first megabyte slowly, the rest at once.
+            int one = 65536;
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &one, sizeof(one));
+        }
+        size_t taken = 0;
+        while (buffer.size() < length) {
+            if (!readable(fd))
+                return false;
+            const size_t want = asked.path == "/slow-reader" && taken < (1u << 20) ? 16384 : sizeof(chunk);
+            const ssize_t n = ::recv(fd, chunk, want, 0);
+            if (n <= 0)
+                return false;
+            taken += size_t(n);
+            if (want == 16384)
+                std::this_thread::sleep_for(60ms);
+            buffer.append(chunk, size_t(n));
+        }
+        buffer.erase(0, length);
+        return true;
+    }
+
+    bool send(int fd, const std::string &bytes)
+    {
+        size_t sent = 0;
+        while (sent < bytes.size()) {
+            const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) {
+                m_clientLeft = true;
+                return false;
+            }
+            sent += size_t(n);
+        }
+        return true;
+    }
+
+    // Sleeps in short steps; false once stopping.
+    bool pause(std::chrono::milliseconds ms)
+    {
+        for (auto waited = 0ms; waited < ms; waited += 10ms) {
+            if (m_stopping)
+                return false;
+            std::this_thread::sleep_for(10ms);
+        }
+        return true;
+    }
+
+    void serve(int fd)
+    {
+        std::string buffer;
+        bool owed = false;
+        Asked asked;
+        while (readRequest(fd, buffer, asked)) {
+            {
+                const std::lock_guard lock(m_mutex);
+                ++m_hits[asked.path];
+                m_lines.push_back(asked.line);
+            }
+            // What the last 204 carried after its end, read by a client that
+            // reused the connection as the start of this answer.
+            if (owed && !send(fd, "{\"left\":\"behind\"}"))
+                break;
+            owed = false;
+            if (!answer(fd, asked.path, owed))
+                break;
+        }
+        ::close(fd);
+    }
+
+    std::string ok(const std::string &body) const
+    {
+        return "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " + std::to_string(body.size())
+            + "\r\n\r\n" + body;
+    }
+
+    bool answer(int fd, const std::string &path, bool &owed)
+    {
+        if (m_proxy)
+            return send(fd, "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n") && false;
+        if (path == "/ok" || path == "/other" || path == "/slow-reader")
+            return send(fd, ok(m_png));
+        if (path == "/no-content") {
+            owed = true;
+            return send(fd, "HTTP/1.1 204 No Content\r\n\r\n");
+        }
+        if (path == "/same-host")
+            return send(fd, "HTTP/1.1 302 Found\r\nLocation: /ok\r\nContent-Length: 0\r\n\r\n");
+        if (path == "/other-host")
+            return send(fd, "HTTP/1.1 302 Found\r\nLocation: http://localhost:" + std::to_string(m_port)
+                                + "/other\r\nContent-Length: 0\r\n\r\n");
+        if (path == "/other-scheme")
+            return send(fd, "HTTP/1.1 302 Found\r\nLocation: ftp://127.0.0.1:" + std::to_string(m_port)
+                                + "/ok\r\nContent-Length: 0\r\n\r\n");
+        if (path == "/silent") {
+            // Headers, then nothing for a minute.
+            if (!send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n"))
+                return false;
+            for (auto waited = 0ms; waited < 60s && !m_stopping; waited += 50ms) {
+                pollfd p{fd, POLLIN, 0};
+                char c;
+                if (::poll(&p, 1, 50) > 0 && ::recv(fd, &c, 1, MSG_PEEK) <= 0) {
+                    m_clientLeft = true;
+                    break;
+                }
+            }
+            return false;
+        }
+        if (path == "/trickle") {
+            // The whole picture, one byte every 150 ms: about fifteen seconds
+            // in all, never a silence longer than that.
+            const std::string whole = ok(m_png);
+            const size_t head = whole.find("\r\n\r\n") + 4;
+            if (!send(fd, whole.substr(0, head)))
+                return false;
+            for (size_t i = head; i < whole.size(); ++i)
+                if (!pause(150ms) || !send(fd, whole.substr(i, 1)))
+                    return false;
+            return true;
+        }
+        if (path == "/flood") {
+            // No length: megabytes as fast as the loopback goes, ended by the
+            // peer only after half a gigabyte.
+            if (!send(fd, "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n"
+                              + m_png))
+                return false;
+            const std::string chunk(1 << 20, 'x');
+            for (int i = 0; i < 512 && !m_stopping; ++i)
+                if (!send(fd, chunk))
+                    return false;
+            return false;
+        }
+        return send(fd, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+    }
+
+    const bool m_proxy;
+    const std::string m_png;
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stopping{false};
+    std::atomic<bool> m_clientLeft{false};
+    std::thread m_acceptor;
+    mutable std::mutex m_mutex;
+    std::vector<int> m_open;
+    std::vector<std::thread> m_threads;
+    std::map<std::string, int> m_hits;
+    std::vector<std::string> m_lines;
+};
+
+// An https server on 127.0.0.1 whose certificate nobody vouches for: made
+// here, signed by itself.
+class UntrustedTlsServer {
+public:
+    UntrustedTlsServer()
+    {
+        EVP_PKEY *key = EVP_RSA_gen(2048);
+        X509 *cert = X509_new();
+        ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+        X509_gmtime_adj(X509_getm_notBefore(cert), 0);
+        X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+        X509_set_pubkey(cert, key);
+        X509_NAME *name = X509_get_subject_name(cert);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("127.0.0.1"),
+                                   -1, -1, 0);
+        X509_set_issuer_name(cert, name);
+        X509_sign(cert, key, EVP_sha256());
+        m_server = std::make_unique<httplib::SSLServer>(cert, key);
+        X509_free(cert);
+        EVP_PKEY_free(key);
+        auto answer = [this](const httplib::Request &, httplib::Response &res) {
+            ++m_answered;
+            res.set_content(smallPng(), "image/png");
+        };
+        m_server->Get("/ok", answer);
+        m_server->Post("/ok", answer);
+        m_port = m_server->bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server->listen_after_bind(); });
+        while (m_port > 0 && !m_server->is_running())
+            std::this_thread::yield();
+    }
+    ~UntrustedTlsServer()
+    {
+        m_server->stop();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    QString url() const { return QStringLiteral("https://127.0.0.1:%1/ok").arg(m_port); }
+    int answered() const { return m_answered; }
+
+private:
+    std::unique_ptr<httplib::SSLServer> m_server;
+    std::thread m_thread;
+    int m_port = -1;
+    std::atomic<int> m_answered{0};
+};
+
+enum class Client { Json, Upload, Picture };
+
+const char *nameOf(Client c)
+{
+    return c == Client::Json ? "json" : c == Client::Upload ? "upload" : "picture";
+}
+
+constexpr int kSilenceMs = 1000;
+constexpr int kDeadlineMs = 2000;
+
+} // namespace
+
+class TransportPolicyTest : public LabTest {
+protected:
+    RawPeer peer;
+    QString file;
+    int calls = 0;
+
+    void SetUp() override
+    {
+        LabTest::SetUp();
+        KvSettings s = KvSettings::current();
+        s.imageHost = peer.base();
+        s.requestTimeoutMs = kSilenceMs;
+        s.requestTotalTimeoutMs = kDeadlineMs;
+        KvSettings::setCurrent(s);
+        file = docs.filePath(QStringLiteral("photo.jpg"));
+        writeFile(1000);
+    }
+
+    void writeFile(int size)
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(size, 'p'));
+    }
+
+    // True when the client got a whole, successful answer.
+    bool fetch(Client client, QString url)
+    {
+        // Each picture address once: neither cache answers in the network's place.
+        url += QStringLiteral("?n=%1").arg(++calls);
+        switch (client) {
+        case Client::Json: {
+            KvHttpPost::Request r;
+            r.url = url;
+            r.body = "{}";
+            r.contentType = "application/json";
+            r.idleTimeoutMs = kSilenceMs;
+            r.totalTimeoutMs = kDeadlineMs;
+            r.maxReplyBytes = 1 << 20;
+            const KvHttpPost::Result result = runTask(KvHttpPost::post(r));
+            return !result.failed && result.httpStatus == 200;
+        }
+        case Client::Upload: {
+            KvMultipartUpload::Request r;
+            r.url = url;
+            r.fields = {{"type", "40"}};
+            r.filePath = file;
+            r.fileName = QStringLiteral("photo.jpg");
+            r.contentType = QStringLiteral("image/jpeg");
+            r.connectTimeoutMs = 5000;
+            r.receiveTimeoutMs = kSilenceMs;
+            r.totalTimeoutMs = kDeadlineMs;
+            const KvMultipartUpload::Result result = runTask(KvMultipartUpload::send(r, {}));
+            return result.failure == KvMultipartUpload::Result::Failure::None && result.httpStatus == 200;
+        }
+        case Client::Picture:
+            return runTask(KvImageCache::load(url)).has_value();
+        }
+        return false;
+    }
+};
+
+TEST_F(TransportPolicyTest, EveryRuleHoldsForEveryClient)
+{
+    struct Rule {
+        const char *name;
+        const char *path;
+        bool succeeds;
+        // The client must have gone away while the answer was still coming.
+        bool clientLeaves;
+    };
+    const Rule rules[] = {
+        {"a plain answer", "/ok", true, false},
+        {"a redirect to the same host", "/same-host", true, false},
+        {"a redirect to another host", "/other-host", false, false},
+        {"a redirect to another scheme", "/other-scheme", false, false},
+        {"a silence after the headers", "/silent", false, true},
+        {"an answer that trickles past the deadline", "/trickle", false, true},
+        {"an endless answer past the cap", "/flood", false, true},
+    };
+    for (Client client : {Client::Json, Client::Upload, Client::Picture}) {
+        for (const Rule &rule : rules) {
+            SCOPED_TRACE(std::string(nameOf(client)) + ": " + rule.name);
+            peer.reset();
+            EXPECT_EQ(fetch(client, peer.url(rule.path)), rule.succeeds);
+            EXPECT_EQ(peer.hits("/other"), 0) << "followed a redirect off the host";
+            if (rule.clientLeaves) {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return peer.clientLeft(); }, kvWaitLimitMs));
+            }
+        }
+        // A 204 whose peer sent a body anyway: the next request must not
+        // read that body as the start of its answer.
+        SCOPED_TRACE(nameOf(client));
+        fetch(client, peer.url("/no-content"));
+        EXPECT_TRUE(fetch(client, peer.url("/ok"))) << "a connection was reused after bytes were left on it";
+        EXPECT_TRUE(fetch(client, peer.url("/ok")));
+    }
+}
+
+// The environment's proxy carries every request to another machine, and
+// none to this one; plain http to another machine is refused before any
+// byte leaves, proxy or not.
+TEST_F(TransportPolicyTest, TheProxyRuleAndPlainHttpOnlyOnThisMachine)
+{
+    RawPeer proxy(true);
+    const QByteArray names[] = {"http_proxy", "https_proxy", "HTTPS_PROXY", "no_proxy", "NO_PROXY"};
+    std::map<QByteArray, QByteArray> saved;
+    for (const QByteArray &name : names) {
+        saved[name] = qgetenv(name.constData());
+        qunsetenv(name.constData());
+    }
+    const QByteArray through = proxy.base().toUtf8();
+    qputenv("http_proxy", through);
+    qputenv("https_proxy", through);
+    for (Client client : {Client::Json, Client::Upload, Client::Picture}) {
+        SCOPED_TRACE(nameOf(client));
+        proxy.reset();
+        EXPECT_TRUE(fetch(client, peer.url("/ok")));
+        EXPECT_TRUE(proxy.firstLines().empty()) << "this machine was reached through the proxy";
+
+        EXPECT_FALSE(fetch(client, QStringLiteral("https://lab.example/api/probe")));
+        const std::vector<std::string> asked = proxy.firstLines();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked.front().rfind("CONNECT lab.example:443 ", 0), 0u) << asked.front();
+
+        proxy.reset();
+        EXPECT_FALSE(fetch(client, QStringLiteral("http://lab.example/api/probe")));
+        EXPECT_TRUE(proxy.firstLines().empty()) << "plain http left for another machine";
+    }
+    for (const QByteArray &name : names) {
+        if (saved[name].isEmpty())
+            qunsetenv(name.constData());
+        else
+            qputenv(name.constData(), saved[name]);
+    }
+}
+
+// A peer whose certificate is not vouched for gets no request.
+TEST_F(TransportPolicyTest, AnUntrustedCertificateIsRefusedByEveryClient)
+{
+    UntrustedTlsServer tls;
+    for (Client client : {Client::Json, Client::Upload, Client::Picture}) {
+        SCOPED_TRACE(nameOf(client));
+        EXPECT_FALSE(fetch(client, tls.url()));
+    }
+    EXPECT_EQ(tls.answered(), 0);
+}
+
+// The upload's deadline is meant for the answer: a file that takes longer
+// than it to go out, on a link that keeps moving, is sent whole.
+TEST_F(TransportPolicyTest, AnUploadSlowerThanTheDeadlineIsNotCut)
+{
+    writeFile(6 << 20);
+    KvMultipartUpload::Request r;
+    r.url = peer.url("/slow-reader");
+    r.fields = {{"type", "40"}};
+    r.filePath = file;
+    r.fileName = QStringLiteral("album.zip");
+    r.contentType = QStringLiteral("application/zip");
+    r.connectTimeoutMs = 5000;
+    // The first megabyte alone takes about four seconds to be read.
+    r.receiveTimeoutMs = 8000;
+    r.totalTimeoutMs = 1000;
+    const KvMultipartUpload::Result result = runTask(KvMultipartUpload::send(r, {}));
+    EXPECT_EQ(result.failure, KvMultipartUpload::Result::Failure::None) << result.errorText.toStdString();
+    EXPECT_EQ(result.httpStatus, 200);
+}
