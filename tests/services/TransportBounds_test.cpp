@@ -1,10 +1,11 @@
-// A JSON request ends within its bounds in time and memory, however the
-// server sends its answer: a trickle that never pauses long enough for the
-// silence time-out, or a flood past the size cap as fast as the loopback
-// goes.
+// A JSON request and a picture end within their bounds in time and memory,
+// however the server sends its answer: a trickle that never pauses long
+// enough for the silence time-out, or a flood past the size cap as fast as
+// the loopback goes.
 
 #include "support/LabFixture.h"
 
+#include "generik_widget/KvImageCache.h"
 #include "utils/KvError.h"
 #include "utils/KvServerFailure.h"
 
@@ -65,6 +66,10 @@ public:
         m_server.Post("/raw-flood", [this](const httplib::Request &, httplib::Response &res) {
             flood(res, "application/octet-stream");
         });
+        // A picture that never ends.
+        m_server.Get("/raw-flood", [this](const httplib::Request &, httplib::Response &res) {
+            flood(res, "application/octet-stream");
+        });
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         while (m_port > 0 && !m_server.is_running())
@@ -82,7 +87,8 @@ public:
             m_thread.join();
     }
 
-    QString url(const char *path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path); }
+    QString url(const char *path) const { return base() + QString::fromLatin1(path); }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
     // The client went away before the answer was whole.
     bool clientLeft() const { return m_clientLeft; }
 
@@ -151,6 +157,20 @@ qint64 statusKb(const char *field)
     return -1;
 }
 
+// How much the peak resident memory grew, in kB, while `run` ran.
+template <class F> qint64 peakGrowthKb(F run)
+{
+    // The peak is measured from here (writing 5 resets it).
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) {
+        clear.write("5");
+        clear.close();
+    }
+    const qint64 before = statusKb("VmRSS:");
+    run();
+    return before > 0 ? statusKb("VmHWM:") - before : -1;
+}
+
 } // namespace
 
 class TransportBoundsTest : public LabTest {
@@ -195,20 +215,29 @@ TEST_F(TransportBoundsTest, AFloodIsRefusedAtTheCapWithoutGrowingPastIt)
     for (const char *path : {"/flood", "/raw-flood"}) {
         SCOPED_TRACE(path);
         server = std::make_unique<SlowServer>();
-        // The peak is measured from here (writing 5 resets it).
-        QFile clear(QStringLiteral("/proc/self/clear_refs"));
-        if (clear.open(QIODevice::WriteOnly)) {
-            clear.write("5");
-            clear.close();
-        }
-        const qint64 before = statusKb("VmRSS:");
-        failsWith(path, kPastTheCapText);
-        const qint64 peak = statusKb("VmHWM:");
-        ASSERT_GT(before, 0);
+        const qint64 grown = peakGrowthKb([&] { failsWith(path, kPastTheCapText); });
+        ASSERT_GE(grown, 0);
         // AddressSanitizer keeps freed blocks in quarantine, so under it the
         // peak tells nothing of the transport: the plain build checks it.
         if (!kSanitized) {
-            EXPECT_LT(peak - before, 64 * 1024) << "grew by " << (peak - before) / 1024 << " MB";
+            EXPECT_LT(grown, 64 * 1024) << "grew by " << grown / 1024 << " MB";
         }
+    }
+}
+
+// A picture streamed without end fails at its cap (32 MiB), read where the
+// bytes arrive, and costs no more memory than that.
+TEST_F(TransportBoundsTest, AnEndlessPictureFailsAtItsCapWithoutGrowingPastIt)
+{
+    KvSettings s = KvSettings::current();
+    s.imageHost = server->base();
+    KvSettings::setCurrent(s);
+    bool loaded = true;
+    const qint64 grown = peakGrowthKb([&] { loaded = runTask(KvImageCache::load(server->url("/raw-flood"))).has_value(); });
+    EXPECT_FALSE(loaded);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server->clientLeft(); }, kvWaitLimitMs));
+    ASSERT_GE(grown, 0);
+    if (!kSanitized) {
+        EXPECT_LT(grown, 48 * 1024) << "grew by " << grown / 1024 << " MB";
     }
 }
