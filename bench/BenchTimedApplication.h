@@ -18,7 +18,96 @@
 #include "BenchUtil.h"
 #include "platform/KvWorkerThreads.h"
 
+#include <atomic>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+// KV_BENCH_STALL_LOG_MS=200: while one step of the UI thread has lasted
+// longer, a watcher looks at the thread every 5 ms; when the step ends it
+// names how often it found the thread running or ready for a core (R),
+// asleep (S: a lock, a wait) or waiting for the disk (D), and the kernel
+// function it slept in. A step that stops for seconds is then told apart:
+// the scheduler, a lock, or the disk.
+class BenchStallWatch {
+public:
+    BenchStallWatch()
+    {
+        const char *ms = std::getenv("KV_BENCH_STALL_LOG_MS");
+        m_overNs = ms ? qint64(std::atof(ms) * 1e6) : 0;
+        if (m_overNs <= 0)
+            return;
+        m_path = "/proc/self/task/" + std::to_string(long(syscall(SYS_gettid)));
+        m_clock.start();
+        m_watcher = std::thread([this] { watch(); });
+    }
+    ~BenchStallWatch()
+    {
+        if (!m_watcher.joinable())
+            return;
+        m_stop = true;
+        m_watcher.join();
+    }
+    BenchStallWatch(const BenchStallWatch &) = delete;
+    BenchStallWatch &operator=(const BenchStallWatch &) = delete;
+    void stepStarts()
+    {
+        if (m_overNs > 0)
+            m_stepStartNs = m_clock.nsecsElapsed();
+    }
+    // The samples of the step that ended, "R 12, D 40 (jbd2_log_wait_commit)".
+    void stepEnds()
+    {
+        if (m_overNs <= 0)
+            return;
+        m_stepStartNs = -1;
+        const std::lock_guard lock(m_mutex);
+        if (m_samples.empty())
+            return;
+        std::string line;
+        for (const auto &[what, count] : m_samples)
+            line += (line.empty() ? "" : ", ") + what + " " + std::to_string(count);
+        std::fprintf(stderr, "stalled step, the UI thread seen every 5 ms: %s\n", line.c_str());
+        m_samples.clear();
+    }
+
+private:
+    void watch()
+    {
+        while (!m_stop) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            const qint64 start = m_stepStartNs;
+            if (start < 0 || m_clock.nsecsElapsed() - start < m_overNs)
+                continue;
+            std::ifstream stat(m_path + "/stat");
+            std::string statLine;
+            std::getline(stat, statLine);
+            const size_t close = statLine.rfind(')');
+            const std::string state = close != std::string::npos && close + 2 < statLine.size()
+                ? statLine.substr(close + 2, 1)
+                : "?";
+            std::string wchan;
+            if (state != "R")
+                std::getline(std::ifstream(m_path + "/wchan"), wchan);
+            const std::lock_guard lock(m_mutex);
+            ++m_samples[wchan.empty() ? state : state + " (" + wchan + ")"];
+        }
+    }
+    qint64 m_overNs = 0;
+    std::string m_path;
+    QElapsedTimer m_clock;
+    std::atomic<qint64> m_stepStartNs{-1};
+    std::atomic<bool> m_stop{false};
+    std::mutex m_mutex;
+    std::map<std::string, int> m_samples;
+    std::thread m_watcher;
+};
 
 #include <algorithm>
 #include <cstdio>
@@ -77,7 +166,15 @@ public:
         timer.start();
         const qint64 cpu0 = threadCpuNs();
         const qint64 queued0 = m_logOverNs > 0 ? benchThreadWaitedNs() : 0;
-        const bool handled = QApplication::notify(receiver, event);
+        bool handled = false;
+        {
+            struct Watched {
+                BenchStallWatch &watch;
+                explicit Watched(BenchStallWatch &w) : watch(w) { watch.stepStarts(); }
+                ~Watched() { watch.stepEnds(); }
+            } watched(m_stallWatch);
+            handled = QApplication::notify(receiver, event);
+        }
         const qint64 ns = timer.nsecsElapsed();
         const qint64 cpuNs = threadCpuNs() - cpu0;
         // KV_BENCH_STEP_LOG_MS=16 names every longer step on the error
@@ -179,6 +276,7 @@ private:
     }
     const qint64 m_logOverNs = stepLogThresholdNs("KV_BENCH_STEP_LOG_MS");
     const qint64 m_logCpuOverNs = stepLogThresholdNs("KV_BENCH_STEP_CPU_LOG_MS");
+    BenchStallWatch m_stallWatch;
     bool m_timing = false;
     qint64 m_longestNs = 0;
     qint64 m_longestCpuNs = 0;
