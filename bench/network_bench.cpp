@@ -1,14 +1,18 @@
 // A JSON request against the fake lab, the whole call the screens make
 // (`NetworkCallUtils::postCall`: the reachability check with the real
-// platform service, the request, the reply's parse), beside its anchor: the
-// same POST through a QNetworkAccessManager, measured in the same run.
+// platform service, the request, the reply's parse), beside its anchors,
+// measured in the same run: the call as it was made before the requests
+// moved to libcurl (the same check, the same POST through a
+// QNetworkAccessManager, its reply decoded and parsed), and the bare Qt POST
+// alone.
 //
 // Arguments: /nodelay (1: the lab sends each piece of an answer at once, as
 // production servers do; 0: it leaves them to Nagle's rule) /reply_kB (0: a
 // small reply; 20: a reply of 20 kB). Each request is timed alone; the
 // counters give its median and 90th percentile in milliseconds, and the
-// client's rows "x_qt": its median over the anchor's with the same
-// arguments. BM_HttpPostAlone is the transport without the rest of the call.
+// client's rows "x_qt": its median over the Qt call's with the same
+// arguments ("x_bare_qt": over the bare Qt POST's). BM_HttpPostAlone is the
+// transport without the rest of the call.
 //
 //   network_bench [benchmark flags]
 
@@ -24,6 +28,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QCoro/QCoroNetworkReply>
 #include <benchmark/benchmark.h>
 
 #include "BenchUtil.h"
@@ -118,6 +123,32 @@ void BM_AnchorQtPost(benchmark::State &state)
     state.SetLabel("qt");
 }
 
+// The call as the screens made it through Qt's network manager.
+void BM_AnchorQtCall(benchmark::State &state)
+{
+    pointAt(state);
+    const QUrl url(urlFor(state));
+    QNetworkAccessManager manager;
+    auto call = [&]() -> QCoro::Task<bool> {
+        const std::optional<bool> connected = co_await NetworkCallUtils::isInternetConnected();
+        if (connected != true)
+            co_return false;
+        QNetworkRequest request(url);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+        QNetworkReply *reply = manager.post(request, kvjson::dumpBytes(requestBody()));
+        co_await reply;
+        const QByteArray bytes = reply->readAll();
+        reply->deleteLater();
+        const Json parsed = kvjson::parse(QString::fromUtf8(bytes).toUtf8());
+        co_return parsed.is_object();
+    };
+    timeEach(state, [&] {
+        if (!benchRun(call()))
+            state.SkipWithError("the Qt call failed");
+    });
+    state.SetLabel("qt call");
+}
+
 void BM_PostCall(benchmark::State &state)
 {
     pointAt(state);
@@ -161,15 +192,20 @@ public:
                 continue;
             const std::string args = run.run_name.args;
             if (run.report_label == "qt")
-                m_anchor[args] = median->second.value;
-            else if (m_anchor.count(args) && m_anchor[args] > 0)
-                run.counters["x_qt"] = benchmark::Counter(median->second.value / m_anchor[args]);
+                m_bare[args] = median->second.value;
+            else if (run.report_label == "qt call")
+                m_call[args] = median->second.value;
+            else if (m_call[args] > 0 && m_bare[args] > 0) {
+                run.counters["x_qt"] = benchmark::Counter(median->second.value / m_call[args]);
+                run.counters["x_bare_qt"] = benchmark::Counter(median->second.value / m_bare[args]);
+            }
         }
         ConsoleReporter::ReportRuns(copy);
     }
 
 private:
-    std::map<std::string, double> m_anchor;
+    std::map<std::string, double> m_bare;
+    std::map<std::string, double> m_call;
 };
 
 void arguments(benchmark::internal::Benchmark *b)
@@ -182,6 +218,7 @@ void arguments(benchmark::internal::Benchmark *b)
 }
 
 BENCHMARK(BM_AnchorQtPost)->Apply(arguments);
+BENCHMARK(BM_AnchorQtCall)->Apply(arguments);
 BENCHMARK(BM_PostCall)->Apply(arguments);
 BENCHMARK(BM_HttpPostAlone)->Apply(arguments);
 
