@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QTimer>
 
 #include <httplib.h>
 #include <openssl/evp.h>
@@ -540,4 +541,31 @@ TEST_F(TransportPolicyTest, AnUploadSlowerThanTheDeadlineIsNotCut)
     const KvMultipartUpload::Result result = runTask(KvMultipartUpload::send(r, {}));
     EXPECT_EQ(result.failure, KvMultipartUpload::Result::Failure::None) << result.errorText.toStdString();
     EXPECT_EQ(result.httpStatus, 200);
+}
+
+// An upload whose answer does not come does not hold the process once the
+// application quits: the transfer is ended, and the process exits at once
+// (the old pool waited for ever). The child is given a minute before an
+// alarm ends it, far more than its exit takes.
+class TransportPolicyDeathTest : public TransportPolicyTest { };
+
+TEST_F(TransportPolicyDeathTest, AnUploadInFlightDoesNotKeepTheProcessAfterQuitting)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            alarm(60);
+            KvMultipartUpload::Request r;
+            r.url = peer.url("/silent");
+            r.filePath = file;
+            r.fileName = QStringLiteral("photo.jpg");
+            r.contentType = QStringLiteral("image/jpeg");
+            r.receiveTimeoutMs = 600000;
+            r.totalTimeoutMs = 600000;
+            QCoro::Task<KvMultipartUpload::Result> sending = KvMultipartUpload::send(r, {});
+            QTimer::singleShot(300, QCoreApplication::instance(), &QCoreApplication::quit);
+            QCoreApplication::exec();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
