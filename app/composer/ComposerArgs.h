@@ -28,6 +28,11 @@ struct ComposerArgs {
     QString folderProject;
     QString kvFullVersion; // empty: the running version
     KvPhotoListPtr photoList = std::make_shared<KvPhotoList>();
+    // The cart line this editor was opened from ("Modifica" in the cart),
+    // whose place its "Aggiungi al carrello" takes. It belongs to this
+    // editor alone: every other way in (the home strip, the projects screen,
+    // a product, the photo intake, a format change) opens without one and
+    // adds a line of its own.
     std::optional<QString> guidInPreOrder;
     std::optional<ProductOptionsModel> productOptionsModel;
     std::optional<ThemeModel> selectedTheme;
@@ -58,6 +63,8 @@ struct ComposerArgs {
     // photos and choices, in `folder`, for the running version.
     static ComposerArgs fromIntake(const PhotoIntakeArgs &intake, const QString &folder, qint64 compositionMode);
     // The same project in another format: every choice and the photos kept,
-    // the pages opened as they are, for no cart line yet.
+    // the pages opened as they are, for no cart line: the line it may have
+    // been opened from stays in the cart as it was, and the new format
+    // becomes a line of its own.
     ComposerArgs inFormat(ProductDetailsModel product, ProductVariationsModel variant) const;
 };

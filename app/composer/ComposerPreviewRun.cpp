@@ -13,6 +13,7 @@
 #include "composer/canvas/ElementPainter.h"
 #include "composer/parts/ComposerSaving.h"
 #include "config/ConstantsKv.h"
+#include "screens/widgets/preorder/KvCartService.h"
 #include "utils/AppLocalStorage.h"
 #include "utils/KvAsync.h"
 #include "utils/KvDataLog.h"
@@ -178,25 +179,6 @@ QCoro::Task<> textPicturesLanded(std::vector<TextPicture> pictures)
     keepRenderedPaths(rendered);
 }
 
-// The archives the stored cart names, its lines set aside as unreadable
-// included; none when the cart cannot be read.
-QCoro::Task<std::optional<QStringList>> archivesTheCartHolds()
-{
-    QStringList held;
-    try {
-        for (const QString &key :
-             {AppLocalStorage::keys.listModelItemPreOrder, AppLocalStorage::keys.listModelItemPreOrderAside}) {
-            const std::optional<Json> stored = co_await AppLocalStorage::getLocalData(key);
-            if (stored)
-                held << composerpreviews::archivesNamedIn(*stored);
-        }
-    } catch (...) {
-        qWarning().noquote() << "preview run: the cart could not be read, its archives stay:" << kvCurrentErrorText();
-        co_return std::nullopt;
-    }
-    co_return held;
-}
-
 // The next page of the walk that gets a preview, from `from` on.
 ComposerPagePtr previewRunNextShown(const ComposerPageList &pages, size_t from)
 {
@@ -345,17 +327,18 @@ QCoro::Task<> ComposerPreviewRun::cleanPreviews(bool goToCart)
     co_await AppLocalStorage::createFolderRoot();
     if (!self || self->closed())
         co_return;
+    const QString root = ConstantsKv::PathDocumentsStorage;
     const QString folderProject = m_editor.args().folderProject;
-    const QString previews = composerpreviews::previewFolder(ConstantsKv::PathDocumentsStorage, folderProject);
-    // The archives and copies the cart's lines hold stay: each line keeps
-    // what it was handed over with.
-    const std::optional<QStringList> held = co_await archivesTheCartHolds();
+    // The cart lines' copies are the cart's: it removes those of this
+    // project that no line names (a hand-over left half way).
+    QCoro::Task<> copies = KvCartService::instance().removeUnnamedCopies(folderProject);
+    co_await std::move(copies);
     if (!self || self->closed())
         co_return;
     // The folder holds the texts' pictures too: it is listed and cleaned on a
     // worker.
     QFuture<QStringList> cleaning =
-        QtConcurrent::run([previews, held] { return composerpreviews::cleanPreviewFolder(previews, held); });
+        QtConcurrent::run([root, folderProject] { return composerpreviews::cleanPreviewFolder(root, folderProject); });
     const QStringList cleaningErrors = co_await cleaning;
     for (const QString &error : cleaningErrors)
         KvDataLog::start(KvDataLog::CodeLogError_RenderPagePreview,
@@ -368,11 +351,12 @@ QCoro::Task<> ComposerPreviewRun::cleanPreviews(bool goToCart)
 QCoro::Task<> ComposerPreviewRun::packForTheCart()
 {
     QPointer<ComposerPreviewRun> self(this);
-    // The line is named before it is made: its archive and pictures go into
-    // a folder of its own. A line the editor was opened from keeps its
-    // identifier, so the cart replaces it.
-    const QString lineId =
-        DragDropComposer::guidInPreOrder.isEmpty() ? KvIds::uuidV1() : DragDropComposer::guidInPreOrder;
+    // The line is named before it is made: its archive goes into a folder
+    // of its own. Only the editor opened from a cart line carries that
+    // line's identifier, so the cart replaces that line and no other; every
+    // other editor makes a new one.
+    const std::optional<QString> &ownLine = m_editor.args().guidInPreOrder;
+    const QString lineId = ownLine && !ownLine->isEmpty() ? *ownLine : KvIds::uuidV1();
     QCoro::Task<QString> packing = createXpsPreview(lineId);
     const QString archive = co_await std::move(packing);
     if (!self || self->closed())
@@ -636,23 +620,12 @@ QCoro::Task<> ComposerPreviewRun::renderTextOfPage(qint64 pageIndex)
 
 QCoro::Task<QString> ComposerPreviewRun::createXpsPreview(QString lineId)
 {
-    const QString root = ConstantsKv::PathDocumentsStorage;
     const QString project = m_editor.args().folderProject;
-    const QString folder = composerpreviews::previewFolder(root, project);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        co_return QString();
-    // Copied and packed on a worker: the previews of a long book take a
-    // while to read.
-    std::function<QString()> pack = [folder, lineId, project] {
-        try {
-            return composerpreviews::makeLineCopy(folder, lineId, project);
-        } catch (const std::exception &e) {
-            qWarning().noquote() << "createXpsPreview:" << e.what();
-        }
-        return QString();
-    };
-    QFuture<QString> packing = QtConcurrent::run(pack);
-    const QString made = co_await packing;
+    const QString folder = composerpreviews::previewFolder(ConstantsKv::PathDocumentsStorage, project);
+    // The line's copy is the cart's: it makes it, and keeps it until no
+    // line names it.
+    QCoro::Task<QString> packing = KvCartService::instance().makeLineCopy(project, lineId);
+    const QString made = co_await std::move(packing);
     co_await KvDelay::wait(0);
     if (!made.isEmpty()) {
         KvDataLog::start(KvDataLog::CodeLogInfo_FileXpsExists, QStringLiteral("Creazione file XPS Exists - ") + made,

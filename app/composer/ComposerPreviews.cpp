@@ -1,12 +1,10 @@
 #include "composer/ComposerPreviews.h"
 
-#include "composer/ComposerPages.h"
 #include "platform/KvWorkerThreads.h"
 #include "services/models/KvBackendCodes.h"
 #include "utils/KvAddress.h"
 #include "utils/KvError.h"
 #include "utils/KvFiles.h"
-#include "utils/KvIds.h"
 #include "utils/KvZip.h"
 
 #include <QCoreApplication>
@@ -46,71 +44,34 @@ QString previewFolder(const QString &root, const QString &folderProject)
     return base + folderProject + QStringLiteral("/preview/");
 }
 
+QString realPreviewFolder(const QString &root, const QString &folderProject)
+{
+    const QString folder = previewFolder(root, folderProject);
+    const std::optional<QStringList> steps = KvFiles::realStepsBelow(root, folder);
+    if (!steps || *steps != QStringList{folderProject, QStringLiteral("preview")} || !QFileInfo(folder).isDir())
+        return {};
+    return folder;
+}
+
 QString archivePath(const QString &root, const QString &folderProject)
 {
     const QString folder = previewFolder(root, folderProject);
     return folder.isEmpty() ? QString() : folder + folderProject + QStringLiteral(".xps");
 }
 
-namespace {
-
-void collectArchives(const nlohmann::ordered_json &value, QStringList &out)
-{
-    if (value.is_string()) {
-        const QString text = QString::fromStdString(value.get<std::string>());
-        if (isPreviewArchive(text))
-            out << QDir::cleanPath(text);
-    } else if (value.is_structured()) {
-        for (const auto &item : value)
-            collectArchives(item, out);
-    }
-}
-
-// Whether one of `held` lies in `folder` (a copy) or is `path` (an archive).
-bool namesOrHolds(const std::optional<QStringList> &held, const QString &path, bool folder)
-{
-    if (!held)
-        return true;
-    const QString clean = QDir::cleanPath(path);
-    return std::any_of(held->begin(), held->end(),
-                       [&](const QString &h) { return folder ? h.startsWith(clean + QLatin1Char('/')) : h == clean; });
-}
-
-} // namespace
-
-QStringList archivesNamedIn(const nlohmann::ordered_json &stored)
-{
-    QStringList out;
-    collectArchives(stored, out);
-    out.removeDuplicates();
-    return out;
-}
-
-QStringList cleanPreviewFolder(const QString &folder, const std::optional<QStringList> &held)
+QStringList cleanPreviewFolder(const QString &root, const QString &folderProject)
 {
     QStringList errors;
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    const QString folder = realPreviewFolder(root, folderProject);
+    if (folder.isEmpty())
         return errors;
-    const auto entries = QDir(folder).entryInfoList(
-        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    const auto entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QFileInfo &info : entries) {
         const QString path = info.absoluteFilePath();
-        // A cart line's copy goes once no line names it any more (the line
-        // was replaced, deleted or ordered).
-        if (info.isDir() && !info.isSymLink()) {
-            if (isLineCopyFolder(info.fileName()) && !namesOrHolds(held, path, true)
-                && !KvFiles::removeFolderUnderRoot(folder, info.fileName()))
-                errors << path + QStringLiteral(" - not removed");
+        if (!isPagePreview(path))
             continue;
-        }
-        if (info.isDir() || (!isPagePreview(path) && !isPreviewArchive(path)))
-            continue;
-        // An archive that a line of an earlier version still names is that
-        // line's only one.
-        if (isPreviewArchive(path) && namesOrHolds(held, path, false))
-            continue;
-        if (info.isSymLink() || !KvFiles::isInside(folder, path)) {
-            errors << path + QStringLiteral(" - not inside the preview folder");
+        if (info.isSymLink() || !info.isFile()) {
+            errors << path + QStringLiteral(" - not a file of the preview folder");
             continue;
         }
         QFile file(path);
@@ -118,99 +79,6 @@ QStringList cleanPreviewFolder(const QString &folder, const std::optional<QStrin
             errors << path + QStringLiteral(" - ") + file.errorString();
     }
     return errors;
-}
-
-QString lineCopyName(const QString &lineId)
-{
-    // A line stored by hand or by another program may carry any text as its
-    // identifier: only a plain one becomes part of a folder name.
-    const bool plain = composerpages::isPlainIdentifier(lineId) && lineId.size() <= 64;
-    return QStringLiteral("cart_") + (plain ? lineId : KvIds::md5Hex(lineId.toUtf8()));
-}
-
-bool isLineCopyFolder(const QString &name)
-{
-    return name.startsWith(QLatin1String("cart_"));
-}
-
-QString makeLineCopy(const QString &folder, const QString &lineId, const QString &folderProject)
-{
-    if (folder.isEmpty() || !QFileInfo(folder).isDir() || !KvFiles::isPlainName(folderProject))
-        return {};
-    // A new folder each time: the line this one replaces keeps its own until
-    // the cart has taken the new one.
-    const QString name = KvFiles::uniqueName(folder, lineCopyName(lineId));
-    if (!QDir(folder).mkdir(name))
-        return {};
-    const QString copy = QDir(folder).filePath(name) + QLatin1Char('/');
-    bool copied = true;
-    for (const QString &path : pagePreviews(folder))
-        copied = copied && QFile::copy(path, copy + QFileInfo(path).fileName());
-    QString archive;
-    if (copied) {
-        try {
-            archive = packArchive(copy, copy + folderProject + QStringLiteral(".xps"));
-        } catch (const std::exception &) {
-            archive.clear();
-        }
-    }
-    if (archive.isEmpty())
-        KvFiles::removeFolderUnderRoot(folder, name);
-    return archive;
-}
-
-namespace {
-
-// Whether `dir` is a cart line's copy folder inside a preview folder, which
-// `preview` is then set to.
-bool isLineCopyInPreview(const QDir &dir, QDir &preview)
-{
-    preview = dir;
-    return isLineCopyFolder(dir.dirName()) && preview.cdUp() && preview.dirName() == QLatin1String("preview");
-}
-
-} // namespace
-
-void removeLineCopyOf(const QString &archive)
-{
-    if (!isPreviewArchive(archive))
-        return;
-    const QDir copy = QFileInfo(archive).absoluteDir();
-    QDir preview;
-    if (!isLineCopyInPreview(copy, preview))
-        return;
-    KvFiles::removeFolderUnderRoot(preview.absolutePath(), copy.dirName());
-}
-
-QString archiveFault(const QString &archive, const QString &folderProject, const QString &lineId,
-                     const QStringList &others)
-{
-    if (archive.isEmpty())
-        return QStringLiteral("no archive");
-    const QFileInfo info(archive);
-    if (!info.isFile())
-        return QStringLiteral("archive missing: ") + archive;
-    if (!KvZip::isReadable(archive))
-        return QStringLiteral("archive unreadable: ") + archive;
-    const QString clean = QDir::cleanPath(info.absoluteFilePath());
-    if (std::any_of(others.begin(), others.end(), [&](const QString &o) { return QDir::cleanPath(o) == clean; }))
-        return QStringLiteral("archive named by another line: ") + archive;
-    const QDir parent = info.absoluteDir();
-    const QString parentName = parent.dirName();
-    QDir up;
-    const bool copy = isLineCopyInPreview(parent, up);
-    const QString own = lineCopyName(lineId);
-    if (copy) {
-        const bool named = parentName == own || parentName.startsWith(own + QLatin1Char('_'));
-        if (!named || !up.cdUp() || up.dirName() != folderProject)
-            return QStringLiteral("archive of another line: ") + archive;
-        return {};
-    }
-    // Where earlier versions kept the project's one archive.
-    up = parent;
-    if (parentName != QLatin1String("preview") || !up.cdUp() || up.dirName() != folderProject)
-        return QStringLiteral("archive of another project: ") + archive;
-    return {};
 }
 
 namespace {

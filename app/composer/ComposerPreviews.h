@@ -10,8 +10,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <nlohmann/json.hpp>
-
 #include <functional>
 #include <optional>
 
@@ -29,45 +27,19 @@ bool isPreviewArchive(const QString &path);
 // folder name is not one plain name: nothing is ever deleted or written
 // through a name that could reach outside the documents root.
 QString previewFolder(const QString &root, const QString &folderProject);
+// The same folder when it exists and is reached through no link below the
+// root (a preview folder that is a link is nobody's to write into or clean),
+// else the empty text.
+QString realPreviewFolder(const QString &root, const QString &folderProject);
 // "<preview folder><folder>.xps", or the empty text as above.
 QString archivePath(const QString &root, const QString &folderProject);
 
-// The archives (".xps") that cart lines name, as found in the stored cart:
-// every text of it that names one, wherever it stands, so that a line the
-// strict reader would refuse still keeps its files.
-QStringList archivesNamedIn(const nlohmann::ordered_json &stored);
-
-// Deletes the editor's page previews of the preview folder (files that
-// really lie inside it), and the archives and cart lines' copies (below)
-// that no held line names: `held` lists the archives the cart names; none
-// (the cart could not be read) keeps every archive and copy. Text renderings
-// and anything else stay. Each failure is one line in the returned list; the
+// Deletes the editor's page previews of the project's preview folder under
+// `root` (the documents folder): regular files that lie in it, reached
+// through no link. Text renderings, the cart lines' copies (KvLineCopies) and
+// anything else stay. Each failure is one line in the returned list; the
 // cleaning goes on.
-QStringList cleanPreviewFolder(const QString &folder, const std::optional<QStringList> &held = QStringList());
-
-// A cart line keeps the page previews and the archive it was handed over
-// with in a folder of its own inside the preview folder, named by the line:
-// later previews, saves and edits of the project, and other lines of it,
-// never touch them.
-QString lineCopyName(const QString &lineId);
-bool isLineCopyFolder(const QString &name);
-// Copies the page previews of `folder` into a new folder for the line and
-// packs them there into "<project folder>.xps", the name the lab has always
-// received. The archive's path, or the empty text (and no folder left) when
-// it could not be made.
-QString makeLineCopy(const QString &folder, const QString &lineId, const QString &folderProject);
-
-// Deletes the line's copy that holds `archive` (nothing when the archive
-// lies in no copy): for lines no cart holds any more.
-void removeLineCopyOf(const QString &archive);
-
-// Why the archive a composed cart line names may not go to the lab: the
-// empty text when it may. `others` are the archives the cart's other lines
-// name. An archive is the line's own when no other line names it and it
-// lies in its project's preview folder: in the line's own copy, or where
-// carts of earlier versions kept it.
-QString archiveFault(const QString &archive, const QString &folderProject, const QString &lineId,
-                     const QStringList &others);
+QStringList cleanPreviewFolder(const QString &root, const QString &folderProject);
 
 // Encodes the image as PNG in memory and commits it atomically. On failure
 // nothing is left at `path` and false is returned. An image that is opaque

@@ -382,8 +382,6 @@ void ComposerScreen::initComposer()
     const double windowHeight = win ? win->height() : height();
     m_headerHeight = StaticClass::getHeightHeaderKV(this);
     m_areas = ComposerAreas::measure(windowWidth, windowHeight - m_headerHeight);
-    if (m_args.guidInPreOrder && !m_args.guidInPreOrder->isEmpty())
-        DragDropComposer::guidInPreOrder = *m_args.guidInPreOrder;
     m_optionsComposer = std::make_shared<OptionsComposer>();
     m_optionsComposer->productOptionsModel = m_args.productOptionsModel;
     m_optionsComposer->selectedFashionOption = m_args.selectedFashionOption;

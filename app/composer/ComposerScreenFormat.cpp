@@ -128,8 +128,6 @@ QCoro::Task<> ComposerScreen::callBackChangeProduct(std::optional<CompatibleProd
     DragDropComposer::indexCurrentPage = 0;
     KvChanges::markDirty(KvChanges::Document | KvChanges::Page);
     Args next = m_args.inFormat(product, *variant);
-    if (!DragDropComposer::guidInPreOrder.isEmpty())
-        next.guidInPreOrder = DragDropComposer::guidInPreOrder;
     if (Navigator *nav = Navigator::of(this)) {
         m_closed = true;
         nav->replace(new ComposerScreen(std::move(next)));

@@ -37,7 +37,6 @@ void DragDropComposer::clearAllData()
     listTextComposerInPage = std::make_shared<KvTextComposerList>();
     listKvClipartComposerInPage = std::make_shared<KvClipartComposerList>();
     listKvPhoto = std::make_shared<KvPhotoList>();
-    guidInPreOrder.clear();
     KvFullVersion.clear();
     marginCutCover.reset();
     marginCutPage.reset();

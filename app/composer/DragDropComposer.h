@@ -87,7 +87,6 @@ public:
     // Set by the editor when it starts (the project's stamp, or the running
     // application's long version text); empty after clearAllData.
     static inline QString KvFullVersion;
-    static inline QString guidInPreOrder;
     static inline QString importedFolderProject;
 
     // Choices that outlive the editor screen.

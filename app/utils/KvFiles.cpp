@@ -197,6 +197,45 @@ bool isInside(const QString &root, const QString &candidate, bool allowRoot)
     return canonCandidate.startsWith(prefix);
 }
 
+namespace {
+
+QString cleanAbsolute(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// `path` relative to `base`, or none when it does not lie below it.
+std::optional<QString> relativeBelow(const QString &base, const QString &path)
+{
+    if (base.isEmpty() || !path.startsWith(base + QLatin1Char('/')))
+        return std::nullopt;
+    return path.mid(base.size() + 1);
+}
+
+} // namespace
+
+std::optional<QStringList> realStepsBelow(const QString &root, const QString &path)
+{
+    if (root.isEmpty() || path.isEmpty() || !QFileInfo(path).isAbsolute())
+        return std::nullopt;
+    const QString realRoot = QFileInfo(root).canonicalFilePath();
+    const QString real = QFileInfo(path).canonicalFilePath();
+    if (realRoot.isEmpty() || real.isEmpty())
+        return std::nullopt;
+    const std::optional<QString> realPart = relativeBelow(realRoot, real);
+    if (!realPart)
+        return std::nullopt;
+    // The path as written names the same steps: a link anywhere below the
+    // root would make them differ.
+    const QString text = cleanAbsolute(path);
+    std::optional<QString> textPart = relativeBelow(cleanAbsolute(root), text);
+    if (!textPart)
+        textPart = relativeBelow(realRoot, text);
+    if (!textPart || *textPart != *realPart)
+        return std::nullopt;
+    return realPart->split(QLatin1Char('/'));
+}
+
 bool isPlainName(const QString &name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")

@@ -3,8 +3,10 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <functional>
+#include <optional>
 
 // File safety rules that hold everywhere: atomic writes, paths that must stay
 // inside their folder, and the one way to delete a folder.
@@ -31,6 +33,11 @@ bool isAtomicWriteTemporary(const QString &fileName);
 // folders that merely share a prefix do not pass. The candidate may not exist
 // yet; its nearest existing ancestor is resolved.
 bool isInside(const QString &root, const QString &candidate, bool allowRoot = false);
+
+// The steps from `root` down to the existing file or folder `path`, when
+// the path reaches it through no symbolic link below `root` (`root` itself
+// may be reached through one); none otherwise, and for a path outside it.
+std::optional<QStringList> realStepsBelow(const QString &root, const QString &path);
 
 // True when `name` is a single plain file or folder name: not empty, no
 // separator, not "." or "..".

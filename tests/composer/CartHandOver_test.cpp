@@ -1,7 +1,10 @@
 #include "EditorLabFixture.h"
 #include "composer/ComposerPreviews.h"
+#include "composer/KvLineCopies.h"
 #include "composer/StaticFunctionComposer.h"
+#include "composer/canvas/ComposerCanvas.h"
 #include "composer/canvas/ComposerImageStore.h"
+#include "composer/canvas/ElementPainter.h"
 #include "config/ConstantsKv.h"
 #include "config/KvSettings.h"
 #include "generik_widget/KvImageCache.h"
@@ -181,12 +184,13 @@ TEST(PreviewFiles, CleaningAndPackingTouchOnlyPagePreviews)
     // A project folder whose name holds "pag_" must not make its text
     // renderings look like page previews.
     const QString folder = previewFolder(docs.path(), QStringLiteral("pag_project"));
-    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("cart_A")));
     touch(folder + QStringLiteral("pag_0002_b.png"), "two");
     touch(folder + QStringLiteral("PAG_0000_a.PNG"), "zero");
     touch(folder + QStringLiteral("pag_0001_c.png"), "one");
     touch(folder + QStringLiteral("text_0001_t.png"), "text");
     touch(folder + QStringLiteral("notes.txt"), "keep");
+    touch(folder + QStringLiteral("cart_A/pag_0000_a.png"), "a line's");
 
     const QString archive = archivePath(docs.path(), QStringLiteral("pag_project"));
     EXPECT_EQ(packArchive(folder, archive), archive);
@@ -198,8 +202,9 @@ TEST(PreviewFiles, CleaningAndPackingTouchOnlyPagePreviews)
     EXPECT_TRUE(pagePreviews(folder).first().endsWith(QStringLiteral("PAG_0000_a.PNG")))
         << "sorted by lower-cased path";
 
-    EXPECT_TRUE(cleanPreviewFolder(folder).isEmpty());
-    EXPECT_EQ(filesIn(folder), QStringList({"notes.txt", "text_0001_t.png"}));
+    EXPECT_TRUE(cleanPreviewFolder(docs.path(), QStringLiteral("pag_project")).isEmpty());
+    EXPECT_EQ(filesIn(folder), QStringList({"notes.txt", "pag_project.xps", "text_0001_t.png"}));
+    EXPECT_EQ(filesIn(folder + QStringLiteral("cart_A")), QStringList({"pag_0000_a.png"})) << "the line's own";
     // Nothing to pack: the old archive gives way to an empty one.
     touch(archive, "old");
     EXPECT_EQ(packArchive(folder, archive), archive);
@@ -211,108 +216,26 @@ TEST(PreviewFiles, CleaningAndPackingTouchOnlyPagePreviews)
     EXPECT_TRUE(packArchive(docs.filePath(QStringLiteral("missing")), archive).isEmpty());
 }
 
-// A cart line's copy: the previews copied, the archive packed beside them
-// under the name the lab always received; a second hand-over of the same
-// line gets a new folder and leaves the first one as it was.
-TEST(LineCopies, EachHandOverGetsItsOwnCopyAndTheCleaningSparesWhatTheCartNames)
+// A preview folder that is a link, or a preview that is one, is no file of
+// the project's to delete: what they point at stays.
+TEST(PreviewFiles, CleaningFollowsNoLink)
 {
     QTemporaryDir docs;
+    QTemporaryDir elsewhere;
+    touch(elsewhere.filePath(QStringLiteral("pag_0000_a.png")), "not ours");
+    ASSERT_TRUE(QDir().mkpath(docs.filePath(QStringLiteral("L"))));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), docs.filePath(QStringLiteral("L/preview"))));
+    cleanPreviewFolder(docs.path(), QStringLiteral("L"));
+    EXPECT_TRUE(QFileInfo::exists(elsewhere.filePath(QStringLiteral("pag_0000_a.png"))));
+
     const QString folder = previewFolder(docs.path(), QStringLiteral("P"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    touch(folder + QStringLiteral("pag_0000_a.png"), "cover");
-    touch(folder + QStringLiteral("pag_0001_b.png"), "one");
-    touch(folder + QStringLiteral("text_0001_t.png"), "text");
-    const QString first = makeLineCopy(folder, QStringLiteral("line-1"), QStringLiteral("P"));
-    EXPECT_EQ(first, folder + QStringLiteral("cart_line-1/P.xps"));
-    const QByteArray firstBytes = readFile(first);
-    QTemporaryDir out;
-    KvZip::extractSafely(first, out.filePath(QStringLiteral("a")));
-    EXPECT_EQ(filesIn(out.filePath(QStringLiteral("a"))), QStringList({"pag_0000_a.png", "pag_0001_b.png"}));
-    EXPECT_EQ(filesIn(folder + QStringLiteral("cart_line-1")),
-              QStringList({"P.xps", "pag_0000_a.png", "pag_0001_b.png"}));
-    // The editor's previews stay where the overview reads them.
-    EXPECT_EQ(pagePreviews(folder).size(), 2);
-
-    QFile::remove(folder + QStringLiteral("pag_0001_b.png"));
-    const QString second = makeLineCopy(folder, QStringLiteral("line-1"), QStringLiteral("P"));
-    EXPECT_EQ(second, folder + QStringLiteral("cart_line-1_1/P.xps"));
-    EXPECT_EQ(readFile(first), firstBytes);
-    // An identifier that is no plain name still names a folder of its own.
-    const QString odd = makeLineCopy(folder, QStringLiteral("../x y"), QStringLiteral("P"));
-    EXPECT_TRUE(odd.startsWith(folder + QStringLiteral("cart_"))) << odd.toStdString();
-    EXPECT_FALSE(odd.contains(QStringLiteral("..")));
-    // An archive an earlier version kept for the whole project.
-    const QString legacy = archivePath(docs.path(), QStringLiteral("P"));
-    touch(legacy, "legacy");
-
-    // The cart names the second copy (in a readable line) and the legacy
-    // archive (in a line set aside as unreadable).
-    const nlohmann::ordered_json stored = nlohmann::ordered_json::parse(
-        QStringLiteral(R"([{"kv_photos":[{"FullPath_ORIG":"%1"}]}])").arg(second).toStdString());
-    const nlohmann::ordered_json aside =
-        nlohmann::ordered_json::parse(QStringLiteral(R"({"x":[1,{"y":"%1"}]})").arg(legacy).toStdString());
-    const QStringList held = archivesNamedIn(stored) + archivesNamedIn(aside);
-    EXPECT_EQ(held, QStringList({second, legacy}));
-
-    // The cart unknown: every archive and copy stays, the previews go.
-    EXPECT_TRUE(cleanPreviewFolder(folder, std::nullopt).isEmpty());
-    EXPECT_EQ(filesIn(folder), QStringList({"P.xps", "text_0001_t.png"}));
-    EXPECT_TRUE(QFileInfo::exists(first));
-    touch(folder + QStringLiteral("pag_0002_c.png"), "two");
-    EXPECT_TRUE(cleanPreviewFolder(folder, held).isEmpty());
-    EXPECT_EQ(filesIn(folder), QStringList({"P.xps", "text_0001_t.png"}));
-    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("cart_line-1"))) << "no line names it any more";
-    EXPECT_FALSE(QFileInfo::exists(odd));
-    EXPECT_TRUE(QFileInfo::exists(second));
-    // A copy of a line no cart holds any more goes on its own; an archive
-    // that lies in no copy stays.
-    removeLineCopyOf(legacy);
-    EXPECT_TRUE(QFileInfo::exists(legacy));
-    const QString third = makeLineCopy(folder, QStringLiteral("line-3"), QStringLiteral("P"));
-    removeLineCopyOf(third);
-    EXPECT_FALSE(QFileInfo::exists(QFileInfo(third).path()));
-    EXPECT_TRUE(QFileInfo::exists(second));
-    // Nothing named: the legacy archive and the last copy go too.
-    EXPECT_TRUE(cleanPreviewFolder(folder).isEmpty());
-    EXPECT_EQ(filesIn(folder), QStringList({"text_0001_t.png"}));
-    EXPECT_TRUE(QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
-}
-
-// Which archive a composed line may take to the lab.
-TEST(LineCopies, AnArchiveGoesOnlyWhenItIsTheLinesOwnAndReadable)
-{
-    QTemporaryDir docs;
-    const QString folder = previewFolder(docs.path(), QStringLiteral("P"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    touch(folder + QStringLiteral("pag_0000_a.png"), "cover");
-    const QString own = makeLineCopy(folder, QStringLiteral("A"), QStringLiteral("P"));
-    const QString again = makeLineCopy(folder, QStringLiteral("A"), QStringLiteral("P"));
-    const QString other = makeLineCopy(folder, QStringLiteral("B"), QStringLiteral("P"));
-    const QString legacy = archivePath(docs.path(), QStringLiteral("P"));
-    ASSERT_EQ(packArchive(folder, legacy), legacy);
-    const QString broken = folder + QStringLiteral("cart_A_9/P.xps");
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(broken).path()));
-    touch(broken, "not a zip at all");
-    const QString elsewhere = previewFolder(docs.path(), QStringLiteral("Q")) + QStringLiteral("Q.xps");
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(elsewhere).path()));
-    ASSERT_EQ(packArchive(folder, elsewhere), elsewhere);
-    const struct {
-        QString archive;
-        QString lineId;
-        QStringList others;
-        bool goes;
-    } cases[] = {
-        {own, "A", {other}, true},      {again, "A", {}, true},
-        {legacy, "A", {}, true}, // a cart of an earlier version
-        {legacy, "A", {legacy}, false}, // two lines of an earlier version sharing it
-        {own, "A", {own}, false},       {other, "A", {}, false}, // line B's copy
-        {QString(), "A", {}, false},    {folder + QStringLiteral("cart_A/gone.xps"), "A", {}, false},
-        {broken, "A", {}, false},       {elsewhere, "A", {}, false}, // another project's
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(archiveFault(c.archive, QStringLiteral("P"), c.lineId, c.others).isEmpty(), c.goes)
-            << c.archive.toStdString() << " "
-            << archiveFault(c.archive, QStringLiteral("P"), c.lineId, c.others).toStdString();
+    touch(folder + QStringLiteral("pag_0000_a.png"), "ours");
+    ASSERT_TRUE(QFile::link(elsewhere.filePath(QStringLiteral("pag_0000_a.png")), folder + QStringLiteral("pag_0001_b.png")));
+    const QStringList errors = cleanPreviewFolder(docs.path(), QStringLiteral("P"));
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("pag_0000_a.png")));
+    EXPECT_TRUE(QFileInfo::exists(elsewhere.filePath(QStringLiteral("pag_0000_a.png"))));
 }
 
 TEST(PreviewFiles, NamesThatLeaveTheRootAreRefused)
@@ -479,7 +402,7 @@ TEST_F(CartHandOverTest, ComposedBookGoesToTheCartWithItsPreviewArchive)
     ASSERT_EQ(KvCartService::instance().lines().size(), 1u);
     const QString lineId = KvCartService::instance().lines().front()->guidInPreOrder.value_or(QString());
     EXPECT_FALSE(lineId.isEmpty());
-    const QString archive = previews + lineCopyName(lineId) + QLatin1Char('/') + folder + QStringLiteral(".xps");
+    const QString archive = previews + KvLineCopies::folderName(lineId) + QLatin1Char('/') + folder + QStringLiteral(".xps");
     ASSERT_TRUE(QFileInfo::exists(archive));
     EXPECT_FALSE(QFileInfo::exists(archivePath(ConstantsKv::PathDocumentsStorage, folder)));
     QTemporaryDir out;
@@ -528,6 +451,74 @@ TEST_F(CartHandOverTest, ComposedBookGoesToTheCartWithItsPreviewArchive)
         w.window->grab().save(dir + QStringLiteral("/cart-from-editor.png"));
         QFile::copy(out.filePath(QStringLiteral("x/") + entries[1]), dir + QStringLiteral("/page-preview-1.png"));
     }
+}
+
+// The page on screen when "Aggiungi al carrello" is pressed is captured as
+// every other page: a large free photo on it keeps no delete button.
+TEST_F(CartHandOverTest, ThePageShownWhenTheRunStartsHoldsThePageAlone)
+{
+    const QString folder = newFolder();
+    EditorWindow w;
+    ComposerScreen *editor = openComposed(w, folder);
+    // The run starts from the page it shows first: the cover.
+    runTask(editor->changePage(0));
+    const qint64 pageIndex = DragDropComposer::indexCurrentPage;
+    QImage green(800, 600, QImage::Format_RGB32);
+    green.fill(QColor(0, 200, 0));
+    const QString path = ConstantsKv::PathDocumentsStorage + folder + QStringLiteral("/green.png");
+    ASSERT_TRUE(green.save(path));
+    auto photo = std::make_shared<KvPhotoComposer>();
+    photo->GuIdInComposer = QStringLiteral("largefree");
+    photo->kvPhoto.Photo_Guid = QStringLiteral("green");
+    photo->kvPhoto.FullPath_ORIG = photo->kvPhoto.FullPath_TMB = path;
+    photo->kvPhoto.WidthPhoto_ORIG = photo->kvPhoto.WidthPhoto_TMB = 800;
+    photo->kvPhoto.HeightPhoto_ORIG = photo->kvPhoto.HeightPhoto_TMB = 600;
+    photo->indexPageContained = pageIndex;
+    photo->left = 10;
+    photo->top = 10;
+    photo->width = std::floor(editor->pageFit().wPage - 20);
+    photo->height = std::floor(editor->pageFit().hPage - 20);
+    DragDropComposer::listPhotoComposerInPage->push_back(photo);
+    editor->redrawPage();
+    ASSERT_TRUE(ElementPainter::deleteButtonVisible(*photo, editor->canvas()->context().window));
+    const QPoint bin(int(photo->left + photo->width) - 16, int(photo->top) + 16);
+    const auto greenAt = [](const QImage &image, QPoint at) {
+        const QColor c = image.pixelColor(at);
+        return std::abs(c.red()) < 30 && std::abs(c.green() - 200) < 30 && std::abs(c.blue()) < 30;
+    };
+    // Once its picture is read, the editor draws the photo and its bin.
+    QImage onScreen;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            onScreen = editor->canvas()->renderPage();
+            return greenAt(onScreen, QPoint(int(photo->left) + 40, int(photo->top) + 60));
+        },
+        kvWaitLimitMs));
+    ASSERT_FALSE(greenAt(onScreen, bin)) << "the editor draws its bin there";
+
+    KvDelay::setScale(0.01);
+    runTask(editor->goToMultipleView(true));
+    KvDelay::setScale(0);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            pressDialogButton(QStringLiteral("SI"));
+            return qobject_cast<PreOrderScreen *>(w.navigator->top()) != nullptr;
+        },
+        kvWaitLimitMs));
+    ASSERT_EQ(KvCartService::instance().lines().size(), 1u);
+    const QString archive = KvCartService::instance().lines().front()->kv_photos->back()->FullPath_ORIG;
+    QTemporaryDir out;
+    KvZip::extractSafely(archive, out.filePath(QStringLiteral("x")));
+    const QString prefix = QStringLiteral("pag_%1").arg(pageIndex, 4, 10, QLatin1Char('0'));
+    QString preview;
+    for (const QString &entry : filesIn(out.filePath(QStringLiteral("x"))))
+        if (entry.startsWith(prefix))
+            preview = out.filePath(QStringLiteral("x/") + entry);
+    ASSERT_FALSE(preview.isEmpty());
+    const QImage captured(preview);
+    ASSERT_EQ(captured.size(), onScreen.size());
+    EXPECT_TRUE(greenAt(captured, bin)) << "no bin on the page's picture";
+    EXPECT_TRUE(greenAt(captured, QPoint(int(photo->left) + 40, int(photo->top) + 60)));
 }
 
 // "Torna al composer" stops before the next page: no archive, no line.

@@ -4,14 +4,17 @@
 // alone.
 
 #include "EditorLabFixture.h"
+#include "composer/ChooseComposerType.h"
 #include "composer/ComposerPreviews.h"
 #include "composer/MultipleView.h"
 #include "composer/StaticFunctionComposer.h"
 #include "composer/parts/ComposerCartHandOver.h"
 #include "composer/parts/ComposerSaving.h"
 #include "config/KvSettings.h"
+#include "screens/IntakeHandOver.h"
 #include "screens/KvOpen.h"
 #include "screens/PreOrderScreen.h"
+#include "screens/ProjectScreen.h"
 #include "screens/widgets/preorder/KvCartQuotation.h"
 #include "screens/widgets/preorder/KvCartService.h"
 #include "screens/widgets/upload/KvUploadRun.h"
@@ -21,6 +24,7 @@
 #include "utils/KvIds.h"
 #include "utils/KvZip.h"
 #include "utils/StaticClass.h"
+#include "widgets/Project/HomePoject.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -269,6 +273,136 @@ INSTANTIATE_TEST_SUITE_P(Roads, EachLineKeepsItsArchive,
                          ::testing::Values(Later::Overview, Later::Save, Later::EditAndOverview,
                                            Later::SecondEditorsOverview, Later::SecondLineFirstEdited),
                          laterName);
+
+// How an editor is opened while the one opened from a cart line still
+// stands beneath.
+enum class OpenedBy { HomeStrip, ProjectsScreen, Product, PhotoIntake, Clone, FormatChange };
+
+class AnotherEditorAddsALine : public CartLineArchivesTest, public ::testing::WithParamInterface<OpenedBy> {
+protected:
+    // Opens the other editor over `from`, on `other` (a saved project) or on
+    // a new one; the editor on top once it has settled.
+    ComposerScreen *open(EditorWindow &w, ComposerScreen *from, const QString &other)
+    {
+        PhotoIntakeArgs intake;
+        const ComposerArgs composed = composedArgs(newFolder());
+        intake.product = composed.product;
+        intake.variant = composed.productVariation;
+        intake.photos = composed.photoList;
+        switch (GetParam()) {
+        case OpenedBy::HomeStrip: {
+            auto *home = new HomePoject();
+            w.navigator->push(home);
+            runTask(home->editProject(other));
+            break;
+        }
+        case OpenedBy::ProjectsScreen: {
+            auto *projects = new ProjectScreen();
+            w.navigator->push(projects);
+            runTask(projects->editProject(other));
+            break;
+        }
+        case OpenedBy::Product: {
+            auto *choice = new ChooseComposerType(intake);
+            w.navigator->push(choice);
+            choice->goToScreen(composed.folderProject, 1);
+            break;
+        }
+        case OpenedBy::PhotoIntake:
+            IntakeHandOver::openComposer(w.navigator->top(), 1, intake, composed.folderProject);
+            break;
+        case OpenedBy::Clone: {
+            auto *projects = new ProjectScreen();
+            w.navigator->push(projects);
+            const std::optional<ProjectComposerModel> stored =
+                runTask(StaticFunctionComposer::LoadProject(other, false));
+            EXPECT_TRUE(stored);
+            if (!stored || !runTask(projects->runClone(*stored, QStringLiteral("Copia"))))
+                return nullptr;
+            QString clone;
+            for (const ProjectComposerModel &p : runTask(StaticFunctionComposer::LoadAllProject()))
+                if (p.projectName == QStringLiteral("Copia"))
+                    clone = p.kvFolderProject;
+            EXPECT_FALSE(clone.isEmpty());
+            runTask(projects->editProject(clone));
+            break;
+        }
+        case OpenedBy::FormatChange: {
+            CompatibleProductsModel format;
+            format.idProduct = 1012;
+            format.idParent = 101;
+            runTask(from->callBackChangeProduct(format));
+            break;
+        }
+        }
+        ComposerScreen *editor = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                pressDialogButton(QStringLiteral("SI"));
+                editor = qobject_cast<ComposerScreen *>(w.navigator->top());
+                return editor && editor != from && !editor->isLoading() && editor->isSettled();
+            },
+            kvWaitLimitMs));
+        return editor;
+    }
+};
+
+// A line's "Modifica", then an editor opened any other way and its
+// "Aggiungi al carrello": a new line joins the cart, and the first line is
+// still the book it was, with its archive and its bytes.
+TEST_P(AnotherEditorAddsALine, AndTheEditedLineStays)
+{
+    const QString other = newFolder();
+    {
+        EditorWindow first;
+        saveFromDialog(openComposed(first, other), false);
+    }
+    DragDropComposer::clearAllData();
+    QCoreApplication::processEvents();
+
+    const QString folder = newFolder();
+    EditorWindow w;
+    ComposerScreen *editor = openComposed(w, folder);
+    saveFromDialog(editor, false);
+    PreOrderScreen *cart = addToCart(w, editor);
+    ASSERT_TRUE(cart);
+    const auto handedOver = archives();
+    ASSERT_EQ(handedOver.size(), 1u);
+    const QString lineId = handedOver.begin()->first;
+    const QByteArray lineBytes = runTask(KvCartService::readStored()).lines.front()->toJson().dump().c_str();
+
+    cart->editLine(lineId);
+    auto *lineEditor = qobject_cast<ComposerScreen *>(w.navigator->top());
+    ASSERT_TRUE(lineEditor && QTest::qWaitFor(
+                                  [&] { return !lineEditor->isLoading() && lineEditor->isSettled(); }, kvWaitLimitMs));
+    ASSERT_EQ(lineEditor->args().guidInPreOrder, lineId);
+
+    ComposerScreen *next = open(w, lineEditor, other);
+    ASSERT_TRUE(next);
+    EXPECT_FALSE(next->args().guidInPreOrder);
+    ASSERT_TRUE(addToCart(w, next));
+
+    const auto now = archives();
+    ASSERT_EQ(now.size(), 2u);
+    ASSERT_TRUE(now.count(lineId));
+    EXPECT_EQ(now.at(lineId), handedOver.at(lineId)) << "the first line names its archive, with its bytes";
+    const KvCartRules::Cart stored = runTask(KvCartService::readStored()).lines;
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(QByteArray(stored.front()->toJson().dump().c_str()), lineBytes) << "the first line is as it was";
+    EXPECT_NE(now.begin()->second.first, std::next(now.begin())->second.first);
+}
+
+std::string openedByName(const ::testing::TestParamInfo<OpenedBy> &info)
+{
+    static const char *const names[] = {"HomeStrip", "ProjectsScreen", "Product",
+                                        "PhotoIntake", "Clone", "FormatChange"};
+    return names[int(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, AnotherEditorAddsALine,
+                         ::testing::Values(OpenedBy::HomeStrip, OpenedBy::ProjectsScreen, OpenedBy::Product,
+                                           OpenedBy::PhotoIntake, OpenedBy::Clone, OpenedBy::FormatChange),
+                         openedByName);
 
 // "Stai per andare al carrello, senza aver salvato il progetto": SI takes the
 // edit to the cart and nowhere else. The saved project stays byte for byte,

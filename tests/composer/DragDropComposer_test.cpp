@@ -21,7 +21,6 @@ TEST_F(DragDropComposerTest, ClearAllDataReplacesListsAndKeepsWhatOutlivesAProje
     DragDropComposer::md5UndoRedo = QStringLiteral("abc");
     DragDropComposer::KvFullVersion = QStringLiteral("Realese: 1 - 2.4.0");
     DragDropComposer::currentFolderProject = QStringLiteral("2026121410305");
-    DragDropComposer::guidInPreOrder = QStringLiteral("g");
     DragDropComposer::indexCurrentPage = 4;
     DragDropComposer::marginCutPage = std::make_shared<MarginCut>();
     DragDropComposer::isProjectSaved = true;
@@ -38,7 +37,6 @@ TEST_F(DragDropComposerTest, ClearAllDataReplacesListsAndKeepsWhatOutlivesAProje
     EXPECT_EQ(DragDropComposer::indexUndoRedo, 0);
     EXPECT_EQ(DragDropComposer::indexCurrentPage, 0);
     EXPECT_TRUE(DragDropComposer::KvFullVersion.isEmpty());
-    EXPECT_TRUE(DragDropComposer::guidInPreOrder.isEmpty());
     EXPECT_FALSE(DragDropComposer::currentFolderProject);
     EXPECT_FALSE(DragDropComposer::marginCutPage);
     // Kept: copy buffers, the last snapshot's MD5, the saved flag, the import.

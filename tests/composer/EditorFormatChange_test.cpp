@@ -38,7 +38,6 @@ TEST_F(EditorFormatChangeTest, AnotherFormatReopensTheEditorWithThePagesCarriedO
     const qint64 pages = qint64(DragDropComposer::listPagesComposer->size());
     const QString layout = DragDropComposer::listPagesComposer->at(2)->elements->md5_guid.value_or(QString());
     const size_t photos = DragDropComposer::listPhotoComposerInPage->size();
-    DragDropComposer::guidInPreOrder = QStringLiteral("line-1");
 
     runTask(editor->callBackChangeProduct(format(1012, 101)));
     ComposerScreen *next = nullptr;
@@ -54,7 +53,7 @@ TEST_F(EditorFormatChangeTest, AnotherFormatReopensTheEditorWithThePagesCarriedO
     EXPECT_EQ(qint64(DragDropComposer::listPagesComposer->size()), pages);
     EXPECT_EQ(DragDropComposer::listPagesComposer->at(2)->elements->md5_guid.value_or(QString()), layout);
     EXPECT_EQ(DragDropComposer::listPhotoComposerInPage->size(), photos);
-    EXPECT_EQ(DragDropComposer::guidInPreOrder, QStringLiteral("line-1"));
+    EXPECT_FALSE(next->args().guidInPreOrder) << "another format is another cart line";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !next->isLoading() && next->isSettled(); }, kvWaitLimitMs));
     EXPECT_EQ(DragDropComposer::listPhotoComposerInPage->size(), photos) << "no automatic composition";
 }

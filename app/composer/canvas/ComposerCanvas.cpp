@@ -613,6 +613,7 @@ void ComposerCanvas::setContext(const Context &context)
     // made again (a page shown before a preview run starts is captured by
     // it without being built again).
     const bool decodeChanged = drawsAtDrawnSize(m_context) != drawsAtDrawnSize(context);
+    const bool controlsChanged = drawsControls(m_context) != drawsControls(context);
     m_context = context;
     if (decodeChanged)
         for (auto *hash : {&m_lower, &m_free})
@@ -633,10 +634,18 @@ void ComposerCanvas::setContext(const Context &context)
             static_cast<PageBorderItem *>(child)->setSize(QSizeF(f.wPage, f.hPage));
     m_page->show();
     updatePageChrome();
+    // The controls are part of each piece's picture: the page on screen when
+    // a preview run starts (or ends) is built again with (or without) them,
+    // as a page shown anew would be, so its preview holds the page alone.
+    if (controlsChanged && !m_lower.isEmpty())
+        rebuildLowerLayer();
+    if (controlsChanged && !m_free.isEmpty())
+        rebuildFreeLayer(KvElementStack(m_freeStack));
 }
 
 void ComposerCanvas::clearPage()
 {
+    m_freeStack.clear();
     for (auto *hash : {&m_lower, &m_free, &m_chrome}) {
         qDeleteAll(*hash);
         hash->clear();
@@ -1162,6 +1171,7 @@ void ComposerCanvas::placePageDesign(LowerPass &pass, int index, const ElmentDim
 void ComposerCanvas::rebuildFreeLayer(const KvElementStack &stack)
 {
     KvDataLog::SetKeyActualFunction(QStringLiteral("ComposerScreen - callBackStackElementsInPage()"));
+    m_freeStack = stack;
     QSet<QString> keep;
     int photoRank = 0, designRank = 0, textRank = 0;
     const bool canDelete = m_context.showDeleteButtons && drawsControls(m_context);

@@ -288,6 +288,8 @@ private:
     class PageRectItem *m_page = nullptr;
     QHash<QString, ComposerCanvasItem *> m_lower;
     QHash<QString, ComposerCanvasItem *> m_free;
+    // The free elements the free layer was last built from.
+    KvElementStack m_freeStack;
     QHash<QString, ComposerCanvasItem *> m_chrome;
     TransformableBox *m_transformBox = nullptr;
     bool m_drawingPage = false;

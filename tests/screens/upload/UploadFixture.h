@@ -4,6 +4,7 @@
 // real photo files for the tests of the upload and its screen.
 
 #include "composer/ComposerPreviews.h"
+#include "composer/KvLineCopies.h"
 #include "config/ConstantsKv.h"
 #include "screens/widgets/preorder/CartFixtures.h"
 #include "screens/widgets/preorder/KvCartService.h"
@@ -66,12 +67,13 @@ protected:
         auto l = cartfx::withProject(cartfx::line(id, 1011, 3), folder);
         for (auto &p : photos)
             l->kv_photos->push_back(p);
-        const QString previews = composerpreviews::previewFolder(docs.path(), folder);
+        const QString root = runTask(AppLocalStorage::createFolderRoot());
+        const QString previews = composerpreviews::previewFolder(root, folder);
         QDir().mkpath(previews);
         QImage page(40, 30, QImage::Format_RGB32);
         page.fill(QColor(qHash(id) % 256, 90, 40));
         EXPECT_TRUE(page.save(previews + QStringLiteral("pag_0000_a.png")));
-        const QString archive = composerpreviews::makeLineCopy(previews, id, folder);
+        const QString archive = KvLineCopies::make(root, folder, id);
         EXPECT_FALSE(archive.isEmpty());
         l->kv_photos->push_back(std::make_shared<KvPhoto>(QString(), archive, 0, 0, QString(), 0, 0));
         return l;

@@ -2,6 +2,7 @@
 
 #include "screens/widgets/preorder/KvCartServiceText.h"
 
+#include "composer/KvLineCopies.h"
 #include "composer/StaticFunctionComposer.h"
 #include "composer/models/KvPhotoComposer.h"
 #include "config/ConstantsKv.h"
@@ -12,9 +13,11 @@
 #include "utils/KvError.h"
 #include "utils/KvFiles.h"
 #include "utils/KvIds.h"
+#include "utils/KvPrintRules.h"
 
 #include "config/KvSettings.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 #include <QCryptographicHash>
 #include <QDebug>
@@ -24,6 +27,7 @@
 #include <QHash>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -97,6 +101,60 @@ template <class Visit> void visitPhotos(ModelItemPreOrder &line, Visit visit)
                 if (element)
                     visit(PhotoPlace::Element, element->kvPhoto);
     }
+}
+
+// The archives the lines name, their accessory lines' included; with
+// `booksOnly` those of lines with a project alone (the only ones the cart
+// makes copies for).
+QStringList cartArchives(const KvCartService::Cart &cart, bool booksOnly)
+{
+    QStringList out;
+    const auto add = [&out, booksOnly](const ModelItemPreOrder &line) {
+        if (!booksOnly || line.project_composer_model)
+            out << KvLineCopies::archivesOf(line);
+    };
+    for (const ModelItemPreOrderPtr &line : cart) {
+        if (!line)
+            continue;
+        add(*line);
+        if (line->items_child_order)
+            for (const ModelItemPreOrderPtr &child : *line->items_child_order)
+                if (child)
+                    add(*child);
+    }
+    return out;
+}
+
+// Whether the stored cart is known whole: every line read, nothing set
+// aside, the store file not moved aside. Until it is, a copy may still be
+// named by what could not be read, and none goes.
+QCoro::Task<bool> cartReadWhole(bool linesReadWhole)
+{
+    if (!linesReadWhole || !AppLocalStorage::folderDeletionAllowed())
+        co_return false;
+    try {
+        const std::optional<Json> aside =
+            co_await AppLocalStorage::getLocalData(AppLocalStorage::keys.listModelItemPreOrderAside);
+        co_return !aside || aside->is_null() || (aside->is_array() && aside->empty());
+    } catch (...) {
+        co_return false;
+    }
+}
+
+// Removes the copies of `gone` that nothing of `named` lies in, on a
+// worker: the cart's turn waits for it, so no line can name one meanwhile.
+QCoro::Task<> removeLineCopies(QStringList gone, QStringList named, std::optional<QString> project)
+{
+    const QString root = ConstantsKv::PathDocumentsStorage;
+    if (root.isEmpty())
+        co_return;
+    QFuture<QStringList> removing = QtConcurrent::run([root, gone, named, project] {
+        return project ? KvLineCopies::removeUnnamedOf(root, *project, named)
+                       : KvLineCopies::removeUnnamed(root, gone, named);
+    });
+    const QStringList errors = co_await removing;
+    for (const QString &error : errors)
+        qWarning().noquote() << "cart: a line's copy was not removed:" << error;
 }
 
 KvCartService::Touches cartNoLines()
@@ -437,6 +495,7 @@ void KvCartService::resetForTests()
     KvCartService &self = instance();
     self.m_lines.clear();
     self.forgetStored();
+    self.m_madeCopies.clear();
     self.m_busy = false;
     self.m_waiting.clear();
     ++self.m_generation;
@@ -878,6 +937,10 @@ QCoro::Task<KvCartService::Outcome> KvCartService::modify(std::function<bool(Car
     ReadResult read = co_await readCurrent();
     outcome.messages = read.messages;
     Cart cart = std::move(read.lines);
+    const bool readWhole = read.unreadable == 0 && read.writable;
+    // The archives the books name before the change: those it leaves
+    // unnamed go once the cart without them is stored.
+    const QStringList namedBefore = cartArchives(cart, true);
     bool changed = false;
     try {
         // The lines held are shared with the views: whatever the change may
@@ -902,12 +965,70 @@ QCoro::Task<KvCartService::Outcome> KvCartService::modify(std::function<bool(Car
         outcome.stored = true;
     else if (changed || (read.repaired && read.writable))
         outcome.stored = co_await write(cart, outcome, prepared.get());
+    QStringList gone;
+    if (outcome.stored && (!namedBefore.isEmpty() || !m_madeCopies.isEmpty())) {
+        const QStringList after = cartArchives(cart, true);
+        const QSet<QString> namedAfter(after.begin(), after.end());
+        for (const QString &archive : namedBefore)
+            if (!namedAfter.contains(archive))
+                gone << archive;
+        // A copy made for a line is the cart's to remove once a line named it.
+        m_madeCopies.removeIf([&namedAfter](const QString &made) { return namedAfter.contains(made); });
+    }
+    QStringList named;
+    if (!gone.isEmpty())
+        named = cartArchives(cart, false) + QStringList(m_madeCopies.begin(), m_madeCopies.end());
     publish(cart);
+    if (!gone.isEmpty()) {
+        QCoro::Task<bool> checking = cartReadWhole(readWhole);
+        const bool whole = co_await std::move(checking);
+        if (whole) {
+            QCoro::Task<> removing = removeLineCopies(std::move(gone), named, std::nullopt);
+            co_await std::move(removing);
+        }
+    }
     if (outcome.stored && afterStored) {
         QCoro::Task<> after = afterStored(std::move(cart));
         co_await std::move(after);
     }
     co_return outcome;
+}
+
+QCoro::Task<QString> KvCartService::makeLineCopy(QString folderProject, QString lineId)
+{
+    co_await acquire();
+    TurnGuard guard{this, m_generation};
+    const QString root = ConstantsKv::PathDocumentsStorage;
+    // The previews of a long book take a while to read.
+    QFuture<QString> making = QtConcurrent::run([root, folderProject, lineId] {
+        try {
+            return KvLineCopies::make(root, folderProject, lineId);
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "cart: the line's copy was not made:" << e.what();
+        }
+        return QString();
+    });
+    const QString made = co_await making;
+    if (!made.isEmpty())
+        m_madeCopies.insert(made);
+    co_return made;
+}
+
+QCoro::Task<> KvCartService::removeUnnamedCopies(QString folderProject)
+{
+    co_await acquire();
+    TurnGuard guard{this, m_generation};
+    ReadResult read = co_await readCurrent();
+    const bool readWhole = read.unreadable == 0 && read.writable;
+    const QStringList named =
+        cartArchives(read.lines, false) + QStringList(m_madeCopies.begin(), m_madeCopies.end());
+    publish(std::move(read.lines));
+    QCoro::Task<bool> checking = cartReadWhole(readWhole);
+    const bool whole = co_await std::move(checking);
+    if (!whole)
+        co_return;
+    QCoro::Task<> removing = removeLineCopies({}, named, folderProject);
+    co_await std::move(removing);
 }
 
 QCoro::Task<KvCartService::Outcome> KvCartService::reload()
@@ -1144,8 +1265,16 @@ QCoro::Task<KvCartService::Outcome> KvCartService::removePrintsPhoto(qint64 idPr
                 return false;
             photos.erase(photo);
             outcome.lineId = KvCartRules::idOf(line);
-            if (photos.empty())
+            if (photos.empty()) {
                 cart.erase(it);
+                return true;
+            }
+            // The line stored is whole: its counts are those of the photos
+            // it keeps, as when photos join it (its quantity and price are
+            // counted from them).
+            const KvPrintRules::Counts counts = KvPrintRules::count(photos, line.product_variation);
+            line.qta_photos_white_bands = counts.whiteBands;
+            line.qta_photos_low_quality = counts.lowQuality;
             return true;
         }
         return false;

@@ -125,6 +125,18 @@ public:
     QCoro::Task<Outcome> change(std::function<bool(Cart &)> change);
     // Empties the cart (after the hand-over to the web shop).
     QCoro::Task<Outcome> clear();
+    // Makes the copy of the project's page previews that a composed line
+    // `lineId` is handed over with (KvLineCopies::make), on a worker, in a
+    // turn of its own: the archive's path, or the empty text. Until a stored
+    // line names it, it counts as named for the rest of the run, so nothing
+    // removes it before its line is stored.
+    QCoro::Task<QString> makeLineCopy(QString folderProject, QString lineId);
+    // Every change that leaves a composed line's archive named by no stored
+    // line removes that line's copy (KvLineCopies) once the change is stored;
+    // this removes the copies of one project that never reached the cart (a
+    // hand-over left half way). Neither removes anything while the stored
+    // cart cannot be read whole.
+    QCoro::Task<> removeUnnamedCopies(QString folderProject);
 
     // The stored cart read line by line: readable lines are kept, the raw
     // value is set aside (AppLocalStorage::keys.listModelItemPreOrderAside) when any line could not be read.
@@ -252,6 +264,8 @@ private:
     std::shared_ptr<UploadIndex> m_uploadIndex;
     QSet<const ModelItemPreOrder *> m_photoTextLines;
     bool m_storedKnown = false;
+    // The line copies made in this run that no stored line names yet.
+    QSet<QString> m_madeCopies;
     bool m_busy = false;
     std::deque<std::shared_ptr<Turn>> m_waiting;
     quint64 m_generation = 0;

@@ -1,6 +1,6 @@
 #include "screens/widgets/upload/KvUploadRun.h"
 
-#include "composer/ComposerPreviews.h"
+#include "composer/KvLineCopies.h"
 #include "composer/StaticFunctionComposer.h"
 #include "composer/models/KvPhotoComposer.h"
 #include "composer/models/KvTextComposer.h"
@@ -83,17 +83,6 @@ QString archiveRefusedText(const QString &description)
     return QStringLiteral("Non è possibile inviare l'ordine: il file con le pagine del prodotto\r\n") + description
         + QStringLiteral("\r\nmanca o non è più valido.\r\n\r\nVai al carrello, clicca su modifica e nel composer "
                          "premi \"Aggiungi al carrello\" per prepararlo di nuovo.\r\nGrazie.");
-}
-
-// The archives a line names (its preview archives, by their extension).
-QStringList archivesOf(const ModelItemPreOrder &line)
-{
-    QStringList out;
-    if (line.kv_photos)
-        for (const KvPhotoPtr &photo : *line.kv_photos)
-            if (photo && QFileInfo(photo->FullPath_ORIG).suffix().toUpper() == QLatin1String("XPS"))
-                out << photo->FullPath_ORIG;
-    return out;
 }
 
 KvCartService::UploadMark markOf(const KvPhoto &photo)
@@ -714,7 +703,7 @@ std::optional<KvUploadRun::Failure> KvUploadRun::archiveRefusal() const
 {
     std::vector<QStringList> named;
     for (const ModelItemPreOrderPtr &line : m_lines)
-        named.push_back(line ? archivesOf(*line) : QStringList());
+        named.push_back(line ? KvLineCopies::archivesOf(*line) : QStringList());
     for (size_t i = 0; i < m_lines.size(); ++i) {
         const ModelItemPreOrderPtr &line = m_lines[i];
         if (!line || !line->project_composer_model)
@@ -726,7 +715,8 @@ std::optional<KvUploadRun::Failure> KvUploadRun::archiveRefusal() const
         QString fault = named[i].isEmpty() ? QStringLiteral("no archive") : QString();
         for (const QString &archive : std::as_const(named[i]))
             if (fault.isEmpty())
-                fault = composerpreviews::archiveFault(archive, line->project_composer_model->kvFolderProject,
+                fault = KvLineCopies::fault(ConstantsKv::PathDocumentsStorage, archive,
+                                            line->project_composer_model->kvFolderProject,
                                                        KvCartRules::idOf(*line), others);
         if (fault.isEmpty())
             continue;
@@ -939,22 +929,15 @@ QCoro::Task<KvUploadRun::HandOver> KvUploadRun::createCart()
     co_await KvDelay::wait(3000);
     if (!self)
         co_return HandOver::Done;
-    // The shop holds the cart now: the local one is emptied.
-    QStringList ordered;
-    for (const ModelItemPreOrderPtr &line : m_lines)
-        if (line && line->project_composer_model)
-            ordered << archivesOf(*line);
+    // The shop holds the cart now: the local one is emptied, and with it go
+    // the ordered lines' own copies of their pages, which no line names any
+    // more (the cart removes them once it is stored empty).
     m_lines.clear();
     m_gridPhotos = std::make_shared<KvPhotoList>();
     const KvCartService::Outcome outcome = co_await KvCartService::instance().clear();
     if (!outcome.messages.isEmpty())
         qWarning().noquote() << "upload: the emptied cart was not stored:"
                              << outcome.messages.join(QStringLiteral("; "));
-    // The ordered lines' own copies of their pages have gone to the lab and
-    // no line names them any more.
-    if (outcome.stored)
-        for (const QString &archive : std::as_const(ordered))
-            composerpreviews::removeLineCopyOf(archive);
     if (!self)
         co_return HandOver::Done;
     m_cartMessage = cartDoneText;

@@ -1,7 +1,11 @@
 #include "screens/widgets/preorder/CartTestBase.h"
 
+#include "composer/ComposerPreviews.h"
+#include "composer/KvLineCopies.h"
 #include "composer/StaticFunctionComposer.h"
 #include "config/ConstantsKv.h"
+#include "support/KvTestFiles.h"
+#include "utils/KvPrintRules.h"
 
 #include <QDir>
 #include <QFile>
@@ -269,6 +273,124 @@ TEST_F(CartDeletionTest, KeptAsideStoreStopsFolderDeletion)
     makeFolder("folderB");
     EXPECT_TRUE(runTask(cart().deleteLine(QStringLiteral("B"))).stored);
     EXPECT_FALSE(exists("folderB"));
+}
+
+// A composed line with its own copy of its project's page previews.
+class CartCopiesTest : public CartDeletionTest {
+protected:
+    QString preview;
+
+    void SetUp() override
+    {
+        CartDeletionTest::SetUp();
+        preview = composerpreviews::previewFolder(root, QStringLiteral("folderA"));
+        writeFile(preview + QStringLiteral("pag_0000_a.png"), "page");
+    }
+    ModelItemPreOrderPtr book(const QString &id, QString *archive)
+    {
+        auto l = withProject(line(id, 1011, 3), QStringLiteral("folderA"));
+        *archive = runTask(cart().makeLineCopy(QStringLiteral("folderA"), id));
+        EXPECT_FALSE(archive->isEmpty());
+        l->kv_photos->push_back(std::make_shared<KvPhoto>(QString(), *archive, 0, 0, QString(), 0, 0));
+        return l;
+    }
+    static bool held(const QString &archive) { return QFileInfo::exists(QFileInfo(archive).path()); }
+};
+
+// A line's copy goes as soon as the stored cart names it no more: the line
+// deleted, or replaced by a new hand-over of it; the cart emptied after an
+// order takes every copy.
+TEST_F(CartCopiesTest, ALinesCopyGoesOnceNoStoredLineNamesIt)
+{
+    QString a, b, a2, c;
+    runTask(cart().merge(book(QStringLiteral("A"), &a)));
+    runTask(cart().merge(book(QStringLiteral("B"), &b)));
+    runTask(cart().merge(book(QStringLiteral("A"), &a2)));
+    EXPECT_NE(a, a2);
+    EXPECT_FALSE(held(a)) << "replaced";
+    EXPECT_TRUE(held(a2));
+    EXPECT_TRUE(held(b));
+    EXPECT_TRUE(runTask(cart().deleteLine(QStringLiteral("B"))).stored);
+    EXPECT_FALSE(held(b)) << "deleted";
+    EXPECT_TRUE(held(a2));
+
+    // A copy made for a hand-over that has not reached the cart yet is
+    // never swept; one left by an earlier run is.
+    const QString earlier = KvLineCopies::make(root, QStringLiteral("folderA"), QStringLiteral("E"));
+    book(QStringLiteral("C"), &c);
+    runTask(cart().removeUnnamedCopies(QStringLiteral("folderA")));
+    EXPECT_FALSE(held(earlier));
+    EXPECT_TRUE(held(c));
+    EXPECT_TRUE(held(a2));
+    EXPECT_TRUE(QFileInfo::exists(preview + QStringLiteral("pag_0000_a.png")));
+
+    runTask(cart().clear());
+    EXPECT_FALSE(held(a2)) << "ordered";
+}
+
+// While the cart cannot be read whole, whatever could not be read may name
+// any copy: none goes, by a deletion or by the sweep.
+enum class NotWhole { UnreadableLine, LinesSetAside, StoreKeptAside };
+
+class CartCopiesNotWholeTest : public CartCopiesTest, public ::testing::WithParamInterface<NotWhole> { };
+
+TEST_P(CartCopiesNotWholeTest, NothingGoes)
+{
+    QString a, b;
+    runTask(cart().merge(book(QStringLiteral("A"), &a)));
+    runTask(cart().merge(book(QStringLiteral("B"), &b)));
+    const QString earlier = KvLineCopies::make(root, QStringLiteral("folderA"), QStringLiteral("E"));
+    switch (GetParam()) {
+    case NotWhole::UnreadableLine: {
+        Json raw = storedRaw();
+        Json broken = raw[0];
+        broken["num_cpy_composer"] = "tre";
+        raw.push_back(broken);
+        storeRaw(raw);
+        break;
+    }
+    case NotWhole::LinesSetAside:
+        runTask(AppLocalStorage::setLocalData(AppLocalStorage::keys.listModelItemPreOrderAside,
+                                              Json::array({Json("a line that could not be read")})));
+        break;
+    case NotWhole::StoreKeptAside:
+        writeFile(docs.filePath(QStringLiteral("kelvora_project_list.damaged")), "[{");
+        break;
+    }
+    EXPECT_TRUE(runTask(cart().deleteLine(QStringLiteral("B"))).stored);
+    runTask(cart().removeUnnamedCopies(QStringLiteral("folderA")));
+    EXPECT_TRUE(held(b));
+    EXPECT_TRUE(held(earlier));
+    EXPECT_TRUE(held(a));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CartCopiesNotWholeTest,
+                         ::testing::Values(NotWhole::UnreadableLine, NotWhole::LinesSetAside,
+                                           NotWhole::StoreKeptAside));
+
+// A photo deleted on the prints screen leaves a whole line: its counts are
+// those of the photos it keeps.
+TEST_F(CartTest, APrintsLineKeepsCountsOfThePhotosLeft)
+{
+    auto p = line(QStringLiteral("P"), 2011, 1);
+    p->product_variation.pageWidth = 150;
+    p->product_variation.pageHeight = 100;
+    // Two photos out of the format's ratio and not cropped: white bands.
+    p->kv_photos->push_back(photo(QStringLiteral("wide1"), 1, 3000, 1000));
+    p->kv_photos->push_back(photo(QStringLiteral("wide2"), 2, 3000, 1000));
+    p->kv_photos->push_back(photo(QStringLiteral("fits"), 1, 1500, 1000));
+    p->qta_photos_white_bands = 2;
+    runTask(cart().merge(p));
+    ASSERT_EQ(storedCart().at(0)->qta_photos_white_bands, 2);
+
+    EXPECT_TRUE(runTask(cart().removePrintsPhoto(2011, QStringLiteral("wide1"))).stored);
+    const auto stored = storedCart();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]->kv_photos->size(), 2u);
+    EXPECT_EQ(stored[0]->qta_photos_white_bands, 1);
+    EXPECT_EQ(KvCartRules::photoCopies(*stored[0]), 3);
+    EXPECT_EQ(stored[0]->qta_photos_low_quality,
+              KvPrintRules::count(*stored[0]->kv_photos, stored[0]->product_variation).lowQuality);
 }
 
 // A line stored without identifier (older carts, other writers) gets one, so

@@ -365,7 +365,6 @@ TEST_F(PreOrderScreenTest, ProceedWithoutLoginAsksNothing)
 TEST(PreOrderEdit, EditorGetsTheProjectAndItsChoices)
 {
     DragDropComposer::resetForTests();
-    DragDropComposer::guidInPreOrder = QStringLiteral("left over");
     DragDropComposer::listTextComposerInPage->push_back(std::make_shared<KvTextComposer>());
 
     auto l = withProject(line("A", 1011, 3), "folderA", 3);
@@ -391,7 +390,6 @@ TEST(PreOrderEdit, EditorGetsTheProjectAndItsChoices)
     EXPECT_EQ(args.selectedSubThemes->size(), 1u);
     ASSERT_TRUE(args.selectedFashionOption);
     EXPECT_EQ(args.selectedFashionOption->front().value, "M");
-    EXPECT_TRUE(DragDropComposer::guidInPreOrder.isEmpty());
     EXPECT_TRUE(DragDropComposer::listTextComposerInPage->empty());
     ASSERT_EQ(DragDropComposer::listPagesComposer->size(), 3u);
     // The editor's changes stay out of the cart's line until it hands one back.
