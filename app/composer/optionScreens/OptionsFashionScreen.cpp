@@ -195,8 +195,10 @@ OptionsFashionScreen::OptionsFashionScreen(Args args, QWidget *parent) : QWidget
     m_footer->addWidget(foot);
     column->addWidget(m_footer);
 
-    kvLaunch(initScreen(), "OptionsFashionScreen::initScreen");
+    // The waiting rows first: the design may come back before the launch
+    // returns, and its own refresh must be the last.
     refresh();
+    kvLaunch(initScreen(), "OptionsFashionScreen::initScreen");
 }
 
 QString OptionsFashionScreen::footerText() const
