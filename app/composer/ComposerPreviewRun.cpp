@@ -20,6 +20,7 @@
 #include "utils/KvError.h"
 #include "utils/KvFiles.h"
 #include "utils/KvIds.h"
+#include "utils/KvWritesInFlight.h"
 #include "widgets/Navigator.h"
 
 #include <QCoro/QCoroFuture>
@@ -350,6 +351,9 @@ QCoro::Task<> ComposerPreviewRun::cleanPreviews(bool goToCart)
 
 QCoro::Task<> ComposerPreviewRun::packForTheCart()
 {
+    // The line's copy of the previews and its archive, then the hand-over
+    // of the line to the cart: closing the window meanwhile waits for them.
+    const KvWritesInFlight::Hold inFlight;
     QPointer<ComposerPreviewRun> self(this);
     // The line is named before it is made: its archive goes into a folder
     // of its own. Only the editor opened from a cart line carries that

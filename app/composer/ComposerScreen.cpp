@@ -29,6 +29,7 @@
 #include "utils/KvError.h"
 #include "utils/NetworkCallUtils.h"
 #include "utils/StaticClass.h"
+#include "widgets/KvNavigate.h"
 #include "widgets/Navigator.h"
 
 #include <QDebug>
@@ -78,7 +79,54 @@ ComposerScreen::ComposerScreen(Args args, QWidget *parent) : QWidget(parent), m_
 
 ComposerScreen::~ComposerScreen()
 {
+    if (!m_closed && DragDropComposer::holdsDocument(this) && DragDropComposer::hasUnsavedWork())
+        noteWorkDropped("closed");
     DragDropComposer::releaseDocument(this);
+}
+
+void ComposerScreen::noteWorkDropped(const char *how)
+{
+    if (m_leaveAnswered || m_workHandedOn)
+        return;
+    ++s_workDroppedUnasked;
+    qWarning("ComposerScreen: an editor holding unsaved work was %s without the customer giving it up", how);
+}
+
+bool ComposerScreen::mayClose(Toward toward, std::function<void()> goOn)
+{
+    if (m_closed || m_leaveAnswered || !DragDropComposer::holdsDocument(this) || !DragDropComposer::hasUnsavedWork())
+        return true;
+    // One question at a time: a change that comes while it is open is held
+    // back and dropped, as the open question stands for it.
+    if (m_leaveQuestion)
+        return false;
+    KvMessageDialogOptions ask;
+    ask.callBack = [self = QPointer<ComposerScreen>(this), goOn = std::move(goOn)] {
+        if (!self)
+            return;
+        // Given up, not saved: a change that stops before closing the
+        // editor leaves the work unsaved, and the editor asks again once
+        // it is shown.
+        self->m_leaveAnswered = true;
+        if (goOn)
+            goOn();
+    };
+    const QString &text = toward == Toward::Home ? KvNavigate::unsavedText : KvNavigate::unsavedLeaveText;
+    QDialog *question = StaticClass::kvMessageDialog(this, KvNavigate::unsavedTitle, text, ask);
+    m_leaveQuestion = question;
+    connect(question, &QDialog::finished, this, [this](int result) {
+        if (result != QDialog::Accepted)
+            backToTheWork();
+    });
+    return false;
+}
+
+void ComposerScreen::backToTheWork()
+{
+    Navigator *nav = Navigator::of(this);
+    if (!nav || !nav->screens().contains(this) || nav->top() == this)
+        return;
+    nav->popUntil([this](QWidget *screen, const QString &) { return screen == this; });
 }
 
 void ComposerScreen::makeParts()
@@ -250,6 +298,7 @@ void ComposerScreen::connectPanelHost()
 void ComposerScreen::connectCartHandOver()
 {
     connect(m_cart, &ComposerCartHandOver::pageRequested, this, &ComposerScreen::goToPage);
+    connect(m_cart, &ComposerCartHandOver::workHandedOn, this, [this] { m_workHandedOn = true; });
 }
 
 void ComposerScreen::connectChromeCommands()
@@ -366,6 +415,8 @@ void ComposerScreen::initState()
 void ComposerScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // Shown again: the work is the customer's again, and leaving it asks.
+    m_leaveAnswered = false;
     if (m_initScheduled)
         return;
     m_initScheduled = true;
@@ -626,6 +677,8 @@ void ComposerScreen::documentLost()
 {
     if (m_closed)
         return;
+    if (!DragDropComposer::isProjectSaved)
+        noteWorkDropped("emptied");
     // Closed at once, so nothing of this editor (an autosave, a pending
     // loader) writes to the document of whoever holds it next; it leaves the
     // navigator on the next turn, once whoever cleared the document has put

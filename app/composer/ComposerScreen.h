@@ -11,9 +11,12 @@
 #include "composer/parts/ComposerEditorPorts.h"
 #include "composer/widgets/KvPositioned.h"
 #include "services/models/CompatibleProductsModel.h"
+#include "widgets/Navigator.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
+
+#include <QPointer>
 
 #include <memory>
 #include <optional>
@@ -42,7 +45,7 @@ class OptionsComposer;
 // and the parts (composer/parts/), each of which has a room of its own: the
 // editor opens to them only the narrow doors of ComposerEditorPorts.h and
 // connects what one part asks by signal to the part that does it.
-class ComposerScreen : public QWidget, public ComposerPageDrawing, public ComposerTasks {
+class ComposerScreen : public QWidget, public ComposerPageDrawing, public ComposerTasks, public ScreenCloseGuard {
     Q_OBJECT
 public:
     using Args = ComposerArgs;
@@ -83,6 +86,17 @@ public:
     ComposerChrome *chrome() const { return m_chrome; }
     ComposerAutoComposition *autoComposition() const { return m_autoComposition; }
     ComposerPreviewRun *previewRun() const { return m_previewRun; }
+
+    // --- leaving ---------------------------------------------------------------
+    // Asked by the navigator before anything closes this editor: with
+    // unsaved work it asks "Progetto non salvato." and holds the change back.
+    // "SI" gives the work up (nothing is marked saved) and makes the change
+    // again; "NO" keeps everything and brings this editor back on top.
+    bool mayClose(Toward toward, std::function<void()> goOn) override;
+    // Editors closed, or whose working document was taken or cleared, while
+    // they held unsaved work the customer had not given up. Nothing of a
+    // sound road ever adds to it.
+    static int workDroppedUnasked() { return s_workDroppedUnasked; }
 
     // --- the working document and its page ------------------------------------
     // Runs a task of the editor or of one of its parts; the editor is
@@ -167,6 +181,12 @@ private:
     // Work the editor has queued without a task of its own: the editor is
     // not settled until the last copy of the returned token is gone.
     std::shared_ptr<void> pendingWork();
+    // After "NO" to the question: the screens over this editor close, so
+    // the customer is back at the work.
+    void backToTheWork();
+    // Counts a close or a loss of the document that drops unsaved work
+    // nobody gave up.
+    void noteWorkDropped(const char *how);
     // The working document was cleared or taken by another editor: this one
     // closes and leaves the navigator, so no road can show it again.
     void documentLost();
@@ -187,6 +207,13 @@ private:
     bool m_isInitialised = false;
     bool m_initScheduled = false;
     bool m_closed = false;
+    // The customer answered "SI" to leaving this editor's unsaved work; the
+    // answer holds until the editor is shown again.
+    bool m_leaveAnswered = false;
+    // The work went into a cart line; the document's loss drops nothing.
+    bool m_workHandedOn = false;
+    QPointer<QDialog> m_leaveQuestion;
+    static inline int s_workDroppedUnasked = 0;
     // The product's margins are known (its design has landed, or will not):
     // until then a page is drawn with the default margin but does not keep
     // it, so a project shown before the design arrives takes the lab's.

@@ -444,9 +444,9 @@ void PreOrderScreen::editLine(const QString &lineId)
         KvOpen::prints(this, photos, line->product_variation, line->product);
         return;
     }
-    // The line's project replaces the working document, and the editor that
-    // held it closes: its unsaved work is asked about first.
-    KvNavigate::leaveEditor(this, [self = QPointer<PreOrderScreen>(this), line] {
+    // The line's project replaces the working document, once the editor that
+    // held it has closed.
+    KvNavigate::freeDocument(this, [self = QPointer<PreOrderScreen>(this), line] {
         if (self)
             KvOpen::editor(self, editorArgs(*line));
     });

@@ -308,9 +308,9 @@ void ProductSheet::chooseVariant(int index)
 {
     if (!m_state.product || index < 0 || index >= int(m_state.product->variations.size()))
         return;
-    // A new product is designed from an empty working document: the editor
-    // that held the old one closes, and its unsaved work is asked about first.
-    KvNavigate::leaveEditor(
+    // A new product is designed from an empty working document, once the
+    // editor that held the old one has closed.
+    KvNavigate::freeDocument(
         this, [self = QPointer<ProductSheet>(this), variant = m_state.product->variations[size_t(index)]] {
             if (!self || !self->m_state.product)
                 return;
@@ -329,7 +329,7 @@ void ProductSheet::chooseFormat(int index)
 void ProductSheet::pressContinue()
 {
     if (m_state.chosenChild && m_state.chosenChild->id != 0) {
-        KvNavigate::leaveEditor(this, [self = QPointer<ProductSheet>(this), child = *m_state.chosenChild] {
+        KvNavigate::freeDocument(this, [self = QPointer<ProductSheet>(this), child = *m_state.chosenChild] {
             if (!self || !self->m_state.product)
                 return;
             DragDropComposer::clearAllData();

@@ -297,8 +297,8 @@ void ProjectScreen::onCardAction(int action, int row)
     switch (action) {
     case ItemProjectScreen::Edit:
         // Opening a project closes the editor that holds the working
-        // document: its unsaved work is asked about first.
-        KvNavigate::leaveEditor(this, [self = QPointer<ProjectScreen>(this), folder = project->kvFolderProject] {
+        // document first.
+        KvNavigate::freeDocument(this, [self = QPointer<ProjectScreen>(this), folder = project->kvFolderProject] {
             if (self)
                 kvLaunch(self->editProject(folder), "ProjectScreen::editProject");
         });

@@ -5,9 +5,10 @@
 #include <functional>
 
 // Writes of the customer's work that must reach the disk before the process
-// ends: a save from the press of "Salva" until its store file is written.
-// Each one holds a Hold for as long as it runs; closing the window waits
-// until none is left.
+// ends: a save from the press of "Salva" until its store file is written, a
+// change of the cart until it is stored, a line's copy of the previews and
+// its archive until the line is handed to the cart. Each one holds a Hold for
+// as long as it runs; closing the window waits until none is left.
 class KvWritesInFlight : public QObject {
     Q_OBJECT
 public:

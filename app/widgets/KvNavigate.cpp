@@ -6,15 +6,15 @@
 #include "utils/StaticClass.h"
 #include "widgets/Navigator.h"
 
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QPointer>
+#include <QTimer>
 
-namespace {
-
-// A close already under way: another click on the close box waits for it.
-bool s_windowClosing = false;
-
-} // namespace
+#include <algorithm>
+#include <memory>
+#include <utility>
 
 void KvNavigate::showNotAvailable(QWidget *from)
 {
@@ -50,6 +50,14 @@ QWidget *KvNavigate::goHome(QWidget *from, HomeWay way)
     Navigator *nav = Navigator::of(from);
     if (!nav || !nav->hasRoute(KvRoutes::home))
         return nullptr;
+    // Asked before the home is built: a screen that holds the way back keeps
+    // the customer where it is.
+    const auto again = [nav = QPointer<Navigator>(nav), way] {
+        if (nav)
+            goHome(nav, way);
+    };
+    if (!Navigator::mayClose(nav->closedUnderNewTop(way == HomeWay::InPlace), ScreenCloseGuard::Toward::Home, again))
+        return nullptr;
     QWidget *home = nullptr;
     if (way == HomeWay::InPlace) {
         home = nav->buildRoute(KvRoutes::home);
@@ -61,22 +69,91 @@ QWidget *KvNavigate::goHome(QWidget *from, HomeWay way)
     return home;
 }
 
-QDialog *KvNavigate::leaveEditor(QWidget *from, std::function<void()> leave)
+void KvNavigate::freeDocument(QWidget *from, std::function<void()> then)
 {
-    if (!leave)
-        return nullptr;
-    if (!DragDropComposer::hasUnsavedWork()) {
-        leave();
-        return nullptr;
+    if (!then)
+        return;
+    Navigator *nav = Navigator::of(from);
+    QWidget *holder = nullptr;
+    if (nav)
+        for (QWidget *screen : nav->screens())
+            if (DragDropComposer::holdsDocument(screen))
+                holder = screen;
+    if (!holder) {
+        then();
+        return;
     }
-    KvMessageDialogOptions ask;
-    ask.callBack = [leave = std::move(leave)] {
-        // Given up: the editor that closes next has nothing left to ask about.
-        DragDropComposer::isProjectSaved = true;
-        leave();
+    const auto again = [nav = QPointer<Navigator>(nav), then] {
+        if (nav)
+            freeDocument(nav, then);
     };
-    return StaticClass::kvMessageDialog(from, unsavedTitle, unsavedText, ask);
+    if (!Navigator::mayClose({holder}, ScreenCloseGuard::Toward::Elsewhere, again))
+        return;
+    nav->remove(holder);
+    then();
 }
+
+namespace {
+
+// The dialog open in the window, if any.
+QWidget *openDialog(QWidget *context)
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    for (QDialog *dialog : context->window()->findChildren<QDialog *>())
+        if (dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+// One close of the window, from the press of the close box: it lives as long
+// as something of it is still to run, and a press meanwhile is part of it.
+struct WindowClose {
+    QPointer<QWidget> context;
+};
+std::weak_ptr<WindowClose> s_windowClose;
+
+void closeOnceWritten(const std::shared_ptr<WindowClose> &close, const QDeadlineTimer &deadline)
+{
+    if (!close->context)
+        return;
+    const int left = int(std::clamp<qint64>(deadline.remainingTime(), 0, KvNavigate::closeWaitLimitMs));
+    KvWritesInFlight::whenDrained(close->context, left, [close] { KvPlatform::windowManager().closeWindow(); });
+}
+
+void closeAfterDialogs(const std::shared_ptr<WindowClose> &close)
+{
+    QWidget *context = close->context;
+    if (!context)
+        return;
+    if (QWidget *dialog = openDialog(context)) {
+        // Answered once the dialog has closed, after what its answer does.
+        auto next = [close, once = std::make_shared<bool>(false)] {
+            if (std::exchange(*once, true) || !close->context)
+                return;
+            QTimer::singleShot(0, close->context, [close] { closeAfterDialogs(close); });
+        };
+        QObject::connect(dialog, &QObject::destroyed, context, next);
+        if (auto *d = qobject_cast<QDialog *>(dialog))
+            QObject::connect(d, &QDialog::finished, context, next);
+        return;
+    }
+    // One limit for the whole close: the writes before the question and
+    // those still running once it was answered.
+    const QDeadlineTimer deadline(KvNavigate::closeWaitLimitMs);
+    // A save just pressed is awaited before the question: once it landed
+    // there may be nothing left to ask about.
+    KvWritesInFlight::whenDrained(context, KvNavigate::closeWaitLimitMs, [close, deadline] {
+        if (!close->context)
+            return;
+        Navigator *nav = Navigator::of(close->context);
+        const auto leave = [close, deadline] { closeOnceWritten(close, deadline); };
+        if (Navigator::mayClose(nav ? nav->screens() : QList<QWidget *>(), ScreenCloseGuard::Toward::Elsewhere, leave))
+            leave();
+    });
+}
+
+} // namespace
 
 void KvNavigate::watchWindowClose(QWidget *context)
 {
@@ -95,22 +172,9 @@ void KvNavigate::watchWindowClose(QWidget *context)
 
 void KvNavigate::closeWindow(QWidget *context)
 {
-    if (s_windowClosing || !context)
+    if (!context || !s_windowClose.expired())
         return;
-    s_windowClosing = true;
-    // A save just pressed is awaited before the question: once it landed
-    // there may be nothing left to ask about.
-    KvWritesInFlight::whenDrained(context, closeWaitLimitMs, [context] {
-        QDialog *question = leaveEditor(context, [context] {
-            KvWritesInFlight::whenDrained(context, closeWaitLimitMs, [] {
-                s_windowClosing = false;
-                KvPlatform::windowManager().closeWindow();
-            });
-        });
-        if (question)
-            QObject::connect(question, &QDialog::finished, [](int result) {
-                if (result != QDialog::Accepted)
-                    s_windowClosing = false;
-            });
-    });
+    auto close = std::make_shared<WindowClose>(WindowClose{context});
+    s_windowClose = close;
+    closeAfterDialogs(close);
 }

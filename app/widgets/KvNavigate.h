@@ -53,27 +53,31 @@ public:
     enum class HomeWay { OnTop, InPlace };
     // The one way home. Nothing can go back from a home screen, so the
     // screens beneath it that nothing awaits any more are closed: going home
-    // again and again keeps the memory flat. Null without a home route.
+    // again and again keeps the memory flat. The navigator asks those screens
+    // first; null while one holds the way back (it goes home itself once its
+    // customer lets it go), or without a home route.
     static QWidget *goHome(QWidget *from, HomeWay way = HomeWay::OnTop);
 
+    // The question an editor with unsaved work asks before it is closed:
+    // the home's text on the way home, the other on any other way.
     static inline const QString unsavedTitle = QStringLiteral("Progetto non salvato.");
     static inline const QString unsavedText = QStringLiteral(
         "Stai per lasciare questa schermata, senza aver salvato il progetto.\r\nVuoi tornare nella Home?");
-    // Every way that closes or replaces the editor holding the working
-    // document comes here first. `leave` runs at once when nothing unsaved
-    // would be dropped (no editor holds a document, or its project is
-    // saved); otherwise the customer is asked: "SI" gives the work up and
-    // leaves, "NO" stays and keeps everything as it was.
-    // Gives the question, or null when it left at once.
-    static QDialog *leaveEditor(QWidget *from, std::function<void()> leave);
+    static inline const QString unsavedLeaveText =
+        QStringLiteral("Stai per lasciare il progetto, senza averlo salvato.\r\nVuoi proseguire?");
+    // The working document goes to something new (a project opened, a cart
+    // line edited, a new product, a new editor, a logout): the editor that
+    // holds it is closed first through the navigator, which asks it, and
+    // then `then` runs. When the customer stays with the work, it never runs.
+    static void freeDocument(QWidget *from, std::function<void()> then);
 
-    // How long closing the window waits for the saves in flight.
+    // How long closing the window waits, in all, for the writes in flight.
     static constexpr int closeWaitLimitMs = 30000;
-    // The window's close box is held back from now on: a close waits for the
-    // saves in flight to reach the store, asks about an editor's unsaved
-    // work as every other way out of it does, and only then closes the
-    // window, which ends the process.
+    // The window's close box is held back from now on: a close waits for any
+    // dialog open to close, then for the writes in flight that hold the
+    // customer's work to end, asks the screens as every other way out of
+    // them does, and only then closes the window, which ends the process.
     static void watchWindowClose(QWidget *context);
-    // What the close box does; "NO" to the question keeps the window open.
+    // What the close box does; "NO" to a question keeps the window open.
     static void closeWindow(QWidget *context);
 };

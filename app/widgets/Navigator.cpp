@@ -4,10 +4,27 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace {
 QPointer<Navigator> g_root;
-}
+
+// A screen built for a change that a guarded screen held back: placed when
+// the change is made again, deleted when it is given up.
+struct HeldScreen {
+    QPointer<QWidget> screen;
+    explicit HeldScreen(QWidget *s) : screen(s) { }
+    HeldScreen(const HeldScreen &) = delete;
+    HeldScreen &operator=(const HeldScreen &) = delete;
+    ~HeldScreen()
+    {
+        if (screen)
+            screen->deleteLater();
+    }
+    QWidget *take() { return std::exchange(screen, nullptr).data(); }
+};
+} // namespace
 
 // One screen on the stack, with the way to hand its result to its awaiter.
 class NavigatorResult : public QObject {
@@ -122,6 +139,17 @@ QCoro::Task<QVariant> Navigator::pushNamedForResult(QString routeName)
     co_return co_await pushForResult((*it)(), routeName);
 }
 
+bool Navigator::mayClose(const QList<QWidget *> &closing, ScreenCloseGuard::Toward toward,
+                         const std::function<void()> &again)
+{
+    for (QWidget *screen : closing) {
+        auto *guard = dynamic_cast<ScreenCloseGuard *>(screen);
+        if (guard && !guard->mayClose(toward, again))
+            return false;
+    }
+    return true;
+}
+
 void Navigator::removeTop(const QVariant &result)
 {
     const Entry entry = m_entries.back();
@@ -140,9 +168,30 @@ void Navigator::removeTop(const QVariant &result)
     Q_EMIT screenPopped(screen, result);
 }
 
+void Navigator::removeEntryAt(size_t index)
+{
+    const Entry e = m_entries[index];
+    m_entries.erase(m_entries.begin() + qsizetype(index));
+    if (QWidget *screen = e.screen.data()) {
+        removeWidget(screen);
+        screen->hide();
+        screen->deleteLater();
+    }
+    if (e.result)
+        Q_EMIT e.result->done(QVariant());
+}
+
 bool Navigator::pop(const QVariant &result)
 {
     if (m_entries.size() < 2)
+        return false;
+    QPointer<Navigator> self(this);
+    const QPointer<QWidget> screen = top();
+    const auto again = [self, screen, result] {
+        if (self && screen && self->top() == screen)
+            self->pop(result);
+    };
+    if (!mayClose({screen.data()}, ScreenCloseGuard::Toward::Elsewhere, again))
         return false;
     removeTop(result);
     return true;
@@ -156,50 +205,71 @@ bool Navigator::remove(QWidget *screen)
         return false;
     if (it == m_entries.end() - 1)
         return pop();
-    const Entry e = *it;
-    m_entries.erase(it);
-    removeWidget(screen);
-    screen->hide();
-    screen->deleteLater();
-    if (e.result)
-        Q_EMIT e.result->done(QVariant());
+    QPointer<Navigator> self(this);
+    const auto again = [self, guarded = QPointer<QWidget>(screen)] {
+        if (self && guarded)
+            self->remove(guarded);
+    };
+    if (!mayClose({screen}, ScreenCloseGuard::Toward::Elsewhere, again))
+        return false;
+    removeEntryAt(size_t(std::distance(m_entries.begin(), it)));
     return true;
 }
 
-void Navigator::replace(QWidget *screen, const QString &routeName)
+bool Navigator::replace(QWidget *screen, const QString &routeName)
 {
     if (!screen)
-        return;
+        return false;
     if (m_entries.empty()) {
         push(screen, routeName);
-        return;
+        return true;
     }
+    QPointer<Navigator> self(this);
+    const QPointer<QWidget> old = top();
+    const auto held = std::make_shared<HeldScreen>(screen);
+    const auto again = [self, old, held, routeName] {
+        if (self && self->top() == old && held->screen)
+            self->replace(held->take(), routeName);
+    };
+    if (!mayClose({old.data()}, ScreenCloseGuard::Toward::Elsewhere, again))
+        return false;
+    held->take();
     push(screen, routeName);
     // The replaced screen sits just below the new one now.
-    const auto below = m_entries.end() - 2;
-    const Entry old = *below;
-    m_entries.erase(below);
-    if (old.screen) {
-        removeWidget(old.screen);
-        old.screen->deleteLater();
-    }
-    if (old.result)
-        Q_EMIT old.result->done(QVariant());
+    removeEntryAt(m_entries.size() - 2);
+    return true;
 }
 
-void Navigator::popUntil(const std::function<bool(QWidget *, const QString &)> &keep)
+bool Navigator::popUntil(const std::function<bool(QWidget *, const QString &)> &keep)
 {
+    QList<QWidget *> closing;
+    for (size_t i = m_entries.size(); i > 1; --i) {
+        const Entry &e = m_entries[i - 1];
+        if (keep && keep(e.screen.data(), e.routeName))
+            break;
+        closing << e.screen.data();
+    }
+    if (closing.isEmpty())
+        return false;
+    QPointer<Navigator> self(this);
+    const auto again = [self, keep] {
+        if (self)
+            self->popUntil(keep);
+    };
+    if (!mayClose(closing, ScreenCloseGuard::Toward::Elsewhere, again))
+        return false;
     while (m_entries.size() > 1) {
         const Entry &e = m_entries.back();
         if (keep && keep(e.screen.data(), e.routeName))
             break;
         removeTop(QVariant());
     }
+    return true;
 }
 
-void Navigator::popUntilRoute(const QString &routeName)
+bool Navigator::popUntilRoute(const QString &routeName)
 {
-    popUntil([&](QWidget *, const QString &name) { return name == routeName; });
+    return popUntil([routeName](QWidget *, const QString &name) { return name == routeName; });
 }
 
 QWidget *Navigator::buildRoute(const QString &routeName) const
@@ -210,8 +280,30 @@ QWidget *Navigator::buildRoute(const QString &routeName) const
     return (*it)();
 }
 
-void Navigator::closeUnreachableBeneathTop()
+QList<QWidget *> Navigator::closedUnderNewTop(bool replacingTop) const
 {
+    QList<QWidget *> out;
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        const bool isTop = i + 1 == m_entries.size();
+        if ((isTop && replacingTop) || !m_entries[i].result)
+            out << m_entries[i].screen.data();
+    }
+    return out;
+}
+
+bool Navigator::closeUnreachableBeneathTop()
+{
+    QList<QWidget *> closing;
+    for (size_t i = 0; i + 1 < m_entries.size(); ++i)
+        if (!m_entries[i].result)
+            closing << m_entries[i].screen.data();
+    QPointer<Navigator> self(this);
+    const auto again = [self] {
+        if (self)
+            self->closeUnreachableBeneathTop();
+    };
+    if (!mayClose(closing, ScreenCloseGuard::Toward::Elsewhere, again))
+        return false;
     // A screen that somebody awaits stays: closing it would resume its
     // awaiter in the middle of this change of the stack.
     for (int i = int(m_entries.size()) - 2; i >= 0; --i) {
@@ -225,6 +317,15 @@ void Navigator::closeUnreachableBeneathTop()
             screen->deleteLater();
         }
     }
+    return true;
+}
+
+QList<QWidget *> Navigator::screens() const
+{
+    QList<QWidget *> out;
+    for (const Entry &e : m_entries)
+        out << e.screen.data();
+    return out;
 }
 
 QWidget *Navigator::top() const

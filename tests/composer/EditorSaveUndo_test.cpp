@@ -180,7 +180,8 @@ TEST_F(EditorSaveUndoTest, ToolbarHomeClosesTheEditorBeneathTheHome)
             return !editor;
         }, kvWaitLimitMs));
     EXPECT_EQ(w.navigator->depth(), 1);
-    EXPECT_TRUE(DragDropComposer::isProjectSaved);
+    // Given up, not saved: only a save that landed marks the project saved.
+    EXPECT_FALSE(DragDropComposer::isProjectSaved);
 }
 
 TEST_F(EditorSaveUndoTest, FailedSaveIsNotMarkedSaved)

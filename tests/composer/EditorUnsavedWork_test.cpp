@@ -10,12 +10,20 @@
 #include "composer/MultipleView.h"
 #include "composer/StaticFunctionComposer.h"
 #include "composer/canvas/ComposerCanvas.h"
+#include "composer/widgets/ComposerToolbar.h"
 #include "platform/KvPlatform.h"
 #include "platform/QtWindowManager.h"
+#include "screens/AccountProfileScreen.h"
+#include "screens/IntakeHandOver.h"
+#include "screens/KvOpen.h"
+#include "screens/MyOrdersListScreen.h"
 #include "screens/PhotoIntakeArgs.h"
 #include "screens/PreOrderScreen.h"
 #include "screens/ProductSheet.h"
+#include "screens/ProductsScreen.h"
 #include "screens/ProjectScreen.h"
+#include "screens/PromotionsScreen.h"
+#include "screens/SendPhotosScreen.h"
 #include "screens/widgets/preorder/KvCartRules.h"
 #include "screens/widgets/preorder/ModelItemPreOrder.h"
 #include "screens/widgets/project/ItemProjectScreen.h"
@@ -23,10 +31,12 @@
 #include "utils/KvAsync.h"
 #include "utils/KvJson.h"
 #include "utils/KvWritesInFlight.h"
+#include "widgets/BreadCrumpKv.h"
 #include "widgets/Header/Header.h"
 #include "widgets/KvNavigate.h"
 
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -61,6 +71,65 @@ std::string workingDocumentText()
     ProjectComposerModel project;
     DragDropComposer::workingListsInto(project);
     return documentText(project);
+}
+
+// The screens that stand for the home and the saved projects, on the
+// editor's window.
+void setRoutes(EditorWindow &w)
+{
+    w.navigator->setRoutes({
+        {KvRoutes::home,
+         [] {
+             auto *home = new QLabel(QStringLiteral("home"));
+             home->setObjectName(QStringLiteral("homeMarker"));
+             return home;
+         }},
+        {KvRoutes::projectScreen, [] { return new ProjectScreen(); }},
+    });
+}
+
+bool homeOnTop(EditorWindow &w)
+{
+    return w.navigator->top() && w.navigator->top()->objectName() == QLatin1String("homeMarker");
+}
+
+// The screen the page overview shows over the editor, with its full header.
+Header *pushOverview(EditorWindow &w)
+{
+    auto *over = new QWidget;
+    over->setObjectName(QStringLiteral("overviewStandIn"));
+    auto *layout = new QVBoxLayout(over);
+    auto *header = new Header({.logoGoesHome = true, .showProjects = true, .showAccount = true}, over);
+    layout->addWidget(header);
+    w.navigator->push(over);
+    return header;
+}
+
+// A cart line of the working document, as the editor hands it over.
+ModelItemPreOrderPtr lineOfTheWork()
+{
+    ProjectComposerModel project;
+    DragDropComposer::workingListsInto(project);
+    project.kvFolderProject = DragDropComposer::currentFolderProject.value_or(QString());
+    project.product = photoBook();
+    project.productVariation = photoBookVariant();
+    ModelItemPreOrder::Fields f;
+    f.product = photoBook();
+    f.variant = photoBookVariant();
+    f.pages = qint64(project.listPagesComposer->size());
+    f.photos = std::make_shared<KvPhotoList>();
+    f.project = std::make_shared<ProjectComposerModel>(project.clone());
+    f.guidInPreOrder = QStringLiteral("riga-libro");
+    return ModelItemPreOrder::make(std::move(f));
+}
+
+// The cart over the overview, its lines read and merged.
+PreOrderScreen *pushCart(EditorWindow &w, ModelItemPreOrderPtr line = {})
+{
+    auto *cart = new PreOrderScreen({std::move(line)});
+    w.navigator->push(cart, KvRoutes::preorderScreen);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cart->isMerged(); }, kvWaitLimitMs));
+    return cart;
 }
 
 class EditorUnsavedWorkTest : public EditorLabTest {
@@ -211,6 +280,7 @@ TEST_F(EditorUnsavedWorkTest, EveryKindOfChangeAfterASaveMarksTheProjectUnsaved)
         DragDropComposer::resetForTests();
         const QString folder = newFolder();
         EditorWindow w;
+        setRoutes(w);
         ComposerScreen *editor = openComposed(w, folder);
         runTask(editor->changePage(2));
         settle();
@@ -336,29 +406,46 @@ TEST_F(EditorUnsavedWorkTest, LoadsAndSavesAreNoChangesTheIntakeIsOne)
     }
 }
 
-// Each way that closes or replaces the editor from the screens over it
-// (the full header the page overview shows, and what it leads to): with
-// unsaved work it asks, "NO" keeps the editor and its work, "SI" goes on;
-// with the work saved it goes on without a question.
+// Each way that closes or replaces the editor, taken from the screens over
+// it (the page overview with its full header, and what it leads to) or from
+// the editor itself: with unsaved work the editor asks, in the words of the
+// road; "NO" brings the customer back to the editor with the work, where
+// "Salva" stores it; "SI" goes on and leaves the store as it was. With the
+// work saved it goes on without a question. No road drops unsaved work
+// without the customer's "SI".
 TEST_F(EditorUnsavedWorkTest, EveryRoadOutOfAnEditorWithUnsavedWorkAsksFirst)
 {
     struct Road {
         const char *what;
-        // Opens the screens over the editor and takes the road; true once
-        // the road has gone on (what it leads to is shown).
-        std::function<void(EditorWindow &, Header *)> take;
-        std::function<bool(EditorWindow &)> wentOn;
+        // Whether the question names the home.
+        bool home;
+        // Takes the road from the overview over the editor.
+        std::function<void(EditorWindow &, ComposerScreen *, Header *)> take;
+        // The road went on: what it leads to is shown.
+        std::function<bool(EditorWindow &, ComposerScreen *)> wentOn = [](EditorWindow &w, ComposerScreen *) {
+            return homeOnTop(w);
+        };
     };
-    const auto topIs = [](EditorWindow &w, const char *className) {
-        return w.navigator->top() && QLatin1String(w.navigator->top()->metaObject()->className()) == className;
+    const auto anotherEditorOnTop = [](EditorWindow &w, ComposerScreen *editor) {
+        return qobject_cast<ComposerScreen *>(w.navigator->top()) && w.navigator->top() != editor;
+    };
+    const auto click = [](QWidget *screen, const QString &text) {
+        for (QAbstractButton *b : screen->findChildren<QAbstractButton *>())
+            if (b->text() == text || b->toolTip() == text || b->objectName() == text) {
+                b->click();
+                return;
+            }
+        ADD_FAILURE() << "no control " << text.toStdString();
     };
     const std::vector<Road> roads = {
-        {"the logo", [](EditorWindow &, Header *header) { header->onLogoTap(); },
-         [](EditorWindow &w) {
-             return w.navigator->top() && w.navigator->top()->objectName() == QLatin1String("homeMarker");
+        {"the logo", true, [](EditorWindow &, ComposerScreen *, Header *header) { header->onLogoTap(); }},
+        {"the editor's own house", true,
+         [](EditorWindow &w, ComposerScreen *editor, Header *) {
+             w.navigator->popUntil([editor](QWidget *s, const QString &) { return s == editor; });
+             Q_EMIT editor->findChild<ComposerToolbar *>()->homeRequested();
          }},
-        {"\"I miei progetti\", then \"Modifica\"",
-         [](EditorWindow &w, Header *header) {
+        {"\"I miei progetti\", then \"Modifica\"", false,
+         [](EditorWindow &w, ComposerScreen *, Header *header) {
              header->openProjects();
              ProjectScreen *projects = nullptr;
              ASSERT_TRUE(QTest::qWaitFor(
@@ -369,99 +456,137 @@ TEST_F(EditorUnsavedWorkTest, EveryRoadOutOfAnEditorWithUnsavedWorkAsksFirst)
                  kvWaitLimitMs));
              projects->onCardAction(ItemProjectScreen::Edit, 0);
          },
-         [&topIs](EditorWindow &w) { return topIs(w, "ComposerScreen"); }},
-        {"the cart, then a line's \"Modifica\"",
-         [](EditorWindow &w, Header *) {
-             ProjectComposerModel project;
-             DragDropComposer::workingListsInto(project);
-             project.kvFolderProject = DragDropComposer::currentFolderProject.value_or(QString());
-             project.product = photoBook();
-             project.productVariation = photoBookVariant();
-             ModelItemPreOrder::Fields f;
-             f.product = photoBook();
-             f.variant = photoBookVariant();
-             f.pages = qint64(project.listPagesComposer->size());
-             f.photos = std::make_shared<KvPhotoList>();
-             f.project = std::make_shared<ProjectComposerModel>(project.clone());
-             f.guidInPreOrder = QStringLiteral("riga-libro");
-             const ModelItemPreOrderPtr line = ModelItemPreOrder::make(std::move(f));
-             auto *cart = new PreOrderScreen({line});
-             w.navigator->push(cart);
-             ASSERT_TRUE(QTest::qWaitFor([&] { return cart->isMerged(); }, kvWaitLimitMs));
-             cart->editLine(KvCartRules::idOf(*line));
+         anotherEditorOnTop},
+        {"the cart, then a line's \"Modifica\"", false,
+         [](EditorWindow &w, ComposerScreen *, Header *) {
+             const ModelItemPreOrderPtr line = lineOfTheWork();
+             pushCart(w, line)->editLine(KvCartRules::idOf(*line));
          },
-         [&topIs](EditorWindow &w) { return topIs(w, "ComposerScreen"); }},
-        {"\"Prodotti\", then a product's variant",
-         [](EditorWindow &w, Header *) {
+         anotherEditorOnTop},
+        {"the cart's house", true, [](EditorWindow &w, ComposerScreen *, Header *) { pushCart(w)->goHome(); }},
+        {"the empty cart's \"Home\"", true,
+         [click](EditorWindow &w, ComposerScreen *, Header *) {
+             PreOrderScreen *cart = pushCart(w);
+             click(cart->findChild<QWidget *>(QStringLiteral("kvCartEmpty")), QStringLiteral("Home"));
+         }},
+        {"\"CONTINUA GLI ACQUISTI\"", true,
+         [](EditorWindow &w, ComposerScreen *, Header *) { pushCart(w, lineOfTheWork())->continueShopping(); }},
+        {"the product list's breadcrumb \"Home\"", true,
+         [](EditorWindow &w, ComposerScreen *, Header *) {
+             StaticBreadCrumpManager::SetInizialRoute();
+             StaticBreadCrumpManager::AddRoute({QStringLiteral("Home"), KvRoutes::home});
+             auto *list = new ProductsScreen({{}, {}, {}, QStringLiteral("Prodotti")});
+             w.navigator->push(list);
+             BreadCrumpKv *crumbs = list->findChild<BreadCrumpKv *>();
+             ASSERT_TRUE(crumbs && !crumbs->items().isEmpty());
+             crumbs->items().front()->click();
+         }},
+        {"\"Prodotti\", then a product's variant", false,
+         [](EditorWindow &w, ComposerScreen *, Header *) {
              auto *sheet = new ProductSheet({101, QStringLiteral("category"), std::nullopt});
              w.navigator->push(sheet);
              ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->isLoading(); }, kvWaitLimitMs));
              sheet->chooseVariant(0);
          },
-         [](EditorWindow &) { return DragDropComposer::listPagesComposer->empty(); }},
-        {"the account's \"Esci\"",
-         [](EditorWindow &, Header *header) {
+         [](EditorWindow &, ComposerScreen *) { return DragDropComposer::listPagesComposer->empty(); }},
+        {"the account page's house", true,
+         [click](EditorWindow &w, ComposerScreen *, Header *) {
+             auto *account = new AccountProfileScreen();
+             w.navigator->push(account);
+             click(account, QStringLiteral("accountHomeButton"));
+         }},
+        {"the orders list's house", true,
+         [](EditorWindow &w, ComposerScreen *, Header *) {
+             auto *orders = new MyOrdersListScreen();
+             w.navigator->push(orders);
+             orders->goHome();
+         }},
+        {"a promotion without a product", true,
+         [](EditorWindow &w, ComposerScreen *, Header *) {
+             PromotionModel promotion;
+             promotion.idProduct = 0;
+             auto *promotions = new PromotionsScreen({QStringLiteral("Promozioni"), {promotion}});
+             w.navigator->push(promotions);
+             promotions->onTapItem(0);
+         }},
+        {"\"Vai alla home\" after an order", true,
+         [](EditorWindow &w, ComposerScreen *, Header *) {
+             auto *sending = new SendPhotosScreen(SendPhotosScreen::Args{});
+             w.navigator->push(sending, KvRoutes::sendPhotos);
+             sending->goHome();
+         }},
+        {"the account's \"Esci\"", false,
+         [](EditorWindow &, ComposerScreen *, Header *header) {
              header->chooseAccountEntry(3);
              ASSERT_TRUE(QTest::qWaitFor([] { return pressDialogButton(QStringLiteral("SI")); }, kvWaitLimitMs));
-         },
-         [](EditorWindow &w) {
-             return w.navigator->top() && w.navigator->top()->objectName() == QLatin1String("homeMarker");
          }},
+        {"new photos, and a new editor of the project", false,
+         [](EditorWindow &, ComposerScreen *editor, Header *header) {
+             PhotoIntakeArgs intake;
+             intake.product = editor->args().product;
+             intake.variant = editor->args().productVariation;
+             intake.photos = std::make_shared<KvPhotoList>(*editor->args().photoList);
+             IntakeHandOver::openComposer(header, KvCompositionMode::AsTheyAre, intake, editor->args().folderProject);
+         },
+         anotherEditorOnTop},
     };
     for (const Road &road : roads) {
         for (const bool unsaved : {true, false}) {
             SCOPED_TRACE(std::string(road.what) + (unsaved ? ", unsaved" : ", saved"));
             DragDropComposer::resetForTests();
+            KvCartService::resetForTests();
             storeCustomer();
             ConstantsKv::userIsLogged = true;
             const QString folder = newFolder();
             EditorWindow w;
-            w.navigator->setRoutes({
-                {KvRoutes::home,
-                 [] {
-                     auto *home = new QLabel(QStringLiteral("home"));
-                     home->setObjectName(QStringLiteral("homeMarker"));
-                     return home;
-                 }},
-                {KvRoutes::projectScreen, [] { return new ProjectScreen(); }},
-            });
+            setRoutes(w);
             QPointer<ComposerScreen> editor = openComposed(w, folder);
             save(editor);
+            const int dropped = ComposerScreen::workDroppedUnasked();
             if (unsaved) {
                 addText(editor, 1, QStringLiteral("da non perdere"), 90);
                 settle();
                 ASSERT_TRUE(DragDropComposer::hasUnsavedWork());
-            }
-            const std::string work = workingDocumentText();
-            // The screen the overview shows, with its full header, over the
-            // editor that waits beneath it.
-            auto *over = new QWidget;
-            auto *layout = new QVBoxLayout(over);
-            auto *header = new Header({.logoGoesHome = true, .showProjects = true, .showAccount = true}, over);
-            layout->addWidget(header);
-            w.navigator->push(over);
-            const QByteArray storeBefore = storeBytes();
+                const std::string work = workingDocumentText();
+                const QByteArray storeBefore = storeBytes();
 
-            road.take(w, header);
-            if (unsaved) {
+                road.take(w, editor, pushOverview(w));
                 ASSERT_TRUE(
                     QTest::qWaitFor([] { return dialogTexts().contains(KvNavigate::unsavedTitle); }, kvWaitLimitMs));
+                const QString asked = dialogTexts();
+                EXPECT_EQ(asked.contains(KvNavigate::unsavedText), road.home) << asked.toStdString();
+                EXPECT_EQ(asked.contains(KvNavigate::unsavedLeaveText), !road.home) << asked.toStdString();
                 ASSERT_TRUE(pressDialogButton(QStringLiteral("NO")));
                 QTest::qWait(20);
-                EXPECT_FALSE(road.wentOn(w));
+                // Back at the work, with everything as it was.
                 ASSERT_TRUE(editor);
+                EXPECT_EQ(w.navigator->top(), editor.data());
+                EXPECT_FALSE(road.wentOn(w, editor));
                 EXPECT_FALSE(editor->isClosed());
                 EXPECT_TRUE(DragDropComposer::holdsDocument(editor));
                 EXPECT_EQ(workingDocumentText(), work);
                 EXPECT_FALSE(DragDropComposer::isProjectSaved);
-                // Again, and leave.
-                if (QLatin1String(w.navigator->top()->metaObject()->className()) != "QWidget")
-                    w.navigator->pop();
-                ASSERT_EQ(w.navigator->top(), over);
-                road.take(w, header);
+                EXPECT_EQ(storeBytes(), storeBefore) << "staying writes nothing";
+                EXPECT_TRUE(messageDialogs().isEmpty()) << dialogTexts().toStdString();
+                // The customer's own "Salva" stores the change.
+                save(editor);
+                std::optional<ProjectComposerModel> inStore = stored(folder);
+                ASSERT_TRUE(inStore);
+                EXPECT_EQ(documentText(*inStore), workingDocumentText());
+                EXPECT_NE(documentText(*inStore).find("da non perdere"), std::string::npos);
+
+                // More work, and this time the customer leaves it.
+                addText(editor, 1, QStringLiteral("lasciato"), 130);
+                settle();
+                ASSERT_TRUE(DragDropComposer::hasUnsavedWork());
+            }
+            const QByteArray storeBefore = storeBytes();
+            road.take(w, editor, pushOverview(w));
+            if (unsaved) {
                 ASSERT_TRUE(QTest::qWaitFor([] { return pressDialogButton(QStringLiteral("SI")); }, kvWaitLimitMs));
             }
-            ASSERT_TRUE(QTest::qWaitFor([&] { return road.wentOn(w); }, kvWaitLimitMs)) << dialogTexts().toStdString();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return road.wentOn(w, editor); }, kvWaitLimitMs))
+                << dialogTexts().toStdString();
             EXPECT_FALSE(dialogTexts().contains(KvNavigate::unsavedTitle)) << "asked once at most";
             EXPECT_TRUE(QTest::qWaitFor(
                 [&] {
@@ -471,10 +596,92 @@ TEST_F(EditorUnsavedWorkTest, EveryRoadOutOfAnEditorWithUnsavedWorkAsksFirst)
                 kvWaitLimitMs))
                 << "the editor left";
             EXPECT_EQ(storeBytes(), storeBefore) << "leaving writes nothing";
+            EXPECT_EQ(ComposerScreen::workDroppedUnasked(), dropped);
             closeDialogs();
             settle();
         }
     }
+}
+
+// Whatever the navigator or the document's new owner does to an editor
+// holding unsaved work, the editor is asked first: no change of the stack,
+// no new editor and no new product closes it or empties its document while
+// the customer has not given the work up. Closing it otherwise is counted.
+TEST_F(EditorUnsavedWorkTest, NothingClosesAnEditorWithUnsavedWorkUnasked)
+{
+    struct Way {
+        const char *what;
+        std::function<void(EditorWindow &, ComposerScreen *)> close;
+    };
+    const auto label = [] { return new QLabel(QStringLiteral("altro")); };
+    const std::vector<Way> ways = {
+        {"pop", [](EditorWindow &w, ComposerScreen *) { w.navigator->pop(); }},
+        {"remove", [](EditorWindow &w, ComposerScreen *editor) { w.navigator->remove(editor); }},
+        {"replace", [label](EditorWindow &w, ComposerScreen *) { w.navigator->replace(label()); }},
+        {"pop until the first", [](EditorWindow &w, ComposerScreen *) { w.navigator->popUntil({}); }},
+        {"close beneath the top",
+         [label](EditorWindow &w, ComposerScreen *) {
+             w.navigator->push(label());
+             w.navigator->closeUnreachableBeneathTop();
+         }},
+        {"home on top", [](EditorWindow &w, ComposerScreen *) { KvNavigate::goHome(w.navigator); }},
+        {"home in place",
+         [](EditorWindow &w, ComposerScreen *) { KvNavigate::goHome(w.navigator, KvNavigate::HomeWay::InPlace); }},
+        {"the document for something new",
+         [](EditorWindow &w, ComposerScreen *) {
+             KvNavigate::freeDocument(w.navigator, [] { DragDropComposer::clearAllData(); });
+         }},
+        {"a new editor",
+         [this](EditorWindow &w, ComposerScreen *) { KvOpen::editor(w.navigator, composedArgs(newFolder())); }},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.what);
+        DragDropComposer::resetForTests();
+        EditorWindow w;
+        setRoutes(w);
+        QPointer<ComposerScreen> editor = openComposed(w, newFolder());
+        addText(editor, 1, QStringLiteral("da non perdere"), 90);
+        settle();
+        ASSERT_TRUE(DragDropComposer::hasUnsavedWork());
+        const int dropped = ComposerScreen::workDroppedUnasked();
+        const QStringList stack = w.navigator->routeStack();
+
+        way.close(w, editor);
+        ASSERT_TRUE(QTest::qWaitFor([] { return dialogTexts().contains(KvNavigate::unsavedTitle); }, kvWaitLimitMs));
+        ASSERT_TRUE(pressDialogButton(QStringLiteral("NO")));
+        QTest::qWait(20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(w.navigator->top(), editor.data());
+        EXPECT_EQ(w.navigator->routeStack(), stack);
+        EXPECT_TRUE(DragDropComposer::holdsDocument(editor));
+        EXPECT_EQ(ComposerScreen::workDroppedUnasked(), dropped);
+
+        // "SI" lets the same change through, and nothing is counted.
+        way.close(w, editor);
+        ASSERT_TRUE(QTest::qWaitFor([] { return pressDialogButton(QStringLiteral("SI")); }, kvWaitLimitMs));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return !editor || editor->isClosed() || !DragDropComposer::holdsDocument(editor);
+            },
+            kvWaitLimitMs));
+        EXPECT_EQ(ComposerScreen::workDroppedUnasked(), dropped);
+        EXPECT_FALSE(DragDropComposer::isProjectSaved) << "leaving marks nothing saved";
+        closeDialogs();
+        settle();
+    }
+
+    // The count sees an editor that goes with its work by a way that does
+    // not ask: one taken off the stack by hand.
+    DragDropComposer::resetForTests();
+    EditorWindow w;
+    QPointer<ComposerScreen> editor = openComposed(w, newFolder());
+    addText(editor, 1, QStringLiteral("persa"), 90);
+    settle();
+    const int dropped = ComposerScreen::workDroppedUnasked();
+    delete editor.data();
+    EXPECT_EQ(ComposerScreen::workDroppedUnasked(), dropped + 1);
 }
 
 // Where no editor holds a document (a fresh start on the saved projects, or
@@ -528,21 +735,24 @@ struct ClosableWindow {
 // The close box with unsaved work asks like every other way out; "NO" keeps
 // the window and the work, "SI" closes it. With nothing unsaved it closes at
 // once. A save pressed in the same turn as the close reaches the store
-// before the window goes.
+// before the window goes; a close while the save dialog is open is answered
+// once the dialog has closed, after its save.
 TEST_F(EditorUnsavedWorkTest, ClosingTheWindowAsksAndWaitsForTheSavesInFlight)
 {
+    enum class Save { None, InTheSameTurn, DialogOpen };
     struct Case {
         const char *what;
         bool edit;
-        bool pressSaveFirst;
+        Save save;
         const char *answer; // to the question, or null when none may come
         bool closes;
     };
     const Case cases[] = {
-        {"nothing unsaved", false, false, nullptr, true},
-        {"unsaved, stay", true, false, "NO", false},
-        {"unsaved, leave", true, false, "SI", true},
-        {"\"Salva\" and the close box in one turn", true, true, nullptr, true},
+        {"nothing unsaved", false, Save::None, nullptr, true},
+        {"unsaved, stay", true, Save::None, "NO", false},
+        {"unsaved, leave", true, Save::None, "SI", true},
+        {"\"Salva\" and the close box in one turn", true, Save::InTheSameTurn, nullptr, true},
+        {"the close box while the save dialog is open", true, Save::DialogOpen, nullptr, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -561,12 +771,24 @@ TEST_F(EditorUnsavedWorkTest, ClosingTheWindowAsksAndWaitsForTheSavesInFlight)
         const QByteArray storeBefore = storeBytes();
         const std::string work = workingDocumentText();
 
-        if (c.pressSaveFirst)
+        if (c.save == Save::InTheSameTurn)
             pressSave(editor, QStringLiteral("Chiuso subito"));
+        if (c.save == Save::DialogOpen)
+            editor->findChild<QAbstractButton *>(QStringLiteral("saveButton"))->click();
         EXPECT_FALSE(w.closeBox()) << "the close is held back";
+        if (c.save == Save::DialogOpen) {
+            QTest::qWait(50);
+            EXPECT_TRUE(w.window->isVisible());
+            EXPECT_FALSE(dialogTexts().contains(KvNavigate::unsavedTitle)) << "nothing asked over the dialog";
+            QDialog *dialog = saveDialog();
+            ASSERT_TRUE(dialog);
+            dialog->findChild<QLineEdit *>(QStringLiteral("saveProjectName"))->setText(QStringLiteral("Chiuso subito"));
+            dialog->findChild<QAbstractButton *>(QStringLiteral("saveProjectSave"))->click();
+        }
         if (c.answer) {
             ASSERT_TRUE(
                 QTest::qWaitFor([] { return dialogTexts().contains(KvNavigate::unsavedTitle); }, kvWaitLimitMs));
+            EXPECT_TRUE(dialogTexts().contains(KvNavigate::unsavedLeaveText)) << "the close goes nowhere near home";
             ASSERT_TRUE(pressDialogButton(QString::fromLatin1(c.answer)));
         }
         if (c.closes) {
@@ -585,7 +807,7 @@ TEST_F(EditorUnsavedWorkTest, ClosingTheWindowAsksAndWaitsForTheSavesInFlight)
         }
         const std::optional<ProjectComposerModel> inStore = stored(folder);
         ASSERT_TRUE(inStore);
-        if (c.pressSaveFirst) {
+        if (c.save != Save::None) {
             // With the last edit (its text rendered by the save).
             EXPECT_EQ(inStore->projectName, QStringLiteral("Chiuso subito"));
             EXPECT_EQ(documentText(*inStore), workingDocumentText());
@@ -593,9 +815,40 @@ TEST_F(EditorUnsavedWorkTest, ClosingTheWindowAsksAndWaitsForTheSavesInFlight)
         } else {
             EXPECT_EQ(storeBytes(), storeBefore);
         }
+        EXPECT_FALSE(!c.closes && DragDropComposer::isProjectSaved) << "staying marks nothing saved";
         closeDialogs();
         settle();
     }
+}
+
+// A write of the customer's work that never ends (a cart line being stored,
+// a line's archive being copied, a save) holds the close for the one limit
+// in all: the question comes once it has passed, and after "SI" the window
+// closes at once rather than waiting the limit a second time.
+TEST_F(EditorUnsavedWorkTest, AWriteThatNeverEndsHoldsTheCloseForTheLimitOnce)
+{
+    ClosableWindow w;
+    ComposerScreen *editor = w.open(composedArgs(newFolder()));
+    ASSERT_TRUE(QTest::qWaitFor([] { return pressDialogButton(QStringLiteral("SI")); }, kvWaitLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading() && editor->isSettled(); }, kvWaitLimitMs));
+    settle();
+    addText(editor, 1, QStringLiteral("mai salvato"), 90);
+    settle();
+    ASSERT_TRUE(DragDropComposer::hasUnsavedWork());
+    auto stuck = std::make_unique<KvWritesInFlight::Hold>();
+
+    QElapsedTimer held;
+    held.start();
+    EXPECT_FALSE(w.closeBox());
+    QTest::qWait(200);
+    EXPECT_TRUE(w.window->isVisible());
+    EXPECT_FALSE(dialogTexts().contains(KvNavigate::unsavedTitle)) << "the write is awaited first";
+    ASSERT_TRUE(QTest::qWaitFor([] { return dialogTexts().contains(KvNavigate::unsavedTitle); },
+                                KvNavigate::closeWaitLimitMs + 10000));
+    ASSERT_TRUE(pressDialogButton(QStringLiteral("SI")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.window->isVisible(); }, KvNavigate::closeWaitLimitMs / 2));
+    EXPECT_LT(held.elapsed(), KvNavigate::closeWaitLimitMs * 3 / 2);
+    stuck.reset();
 }
 
 } // namespace

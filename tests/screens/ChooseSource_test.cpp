@@ -6,6 +6,7 @@
 #include "support/KvTestReset.h"
 #include "widgets/Navigator.h"
 
+#include <QAbstractButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -79,7 +80,14 @@ TEST_F(ChooseSourceTest, ButtonsAndWayOnWithoutPhotosByPhotoType)
             // Garments take only their choices; mode 1 takes theme and sub-themes too.
             EXPECT_EQ(editor->args().selectedTheme.has_value(), c.mode == 1);
             kvdialogs::closeAll();
+            // The new project was never saved: leaving the editor asks, and
+            // the customer leaves.
             nav->pop();
+            for (QDialog *d : kvdialogs::open())
+                for (QAbstractButton *b : d->findChildren<QAbstractButton *>())
+                    if (b->text() == QLatin1String("SI"))
+                        b->click();
+            QCoreApplication::processEvents();
         } else {
             EXPECT_TRUE(kvdialogs::text().contains("composerVintageColor|Non disponibile."));
         }

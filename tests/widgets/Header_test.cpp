@@ -8,6 +8,7 @@
 #include "support/ScreenFixture.h"
 #include "widgets/Header/ContactMessageDialog.h"
 #include "widgets/Header/HeaderProductsMenu.h"
+#include "widgets/Navigator.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -148,28 +149,36 @@ TEST_F(HeaderTest, LogoTapFollowsModeAndSavedFlagDoubleTapShowsVersion)
     mode1->onLogoTap();
     EXPECT_TRUE(dialogs().isEmpty());
 
-    // An editor holds an unsaved project: asked first; "NO" stays, "SI" goes
-    // home.
-    const int editorStandIn = 0;
-    DragDropComposer::takeDocument(&editorStandIn, {});
-    DragDropComposer::isProjectSaved = false;
+    // A screen beneath holds work: the navigator asks it before the home
+    // comes; while it holds the way back nothing changes, and once it lets
+    // the change go the home comes and the screens beneath are closed.
+    struct Holding : QWidget, ScreenCloseGuard {
+        int asked = 0;
+        std::function<void()> goOn;
+        bool mayClose(Toward toward, std::function<void()> again) override
+        {
+            if (goOn)
+                return true;
+            ++asked;
+            EXPECT_EQ(toward, Toward::Home);
+            goOn = std::move(again);
+            return false;
+        }
+    };
+    auto *holding = new Holding;
+    nav->push(holding);
     Header *product = makeHeader({});
     product->onLogoTap();
-    ASSERT_EQ(dialogs(), QStringList{QStringLiteral("Progetto non salvato.")});
-    press(dialogTitled(window.get(), QStringLiteral("Progetto non salvato.")), QStringLiteral("NO"));
-    // Nothing may happen after "NO": a short look, not a wait for an event.
     QTest::qWait(10);
-    EXPECT_EQ(nav->depth(), 3);
-    product->onLogoTap();
-    press(dialogTitled(window.get(), QStringLiteral("Progetto non salvato.")), QStringLiteral("SI"));
+    EXPECT_EQ(nav->depth(), 4);
+    EXPECT_EQ(holding->asked, 1);
+    ASSERT_TRUE(holding->goOn);
+    holding->goOn();
     ASSERT_TRUE(QTest::qWaitFor([&] { return nav->top() && nav->top()->objectName() == "homeMarker"; }, kvWaitLimitMs));
-    EXPECT_TRUE(DragDropComposer::isProjectSaved);
     // Nothing can go back from a home screen: the screens beneath are closed.
     EXPECT_EQ(nav->depth(), 1);
 
-    // Without an editor holding a document nothing is asked, whatever the
-    // flag says.
-    DragDropComposer::releaseDocument(&editorStandIn);
+    // The header itself asks nothing, whatever the flag says.
     DragDropComposer::isProjectSaved = false;
     Header *again = makeHeader({});
     again->onLogoTap();

@@ -105,6 +105,8 @@ QCoro::Task<> ComposerCartHandOver::callBackAddCartGo(QString archive, QString l
         co_return;
     // The editor lets go of its document and closes with it: it leaves the
     // navigator once the cart stands on top, so no way back reveals it empty.
+    // The work lives on in the line.
+    Q_EMIT workHandedOn();
     DragDropComposer::clearAllData();
     KvOpen::cart(m_deps.screen, line);
 }

@@ -57,6 +57,8 @@ public:
 Q_SIGNALS:
     // The customer chose to go to the page of a text to check.
     void pageRequested(qint64 page);
+    // The project went into its cart line, and the document is cleared next.
+    void workHandedOn();
 
 private:
     Deps m_deps;

@@ -296,10 +296,7 @@ void ComposerChrome::connectToolbar()
 
 void ComposerChrome::leaveForHome()
 {
-    KvNavigate::leaveEditor(m_deps.screen, [self = QPointer<QWidget>(m_deps.screen)] {
-        if (self)
-            KvNavigate::goHome(self);
-    });
+    KvNavigate::goHome(m_deps.screen);
 }
 
 void ComposerChrome::refreshToolbar()

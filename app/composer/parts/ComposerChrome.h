@@ -118,7 +118,7 @@ private:
     void refreshToolbar();
     void refreshLeftBar();
     void refreshPagingStrip();
-    // The toolbar's home button: asks first when the project is not saved.
+    // The toolbar's home button; the way home asks this editor first.
     void leaveForHome();
     bool fixedLayoutRefuses();
 

@@ -342,11 +342,7 @@ void Header::onLogoTap()
     }
     if (!m_args.logoGoesHome || !m_visibility.logoTap)
         return;
-    QPointer<Header> self(this);
-    KvNavigate::leaveEditor(this, [self] {
-        if (self)
-            KvNavigate::goHome(self);
-    });
+    KvNavigate::goHome(this);
 }
 
 void Header::onLogoDoubleTap()
@@ -394,12 +390,13 @@ void Header::chooseAccountEntry(int index)
     case 3: {
         QPointer<Header> self(this);
         KvMessageDialogOptions ask;
-        // The home replaces the screens beneath, an editor among them: its
-        // unsaved work is asked about before the customer is logged out.
+        // The home replaces the screens beneath, an editor among them: the
+        // editor goes first, so its unsaved work is asked about before the
+        // customer is logged out.
         ask.callBack = [self] {
             if (!self)
                 return;
-            KvNavigate::leaveEditor(self, [self] {
+            KvNavigate::freeDocument(self, [self] {
                 if (self)
                     kvLaunch(self->logoutAndGoHome(), "Header::logout");
             });

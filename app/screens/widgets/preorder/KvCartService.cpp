@@ -14,6 +14,7 @@
 #include "utils/KvFiles.h"
 #include "utils/KvIds.h"
 #include "utils/KvPrintRules.h"
+#include "utils/KvWritesInFlight.h"
 
 #include "config/KvSettings.h"
 
@@ -931,6 +932,9 @@ QCoro::Task<KvCartService::Outcome> KvCartService::modify(std::function<bool(Car
                                                           bool framesOnly,
                                                           std::shared_ptr<const PreparedProject> prepared)
 {
+    // From the moment it is asked for: a line joining the cart is the
+    // customer's work, and closing the window waits until it is stored.
+    const KvWritesInFlight::Hold inFlight;
     co_await acquire();
     TurnGuard guard{this, m_generation};
     Outcome outcome;
@@ -996,6 +1000,8 @@ QCoro::Task<KvCartService::Outcome> KvCartService::modify(std::function<bool(Car
 
 QCoro::Task<QString> KvCartService::makeLineCopy(QString folderProject, QString lineId)
 {
+    // The copy a new line will name: closing the window waits for it.
+    const KvWritesInFlight::Hold inFlight;
     co_await acquire();
     TurnGuard guard{this, m_generation};
     const QString root = ConstantsKv::PathDocumentsStorage;
