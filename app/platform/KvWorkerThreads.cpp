@@ -42,8 +42,12 @@ constexpr std::uint64_t kUiTurnNs = 500'000;
 // 20 ms made steps of 1 ms wait 20 ms and more while other programs ran.
 constexpr std::uint64_t kWorkerTurnNs = 3'000'000;
 // A worker's nice value above the UI thread's: each step is about a
-// quarter less weight, so five give a worker a third of the UI thread's.
-constexpr int kWorkerNiceAbove = 5;
+// quarter less weight, so two give a worker two thirds of the UI thread's.
+// Lower still, the group's share of the workers' core shrinks with their
+// weight (the kernel splits a group's share among its cores by the load on
+// each), and beside other programs the preview run took a third longer
+// with five steps than with two, for no fewer long steps of the UI thread.
+constexpr int kWorkerNiceAbove = 2;
 
 bool readOwnAttr(SchedAttr &attr)
 {

@@ -74,7 +74,7 @@ TEST(WorkerThreads, UiThreadTurnsKeepTheNiceValue)
     EXPECT_EQ(*after, 500'000);
 }
 
-// A worker becomes batch work five nice steps below the process's main
+// A worker becomes batch work two nice steps below the process's main
 // thread (the UI thread), with long turns; a worker already further below
 // is not raised.
 TEST(WorkerThreads, WorkersRunAsBatchWorkBelowTheUiThread)
@@ -94,7 +94,7 @@ TEST(WorkerThreads, WorkersRunAsBatchWorkBelowTheUiThread)
         }).join();
         EXPECT_TRUE(asked) << startAbove;
         EXPECT_EQ(policy, SCHED_BATCH) << startAbove;
-        EXPECT_EQ(nice, std::min(mainNice + std::max(startAbove, 5), 19)) << startAbove;
+        EXPECT_EQ(nice, std::min(mainNice + std::max(startAbove, 2), 19)) << startAbove;
         if (turn) {
             EXPECT_EQ(*turn, 3'000'000) << startAbove;
         }
