@@ -1,6 +1,7 @@
 #pragma once
 
 #include "theme/AppColors.h"
+#include "widgets/KvModalDialog.h"
 
 #include <QColor>
 #include <QDialog>
@@ -44,12 +45,13 @@ inline QWidget *divider(int height = 24)
     return line;
 }
 
-// A modal dialog on white over `parent`.
+// A dialog on white over `parent`, holding its input while it shows; not
+// modal to Qt, so the window's close box still reaches the application.
 inline QDialog *whiteDialog(QWidget *parent, const QString &objectName)
 {
     auto *dialog = new QDialog(parent);
     dialog->setObjectName(objectName);
-    dialog->setModal(true);
+    kvHoldWindowWhileShown(dialog);
     dialog->setAutoFillBackground(true);
     QPalette pal = dialog->palette();
     pal.setColor(QPalette::Window, Qt::white);

@@ -11,6 +11,7 @@
 #include "composer/StaticFunctionComposer.h"
 #include "composer/canvas/ComposerCanvas.h"
 #include "composer/widgets/ComposerToolbar.h"
+#include "composer/widgets/IconTextButton.h"
 #include "platform/KvPlatform.h"
 #include "platform/QtWindowManager.h"
 #include "screens/AccountProfileScreen.h"
@@ -780,6 +781,14 @@ TEST_F(EditorUnsavedWorkTest, ClosingTheWindowAsksAndWaitsForTheSavesInFlight)
             QTest::qWait(50);
             EXPECT_TRUE(w.window->isVisible());
             EXPECT_FALSE(dialogTexts().contains(KvNavigate::unsavedTitle)) << "nothing asked over the dialog";
+            // The dialog holds the window's input without blocking it for
+            // Qt, which drops a close box pressed on a blocked window.
+            EXPECT_EQ(QGuiApplication::modalWindow(), nullptr);
+            for (IconTextButton *b : editor->findChildren<IconTextButton *>())
+                if (b->toolTip() == QLatin1String("Home"))
+                    QTest::mouseClick(b, Qt::LeftButton);
+            QTest::qWait(20);
+            EXPECT_FALSE(dialogTexts().contains(KvNavigate::unsavedTitle)) << "the editor under the dialog takes no click";
             QDialog *dialog = saveDialog();
             ASSERT_TRUE(dialog);
             dialog->findChild<QLineEdit *>(QStringLiteral("saveProjectName"))->setText(QStringLiteral("Chiuso subito"));

@@ -199,7 +199,8 @@ void ComposerSaving::openSaveDialog()
     });
     connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
     m_saveDialog = dialog;
-    dialog->open();
+    // Shown, not opened: open() would make it modal to Qt (see whiteDialog).
+    dialog->show();
     name->setFocus();
 }
 
