@@ -273,6 +273,7 @@ private:
                 m_closeDone = m_closeAsked;
                 closed = true;
             }
+            m_closeWaits = m_closeDone != m_closeAsked;
         }
         if (closed)
             m_closed.notify_all();
@@ -290,7 +291,10 @@ private:
             curl_multi_perform(m_multi.get(), &active);
             finishDone();
             endStalled();
-            curl_multi_poll(m_multi.get(), nullptr, 0, m_running.empty() ? kRestMs : kPollMs, nullptr);
+            // A close asked while requests ran is done once they have
+            // ended, not a rest later.
+            curl_multi_poll(m_multi.get(), nullptr, 0, m_running.empty() && !m_closeWaits ? kRestMs : kPollMs,
+                            nullptr);
         }
         for (auto &[handle, job] : m_running) {
             curl_multi_remove_handle(m_multi.get(), handle);
@@ -378,6 +382,7 @@ private:
     static inline std::atomic<bool> s_made{false};
     // The network thread's own.
     std::map<CURL *, std::unique_ptr<Job>> m_running;
+    bool m_closeWaits = false;
     std::thread m_thread;
 };
 
