@@ -2,7 +2,9 @@
 // the previews read once into the line's archive, written once, one sync),
 // beside its anchor measured in the same run: `cp -r` of the same preview
 // folder. Time and bytes written, medians of alternating rounds; the archive
-// is checked to hold the bytes the project's previews pack into.
+// is checked to hold the bytes the project's previews pack into. A second
+// figure packs the same archive plainly and syncs it once written: what
+// the copy's writer, which hands its file to the disk as it grows, saves.
 
 #include "composer/ComposerPreviews.h"
 #include "composer/KvLineCopies.h"
@@ -19,6 +21,9 @@
 
 #include <algorithm>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -69,7 +74,7 @@ void BM_LineCopyBesideCpR(benchmark::State &state)
     referenceFile.open(QIODevice::ReadOnly);
     const QByteArray referenceBytes = referenceFile.readAll();
 
-    std::vector<double> copyMs, anchorMs;
+    std::vector<double> copyMs, anchorMs, plainMs;
     qint64 copyBytes = 0, anchorBytes = 0;
     bool sameBytes = true;
     for (auto _ : state) {
@@ -85,6 +90,15 @@ void BM_LineCopyBesideCpR(benchmark::State &state)
             made.close();
             QDir(copy).removeRecursively();
 
+            const QString plain = docs.filePath(QStringLiteral("plain.xps"));
+            timer.restart();
+            composerpreviews::packArchive(preview, plain);
+            const int fd = ::open(QFile::encodeName(plain).constData(), O_RDONLY | O_CLOEXEC);
+            ::fdatasync(fd);
+            ::close(fd);
+            plainMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+            QFile::remove(plain);
+
             const QString target = docs.filePath(QStringLiteral("anchor"));
             timer.restart();
             QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), preview, target});
@@ -97,6 +111,7 @@ void BM_LineCopyBesideCpR(benchmark::State &state)
     const double anchor = medianOf(anchorMs);
     state.counters["ms"] = ms;
     state.counters["anchor_cp_r_ms"] = anchor;
+    state.counters["plain_then_sync_ms"] = medianOf(plainMs);
     state.counters["x_anchor"] = anchor > 0 ? ms / anchor : 0;
     state.counters["MB_previews"] = double(previewBytes) / 1e6;
     state.counters["MB_written"] = double(copyBytes) / 1e6;

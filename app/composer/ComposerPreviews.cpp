@@ -262,7 +262,7 @@ QStringList pagePreviews(const QString &folder)
     return out;
 }
 
-QString packArchive(const QString &folder, const QString &archive)
+QString packArchive(const QString &folder, const QString &archive, KvZip::Sync sync)
 {
     if (archive.isEmpty())
         return {};
@@ -274,7 +274,7 @@ QString packArchive(const QString &folder, const QString &archive)
     for (const QString &path : pagePreviews(folder))
         entries.push_back({path, QFileInfo(path).fileName()});
     // Without page previews the archive is still made, empty.
-    KvZip::zipFiles(entries, archive);
+    KvZip::zipFiles(entries, archive, sync);
     return QFileInfo::exists(archive) ? archive : QString();
 }
 

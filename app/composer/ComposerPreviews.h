@@ -5,6 +5,7 @@
 #include "composer/models/KvPhotoComposer.h"
 #include "composer/models/KvTextComposer.h"
 #include "utils/KvHandOver.h"
+#include "utils/KvZip.h"
 
 #include <QImage>
 #include <QString>
@@ -75,7 +76,7 @@ QStringList pagePreviews(const QString &folder);
 // Packs the page previews of the folder under their base names into
 // `archive`, replacing an older one (an empty archive when there are none).
 // The archive's path when it exists afterwards, else the empty text.
-QString packArchive(const QString &folder, const QString &archive);
+QString packArchive(const QString &folder, const QString &archive, KvZip::Sync sync = KvZip::Sync::No);
 
 // Pages the cart counts: all pages in use, one less when a cover is among them.
 qint64 cartPageCount(const ComposerPageList &pages);

@@ -14,11 +14,6 @@
 #include <algorithm>
 #include <optional>
 
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 namespace KvLineCopies {
 
 namespace {
@@ -117,22 +112,6 @@ bool removeOwnFolder(const QString &folder)
     return whole && QDir().rmdir(folder);
 }
 
-bool syncFile(const QString &path)
-{
-#ifdef Q_OS_UNIX
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fdatasync(fd) == 0;
-    ::close(fd);
-    return synced;
-#else
-    QFile file(path);
-    return file.open(QIODevice::ReadWrite) && file.flush();
-#endif
-}
-
 // Removes what `gone` names when nothing of `forms` lies in it; a copy
 // folder is removed once.
 void removeIfUnnamed(const QString &root, const QString &archive, const QStringList &forms, QStringList &removed,
@@ -194,16 +173,14 @@ QString make(const QString &root, const QString &folderProject, const QString &l
         return {};
     const QString copy = preview + name;
     // The previews are read once, straight into the archive, which is
-    // written once; one sync makes it the line's for good.
+    // written once and synced once: the line's for good.
     QString archive;
     try {
-        archive = composerpreviews::packArchive(preview, copy + QLatin1Char('/') + folderProject
-                                                             + QStringLiteral(".xps"));
+        archive = composerpreviews::packArchive(preview, copy + QLatin1Char('/') + folderProject + QStringLiteral(".xps"),
+                                                KvZip::Sync::Once);
     } catch (const std::exception &) {
         archive.clear();
     }
-    if (!archive.isEmpty() && !syncFile(archive))
-        archive.clear();
     if (archive.isEmpty())
         removeOwnFolder(copy);
     return archive;

@@ -13,6 +13,12 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <memory>
 
@@ -115,6 +121,175 @@ void closeOrThrow(zip_t *za, const QString &zipPath)
     }
 }
 
+#ifdef Q_OS_UNIX
+// The archive's own file for Sync::Once: libzip writes through these
+// commands into a new file beside the target, in pieces of a megabyte (it
+// hands over a few kilobytes at a time), and the written part is handed to
+// the disk every few megabytes, so the one sync at the end has little left
+// to wait for.
+struct DurableArchive {
+    QByteArray path;
+    QByteArray temp;
+    int fd = -1;
+    off_t handed = 0;
+    QByteArray pending;
+    zip_error_t error;
+
+    static constexpr qsizetype kPiece = qsizetype(1) << 20;
+    static constexpr off_t kHandOver = off_t(1) << 20;
+
+    DurableArchive() { zip_error_init(&error); }
+    ~DurableArchive()
+    {
+        drop();
+        zip_error_fini(&error);
+    }
+    DurableArchive(const DurableArchive &) = delete;
+    DurableArchive &operator=(const DurableArchive &) = delete;
+
+    zip_int64_t fail(int zipError, int systemError)
+    {
+        zip_error_set(&error, zipError, systemError);
+        return -1;
+    }
+    void drop()
+    {
+        if (fd >= 0) {
+            ::close(fd);
+            fd = -1;
+            ::unlink(temp.constData());
+        }
+    }
+    zip_int64_t begin()
+    {
+        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+            temp = path + '.' + QByteArray::number(qint64(::getpid())) + '_' + QByteArray::number(attempt);
+            // The mode as any new file of the process gets it.
+            fd = ::open(temp.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0 && errno != EEXIST)
+                break;
+        }
+        handed = 0;
+        pending.clear();
+        pending.reserve(kPiece);
+        return fd >= 0 ? 0 : fail(ZIP_ER_TMPOPEN, errno);
+    }
+    // Writes what is pending at the file's position.
+    bool flush()
+    {
+        for (qsizetype done = 0; done < pending.size();) {
+            const ssize_t n = ::write(fd, pending.constData() + done, size_t(pending.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                fail(ZIP_ER_WRITE, errno);
+                return false;
+            }
+            done += qsizetype(n);
+        }
+        pending.clear();
+#ifdef Q_OS_LINUX
+        const off_t at = ::lseek(fd, 0, SEEK_CUR);
+        if (at - handed >= kHandOver) {
+            ::sync_file_range(fd, handed, at - handed, SYNC_FILE_RANGE_WRITE);
+            handed = at;
+        }
+#endif
+        return true;
+    }
+    zip_int64_t write(const char *data, zip_uint64_t size)
+    {
+        pending.append(data, qsizetype(size));
+        if (pending.size() >= kPiece && !flush())
+            return -1;
+        return zip_int64_t(size);
+    }
+    zip_int64_t commit()
+    {
+        if (!flush())
+            return -1;
+        const bool synced = ::fdatasync(fd) == 0;
+        const int syncError = errno;
+        const bool closed = ::close(fd) == 0;
+        fd = -1;
+        if (!synced || !closed) {
+            ::unlink(temp.constData());
+            return fail(ZIP_ER_WRITE, synced ? errno : syncError);
+        }
+        if (::rename(temp.constData(), path.constData()) != 0) {
+            const int renameError = errno;
+            ::unlink(temp.constData());
+            return fail(ZIP_ER_RENAME, renameError);
+        }
+        return 0;
+    }
+    zip_int64_t command(void *data, zip_uint64_t len, zip_source_cmd_t cmd)
+    {
+        switch (cmd) {
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(
+                ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR,
+                ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_COMMIT_WRITE,
+                ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE, ZIP_SOURCE_TELL_WRITE,
+                ZIP_SOURCE_REMOVE, ZIP_SOURCE_SUPPORTS, -1);
+        case ZIP_SOURCE_STAT:
+            // A new archive: nothing to read first.
+            return fail(ZIP_ER_READ, ENOENT);
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&error, data, len);
+        case ZIP_SOURCE_BEGIN_WRITE:
+            return begin();
+        case ZIP_SOURCE_WRITE:
+            return write(static_cast<const char *>(data), len);
+        case ZIP_SOURCE_SEEK_WRITE: {
+            const auto *args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, len, &error);
+            if (!args || !flush())
+                return -1;
+            return ::lseek(fd, off_t(args->offset), args->whence) < 0 ? fail(ZIP_ER_SEEK, errno) : 0;
+        }
+        case ZIP_SOURCE_TELL_WRITE: {
+            const off_t at = ::lseek(fd, 0, SEEK_CUR);
+            return at < 0 ? fail(ZIP_ER_TELL, errno) : zip_int64_t(at + off_t(pending.size()));
+        }
+        case ZIP_SOURCE_COMMIT_WRITE:
+            return commit();
+        case ZIP_SOURCE_ROLLBACK_WRITE:
+            drop();
+            return 0;
+        case ZIP_SOURCE_REMOVE:
+            return ::unlink(path.constData()) == 0 || errno == ENOENT ? 0 : fail(ZIP_ER_REMOVE, errno);
+        case ZIP_SOURCE_FREE:
+            drop();
+            return 0;
+        default:
+            return fail(ZIP_ER_OPNOTSUPP, 0);
+        }
+    }
+    static zip_int64_t callback(void *self, void *data, zip_uint64_t len, zip_source_cmd_t cmd)
+    {
+        return static_cast<DurableArchive *>(self)->command(data, len, cmd);
+    }
+};
+
+zip_t *openDurably(DurableArchive &target, const QString &zipPath)
+{
+    target.path = QFile::encodeName(zipPath);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *source = zip_source_function_create(&DurableArchive::callback, &target, &error);
+    zip_t *za = source ? zip_open_from_source(source, ZIP_CREATE | ZIP_TRUNCATE, &error) : nullptr;
+    if (!za) {
+        if (source)
+            zip_source_free(source);
+        const QString text = QString::fromUtf8(zip_error_strerror(&error));
+        zip_error_fini(&error);
+        throw KvException(QStringLiteral("zip: cannot create ") + zipPath + QStringLiteral(": ") + text);
+    }
+    zip_error_fini(&error);
+    return za;
+}
+#endif
+
 } // namespace
 
 void zipFolder(const QString &folder, const QString &zipPath)
@@ -133,7 +308,7 @@ void zipFolder(const QString &folder, const QString &zipPath)
     closeOrThrow(za, zipPath);
 }
 
-void zipFiles(const std::vector<FileEntry> &entries, const QString &zipPath)
+void zipFiles(const std::vector<FileEntry> &entries, const QString &zipPath, Sync sync)
 {
     if (entries.empty()) {
         // libzip removes an archive left without entries on close, so the
@@ -144,7 +319,15 @@ void zipFiles(const std::vector<FileEntry> &entries, const QString &zipPath)
             throw KvException(QStringLiteral("zip: cannot write ") + zipPath + QStringLiteral(": ") + error);
         return;
     }
+#ifdef Q_OS_UNIX
+    // Declared first: libzip calls it until the archive is closed or
+    // discarded.
+    DurableArchive durable;
+    zip_t *za = sync == Sync::Once ? openDurably(durable, zipPath) : openForWriting(zipPath);
+#else
+    (void)sync;
     zip_t *za = openForWriting(zipPath);
+#endif
     try {
         for (const FileEntry &entry : entries) {
             const QByteArray path = QFile::encodeName(entry.path);

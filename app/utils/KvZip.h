@@ -21,11 +21,22 @@ struct FileEntry {
     QString name;
 };
 
+// Whether an archive is synced to the disk before it takes its place.
+enum class Sync {
+    No,
+    // Written through one file of its own that is handed to the disk as it
+    // grows, synced once when complete, then renamed into place: the
+    // archive is on the disk when the call returns, at the cost of little
+    // more than the write.
+    Once,
+};
+
 // Packs exactly these files, in this order, streamed from disk. Files that
 // are already compressed (PNG, JPEG) are stored, not deflated again. The
 // archive appears at `zipPath` only when it is complete; with no entries it
-// is an empty archive. Throws KvException.
-void zipFiles(const std::vector<FileEntry> &entries, const QString &zipPath);
+// is an empty archive. The same entries give the same bytes either way of
+// syncing. Throws KvException.
+void zipFiles(const std::vector<FileEntry> &entries, const QString &zipPath, Sync sync = Sync::No);
 
 // True when `zipPath` opens as a consistent ZIP archive (an empty one
 // included) whose entries can all be listed.

@@ -1,4 +1,5 @@
 #include "support/KvTestReset.h"
+#include "utils/KvError.h"
 #include "utils/KvZip.h"
 
 #include "support/KvRawZip.h"
@@ -153,3 +154,32 @@ TEST_F(KvZipTest, BackslashNamesStayOneFile)
 }
 
 } // namespace
+
+// An archive synced once is the same archive, byte for byte, whatever its
+// size (pieces of a megabyte and more); a failed one leaves no file behind.
+TEST_F(KvZipTest, AnArchiveSyncedOnceHasTheSameBytes)
+{
+    QByteArray big(3 * 1024 * 1024 + 17, Qt::Uninitialized);
+    for (qsizetype i = 0; i < big.size(); ++i)
+        big[i] = char((i * 2654435761u) >> 13);
+    writeFile(path(QStringLiteral("in/pag_0000_a.png")), big);
+    writeFile(path(QStringLiteral("in/pag_0001_b.png")), "small");
+    writeFile(path(QStringLiteral("in/notes.txt")), QByteArray(70000, 'n'));
+    const std::vector<KvZip::FileEntry> entries = {{path(QStringLiteral("in/pag_0000_a.png")), "pag_0000_a.png"},
+                                                   {path(QStringLiteral("in/notes.txt")), "notes.txt"},
+                                                   {path(QStringLiteral("in/pag_0001_b.png")), "pag_0001_b.png"}};
+    QDir().mkpath(path(QStringLiteral("plain")));
+    QDir().mkpath(path(QStringLiteral("synced")));
+    KvZip::zipFiles(entries, path(QStringLiteral("plain/a.zip")));
+    KvZip::zipFiles(entries, path(QStringLiteral("synced/a.zip")), KvZip::Sync::Once);
+    EXPECT_EQ(readFile(path(QStringLiteral("synced/a.zip"))), readFile(path(QStringLiteral("plain/a.zip"))));
+    EXPECT_EQ(listTree(path(QStringLiteral("synced"))), QStringList({"a.zip"}));
+    // Written again over itself, and beside a file it cannot read.
+    KvZip::zipFiles(entries, path(QStringLiteral("synced/a.zip")), KvZip::Sync::Once);
+    EXPECT_EQ(readFile(path(QStringLiteral("synced/a.zip"))), readFile(path(QStringLiteral("plain/a.zip"))));
+    const std::vector<KvZip::FileEntry> missing = {{path(QStringLiteral("in/gone.png")), "gone.png"}};
+    EXPECT_THROW(KvZip::zipFiles(missing, path(QStringLiteral("synced/b.zip")), KvZip::Sync::Once), KvException);
+    EXPECT_THROW(KvZip::zipFiles(entries, path(QStringLiteral("nowhere/b.zip")), KvZip::Sync::Once), KvException);
+    EXPECT_EQ(listTree(path(QStringLiteral("synced"))), QStringList({"a.zip"}));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("nowhere"))));
+}
