@@ -52,7 +52,6 @@ ComposerArgs ComposerArgs::inFormat(ProductDetailsModel product, ProductVariatio
     args.product = std::move(product);
     args.productVariation = std::move(variant);
     args.kvFullVersion = DragDropComposer::KvFullVersion;
-    args.guidInPreOrder.reset();
     args.storedProject.reset();
     args.documentAsStored = false;
     return args;

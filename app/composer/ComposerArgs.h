@@ -63,8 +63,8 @@ struct ComposerArgs {
     // photos and choices, in `folder`, for the running version.
     static ComposerArgs fromIntake(const PhotoIntakeArgs &intake, const QString &folder, qint64 compositionMode);
     // The same project in another format: every choice and the photos kept,
-    // the pages opened as they are, for no cart line: the line it may have
-    // been opened from stays in the cart as it was, and the new format
-    // becomes a line of its own.
+    // the pages opened as they are. An editor opened from a cart line stays
+    // that line's editor in the new format, so its "Aggiungi al carrello"
+    // replaces the line; any other editor names no line.
     ComposerArgs inFormat(ProductDetailsModel product, ProductVariationsModel variant) const;
 };

@@ -328,19 +328,34 @@ protected:
             break;
         }
         case OpenedBy::FormatChange: {
+            // A line's own editor keeps its line in another format; an
+            // editor opened from the home strip has none to keep.
+            auto *home = new HomePoject();
+            w.navigator->push(home);
+            runTask(home->editProject(other));
+            ComposerScreen *strip = settledEditorOver(w, from, nullptr);
+            if (!strip)
+                return nullptr;
             CompatibleProductsModel format;
             format.idProduct = 1012;
             format.idParent = 101;
-            runTask(from->callBackChangeProduct(format));
-            break;
+            runTask(strip->callBackChangeProduct(format));
+            return settledEditorOver(w, from, strip);
         }
         }
+        return settledEditorOver(w, from, nullptr);
+    }
+
+    // The editor on top once it has settled, neither `from` nor `notThis`.
+    static ComposerScreen *settledEditorOver(EditorWindow &w, ComposerScreen *from, ComposerScreen *notThis)
+    {
         ComposerScreen *editor = nullptr;
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
                 pressDialogButton(QStringLiteral("SI"));
                 editor = qobject_cast<ComposerScreen *>(w.navigator->top());
-                return editor && editor != from && !editor->isLoading() && editor->isSettled();
+                return editor && editor != from && editor != notThis && !editor->isLoading() &&
+                       editor->isSettled();
             },
             kvWaitLimitMs));
         return editor;

@@ -53,9 +53,31 @@ TEST_F(EditorFormatChangeTest, AnotherFormatReopensTheEditorWithThePagesCarriedO
     EXPECT_EQ(qint64(DragDropComposer::listPagesComposer->size()), pages);
     EXPECT_EQ(DragDropComposer::listPagesComposer->at(2)->elements->md5_guid.value_or(QString()), layout);
     EXPECT_EQ(DragDropComposer::listPhotoComposerInPage->size(), photos);
-    EXPECT_FALSE(next->args().guidInPreOrder) << "another format is another cart line";
+    EXPECT_FALSE(next->args().guidInPreOrder) << "an editor opened from no cart line names none";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !next->isLoading() && next->isSettled(); }, kvWaitLimitMs));
     EXPECT_EQ(DragDropComposer::listPhotoComposerInPage->size(), photos) << "no automatic composition";
+}
+
+// A cart line's editor in another format is still that line's editor: its
+// "Aggiungi al carrello" replaces the line rather than adding one.
+TEST_F(EditorFormatChangeTest, ACartLinesEditorKeepsItsLineInAnotherFormat)
+{
+    EditorWindow w;
+    ComposerScreen::Args args = composedArgs(newFolder());
+    args.guidInPreOrder = QStringLiteral("a-cart-line");
+    ComposerScreen *editor = w.open(args);
+    ASSERT_TRUE(QTest::qWaitFor([] { return pressDialogButton(QStringLiteral("SI")); }, kvWaitLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading() && editor->isSettled(); }, kvWaitLimitMs));
+
+    runTask(editor->callBackChangeProduct(format(1012, 101)));
+    ComposerScreen *next = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            next = qobject_cast<ComposerScreen *>(w.navigator->top());
+            return next && next != editor;
+        }, kvWaitLimitMs));
+    EXPECT_EQ(next->args().productVariation.idProduct, 1012);
+    EXPECT_EQ(next->args().guidInPreOrder, QStringLiteral("a-cart-line"));
 }
 
 TEST_F(EditorFormatChangeTest, AFormatThatCannotTakeTheProjectLeavesItAsItWas)
