@@ -22,6 +22,13 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // Qt activates a modal dialog as it shows; this one is not modal to
+        // Qt, so it asks for the keyboard itself, or the field it focuses
+        // would wait for a click before taking any typing.
+        if (watched == m_dialog && event->type() == QEvent::Show) {
+            m_dialog->activateWindow();
+            return false;
+        }
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
