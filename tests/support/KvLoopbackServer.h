@@ -5,6 +5,8 @@
 // given address, and counts what it was asked. It stands in for a stranger's
 // host in tests of which addresses the application may reach.
 
+#include "DropConnections.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QString>
@@ -50,6 +52,7 @@ public:
     ~KvLoopbackServer()
     {
         m_server.stop();
+        dropAcceptedConnections(m_address, m_port);
         if (m_thread.joinable())
             m_thread.join();
     }

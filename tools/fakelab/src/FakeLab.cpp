@@ -1,6 +1,7 @@
 #include "FakeLab.h"
 
 #include "DemoImages.h"
+#include "DropConnections.h"
 
 #include <httplib.h>
 #include <openssl/evp.h>
@@ -1100,32 +1101,6 @@ struct FakeLab::Impl {
 
 // ---------------------------------------------------------------------------
 
-namespace {
-
-// Shuts down every connection this process accepted on `port`. The server's
-// threads otherwise wait out their keep-alive time (seconds) on each
-// connection a client keeps open before a stop can end, where a real server
-// going away drops them at once.
-void dropConnectionsOn(int port)
-{
-    std::error_code ec;
-    for (const fs::directory_entry &entry : fs::directory_iterator("/proc/self/fd", ec)) {
-        int fd = -1;
-        try {
-            fd = std::stoi(entry.path().filename().string());
-        } catch (...) {
-            continue;
-        }
-        sockaddr_in local{};
-        socklen_t length = sizeof local;
-        if (getsockname(fd, reinterpret_cast<sockaddr *>(&local), &length) == 0 && local.sin_family == AF_INET
-            && ntohs(local.sin_port) == port)
-            shutdown(fd, SHUT_RDWR);
-    }
-}
-
-} // namespace
-
 FakeLab::FakeLab() : FakeLab(Options{})
 { }
 
@@ -1175,7 +1150,7 @@ void FakeLab::stop()
     d->stopping = true;
     if (d->thread.joinable()) {
         d->server.stop();
-        dropConnectionsOn(d->port);
+        dropAcceptedConnections("127.0.0.1", d->port);
         d->thread.join();
     }
 }
