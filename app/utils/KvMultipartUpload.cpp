@@ -304,5 +304,10 @@ QCoro::Task<KvMultipartUpload::Result> KvMultipartUpload::send(Request request, 
     // Named, not a temporary inside co_await (GCC 12).
     QFuture<Result> work = QtConcurrent::run(&uploadPool(), [request, shared] { return transfer(request, shared); });
     Result result = co_await work;
+    // The reports the transfer queued before it ended reach the caller before
+    // the result does. A transfer that had ended by the time it was awaited
+    // resumes this task at once, and its last reports (the whole file sent,
+    // a check's one report) would otherwise go with the relay.
+    QCoreApplication::sendPostedEvents(&relay, QEvent::MetaCall);
     co_return result;
 }
