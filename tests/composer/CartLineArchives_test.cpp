@@ -282,7 +282,7 @@ class AnotherEditorAddsALine : public CartLineArchivesTest, public ::testing::Wi
 protected:
     // Opens the other editor over `from`, on `other` (a saved project) or on
     // a new one; the editor on top once it has settled.
-    ComposerScreen *open(EditorWindow &w, ComposerScreen *from, const QString &other)
+    ComposerScreen *open(EditorWindow &w, QPointer<ComposerScreen> from, const QString &other)
     {
         PhotoIntakeArgs intake;
         const ComposerArgs composed = composedArgs(newFolder());
@@ -333,7 +333,7 @@ protected:
             auto *home = new HomePoject();
             w.navigator->push(home);
             runTask(home->editProject(other));
-            ComposerScreen *strip = settledEditorOver(w, from, nullptr);
+            const QPointer<ComposerScreen> strip = settledEditorOver(w, from, nullptr);
             if (!strip)
                 return nullptr;
             CompatibleProductsModel format;
@@ -347,14 +347,16 @@ protected:
     }
 
     // The editor on top once it has settled, neither `from` nor `notThis`.
-    static ComposerScreen *settledEditorOver(EditorWindow &w, ComposerScreen *from, ComposerScreen *notThis)
+    // Held by QPointer: a closed editor's address can be the next one's.
+    static ComposerScreen *settledEditorOver(EditorWindow &w, QPointer<ComposerScreen> from,
+                                             QPointer<ComposerScreen> notThis)
     {
         ComposerScreen *editor = nullptr;
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
                 pressDialogButton(QStringLiteral("SI"));
                 editor = qobject_cast<ComposerScreen *>(w.navigator->top());
-                return editor && editor != from && editor != notThis && !editor->isLoading() &&
+                return editor && editor != from.data() && editor != notThis.data() && !editor->isLoading() &&
                        editor->isSettled();
             },
             kvWaitLimitMs));
