@@ -77,6 +77,10 @@ protected:
         // The read started on opening is asked again and awaited: the screen
         // then shows the lab's setup.
         runTask(screen->getAppSetup());
+        // The tests follow the keyboard's focus, which only the active window
+        // has; the window system activates a window some turns after it shows.
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
         return screen;
     }
 
