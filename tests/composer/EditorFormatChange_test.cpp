@@ -15,6 +15,20 @@ protected:
         m.idParent = parent;
         return m;
     }
+    // The editor that takes `editor`'s place in another format. The closed
+    // editor is held by QPointer: its address can be the next one's.
+    static ComposerScreen *changeFormat(EditorWindow &w, ComposerScreen *editor, const CompatibleProductsModel &to)
+    {
+        const QPointer<ComposerScreen> from = editor;
+        runTask(editor->callBackChangeProduct(to));
+        ComposerScreen *next = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                next = qobject_cast<ComposerScreen *>(w.navigator->top());
+                return next && next != from.data();
+            }, kvWaitLimitMs));
+        return next;
+    }
     struct Geometry {
         QString guid;
         double left, top, width, height;
@@ -39,13 +53,8 @@ TEST_F(EditorFormatChangeTest, AnotherFormatReopensTheEditorWithThePagesCarriedO
     const QString layout = DragDropComposer::listPagesComposer->at(2)->elements->md5_guid.value_or(QString());
     const size_t photos = DragDropComposer::listPhotoComposerInPage->size();
 
-    runTask(editor->callBackChangeProduct(format(1012, 101)));
-    ComposerScreen *next = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            next = qobject_cast<ComposerScreen *>(w.navigator->top());
-            return next && next != editor;
-        }, kvWaitLimitMs));
+    ComposerScreen *next = changeFormat(w, editor, format(1012, 101));
+    ASSERT_TRUE(next);
     EXPECT_EQ(next->args().productVariation.idProduct, 1012);
     EXPECT_EQ(next->args().compositionMode, 0);
     EXPECT_EQ(next->args().folderProject, folder);
@@ -69,13 +78,8 @@ TEST_F(EditorFormatChangeTest, ACartLinesEditorKeepsItsLineInAnotherFormat)
     ASSERT_TRUE(QTest::qWaitFor([] { return pressDialogButton(QStringLiteral("SI")); }, kvWaitLimitMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading() && editor->isSettled(); }, kvWaitLimitMs));
 
-    runTask(editor->callBackChangeProduct(format(1012, 101)));
-    ComposerScreen *next = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            next = qobject_cast<ComposerScreen *>(w.navigator->top());
-            return next && next != editor;
-        }, kvWaitLimitMs));
+    ComposerScreen *next = changeFormat(w, editor, format(1012, 101));
+    ASSERT_TRUE(next);
     EXPECT_EQ(next->args().productVariation.idProduct, 1012);
     EXPECT_EQ(next->args().guidInPreOrder, QStringLiteral("a-cart-line"));
 }
