@@ -5,6 +5,7 @@
 #include "screens/widgets/common/AppButton.h"
 #include "theme/AppColors.h"
 #include "utils/KvFilter.h"
+#include "widgets/KvModalDialog.h"
 
 #include <QFutureWatcher>
 #include <QHBoxLayout>
@@ -165,7 +166,9 @@ FiltersDialog::FiltersDialog(QString thumbnailPath, QWidget *parent)
 {
     setObjectName(QStringLiteral("filtersDialog"));
     setWindowTitle(QStringLiteral("Filtri"));
-    setModal(true);
+    // Holds the window's input itself: modal to Qt, it would make Qt drop
+    // the window's close box while it shows.
+    kvHoldWindowWhileShown(this);
     const QWidget *win = parent ? parent->window() : nullptr;
     const QSize windowSize = win ? win->size() : QSize(1280, 800);
     m_size = QSize(int(windowSize.width() * 0.7), int(windowSize.height() * 0.7));
