@@ -177,8 +177,7 @@ QWidget *AccountProfileScreen::buildView()
     home->setToolTip(QStringLiteral("Home"));
     home->setCursor(Qt::PointingHandCursor);
     connect(home, &QToolButton::clicked, this, [this] {
-        KvNavigate::goHome(this);
-        StaticBreadCrumpManager::SetInizialRoute();
+        KvNavigate::goHome(this, KvNavigate::HomeWay::OnTop, &StaticBreadCrumpManager::SetInizialRoute);
     });
     row->addWidget(home, 0, Qt::AlignTop);
 

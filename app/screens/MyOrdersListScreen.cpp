@@ -154,6 +154,5 @@ void MyOrdersListScreen::onTapItemOrder(qint64 id)
 
 void MyOrdersListScreen::goHome()
 {
-    KvNavigate::goHome(this);
-    StaticBreadCrumpManager::SetInizialRoute();
+    KvNavigate::goHome(this, KvNavigate::HomeWay::OnTop, &StaticBreadCrumpManager::SetInizialRoute);
 }

@@ -323,8 +323,7 @@ void PreOrderScreen::showMessages(const QStringList &messages)
 
 void PreOrderScreen::goHome()
 {
-    KvNavigate::goHome(this);
-    StaticBreadCrumpManager::SetInizialRoute();
+    KvNavigate::goHome(this, KvNavigate::HomeWay::OnTop, &StaticBreadCrumpManager::SetInizialRoute);
 }
 
 void PreOrderScreen::continueShopping()

@@ -45,16 +45,16 @@ QCoro::Task<QVariant> KvNavigate::pushRouteForResult(QWidget *from, QString rout
     co_return result;
 }
 
-QWidget *KvNavigate::goHome(QWidget *from, HomeWay way)
+QWidget *KvNavigate::goHome(QWidget *from, HomeWay way, std::function<void()> arrived)
 {
     Navigator *nav = Navigator::of(from);
     if (!nav || !nav->hasRoute(KvRoutes::home))
         return nullptr;
     // Asked before the home is built: a screen that holds the way back keeps
     // the customer where it is.
-    const auto again = [nav = QPointer<Navigator>(nav), way] {
+    const auto again = [nav = QPointer<Navigator>(nav), way, arrived] {
         if (nav)
-            goHome(nav, way);
+            goHome(nav, way, arrived);
     };
     if (!Navigator::mayClose(nav->closedUnderNewTop(way == HomeWay::InPlace), ScreenCloseGuard::Toward::Home, again))
         return nullptr;
@@ -66,6 +66,8 @@ QWidget *KvNavigate::goHome(QWidget *from, HomeWay way)
         home = nav->pushNamed(KvRoutes::home);
     }
     nav->closeUnreachableBeneathTop();
+    if (arrived)
+        arrived();
     return home;
 }
 

@@ -55,8 +55,9 @@ public:
     // screens beneath it that nothing awaits any more are closed: going home
     // again and again keeps the memory flat. The navigator asks those screens
     // first; null while one holds the way back (it goes home itself once its
-    // customer lets it go), or without a home route.
-    static QWidget *goHome(QWidget *from, HomeWay way = HomeWay::OnTop);
+    // customer lets it go), or without a home route. `arrived` runs once the
+    // home is there, whenever that is, and never when the customer stays.
+    static QWidget *goHome(QWidget *from, HomeWay way = HomeWay::OnTop, std::function<void()> arrived = {});
 
     // The question an editor with unsaved work asks before it is closed:
     // the home's text on the way home, the other on any other way.
