@@ -198,6 +198,11 @@ ComposerPreviewRun::~ComposerPreviewRun()
     // The writes still running finish without the editor.
     if (!m_pending.empty())
         kvLaunch(finishPreviewWrites(std::move(m_pending), m_goToCart), "ComposerPreviewRun::finishPreviewWrites");
+    // Nothing leads back to an overview of a closed editor; its awaiter,
+    // this run, gets no result.
+    if (m_overview)
+        if (Navigator *nav = Navigator::of(m_overview))
+            nav->remove(m_overview);
 }
 
 bool ComposerPreviewRun::closed() const
@@ -672,6 +677,7 @@ QCoro::Task<> ComposerPreviewRun::openMultipleView()
             redraw();
     });
     unshown.dismiss();
+    m_overview = overview;
     const QVariant result = co_await nav->pushForResult(overview);
     if (!self || self->closed())
         co_return;

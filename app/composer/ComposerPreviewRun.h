@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTimer>
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QSizeF>
 #include <QString>
 #include <QTimer>
@@ -128,6 +129,9 @@ private:
         qreal ratio = 0;
     };
     std::optional<PreparedBlank> m_nextBlank;
+    // The page overview the run awaits: the navigator keeps an awaited
+    // screen, so it goes with the run (an editor closed beneath a new home).
+    QPointer<QWidget> m_overview;
     QImage takePreparedBlank(const QSizeF &size, qreal ratio);
     QCoro::Task<std::optional<QImage>> captureInBands();
     // The view whose page is captured, in the next turn of the event loop;

@@ -15,6 +15,7 @@
 #include "screens/widgets/common/AppButton.h"
 #include "screens/widgets/preorder/KvCartQuotation.h"
 #include "services/models/KvBackendCodes.h"
+#include "widgets/Header/Header.h"
 #include "widgets/KvNavigate.h"
 
 #include <QFile>
@@ -241,6 +242,25 @@ TEST_F(EditorWaysBack, EveryWayBackFromTheEditorShowsWhatItShowedBefore)
              view->findChild<QToolButton *>(QStringLiteral("overviewBack"))->click();
              return editor;
          }},
+        {"the overview's logo",
+         [](EditorWindow &w, ComposerScreen *editor) -> ComposerScreen * {
+             kvLaunch(editor->goToMultipleView(false), "overview");
+             EXPECT_TRUE(QTest::qWaitFor([&] { return qobject_cast<MultipleView *>(w.navigator->top()); },
+                                         kvWaitLimitMs));
+             auto *view = qobject_cast<MultipleView *>(w.navigator->top());
+             if (!view)
+                 return editor;
+             // The walk's page changes count as changes: the customer lets
+             // them go.
+             view->findChild<Header *>()->onLogoTap();
+             EXPECT_TRUE(QTest::qWaitFor(
+                 [&] {
+                     pressDialogButton(QStringLiteral("SI"));
+                     return qobject_cast<QLabel *>(w.navigator->top());
+                 },
+                 kvWaitLimitMs));
+             return nullptr;
+         }},
         {"the option change's back",
          [](EditorWindow &w, ComposerScreen *editor) -> ComposerScreen * {
              kvLaunch(editor->callBackChangeVariants(), "option change");
@@ -326,6 +346,14 @@ TEST_F(EditorWaysBack, EveryWayBackFromTheEditorShowsWhatItShowedBefore)
         } else {
             ASSERT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }, kvWaitLimitMs));
             EXPECT_TRUE(editorsIn(w.window.get()).empty());
+            // Nor a screen of the editor that nothing leads back to.
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                    return w.window->findChildren<MultipleView *>().isEmpty();
+                },
+                kvWaitLimitMs));
+            EXPECT_EQ(w.navigator->depth(), 1);
         }
         EXPECT_EQ(projectStoreBytes(), stored);
         closeDialogs();
