@@ -230,24 +230,25 @@ TEST_F(EditorWaysBack, EveryWayBackFromTheEditorShowsWhatItShowedBefore)
         ASSERT_TRUE(home);
         QTest::mouseClick(home, Qt::LeftButton);
     };
+    // The toolbar's "Anteprima": the page overview once the run has shown it.
+    const auto overview = [](EditorWindow &w, ComposerScreen *editor) {
+        kvLaunch(editor->goToMultipleView(false), "overview");
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return qobject_cast<MultipleView *>(w.navigator->top()); }, kvWaitLimitMs));
+        return qobject_cast<MultipleView *>(w.navigator->top());
+    };
     const std::vector<Road> roads = {
         {"the overview's back",
-         [](EditorWindow &w, ComposerScreen *editor) -> ComposerScreen * {
-             kvLaunch(editor->goToMultipleView(false), "overview");
-             EXPECT_TRUE(QTest::qWaitFor([&] { return qobject_cast<MultipleView *>(w.navigator->top()); },
-                                         kvWaitLimitMs));
-             auto *view = qobject_cast<MultipleView *>(w.navigator->top());
+         [overview](EditorWindow &w, ComposerScreen *editor) -> ComposerScreen * {
+             MultipleView *view = overview(w, editor);
              if (!view)
                  return editor;
              view->findChild<QToolButton *>(QStringLiteral("overviewBack"))->click();
              return editor;
          }},
         {"the overview's logo",
-         [](EditorWindow &w, ComposerScreen *editor) -> ComposerScreen * {
-             kvLaunch(editor->goToMultipleView(false), "overview");
-             EXPECT_TRUE(QTest::qWaitFor([&] { return qobject_cast<MultipleView *>(w.navigator->top()); },
-                                         kvWaitLimitMs));
-             auto *view = qobject_cast<MultipleView *>(w.navigator->top());
+         [overview](EditorWindow &w, ComposerScreen *editor) -> ComposerScreen * {
+             MultipleView *view = overview(w, editor);
              if (!view)
                  return editor;
              // The walk's page changes count as changes: the customer lets
