@@ -1,10 +1,13 @@
 // A cart line's copy of a 100-page book's page previews (KvLineCopies::make:
 // the previews read once into the line's archive, written once, one sync),
-// beside its anchor measured in the same run: `cp -r` of the same preview
-// folder. Time and bytes written, medians of alternating rounds; the archive
-// is checked to hold the bytes the project's previews pack into. A second
-// figure packs the same archive plainly and syncs it once written: what
-// the copy's writer, which hands its file to the disk as it grows, saves.
+// beside its anchors measured in the same run, in alternating rounds:
+// - `cp -r` of the same preview folder, which syncs nothing;
+// - the same bytes copied as `cp` copies them (in the kernel, no archive)
+//   into one file, then synced once: the least any copy that must be on the
+//   disk when it returns can cost here. Its sync is timed apart, to show
+//   how much of a copy's time this disk's one sync is.
+// Time and bytes written, medians and spread; the archive is checked to
+// hold the bytes the project's previews pack into.
 
 #include "composer/ComposerPreviews.h"
 #include "composer/KvLineCopies.h"
@@ -20,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -30,7 +34,7 @@ namespace {
 constexpr int kPages = 100;
 // 8.64 MB of previews, as the customer's 100-page book.
 constexpr qint64 kPageBytes = 86'400;
-constexpr int kRounds = 7;
+constexpr int kRounds = 9;
 
 qint64 bytesUnder(const QString &folder)
 {
@@ -47,6 +51,35 @@ double medianOf(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
+}
+
+double spreadOf(const std::vector<double> &values)
+{
+    if (values.empty())
+        return 0;
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    return *high - *low;
+}
+
+// The sync-once anchor: every preview copied as `cp` copies it, into one
+// file, then one fdatasync. The milliseconds of the whole, and of the sync.
+std::pair<double, double> copyThenSyncOnce(const QStringList &pages, const QString &target)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const int out = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    for (const QString &page : pages) {
+        const int in = ::open(QFile::encodeName(page).constData(), O_RDONLY | O_CLOEXEC);
+        while (::copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0) > 0) {
+        }
+        ::close(in);
+    }
+    const qint64 written = timer.nsecsElapsed();
+    ::fdatasync(out);
+    ::close(out);
+    const qint64 all = timer.nsecsElapsed();
+    QFile::remove(target);
+    return {double(all) / 1e6, double(all - written) / 1e6};
 }
 
 void BM_LineCopyBesideCpR(benchmark::State &state)
@@ -74,7 +107,8 @@ void BM_LineCopyBesideCpR(benchmark::State &state)
     referenceFile.open(QIODevice::ReadOnly);
     const QByteArray referenceBytes = referenceFile.readAll();
 
-    std::vector<double> copyMs, anchorMs, plainMs;
+    const QStringList pages = composerpreviews::pagePreviews(preview);
+    std::vector<double> copyMs, anchorMs, syncedMs, syncMs;
     qint64 copyBytes = 0, anchorBytes = 0;
     bool sameBytes = true;
     for (auto _ : state) {
@@ -90,14 +124,9 @@ void BM_LineCopyBesideCpR(benchmark::State &state)
             made.close();
             QDir(copy).removeRecursively();
 
-            const QString plain = docs.filePath(QStringLiteral("plain.xps"));
-            timer.restart();
-            composerpreviews::packArchive(preview, plain);
-            const int fd = ::open(QFile::encodeName(plain).constData(), O_RDONLY | O_CLOEXEC);
-            ::fdatasync(fd);
-            ::close(fd);
-            plainMs.push_back(double(timer.nsecsElapsed()) / 1e6);
-            QFile::remove(plain);
+            const auto [synced, sync] = copyThenSyncOnce(pages, docs.filePath(QStringLiteral("synced")));
+            syncedMs.push_back(synced);
+            syncMs.push_back(sync);
 
             const QString target = docs.filePath(QStringLiteral("anchor"));
             timer.restart();
@@ -109,10 +138,19 @@ void BM_LineCopyBesideCpR(benchmark::State &state)
     }
     const double ms = medianOf(copyMs);
     const double anchor = medianOf(anchorMs);
+    const double synced = medianOf(syncedMs);
     state.counters["ms"] = ms;
+    state.counters["ms_spread"] = spreadOf(copyMs);
     state.counters["anchor_cp_r_ms"] = anchor;
-    state.counters["plain_then_sync_ms"] = medianOf(plainMs);
+    state.counters["anchor_cp_r_spread"] = spreadOf(anchorMs);
     state.counters["x_anchor"] = anchor > 0 ? ms / anchor : 0;
+    state.counters["anchor_cp_sync_ms"] = synced;
+    state.counters["anchor_cp_sync_spread"] = spreadOf(syncedMs);
+    state.counters["anchor_cp_sync_fdatasync_ms"] = medianOf(syncMs);
+    state.counters["x_anchor_cp_sync"] = synced > 0 ? ms / synced : 0;
+    // The one sync alone, as a share of `cp -r`: above 0.5, no copy that
+    // syncs can stay within 1.5x `cp -r` on this disk.
+    state.counters["fdatasync_x_anchor"] = anchor > 0 ? medianOf(syncMs) / anchor : 0;
     state.counters["MB_previews"] = double(previewBytes) / 1e6;
     state.counters["MB_written"] = double(copyBytes) / 1e6;
     state.counters["anchor_MB_written"] = double(anchorBytes) / 1e6;

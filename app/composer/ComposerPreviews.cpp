@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -20,6 +21,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace composerpreviews {
 
@@ -254,11 +257,19 @@ QStringList pagePreviews(const QString &folder)
     QStringList out;
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return out;
-    const auto entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QFileInfo &info : entries)
-        if (isPagePreview(info.absoluteFilePath()) && info.isFile() && !info.isSymLink())
-            out << info.absoluteFilePath();
-    std::sort(out.begin(), out.end(), [](const QString &a, const QString &b) { return a.toLower() < b.toLower(); });
+    // Each name is lowered once, not at every comparison: a line's copy
+    // lists the folder of a whole book.
+    std::vector<std::pair<QString, QString>> found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        const QFileInfo info = it.nextFileInfo();
+        if (isPagePreview(info.fileName()) && info.isFile() && !info.isSymLink())
+            found.emplace_back(info.fileName().toLower(), info.absoluteFilePath());
+    }
+    std::sort(found.begin(), found.end());
+    out.reserve(qsizetype(found.size()));
+    for (auto &[lower, path] : found)
+        out << std::move(path);
     return out;
 }
 

@@ -8,19 +8,26 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
 #include <QStorageInfo>
 
 #include <sys/stat.h>
 #include <zip.h>
+#include <zlib.h>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 #endif
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace KvZip {
 
@@ -121,172 +128,349 @@ void closeOrThrow(zip_t *za, const QString &zipPath)
     }
 }
 
-#ifdef Q_OS_UNIX
-// The archive's own file for Sync::Once: libzip writes through these
-// commands into a new file beside the target, in pieces of a megabyte (it
-// hands over a few kilobytes at a time), and the written part is handed to
-// the disk every few megabytes, so the one sync at the end has little left
-// to wait for.
-struct DurableArchive {
-    QByteArray path;
-    QByteArray temp;
-    int fd = -1;
-    off_t handed = 0;
-    QByteArray pending;
-    zip_error_t error;
+// Pictures are compressed already: deflating them again costs time and
+// gains nothing.
+bool isStoredName(const QString &name)
+{
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    return suffix == QLatin1String("png") || suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
+}
 
-    static constexpr qsizetype kPiece = qsizetype(1) << 20;
-    static constexpr off_t kHandOver = off_t(1) << 20;
-
-    DurableArchive() { zip_error_init(&error); }
-    ~DurableArchive()
-    {
-        drop();
-        zip_error_fini(&error);
-    }
-    DurableArchive(const DurableArchive &) = delete;
-    DurableArchive &operator=(const DurableArchive &) = delete;
-
-    zip_int64_t fail(int zipError, int systemError)
-    {
-        zip_error_set(&error, zipError, systemError);
-        return -1;
-    }
-    void drop()
-    {
-        if (fd >= 0) {
-            ::close(fd);
-            fd = -1;
-            ::unlink(temp.constData());
+void addFileEntries(zip_t *za, const std::vector<FileEntry> &entries)
+{
+    for (const FileEntry &entry : entries) {
+        const QByteArray path = QFile::encodeName(entry.path);
+        const QByteArray name = entry.name.toUtf8();
+        zip_source_t *src = zip_source_file(za, path.constData(), 0, -1);
+        if (!src)
+            throw KvException(QStringLiteral("zip: ") + zipErrorText(za));
+        const zip_int64_t index = zip_file_add(za, name.constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        if (index < 0) {
+            zip_source_free(src);
+            throw KvException(QStringLiteral("zip: ") + zipErrorText(za));
         }
+        if (isStoredName(entry.name))
+            zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_STORE, 0);
     }
-    zip_int64_t begin()
+}
+
+void zipWithLibzip(const std::vector<FileEntry> &entries, const QString &zipPath)
+{
+    zip_t *za = openForWriting(zipPath);
+    try {
+        addFileEntries(za, entries);
+    } catch (...) {
+        zip_discard(za);
+        throw;
+    }
+    closeOrThrow(za, zipPath);
+}
+
+#ifdef Q_OS_UNIX
+QString systemErrorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The new file an archive synced once is written into, beside its place:
+// it takes the archive's place only when complete and on the disk, and is
+// removed when it never does.
+class FileBeside {
+public:
+    explicit FileBeside(const QString &zipPath) : m_zipPath(zipPath), m_path(QFile::encodeName(zipPath))
     {
-        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-            temp = path + '.' + QByteArray::number(qint64(::getpid())) + '_' + QByteArray::number(attempt);
+        for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+            m_temp = m_path + '.' + QByteArray::number(qint64(::getpid())) + '_' + QByteArray::number(attempt);
             // The mode as any new file of the process gets it.
-            fd = ::open(temp.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd < 0 && errno != EEXIST)
+            m_fd = ::open(m_temp.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (m_fd < 0 && errno != EEXIST)
                 break;
         }
-        handed = 0;
-        pending.clear();
-        pending.reserve(kPiece);
-        return fd >= 0 ? 0 : fail(ZIP_ER_TMPOPEN, errno);
+        if (m_fd < 0)
+            throw KvException(QStringLiteral("zip: cannot create ") + zipPath + QStringLiteral(": ")
+                              + systemErrorText(errno));
     }
-    // Writes what is pending at the file's position.
-    bool flush()
+    ~FileBeside()
     {
-        for (qsizetype done = 0; done < pending.size();) {
-            const ssize_t n = ::write(fd, pending.constData() + done, size_t(pending.size() - done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                fail(ZIP_ER_WRITE, errno);
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_temp.isEmpty())
+            ::unlink(m_temp.constData());
+    }
+    FileBeside(const FileBeside &) = delete;
+    FileBeside &operator=(const FileBeside &) = delete;
+
+    int fd() const { return m_fd; }
+    QString tempPath() const { return QFile::decodeName(m_temp); }
+
+    // After another writer replaced the file under its name.
+    void reopen()
+    {
+        ::close(m_fd);
+        m_fd = ::open(m_temp.constData(), O_RDONLY | O_CLOEXEC);
+        if (m_fd < 0)
+            fail(errno);
+    }
+    // The one sync, then the archive's place.
+    void commit()
+    {
+        if (::fdatasync(m_fd) != 0)
+            fail(errno);
+        const int fd = m_fd;
+        m_fd = -1;
+        if (::close(fd) != 0)
+            fail(errno);
+        if (::rename(m_temp.constData(), m_path.constData()) != 0)
+            fail(errno);
+        m_temp.clear();
+    }
+    [[noreturn]] void fail(int error) const
+    {
+        throw KvException(QStringLiteral("zip: cannot write ") + m_zipPath + QStringLiteral(": ")
+                          + systemErrorText(error));
+    }
+
+private:
+    QString m_zipPath;
+    QByteArray m_path;
+    QByteArray m_temp;
+    int m_fd = -1;
+};
+
+// Whether an archive of these entries can be written by StoredArchive: all
+// stored, under names libzip writes as they stand (plain ASCII, no folder,
+// none twice). Anything else is left to libzip.
+bool isPlainStoredArchive(const std::vector<FileEntry> &entries)
+{
+    if (entries.size() >= 0xffff)
+        return false;
+    QSet<QString> names;
+    for (const FileEntry &entry : entries) {
+        const QString &name = entry.name;
+        if (!isStoredName(name) || name.isEmpty() || name.size() > 0xffff || name.endsWith(QLatin1Char('/'))
+            || names.contains(name))
+            return false;
+        for (const QChar c : name)
+            if (c.unicode() < 0x20 || c.unicode() > 0x7e)
                 return false;
-            }
-            done += qsizetype(n);
-        }
-        pending.clear();
-#ifdef Q_OS_LINUX
-        const off_t at = ::lseek(fd, 0, SEEK_CUR);
-        if (at - handed >= kHandOver) {
-            ::sync_file_range(fd, handed, at - handed, SYNC_FILE_RANGE_WRITE);
-            handed = at;
-        }
-#endif
+        names.insert(name);
+    }
+    return true;
+}
+
+void putLe(QByteArray &out, quint32 value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.append(char((value >> (8 * i)) & 0xff));
+}
+
+// A record of the archive begins with "PK" and two bytes of its kind.
+QByteArray recordSignature(char first, char second)
+{
+    return QByteArray("PK") + first + second;
+}
+
+// The fields a stored entry's local and central headers share, from the
+// version needed to the length of the extra fields (none).
+void putEntryFields(QByteArray &out, quint16 time, quint16 date, quint32 crc, quint32 size, const QByteArray &name)
+{
+    putLe(out, 10, 2);
+    putLe(out, 0, 2);
+    putLe(out, 0, 2);
+    putLe(out, time, 2);
+    putLe(out, date, 2);
+    putLe(out, crc, 4);
+    putLe(out, size, 4);
+    putLe(out, size, 4);
+    putLe(out, quint32(name.size()), 2);
+    putLe(out, 0, 2);
+}
+
+// The time and date of an entry, in the local time of the DOS layout, as
+// libzip writes them: years before 1980 count as 1980.
+std::pair<quint16, quint16> dosTime(time_t mtime)
+{
+    struct tm local;
+    if (!::localtime_r(&mtime, &local))
+        return {0, quint16((1 << 5) + 1)};
+    const int year = std::max(local.tm_year, 80);
+    return {quint16((local.tm_hour << 11) + (local.tm_min << 5) + (local.tm_sec >> 1)),
+            quint16(((year + 1900 - 1980) << 9) + ((local.tm_mon + 1) << 5) + local.tm_mday)};
+}
+
+// An archive whose entries are all stored, written straight into its file
+// in libzip's own layout, byte for byte: each file is read once, in one
+// piece when it fits, straight into the buffer the archive is written from,
+// its checksum taken there; the sizes are known before its header is
+// written, and the checksum is filled in while the header is still in the
+// buffer. The file is handed to the disk a megabyte at a time as it grows,
+// so that the one sync at the end has little left to wait for; a header
+// not yet complete is never handed over, so no page goes to the disk twice.
+class StoredArchive {
+public:
+    explicit StoredArchive(FileBeside &file) : m_file(file), m_buffer(new char[kPiece]) {}
+
+    // False when the archive would outgrow the plain layout: libzip writes
+    // it then, with its extensions for large archives.
+    bool write(const std::vector<FileEntry> &entries)
+    {
+        QByteArray central;
+        for (const FileEntry &entry : entries)
+            if (!add(entry, central))
+                return false;
+        const quint64 centralAt = offset();
+        QByteArray end;
+        end += recordSignature(5, 6);
+        putLe(end, 0, 4);
+        putLe(end, quint32(entries.size()), 2);
+        putLe(end, quint32(entries.size()), 2);
+        putLe(end, quint32(central.size()), 4);
+        putLe(end, quint32(centralAt), 4);
+        putLe(end, 0, 2);
+        append(central);
+        append(end);
+        flush();
         return true;
     }
-    zip_int64_t write(const char *data, zip_uint64_t size)
+
+private:
+    static constexpr qsizetype kPiece = qsizetype(1) << 20;
+    static constexpr quint64 kHandOver = quint64(1) << 20;
+    // Pages are at most this large: a header is never in a page handed over.
+    static constexpr quint64 kPageMask = ~quint64(0xffff);
+    // Well inside the plain layout's four gigabytes.
+    static constexpr quint64 kPlainLimit = (quint64(1) << 31) - 1;
+
+    FileBeside &m_file;
+    std::unique_ptr<char[]> m_buffer;
+    qsizetype m_used = 0;
+    // Where the buffer's first byte goes in the file.
+    quint64 m_flushed = 0;
+    quint64 m_handed = 0;
+    // The header whose checksum is not in yet.
+    std::optional<quint64> m_open;
+
+    quint64 offset() const { return m_flushed + quint64(m_used); }
+
+    void flush()
     {
-        pending.append(data, qsizetype(size));
-        if (pending.size() >= kPiece && !flush())
-            return -1;
-        return zip_int64_t(size);
+        for (qsizetype done = 0; done < m_used;) {
+            const ssize_t n = ::write(m_file.fd(), m_buffer.get() + done, size_t(m_used - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                m_file.fail(n < 0 ? errno : EIO);
+            done += qsizetype(n);
+        }
+        m_flushed += quint64(m_used);
+        m_used = 0;
+#ifdef Q_OS_LINUX
+        const quint64 ready = m_open ? (*m_open & kPageMask) : m_flushed;
+        if (ready >= m_handed + kHandOver) {
+            ::sync_file_range(m_file.fd(), off_t(m_handed), off_t(ready - m_handed), SYNC_FILE_RANGE_WRITE);
+            m_handed = ready;
+        }
+#endif
     }
-    zip_int64_t commit()
+    void append(const QByteArray &bytes)
     {
-        if (!flush())
-            return -1;
-        const bool synced = ::fdatasync(fd) == 0;
-        const int syncError = errno;
-        const bool closed = ::close(fd) == 0;
-        fd = -1;
-        if (!synced || !closed) {
-            ::unlink(temp.constData());
-            return fail(ZIP_ER_WRITE, synced ? errno : syncError);
-        }
-        if (::rename(temp.constData(), path.constData()) != 0) {
-            const int renameError = errno;
-            ::unlink(temp.constData());
-            return fail(ZIP_ER_RENAME, renameError);
-        }
-        return 0;
-    }
-    zip_int64_t command(void *data, zip_uint64_t len, zip_source_cmd_t cmd)
-    {
-        switch (cmd) {
-        case ZIP_SOURCE_SUPPORTS:
-            return zip_source_make_command_bitmap(
-                ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR,
-                ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_COMMIT_WRITE,
-                ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE, ZIP_SOURCE_TELL_WRITE,
-                ZIP_SOURCE_REMOVE, ZIP_SOURCE_SUPPORTS, -1);
-        case ZIP_SOURCE_STAT:
-            // A new archive: nothing to read first.
-            return fail(ZIP_ER_READ, ENOENT);
-        case ZIP_SOURCE_ERROR:
-            return zip_error_to_data(&error, data, len);
-        case ZIP_SOURCE_BEGIN_WRITE:
-            return begin();
-        case ZIP_SOURCE_WRITE:
-            return write(static_cast<const char *>(data), len);
-        case ZIP_SOURCE_SEEK_WRITE: {
-            const auto *args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, len, &error);
-            if (!args || !flush())
-                return -1;
-            return ::lseek(fd, off_t(args->offset), args->whence) < 0 ? fail(ZIP_ER_SEEK, errno) : 0;
-        }
-        case ZIP_SOURCE_TELL_WRITE: {
-            const off_t at = ::lseek(fd, 0, SEEK_CUR);
-            return at < 0 ? fail(ZIP_ER_TELL, errno) : zip_int64_t(at + off_t(pending.size()));
-        }
-        case ZIP_SOURCE_COMMIT_WRITE:
-            return commit();
-        case ZIP_SOURCE_ROLLBACK_WRITE:
-            drop();
-            return 0;
-        case ZIP_SOURCE_REMOVE:
-            return ::unlink(path.constData()) == 0 || errno == ENOENT ? 0 : fail(ZIP_ER_REMOVE, errno);
-        case ZIP_SOURCE_FREE:
-            drop();
-            return 0;
-        default:
-            return fail(ZIP_ER_OPNOTSUPP, 0);
+        for (qsizetype done = 0; done < bytes.size();) {
+            if (m_used == kPiece)
+                flush();
+            const qsizetype n = std::min(bytes.size() - done, kPiece - m_used);
+            std::memcpy(m_buffer.get() + m_used, bytes.constData() + done, size_t(n));
+            m_used += n;
+            done += n;
         }
     }
-    static zip_int64_t callback(void *self, void *data, zip_uint64_t len, zip_source_cmd_t cmd)
+    void fillChecksum(quint64 header, quint32 crc)
     {
-        return static_cast<DurableArchive *>(self)->command(data, len, cmd);
+        char bytes[4];
+        for (int i = 0; i < 4; ++i)
+            bytes[i] = char((crc >> (8 * i)) & 0xff);
+        const quint64 at = header + 14;
+        if (at >= m_flushed) {
+            std::memcpy(m_buffer.get() + (at - m_flushed), bytes, 4);
+            return;
+        }
+        // A file larger than the buffer: its header was written already,
+        // and stays in memory until this fills it in.
+        if (::pwrite(m_file.fd(), bytes, 4, off_t(at)) != 4)
+            m_file.fail(errno);
+    }
+    bool add(const FileEntry &entry, QByteArray &central)
+    {
+        const int in = ::open(QFile::encodeName(entry.path).constData(), O_RDONLY | O_CLOEXEC);
+        if (in < 0)
+            throw KvException(QStringLiteral("zip: cannot read ") + entry.path + QStringLiteral(": ")
+                              + systemErrorText(errno));
+        const auto closeIn = qScopeGuard([in] { ::close(in); });
+        struct stat st;
+        if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode))
+            throw KvException(QStringLiteral("zip: not a file: ") + entry.path);
+        const QByteArray name = entry.name.toLatin1();
+        const quint64 size = quint64(st.st_size);
+        const quint64 header = offset();
+        if (header + 30 + quint64(name.size()) + size + quint64(central.size()) + 46 + quint64(name.size()) + 22
+            > kPlainLimit)
+            return false;
+        const auto [time, date] = dosTime(st.st_mtime);
+        QByteArray local;
+        local += recordSignature(3, 4);
+        putEntryFields(local, time, date, 0, quint32(size), name);
+        local += name;
+        // The header is whole in the buffer, or whole in the file, when its
+        // checksum is filled in.
+        if (kPiece - m_used < local.size())
+            flush();
+        m_open = header;
+        append(local);
+
+        uLong crc = ::crc32_z(0, nullptr, 0);
+        for (quint64 left = size; left > 0;) {
+            if (m_used == kPiece)
+                flush();
+            const size_t want = size_t(std::min<quint64>(left, quint64(kPiece - m_used)));
+            const ssize_t n = ::read(in, m_buffer.get() + m_used, want);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                throw KvException(QStringLiteral("zip: cannot read ") + entry.path + QStringLiteral(": ")
+                                  + systemErrorText(errno));
+            if (n == 0)
+                throw KvException(QStringLiteral("zip: file shrank while packed: ") + entry.path);
+            crc = ::crc32_z(crc, reinterpret_cast<const Bytef *>(m_buffer.get() + m_used), size_t(n));
+            m_used += qsizetype(n);
+            left -= quint64(n);
+        }
+        fillChecksum(header, quint32(crc));
+        m_open.reset();
+
+        // Made by libzip's version 6.3 on Unix, with the file's mode.
+        central += recordSignature(1, 2);
+        putLe(central, 0x033f, 2);
+        putEntryFields(central, time, date, quint32(crc), quint32(size), name);
+        putLe(central, 0, 2);
+        putLe(central, 0, 2);
+        putLe(central, 0, 2);
+        putLe(central, quint32(st.st_mode) << 16, 4);
+        putLe(central, quint32(header), 4);
+        central += name;
+        return true;
     }
 };
 
-zip_t *openDurably(DurableArchive &target, const QString &zipPath)
+void zipFilesSynced(const std::vector<FileEntry> &entries, const QString &zipPath)
 {
-    target.path = QFile::encodeName(zipPath);
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t *source = zip_source_function_create(&DurableArchive::callback, &target, &error);
-    zip_t *za = source ? zip_open_from_source(source, ZIP_CREATE | ZIP_TRUNCATE, &error) : nullptr;
-    if (!za) {
-        if (source)
-            zip_source_free(source);
-        const QString text = QString::fromUtf8(zip_error_strerror(&error));
-        zip_error_fini(&error);
-        throw KvException(QStringLiteral("zip: cannot create ") + zipPath + QStringLiteral(": ") + text);
+    FileBeside file(zipPath);
+    if (isPlainStoredArchive(entries) && StoredArchive(file).write(entries)) {
+        file.commit();
+        return;
     }
-    zip_error_fini(&error);
-    return za;
+    // libzip writes the file anew under its name, through a file of its own.
+    zipWithLibzip(entries, file.tempPath());
+    file.reopen();
+    file.commit();
 }
 #endif
 
@@ -320,35 +504,14 @@ void zipFiles(const std::vector<FileEntry> &entries, const QString &zipPath, Syn
         return;
     }
 #ifdef Q_OS_UNIX
-    // Declared first: libzip calls it until the archive is closed or
-    // discarded.
-    DurableArchive durable;
-    zip_t *za = sync == Sync::Once ? openDurably(durable, zipPath) : openForWriting(zipPath);
+    if (sync == Sync::Once) {
+        zipFilesSynced(entries, zipPath);
+        return;
+    }
 #else
     (void)sync;
-    zip_t *za = openForWriting(zipPath);
 #endif
-    try {
-        for (const FileEntry &entry : entries) {
-            const QByteArray path = QFile::encodeName(entry.path);
-            const QByteArray name = entry.name.toUtf8();
-            zip_source_t *src = zip_source_file(za, path.constData(), 0, -1);
-            if (!src)
-                throw KvException(QStringLiteral("zip: ") + zipErrorText(za));
-            const zip_int64_t index = zip_file_add(za, name.constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
-            if (index < 0) {
-                zip_source_free(src);
-                throw KvException(QStringLiteral("zip: ") + zipErrorText(za));
-            }
-            const QString suffix = QFileInfo(entry.name).suffix().toLower();
-            if (suffix == QLatin1String("png") || suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
-                zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_STORE, 0);
-        }
-    } catch (...) {
-        zip_discard(za);
-        throw;
-    }
-    closeOrThrow(za, zipPath);
+    zipWithLibzip(entries, zipPath);
 }
 
 bool isReadable(const QString &zipPath)

@@ -24,10 +24,12 @@ struct FileEntry {
 // Whether an archive is synced to the disk before it takes its place.
 enum class Sync {
     No,
-    // Written through one file of its own that is handed to the disk as it
-    // grows, synced once when complete, then renamed into place: the
-    // archive is on the disk when the call returns, at the cost of little
-    // more than the write.
+    // Written through one new file of its own beside it, synced once when
+    // complete, then renamed into place: the archive is on the disk when
+    // the call returns. An archive of stored pictures under plain names (a
+    // project's page previews) is written by hand in libzip's layout, each
+    // file read once and the archive handed to the disk as it grows, so
+    // the sync has little left to wait for.
     Once,
 };
 

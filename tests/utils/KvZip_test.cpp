@@ -5,6 +5,7 @@
 #include "support/KvRawZip.h"
 #include "support/KvTestFiles.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -155,31 +156,79 @@ TEST_F(KvZipTest, BackslashNamesStayOneFile)
 
 } // namespace
 
-// An archive synced once is the same archive, byte for byte, whatever its
-// size (pieces of a megabyte and more); a failed one leaves no file behind.
+// An archive synced once is the same archive, byte for byte, as libzip
+// writes it plainly: pictures (written by hand) of any size, the empty one
+// and ones larger than a megabyte, any mode and date (before 1980 too),
+// and what libzip alone writes (a text it deflates, a name beyond ASCII, a
+// name twice). A failed one leaves no file behind.
 TEST_F(KvZipTest, AnArchiveSyncedOnceHasTheSameBytes)
 {
     QByteArray big(3 * 1024 * 1024 + 17, Qt::Uninitialized);
     for (qsizetype i = 0; i < big.size(); ++i)
         big[i] = char((i * 2654435761u) >> 13);
-    writeFile(path(QStringLiteral("in/pag_0000_a.png")), big);
-    writeFile(path(QStringLiteral("in/pag_0001_b.png")), "small");
-    writeFile(path(QStringLiteral("in/notes.txt")), QByteArray(70000, 'n'));
-    const std::vector<KvZip::FileEntry> entries = {{path(QStringLiteral("in/pag_0000_a.png")), "pag_0000_a.png"},
-                                                   {path(QStringLiteral("in/notes.txt")), "notes.txt"},
-                                                   {path(QStringLiteral("in/pag_0001_b.png")), "pag_0001_b.png"}};
+    const auto in = [this](const char *name) { return path(QStringLiteral("in/") + QString::fromUtf8(name)); };
+    writeFile(in("pag_0000_a.png"), big);
+    writeFile(in("pag_0001_b.png"), "small");
+    writeFile(in("pag_0002_c.png"), {});
+    // Sized so that the header after it meets the end of a megabyte, its
+    // checksum on both sides.
+    writeFile(in("pag_0003_d.png"), big.left(1024 * 1024 - 216));
+    writeFile(in("old.jpg"), "old");
+    writeFile(in("mine.JPEG"), "mine");
+    writeFile(in("notes.txt"), QByteArray(70000, 'n'));
+    QFile(in("mine.JPEG")).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile old(in("old.jpg"));
+    ASSERT_TRUE(old.open(QIODevice::ReadWrite));
+    old.setFileTime(QDateTime::fromSecsSinceEpoch(86400 * 365), QFileDevice::FileModificationTime);
+    old.close();
+    QFile odd(in("pag_0001_b.png"));
+    ASSERT_TRUE(odd.open(QIODevice::ReadWrite));
+    odd.setFileTime(QDateTime(QDate(2031, 7, 9), QTime(23, 59, 59)), QFileDevice::FileModificationTime);
+    odd.close();
+
+    const auto entry = [&](const char *file, const char *name) {
+        return KvZip::FileEntry{in(file), QString::fromUtf8(name)};
+    };
+    const struct {
+        const char *what;
+        std::vector<KvZip::FileEntry> entries;
+    } cases[] = {
+        {"pictures",
+         {entry("pag_0000_a.png", "pag_0000_a.png"), entry("pag_0001_b.png", "pag_0001_b.png"),
+          entry("pag_0002_c.png", "pag 0002 (c).PNG"), entry("pag_0003_d.png", "pag_0003_d.png"),
+          entry("old.jpg", "old.jpg"), entry("mine.JPEG", "mine.JPEG"), entry("pag_0000_a.png", "again.png")}},
+        {"a text", {entry("pag_0000_a.png", "pag_0000_a.png"), entry("notes.txt", "notes.txt")}},
+        {"a name beyond ASCII", {entry("pag_0001_b.png", "pag_0001_b.png"), entry("old.jpg", "pagé.png")}},
+        {"a name twice", {entry("pag_0001_b.png", "x.png"), entry("old.jpg", "x.png")}},
+    };
     QDir().mkpath(path(QStringLiteral("plain")));
     QDir().mkpath(path(QStringLiteral("synced")));
-    KvZip::zipFiles(entries, path(QStringLiteral("plain/a.zip")));
-    KvZip::zipFiles(entries, path(QStringLiteral("synced/a.zip")), KvZip::Sync::Once);
-    EXPECT_EQ(readFile(path(QStringLiteral("synced/a.zip"))), readFile(path(QStringLiteral("plain/a.zip"))));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        KvZip::zipFiles(c.entries, path(QStringLiteral("plain/a.zip")));
+        KvZip::zipFiles(c.entries, path(QStringLiteral("synced/a.zip")), KvZip::Sync::Once);
+        const QByteArray plain = readFile(path(QStringLiteral("plain/a.zip")));
+        EXPECT_FALSE(plain.isEmpty());
+        EXPECT_EQ(readFile(path(QStringLiteral("synced/a.zip"))), plain);
+        EXPECT_EQ(listTree(path(QStringLiteral("synced"))), QStringList({"a.zip"}));
+        EXPECT_TRUE(KvZip::isReadable(path(QStringLiteral("synced/a.zip"))));
+    }
+    KvZip::extractSafely(path(QStringLiteral("synced/a.zip")), path(QStringLiteral("out")));
+    EXPECT_EQ(listTree(path(QStringLiteral("out"))), QStringList({"x.png"}));
+
+    // A file it cannot read, a folder in a picture's place, and no folder
+    // to write in.
+    const std::vector<KvZip::FileEntry> pictures = cases[0].entries;
+    KvZip::zipFiles(pictures, path(QStringLiteral("synced/a.zip")), KvZip::Sync::Once);
+    const QByteArray written = readFile(path(QStringLiteral("synced/a.zip")));
+    QDir().mkpath(in("folder.png"));
+    for (const auto &wrong : {entry("gone.png", "gone.png"), entry("folder.png", "folder.png")}) {
+        std::vector<KvZip::FileEntry> failing = pictures;
+        failing.push_back(wrong);
+        EXPECT_THROW(KvZip::zipFiles(failing, path(QStringLiteral("synced/a.zip")), KvZip::Sync::Once), KvException);
+    }
+    EXPECT_THROW(KvZip::zipFiles(pictures, path(QStringLiteral("nowhere/b.zip")), KvZip::Sync::Once), KvException);
     EXPECT_EQ(listTree(path(QStringLiteral("synced"))), QStringList({"a.zip"}));
-    // Written again over itself, and beside a file it cannot read.
-    KvZip::zipFiles(entries, path(QStringLiteral("synced/a.zip")), KvZip::Sync::Once);
-    EXPECT_EQ(readFile(path(QStringLiteral("synced/a.zip"))), readFile(path(QStringLiteral("plain/a.zip"))));
-    const std::vector<KvZip::FileEntry> missing = {{path(QStringLiteral("in/gone.png")), "gone.png"}};
-    EXPECT_THROW(KvZip::zipFiles(missing, path(QStringLiteral("synced/b.zip")), KvZip::Sync::Once), KvException);
-    EXPECT_THROW(KvZip::zipFiles(entries, path(QStringLiteral("nowhere/b.zip")), KvZip::Sync::Once), KvException);
-    EXPECT_EQ(listTree(path(QStringLiteral("synced"))), QStringList({"a.zip"}));
+    EXPECT_EQ(readFile(path(QStringLiteral("synced/a.zip"))), written);
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("nowhere"))));
 }
