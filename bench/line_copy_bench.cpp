@@ -148,8 +148,9 @@ void BM_LineCopyBesideCpR(benchmark::State &state)
     state.counters["anchor_cp_sync_spread"] = spreadOf(syncedMs);
     state.counters["anchor_cp_sync_fdatasync_ms"] = medianOf(syncMs);
     state.counters["x_anchor_cp_sync"] = synced > 0 ? ms / synced : 0;
-    // The one sync alone, as a share of `cp -r`: above 0.5, no copy that
-    // syncs can stay within 1.5x `cp -r` on this disk.
+    // The one sync alone, against `cp -r`. No copy ends before the disk has
+    // taken its bytes: above 1.5, none that syncs stays within 1.5x `cp -r`
+    // on this disk; above 0.5, none that syncs only once all is written.
     state.counters["fdatasync_x_anchor"] = anchor > 0 ? medianOf(syncMs) / anchor : 0;
     state.counters["MB_previews"] = double(previewBytes) / 1e6;
     state.counters["MB_written"] = double(copyBytes) / 1e6;
