@@ -199,21 +199,28 @@ bool overviewShown(EditorWindow &w)
 }
 
 // Back from the overview to the editor, and from the editor to the screen
-// beneath. A screen taken off the navigator is deleted by the event loop;
-// this loop is no event loop's own, so the deletions are asked for: a
-// screen left alive would be counted as memory of every later run.
-void closeOverviewAndEditor(EditorWindow &w, QPointer<ComposerScreen> editor)
+// beneath; false when the editor stayed. A screen taken off the navigator is
+// deleted by the event loop; this loop is no event loop's own, so the
+// deletions are asked for: a screen left alive would be counted as memory of
+// every later run. The run gave the book's texts their pictures, a change
+// of the document: it is taken as saved, as the customer leaving after
+// saving does. Otherwise the editor asks before it goes and stays open,
+// and its question, left over the window, is painted again with every
+// later run's screens.
+bool closeOverviewAndEditor(EditorWindow &w, QPointer<ComposerScreen> editor)
 {
     w.navigator->pop();
     benchWaitFor([&] { return w.navigator->top() == editor && editor->isSettled(); }, 10000);
+    DragDropComposer::isProjectSaved = true;
     w.navigator->pop();
-    benchWaitFor(
+    const bool closed = benchWaitFor(
         [&] {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return !editor;
         },
         10000);
     DragDropComposer::clearAllData();
+    return closed;
 }
 
 qint64 pngBytes(const QString &folder)
@@ -323,7 +330,10 @@ void BM_PreviewRun100Pages(benchmark::State &state)
         composerpreviews::packArchive(
             folder, composerpreviews::archivePath(ConstantsKv::PathDocumentsStorage, QStringLiteral("Project0")));
         archiveMs = double(timer.nsecsElapsed()) / 1e6;
-        closeOverviewAndEditor(w, editor);
+        if (!closeOverviewAndEditor(w, editor)) {
+            state.SkipWithError("the editor stayed open");
+            break;
+        }
         state.ResumeTiming();
     }
     state.counters["pages"] = 100;
@@ -445,7 +455,10 @@ void BM_PreviewRunAgainAndAgain(benchmark::State &state)
             state.SkipWithError("the preview run did not end");
             break;
         }
-        closeOverviewAndEditor(w, editor);
+        if (!closeOverviewAndEditor(w, editor)) {
+            state.SkipWithError("the editor stayed open");
+            break;
+        }
         benchWaitFor([] { return false; }, 200);
         resident.push_back(benchResidentMb());
         peak.push_back(benchPeakMb());
