@@ -11,11 +11,14 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
+#include <fcntl.h>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <unistd.h>
 #include <vector>
 
 // The same runner the tests use.
@@ -70,11 +73,18 @@ template <class F> bool benchSleepUntil(F done, int ms)
 
 // The time the calling thread has spent ready to run but waiting for a
 // core, in nanoseconds (0 where the system does not tell).
+// Read without the heap: a step timed by it must not wait for an allocator
+// lock a worker holds.
 inline qint64 benchThreadWaitedNs()
 {
-    std::ifstream stat("/proc/thread-self/schedstat");
+    const int fd = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char text[96] = {};
+    const ssize_t got = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
     long long running = 0, waiting = 0;
-    return stat >> running >> waiting ? qint64(waiting) : 0;
+    return got > 0 && std::sscanf(text, "%lld %lld", &running, &waiting) == 2 ? qint64(waiting) : 0;
 }
 
 // A memory figure of /proc/self/status ("VmHWM:", "VmRSS:"), in megabytes.

@@ -431,7 +431,9 @@ void BM_PageChanges100PageBook(benchmark::State &state)
 // Preview runs one after another in one process, each from a freshly opened
 // editor to its overview and back: the resident memory and the peak after
 // each run. A leak grows with every run; caches and allocator arenas fill
-// during the first runs and then stay.
+// during the first runs and then stay. Each run's time and the UI thread's
+// longest step are kept too: work or screens left behind by one run make
+// every later run slower and stop the screen longer.
 void BM_PreviewRunAgainAndAgain(benchmark::State &state)
 {
     const int pages = int(state.range(0));
@@ -443,14 +445,22 @@ void BM_PreviewRunAgainAndAgain(benchmark::State &state)
     EditorWindow w;
     std::vector<double> resident;
     std::vector<double> peak;
+    std::vector<double> runMs, longest, eventsOver;
     for (auto _ : state) {
         QPointer<ComposerScreen> editor = w.open(QStringLiteral("Project0"));
         if (!editor) {
             state.SkipWithError("the project did not open");
             break;
         }
+        timedApp()->startTiming();
+        QElapsedTimer runTimer;
+        runTimer.start();
         benchAsAClick(editor, [editor] { kvLaunch(editor->goToMultipleView(false), "preview run"); });
         const bool done = overviewShown(w);
+        timedApp()->stopTiming();
+        runMs.push_back(double(runTimer.nsecsElapsed()) / 1e6);
+        longest.push_back(timedApp()->longestMs());
+        eventsOver.push_back(timedApp()->overFrame());
         if (!done) {
             state.SkipWithError("the preview run did not end");
             break;
@@ -464,6 +474,10 @@ void BM_PreviewRunAgainAndAgain(benchmark::State &state)
         peak.push_back(benchPeakMb());
     }
     state.counters["pages"] = pages;
+    benchReportSpread(state, "run_ms", runMs);
+    benchReportSpread(state, "ui_longest_step_ms", longest);
+    state.counters["ui_events_over_16ms_total"] = std::accumulate(eventsOver.begin(), eventsOver.end(), 0.0);
+    state.counters["load_1min"] = benchLoad();
     for (size_t i = 0; i < resident.size(); ++i) {
         state.counters["VmRSS_after_run_" + std::to_string(i + 1) + "_MB"] = resident[i];
         state.counters["VmHWM_after_run_" + std::to_string(i + 1) + "_MB"] = peak[i];
