@@ -217,9 +217,18 @@ public:
         m_frameStartNs = -1;
         m_painted = false;
         m_timingStartNs = m_clock.nsecsElapsed();
+        m_timingStartS = monotonicS();
         m_timing = true;
     }
-    void stopTiming() { m_timing = false; }
+    // With KV_BENCH_STEP_LOG_MS set, the timed stretch is named on the
+    // error output in the monotonic clock, to be cut out of a scheduler
+    // trace.
+    void stopTiming()
+    {
+        if (m_timing && m_logOverNs > 0)
+            std::fprintf(stderr, "timed from %.6f to %.6f\n", m_timingStartS, monotonicS());
+        m_timing = false;
+    }
     double longestMs() const { return double(m_longestNs) / 1e6; }
     // The most processor time of the UI thread one event took: its own work,
     // whatever the other programs made it wait.
@@ -267,6 +276,7 @@ private:
     QElapsedTimer m_clock;
     qint64 m_frameStartNs = -1;
     qint64 m_timingStartNs = 0;
+    double m_timingStartS = 0;
     bool m_painted = false;
     std::vector<double> m_frames;
     static qint64 stepLogThresholdNs(const char *variable)
