@@ -404,8 +404,17 @@ void ComposerScreen::initState()
     // not count as a change.
     DragDropComposer::repaintElementsInPage({}, stackDrawer());
     launch(loadProject(), "ComposerScreen::loadProject");
-    launch(getProductDesign(), "ComposerScreen::getProductDesign");
-    launch(getItemDesign(), "ComposerScreen::getItemDesign");
+    // The lab's catalogues are asked for on the next turn: a reply that is
+    // already there when it is awaited (a fast lab while this thread waits
+    // for a core) would otherwise run its end inside this constructor, and
+    // a failed design would close an editor its opener has not put up yet,
+    // leaving it up for good once it does.
+    QTimer::singleShot(0, this, [this, pending = pendingWork()] {
+        if (m_closed)
+            return;
+        launch(getProductDesign(), "ComposerScreen::getProductDesign");
+        launch(getItemDesign(), "ComposerScreen::getItemDesign");
+    });
     launch(checkPhotoInError(), "ComposerScreen::checkPhotoInError");
     m_styling->initStyle();
     tapPanelManagement(ComposerPanel::Photos);
