@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/KvWindowInputHold.h"
 #include "theme/AppColors.h"
-#include "widgets/KvModalDialog.h"
 
 #include <QColor>
 #include <QDialog>

@@ -1,4 +1,5 @@
 #include "platform/QtFileDialogs.h"
+#include "platform/KvWindowInputHold.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDateTime>
@@ -98,9 +99,11 @@ QCoro::Task<QStringList> QtFileDialogs::run(QFileDialog *dialog)
     QObject::connect(dialog, &QDialog::finished, dialog, finish);
     QObject::connect(dialog, &QObject::destroyed, [finish] { finish(QDialog::Rejected); });
 
-    dialog->setWindowModality(Qt::WindowModal);
+    // Over its window and holding that window's input, without being modal
+    // to Qt, which would drop the window's close box while it shows.
+    kvHoldWindowWhileShown(dialog);
     fitPickerToWindow(dialog);
-    dialog->open();
+    dialog->show();
     const int result = co_await promise->future();
     if (!guard)
         co_return QStringList();

@@ -6,8 +6,9 @@
 
 class QFileDialog;
 
-// Open, save and image-picker dialogs. Each dialog is opened window-modal
-// with open() and awaited; nothing here runs a nested event loop.
+// Open, save and image-picker dialogs. Each dialog is shown over the window,
+// holding its input (kvHoldWindowWhileShown), and awaited; nothing here runs
+// a nested event loop.
 class QtFileDialogs : public IFileDialogs {
 public:
     QCoro::Task<std::optional<QString>> openFile(QString title, QStringList extensions, QString initialFolder) override;

@@ -1,7 +1,7 @@
 #include "widgets/KvModalDialog.h"
+#include "platform/KvWindowInputHold.h"
 #include "theme/AppColors.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
@@ -9,70 +9,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
-
-namespace {
-
-class WindowInputHold : public QObject {
-public:
-    explicit WindowInputHold(QDialog *dialog) : QObject(dialog), m_dialog(dialog)
-    {
-        qApp->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        // Qt activates a modal dialog as it shows; this one is not modal to
-        // Qt, so it asks for the keyboard itself, or the field it focuses
-        // would wait for a click before taking any typing.
-        if (watched == m_dialog && event->type() == QEvent::Show) {
-            m_dialog->activateWindow();
-            return false;
-        }
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::ContextMenu:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-            break;
-        default:
-            return false;
-        }
-        if (!watched->isWidgetType() || !m_dialog->isVisible() || !m_dialog->parentWidget())
-            return false;
-        auto *target = static_cast<QWidget *>(watched);
-        if (target->window() != m_dialog->parentWidget()->window())
-            return false;
-        for (QWidget *w = target; w && !w->isWindow(); w = w->parentWidget())
-            if (qobject_cast<QDialog *>(w))
-                return false;
-        if (event->type() == QEvent::MouseButtonPress) {
-            m_dialog->raise();
-            m_dialog->activateWindow();
-        }
-        return true;
-    }
-
-private:
-    QDialog *m_dialog;
-};
-
-} // namespace
-
-void kvHoldWindowWhileShown(QDialog *dialog)
-{
-    if (dialog)
-        new WindowInputHold(dialog);
-}
 
 KvModalDialog::KvModalDialog(QWidget *context, double cornerRadius)
     : QDialog(context ? context->window() : nullptr), m_context(context)
@@ -91,8 +27,10 @@ KvModalDialog::KvModalDialog(QWidget *context, double cornerRadius)
         setAttribute(Qt::WA_NoSystemBackground);
         top->installEventFilter(this);
     } else {
+        // A window of its own: it holds the other windows' input rather
+        // than being modal to Qt, which would drop the window's close box.
         setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-        setModal(true);
+        kvHoldWindowWhileShown(this);
     }
 
     auto *outer = new QVBoxLayout(this);

@@ -5,13 +5,6 @@
 class QFrame;
 class QVBoxLayout;
 
-// Makes `dialog`, a window of its own over the window of its parent, hold
-// that window's input while it shows, as a modal dialog does, without Qt's
-// modality: under a modal window Qt drops the close box of the window
-// beneath, and the application answers that close once the dialog closed.
-// Dialogs drawn inside the window stay usable.
-void kvHoldWindowWhileShown(QDialog *dialog);
-
 // A modal dialog drawn as a card over its dimmed window: a click on the
 // dimmed area outside the card dismisses it (rejected). Open it with
 // open() and await QDialog::finished; it deletes itself soon after it has

@@ -10,9 +10,13 @@
 #include "composer/MultipleView.h"
 #include "composer/StaticFunctionComposer.h"
 #include "composer/canvas/ComposerCanvas.h"
+#include "composer/stylePanels/ColorComposerPiker.h"
+#include "composer/stylePanels/FiltersDialog.h"
+#include "composer/stylePanels/KvColorPickerDialog.h"
 #include "composer/widgets/ComposerToolbar.h"
 #include "composer/widgets/IconTextButton.h"
 #include "platform/KvPlatform.h"
+#include "platform/QtFileDialogs.h"
 #include "platform/QtWindowManager.h"
 #include "screens/AccountProfileScreen.h"
 #include "screens/IntakeHandOver.h"
@@ -29,6 +33,7 @@
 #include "screens/widgets/preorder/ModelItemPreOrder.h"
 #include "screens/widgets/project/ItemProjectScreen.h"
 #include "services/models/KvBackendCodes.h"
+#include "support/KvScreenTestUtil.h"
 #include "utils/KvAsync.h"
 #include "utils/KvJson.h"
 #include "utils/KvWritesInFlight.h"
@@ -36,6 +41,7 @@
 #include "widgets/Header/Header.h"
 #include "widgets/KvNavigate.h"
 
+#include <QDialogButtonBox>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
@@ -133,6 +139,34 @@ PreOrderScreen *pushCart(EditorWindow &w, ModelItemPreOrderPtr line = {})
     return cart;
 }
 
+// The main window over the navigator, closed by the platform as its close
+// box does; the window manager holds the close back for the application.
+struct ClosableWindow {
+    std::unique_ptr<QMainWindow> window = std::make_unique<QMainWindow>();
+    Navigator *navigator = nullptr;
+    QtWindowManager *manager = nullptr;
+
+    ClosableWindow()
+    {
+        window->resize(1440, 900);
+        navigator = new Navigator;
+        window->setCentralWidget(navigator);
+        navigator->push(new QLabel(QStringLiteral("below")));
+        auto owned = std::make_unique<QtWindowManager>(window.get());
+        manager = owned.get();
+        KvPlatform::install(std::move(owned));
+        KvNavigate::watchWindowClose(navigator);
+        window->show();
+    }
+    ComposerScreen *open(ComposerScreen::Args args)
+    {
+        auto *screen = new ComposerScreen(std::move(args));
+        navigator->push(screen);
+        return screen;
+    }
+    bool closeBox() { return window->close(); }
+};
+
 class EditorUnsavedWorkTest : public EditorLabTest {
 protected:
     QDialog *saveDialog()
@@ -159,6 +193,20 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([] { return DragDropComposer::isProjectSaved && KvWritesInFlight::count() == 0; },
                                     kvWaitLimitMs));
         settle();
+    }
+    // An editor of a project just saved, on the closable window.
+    ComposerScreen *openSaved(ClosableWindow &w, const QString &folder)
+    {
+        DragDropComposer::resetForTests();
+        ComposerScreen *editor = w.open(composedArgs(folder));
+        if (!QTest::qWaitFor([] { return pressDialogButton(QStringLiteral("SI")); }, kvWaitLimitMs)
+            || !QTest::qWaitFor([&] { return !editor->isLoading() && editor->isSettled(); }, kvWaitLimitMs)) {
+            ADD_FAILURE() << "the editor did not open";
+            return nullptr;
+        }
+        settle();
+        save(editor);
+        return editor;
     }
     std::optional<ProjectComposerModel> stored(const QString &folder)
     {
@@ -705,34 +753,6 @@ TEST_F(EditorUnsavedWorkTest, WithoutAnEditorNothingIsAsked)
     EXPECT_TRUE(messageDialogs().isEmpty()) << dialogTexts().toStdString();
 }
 
-// The main window over the navigator, closed by the platform as its close
-// box does; the window manager holds the close back for the application.
-struct ClosableWindow {
-    std::unique_ptr<QMainWindow> window = std::make_unique<QMainWindow>();
-    Navigator *navigator = nullptr;
-    QtWindowManager *manager = nullptr;
-
-    ClosableWindow()
-    {
-        window->resize(1440, 900);
-        navigator = new Navigator;
-        window->setCentralWidget(navigator);
-        navigator->push(new QLabel(QStringLiteral("below")));
-        auto owned = std::make_unique<QtWindowManager>(window.get());
-        manager = owned.get();
-        KvPlatform::install(std::move(owned));
-        KvNavigate::watchWindowClose(navigator);
-        window->show();
-    }
-    ComposerScreen *open(ComposerScreen::Args args)
-    {
-        auto *screen = new ComposerScreen(std::move(args));
-        navigator->push(screen);
-        return screen;
-    }
-    bool closeBox() { return window->close(); }
-};
-
 // The close box with unsaved work asks like every other way out; "NO" keeps
 // the window and the work, "SI" closes it. With nothing unsaved it closes at
 // once. A save pressed in the same turn as the close reaches the store
@@ -757,14 +777,10 @@ TEST_F(EditorUnsavedWorkTest, ClosingTheWindowAsksAndWaitsForTheSavesInFlight)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        DragDropComposer::resetForTests();
         const QString folder = newFolder();
         ClosableWindow w;
-        ComposerScreen *editor = w.open(composedArgs(folder));
-        ASSERT_TRUE(QTest::qWaitFor([] { return pressDialogButton(QStringLiteral("SI")); }, kvWaitLimitMs));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading() && editor->isSettled(); }, kvWaitLimitMs));
-        settle();
-        save(editor);
+        ComposerScreen *editor = openSaved(w, folder);
+        ASSERT_TRUE(editor);
         if (c.edit) {
             addText(editor, 1, QStringLiteral("ultima modifica"), 90);
             settle();
@@ -825,6 +841,118 @@ TEST_F(EditorUnsavedWorkTest, ClosingTheWindowAsksAndWaitsForTheSavesInFlight)
             EXPECT_EQ(storeBytes(), storeBefore);
         }
         EXPECT_FALSE(!c.closes && DragDropComposer::isProjectSaved) << "staying marks nothing saved";
+        closeDialogs();
+        settle();
+    }
+}
+
+// The close box pressed while a dialog of the editor is open, with unsaved
+// work: the window stays and nothing is asked over the dialog, which is not
+// modal to Qt (Qt drops a close box pressed on a window that a modal window
+// blocks). Once the customer cancels the dialog the question comes: "NO"
+// keeps the window and the work, and the next close asks again, where "SI"
+// closes the window.
+TEST_F(EditorUnsavedWorkTest, TheCloseBoxPressedOverADialogIsAnsweredOnceItHasClosed)
+{
+    // The page photo the styling dialogs work on, selected as a tap does.
+    const auto selectPhoto = [](ComposerScreen *editor) {
+        KvPhotoComposerPtr photo;
+        for (const KvPhotoComposerPtr &e : *DragDropComposer::listPhotoComposerInPage)
+            if (e->indexPageContained == DragDropComposer::indexCurrentPage)
+                photo = e;
+        EXPECT_TRUE(photo);
+        editor->selection()->callBackOnTapElementInPage(photo);
+        settle();
+    };
+    std::optional<QCoro::Task<QStringList>> picking;
+    struct Case {
+        const char *what;
+        bool ownWindow; // a window over the editor's, rather than drawn in it
+        std::function<QDialog *(ComposerScreen *)> open;
+        std::function<QAbstractButton *(QDialog *)> cancel;
+    };
+    const Case cases[] = {
+        {"the filters dialog", true,
+         [&](ComposerScreen *editor) -> QDialog * {
+             selectPhoto(editor);
+             editor->tapPanelManagement(ComposerPanel::Filters);
+             return editor->findChild<FiltersDialog *>();
+         },
+         [](QDialog *d) { return static_cast<FiltersDialog *>(d)->cancelButton(); }},
+        {"the colour picker of the borders panel", false,
+         [&](ComposerScreen *editor) -> QDialog * {
+             selectPhoto(editor);
+             editor->tapPanelManagement(ComposerPanel::Borders);
+             settle();
+             auto *card = editor->styling()->stylePanel()->findChild<ColorComposerPiker *>();
+             if (!card)
+                 return nullptr;
+             QTest::mouseClick(card->plusButton(), Qt::LeftButton);
+             return card->pickerDialog();
+         },
+         [](QDialog *d) { return static_cast<KvColorPickerDialog *>(d)->cancelButton(); }},
+        {"the photo picker", true,
+         [&](ComposerScreen *) -> QDialog * {
+             KvPlatform::install(std::make_unique<QtFileDialogs>());
+             picking.emplace(KvPlatform::fileDialogs().pickImages(docs.path()));
+             return kvscreen::openFileDialog();
+         },
+         [](QDialog *d) {
+             return d->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Cancel);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = newFolder();
+        ClosableWindow w;
+        ComposerScreen *editor = openSaved(w, folder);
+        ASSERT_TRUE(editor);
+        addText(editor, 1, QStringLiteral("ultima modifica"), 90);
+        settle();
+        const QByteArray storeBefore = storeBytes();
+
+        QPointer<QDialog> dialog = c.open(editor);
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->isWindow(), c.ownWindow);
+        EXPECT_EQ(QGuiApplication::modalWindow(), nullptr) << "Qt delivers the close box";
+        EXPECT_FALSE(w.closeBox()) << "the close is held back";
+        QTest::qWait(50);
+        EXPECT_TRUE(w.window->isVisible());
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_FALSE(dialogTexts().contains(KvNavigate::unsavedTitle)) << "nothing asked over the dialog";
+        if (c.ownWindow) {
+            for (IconTextButton *b : editor->findChildren<IconTextButton *>())
+                if (b->toolTip() == QLatin1String("Home"))
+                    QTest::mouseClick(b, Qt::LeftButton);
+            QTest::qWait(20);
+            EXPECT_FALSE(dialogTexts().contains(KvNavigate::unsavedTitle))
+                << "the editor under the dialog takes no click";
+        }
+
+        QTest::mouseClick(c.cancel(dialog), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([] { return dialogTexts().contains(KvNavigate::unsavedTitle); }, kvWaitLimitMs));
+        EXPECT_TRUE(!dialog || !dialog->isVisible());
+        // What the editor does once the dialog has closed (a text's picture
+        // drawn) is part of the work kept.
+        settle();
+        const std::string work = workingDocumentText();
+        ASSERT_TRUE(pressDialogButton(QStringLiteral("NO")));
+        settle();
+        EXPECT_TRUE(w.window->isVisible());
+        EXPECT_TRUE(DragDropComposer::holdsDocument(editor));
+        EXPECT_TRUE(workingDocumentText() == work) << "the work stays as it was";
+        EXPECT_TRUE(DragDropComposer::hasUnsavedWork());
+
+        EXPECT_FALSE(w.closeBox());
+        ASSERT_TRUE(QTest::qWaitFor([] { return dialogTexts().contains(KvNavigate::unsavedTitle); }, kvWaitLimitMs));
+        ASSERT_TRUE(pressDialogButton(QStringLiteral("SI")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.window->isVisible(); }, kvWaitLimitMs));
+        EXPECT_EQ(storeBytes(), storeBefore) << "leaving stores nothing";
+        if (picking) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return picking->isReady(); }, kvWaitLimitMs));
+            picking.reset();
+        }
         closeDialogs();
         settle();
     }

@@ -5,9 +5,12 @@
 
 #include "platform/KvPlatform.h"
 #include "platform/KvPlatformFakes.h"
+#include "platform/QtFileDialogs.h"
 #include "platform/QtWindowManager.h"
+#include "support/KvScreenTestUtil.h"
 #include "support/KvTestUtil.h"
 #include "utils/KvAsync.h"
+#include "widgets/KvModalDialog.h"
 
 #include "main/KvHostInterface.h"
 
@@ -16,10 +19,19 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#ifdef KV_HAVE_XCB
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#endif
 
 // The library's entry point, as the host calls it.
 extern "C" int kv_app_main(KvHostContext *context);
@@ -117,6 +129,87 @@ TEST_F(RealWindow, ARefusedSettingIsToldInADialog)
     EXPECT_TRUE(told.contains(settings.fileName())) << told.toStdString();
     EXPECT_TRUE(told.contains(QStringLiteral("request_timeout_ms"))) << told.toStdString();
     EXPECT_TRUE(told.contains(QStringLiteral("above 0"))) << told.toStdString();
+}
+
+#ifdef KV_HAVE_XCB
+// Asks `window` to close as a window manager does when its close box is
+// pressed: WM_DELETE_WINDOW, over the X connection Qt opened.
+void pressCloseBox(QWidget *window)
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_TRUE(x11);
+    xcb_connection_t *c = x11->connection();
+    const auto atom = [c](const char *name) {
+        xcb_intern_atom_reply_t *reply =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return a;
+    };
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = xcb_window_t(window->winId());
+    event.type = atom("WM_PROTOCOLS");
+    event.data.data32[0] = atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
+    xcb_flush(c);
+}
+#endif
+
+// The close box pressed while a dialog that is a window of its own shows
+// over the window (the file picker; a card with no window to draw in) reaches
+// the application, which holds it back: Qt drops a close box pressed on a
+// window that a modal window blocks.
+TEST_F(RealWindow, TheCloseBoxReachesTheApplicationWhileADialogShows)
+{
+#ifndef KV_HAVE_XCB
+    GTEST_SKIP() << "built without the X client library";
+#else
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs a display (runs under Xvfb)";
+    window->resize(900, 600);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    IWindowManager &windows = KvPlatform::windowManager();
+    windows.setPreventClose(true);
+    QTemporaryDir dir;
+    QtFileDialogs dialogs;
+    struct Case {
+        const char *what;
+        std::function<QDialog *()> open;
+    };
+    std::optional<QCoro::Task<QStringList>> picking;
+    const Case cases[] = {
+        {"the file picker",
+         [&]() -> QDialog * {
+             picking.emplace(dialogs.pickImages(dir.path()));
+             return kvscreen::openFileDialog();
+         }},
+        {"a card without a window to draw in",
+         [] {
+             auto *card = new KvModalDialog(nullptr);
+             card->open();
+             return card;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QPointer<QDialog> dialog = c.open();
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        QSignalSpy asked(&windows, &IWindowManager::closeRequested);
+        pressCloseBox(window.get());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !asked.isEmpty(); }, 5000)) << "the close was dropped";
+        EXPECT_TRUE(window->isVisible()) << "held back for the application";
+        dialog->reject();
+        if (picking) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return picking->isReady(); }, kvWaitLimitMs));
+            picking.reset();
+        }
+    }
+#endif
 }
 
 } // namespace

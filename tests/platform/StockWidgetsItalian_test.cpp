@@ -6,6 +6,7 @@
 #include "platform/QtFileDialogs.h"
 #include "platform/QtTranslations.h"
 #include "platform/QtWindowManager.h"
+#include "support/KvScreenTestUtil.h"
 #include "support/KvTestUtil.h"
 
 #include <QAbstractButton>
@@ -92,19 +93,6 @@ QStringList englishTexts(QWidget *root)
     return out;
 }
 
-QFileDialog *openFileDialog()
-{
-    QFileDialog *found = nullptr;
-    (void)QTest::qWaitFor(
-        [&] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible())
-                    found = d;
-            return found != nullptr;
-        }, kvWaitLimitMs);
-    return found;
-}
-
 class StockWidgetsItalian : public ::testing::Test {
 protected:
     void SetUp() override
@@ -149,7 +137,7 @@ TEST_F(StockWidgetsItalian, FileDialogsSpeakItalian)
     for (const Opened &c : cases) {
         SCOPED_TRACE(c.which);
         QCoro::Task<> task = c.open();
-        QFileDialog *dialog = openFileDialog();
+        QFileDialog *dialog = kvscreen::openFileDialog();
         ASSERT_TRUE(dialog);
         dialog->setViewMode(QFileDialog::Detail);
         QCoreApplication::processEvents();
@@ -202,7 +190,7 @@ TEST_F(StockWidgetsItalian, PhotoPickerFitsItsWindowWithWholeColumns)
         KvPlatform::install(std::make_unique<QtWindowManager>(window));
         QtFileDialogs dialogs;
         QCoro::Task<QStringList> picked = dialogs.pickImages(dir.path());
-        QFileDialog *dialog = openFileDialog();
+        QFileDialog *dialog = kvscreen::openFileDialog();
         ASSERT_TRUE(dialog);
         dialog->setViewMode(QFileDialog::Detail);
         EXPECT_GE(dialog->width(), window->width() / 2);

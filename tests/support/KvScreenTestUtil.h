@@ -7,7 +7,9 @@
 #include "support/KvTestUtil.h"
 #include "widgets/KvModalDialog.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QTest>
 #include <QWidget>
@@ -78,6 +80,21 @@ inline void closeDialogs(QWidget *window)
     for (KvModalDialog *d : openDialogs(window))
         d->reject();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The file picker once it shows, or null when none comes.
+inline QFileDialog *openFileDialog()
+{
+    QFileDialog *found = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible())
+                    found = d;
+            return found != nullptr;
+        },
+        kvWaitLimitMs);
+    return found;
 }
 
 } // namespace kvscreen

@@ -538,6 +538,5 @@ void ComposerPageCommands::callBackZommPhotoInPanel(const KvPhoto &photo)
     close->setObjectName(QStringLiteral("photoInfoClose"));
     col->addWidget(close, 0, Qt::AlignRight);
     connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
-    // Shown, not opened: open() would make it modal to Qt (see whiteDialog).
     dialog->show();
 }

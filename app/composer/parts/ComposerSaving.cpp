@@ -199,7 +199,6 @@ void ComposerSaving::openSaveDialog()
     });
     connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
     m_saveDialog = dialog;
-    // Shown, not opened: open() would make it modal to Qt (see whiteDialog).
     dialog->show();
     name->setFocus();
 }

@@ -90,7 +90,6 @@ QCoro::Task<> ComposerStyling::openFiltersDialog()
     const QString thumbnail = photo ? photo->kvPhoto.FullPath_TMB : QString();
     m_filtersOpen = true;
     auto *dialog = new FiltersDialog(thumbnail, m_deps.host);
-    // Shown, not opened: open() would make it modal to Qt (see whiteDialog).
     dialog->show();
     co_await qCoro(dialog, &QDialog::finished);
     const std::optional<FilterModel> result = dialog->result();

@@ -2,10 +2,10 @@
 
 #include "composer/DragDropComposer.h"
 #include "composer/stylePanels/StylePanelsCommon.h"
+#include "platform/KvWindowInputHold.h"
 #include "screens/widgets/common/AppButton.h"
 #include "theme/AppColors.h"
 #include "utils/KvFilter.h"
-#include "widgets/KvModalDialog.h"
 
 #include <QFutureWatcher>
 #include <QHBoxLayout>
