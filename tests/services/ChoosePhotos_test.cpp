@@ -198,6 +198,9 @@ TEST_F(ChoosePhotosTest, NextScreenByPhotoType)
         files->pickedImages = {good};
         PhotoIntakeArgs args = argsFor(c.type, c.autocompose);
         args.folderProject = QStringLiteral("progetto") + QString::number(c.type);
+        // A product the lab has a design for: an editor whose design fails
+        // closes itself, whenever the lab's answer comes.
+        args.variant.idProduct = 1011;
         ChoosePhotos *screen = importThroughSource(args);
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(IntakeHandOver::lastTarget, c.target) << c.type;
@@ -220,6 +223,12 @@ TEST_F(ChoosePhotosTest, NextScreenByPhotoType)
         }
         kvdialogs::closeAll();
         nav->popUntil([](QWidget *, const QString &) { return false; });
+        // The editor asks before its new work goes: the customer lets it go.
+        for (QDialog *d : kvdialogs::open())
+            for (QAbstractButton *b : d->findChildren<QAbstractButton *>())
+                if (b->text() == QLatin1String("SI"))
+                    b->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return nav->depth() == 1; }, kvWaitLimitMs));
     }
 }
 
