@@ -97,13 +97,18 @@ void KvNavigate::freeDocument(QWidget *from, std::function<void()> then)
 
 namespace {
 
-// The dialog open in the window, if any.
+// The dialog open over the window, if any: drawn in it, or a window of its
+// own, which holds the window's input without being modal to Qt and need not
+// be the window's child (a card with no window to draw in).
 QWidget *openDialog(QWidget *context)
 {
     if (QWidget *modal = QApplication::activeModalWidget())
         return modal;
     for (QDialog *dialog : context->window()->findChildren<QDialog *>())
         if (dialog->isVisible())
+            return dialog;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<QDialog *>(window); dialog && dialog->isVisible())
             return dialog;
     return nullptr;
 }

@@ -36,6 +36,7 @@
 #include "support/KvScreenTestUtil.h"
 #include "utils/KvAsync.h"
 #include "utils/KvJson.h"
+#include "utils/SimpleModal.h"
 #include "utils/KvWritesInFlight.h"
 #include "widgets/BreadCrumpKv.h"
 #include "widgets/Header/Header.h"
@@ -891,6 +892,13 @@ TEST_F(EditorUnsavedWorkTest, TheCloseBoxPressedOverADialogIsAnsweredOnceItHasCl
              return card->pickerDialog();
          },
          [](QDialog *d) { return static_cast<KvColorPickerDialog *>(d)->cancelButton(); }},
+        {"a card with no window to draw in", true,
+         [](ComposerScreen *) -> QDialog * {
+             auto *card = new SimpleModal(new QLabel(QStringLiteral("Attendere")));
+             card->open();
+             return card;
+         },
+         [](QDialog *d) { return d->findChild<QAbstractButton *>(QStringLiteral("simpleModalClose")); }},
         {"the photo picker", true,
          [&](ComposerScreen *) -> QDialog * {
              KvPlatform::install(std::make_unique<QtFileDialogs>());
