@@ -345,6 +345,7 @@ QCoro::Task<> MainInit::initMain()
         // While the customer looks at the first screen, the editor's bars
         // and panels are prepared: the first "Modifica" opens at once.
         composerwarmup::start(self->window());
+        self->m_startSequenceEnded = true;
         Q_EMIT self->startSequenceFinished(completed);
     }
 }

@@ -24,6 +24,10 @@ public:
     // Registers for the window's events and starts the start sequence
     // without waiting for it. Called once, when the view is first shown.
     void initState();
+    // The start sequence has ended (see startSequenceFinished), however it
+    // ended: whoever looks after the sequence may have begun, and missed
+    // the signal.
+    bool startSequenceEnded() const { return m_startSequenceEnded; }
     // Listens to the window manager's events for the rest of the run.
     void watchWindow();
     // The start sequence (awaitable for tests; initState does not wait).
@@ -63,6 +67,7 @@ private:
 
     Navigator *m_navigator = nullptr;
     bool m_started = false;
+    bool m_startSequenceEnded = false;
     bool m_remaximizing = false;
     QElapsedTimer m_burst;
     int m_burstCount = 0;

@@ -65,9 +65,9 @@ TEST_F(AppMain, RunsTheSetUpStepsThenShowsTheTopLevelView)
     runTask(KvAppMain::main(KvHostContext{&window, view, &registry}));
     auto *topLevel = view->findChild<MainInit *>();
     ASSERT_NE(topLevel, nullptr);
-    // The start sequence runs on without being awaited; let it end here.
-    QSignalSpy finished(topLevel, &MainInit::startSequenceFinished);
-    EXPECT_TRUE(finished.wait(kvWaitLimitMs));
+    // The start sequence runs on without being awaited; let it end here (it
+    // may have ended while the main task was awaited).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return topLevel->startSequenceEnded(); }, kvWaitLimitMs));
 
     ASSERT_FALSE(windowManager->calls.isEmpty());
     EXPECT_EQ(windowManager->calls.first(), "ensureInitialized");
@@ -91,8 +91,7 @@ TEST_F(AppMain, CollectionStaysOffWhenTheSettingsSaySo)
     runTask(KvAppMain::main(KvHostContext{&window, view, &registry}));
     auto *topLevel = view->findChild<MainInit *>();
     ASSERT_NE(topLevel, nullptr);
-    QSignalSpy finished(topLevel, &MainInit::startSequenceFinished);
-    EXPECT_TRUE(finished.wait(kvWaitLimitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return topLevel->startSequenceEnded(); }, kvWaitLimitMs));
 
     EXPECT_TRUE(ConstantsKv::crashReportingEnabled); // the process-wide flag is always set
     EXPECT_FALSE(crash->enabled);
