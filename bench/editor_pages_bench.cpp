@@ -339,6 +339,14 @@ void BM_PreviewRun100Pages(benchmark::State &state)
     state.counters["pages"] = 100;
     benchReportSpread(state, "ui_thread_cpu_ms", uiCpu);
     benchReportSpread(state, "process_cpu_ms", allCpu);
+    // Cores the run kept busy. Beside the busy programs, each a scheduling
+    // group of its own, the kernel gives our group its fair share however
+    // many threads we run: with one on each of two cores, two thirds of a
+    // core in all, against the nearly two cores of the quiet run.
+    std::vector<double> coresUsed;
+    for (size_t i = 0; i < allCpu.size() && i < runMs.size(); ++i)
+        coresUsed.push_back(runMs[i] > 0 ? allCpu[i] / runMs[i] : 0);
+    benchReportSpread(state, "process_cores_used", coresUsed);
     // How long the UI thread was ready to run but waited for a core.
     benchReportSpread(state, "ui_thread_waited_ms", uiWaited);
     state.counters["VmHWM_MB"] = benchPeakMb();
