@@ -42,12 +42,16 @@ constexpr std::uint64_t kUiTurnNs = 500'000;
 // 20 ms made steps of 1 ms wait 20 ms and more while other programs ran.
 constexpr std::uint64_t kWorkerTurnNs = 3'000'000;
 // A worker's nice value above the UI thread's: each step is about a
-// quarter less weight, so two give a worker two thirds of the UI thread's.
-// Lower still, the group's share of the workers' core shrinks with their
-// weight (the kernel splits a group's share among its cores by the load on
-// each), and beside other programs the preview run took a third longer
-// with five steps than with two, for no fewer long steps of the UI thread.
-constexpr int kWorkerNiceAbove = 2;
+// quarter less weight, so ten give a worker a tenth of the UI thread's.
+// Inside our group the kernel shares a core by weight: with two steps the
+// UI thread, though it only needs a little, was still put aside mid-step
+// for the workers' turns, and waited about 300 ms a preview run of 100
+// pages for them on a quiet machine (about 140 ms with ten). The group's
+// share of the cores is split among them by the weight on each, so the
+// workers' core keeps less of it while the UI thread has a step to take;
+// the UI thread runs so little that beside other programs the preview run
+// took no longer with ten steps than with two.
+constexpr int kWorkerNiceAbove = 10;
 
 bool readOwnAttr(SchedAttr &attr)
 {

@@ -21,8 +21,8 @@ bool askShortTurnsForUiThread();
 
 // Called on each of the application's own worker threads (preview encodes
 // and writes, photos read ahead) as it starts a job; it acts once per
-// thread. The thread becomes batch work: two nice steps below the UI
-// thread (two thirds of its weight), with turns longer than the UI thread's
+// thread. The thread becomes batch work: ten nice steps below the UI
+// thread (a tenth of its weight), with turns longer than the UI thread's
 // (3 ms). Where the kernel groups a program's threads (autogroup, a desktop
 // session's cgroup), our workers share our group's part of the processor
 // with the UI thread: when the UI thread wakes with a step to take, it goes

@@ -74,13 +74,13 @@ TEST(WorkerThreads, UiThreadTurnsKeepTheNiceValue)
     EXPECT_EQ(*after, 500'000);
 }
 
-// A worker becomes batch work two nice steps below the process's main
+// A worker becomes batch work ten nice steps below the process's main
 // thread (the UI thread), with long turns; a worker already further below
 // is not raised.
 TEST(WorkerThreads, WorkersRunAsBatchWorkBelowTheUiThread)
 {
     const int mainNice = getpriority(PRIO_PROCESS, getpid());
-    for (const int startAbove : {0, 8}) {
+    for (const int startAbove : {0, 12}) {
         bool asked = false;
         int policy = -1;
         int nice = 0;
@@ -94,7 +94,7 @@ TEST(WorkerThreads, WorkersRunAsBatchWorkBelowTheUiThread)
         }).join();
         EXPECT_TRUE(asked) << startAbove;
         EXPECT_EQ(policy, SCHED_BATCH) << startAbove;
-        EXPECT_EQ(nice, std::min(mainNice + std::max(startAbove, 2), 19)) << startAbove;
+        EXPECT_EQ(nice, std::min(mainNice + std::max(startAbove, 10), 19)) << startAbove;
         if (turn) {
             EXPECT_EQ(*turn, 3'000'000) << startAbove;
         }
