@@ -138,6 +138,9 @@ QWidget *ComposerToolbar::pagesMenuButton()
     pages->setLayoutDirection(Qt::RightToLeft);
     pages->setAutoRaise(true);
     pages->setPopupMode(QToolButton::InstantPopup);
+    // Its own arrow says it opens a menu: the style's small one would sit
+    // under the "P", the button running right to left.
+    pages->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     auto *menu = new QMenu(pages);
     menu->setObjectName(QStringLiteral("pageOptionsMenu"));
     // The button runs right to left to put its arrow after "Pagine"; the
