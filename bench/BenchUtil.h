@@ -15,6 +15,7 @@
 #include <exception>
 #include <fcntl.h>
 #include <fstream>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -131,6 +132,7 @@ inline double benchResidentMb()
 
 // ---- anchors: other programs run in the same benchmark run
 
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -307,6 +309,36 @@ inline double benchLoad()
     double load = 0;
     in >> load;
     return load;
+}
+
+// The fair-share anchor: a fixed amount of plain arithmetic in 200 chunks,
+// taken in turn by one thread per core this process may run on, timed from
+// the first chunk to the last (about 0.4 s on two quiet cores). It stands for
+// any program that keeps every core it was given busy and waits for nothing:
+// beside the busy programs it loses what the kernel's sharing takes from our
+// group, and nothing of ours.
+inline double benchArithmeticAnchorMs()
+{
+    cpu_set_t mine;
+    CPU_ZERO(&mine);
+    const int threads = sched_getaffinity(0, sizeof(mine), &mine) == 0 ? std::max(1, CPU_COUNT(&mine)) : 1;
+    std::atomic<int> next{0};
+    std::vector<double> sums(size_t(threads), 0.0);
+    std::vector<std::thread> workers;
+    const auto start = std::chrono::steady_clock::now();
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&next, &sum = sums[size_t(t)]] {
+            double acc = 0;
+            while (next.fetch_add(1) < 200)
+                for (long i = 0; i < 4'000'000; ++i)
+                    acc += double(i) * 1e-9 / double(1 + (i & 7));
+            sum = acc;
+        });
+    for (std::thread &worker : workers)
+        worker.join();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    // Read the sums so that the arithmetic stays in the program.
+    return std::accumulate(sums.begin(), sums.end(), 0.0) < 0 ? -ms : ms;
 }
 
 // Resets the process's peak resident size to its current size (Linux).

@@ -254,6 +254,7 @@ void BM_PreviewRun100Pages(benchmark::State &state)
     std::vector<double> uiCpu, allCpu, uiWaited;
     double anchorPageMs = 0;
     double anchorTextMs = 0;
+    std::vector<double> anchorMs;
     for (auto _ : state) {
         ComposerScreen *editor = w.open(QStringLiteral("Project0"));
         if (!editor) {
@@ -330,6 +331,7 @@ void BM_PreviewRun100Pages(benchmark::State &state)
         composerpreviews::packArchive(
             folder, composerpreviews::archivePath(ConstantsKv::PathDocumentsStorage, QStringLiteral("Project0")));
         archiveMs = double(timer.nsecsElapsed()) / 1e6;
+        anchorMs.push_back(benchArithmeticAnchorMs());
         if (!closeOverviewAndEditor(w, editor)) {
             state.SkipWithError("the editor stayed open");
             break;
@@ -358,6 +360,15 @@ void BM_PreviewRun100Pages(benchmark::State &state)
     // The run from its start to the overview, every iteration: the work
     // beyond the pauses, which are scaled to zero.
     benchReportSpread(state, "run_ms", runMs);
+    // The fair-share anchor, in the same conditions after every run, and the
+    // run's time in its times. The busy case's run_per_anchor over the quiet
+    // case's is what beside the busy programs costs the run beyond what it
+    // costs any program that keeps both cores busy.
+    benchReportSpread(state, "anchor_arithmetic_ms", anchorMs);
+    std::vector<double> perAnchor;
+    for (size_t i = 0; i < anchorMs.size() && i < runMs.size(); ++i)
+        perAnchor.push_back(anchorMs[i] > 0 ? runMs[i] / anchorMs[i] : 0);
+    benchReportSpread(state, "run_per_anchor", perAnchor);
     benchReportSpread(state, "ui_longest_step_ms", longest);
     state.counters["ui_steps_over_16ms_max"] = overFrame;
     // Per run; the target: none over 16 ms in 5 runs.
