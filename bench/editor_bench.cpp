@@ -514,7 +514,7 @@ KvPhotoListPtr installLargeProject()
 {
     DragDropComposer::resetForTests();
     const ProjectComposerModel project = makeProject(100, 1000);
-    DragDropComposer::installWorkingLists(project);
+    DragDropComposer::installForTests(project);
     return project.kvPhotoList;
 }
 

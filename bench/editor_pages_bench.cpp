@@ -219,7 +219,7 @@ bool closeOverviewAndEditor(EditorWindow &w, QPointer<ComposerScreen> editor)
             return !editor;
         },
         10000);
-    DragDropComposer::clearAllData();
+    DragDropComposer::clearForTests();
     return closed;
 }
 
@@ -568,7 +568,7 @@ void BM_EditorHomeAgainAndAgain(benchmark::State &state)
                 state.SkipWithError("the editor stayed open beneath the home");
                 return;
             }
-            DragDropComposer::clearAllData();
+            DragDropComposer::clearForTests();
             if (i == 0)
                 afterOne = benchResidentMb();
             if (i == 9)

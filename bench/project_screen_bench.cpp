@@ -141,9 +141,10 @@ bool saveOneAgain(Session &session, bool staleIndex)
     const QByteArray before = index.readAll();
     index.close();
     const QString folder = QStringLiteral("2026121410%1").arg(27, 2, 10, QLatin1Char('0'));
-    const std::optional<ProjectComposerModel> project = benchRun(StaticFunctionComposer::LoadProject(folder, true));
+    const std::optional<ProjectComposerModel> project = benchRun(StaticFunctionComposer::LoadProject(folder));
     if (!project)
         return false;
+    DragDropComposer::installForTests(*project);
     StaticFunctionComposer::SaveProjectArgs args;
     args.projectName = project->projectName + QStringLiteral(" (salvato)");
     args.folderName = folder;

@@ -220,7 +220,7 @@ void BM_ExportImportFolder(benchmark::State &state)
     }
     fillEditor(4, folder);
     benchRun(save(QStringLiteral("P1")));
-    const auto project = benchRun(StaticFunctionComposer::LoadProject(QStringLiteral("P1"), false));
+    const auto project = benchRun(StaticFunctionComposer::LoadProject(QStringLiteral("P1")));
     auto dialogs = std::make_unique<FakeFileDialogs>();
     FakeFileDialogs *fake = dialogs.get();
     KvPlatform::install(std::move(dialogs));

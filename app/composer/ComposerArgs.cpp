@@ -4,8 +4,11 @@
 #include "composer/models/ProjectComposerModel.h"
 #include "services/models/KvBackendCodes.h"
 
-ComposerArgs ComposerArgs::fromProject(const ProjectComposerModel &project, std::optional<QString> guidInPreOrder)
+namespace {
+
+ComposerArgs madeFrom(std::shared_ptr<ProjectComposerModel> made, std::optional<QString> guidInPreOrder)
 {
+    const ProjectComposerModel &project = *made;
     ComposerArgs args;
     args.compositionMode = KvCompositionMode::AsTheyAre;
     args.product = project.product;
@@ -19,12 +22,23 @@ ComposerArgs ComposerArgs::fromProject(const ProjectComposerModel &project, std:
     args.selectedSubThemes = project.selectedSubThemes;
     args.selectedFashionOption = project.selectedFashionOption;
     args.documentAsStored = true;
+    args.document = ComposerArgs::Document::Made;
+    args.madeProject = std::move(made);
     return args;
 }
 
-ComposerArgs ComposerArgs::fromStoredProject(const ProjectComposerModel &project, ProjectComposerModel asStored)
+} // namespace
+
+ComposerArgs ComposerArgs::fromProject(const ProjectComposerModel &project, std::optional<QString> guidInPreOrder)
 {
-    ComposerArgs args = fromProject(project);
+    // The editor works on a copy of its own: the line or the list it came
+    // from keeps what it holds.
+    return madeFrom(std::make_shared<ProjectComposerModel>(project.clone()), std::move(guidInPreOrder));
+}
+
+ComposerArgs ComposerArgs::fromStoredProject(ProjectComposerModel project, ProjectComposerModel asStored)
+{
+    ComposerArgs args = madeFrom(std::make_shared<ProjectComposerModel>(std::move(project)), std::nullopt);
     args.storedProject = std::make_shared<ProjectComposerModel>(std::move(asStored));
     return args;
 }
@@ -42,6 +56,10 @@ ComposerArgs ComposerArgs::fromIntake(const PhotoIntakeArgs &intake, const QStri
     args.selectedTheme = intake.theme;
     args.selectedSubThemes = intake.subThemes;
     args.selectedFashionOption = intake.fashion;
+    if (intake.continuesBook) {
+        args.document = Document::Continued;
+        args.guidInPreOrder = intake.guidInPreOrder;
+    }
     return args;
 }
 
@@ -54,5 +72,7 @@ ComposerArgs ComposerArgs::inFormat(ProductDetailsModel product, ProductVariatio
     args.kvFullVersion = DragDropComposer::KvFullVersion;
     args.storedProject.reset();
     args.documentAsStored = false;
+    args.document = Document::Continued;
+    args.madeProject.reset();
     return args;
 }

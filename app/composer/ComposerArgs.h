@@ -28,12 +28,29 @@ struct ComposerArgs {
     QString folderProject;
     QString kvFullVersion; // empty: the running version
     KvPhotoListPtr photoList = std::make_shared<KvPhotoList>();
-    // The cart line this editor was opened from ("Modifica" in the cart),
-    // whose place its "Aggiungi al carrello" takes. It belongs to this
-    // editor alone: every other way in (the home strip, the projects screen,
-    // a product, the photo intake, a format change) opens without one and
-    // adds a line of its own.
+    // The cart line this editor was opened for ("Modifica" in the cart),
+    // whose place its "Aggiungi al carrello" takes. It belongs to the
+    // editors of that book alone: the one opened from the line and those that
+    // continue it (its own "Aggiungi foto", a format change). Every way in
+    // that opens another book (the home strip, the projects screen, a
+    // product, the photo intake from the shop) opens without one and adds a
+    // line of its own.
     std::optional<QString> guidInPreOrder;
+    // What the working document becomes as the editor opens; only the
+    // editor's door (ComposerScreen::open) puts it there.
+    enum class Document {
+        // A new design: the editor starts from an empty document.
+        New,
+        // A made project (a saved project, a cart line): `madeProject`'s
+        // pages become the document.
+        Made,
+        // The same book goes on (photos added from its editor, another
+        // format): the document and its unsaved work are handed on.
+        Continued,
+    };
+    Document document = Document::New;
+    // The made project the door installs; nobody else holds its lists.
+    std::shared_ptr<ProjectComposerModel> madeProject;
     std::optional<ProductOptionsModel> productOptionsModel;
     std::optional<ThemeModel> selectedTheme;
     std::optional<std::vector<SubThemeDetails>> selectedSubThemes;
@@ -49,22 +66,24 @@ struct ComposerArgs {
     // just added, a new format) opens unsaved.
     bool documentAsStored = false;
 
-    // The one way to reopen a made project: its pages as they are, with
-    // every choice it was made with (options, themes, garment), so that a
-    // save or a cart line keeps them all. `guidInPreOrder` names the cart
-    // line the project is edited for, if any.
+    // The one way to reopen a made project: its pages as they are (on a copy
+    // of its own), with every choice it was made with (options, themes,
+    // garment), so that a save or a cart line keeps them all.
+    // `guidInPreOrder` names the cart line the project is edited for, if any.
     static ComposerArgs fromProject(const ProjectComposerModel &project,
                                     std::optional<QString> guidInPreOrder = std::nullopt);
-    // The same for a project just opened from the store
-    // (`StaticFunctionComposer::OpenProject`), with the copy of it as read
-    // for the editor to keep.
-    static ComposerArgs fromStoredProject(const ProjectComposerModel &project, ProjectComposerModel asStored);
-    // The one way to open a new project from the photo intake: its product,
-    // photos and choices, in `folder`, for the running version.
+    // The same for a project just read from the store
+    // (`StaticFunctionComposer::OpenProject`), which nobody else holds, with
+    // the copy of it as read for the editor to keep.
+    static ComposerArgs fromStoredProject(ProjectComposerModel project, ProjectComposerModel asStored);
+    // The one way to open an editor from the photo intake: its product,
+    // photos and choices, in `folder`, for the running version; a new book,
+    // or the book of the editor that opened the intake.
     static ComposerArgs fromIntake(const PhotoIntakeArgs &intake, const QString &folder, qint64 compositionMode);
     // The same project in another format: every choice and the photos kept,
-    // the pages opened as they are. An editor opened from a cart line stays
-    // that line's editor in the new format, so its "Aggiungi al carrello"
-    // replaces the line; any other editor names no line.
+    // the pages opened as they are, the document handed on. An editor opened
+    // from a cart line stays that line's editor in the new format, so its
+    // "Aggiungi al carrello" replaces the line; any other editor names no
+    // line.
     ComposerArgs inFormat(ProductDetailsModel product, ProductVariationsModel variant) const;
 };

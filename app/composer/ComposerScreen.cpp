@@ -102,12 +102,14 @@ bool ComposerScreen::mayClose(Toward toward, std::function<void()> goOn)
         return false;
     KvMessageDialogOptions ask;
     ask.callBack = [self = QPointer<ComposerScreen>(this), goOn = std::move(goOn)] {
-        if (!self)
-            return;
         // Given up, not saved: a change that stops before closing the
         // editor leaves the work unsaved, and the editor asks again once
         // it is shown.
-        self->m_leaveAnswered = true;
+        if (self)
+            self->m_leaveAnswered = true;
+        // The answer is the customer's even when the editor went meanwhile
+        // (its work handed to the cart while the question stood): the
+        // change it held back goes on.
         if (goOn)
             goOn();
     };
@@ -387,10 +389,16 @@ void ComposerScreen::initState()
                                   QStringLiteral("initState"));
     // This editor holds the working document from now on; one that held it
     // before closes.
-    DragDropComposer::takeDocument(this, [self = QPointer<ComposerScreen>(this)] {
-        if (self)
-            self->documentLost();
-    });
+    const DragDropComposer::Taking taking = m_args.document == Args::Document::Continued
+                                                ? DragDropComposer::Taking::HandedOn
+                                                : DragDropComposer::Taking::Anew;
+    DragDropComposer::takeDocument(
+        this,
+        [self = QPointer<ComposerScreen>(this)](DragDropComposer::Taking how) {
+            if (self)
+                self->documentLost(how);
+        },
+        taking);
     DragDropComposer::currentFolderProject = m_args.folderProject;
     DragDropComposer::KvFullVersion =
         m_args.kvFullVersion.isEmpty() ? TextStrings::versionString() : m_args.kvFullVersion;
@@ -682,11 +690,13 @@ void ComposerScreen::closeOnError()
             nav->pop();
 }
 
-void ComposerScreen::documentLost()
+void ComposerScreen::documentLost(DragDropComposer::Taking how)
 {
     if (m_closed)
         return;
-    if (!DragDropComposer::isProjectSaved)
+    if (how == DragDropComposer::Taking::HandedOn)
+        m_workHandedOn = true;
+    else if (!DragDropComposer::isProjectSaved)
         noteWorkDropped("emptied");
     // Closed at once, so nothing of this editor (an autosave, a pending
     // loader) writes to the document of whoever holds it next; it leaves the
@@ -865,7 +875,7 @@ QCoro::Task<> ComposerScreen::loadProject()
         m_args.storedProject.reset();
     } else {
         const QString folder = m_args.folderProject;
-        project = co_await StaticFunctionComposer::LoadProject(folder, false);
+        project = co_await StaticFunctionComposer::LoadProject(folder);
         if (!self || self->m_closed)
             co_return;
     }

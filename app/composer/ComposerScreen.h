@@ -50,7 +50,22 @@ class ComposerScreen : public QWidget, public ComposerPageDrawing, public Compos
 public:
     using Args = ComposerArgs;
 
-    explicit ComposerScreen(Args args, QWidget *parent = nullptr);
+    // --- the door of the working document --------------------------------------
+    // The one way an editor opens, and the one way the working document
+    // takes a made project, a cart line or a new design. A new book asks
+    // the editor that holds the document first, through the navigator
+    // ("NO" leaves that editor and its document as they were); once it has
+    // let go, the document becomes what `args` name and the editor is pushed
+    // over `from`. The same book going on (`Document::Continued`) is handed
+    // on to the new editor, its unsaved work and its cart line with it, and
+    // asks nothing: nothing is left.
+    static void open(QWidget *from, Args args);
+    // The working document goes to something that is not an editor (a new
+    // product chosen, a logout): the editor that holds it is asked and
+    // closed, the document emptied, and then `then` runs. When the customer
+    // stays with the work, it never runs.
+    static void freeDocument(QWidget *from, std::function<void()> then);
+
     ~ComposerScreen() override;
 
     // --- state the parts and the bars read -------------------------------
@@ -155,6 +170,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Built only by the door.
+    explicit ComposerScreen(Args args, QWidget *parent = nullptr);
     bool autoSavesPageChanges() const;
     void initState();
     void initComposer();
@@ -188,8 +205,9 @@ private:
     // nobody gave up.
     void noteWorkDropped(const char *how);
     // The working document was cleared or taken by another editor: this one
-    // closes and leaves the navigator, so no road can show it again.
-    void documentLost();
+    // closes and leaves the navigator, so no road can show it again. Handed
+    // on, the work goes on in the editor that took it.
+    void documentLost(DragDropComposer::Taking how);
     // Once the page area is measured: the working document's free elements
     // are fitted to it.
     void fitToPageArea();
@@ -210,7 +228,8 @@ private:
     // The customer answered "SI" to leaving this editor's unsaved work; the
     // answer holds until the editor is shown again.
     bool m_leaveAnswered = false;
-    // The work went into a cart line; the document's loss drops nothing.
+    // The work went into a cart line, or on to the editor that continues the
+    // book; the document's loss drops nothing.
     bool m_workHandedOn = false;
     QPointer<QDialog> m_leaveQuestion;
     static inline int s_workDroppedUnasked = 0;

@@ -127,11 +127,9 @@ QCoro::Task<> ComposerScreen::callBackChangeProduct(std::optional<CompatibleProd
     DragDropComposer::listPagesComposer = std::make_shared<ComposerPageList>(std::move(newPages));
     DragDropComposer::indexCurrentPage = 0;
     KvChanges::markDirty(KvChanges::Document | KvChanges::Page);
-    Args next = m_args.inFormat(product, *variant);
-    if (Navigator *nav = Navigator::of(this)) {
-        m_closed = true;
-        nav->replace(new ComposerScreen(std::move(next)));
-    }
+    // The same book goes on in the new format: the editor of the new
+    // format takes the document handed on, and this one closes.
+    ComposerScreen::open(this, m_args.inFormat(product, *variant));
 }
 
 QCoro::Task<> ComposerScreen::callBackChangeVariants()

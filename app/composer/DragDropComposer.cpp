@@ -27,7 +27,7 @@ bool DragDropComposer::hasUnsavedWork()
 
 void DragDropComposer::clearAllData()
 {
-    documentLeavesHolder();
+    documentLeavesHolder(Taking::Anew);
     indexCurrentPage = 0;
     currentFolderProject.reset();
     selectedElementComposer.reset();
@@ -48,20 +48,20 @@ void DragDropComposer::clearAllData()
     KvChanges::markDirty(KvChanges::Document | KvChanges::Page | KvChanges::Selection | KvChanges::Undo);
 }
 
-void DragDropComposer::documentLeavesHolder()
+void DragDropComposer::documentLeavesHolder(Taking how)
 {
     // Taken out first: the holder's answer may clear or take the document.
     DocumentLost lost = std::move(s_documentLost);
     s_documentLost = nullptr;
     s_documentHolder = nullptr;
     if (lost)
-        lost();
+        lost(how);
 }
 
-void DragDropComposer::takeDocument(const void *holder, DocumentLost onLost)
+void DragDropComposer::takeDocument(const void *holder, DocumentLost onLost, Taking how)
 {
     if (s_documentHolder != holder)
-        documentLeavesHolder();
+        documentLeavesHolder(how);
     s_documentHolder = holder;
     s_documentLost = std::move(onLost);
 }

@@ -94,24 +94,24 @@ public:
     static inline std::optional<SortOptions> sortOptionPhotosOrder;
     static inline QString lastChangedLayoutGuid;
 
-    // The five page and element lists of the working document, all at once:
-    // the project's own list objects become the working lists (no copies),
-    // and a project takes the working lists (the same objects).
-    static void installWorkingLists(const ProjectComposerModel &project);
+    // A project takes the working lists (the same objects).
     static void workingListsInto(ProjectComposerModel &project);
 
-    // Resets the working document and the project's identity; the copy
-    // buffers, the saved flag, the callback and options records and the
-    // panel choices stay. The editor that held the document loses it.
-    static void clearAllData();
+    // What a test or a benchmark puts into the document between its steps,
+    // as no road of the application may: the editor's door installs and
+    // empties the document once its holder let go.
+    static void clearForTests() { clearAllData(); }
+    static void installForTests(const ProjectComposerModel &project) { installWorkingLists(project); }
 
     // --- who holds the working document -----------------------------------
     // One editor at a time holds the document. When the document is cleared,
     // or another editor takes it, the editor that held it is told at once:
     // it must never be shown again, since it would show, and could save, a
-    // document it no longer holds.
-    using DocumentLost = std::function<void()>;
-    static void takeDocument(const void *holder, DocumentLost onLost);
+    // document it no longer holds. An editor that continues the same book
+    // takes it handed on: the work goes on there, and nothing is dropped.
+    enum class Taking { Anew, HandedOn };
+    using DocumentLost = std::function<void(Taking how)>;
+    static void takeDocument(const void *holder, DocumentLost onLost, Taking how = Taking::Anew);
     // The holder goes away on its own: nobody is told anything.
     static void releaseDocument(const void *holder);
     static bool holdsDocument(const void *holder);
@@ -189,7 +189,21 @@ public:
     static void resetForTests();
 
 private:
-    static void documentLeavesHolder();
+    // Only the editor's door installs or empties the whole document (a made
+    // project, a cart line, a new design), once the editor holding it let it
+    // go; the undo steps of that editor, and its hand-over to the cart,
+    // replace the document they hold.
+    friend class ComposerScreen;
+    friend class ComposerCartHandOver;
+    friend class StaticFunctionComposer;
+    // The five page and element lists of the working document, all at once:
+    // the project's own list objects become the working lists (no copies).
+    static void installWorkingLists(const ProjectComposerModel &project);
+    // Resets the working document and the project's identity; the copy
+    // buffers, the saved flag, the callback and options records and the
+    // panel choices stay. The editor that held the document loses it.
+    static void clearAllData();
+    static void documentLeavesHolder(Taking how);
     static inline const void *s_documentHolder = nullptr;
     static inline DocumentLost s_documentLost;
 };

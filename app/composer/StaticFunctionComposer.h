@@ -34,13 +34,14 @@ public:
     // with `offThread` the caller's turn is given up meanwhile (for screens
     // that only show the list), else the UI thread waits for them.
     static QCoro::Task<std::vector<ProjectComposerModel>> LoadAllProject(bool offThread = false);
-    // The stored project of that folder, or none (also on any failure). With
-    // `install` the project's own lists become the editor's working lists.
-    static QCoro::Task<std::optional<ProjectComposerModel>> LoadProject(QString folderName, bool install);
-    // A stored project opened in the editor: `project` as LoadProject with
-    // `install` gives it (its lists are the working document's), and
-    // `asStored`, the same project as read, sharing nothing with it, which the
-    // editor keeps while it fits the working document in place.
+    // The stored project of that folder, or none (also on any failure).
+    // Reading installs nothing: only the editor's door puts a project into
+    // the working document.
+    static QCoro::Task<std::optional<ProjectComposerModel>> LoadProject(QString folderName);
+    // A stored project to open in the editor: `project` as LoadProject gives
+    // it (the door makes its lists the working document's), and `asStored`,
+    // the same project as read, sharing nothing with it, which the editor
+    // keeps while it fits the working document in place.
     struct OpenedProject {
         ProjectComposerModel project;
         ProjectComposerModel asStored;

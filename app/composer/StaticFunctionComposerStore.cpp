@@ -752,8 +752,7 @@ void completeOpened(ProjectComposerModel &project)
 
 // LoadProject's reading; with `withCopy`, the project as read a second time
 // (from the same text) beside it, in `asStored`.
-QCoro::Task<std::optional<StaticFunctionComposer::OpenedProject>> readStoredProject(QString folderName, bool install,
-                                                                                    bool withCopy)
+QCoro::Task<std::optional<StaticFunctionComposer::OpenedProject>> readStoredProject(QString folderName, bool withCopy)
 {
     const std::vector<StaticFunctionComposer::StoredItem> items =
         co_await StaticFunctionComposer::loadStoredItems(false);
@@ -781,20 +780,15 @@ QCoro::Task<std::optional<StaticFunctionComposer::OpenedProject>> readStoredProj
         opened.asStored = std::move(*copy);
         completeOpened(opened.asStored);
     }
-    if (install) {
-        DragDropComposer::installWorkingLists(opened.project);
-        const KvChanges::NotAnEdit loaded;
-        KvChanges::markDirty(KvChanges::Document | KvChanges::Page | KvChanges::Selection);
-    }
     co_return opened;
 }
 
 } // namespace
 
-QCoro::Task<std::optional<ProjectComposerModel>> StaticFunctionComposer::LoadProject(QString folderName, bool install)
+QCoro::Task<std::optional<ProjectComposerModel>> StaticFunctionComposer::LoadProject(QString folderName)
 {
     try {
-        std::optional<OpenedProject> opened = co_await readStoredProject(folderName, install, false);
+        std::optional<OpenedProject> opened = co_await readStoredProject(folderName, false);
         std::optional<ProjectComposerModel> project;
         if (opened)
             project = std::move(opened->project);
@@ -809,7 +803,7 @@ QCoro::Task<std::optional<StaticFunctionComposer::OpenedProject>>
 StaticFunctionComposer::OpenProject(QString folderName)
 {
     try {
-        std::optional<OpenedProject> opened = co_await readStoredProject(folderName, true, true);
+        std::optional<OpenedProject> opened = co_await readStoredProject(folderName, true);
         co_return opened;
     } catch (...) {
         qWarning().noquote() << "OpenProject:" << kvCurrentErrorText();

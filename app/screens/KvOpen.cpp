@@ -146,11 +146,12 @@ void KvOpen::prints(QWidget *from, KvPhotoListPtr photos, const ProductVariation
 
 void KvOpen::editor(QWidget *from, ComposerArgs args)
 {
-    // One editor holds the working document: the one that held it closes
-    // before the new one takes it.
-    KvNavigate::freeDocument(from, [from = QPointer<QWidget>(from), args = std::move(args)]() mutable {
-        push(from, [&] { return new ComposerScreen(std::move(args)); });
-    });
+    ComposerScreen::open(from, std::move(args));
+}
+
+void KvOpen::freeDocument(QWidget *from, std::function<void()> then)
+{
+    ComposerScreen::freeDocument(from, std::move(then));
 }
 
 void KvOpen::cart(QWidget *from, ModelItemPreOrderPtr line)

@@ -63,8 +63,14 @@ public:
                        const ProductDetailsModel &product);
 
     // The page editor: a new project, or a made one
-    // (`ComposerArgs::fromProject` builds its arguments).
+    // (`ComposerArgs::fromProject` builds its arguments), through the door
+    // of the working document (`ComposerScreen::open`), which asks the
+    // editor holding it first.
     static void editor(QWidget *from, ComposerArgs args);
+    // The working document goes to something that is not an editor (a new
+    // product, a logout): the editor holding it is asked and closed, the
+    // document emptied, then `then` runs; never when the customer stays.
+    static void freeDocument(QWidget *from, std::function<void()> then);
 
     // The cart and what follows it.
     // The cart screen, merging `line` (may be null).

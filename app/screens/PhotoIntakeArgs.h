@@ -26,4 +26,10 @@ struct PhotoIntakeArgs {
     std::optional<ThemeModel> theme;
     std::optional<std::vector<SubThemeDetails>> subThemes;
     std::optional<std::vector<FashionItem>> fashion;
+    // Set when an editor opened the intake to add photos to its own book:
+    // the editor that follows continues that book, with the work not yet
+    // saved and the cart line it was opened for (`guidInPreOrder`), so its
+    // "Aggiungi al carrello" takes that line's place.
+    bool continuesBook = false;
+    std::optional<QString> guidInPreOrder;
 };

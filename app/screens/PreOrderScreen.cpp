@@ -1,6 +1,5 @@
 #include "screens/PreOrderScreen.h"
 
-#include "composer/DragDropComposer.h"
 #include "config/ConstantsKv.h"
 #include "screens/KvOpen.h"
 #include "screens/widgets/common/AppButton.h"
@@ -443,22 +442,15 @@ void PreOrderScreen::editLine(const QString &lineId)
         KvOpen::prints(this, photos, line->product_variation, line->product);
         return;
     }
-    // The line's project replaces the working document, once the editor that
-    // held it has closed.
-    KvNavigate::freeDocument(this, [self = QPointer<PreOrderScreen>(this), line] {
-        if (self)
-            KvOpen::editor(self, editorArgs(*line));
-    });
+    // The line's project becomes the working document, once the editor that
+    // held it has let it go.
+    KvOpen::editor(this, editorArgs(*line));
 }
 
 ComposerArgs PreOrderScreen::editorArgs(const ModelItemPreOrder &line)
 {
-    // The editor works on its own copy of the project, from an empty
-    // working state.
-    const ProjectComposerModel project = line.project_composer_model->clone();
-    DragDropComposer::clearAllData();
-    DragDropComposer::installWorkingLists(project);
-    return ComposerArgs::fromProject(project, KvCartRules::idOf(line));
+    // The editor works on its own copy of the project.
+    return ComposerArgs::fromProject(*line.project_composer_model, KvCartRules::idOf(line));
 }
 
 void PreOrderScreen::openRelated(const QString &lineId)

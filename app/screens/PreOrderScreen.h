@@ -61,8 +61,9 @@ public:
     void requote();
     void editLine(const QString &lineId);
     void openRelated(const QString &lineId);
-    // What "Modifica" opens the editor with for a line with a project; it
-    // also makes the line's project the editor's working document.
+    // What "Modifica" opens the editor with for a line with a project: a copy
+    // of the line's project, which the editor's door makes the working
+    // document.
     static ComposerArgs editorArgs(const ModelItemPreOrder &line);
 
     // For tests and screenshots.

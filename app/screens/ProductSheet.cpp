@@ -1,7 +1,7 @@
 #include "screens/ProductSheet.h"
 
-#include "composer/DragDropComposer.h"
 #include "generik_widget/ImagePlaceHolder.h"
+#include "screens/KvOpen.h"
 #include "screens/widgets/common/AppInputDropDown.h"
 #include "screens/widgets/common/AppLoader.h"
 #include "screens/widgets/common/ProductCarousels.h"
@@ -310,11 +310,10 @@ void ProductSheet::chooseVariant(int index)
         return;
     // A new product is designed from an empty working document, once the
     // editor that held the old one has closed.
-    KvNavigate::freeDocument(
+    KvOpen::freeDocument(
         this, [self = QPointer<ProductSheet>(this), variant = m_state.product->variations[size_t(index)]] {
             if (!self || !self->m_state.product)
                 return;
-            DragDropComposer::clearAllData();
             self->goToScreen(variant, std::nullopt);
         });
 }
@@ -329,10 +328,9 @@ void ProductSheet::chooseFormat(int index)
 void ProductSheet::pressContinue()
 {
     if (m_state.chosenChild && m_state.chosenChild->id != 0) {
-        KvNavigate::freeDocument(this, [self = QPointer<ProductSheet>(this), child = *m_state.chosenChild] {
+        KvOpen::freeDocument(this, [self = QPointer<ProductSheet>(this), child = *m_state.chosenChild] {
             if (!self || !self->m_state.product)
                 return;
-            DragDropComposer::clearAllData();
             self->goToScreen(std::nullopt, child);
         });
         return;

@@ -17,7 +17,6 @@
 #include "utils/KvError.h"
 #include "utils/StaticClass.h"
 #include "widgets/Header/Header.h"
-#include "widgets/KvNavigate.h"
 #include "widgets/KvWindowMetrics.h"
 
 #include <QHBoxLayout>
@@ -296,12 +295,9 @@ void ProjectScreen::onCardAction(int action, int row)
         return;
     switch (action) {
     case ItemProjectScreen::Edit:
-        // Opening a project closes the editor that holds the working
-        // document first.
-        KvNavigate::freeDocument(this, [self = QPointer<ProjectScreen>(this), folder = project->kvFolderProject] {
-            if (self)
-                kvLaunch(self->editProject(folder), "ProjectScreen::editProject");
-        });
+        // The editor's door asks the editor holding the working document
+        // once the project has been read.
+        kvLaunch(editProject(project->kvFolderProject), "ProjectScreen::editProject");
         break;
     case ItemProjectScreen::Delete:
         deleteProject(*project);
@@ -320,7 +316,6 @@ void ProjectScreen::onCardAction(int action, int row)
 QCoro::Task<> ProjectScreen::editProject(QString folderProject)
 {
     QPointer<ProjectScreen> self(this);
-    DragDropComposer::clearAllData();
     std::optional<StaticFunctionComposer::OpenedProject> opened =
         co_await StaticFunctionComposer::OpenProject(folderProject);
     if (!self)
@@ -332,7 +327,7 @@ QCoro::Task<> ProjectScreen::editProject(QString folderProject)
     }
     if (opened->project.kvPhotoList)
         StaticClass::setTAG_SortOptions(*opened->project.kvPhotoList);
-    KvOpen::editor(self, ComposerArgs::fromStoredProject(opened->project, std::move(opened->asStored)));
+    KvOpen::editor(self, ComposerArgs::fromStoredProject(std::move(opened->project), std::move(opened->asStored)));
 }
 
 void ProjectScreen::deleteProject(const ProjectComposerModel &project)

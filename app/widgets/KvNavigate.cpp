@@ -1,6 +1,5 @@
 #include "widgets/KvNavigate.h"
 
-#include "composer/DragDropComposer.h"
 #include "platform/KvPlatform.h"
 #include "utils/KvWritesInFlight.h"
 #include "utils/StaticClass.h"
@@ -69,30 +68,6 @@ QWidget *KvNavigate::goHome(QWidget *from, HomeWay way, std::function<void()> ar
     if (arrived)
         arrived();
     return home;
-}
-
-void KvNavigate::freeDocument(QWidget *from, std::function<void()> then)
-{
-    if (!then)
-        return;
-    Navigator *nav = Navigator::of(from);
-    QWidget *holder = nullptr;
-    if (nav)
-        for (QWidget *screen : nav->screens())
-            if (DragDropComposer::holdsDocument(screen))
-                holder = screen;
-    if (!holder) {
-        then();
-        return;
-    }
-    const auto again = [nav = QPointer<Navigator>(nav), then] {
-        if (nav)
-            freeDocument(nav, then);
-    };
-    if (!Navigator::mayClose({holder}, ScreenCloseGuard::Toward::Elsewhere, again))
-        return;
-    nav->remove(holder);
-    then();
 }
 
 namespace {

@@ -66,11 +66,6 @@ public:
         "Stai per lasciare questa schermata, senza aver salvato il progetto.\r\nVuoi tornare nella Home?");
     static inline const QString unsavedLeaveText =
         QStringLiteral("Stai per lasciare il progetto, senza averlo salvato.\r\nVuoi proseguire?");
-    // The working document goes to something new (a project opened, a cart
-    // line edited, a new product, a new editor, a logout): the editor that
-    // holds it is closed first through the navigator, which asks it, and
-    // then `then` runs. When the customer stays with the work, it never runs.
-    static void freeDocument(QWidget *from, std::function<void()> then);
 
     // How long closing the window waits, in all, for the writes in flight.
     static constexpr int closeWaitLimitMs = 30000;

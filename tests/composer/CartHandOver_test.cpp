@@ -378,7 +378,7 @@ TEST_F(CartHandOverTest, ComposedBookGoesToTheCartWithItsPreviewArchive)
     QTest::keyClicks(name, QStringLiteral("Mare 2026"));
     QTest::keyClick(name, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([] { return DragDropComposer::isProjectSaved; }, kvWaitLimitMs));
-    const std::optional<ProjectComposerModel> stored = runTask(StaticFunctionComposer::LoadProject(folder, false));
+    const std::optional<ProjectComposerModel> stored = runTask(StaticFunctionComposer::LoadProject(folder));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->projectName, QStringLiteral("Mare 2026"));
     EXPECT_EQ(stored->listPagesComposer->size(), size_t(expected.size()));

@@ -8,9 +8,13 @@
 #include "composer/ComposerPreviews.h"
 #include "composer/MultipleView.h"
 #include "composer/StaticFunctionComposer.h"
+#include "composer/panels/ComposerContentPanels.h"
+#include "composer/panels/PhotosPanel.h"
 #include "composer/parts/ComposerCartHandOver.h"
+#include "composer/parts/ComposerPanelHost.h"
 #include "composer/parts/ComposerSaving.h"
 #include "config/KvSettings.h"
+#include "screens/ChooseSource.h"
 #include "screens/IntakeHandOver.h"
 #include "screens/KvOpen.h"
 #include "screens/PreOrderScreen.h"
@@ -18,12 +22,14 @@
 #include "screens/widgets/preorder/KvCartQuotation.h"
 #include "screens/widgets/preorder/KvCartService.h"
 #include "screens/widgets/upload/KvUploadRun.h"
+#include "services/ChoosePhotos.h"
 #include "support/KvOpenStoredProject.h"
 #include "support/KvTestFiles.h"
 #include "support/KvTestUtil.h"
 #include "utils/KvIds.h"
 #include "utils/KvZip.h"
 #include "utils/StaticClass.h"
+#include "widgets/KvNavigate.h"
 #include "widgets/Project/HomePoject.h"
 
 #include <QCheckBox>
@@ -121,6 +127,21 @@ protected:
             out[KvCartRules::idOf(*line)] = {archive, readFile(archive)};
         }
         return out;
+    }
+
+    // A saved book handed to the cart: the cart on top, its one line's
+    // identifier in `lineId`.
+    PreOrderScreen *oneLineInTheCart(EditorWindow &w, QString &lineId)
+    {
+        ComposerScreen *editor = openComposed(w, newFolder());
+        saveFromDialog(editor, false);
+        PreOrderScreen *cart = addToCart(w, editor);
+        const auto handedOver = archives();
+        EXPECT_EQ(handedOver.size(), 1u);
+        if (!cart || handedOver.size() != 1)
+            return nullptr;
+        lineId = handedOver.begin()->first;
+        return cart;
     }
 
     // The upload of the cart as the upload screen gets it.
@@ -315,7 +336,7 @@ protected:
             auto *projects = new ProjectScreen();
             w.navigator->push(projects);
             const std::optional<ProjectComposerModel> stored =
-                runTask(StaticFunctionComposer::LoadProject(other, false));
+                runTask(StaticFunctionComposer::LoadProject(other));
             EXPECT_TRUE(stored);
             if (!stored || !runTask(projects->runClone(*stored, QStringLiteral("Copia"))))
                 return nullptr;
@@ -374,18 +395,14 @@ TEST_P(AnotherEditorAddsALine, AndTheEditedLineStays)
         EditorWindow first;
         saveFromDialog(openComposed(first, other), false);
     }
-    DragDropComposer::clearAllData();
+    DragDropComposer::clearForTests();
     QCoreApplication::processEvents();
 
-    const QString folder = newFolder();
     EditorWindow w;
-    ComposerScreen *editor = openComposed(w, folder);
-    saveFromDialog(editor, false);
-    PreOrderScreen *cart = addToCart(w, editor);
+    QString lineId;
+    PreOrderScreen *cart = oneLineInTheCart(w, lineId);
     ASSERT_TRUE(cart);
     const auto handedOver = archives();
-    ASSERT_EQ(handedOver.size(), 1u);
-    const QString lineId = handedOver.begin()->first;
     const QByteArray lineBytes = runTask(KvCartService::readStored()).lines.front()->toJson().dump().c_str();
 
     cart->editLine(lineId);
@@ -421,6 +438,130 @@ INSTANTIATE_TEST_SUITE_P(Roads, AnotherEditorAddsALine,
                                            OpenedBy::PhotoIntake, OpenedBy::Clone, OpenedBy::FormatChange),
                          openedByName);
 
+// How the editor of a cart line goes on with the same book.
+enum class SameBook { AddPhotos, AddMorePhotosOnTheChoice, FormatChange };
+
+class TheLinesOwnEditor : public CartLineArchivesTest, public ::testing::WithParamInterface<SameBook> {
+protected:
+    template <class Screen> Screen *waitTop(EditorWindow &w)
+    {
+        Screen *screen = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (screen = qobject_cast<Screen *>(w.navigator->top())) != nullptr; },
+                                    kvWaitLimitMs))
+            << dialogTexts().toStdString();
+        return screen;
+    }
+
+    // The photo import's end: one photo more, then the composition choice.
+    ChooseComposerType *importOnePhoto(EditorWindow &w, QWidget *from, PhotoIntakeArgs intake)
+    {
+        intake.photos->push_back(makePhoto(ConstantsKv::PathDocumentsStorage + intake.folderProject,
+                                           QStringLiteral("aggiunta"), QColor(0x8E, 0x44, 0xAD), QSize(600, 400),
+                                           QSize(300, 200)));
+        IntakeHandOver::openComposerType(from, intake, intake.folderProject);
+        return waitTop<ChooseComposerType>(w);
+    }
+
+    // Goes on with the book as the customer does; the editor that continues
+    // it, settled, without a dialog answered on the way.
+    ComposerScreen *goOn(EditorWindow &w, QPointer<ComposerScreen> lineEditor)
+    {
+        switch (GetParam()) {
+        case SameBook::AddPhotos:
+        case SameBook::AddMorePhotosOnTheChoice: {
+            // "Aggiungi foto" in the editor's photos panel.
+            lineEditor->tapPanelManagement(ComposerPanel::Photos);
+            lineEditor->panelHost()->contentPanels()->photosPanel()->addButton()->click();
+            ChooseSource *source = waitTop<ChooseSource>(w);
+            if (!source)
+                return nullptr;
+            ChooseComposerType *choice = importOnePhoto(w, source, source->args());
+            if (!choice)
+                return nullptr;
+            if (GetParam() == SameBook::AddMorePhotosOnTheChoice) {
+                choice->addPhotos();
+                ChoosePhotos *more = waitTop<ChoosePhotos>(w);
+                if (!more || !(choice = importOnePhoto(w, more, more->args())))
+                    return nullptr;
+            }
+            // "CREA TU".
+            choice->chooseManual();
+            break;
+        }
+        case SameBook::FormatChange: {
+            CompatibleProductsModel format;
+            format.idProduct = 1012;
+            format.idParent = 101;
+            runTask(lineEditor->callBackChangeProduct(format));
+            break;
+        }
+        }
+        ComposerScreen *next = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                next = qobject_cast<ComposerScreen *>(w.navigator->top());
+                return next && next != lineEditor.data() && !next->isLoading() && next->isSettled();
+            },
+            kvWaitLimitMs))
+            << dialogTexts().toStdString();
+        return next;
+    }
+};
+
+// A line's "Modifica", then the same book goes on in another editor (photos
+// added from the editor, a new format): nothing is asked, as nothing is
+// left, the unsaved work goes on, and "Aggiungi al carrello" replaces the
+// line: one line, the same identifier, a new archive, the old copy gone.
+TEST_P(TheLinesOwnEditor, ReplacesItsLine)
+{
+    EditorWindow w;
+    QString lineId;
+    PreOrderScreen *cart = oneLineInTheCart(w, lineId);
+    ASSERT_TRUE(cart);
+    const QString oldArchive = archives().at(lineId).first;
+
+    cart->editLine(lineId);
+    QPointer<ComposerScreen> lineEditor = qobject_cast<ComposerScreen *>(w.navigator->top());
+    ASSERT_TRUE(lineEditor && QTest::qWaitFor(
+                                  [&] { return !lineEditor->isLoading() && lineEditor->isSettled(); }, kvWaitLimitMs));
+    addText(lineEditor, 1, QStringLiteral("non ancora salvato"));
+    settle();
+    ASSERT_TRUE(DragDropComposer::hasUnsavedWork());
+
+    ComposerScreen *next = goOn(w, lineEditor);
+    ASSERT_TRUE(next);
+    EXPECT_FALSE(dialogTexts().contains(KvNavigate::unsavedTitle)) << "nothing is left, nothing is asked";
+    EXPECT_EQ(next->args().guidInPreOrder, lineId);
+    EXPECT_TRUE(DragDropComposer::holdsDocument(next));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !lineEditor; }, kvWaitLimitMs)) << "the line's first editor left";
+    bool textKept = false;
+    for (const KvTextComposerPtr &t : *DragDropComposer::listTextComposerInPage)
+        textKept = textKept || (t && t->text == QStringLiteral("non ancora salvato"));
+    EXPECT_TRUE(textKept) << "the unsaved work goes on in the new editor";
+
+    // On the text's page, which the hand-over renders before it checks it.
+    runTask(next->changePage(1));
+    ASSERT_TRUE(addToCart(w, next));
+    const auto now = archives();
+    ASSERT_EQ(now.size(), 1u) << "the line is replaced, not doubled";
+    ASSERT_TRUE(now.count(lineId));
+    EXPECT_NE(now.at(lineId).first, oldArchive) << "a new hand-over, a new copy";
+    EXPECT_TRUE(KvZip::isReadable(now.at(lineId).first));
+    EXPECT_FALSE(QFileInfo::exists(oldArchive)) << "the old copy goes";
+    EXPECT_EQ(runTask(KvCartService::readStored()).lines.size(), 1u);
+}
+
+std::string sameBookName(const ::testing::TestParamInfo<SameBook> &info)
+{
+    static const char *const names[] = {"AddPhotos", "AddMorePhotosOnTheChoice", "FormatChange"};
+    return names[int(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, TheLinesOwnEditor,
+                         ::testing::Values(SameBook::AddPhotos, SameBook::AddMorePhotosOnTheChoice,
+                                           SameBook::FormatChange),
+                         sameBookName);
+
 // "Stai per andare al carrello, senza aver salvato il progetto": SI takes the
 // edit to the cart and nowhere else. The saved project stays byte for byte,
 // though its autosave is on and the preview run changes every page.
@@ -432,7 +573,7 @@ TEST_F(CartLineArchivesTest, ACartTripWithoutSavingLeavesTheSavedProjectAlone)
         ComposerScreen *editor = openComposed(w, folder);
         saveFromDialog(editor, true);
     }
-    DragDropComposer::clearAllData();
+    DragDropComposer::clearForTests();
     QCoreApplication::processEvents();
     const QString store = KvSettings::current().documentsPath() + QStringLiteral("/kelvora_project_list");
 
@@ -458,7 +599,7 @@ TEST_F(CartLineArchivesTest, ACartTripWithoutSavingLeavesTheSavedProjectAlone)
     })) << "the edit went to the cart";
     QTest::qWait(500);
     EXPECT_EQ(readFile(store), saved) << "and not into the saved project";
-    const std::optional<ProjectComposerModel> stored = runTask(StaticFunctionComposer::LoadProject(folder, false));
+    const std::optional<ProjectComposerModel> stored = runTask(StaticFunctionComposer::LoadProject(folder));
     ASSERT_TRUE(stored);
     for (const KvTextComposerPtr &t : *stored->listTextComposerInPage)
         EXPECT_NE(t->text, QStringLiteral("solo per il carrello"));

@@ -32,9 +32,9 @@ TEST_F(DemoProjectsTest, EverySeededProjectOpensWithItsPhotos)
         // Saved before the demo's day: a project saved that day is the newest.
         EXPECT_LT(StaticFunctionComposer::parseProjectDate(listed.dataProject), QDate::currentDate());
         // What a tap on the project's card does.
-        DragDropComposer::clearAllData();
+        DragDropComposer::clearForTests();
         std::optional<ProjectComposerModel> project =
-            runTask(StaticFunctionComposer::LoadProject(listed.kvFolderProject, true));
+            runTask(StaticFunctionComposer::LoadProject(listed.kvFolderProject));
         ASSERT_TRUE(project);
         ASSERT_TRUE(project->kvPhotoList && !project->kvPhotoList->empty());
         StaticClass::setTAG_SortOptions(*project->kvPhotoList);
@@ -65,6 +65,6 @@ TEST_F(DemoProjectsTest, EverySeededProjectOpensWithItsPhotos)
         EXPECT_GT(placed, 0u) << "the photos are on the pages";
         EXPECT_FALSE(editor->canvas()->canvasItems().isEmpty()) << "the first page shows something";
         closeDialogs();
-        DragDropComposer::clearAllData();
+        DragDropComposer::clearForTests();
     }
 }

@@ -26,7 +26,7 @@ TEST_F(DragDropComposerTest, ClearAllDataReplacesListsAndKeepsWhatOutlivesAProje
     DragDropComposer::isProjectSaved = true;
     DragDropComposer::importedFolderProject = QStringLiteral("imported");
 
-    DragDropComposer::clearAllData();
+    DragDropComposer::clearForTests();
 
     // A list someone still holds keeps its content; the holder has a new one.
     EXPECT_EQ(heldPages->size(), 1u);

@@ -156,7 +156,8 @@ TEST_F(EditorFormatChangeTest, OptionChangesDependOnThePhotoType)
     ProductOptionsModel option;
     option.name = QStringLiteral("Lucida");
     a.productOptionsModel = option;
-    ComposerScreen *optionEditor = w.open(std::move(a));
+    ComposerScreen *optionEditor = openGivingUp(w, std::move(a));
+    ASSERT_TRUE(optionEditor);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !optionEditor->isLoading() && optionEditor->isSettled(); }, kvWaitLimitMs));
     kvLaunch(optionEditor->callBackChangeVariants(), "option change");
     ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<OptionsProductScreen *>(w.navigator->top()); }, kvWaitLimitMs));

@@ -172,9 +172,9 @@ TEST_F(EditorOpenTest, StoredProjectKeepsItsPagesNameAndFlags)
     runTask(StaticFunctionComposer::setProjectStorage({project.toJson()}));
 
     EditorWindow w;
-    DragDropComposer::clearAllData();
+    DragDropComposer::clearForTests();
     const std::optional<ProjectComposerModel> stored =
-        runTask(StaticFunctionComposer::LoadProject(QStringLiteral("Project_9"), true));
+        runTask(StaticFunctionComposer::LoadProject(QStringLiteral("Project_9")));
     ASSERT_TRUE(stored);
     ComposerScreen *editor = w.open(ComposerScreen::Args::fromProject(*stored));
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isSettled() && !editor->isLoading(); }, kvWaitLimitMs));
@@ -185,7 +185,7 @@ TEST_F(EditorOpenTest, StoredProjectKeepsItsPagesNameAndFlags)
     EXPECT_TRUE(DragDropComposer::isProjectSaved);
 
     // The next, new editor starts from its own project: not saved.
-    DragDropComposer::clearAllData();
+    DragDropComposer::clearForTests();
     ComposerScreen *fresh = w.open(newBook(0, photos(1)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return fresh->isSettled() && !fresh->isLoading(); }, kvWaitLimitMs));
     EXPECT_FALSE(DragDropComposer::isProjectSaved);
@@ -219,7 +219,7 @@ TEST_F(EditorOpenTest, StoredProjectFitsAlikeFromTheOpenersCopyAndFromTheStore)
 
         auto open = [&](bool openersCopy) {
             EditorWindow w;
-            DragDropComposer::clearAllData();
+            DragDropComposer::clearForTests();
             std::optional<StaticFunctionComposer::OpenedProject> opened =
                 runTask(StaticFunctionComposer::OpenProject(QStringLiteral("Project_7")));
             EXPECT_TRUE(opened);
@@ -264,7 +264,7 @@ TEST_F(EditorOpenTest, IsSettledOnlyOnceThePageItAskedForIsDrawn)
     project.listPhotoComposerInPage->push_back(free);
     runTask(StaticFunctionComposer::setProjectStorage({project.toJson()}));
     EditorWindow w;
-    DragDropComposer::clearAllData();
+    DragDropComposer::clearForTests();
     std::optional<StaticFunctionComposer::OpenedProject> opened =
         runTask(StaticFunctionComposer::OpenProject(QStringLiteral("Project_5")));
     ASSERT_TRUE(opened);
@@ -308,8 +308,13 @@ TEST_F(EditorOpenTest, PhotoElementsAreRepairedAtOpening)
         element(QStringLiteral("gone"), 0, KvAreaCrop(0, 0, 1, 1), 1),
         element(QStringLiteral("nan"), std::nan(""), KvAreaCrop(0, 0, 1, 1)),
     };
+    // A made project with those pages.
+    ComposerScreen::Args args = newBook(0, photos(0));
+    args.document = ComposerScreen::Args::Document::Made;
+    args.madeProject = std::make_shared<ProjectComposerModel>();
+    DragDropComposer::workingListsInto(*args.madeProject);
     EditorWindow w;
-    ComposerScreen *editor = w.open(newBook(0, photos(0)));
+    ComposerScreen *editor = w.open(std::move(args));
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isSettled(); }, kvWaitLimitMs));
     const auto &list = *DragDropComposer::listPhotoComposerInPage;
     ASSERT_EQ(list.size(), 2u);

@@ -194,11 +194,11 @@ TEST_F(EditorPagesTest, AutoSaveOnAPageChangeStoresTheProject)
     autoSave->setChecked(true);
     qobject_cast<QDialog *>(name->window())->reject();
     settle();
-    ASSERT_FALSE(runTask(StaticFunctionComposer::LoadProject(folder, false)));
+    ASSERT_FALSE(runTask(StaticFunctionComposer::LoadProject(folder)));
 
     runTask(editor->changePage(2));
     ASSERT_TRUE(QTest::qWaitFor([] { return DragDropComposer::isProjectSaved; }, kvWaitLimitMs));
-    const std::optional<ProjectComposerModel> stored = runTask(StaticFunctionComposer::LoadProject(folder, false));
+    const std::optional<ProjectComposerModel> stored = runTask(StaticFunctionComposer::LoadProject(folder));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->projectName, QStringLiteral("Vacanze"));
     EXPECT_TRUE(stored->autoSave.value_or(false));

@@ -204,7 +204,7 @@ protected:
     static void restart(std::unique_ptr<EditorWindow> &w)
     {
         w.reset();
-        DragDropComposer::clearAllData();
+        DragDropComposer::clearForTests();
         QPixmapCache::clear();
         ComposerImageStore::instance().resetForTests();
     }
@@ -630,7 +630,7 @@ TEST_F(DesignBoxStyleTest, ATitleTypedAgainTakesTheDesignsStyleAfterAReopenAndAf
     ASSERT_TRUE(DragDropComposer::isProjectSaved);
 
     // The stored boxes keep the keys they always had, the style among them.
-    const std::optional<ProjectComposerModel> stored = runTask(StaticFunctionComposer::LoadProject(folder, false));
+    const std::optional<ProjectComposerModel> stored = runTask(StaticFunctionComposer::LoadProject(folder));
     ASSERT_TRUE(stored);
     const Json written = stored->listPagesComposer->at(0)->elements->texts->front()->toJson();
     std::vector<std::string> keys;
@@ -681,7 +681,7 @@ TEST_F(EditorReopenTest, CloneAndImportAreDrawnAsSaved)
     auto w = std::make_unique<EditorWindow>();
     build(*w);
     restart(w);
-    const std::optional<ProjectComposerModel> stored = runTask(StaticFunctionComposer::LoadProject(folder, false));
+    const std::optional<ProjectComposerModel> stored = runTask(StaticFunctionComposer::LoadProject(folder));
     ASSERT_TRUE(stored);
 
     ASSERT_TRUE(runTask(StaticFunctionComposer::CloneProject(*stored, QStringLiteral("Copia"))));

@@ -36,7 +36,7 @@ protected:
     }
     std::optional<ProjectComposerModel> stored(const QString &folder)
     {
-        return runTask(StaticFunctionComposer::LoadProject(folder, false));
+        return runTask(StaticFunctionComposer::LoadProject(folder));
     }
 };
 

@@ -131,6 +131,25 @@ inline void settle()
     }
 }
 
+// The editor the door opens over the navigator's top screen; null when the
+// door asked the editor that holds the document and waits for the answer.
+inline ComposerScreen *openEditor(Navigator *navigator, ComposerScreen::Args args)
+{
+    QWidget *before = navigator->top();
+    ComposerScreen::open(before, std::move(args));
+    QWidget *top = navigator->top();
+    return top != before ? qobject_cast<ComposerScreen *>(top) : nullptr;
+}
+
+// The test is over: the editors still up go with their window, and nobody
+// is asked about their work, which no road of the application dropped.
+inline void letGoOfEditors(Navigator *navigator)
+{
+    if (navigator)
+        for (QWidget *screen : navigator->screens())
+            DragDropComposer::releaseDocument(screen);
+}
+
 // A 1440 x 900 window holding a navigator, as the main window does.
 struct EditorWindow {
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
@@ -146,11 +165,14 @@ struct EditorWindow {
         navigator->push(new QLabel(QStringLiteral("below")));
         window->show();
     }
+    ~EditorWindow() { letGoOfEditors(navigator); }
+    EditorWindow(const EditorWindow &) = delete;
+    EditorWindow &operator=(const EditorWindow &) = delete;
+    // Opens an editor through the door, as every road does; null when the
+    // door asks first and the new editor is not up yet.
     ComposerScreen *open(ComposerScreen::Args args)
     {
-        auto *screen = new ComposerScreen(std::move(args));
-        navigator->push(screen);
-        return screen;
+        return openEditor(navigator, std::move(args));
     }
 };
 
@@ -186,6 +208,24 @@ inline bool pressDialogButton(const QString &text)
             return true;
         }
     return false;
+}
+
+// Opens another book over an editor whose unsaved work the customer gives
+// up: "SI" to the door's question; the new editor once it is up.
+inline ComposerScreen *openGivingUp(EditorWindow &w, ComposerScreen::Args args)
+{
+    QWidget *before = w.navigator->top();
+    ComposerScreen::open(before, std::move(args));
+    ComposerScreen *opened = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            pressDialogButton(QStringLiteral("SI"));
+            QWidget *top = w.navigator->top();
+            opened = top != before ? qobject_cast<ComposerScreen *>(top) : nullptr;
+            return opened != nullptr;
+        },
+        kvWaitLimitMs));
+    return opened;
 }
 
 inline void closeDialogs()

@@ -8,8 +8,10 @@
 #include "composer/ComposerArgs.h"
 #include "composer/ComposerMime.h"
 #include "composer/MultipleView.h"
+#include "composer/PreviewRun.h"
 #include "composer/StaticFunctionComposer.h"
 #include "composer/canvas/ComposerCanvas.h"
+#include "composer/parts/ComposerCartHandOver.h"
 #include "composer/stylePanels/ColorComposerPiker.h"
 #include "composer/stylePanels/FiltersDialog.h"
 #include "composer/stylePanels/KvColorPickerDialog.h"
@@ -30,14 +32,17 @@
 #include "screens/PromotionsScreen.h"
 #include "screens/SendPhotosScreen.h"
 #include "screens/widgets/preorder/KvCartRules.h"
+#include "screens/widgets/preorder/KvCartService.h"
 #include "screens/widgets/preorder/ModelItemPreOrder.h"
 #include "screens/widgets/project/ItemProjectScreen.h"
 #include "services/models/KvBackendCodes.h"
 #include "support/KvScreenTestUtil.h"
+#include "support/KvWorkDroppedGuard.h"
 #include "utils/KvAsync.h"
 #include "utils/KvJson.h"
 #include "utils/SimpleModal.h"
 #include "utils/KvWritesInFlight.h"
+#include "utils/KvZip.h"
 #include "widgets/BreadCrumpKv.h"
 #include "widgets/Header/Header.h"
 #include "widgets/KvNavigate.h"
@@ -159,12 +164,10 @@ struct ClosableWindow {
         KvNavigate::watchWindowClose(navigator);
         window->show();
     }
-    ComposerScreen *open(ComposerScreen::Args args)
-    {
-        auto *screen = new ComposerScreen(std::move(args));
-        navigator->push(screen);
-        return screen;
-    }
+    ~ClosableWindow() { letGoOfEditors(navigator); }
+    ClosableWindow(const ClosableWindow &) = delete;
+    ClosableWindow &operator=(const ClosableWindow &) = delete;
+    ComposerScreen *open(ComposerScreen::Args args) { return openEditor(navigator, std::move(args)); }
     bool closeBox() { return window->close(); }
 };
 
@@ -211,7 +214,7 @@ protected:
     }
     std::optional<ProjectComposerModel> stored(const QString &folder)
     {
-        return runTask(StaticFunctionComposer::LoadProject(folder, false));
+        return runTask(StaticFunctionComposer::LoadProject(folder));
     }
     QByteArray storeBytes() const
     {
@@ -659,9 +662,17 @@ TEST_F(EditorUnsavedWorkTest, EveryRoadOutOfAnEditorWithUnsavedWorkAsksFirst)
 // the customer has not given the work up. Closing it otherwise is counted.
 TEST_F(EditorUnsavedWorkTest, NothingClosesAnEditorWithUnsavedWorkUnasked)
 {
+    // Another book, saved: the roads that open a made project open it.
+    const QString other = newFolder();
+    {
+        EditorWindow first;
+        save(openComposed(first, other));
+    }
     struct Way {
         const char *what;
         std::function<void(EditorWindow &, ComposerScreen *)> close;
+        // The road opens a book the store holds: the new document is saved.
+        bool opensASavedBook = false;
     };
     const auto label = [] { return new QLabel(QStringLiteral("altro")); };
     const std::vector<Way> ways = {
@@ -679,10 +690,31 @@ TEST_F(EditorUnsavedWorkTest, NothingClosesAnEditorWithUnsavedWorkUnasked)
          [](EditorWindow &w, ComposerScreen *) { KvNavigate::goHome(w.navigator, KvNavigate::HomeWay::InPlace); }},
         {"the document for something new",
          [](EditorWindow &w, ComposerScreen *) {
-             KvNavigate::freeDocument(w.navigator, [] { DragDropComposer::clearAllData(); });
+             KvOpen::freeDocument(w.navigator, [] { DragDropComposer::clearForTests(); });
          }},
         {"a new editor",
          [this](EditorWindow &w, ComposerScreen *) { KvOpen::editor(w.navigator, composedArgs(newFolder())); }},
+        // The project is read first, then the editor opened: reading puts
+        // nothing into the document the editor beneath still holds.
+        {"a stored project, read first",
+         [other](EditorWindow &w, ComposerScreen *) {
+             std::optional<StaticFunctionComposer::OpenedProject> opened =
+                 runTask(StaticFunctionComposer::OpenProject(other));
+             ASSERT_TRUE(opened);
+             KvOpen::editor(w.navigator,
+                            ComposerArgs::fromStoredProject(std::move(opened->project), std::move(opened->asStored)));
+         },
+         true},
+        {"a cart line's editor",
+         [other](EditorWindow &w, ComposerScreen *) {
+             const std::optional<ProjectComposerModel> project = runTask(StaticFunctionComposer::LoadProject(other));
+             ASSERT_TRUE(project);
+             ModelItemPreOrder line;
+             line.guidInPreOrder = QStringLiteral("riga-1");
+             line.project_composer_model = std::make_shared<ProjectComposerModel>(*project);
+             KvOpen::editor(w.navigator, PreOrderScreen::editorArgs(line));
+         },
+         true},
     };
     for (const Way &way : ways) {
         SCOPED_TRACE(way.what);
@@ -695,6 +727,7 @@ TEST_F(EditorUnsavedWorkTest, NothingClosesAnEditorWithUnsavedWorkUnasked)
         ASSERT_TRUE(DragDropComposer::hasUnsavedWork());
         const int dropped = ComposerScreen::workDroppedUnasked();
         const QStringList stack = w.navigator->routeStack();
+        const std::string work = workingDocumentText();
 
         way.close(w, editor);
         ASSERT_TRUE(QTest::qWaitFor([] { return dialogTexts().contains(KvNavigate::unsavedTitle); }, kvWaitLimitMs));
@@ -705,6 +738,7 @@ TEST_F(EditorUnsavedWorkTest, NothingClosesAnEditorWithUnsavedWorkUnasked)
         EXPECT_EQ(w.navigator->top(), editor.data());
         EXPECT_EQ(w.navigator->routeStack(), stack);
         EXPECT_TRUE(DragDropComposer::holdsDocument(editor));
+        EXPECT_EQ(workingDocumentText(), work) << "the document is the editor's, as it was";
         EXPECT_EQ(ComposerScreen::workDroppedUnasked(), dropped);
 
         // "SI" lets the same change through, and nothing is counted.
@@ -717,7 +751,8 @@ TEST_F(EditorUnsavedWorkTest, NothingClosesAnEditorWithUnsavedWorkUnasked)
             },
             kvWaitLimitMs));
         EXPECT_EQ(ComposerScreen::workDroppedUnasked(), dropped);
-        EXPECT_FALSE(DragDropComposer::isProjectSaved) << "leaving marks nothing saved";
+        if (!way.opensASavedBook)
+            EXPECT_FALSE(DragDropComposer::isProjectSaved) << "leaving marks nothing saved";
         closeDialogs();
         settle();
     }
@@ -730,6 +765,7 @@ TEST_F(EditorUnsavedWorkTest, NothingClosesAnEditorWithUnsavedWorkUnasked)
     addText(editor, 1, QStringLiteral("persa"), 90);
     settle();
     const int dropped = ComposerScreen::workDroppedUnasked();
+    kvtest::expectWorkDropped(1);
     delete editor.data();
     EXPECT_EQ(ComposerScreen::workDroppedUnasked(), dropped + 1);
 }
@@ -970,6 +1006,60 @@ TEST_F(EditorUnsavedWorkTest, TheCloseBoxPressedOverADialogIsAnsweredOnceItHasCl
 // a line's archive being copied, a save) holds the close for the one limit
 // in all: the question comes once it has passed, and after "SI" the window
 // closes at once rather than waiting the limit a second time.
+// The close box pressed while "Aggiungi al carrello" runs, over unsaved work
+// on its way into a cart line: the close waits for the run, as for a save,
+// and ends the program once the line is stored whole. Pressed over the
+// run's own question, or once the run has started.
+TEST_F(EditorUnsavedWorkTest, TheCloseBoxDuringAHandOverEndsOnceTheLineIsStored)
+{
+    for (const bool duringTheRun : {false, true}) {
+        SCOPED_TRACE(duringTheRun ? "during the run" : "over the question before it");
+        KvCartService::resetForTests();
+        ClosableWindow w;
+        ComposerScreen *editor = openSaved(w, newFolder());
+        ASSERT_TRUE(editor);
+        addText(editor, 1, QStringLiteral("verso il carrello"), 90);
+        settle();
+        ASSERT_TRUE(DragDropComposer::hasUnsavedWork());
+        const size_t linesBefore = runTask(KvCartService::readStored()).lines.size();
+
+        editor->cartHandOver()->callBackAddCart();
+        ASSERT_TRUE(QTest::qWaitFor([] { return dialogTexts().contains(QStringLiteral("senza aver salvato")); },
+                                    kvWaitLimitMs));
+        if (!duringTheRun)
+            EXPECT_FALSE(w.closeBox());
+        ASSERT_TRUE(pressDialogButton(QStringLiteral("SI")));
+        if (duringTheRun) {
+            // The page check's "Attenzione!!!" may come first.
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    pressDialogButton(QStringLiteral("SI"));
+                    return editor->previewMode() == PreviewRun::Cart;
+                },
+                kvWaitLimitMs));
+            EXPECT_FALSE(w.closeBox());
+        }
+        // Whatever is asked meanwhile is answered "SI", as the customer
+        // who pressed the close box would.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                pressDialogButton(QStringLiteral("SI"));
+                return !w.window->isVisible();
+            },
+            KvNavigate::closeWaitLimitMs))
+            << dialogTexts().toStdString();
+        const KvCartRules::Cart lines = runTask(KvCartService::readStored()).lines;
+        ASSERT_EQ(lines.size(), linesBefore + 1) << "the line was stored before the program ended";
+        QString archive;
+        for (const KvPhotoPtr &p : *lines.back()->kv_photos)
+            if (p && p->FullPath_ORIG.endsWith(QStringLiteral(".xps")))
+                archive = p->FullPath_ORIG;
+        EXPECT_TRUE(KvZip::isReadable(archive)) << "with its archive whole";
+        closeDialogs();
+        settle();
+    }
+}
+
 TEST_F(EditorUnsavedWorkTest, AWriteThatNeverEndsHoldsTheCloseForTheLimitOnce)
 {
     ClosableWindow w;

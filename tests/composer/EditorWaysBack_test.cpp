@@ -150,7 +150,7 @@ TEST_F(EditorWaysBack, AnEditorThatLosesItsDocumentCloses)
     const std::vector<Case> cases = {
         {"a clear from another screen",
          [](EditorWindow &) {
-             DragDropComposer::clearAllData();
+             DragDropComposer::clearForTests();
          }},
         {"a second editor",
          [this](EditorWindow &w) {
@@ -308,7 +308,7 @@ TEST_F(EditorWaysBack, EveryWayBackFromTheEditorShowsWhatItShowedBefore)
     for (const Road &road : roads) {
         SCOPED_TRACE(road.name);
         // As every screen that opens an editor does.
-        DragDropComposer::clearAllData();
+        DragDropComposer::clearForTests();
         const QString folder = newFolder();
         EditorWindow w;
         addRoutes(w);
@@ -370,7 +370,7 @@ TEST_F(EditorWaysBack, SavingAnEmptiedDocumentOverStoredPagesIsRefused)
     ComposerScreen *editor = savedBook(w, folder);
     const QByteArray stored = projectStoreBytes();
     ASSERT_TRUE(stored.contains("Libro 12"));
-    ASSERT_GT(runTask(StaticFunctionComposer::LoadProject(folder, false))->listPagesComposer->size(), 0u);
+    ASSERT_GT(runTask(StaticFunctionComposer::LoadProject(folder))->listPagesComposer->size(), 0u);
 
     // What the hand-over used to leave beneath the cart: the lists emptied
     // while the editor stays.
@@ -396,7 +396,7 @@ TEST_F(EditorWaysBack, SavingAnEmptiedDocumentOverStoredPagesIsRefused)
     StaticFunctionComposer::SaveProjectArgs fresh;
     fresh.folderName = newFolder();
     EXPECT_TRUE(runTask(StaticFunctionComposer::SaveProject(fresh)));
-    EXPECT_TRUE(runTask(StaticFunctionComposer::LoadProject(fresh.folderName, false)));
+    EXPECT_TRUE(runTask(StaticFunctionComposer::LoadProject(fresh.folderName)));
 }
 
 } // namespace

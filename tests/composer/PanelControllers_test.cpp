@@ -176,7 +176,7 @@ TEST_F(PanelControllers, ChoicesStartAtFirstEntryAndSurviveClearing)
     PhotosPanelController::chooseOrder(3);
     PhotosPanelController::chooseFilter(2);
     PhotosPanelController::chooseOrder(99); // not in the list: ignored
-    DragDropComposer::clearAllData();
+    DragDropComposer::clearForTests();
     EXPECT_EQ(PhotosPanelController::chosenOrder().id, 3);
     EXPECT_EQ(PhotosPanelController::chosenFilter().description, "Solo le utilizzate");
 }

@@ -18,7 +18,7 @@ TEST_F(ProjectListStoreTest, NothingStored)
 {
     EXPECT_TRUE(runTask(StaticFunctionComposer::LoadAllProject()).empty());
     auto pages = DragDropComposer::listPagesComposer;
-    EXPECT_FALSE(runTask(StaticFunctionComposer::LoadProject("A", true)).has_value());
+    EXPECT_FALSE(runTask(StaticFunctionComposer::LoadProject("A")).has_value());
     EXPECT_EQ(DragDropComposer::listPagesComposer, pages);
     EXPECT_EQ(runTask(StaticFunctionComposer::countStoredProjects()), 0);
 }
@@ -108,7 +108,7 @@ TEST_F(ProjectListStoreTest, ListThatIsNotAListIsRefused)
         EXPECT_EQ(e.message(), "Impossibile caricare i progetti");
     }
     EXPECT_EQ(logCodes(), QList<qint64>{-666});
-    EXPECT_FALSE(runTask(StaticFunctionComposer::LoadProject("A", false)).has_value());
+    EXPECT_FALSE(runTask(StaticFunctionComposer::LoadProject("A")).has_value());
     EXPECT_EQ(runTask(StaticFunctionComposer::countStoredProjects()), -1);
 }
 
@@ -142,17 +142,17 @@ TEST_F(ProjectListStoreTest, LoadProjectPairsPathsAndInstallsTheSameLists)
     p["listPagesComposer"] = Json::array({page(0, 0)->toJson()});
     storeRaw(Json::array({project("B", "01/02/2024"), p}));
 
-    auto loaded = runTask(StaticFunctionComposer::LoadProject("A", true));
+    const ComposerPageListPtr working = DragDropComposer::listPagesComposer;
+    auto loaded = runTask(StaticFunctionComposer::LoadProject("A"));
     ASSERT_TRUE(loaded.has_value());
     const auto &e = loaded->listPhotoComposerInPage->at(0);
     EXPECT_EQ(e->fullPathNoFilter_TMB, QString("/x/p1_tmb.jpg"));
     EXPECT_EQ(e->kvPhoto.FullPathCrop_TMB, QString("/x/crop_e.jpg"));
-    EXPECT_EQ(DragDropComposer::listPagesComposer, loaded->listPagesComposer);
-    EXPECT_EQ(DragDropComposer::listPhotoComposerInPage, loaded->listPhotoComposerInPage);
-    loaded->listPagesComposer->push_back(page(1));
-    EXPECT_EQ(DragDropComposer::listPagesComposer->size(), 2u);
+    // Reading installs nothing: only the editor's door does.
+    EXPECT_EQ(DragDropComposer::listPagesComposer, working);
+    EXPECT_NE(DragDropComposer::listPhotoComposerInPage, loaded->listPhotoComposerInPage);
 
-    EXPECT_FALSE(runTask(StaticFunctionComposer::LoadProject("Z", false)).has_value());
+    EXPECT_FALSE(runTask(StaticFunctionComposer::LoadProject("Z")).has_value());
 }
 
 // Opening one project reads its text in parts side by side; what it finds is
@@ -192,7 +192,7 @@ TEST_F(ProjectListStoreTest, OpeningReadsAProjectAsTheWholeListDoes)
             continue;
         EXPECT_EQ(opened->project.toJson(), all.front().toJson());
         EXPECT_EQ(opened->asStored.toJson(), all.front().toJson());
-        EXPECT_EQ(DragDropComposer::listPagesComposer, opened->project.listPagesComposer);
+        EXPECT_NE(DragDropComposer::listPagesComposer, opened->project.listPagesComposer) << "reading installs nothing";
         EXPECT_NE(opened->asStored.listPagesComposer, opened->project.listPagesComposer);
         EXPECT_NE(opened->asStored.listPagesComposer->front(), opened->project.listPagesComposer->front());
     }
@@ -228,11 +228,11 @@ TEST_F(ProjectListStoreTest, LoadProjectTakesTheProjectTheListGivesFirst)
         if (earlierRead)
             runTask(StaticFunctionComposer::LoadAllProject());
         logs.clear();
-        const auto loaded = runTask(StaticFunctionComposer::LoadProject("A", false));
+        const auto loaded = runTask(StaticFunctionComposer::LoadProject("A"));
         ASSERT_TRUE(loaded.has_value());
         EXPECT_EQ(loaded->projectName, "nuovo");
         EXPECT_EQ(logCodes(), QList<qint64>{-665});
-        EXPECT_FALSE(runTask(StaticFunctionComposer::LoadProject("E", false)).has_value());
+        EXPECT_FALSE(runTask(StaticFunctionComposer::LoadProject("E")).has_value());
     }
 }
 
@@ -267,7 +267,7 @@ TEST_F(ProjectListBytesTest, SavesKeepOtherItemsByteForByteAndAFailedWriteKeepsT
     const QByteArray written = fileBytes();
     EXPECT_TRUE(written.startsWith("{\"project_list\":[" + spaced + "," + badName + "," + badNumber + ",{"));
     EXPECT_EQ(folders(runTask(StaticFunctionComposer::LoadAllProject())), (QStringList{"N", "A"}));
-    EXPECT_EQ(runTask(StaticFunctionComposer::LoadProject("N", false))->projectName, "N2");
+    EXPECT_EQ(runTask(StaticFunctionComposer::LoadProject("N"))->projectName, "N2");
 
     // The documents folder turns into a plain file: the write fails, the list stays.
     const QString folder = docs.path();

@@ -50,7 +50,7 @@ protected:
     }
     std::optional<ProjectComposerModel> stored(const QString &folder)
     {
-        return runTask(StaticFunctionComposer::LoadProject(folder, false));
+        return runTask(StaticFunctionComposer::LoadProject(folder));
     }
     void edit(const QString &id) { DragDropComposer::listPhotoComposerInPage->push_back(photoElement(1, id)); }
 };

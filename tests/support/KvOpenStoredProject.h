@@ -1,8 +1,8 @@
 #pragma once
 
 // What a tap on a stored project's card does, for the editor's tests and
-// benchmarks: the working state emptied, the project loaded as the working
-// document, and the editor pushed over `from` with the project's arguments.
+// benchmarks: the project read, then the editor opened over `from` through
+// the door, which makes the project the working document.
 
 #include "composer/ComposerArgs.h"
 #include "composer/DragDropComposer.h"
@@ -20,11 +20,10 @@
 inline QCoro::Task<bool> kvOpenStoredProject(QWidget *from, QString folderProject)
 {
     QPointer<QWidget> guard(from);
-    DragDropComposer::clearAllData();
     std::optional<StaticFunctionComposer::OpenedProject> opened =
         co_await StaticFunctionComposer::OpenProject(folderProject);
     if (!opened || !guard || !Navigator::of(guard))
         co_return false;
-    KvOpen::editor(guard, ComposerArgs::fromStoredProject(opened->project, std::move(opened->asStored)));
+    KvOpen::editor(guard, ComposerArgs::fromStoredProject(std::move(opened->project), std::move(opened->asStored)));
     co_return true;
 }

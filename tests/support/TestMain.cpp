@@ -2,6 +2,7 @@
 #include <QImageReader>
 #include <gtest/gtest.h>
 
+#include "support/KvWorkDroppedGuard.h"
 #include "config/KvSettings.h"
 
 // Every test program runs with a QApplication on the offscreen platform, so
@@ -14,5 +15,6 @@ int main(int argc, char **argv)
     QImageReader::setAllocationLimit(1024);
     KvSettings::resetForTests();
     ::testing::InitGoogleTest(&argc, argv);
+    kvtest::installWorkDroppedGuard();
     return RUN_ALL_TESTS();
 }

@@ -13,6 +13,7 @@
 #include <QCoro/QCoroSignal>
 #include <QDialog>
 #include <QPointer>
+#include <QScopeGuard>
 
 ComposerCartHandOver::ComposerCartHandOver(Deps deps, QObject *parent) : QObject(parent), m_deps(std::move(deps))
 { }
@@ -27,6 +28,14 @@ void ComposerCartHandOver::callBackAddCart()
 QCoro::Task<> ComposerCartHandOver::addCartFlow()
 {
     QPointer<ComposerCartHandOver> self(this);
+    // A close pressed on the way (over one of its questions, or during the
+    // preview run) ends the program once the line is stored whole, or once
+    // the road ended without one.
+    m_towardTheCart = std::make_unique<KvWritesInFlight::Hold>();
+    const auto ended = qScopeGuard([self] {
+        if (self)
+            self->m_towardTheCart.reset();
+    });
     // What was typed on the page shown is rendered now, as leaving the page
     // would do, so the text check judges the texts as they stand.
     co_await m_deps.tasks.renderText();

@@ -2,6 +2,7 @@
 
 #include "composer/ComposerArgs.h"
 #include "composer/ComposerGeometry.h"
+#include "utils/KvWritesInFlight.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -62,4 +63,8 @@ Q_SIGNALS:
 
 private:
     Deps m_deps;
+    // From the press of "Aggiungi al carrello" until its road ends: the
+    // customer's work on its way into a cart line, which closing the window
+    // waits for. Held by the part, so a road that never ends lets go with it.
+    std::unique_ptr<KvWritesInFlight::Hold> m_towardTheCart;
 };

@@ -125,6 +125,10 @@ void ComposerPanelHost::openPhotoSource()
     }
     a.theme = args.selectedTheme;
     a.subThemes = args.selectedSubThemes;
+    // The photos go into this same book: the editor that follows continues
+    // it, and stays the editor of the cart line this one was opened for.
+    a.continuesBook = true;
+    a.guidInPreOrder = args.guidInPreOrder;
     KvOpen::chooseSource(m_deps.screen, std::move(a));
 }
 

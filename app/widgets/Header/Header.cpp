@@ -1,10 +1,10 @@
 #include "widgets/Header/Header.h"
 
 #include "catalogs/KvStaticCatalogs.h"
-#include "composer/DragDropComposer.h"
 #include "composer/widgets/IconTextButton.h"
 #include "config/ConstantsKv.h"
 #include "resources/TextStrings.h"
+#include "screens/KvOpen.h"
 #include "screens/widgets/common/AppButton.h"
 #include "theme/AppColors.h"
 #include "theme/KvAssets.h"
@@ -396,7 +396,7 @@ void Header::chooseAccountEntry(int index)
         ask.callBack = [self] {
             if (!self)
                 return;
-            KvNavigate::freeDocument(self, [self] {
+            KvOpen::freeDocument(self, [self] {
                 if (self)
                     kvLaunch(self->logoutAndGoHome(), "Header::logout");
             });

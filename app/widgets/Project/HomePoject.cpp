@@ -319,7 +319,7 @@ QCoro::Task<> HomePoject::editProject(QString folder)
                                      QStringLiteral("NON HAI IL PROGETTO SALVATO"));
         co_return;
     }
-    KvOpen::editor(self, ComposerArgs::fromStoredProject(opened->project, std::move(opened->asStored)));
+    KvOpen::editor(self, ComposerArgs::fromStoredProject(std::move(opened->project), std::move(opened->asStored)));
 }
 
 void HomePoject::showEvent(QShowEvent *event)

@@ -88,7 +88,7 @@ TEST(ProductFlowDecision, FactsReadAbsentValuesAsZeroAndEitherListAsOptions)
 
 TEST(ProductFlowDecision, LineWithoutPhotosHasOneCopyNoPhotosNoProject)
 {
-    DragDropComposer::clearAllData();
+    DragDropComposer::clearForTests();
     ProductDetailsModel product;
     product.guidParentInPreOrder = QStringLiteral("parent-1");
     ProductVariationsModel variant;

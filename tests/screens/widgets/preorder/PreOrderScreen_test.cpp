@@ -360,8 +360,9 @@ TEST_F(PreOrderScreenTest, ProceedWithoutLoginAsksNothing)
     EXPECT_TRUE(asked);
 }
 
-// "Modifica" of a composed line: the editor starts from an empty working
-// state with a copy of the project and every choice it was made with.
+// "Modifica" of a composed line: the editor gets a copy of the project, for
+// its door to install, and every choice it was made with; making the
+// arguments leaves the working document alone.
 TEST(PreOrderEdit, EditorGetsTheProjectAndItsChoices)
 {
     DragDropComposer::resetForTests();
@@ -390,10 +391,13 @@ TEST(PreOrderEdit, EditorGetsTheProjectAndItsChoices)
     EXPECT_EQ(args.selectedSubThemes->size(), 1u);
     ASSERT_TRUE(args.selectedFashionOption);
     EXPECT_EQ(args.selectedFashionOption->front().value, "M");
-    EXPECT_TRUE(DragDropComposer::listTextComposerInPage->empty());
-    ASSERT_EQ(DragDropComposer::listPagesComposer->size(), 3u);
+    EXPECT_EQ(DragDropComposer::listTextComposerInPage->size(), 1u) << "nothing installed yet";
+    EXPECT_TRUE(DragDropComposer::listPagesComposer->empty());
+    ASSERT_EQ(args.document, ComposerArgs::Document::Made);
+    ASSERT_TRUE(args.madeProject);
+    ASSERT_EQ(args.madeProject->listPagesComposer->size(), 3u);
     // The editor's changes stay out of the cart's line until it hands one back.
-    DragDropComposer::listPagesComposer->clear();
+    args.madeProject->listPagesComposer->clear();
     EXPECT_EQ(project.listPagesComposer->size(), 3u);
     DragDropComposer::resetForTests();
 }
