@@ -33,6 +33,9 @@ QString describe(const QObject *object)
 // first, so this one sees a window once every hold has had its say (a hold
 // takes away the modality open() gave its dialog as the dialog shows).
 class Watch : public QObject {
+public:
+    using QObject::QObject;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -78,7 +81,8 @@ void failIfSeen()
 
 void install(testing::TestEventListeners &listeners)
 {
-    qApp->installEventFilter(new Watch);
+    // Owned by the application, so it goes with it.
+    qApp->installEventFilter(new Watch(qApp));
     listeners.Append(new FailTheTest);
 }
 
