@@ -3,6 +3,7 @@
 #include "config/KvSettings.h"
 #include "main/KvAppMain.h"
 #include "main/KvLibraryPlugins.h"
+#include "platform/KvWindowInputHold.h"
 #include "platform/KvWorkerThreads.h"
 #include "platform/QtTranslations.h"
 #include "utils/KvAsync.h"
@@ -10,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -71,7 +73,13 @@ void tellRefusedSettings(const QString &reason)
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Kelvora Studio"),
                     QStringLiteral("Kelvora Studio non può avviarsi: un'impostazione non è valida."), QMessageBox::Ok);
     box.setInformativeText(reason);
-    box.exec();
+    // Waited for here, as exec() would, but not modal to Qt: no window of
+    // the application is ever blocked by Qt, which would drop its close box.
+    kvHoldWindowWhileShown(&box);
+    QEventLoop answered;
+    QObject::connect(&box, &QDialog::finished, &answered, &QEventLoop::quit);
+    box.show();
+    answered.exec();
 }
 
 } // namespace

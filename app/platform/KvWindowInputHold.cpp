@@ -49,6 +49,8 @@ protected:
             m_dialog->activateWindow();
             return false;
         }
+        if (event->type() == QEvent::Show && watched->isWidgetType())
+            holdOwnQuestion(static_cast<QWidget *>(watched));
         if (!isInput(event->type()) || !watched->isWidgetType() || !m_dialog->isVisible())
             return false;
         auto *target = static_cast<QWidget *>(watched);
@@ -65,6 +67,36 @@ protected:
     }
 
 private:
+    // A window the dialog itself opens modal to Qt, out of our hands: Qt's
+    // file picker asks its own questions (a file that exists, a name not
+    // found, a deletion) with QMessageBox's exec(). Qt would block every
+    // window under it, the main window's close box with them; instead it
+    // loses the modality as it shows and holds the dialog that asked it,
+    // as this hold holds the window beneath the dialog.
+    void holdOwnQuestion(QWidget *window)
+    {
+        if (window == m_dialog || !window->isWindow() || window->windowModality() == Qt::NonModal
+            || !isOwn(window))
+            return;
+        window->setWindowModality(Qt::NonModal);
+        if (auto *question = qobject_cast<QDialog *>(window)) {
+            // Installed during this show event, the new hold sees it no more:
+            // what it would do as the question shows is done here.
+            kvHoldWindowWhileShown(question);
+            question->activateWindow();
+        }
+    }
+
+    // Opened by the dialog, across windows (QWidget::isAncestorOf stops at
+    // a window's edge).
+    bool isOwn(const QWidget *window) const
+    {
+        for (const QWidget *w = window->parentWidget(); w; w = w->parentWidget())
+            if (w == m_dialog)
+                return true;
+        return false;
+    }
+
     bool holds(const QWidget *window) const
     {
         if (const QWidget *parent = m_dialog->parentWidget())

@@ -129,10 +129,7 @@ void BreadCrumpKv::goBack()
     Navigator *nav = Navigator::of(context());
     if (!nav || !nav->hasRoute(target.route))
         return;
-    // The trail is cut before the screen is built: the new screen adds its
-    // own crumb while it is being set up.
-    StaticBreadCrumpManager::RemoveRoute(last);
-    KvNavigate::pushRoute(context(), target.route);
+    goTo(target.route, last);
 }
 
 void BreadCrumpKv::choose(int index)
@@ -143,6 +140,14 @@ void BreadCrumpKv::choose(int index)
     Navigator *nav = Navigator::of(context());
     if (!nav || !nav->hasRoute(crumb.route))
         return;
-    StaticBreadCrumpManager::RemoveRoute(crumb);
-    KvNavigate::pushRoute(context(), crumb.route);
+    goTo(crumb.route, crumb);
+}
+
+void BreadCrumpKv::goTo(const QString &route, const StaticRouteBreadCrump &cutFrom)
+{
+    // Cut on the way, not before: the way home first asks the screens it
+    // would close, and a customer who stays there keeps the whole trail, so
+    // the back arrows of the rows still shown lead somewhere. Still before
+    // the new screen is built, since it adds its own crumb as it is set up.
+    KvNavigate::pushRoute(context(), route, [cutFrom] { StaticBreadCrumpManager::RemoveRoute(cutFrom); });
 }

@@ -73,12 +73,15 @@ public:
     // The crumb items in trail order (the last one cannot be chosen).
     QList<QPushButton *> items() const { return m_items; }
 
-    // What the back arrow and a chosen crumb do.
+    // What the back arrow and a chosen crumb do: the trail is cut once the
+    // way there is free, never while a screen that would close still asks.
     void goBack();
     void choose(int index);
 
 private:
     QWidget *context() const;
+    // Opens `route` by name, cutting the trail from `cutFrom` on the way.
+    void goTo(const QString &route, const StaticRouteBreadCrump &cutFrom);
 
     QList<StaticRouteBreadCrump> m_trail;
     QToolButton *m_back = nullptr;

@@ -20,7 +20,7 @@ void KvNavigate::showNotAvailable(QWidget *from)
     StaticClass::kvMessageDialog(from, notAvailableTitle, notAvailableText);
 }
 
-QWidget *KvNavigate::pushRoute(QWidget *from, const QString &route)
+QWidget *KvNavigate::pushRoute(QWidget *from, const QString &route, std::function<void()> onTheWay)
 {
     Navigator *nav = Navigator::of(from);
     if (!nav || !nav->hasRoute(route)) {
@@ -29,7 +29,10 @@ QWidget *KvNavigate::pushRoute(QWidget *from, const QString &route)
     }
     // Every way home closes what nothing can go back to.
     if (route == KvRoutes::home)
-        return goHome(from);
+        return goHome(from, HomeWay::OnTop, std::move(onTheWay));
+    // A push closes nothing, so nothing is asked.
+    if (onTheWay)
+        onTheWay();
     return nav->pushNamed(route);
 }
 
@@ -44,19 +47,23 @@ QCoro::Task<QVariant> KvNavigate::pushRouteForResult(QWidget *from, QString rout
     co_return result;
 }
 
-QWidget *KvNavigate::goHome(QWidget *from, HomeWay way, std::function<void()> arrived)
+QWidget *KvNavigate::goHome(QWidget *from, HomeWay way, std::function<void()> onTheWay)
 {
     Navigator *nav = Navigator::of(from);
     if (!nav || !nav->hasRoute(KvRoutes::home))
         return nullptr;
     // Asked before the home is built: a screen that holds the way back keeps
     // the customer where it is.
-    const auto again = [nav = QPointer<Navigator>(nav), way, arrived] {
+    const auto again = [nav = QPointer<Navigator>(nav), way, onTheWay] {
         if (nav)
-            goHome(nav, way, arrived);
+            goHome(nav, way, onTheWay);
     };
     if (!Navigator::mayClose(nav->closedUnderNewTop(way == HomeWay::InPlace), ScreenCloseGuard::Toward::Home, again))
         return nullptr;
+    // Before the build, not after: the home registers its crumb while it is
+    // being built, and a trail emptied after that would lose it.
+    if (onTheWay)
+        onTheWay();
     QWidget *home = nullptr;
     if (way == HomeWay::InPlace) {
         home = nav->buildRoute(KvRoutes::home);
@@ -65,8 +72,6 @@ QWidget *KvNavigate::goHome(QWidget *from, HomeWay way, std::function<void()> ar
         home = nav->pushNamed(KvRoutes::home);
     }
     nav->closeUnreachableBeneathTop();
-    if (arrived)
-        arrived();
     return home;
 }
 

@@ -43,8 +43,10 @@ public:
 
     static void showNotAvailable(QWidget *from);
     // Pushes the named route; without such a route, shows the common message
-    // and gives null.
-    static QWidget *pushRoute(QWidget *from, const QString &route);
+    // and gives null. `onTheWay` runs as the screen is about to be built,
+    // once nothing holds the way there (see goHome), and never when the
+    // customer stays: what it changes, the new screen sees as it starts.
+    static QWidget *pushRoute(QWidget *from, const QString &route, std::function<void()> onTheWay = {});
     // The same, awaiting the screen's result (invalid when there is no route).
     static QCoro::Task<QVariant> pushRouteForResult(QWidget *from, QString route);
 
@@ -55,9 +57,12 @@ public:
     // screens beneath it that nothing awaits any more are closed: going home
     // again and again keeps the memory flat. The navigator asks those screens
     // first; null while one holds the way back (it goes home itself once its
-    // customer lets it go), or without a home route. `arrived` runs once the
-    // home is there, whenever that is, and never when the customer stays.
-    static QWidget *goHome(QWidget *from, HomeWay way = HomeWay::OnTop, std::function<void()> arrived = {});
+    // customer lets it go), or without a home route. `onTheWay` runs once
+    // every screen asked has let the way go, whenever that is, just before
+    // the new home is built, and never when the customer stays: the home
+    // adds its own crumb as it is built, so a trail emptied on the way
+    // starts again at the home, and one the customer stayed with is whole.
+    static QWidget *goHome(QWidget *from, HomeWay way = HomeWay::OnTop, std::function<void()> onTheWay = {});
 
     // The question an editor with unsaved work asks before it is closed:
     // the home's text on the way home, the other on any other way.

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -721,6 +722,28 @@ TEST(Layers, TheLibraryKeepsTheRule)
         EXPECT_TRUE(used.contains(&e)) << "unused exception " << e.from << " -> " << e.to;
 }
 
+// The library's and the host's sources whose code (comments and strings
+// left out) matches `pattern`, but for those `named` lets be.
+QStringList sourcesMatching(const QRegularExpression &pattern, const std::function<bool(const QString &)> &named)
+{
+    const QDir project(QDir::cleanPath(archAppRoot() + QStringLiteral("/..")));
+    QStringList found;
+    for (const char *folder : {"app", "host"}) {
+        QDirIterator it(project.filePath(QString::fromLatin1(folder)), archSourceFilters(), QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString name = project.relativeFilePath(path);
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            if (pattern.match(codeOnly(QString::fromUtf8(file.readAll()))).hasMatch() && !named(name))
+                found << name;
+        }
+    }
+    return found;
+}
+
 // What the product draws and stores follows its settings alone: the
 // environment is read by the settings (the KELVORA_* variables) and by the
 // two documented switches below, nowhere else in the library or the host. A
@@ -738,27 +761,58 @@ TEST(Layers, OnlyTheSettingsReadTheEnvironment)
         {"app/theme/KvFonts.cpp", "KELVORA_FONTS_DIR, the bundled fonts' folder"},
         {"app/main/KvEntryPoint.cpp", "KELVORA_QUIT_AFTER_SHOWN_MS, the host's start check"},
     };
-    const QDir project(QDir::cleanPath(archAppRoot() + QStringLiteral("/..")));
-    QStringList found;
-    for (const char *folder : {"app", "host"}) {
-        QDirIterator it(project.filePath(QString::fromLatin1(folder)), archSourceFilters(), QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            const QString name = project.relativeFilePath(path);
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            const QString code = codeOnly(QString::fromUtf8(file.readAll()));
-            const bool reads = read.match(code).hasMatch();
-            const bool named = std::any_of(std::begin(allowed), std::end(allowed), [&](const Allowed &a) {
-                return archGlobMatch(QString::fromLatin1(a.file), name);
-            });
-            if (reads && !named)
-                found << name;
-        }
-    }
+    const QStringList found = sourcesMatching(read, [&](const QString &name) {
+        return std::any_of(std::begin(allowed), std::end(allowed),
+                           [&](const Allowed &a) { return archGlobMatch(QString::fromLatin1(a.file), name); });
+    });
     EXPECT_TRUE(found.isEmpty()) << "environment read in " << found.join(QStringLiteral(", ")).toStdString();
+}
+
+// Calls that make a window modal to Qt, under which Qt drops the close box
+// of the main window: a dialog that is a window of its own holds the window
+// beneath through kvHoldWindowWhileShown instead. The test main's watch sees
+// every window the tests show; this sees the calls no test reaches. Qt's own
+// static dialogs (QMessageBox::warning, QFileDialog::getOpenFileName...)
+// always run modal.
+const QRegularExpression &modalCall()
+{
+    static const QRegularExpression call(QStringLiteral(
+        R"re(\bsetModal\s*\(\s*true\b|\bsetWindowModality\s*\(\s*Qt::(?:Window|Application)Modal\b|\bWA_ShowModal\b)re"
+        R"re(|\bQMessageBox::(?:information|warning|critical|question|about|aboutQt)\s*\()re"
+        R"re(|\bQ(?:File|Color|Font|Input)Dialog::get\w*\s*\(|\bQDialog::exec\b)re"
+        R"re(|\w*(?:[Bb]ox|[Dd]ialog|[Pp]icker)\s*(?:\.|->)\s*exec\s*\()re"));
+    return call;
+}
+
+TEST(Layers, TheModalCallsAreRecognised)
+{
+    const struct {
+        const char *code;
+        bool modal;
+    } cases[] = {
+        {"dialog->setModal(true);", true},
+        {"d.setWindowModality(Qt::ApplicationModal);", true},
+        {"w->setAttribute(Qt::WA_ShowModal);", true},
+        {"QMessageBox::warning(this, t, x);", true},
+        {"QFileDialog::getSaveFileName(this);", true},
+        {"QColorDialog::getColor(c);", true},
+        {"box.exec();", true},
+        {"m_dialog->exec();", true},
+        {"dialog->open();", false},
+        {"dialog->setModal(false);", false},
+        {"d.setWindowModality(Qt::NonModal);", false},
+        {"menu.exec(QCursor::pos());", false},
+        {"loop.exec();", false},
+        {"QMessageBox box(QMessageBox::Critical, t, x);", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(modalCall().match(QString::fromLatin1(c.code)).hasMatch(), c.modal) << c.code;
+}
+
+TEST(Layers, NoCallMakesAWindowModalToQt)
+{
+    const QStringList found = sourcesMatching(modalCall(), [](const QString &) { return false; });
+    EXPECT_TRUE(found.isEmpty()) << "a window made modal to Qt in " << found.join(QStringLiteral(", ")).toStdString();
 }
 
 // A rule that names no file any more is a dead path: it goes too.

@@ -113,10 +113,11 @@ TEST_F(RealWindow, ARefusedSettingIsToldInADialog)
     QString told;
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            told = box->text() + QLatin1Char('\n') + box->informativeText();
-            box->accept();
-        }
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
+                told = box->text() + QLatin1Char('\n') + box->informativeText();
+                box->accept();
+            }
     });
     answer.start(50);
     QWidget view;

@@ -144,13 +144,20 @@ TEST(WindowInputHold, TheFilePickerHoldsItsWindowAndAnswersItsOwnQuestions)
     EXPECT_TRUE(name->text().startsWith(QStringLiteral("viaggio"))) << "completed or not, the typing arrived";
 
     // Qt asks with a dialog of its own, in a loop of its own, before the
-    // picker accepts a file that exists.
+    // picker accepts a file that exists. Qt would make it modal: it holds
+    // the picker instead, as the picker holds its window.
     bool asked = false;
+    QWindow *modal = nullptr;
+    bool pickerTyped = true;
     auto *answer = new QTimer(picker);
-    QObject::connect(answer, &QTimer::timeout, picker, [&asked, picker] {
+    QObject::connect(answer, &QTimer::timeout, picker, [&, picker, name] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible() && box->parentWidget() == picker) {
                 asked = true;
+                modal = QGuiApplication::modalWindow();
+                const QString typed = name->text();
+                QTest::keyClicks(name, QStringLiteral("z"));
+                pickerTyped = name->text() != typed;
                 QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
             }
     });
@@ -160,6 +167,8 @@ TEST(WindowInputHold, TheFilePickerHoldsItsWindowAndAnswersItsOwnQuestions)
     QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return chosen.isReady(); }, kvWaitLimitMs));
     EXPECT_TRUE(asked);
+    EXPECT_EQ(modal, nullptr) << "the question is not modal to Qt";
+    EXPECT_FALSE(pickerTyped) << "the question holds the picker";
     EXPECT_EQ(runTask(std::move(chosen)), std::optional<QString>(existing));
     EXPECT_TRUE(below.takesInput());
     KvPlatform::resetForTests();

@@ -2,8 +2,11 @@
 #include <QImageReader>
 #include <gtest/gtest.h>
 
-#include "support/KvWorkDroppedGuard.h"
 #include "config/KvSettings.h"
+#include "support/KvModalityWatch.h"
+#include "support/KvWorkDroppedGuard.h"
+
+#include <cstdio>
 
 // Every test program runs with a QApplication on the offscreen platform, so
 // widgets, images and coroutine timers work as in the application.
@@ -16,5 +19,12 @@ int main(int argc, char **argv)
     KvSettings::resetForTests();
     ::testing::InitGoogleTest(&argc, argv);
     kvtest::installWorkDroppedGuard();
-    return RUN_ALL_TESTS();
+    kvmodality::install(::testing::UnitTest::GetInstance()->listeners());
+    const int failed = RUN_ALL_TESTS();
+    // A modal window shown outside any test (after the last one) fails the
+    // program, which no test would.
+    const QStringList late = kvmodality::seen();
+    for (const QString &line : late)
+        std::fprintf(stderr, "A window was modal to Qt after the tests: %s\n", qPrintable(line));
+    return failed != 0 || !late.isEmpty() ? 1 : 0;
 }
