@@ -172,8 +172,8 @@ QString make(const QString &root, const QString &folderProject, const QString &l
     if (!QDir(preview).mkdir(name))
         return {};
     const QString copy = preview + name;
-    // The previews are read once, straight into the archive, which is
-    // written once and synced once: the line's for good.
+    // libzip packs the previews into the archive, written once and synced
+    // once: the line's for good.
     QString archive;
     try {
         archive = composerpreviews::packArchive(preview, copy + QLatin1Char('/') + folderProject + QStringLiteral(".xps"),
