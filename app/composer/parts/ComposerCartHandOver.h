@@ -44,7 +44,8 @@ public:
     void callBackAddCart();
     QCoro::Task<> addCartFlow();
     // After the preview run: the line `lineId` with its preview archive,
-    // into the cart.
+    // into the cart. Without an archive (its copy could not be made) no
+    // line goes: the customer is told and stays in the editor.
     QCoro::Task<> callBackAddCartGo(QString archive, QString lineId);
     // The pre-order line of the open project as it stands.
     QCoro::Task<std::shared_ptr<ModelItemPreOrder>> buildCartLine(QString archive, QString lineId);
@@ -59,7 +60,12 @@ Q_SIGNALS:
     void pageRequested(qint64 page);
     // The project went into its cart line, and the document is cleared next.
     void workHandedOn();
+    // The line's copy could not be made: no line went to the cart, the
+    // customer was told, and the editor keeps the document.
+    void lineNotHandedOn();
 
 private:
+    void tellCopyNotMade();
+
     Deps m_deps;
 };
