@@ -6,6 +6,7 @@
 #include "utils/KvFiles.h"
 #include "utils/KvIds.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -238,6 +239,28 @@ std::vector<PreviewFile> readPreviews(const QString &folder, QStringList *unread
     }
     std::stable_sort(out.begin(), out.end(),
                      [](const PreviewFile &a, const PreviewFile &b) { return a.pageIndex < b.pageIndex; });
+    return out;
+}
+
+std::vector<PreviewFile> onePreviewPerPage(const std::vector<PreviewFile> &files)
+{
+    std::vector<PreviewFile> out;
+    QDateTime latest;
+    for (const PreviewFile &file : files) {
+        const QFileInfo info(file.path);
+        if (info.isSymLink())
+            continue;
+        const QDateTime written = info.lastModified();
+        if (!out.empty() && out.back().pageIndex == file.pageIndex) {
+            if (written > latest) {
+                out.back() = file;
+                latest = written;
+            }
+            continue;
+        }
+        out.push_back(file);
+        latest = written;
+    }
     return out;
 }
 

@@ -112,6 +112,10 @@ struct PreviewFile {
 // sorted by page index; files whose index cannot be read are listed in
 // `unreadable`.
 std::vector<PreviewFile> readPreviews(const QString &folder, QStringList *unreadable = nullptr);
+// What the overview shows of them: one preview a page, the latest written
+// where the folder holds more (one the run's cleaning could not remove),
+// and never a link.
+std::vector<PreviewFile> onePreviewPerPage(const std::vector<PreviewFile> &files);
 
 // Renames the preview images of a moved page range so each image follows its
 // page's content: every file is renamed in place, inside the preview folder,

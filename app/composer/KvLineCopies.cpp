@@ -161,29 +161,37 @@ QStringList archivesOf(const ModelItemPreOrder &line)
     return out;
 }
 
-QString make(const QString &root, const QString &folderProject, const QString &lineId)
+QString make(const QString &root, const QString &folderProject, const QString &lineId, QString *error)
 {
+    const auto failed = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return QString();
+    };
     const QString preview = composerpreviews::realPreviewFolder(root, folderProject);
     if (preview.isEmpty())
-        return {};
+        return failed(QStringLiteral("no preview folder of the project's own, reached through no link"));
     // A new folder each time: the line this one replaces keeps its own until
     // the cart has taken the new one.
     const QString name = KvFiles::uniqueName(preview, folderName(lineId));
     if (!QDir(preview).mkdir(name))
-        return {};
+        return failed(QStringLiteral("cannot create ") + preview + name);
     const QString copy = preview + name;
-    // The previews are read once, straight into the archive, which is
-    // written once and synced once: the line's for good.
+    // libzip packs the previews into the archive, written once and synced
+    // once: the line's for good.
     QString archive;
+    QString why = QStringLiteral("no archive");
     try {
         archive = composerpreviews::packArchive(preview, copy + QLatin1Char('/') + folderProject + QStringLiteral(".xps"),
                                                 KvZip::Sync::Once);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         archive.clear();
+        why = QString::fromUtf8(e.what());
     }
-    if (archive.isEmpty())
-        removeOwnFolder(copy);
-    return archive;
+    if (!archive.isEmpty())
+        return archive;
+    removeOwnFolder(copy);
+    return failed(why);
 }
 
 QString fault(const QString &root, const QString &archive, const QString &folderProject, const QString &lineId,

@@ -33,8 +33,9 @@ QStringList archivesOf(const ModelItemPreOrder &line);
 // Packs the page previews of the project's preview folder under `root` (the
 // documents folder) into a new copy folder for the line: each preview is
 // read once, the archive written once and synced once. The archive's path,
-// or the empty text (and no folder left) when it could not be made.
-QString make(const QString &root, const QString &folderProject, const QString &lineId);
+// or the empty text (and no folder left) when it could not be made, with
+// the reason in `error`.
+QString make(const QString &root, const QString &folderProject, const QString &lineId, QString *error = nullptr);
 
 // Why the archive a composed line names may not go to the lab: the empty
 // text when it may. `others` are the archives the cart's other lines name.

@@ -299,7 +299,8 @@ QCoro::Task<> MultipleView::initPreview()
     refresh();
     const QString folder = composerpreviews::previewFolder(ConstantsKv::PathDocumentsStorage, m_args.folderProject);
     QStringList unreadable;
-    const std::vector<composerpages::PreviewFile> files = composerpages::readPreviews(folder, &unreadable);
+    const std::vector<composerpages::PreviewFile> files =
+        composerpages::onePreviewPerPage(composerpages::readPreviews(folder, &unreadable));
     for (const QString &bad : unreadable)
         KvDataLog::start(KvDataLog::CodeLogError_RenderPagePreview,
                          QStringLiteral("Eccezione durante la lettura file  - ecc: ") + bad

@@ -159,13 +159,21 @@ QCoro::Task<QString> AppLocalStorage::getFullPathPreview(qint64 pageNumber, QStr
     const QString projectFolder = root + folderProject + QLatin1Char('/');
     if (!QFileInfo(projectFolder).isDir())
         throw KvException(QStringLiteral("project folder not found: ") + projectFolder);
-    const QString folder = projectFolder + QStringLiteral("preview/");
-    if (!QFileInfo(folder).isDir() && !QDir(projectFolder).mkdir(QStringLiteral("preview")))
-        throw KvException(QStringLiteral("cannot create ") + folder);
+    // Previews are written only into the project's own folder: a link in
+    // its place gives way to a real folder, so nothing outside the project
+    // is written and the run's cleaning reaches what it wrote before.
+    const QString folder = KvFiles::ownFolderIn(root, projectFolder, QStringLiteral("preview"));
+    if (folder.isEmpty())
+        throw KvException(QStringLiteral("cannot create ") + projectFolder + QStringLiteral("preview/"));
     const QString number = QStringLiteral("%1").arg(pageNumber, 4, 10, QLatin1Char('0'));
     const QString name = textId ? QStringLiteral("text_") + number + QLatin1Char('_') + *textId
                                 : QStringLiteral("pag_") + number + QLatin1Char('_') + KvIds::uuidV1();
-    co_return folder + name + QStringLiteral(".png");
+    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
+    // A text's picture keeps its name from run to run: a link standing
+    // there would be written through, so it goes first.
+    if (QFileInfo(path).isSymLink() && !QFile::remove(path))
+        throw KvException(QStringLiteral("cannot replace the link ") + path);
+    co_return path;
 }
 
 QCoro::Task<> AppLocalStorage::DeleteDirectory()

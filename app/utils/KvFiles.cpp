@@ -236,6 +236,23 @@ std::optional<QStringList> realStepsBelow(const QString &root, const QString &pa
     return realPart->split(QLatin1Char('/'));
 }
 
+QString ownFolderIn(const QString &root, const QString &parent, const QString &name)
+{
+    const std::optional<QStringList> above = realStepsBelow(root, parent);
+    if (!above || !isPlainName(name) || !QFileInfo(parent).isDir())
+        return {};
+    const QString folder = QDir(parent).filePath(name);
+    // A link there would take every write elsewhere: only the link goes.
+    if (QFileInfo(folder).isSymLink() && !QFile::remove(folder))
+        return {};
+    if (!QFileInfo(folder).isDir() && !QDir(parent).mkdir(name))
+        return {};
+    const std::optional<QStringList> steps = realStepsBelow(root, folder);
+    if (!steps || *steps != *above + QStringList{name})
+        return {};
+    return folder;
+}
+
 bool isPlainName(const QString &name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")

@@ -39,6 +39,14 @@ bool isInside(const QString &root, const QString &candidate, bool allowRoot = fa
 // may be reached through one); none otherwise, and for a path outside it.
 std::optional<QStringList> realStepsBelow(const QString &root, const QString &path);
 
+// The folder `name` in `parent`, a folder `root` reaches through no
+// symbolic link below it, as a real folder of its own: made when missing,
+// and made anew where a symbolic link stands in its place (the link goes;
+// what it points to is never touched). Its path, or the empty text when
+// `parent` is no such folder, `name` no plain name, or something else
+// stands there (a file is left as it is).
+QString ownFolderIn(const QString &root, const QString &parent, const QString &name);
+
 // True when `name` is a single plain file or folder name: not empty, no
 // separator, not "." or "..".
 bool isPlainName(const QString &name);

@@ -8,26 +8,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QScopeGuard>
-#include <QSet>
 #include <QStorageInfo>
 
 #include <sys/stat.h>
 #include <zip.h>
-#include <zlib.h>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
-#include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 #endif
 
 #include <algorithm>
 #include <memory>
-#include <optional>
-#include <utility>
 
 namespace KvZip {
 
@@ -141,22 +134,30 @@ void addFileEntries(zip_t *za, const std::vector<FileEntry> &entries)
     for (const FileEntry &entry : entries) {
         const QByteArray path = QFile::encodeName(entry.path);
         const QByteArray name = entry.name.toUtf8();
+        // libzip opens each file only as it writes the archive, and its
+        // error then names none: a file that cannot be packed is named here.
+        const QFileInfo info(entry.path);
+        if (!info.exists())
+            throw KvException(QStringLiteral("zip: cannot read ") + entry.path);
+        if (!info.isFile())
+            throw KvException(QStringLiteral("zip: not a file: ") + entry.path);
         zip_source_t *src = zip_source_file(za, path.constData(), 0, -1);
         if (!src)
-            throw KvException(QStringLiteral("zip: ") + zipErrorText(za));
+            throw KvException(QStringLiteral("zip: cannot read ") + entry.path + QStringLiteral(": ")
+                              + zipErrorText(za));
         const zip_int64_t index = zip_file_add(za, name.constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         if (index < 0) {
             zip_source_free(src);
             throw KvException(QStringLiteral("zip: ") + zipErrorText(za));
         }
-        if (isStoredName(entry.name))
-            zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_STORE, 0);
+        if (isStoredName(entry.name) && zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_STORE, 0) < 0)
+            throw KvException(QStringLiteral("zip: ") + zipErrorText(za));
     }
 }
 
-void zipWithLibzip(const std::vector<FileEntry> &entries, const QString &zipPath)
+// Adds the entries and writes the archive, or leaves nothing of it.
+void writeEntries(zip_t *za, const std::vector<FileEntry> &entries, const QString &zipPath)
 {
-    zip_t *za = openForWriting(zipPath);
     try {
         addFileEntries(za, entries);
     } catch (...) {
@@ -167,17 +168,64 @@ void zipWithLibzip(const std::vector<FileEntry> &entries, const QString &zipPath
 }
 
 #ifdef Q_OS_UNIX
-QString systemErrorText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// The new file an archive synced once is written into, beside its place:
-// it takes the archive's place only when complete and on the disk, and is
-// removed when it never does.
-class FileBeside {
+// The one new file an archive synced once is written into, beside its
+// place, as libzip's target: libzip writes the archive, and hands it over a
+// few kilobytes at a time; they are gathered into pieces of a megabyte, and
+// the part libzip will not touch again (all before the entry whose header
+// it goes back to complete) is handed to the disk as the archive grows, so
+// the one sync at the end has little left to wait for. Once complete, the
+// file is synced once and renamed into place; a file that never is (a
+// failed write, a full disk) is removed, and the archive it would have
+// replaced stays as it was.
+class SyncedArchiveFile {
 public:
-    explicit FileBeside(const QString &zipPath) : m_zipPath(zipPath), m_path(QFile::encodeName(zipPath))
+    explicit SyncedArchiveFile(const QString &zipPath) : m_path(QFile::encodeName(zipPath))
+    {
+        zip_error_init(&m_error);
+    }
+    ~SyncedArchiveFile()
+    {
+        drop();
+        zip_error_fini(&m_error);
+    }
+    SyncedArchiveFile(const SyncedArchiveFile &) = delete;
+    SyncedArchiveFile &operator=(const SyncedArchiveFile &) = delete;
+
+    static zip_int64_t callback(void *self, void *data, zip_uint64_t len, zip_source_cmd_t cmd)
+    {
+        return static_cast<SyncedArchiveFile *>(self)->command(data, len, cmd);
+    }
+
+private:
+    static constexpr qsizetype kPiece = qsizetype(1) << 20;
+    static constexpr off_t kHandOver = off_t(1) << 20;
+    // Pages are at most this large: a page handed over holds no header
+    // libzip goes back to.
+    static constexpr off_t kPageMask = ~off_t(0xffff);
+
+    QByteArray m_path;
+    QByteArray m_temp;
+    int m_fd = -1;
+    // Where the file stands, and the bytes gathered to be written there.
+    off_t m_at = 0;
+    QByteArray m_pending;
+    off_t m_handed = 0;
+    zip_error_t m_error;
+
+    zip_int64_t fail(int zipError, int systemError)
+    {
+        zip_error_set(&m_error, zipError, systemError);
+        return -1;
+    }
+    void drop()
+    {
+        if (m_fd < 0)
+            return;
+        ::close(m_fd);
+        m_fd = -1;
+        ::unlink(m_temp.constData());
+    }
+    zip_int64_t begin()
     {
         for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
             m_temp = m_path + '.' + QByteArray::number(qint64(::getpid())) + '_' + QByteArray::number(attempt);
@@ -186,291 +234,145 @@ public:
             if (m_fd < 0 && errno != EEXIST)
                 break;
         }
-        if (m_fd < 0)
-            throw KvException(QStringLiteral("zip: cannot create ") + zipPath + QStringLiteral(": ")
-                              + systemErrorText(errno));
+        m_at = 0;
+        m_handed = 0;
+        m_pending.clear();
+        m_pending.reserve(kPiece);
+        return m_fd >= 0 ? 0 : fail(ZIP_ER_TMPOPEN, errno);
     }
-    ~FileBeside()
+    // Writes what is gathered where the file stands.
+    bool flush()
     {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        if (!m_temp.isEmpty())
-            ::unlink(m_temp.constData());
-    }
-    FileBeside(const FileBeside &) = delete;
-    FileBeside &operator=(const FileBeside &) = delete;
-
-    int fd() const { return m_fd; }
-    QString tempPath() const { return QFile::decodeName(m_temp); }
-
-    // After another writer replaced the file under its name.
-    void reopen()
-    {
-        ::close(m_fd);
-        m_fd = ::open(m_temp.constData(), O_RDONLY | O_CLOEXEC);
-        if (m_fd < 0)
-            fail(errno);
-    }
-    // The one sync, then the archive's place.
-    void commit()
-    {
-        if (::fdatasync(m_fd) != 0)
-            fail(errno);
-        const int fd = m_fd;
-        m_fd = -1;
-        if (::close(fd) != 0)
-            fail(errno);
-        if (::rename(m_temp.constData(), m_path.constData()) != 0)
-            fail(errno);
-        m_temp.clear();
-    }
-    [[noreturn]] void fail(int error) const
-    {
-        throw KvException(QStringLiteral("zip: cannot write ") + m_zipPath + QStringLiteral(": ")
-                          + systemErrorText(error));
-    }
-
-private:
-    QString m_zipPath;
-    QByteArray m_path;
-    QByteArray m_temp;
-    int m_fd = -1;
-};
-
-// Whether an archive of these entries can be written by StoredArchive: all
-// stored, under names libzip writes as they stand (plain ASCII, no folder,
-// none twice). Anything else is left to libzip.
-bool isPlainStoredArchive(const std::vector<FileEntry> &entries)
-{
-    if (entries.size() >= 0xffff)
-        return false;
-    QSet<QString> names;
-    for (const FileEntry &entry : entries) {
-        const QString &name = entry.name;
-        if (!isStoredName(name) || name.isEmpty() || name.size() > 0xffff || name.endsWith(QLatin1Char('/'))
-            || names.contains(name))
-            return false;
-        for (const QChar c : name)
-            if (c.unicode() < 0x20 || c.unicode() > 0x7e)
-                return false;
-        names.insert(name);
-    }
-    return true;
-}
-
-void putLe(QByteArray &out, quint32 value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.append(char((value >> (8 * i)) & 0xff));
-}
-
-// A record of the archive begins with "PK" and two bytes of its kind.
-QByteArray recordSignature(char first, char second)
-{
-    return QByteArray("PK") + first + second;
-}
-
-// The fields a stored entry's local and central headers share, from the
-// version needed to the length of the extra fields (none).
-void putEntryFields(QByteArray &out, quint16 time, quint16 date, quint32 crc, quint32 size, const QByteArray &name)
-{
-    putLe(out, 10, 2);
-    putLe(out, 0, 2);
-    putLe(out, 0, 2);
-    putLe(out, time, 2);
-    putLe(out, date, 2);
-    putLe(out, crc, 4);
-    putLe(out, size, 4);
-    putLe(out, size, 4);
-    putLe(out, quint32(name.size()), 2);
-    putLe(out, 0, 2);
-}
-
-// The time and date of an entry, in the local time of the DOS layout, as
-// libzip writes them: years before 1980 count as 1980.
-std::pair<quint16, quint16> dosTime(time_t mtime)
-{
-    struct tm local;
-    if (!::localtime_r(&mtime, &local))
-        return {0, quint16((1 << 5) + 1)};
-    const int year = std::max(local.tm_year, 80);
-    return {quint16((local.tm_hour << 11) + (local.tm_min << 5) + (local.tm_sec >> 1)),
-            quint16(((year + 1900 - 1980) << 9) + ((local.tm_mon + 1) << 5) + local.tm_mday)};
-}
-
-// An archive whose entries are all stored, written straight into its file
-// in libzip's own layout, byte for byte: each file is read once, in one
-// piece when it fits, straight into the buffer the archive is written from,
-// its checksum taken there; the sizes are known before its header is
-// written, and the checksum is filled in while the header is still in the
-// buffer. The file is handed to the disk a megabyte at a time as it grows,
-// so that the one sync at the end has little left to wait for; a header
-// not yet complete is never handed over, so no page goes to the disk twice.
-class StoredArchive {
-public:
-    explicit StoredArchive(FileBeside &file) : m_file(file), m_buffer(new char[kPiece]) {}
-
-    // False when the archive would outgrow the plain layout: libzip writes
-    // it then, with its extensions for large archives.
-    bool write(const std::vector<FileEntry> &entries)
-    {
-        QByteArray central;
-        for (const FileEntry &entry : entries)
-            if (!add(entry, central))
-                return false;
-        const quint64 centralAt = offset();
-        QByteArray end;
-        end += recordSignature(5, 6);
-        putLe(end, 0, 4);
-        putLe(end, quint32(entries.size()), 2);
-        putLe(end, quint32(entries.size()), 2);
-        putLe(end, quint32(central.size()), 4);
-        putLe(end, quint32(centralAt), 4);
-        putLe(end, 0, 2);
-        append(central);
-        append(end);
-        flush();
-        return true;
-    }
-
-private:
-    static constexpr qsizetype kPiece = qsizetype(1) << 20;
-    static constexpr quint64 kHandOver = quint64(1) << 20;
-    // Pages are at most this large: a header is never in a page handed over.
-    static constexpr quint64 kPageMask = ~quint64(0xffff);
-    // Well inside the plain layout's four gigabytes.
-    static constexpr quint64 kPlainLimit = (quint64(1) << 31) - 1;
-
-    FileBeside &m_file;
-    std::unique_ptr<char[]> m_buffer;
-    qsizetype m_used = 0;
-    // Where the buffer's first byte goes in the file.
-    quint64 m_flushed = 0;
-    quint64 m_handed = 0;
-    // The header whose checksum is not in yet.
-    std::optional<quint64> m_open;
-
-    quint64 offset() const { return m_flushed + quint64(m_used); }
-
-    void flush()
-    {
-        for (qsizetype done = 0; done < m_used;) {
-            const ssize_t n = ::write(m_file.fd(), m_buffer.get() + done, size_t(m_used - done));
+        for (qsizetype done = 0; done < m_pending.size();) {
+            const ssize_t n = ::pwrite(m_fd, m_pending.constData() + done, size_t(m_pending.size() - done),
+                                       m_at + off_t(done));
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n <= 0)
-                m_file.fail(n < 0 ? errno : EIO);
+            if (n <= 0) {
+                fail(ZIP_ER_WRITE, n < 0 ? errno : EIO);
+                return false;
+            }
             done += qsizetype(n);
         }
-        m_flushed += quint64(m_used);
-        m_used = 0;
+        m_at += off_t(m_pending.size());
+        m_pending.clear();
+        return true;
+    }
+    zip_int64_t write(const char *data, zip_uint64_t size)
+    {
+        m_pending.append(data, qsizetype(size));
+        if (m_pending.size() >= kPiece && !flush())
+            return -1;
+        return zip_int64_t(size);
+    }
+    zip_int64_t seek(void *data, zip_uint64_t len)
+    {
+        const auto *args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, len, &m_error);
+        if (!args || !flush())
+            return -1;
+        off_t to = off_t(args->offset);
+        if (args->whence == SEEK_CUR)
+            to += m_at;
+        else if (args->whence == SEEK_END)
+            to += ::lseek(m_fd, 0, SEEK_END);
+        if (to < 0)
+            return fail(ZIP_ER_INVAL, 0);
+        // libzip goes back only to the header of the entry it completes:
+        // everything before it is final.
+        if (to < m_at)
+            handOverBefore(to);
+        m_at = to;
+        return 0;
+    }
+    void handOverBefore(off_t end)
+    {
 #ifdef Q_OS_LINUX
-        const quint64 ready = m_open ? (*m_open & kPageMask) : m_flushed;
+        const off_t ready = end & kPageMask;
         if (ready >= m_handed + kHandOver) {
-            ::sync_file_range(m_file.fd(), off_t(m_handed), off_t(ready - m_handed), SYNC_FILE_RANGE_WRITE);
+            ::sync_file_range(m_fd, m_handed, ready - m_handed, SYNC_FILE_RANGE_WRITE);
             m_handed = ready;
         }
+#else
+        (void)end;
 #endif
     }
-    void append(const QByteArray &bytes)
+    // The one sync, then the archive's place.
+    zip_int64_t commit()
     {
-        for (qsizetype done = 0; done < bytes.size();) {
-            if (m_used == kPiece)
-                flush();
-            const qsizetype n = std::min(bytes.size() - done, kPiece - m_used);
-            std::memcpy(m_buffer.get() + m_used, bytes.constData() + done, size_t(n));
-            m_used += n;
-            done += n;
+        if (!flush())
+            return -1;
+        const bool synced = ::fdatasync(m_fd) == 0;
+        const int syncError = errno;
+        const bool closed = ::close(m_fd) == 0;
+        const int closeError = errno;
+        m_fd = -1;
+        if (!synced || !closed) {
+            ::unlink(m_temp.constData());
+            return fail(ZIP_ER_WRITE, synced ? closeError : syncError);
         }
+        if (::rename(m_temp.constData(), m_path.constData()) != 0) {
+            const int renameError = errno;
+            ::unlink(m_temp.constData());
+            return fail(ZIP_ER_RENAME, renameError);
+        }
+        return 0;
     }
-    void fillChecksum(quint64 header, quint32 crc)
+    zip_int64_t command(void *data, zip_uint64_t len, zip_source_cmd_t cmd)
     {
-        char bytes[4];
-        for (int i = 0; i < 4; ++i)
-            bytes[i] = char((crc >> (8 * i)) & 0xff);
-        const quint64 at = header + 14;
-        if (at >= m_flushed) {
-            std::memcpy(m_buffer.get() + (at - m_flushed), bytes, 4);
-            return;
+        switch (cmd) {
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(
+                ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR,
+                ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_COMMIT_WRITE,
+                ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE, ZIP_SOURCE_TELL_WRITE,
+                ZIP_SOURCE_REMOVE, ZIP_SOURCE_SUPPORTS, -1);
+        case ZIP_SOURCE_STAT:
+            // A new archive: nothing to read first.
+            return fail(ZIP_ER_READ, ENOENT);
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&m_error, data, len);
+        case ZIP_SOURCE_BEGIN_WRITE:
+            return begin();
+        case ZIP_SOURCE_WRITE:
+            return write(static_cast<const char *>(data), len);
+        case ZIP_SOURCE_SEEK_WRITE:
+            return seek(data, len);
+        case ZIP_SOURCE_TELL_WRITE:
+            return zip_int64_t(m_at + off_t(m_pending.size()));
+        case ZIP_SOURCE_COMMIT_WRITE:
+            return commit();
+        case ZIP_SOURCE_ROLLBACK_WRITE:
+        case ZIP_SOURCE_FREE:
+            drop();
+            return 0;
+        case ZIP_SOURCE_REMOVE:
+            // Asked only of an archive left without entries, which is
+            // written elsewhere.
+            return ::unlink(m_path.constData()) == 0 || errno == ENOENT ? 0 : fail(ZIP_ER_REMOVE, errno);
+        default:
+            return fail(ZIP_ER_OPNOTSUPP, 0);
         }
-        // A file larger than the buffer: its header was written already,
-        // and stays in memory until this fills it in.
-        if (::pwrite(m_file.fd(), bytes, 4, off_t(at)) != 4)
-            m_file.fail(errno);
-    }
-    bool add(const FileEntry &entry, QByteArray &central)
-    {
-        const int in = ::open(QFile::encodeName(entry.path).constData(), O_RDONLY | O_CLOEXEC);
-        if (in < 0)
-            throw KvException(QStringLiteral("zip: cannot read ") + entry.path + QStringLiteral(": ")
-                              + systemErrorText(errno));
-        const auto closeIn = qScopeGuard([in] { ::close(in); });
-        struct stat st;
-        if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode))
-            throw KvException(QStringLiteral("zip: not a file: ") + entry.path);
-        const QByteArray name = entry.name.toLatin1();
-        const quint64 size = quint64(st.st_size);
-        const quint64 header = offset();
-        if (header + 30 + quint64(name.size()) + size + quint64(central.size()) + 46 + quint64(name.size()) + 22
-            > kPlainLimit)
-            return false;
-        const auto [time, date] = dosTime(st.st_mtime);
-        QByteArray local;
-        local += recordSignature(3, 4);
-        putEntryFields(local, time, date, 0, quint32(size), name);
-        local += name;
-        // The header is whole in the buffer, or whole in the file, when its
-        // checksum is filled in.
-        if (kPiece - m_used < local.size())
-            flush();
-        m_open = header;
-        append(local);
-
-        uLong crc = ::crc32_z(0, nullptr, 0);
-        for (quint64 left = size; left > 0;) {
-            if (m_used == kPiece)
-                flush();
-            const size_t want = size_t(std::min<quint64>(left, quint64(kPiece - m_used)));
-            const ssize_t n = ::read(in, m_buffer.get() + m_used, want);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                throw KvException(QStringLiteral("zip: cannot read ") + entry.path + QStringLiteral(": ")
-                                  + systemErrorText(errno));
-            if (n == 0)
-                throw KvException(QStringLiteral("zip: file shrank while packed: ") + entry.path);
-            crc = ::crc32_z(crc, reinterpret_cast<const Bytef *>(m_buffer.get() + m_used), size_t(n));
-            m_used += qsizetype(n);
-            left -= quint64(n);
-        }
-        fillChecksum(header, quint32(crc));
-        m_open.reset();
-
-        // Made by libzip's version 6.3 on Unix, with the file's mode.
-        central += recordSignature(1, 2);
-        putLe(central, 0x033f, 2);
-        putEntryFields(central, time, date, quint32(crc), quint32(size), name);
-        putLe(central, 0, 2);
-        putLe(central, 0, 2);
-        putLe(central, 0, 2);
-        putLe(central, quint32(st.st_mode) << 16, 4);
-        putLe(central, quint32(header), 4);
-        central += name;
-        return true;
     }
 };
 
 void zipFilesSynced(const std::vector<FileEntry> &entries, const QString &zipPath)
 {
-    FileBeside file(zipPath);
-    if (isPlainStoredArchive(entries) && StoredArchive(file).write(entries)) {
-        file.commit();
-        return;
+    // Declared first: libzip calls it until the archive is closed or
+    // discarded.
+    SyncedArchiveFile file(zipPath);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *source = zip_source_function_create(&SyncedArchiveFile::callback, &file, &error);
+    zip_t *za = source ? zip_open_from_source(source, ZIP_CREATE | ZIP_TRUNCATE, &error) : nullptr;
+    if (!za) {
+        if (source)
+            zip_source_free(source);
+        const QString text = QString::fromUtf8(zip_error_strerror(&error));
+        zip_error_fini(&error);
+        throw KvException(QStringLiteral("zip: cannot create ") + zipPath + QStringLiteral(": ") + text);
     }
-    // libzip writes the file anew under its name, through a file of its own.
-    zipWithLibzip(entries, file.tempPath());
-    file.reopen();
-    file.commit();
+    zip_error_fini(&error);
+    writeEntries(za, entries, zipPath);
 }
 #endif
 
@@ -511,7 +413,7 @@ void zipFiles(const std::vector<FileEntry> &entries, const QString &zipPath, Syn
 #else
     (void)sync;
 #endif
-    zipWithLibzip(entries, zipPath);
+    writeEntries(openForWriting(zipPath), entries, zipPath);
 }
 
 bool isReadable(const QString &zipPath)

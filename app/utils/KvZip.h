@@ -24,20 +24,18 @@ struct FileEntry {
 // Whether an archive is synced to the disk before it takes its place.
 enum class Sync {
     No,
-    // Written through one new file of its own beside it, synced once when
-    // complete, then renamed into place: the archive is on the disk when
-    // the call returns. An archive of stored pictures under plain names (a
-    // project's page previews) is written by hand in libzip's layout, each
-    // file read once and the archive handed to the disk as it grows, so
-    // the sync has little left to wait for.
+    // libzip writes it into one new file of its own beside it, which is
+    // synced once when complete and then renamed into place: the archive
+    // is on the disk when the call returns, and a failed write (a full
+    // disk) leaves the archive it replaces as it was.
     Once,
 };
 
 // Packs exactly these files, in this order, streamed from disk. Files that
 // are already compressed (PNG, JPEG) are stored, not deflated again. The
 // archive appears at `zipPath` only when it is complete; with no entries it
-// is an empty archive. The same entries give the same bytes either way of
-// syncing. Throws KvException.
+// is an empty archive. Either way of syncing writes the same bytes, libzip's.
+// Throws KvException naming the archive and the cause.
 void zipFiles(const std::vector<FileEntry> &entries, const QString &zipPath, Sync sync = Sync::No);
 
 // True when `zipPath` opens as a consistent ZIP archive (an empty one

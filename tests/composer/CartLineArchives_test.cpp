@@ -23,6 +23,7 @@
 #include "screens/widgets/preorder/KvCartService.h"
 #include "screens/widgets/upload/KvUploadRun.h"
 #include "services/ChoosePhotos.h"
+#include "support/KvFileSizeLimit.h"
 #include "support/KvOpenStoredProject.h"
 #include "support/KvTestFiles.h"
 #include "support/KvTestUtil.h"
@@ -33,11 +34,15 @@
 #include "widgets/Project/HomePoject.h"
 
 #include <QCheckBox>
+#include <QDirIterator>
 #include <QLineEdit>
+#include <QListView>
+#include <QToolButton>
 #include <QTemporaryDir>
 
 #include <functional>
 #include <map>
+#include <set>
 
 using namespace editortest;
 
@@ -633,6 +638,137 @@ TEST_F(CartLineArchivesTest, AnOrderWithoutItsArchiveIsRefusedAndTheCartKept)
         ASSERT_EQ(stored.size(), 1u);
         EXPECT_EQ(QByteArray(stored.front()->toJson().dump().c_str()), cartBefore);
     }
+}
+
+// Every file below a folder, by its path there, with its digest.
+std::map<std::string, std::string> treeDigests(const QString &folder)
+{
+    std::map<std::string, std::string> out;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        out[QDir(folder).relativeFilePath(path).toStdString()] =
+            KvIds::md5OfFile(path).value_or(QStringLiteral("folder")).toStdString();
+    }
+    return out;
+}
+
+// The working pages as they stand.
+std::string pagesAsJson()
+{
+    std::string out;
+    for (const ComposerPagePtr &page : *DragDropComposer::listPagesComposer)
+        out += page->toJson().dump();
+    return out;
+}
+
+// A project whose preview folder is a link to a folder outside it, holding
+// the pictures of earlier runs: the run writes into a real folder of the
+// project's own that takes the link's place, the overview shows each page
+// once, the cart line gets its archive, and nothing outside is written.
+TEST_F(CartLineArchivesTest, APreviewFolderThatIsALinkGivesWayToTheProjectsOwn)
+{
+    const QString folder = newFolder();
+    EditorWindow w;
+    ComposerScreen *editor = openComposed(w, folder);
+    const QString previews = composerpreviews::previewFolder(ConstantsKv::PathDocumentsStorage, folder);
+    QDir(previews).removeRecursively();
+    QTemporaryDir outside;
+    QImage old(40, 30, QImage::Format_RGB32);
+    old.fill(Qt::magenta);
+    for (const QString &name : visiblePageNames()) {
+        ASSERT_TRUE(old.save(outside.filePath(name + QStringLiteral("old1.png"))));
+        ASSERT_TRUE(old.save(outside.filePath(name + QStringLiteral("old2.png"))));
+    }
+    ASSERT_TRUE(QFile::link(outside.path(), previews.chopped(1)));
+    const std::map<std::string, std::string> before = treeDigests(outside.path());
+
+    MultipleView *view = openOverview(w, editor);
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(QFileInfo(previews).isDir());
+    EXPECT_FALSE(QFileInfo(previews.chopped(1)).isSymLink());
+    QStringList shown;
+    for (const MultipleViewTile &tile : view->model()->previews()) {
+        shown << QFileInfo(tile.preview.file).fileName().left(9);
+        EXPECT_EQ((QFileInfo(tile.preview.file).canonicalPath() + QLatin1Char('/')).toStdString(),
+                  QFileInfo(previews).canonicalFilePath().toStdString() + '/');
+    }
+    EXPECT_EQ(shown.join(QLatin1Char(' ')).toStdString(), visiblePageNames().join(QLatin1Char(' ')).toStdString())
+        << "each page once, in page order";
+    view->findChild<QToolButton *>(QStringLiteral("overviewBack"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.navigator->top() == editor && editor->isSettled(); }, kvWaitLimitMs));
+
+    ASSERT_TRUE(addToCart(w, editor));
+    ASSERT_EQ(KvCartService::instance().lines().size(), 1u);
+    const QString archive = archiveOf(*KvCartService::instance().lines().front());
+    EXPECT_TRUE(archive.startsWith(previews)) << archive.toStdString();
+    EXPECT_TRUE(KvZip::isReadable(archive));
+    EXPECT_EQ(treeDigests(outside.path()), before) << "nothing outside the project is written";
+}
+
+// A line copy that cannot be made (the disk full for the archive, as a
+// limit on the size of files makes it for any user, root included) puts no
+// line in the cart: the customer is told, stays in the editor with the work
+// as it was, and the next try, with room again, hands the book over whole.
+TEST_F(CartLineArchivesTest, ALineWhoseCopyCannotBeMadeStaysInTheEditorAndSaysSo)
+{
+    const QString folder = newFolder();
+    EditorWindow w;
+    ComposerScreen *editor = openComposed(w, folder);
+    addText(editor, 1, QStringLiteral("il nostro viaggio"));
+    const QString previews = composerpreviews::previewFolder(ConstantsKv::PathDocumentsStorage, folder);
+    // A first run shows how large the pages' previews are: the limit lets
+    // each of them through, and not the archive that packs them all.
+    MultipleView *view = openOverview(w, editor);
+    ASSERT_TRUE(view);
+    qint64 largest = 0;
+    qint64 total = 0;
+    for (const QString &page : composerpreviews::pagePreviews(previews)) {
+        largest = std::max(largest, QFileInfo(page).size());
+        total += QFileInfo(page).size();
+    }
+    ASSERT_LT(2 * largest, total) << "no room between a page and the archive";
+    view->findChild<QToolButton *>(QStringLiteral("overviewBack"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.navigator->top() == editor && editor->isSettled(); }, kvWaitLimitMs));
+    const std::string pagesBefore = pagesAsJson();
+    const size_t photos = DragDropComposer::listPhotoComposerInPage->size();
+
+    const QString told = QStringLiteral("Non è stato possibile preparare le pagine del progetto per il carrello");
+    {
+        const KvFileSizeLimit full(rlim_t((largest + total) / 2));
+        ASSERT_TRUE(full.active());
+        editor->cartHandOver()->callBackAddCart();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                if (dialogTexts().contains(told))
+                    return true;
+                pressDialogButton(QStringLiteral("SI"));
+                return false;
+            },
+            kvWaitLimitMs))
+            << dialogTexts().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor->previewMode() == PreviewRun::None; }, kvWaitLimitMs));
+    }
+    EXPECT_TRUE(dialogTexts().contains(QStringLiteral("Attenzione!!!")));
+    EXPECT_TRUE(dialogTexts().contains(QStringLiteral("Verifica che sul disco ci sia spazio libero e riprova.")));
+    EXPECT_TRUE(pressDialogButton(QStringLiteral("OK")));
+    QTest::qWait(200);
+    EXPECT_TRUE(KvCartService::instance().lines().empty());
+    EXPECT_TRUE(runTask(KvCartService::readStored()).lines.empty());
+    EXPECT_EQ(w.navigator->top(), editor);
+    EXPECT_EQ(pagesAsJson(), pagesBefore);
+    EXPECT_EQ(DragDropComposer::listPhotoComposerInPage->size(), photos);
+    for (const QString &name : QDir(previews).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        ADD_FAILURE() << "a copy left half made: " << name.toStdString();
+
+    ASSERT_TRUE(addToCart(w, editor));
+    ASSERT_EQ(KvCartService::instance().lines().size(), 1u);
+    const ModelItemPreOrder &line = *KvCartService::instance().lines().front();
+    EXPECT_TRUE(KvZip::isReadable(archiveOf(line)));
+    const auto &texts = *line.project_composer_model->listTextComposerInPage;
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                            [](const KvTextComposerPtr &t) { return t->text == QStringLiteral("il nostro viaggio"); }));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "support/KvTestUtil.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -245,6 +246,36 @@ TEST(ComposerPagesTest, PreviewNamesAndFilesFollowTheirPages)
     }
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("text_0001_abc.png")));
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("pag_project.xps")));
+}
+
+// The overview shows one preview a page: the latest where an older one was
+// left behind, and never a link.
+TEST(ComposerPagesTest, TheOverviewTakesTheLatestPreviewOfEachPage)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/preview/");
+    QDir().mkpath(folder);
+    const auto write = [&](const QString &name, qint64 secondsAgo) {
+        QFile f(folder + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(name.toUtf8());
+        // Written out first: a write still buffered would stamp the file anew.
+        ASSERT_TRUE(f.flush());
+        f.setFileTime(QDateTime::currentDateTime().addSecs(-secondsAgo), QFileDevice::FileModificationTime);
+    };
+    write(QStringLiteral("pag_0000_a.png"), 10);
+    write(QStringLiteral("pag_0001_old.png"), 3600);
+    write(QStringLiteral("pag_0001_new.png"), 10);
+    write(QStringLiteral("pag_0001_older.png"), 7200);
+    write(QStringLiteral("pag_0002_b.png"), 10);
+    QTemporaryDir outside;
+    QFile(outside.filePath(QStringLiteral("x.png"))).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("x.png")), folder + QStringLiteral("pag_0003_x.png")));
+
+    QStringList shown;
+    for (const PreviewFile &file : onePreviewPerPage(readPreviews(folder)))
+        shown << QStringLiteral("%1 %2").arg(file.pageIndex).arg(QFileInfo(file.path).fileName());
+    EXPECT_EQ(shown.join(QLatin1Char(',')).toStdString(), "0 pag_0000_a.png,1 pag_0001_new.png,2 pag_0002_b.png");
 }
 
 TEST(ComposerPagesTest, AFailedRenameLosesNoFile)

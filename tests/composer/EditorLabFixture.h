@@ -5,6 +5,7 @@
 
 #include "EditorSupport.h"
 #include "composer/ComposerPreviews.h"
+#include "composer/MultipleView.h"
 #include "composer/canvas/ComposerImageStore.h"
 #include "config/ConstantsKv.h"
 #include "generik_widget/KvImageCache.h"
@@ -12,10 +13,26 @@
 #include "support/LabFixture.h"
 #include "support/KvTestUtil.h"
 #include "utils/AppLocalStorage.h"
+#include "utils/KvAsync.h"
 
 #include <QTemporaryDir>
 
 namespace editortest {
+
+// The editor's preview run for the page overview, and the overview once it
+// shows its pages; null (and a failure) when it does not come.
+inline MultipleView *openOverview(EditorWindow &w, ComposerScreen *editor)
+{
+    kvLaunch(editor->goToMultipleView(false), "preview run");
+    MultipleView *view = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            view = qobject_cast<MultipleView *>(w.navigator->top());
+            return view && !view->isLoading();
+        },
+        kvWaitLimitMs));
+    return view && !view->isLoading() ? view : nullptr;
+}
 
 class EditorLabTest : public LabTest {
 protected:

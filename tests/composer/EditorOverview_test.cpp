@@ -52,18 +52,6 @@ protected:
             EXPECT_EQ(tile.picture, reader.read()) << tile.preview.file.toStdString();
         }
     }
-
-    MultipleView *openOverview(EditorWindow &w, ComposerScreen *editor)
-    {
-        kvLaunch(editor->goToMultipleView(false), "preview run");
-        MultipleView *view = nullptr;
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                view = qobject_cast<MultipleView *>(w.navigator->top());
-                return view && !view->isLoading();
-            }, kvWaitLimitMs));
-        return view;
-    }
 };
 
 TEST_F(EditorOverviewTest, DraggingAPageMovesItsContentAndPreviewAndTheEditorShowsThePageChosen)

@@ -315,14 +315,8 @@ TEST_F(EditorUnsavedWorkTest, EveryKindOfChangeAfterASaveMarksTheProjectUnsaved)
          }},
         {"a page moved in the page overview", nullptr,
          [](ComposerScreen *editor, EditorWindow &w) {
-             kvLaunch(editor->goToMultipleView(false), "preview run");
-             MultipleView *view = nullptr;
-             ASSERT_TRUE(QTest::qWaitFor(
-                 [&] {
-                     view = qobject_cast<MultipleView *>(w.navigator->top());
-                     return view && !view->isLoading();
-                 },
-                 kvWaitLimitMs));
+             MultipleView *view = openOverview(w, editor);
+             ASSERT_TRUE(view);
              runTask(view->movePage(2, 4));
              view->returnToComposer(2);
              ASSERT_TRUE(QTest::qWaitFor([&] { return w.navigator->top() == editor; }, kvWaitLimitMs));

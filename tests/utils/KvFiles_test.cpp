@@ -74,6 +74,65 @@ TEST(KvFiles, RemovesOnlyPlainFoldersDirectlyUnderTheRoot)
     EXPECT_FALSE(QFile::exists(root + QStringLiteral("/2026121412")));
 }
 
+// A folder of the project's own: made when missing, kept when real, made
+// anew where a link stood (what the link pointed to untouched), refused
+// where a file stands or when the project itself is reached through a link.
+TEST(KvFiles, AFolderOfItsOwnNeverLeadsOutside)
+{
+    QTemporaryDir tmp;
+    const QString root = tmp.filePath(QStringLiteral("Root"));
+    const QString outside = tmp.filePath(QStringLiteral("outside"));
+    QDir().mkpath(outside);
+    touch(outside + QStringLiteral("/pag_0000_old.png"), "old");
+    QDir().mkpath(root + QStringLiteral("/linkedProject"));
+    QFile::link(outside, root + QStringLiteral("/viaLink"));
+    const struct {
+        const char *what;
+        QString project;
+        // What stands at "preview" first: "" nothing, "dir", "file", "link", "dangling".
+        QString standing;
+        bool made;
+    } cases[] = {
+        {"missing", QStringLiteral("A"), QString(), true},
+        {"a real folder", QStringLiteral("B"), QStringLiteral("dir"), true},
+        {"a link to a folder outside", QStringLiteral("C"), QStringLiteral("link"), true},
+        {"a link to nothing", QStringLiteral("D"), QStringLiteral("dangling"), true},
+        {"a file", QStringLiteral("E"), QStringLiteral("file"), false},
+        {"a project reached through a link", QStringLiteral("viaLink"), QString(), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString project = root + QLatin1Char('/') + c.project;
+        const QString preview = project + QStringLiteral("/preview");
+        if (c.project != QLatin1String("viaLink"))
+            QDir().mkpath(project);
+        if (c.standing == QLatin1String("dir")) {
+            QDir().mkpath(preview);
+            touch(preview + QStringLiteral("/kept.png"));
+        } else if (c.standing == QLatin1String("file")) {
+            touch(preview, "mine");
+        } else if (c.standing == QLatin1String("link")) {
+            ASSERT_TRUE(QFile::link(outside, preview));
+        } else if (c.standing == QLatin1String("dangling")) {
+            ASSERT_TRUE(QFile::link(tmp.filePath(QStringLiteral("gone")), preview));
+        }
+        const QString made = KvFiles::ownFolderIn(root, project, QStringLiteral("preview"));
+        EXPECT_EQ(made.isEmpty(), !c.made) << made.toStdString();
+        if (c.made) {
+            EXPECT_EQ(made, preview);
+            EXPECT_TRUE(QFileInfo(preview).isDir());
+            EXPECT_FALSE(QFileInfo(preview).isSymLink());
+        }
+        EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("pag_0000_old.png")});
+        EXPECT_EQ(readAll(outside + QStringLiteral("/pag_0000_old.png")), QByteArray("old"));
+        EXPECT_FALSE(QFileInfo::exists(tmp.filePath(QStringLiteral("gone"))));
+    }
+    EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/B/preview/kept.png")));
+    EXPECT_EQ(readAll(root + QStringLiteral("/E/preview")), QByteArray("mine"));
+    EXPECT_TRUE(KvFiles::ownFolderIn(root, root + QStringLiteral("/A"), QStringLiteral("../x")).isEmpty());
+}
+
 TEST(KvFiles, FailedAtomicWriteKeepsTheOldFile)
 {
     QTemporaryDir tmp;

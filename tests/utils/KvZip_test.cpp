@@ -2,15 +2,22 @@
 #include "utils/KvError.h"
 #include "utils/KvZip.h"
 
+#include "support/KvFileSizeLimit.h"
 #include "support/KvRawZip.h"
+#include "support/KvSyncCount.h"
 #include "support/KvTestFiles.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -156,79 +163,140 @@ TEST_F(KvZipTest, BackslashNamesStayOneFile)
 
 } // namespace
 
-// An archive synced once is the same archive, byte for byte, as libzip
-// writes it plainly: pictures (written by hand) of any size, the empty one
-// and ones larger than a megabyte, any mode and date (before 1980 too),
-// and what libzip alone writes (a text it deflates, a name beyond ASCII, a
-// name twice). A failed one leaves no file behind.
-TEST_F(KvZipTest, AnArchiveSyncedOnceHasTheSameBytes)
-{
-    QByteArray big(3 * 1024 * 1024 + 17, Qt::Uninitialized);
-    for (qsizetype i = 0; i < big.size(); ++i)
-        big[i] = char((i * 2654435761u) >> 13);
-    const auto in = [this](const char *name) { return path(QStringLiteral("in/") + QString::fromUtf8(name)); };
-    writeFile(in("pag_0000_a.png"), big);
-    writeFile(in("pag_0001_b.png"), "small");
-    writeFile(in("pag_0002_c.png"), {});
-    // Sized so that the header after it meets the end of a megabyte, its
-    // checksum on both sides.
-    writeFile(in("pag_0003_d.png"), big.left(1024 * 1024 - 216));
-    writeFile(in("old.jpg"), "old");
-    writeFile(in("mine.JPEG"), "mine");
-    writeFile(in("notes.txt"), QByteArray(70000, 'n'));
-    QFile(in("mine.JPEG")).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QFile old(in("old.jpg"));
-    ASSERT_TRUE(old.open(QIODevice::ReadWrite));
-    old.setFileTime(QDateTime::fromSecsSinceEpoch(86400 * 365), QFileDevice::FileModificationTime);
-    old.close();
-    QFile odd(in("pag_0001_b.png"));
-    ASSERT_TRUE(odd.open(QIODevice::ReadWrite));
-    odd.setFileTime(QDateTime(QDate(2031, 7, 9), QTime(23, 59, 59)), QFileDevice::FileModificationTime);
-    odd.close();
+namespace {
 
-    const auto entry = [&](const char *file, const char *name) {
-        return KvZip::FileEntry{in(file), QString::fromUtf8(name)};
+QByteArray noiseOf(qsizetype size, quint32 seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char(((quint32(i) + seed) * 2654435761u) >> 13);
+    return bytes;
+}
+
+mode_t processUmask()
+{
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+} // namespace
+
+// An archive synced once is libzip's, the same bytes as it writes plainly,
+// readable entry by entry, on the disk after one sync: pictures stored as
+// they are, anything else deflated, names beyond ASCII kept, and the file's
+// mode that of any new file of the process.
+TEST_F(KvZipTest, AnArchiveSyncedOnceIsLibzipsOwnAfterOneSync)
+{
+    const auto in = [this](const QString &name) { return path(QStringLiteral("in/") + name); };
+    const QByteArray big = noiseOf(3 * 1024 * 1024 + 17, 1);
+    const QByteArray text(70000, 'n');
+    const std::vector<std::pair<QString, QByteArray>> files = {
+        {QStringLiteral("pag_0000_a.png"), big},
+        {QStringLiteral("pag_0001_b.png"), noiseOf(5000, 2)},
+        {QStringLiteral("pag_0002_c.png"), {}},
+        {QStringLiteral("photo.JPEG"), noiseOf(3000, 3)},
+        {QStringLiteral("pagé.png"), noiseOf(700, 4)},
+        {QStringLiteral("notes.txt"), text},
     };
+    std::vector<KvZip::FileEntry> entries;
+    for (const auto &[name, bytes] : files) {
+        writeFile(in(name), bytes);
+        entries.push_back({in(name), name});
+    }
+    QDir().mkpath(path(QStringLiteral("synced")));
+    {
+        const KvSyncCount counted;
+        KvZip::zipFiles(entries, path(QStringLiteral("synced/a.zip")), KvZip::Sync::Once);
+        EXPECT_EQ(counted.syncs(), 1);
+    }
+    KvZip::zipFiles(entries, path(QStringLiteral("plain.zip")));
+    const QByteArray archive = readFile(path(QStringLiteral("synced/a.zip")));
+    EXPECT_EQ(archive, readFile(path(QStringLiteral("plain.zip"))));
+    EXPECT_EQ(listTree(path(QStringLiteral("synced"))), QStringList({"a.zip"}));
+    EXPECT_TRUE(archive.contains(big)) << "a picture is stored as it is";
+    EXPECT_FALSE(archive.contains(text)) << "a text is deflated";
+    EXPECT_LT(archive.size(), qsizetype(big.size() + 20000));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path(QStringLiteral("synced/a.zip"))).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~processUmask());
+
+    ASSERT_TRUE(KvZip::isReadable(path(QStringLiteral("synced/a.zip"))));
+    KvZip::extractSafely(path(QStringLiteral("synced/a.zip")), path(QStringLiteral("out")));
+    QStringList names;
+    for (const auto &[name, bytes] : files) {
+        names << name;
+        EXPECT_EQ(readFile(path(QStringLiteral("out/") + name)), bytes) << name.toStdString();
+    }
+    names.sort();
+    EXPECT_EQ(listTree(path(QStringLiteral("out"))), names);
+
+    // Without entries it is the empty archive, synced once too.
+    const KvSyncCount counted;
+    KvZip::zipFiles({}, path(QStringLiteral("synced/empty.zip")), KvZip::Sync::Once);
+    EXPECT_EQ(counted.syncs(), 1);
+    EXPECT_TRUE(KvZip::isReadable(path(QStringLiteral("synced/empty.zip"))));
+}
+
+// A new archive takes the old one's place whole (a reader of the old one
+// keeps reading it), or not at all: a file it cannot read, a folder where a
+// picture must be, a disk that fills up, no folder to write in. The error
+// names what failed; nothing is left beside the archive.
+TEST_F(KvZipTest, AnArchiveSyncedOnceReplacesTheOldOneWholeOrNotAtAll)
+{
+    const QString target = path(QStringLiteral("synced/a.zip"));
+    const auto picture = [this](const char *name, const QByteArray &bytes) {
+        const QString file = path(QStringLiteral("in/") + QString::fromUtf8(name));
+        writeFile(file, bytes);
+        return KvZip::FileEntry{file, QString::fromUtf8(name)};
+    };
+    const std::vector<KvZip::FileEntry> old = {picture("old.png", noiseOf(4000, 5))};
+    const std::vector<KvZip::FileEntry> pictures = {picture("pag_0000_a.png", noiseOf(2 * 1024 * 1024, 6)),
+                                                    picture("pag_0001_b.png", noiseOf(9000, 7))};
+    QDir().mkpath(path(QStringLiteral("synced")));
+    KvZip::zipFiles(old, target, KvZip::Sync::Once);
+    const QByteArray oldBytes = readFile(target);
+    QFile reader(target);
+    ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
+    KvZip::zipFiles(pictures, target, KvZip::Sync::Once);
+    EXPECT_EQ(reader.readAll(), oldBytes);
+    reader.close();
+    const QByteArray written = readFile(target);
+    EXPECT_NE(written, oldBytes);
+
+    QDir().mkpath(path(QStringLiteral("in/folder.png")));
+    const QString gone = path(QStringLiteral("in/gone.png"));
+    const QString folder = path(QStringLiteral("in/folder.png"));
     const struct {
         const char *what;
-        std::vector<KvZip::FileEntry> entries;
+        std::vector<KvZip::FileEntry> extra;
+        rlim_t fileSizeLimit;
+        // What the error names.
+        QString named;
     } cases[] = {
-        {"pictures",
-         {entry("pag_0000_a.png", "pag_0000_a.png"), entry("pag_0001_b.png", "pag_0001_b.png"),
-          entry("pag_0002_c.png", "pag 0002 (c).PNG"), entry("pag_0003_d.png", "pag_0003_d.png"),
-          entry("old.jpg", "old.jpg"), entry("mine.JPEG", "mine.JPEG"), entry("pag_0000_a.png", "again.png")}},
-        {"a text", {entry("pag_0000_a.png", "pag_0000_a.png"), entry("notes.txt", "notes.txt")}},
-        {"a name beyond ASCII", {entry("pag_0001_b.png", "pag_0001_b.png"), entry("old.jpg", "pagé.png")}},
-        {"a name twice", {entry("pag_0001_b.png", "x.png"), entry("old.jpg", "x.png")}},
+        {"a file gone", {{gone, QStringLiteral("gone.png")}}, RLIM_INFINITY, gone},
+        {"a folder in a picture's place", {{folder, QStringLiteral("folder.png")}}, RLIM_INFINITY, folder},
+        {"a full disk", {}, 1024 * 1024, target},
     };
-    QDir().mkpath(path(QStringLiteral("plain")));
-    QDir().mkpath(path(QStringLiteral("synced")));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        KvZip::zipFiles(c.entries, path(QStringLiteral("plain/a.zip")));
-        KvZip::zipFiles(c.entries, path(QStringLiteral("synced/a.zip")), KvZip::Sync::Once);
-        const QByteArray plain = readFile(path(QStringLiteral("plain/a.zip")));
-        EXPECT_FALSE(plain.isEmpty());
-        EXPECT_EQ(readFile(path(QStringLiteral("synced/a.zip"))), plain);
-        EXPECT_EQ(listTree(path(QStringLiteral("synced"))), QStringList({"a.zip"}));
-        EXPECT_TRUE(KvZip::isReadable(path(QStringLiteral("synced/a.zip"))));
-    }
-    KvZip::extractSafely(path(QStringLiteral("synced/a.zip")), path(QStringLiteral("out")));
-    EXPECT_EQ(listTree(path(QStringLiteral("out"))), QStringList({"x.png"}));
-
-    // A file it cannot read, a folder in a picture's place, and no folder
-    // to write in.
-    const std::vector<KvZip::FileEntry> pictures = cases[0].entries;
-    KvZip::zipFiles(pictures, path(QStringLiteral("synced/a.zip")), KvZip::Sync::Once);
-    const QByteArray written = readFile(path(QStringLiteral("synced/a.zip")));
-    QDir().mkpath(in("folder.png"));
-    for (const auto &wrong : {entry("gone.png", "gone.png"), entry("folder.png", "folder.png")}) {
         std::vector<KvZip::FileEntry> failing = pictures;
-        failing.push_back(wrong);
-        EXPECT_THROW(KvZip::zipFiles(failing, path(QStringLiteral("synced/a.zip")), KvZip::Sync::Once), KvException);
+        failing.insert(failing.end(), c.extra.begin(), c.extra.end());
+        std::optional<KvFileSizeLimit> full;
+        if (c.fileSizeLimit != RLIM_INFINITY) {
+            full.emplace(c.fileSizeLimit);
+            ASSERT_TRUE(full->active());
+        }
+        try {
+            KvZip::zipFiles(failing, target, KvZip::Sync::Once);
+            ADD_FAILURE() << "written";
+        } catch (const KvException &e) {
+            EXPECT_NE(QString::fromUtf8(e.what()).indexOf(c.named), -1) << e.what();
+        }
+        full.reset();
+        EXPECT_EQ(listTree(path(QStringLiteral("synced"))), QStringList({"a.zip"}));
+        EXPECT_EQ(readFile(target), written);
     }
     EXPECT_THROW(KvZip::zipFiles(pictures, path(QStringLiteral("nowhere/b.zip")), KvZip::Sync::Once), KvException);
-    EXPECT_EQ(listTree(path(QStringLiteral("synced"))), QStringList({"a.zip"}));
-    EXPECT_EQ(readFile(path(QStringLiteral("synced/a.zip"))), written);
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("nowhere"))));
 }

@@ -103,6 +103,13 @@ QCoro::Task<std::shared_ptr<ModelItemPreOrder>> ComposerCartHandOver::buildCartL
 
 QCoro::Task<> ComposerCartHandOver::callBackAddCartGo(QString archive, QString lineId)
 {
+    // A line goes to the cart only with its archive: the lab cannot print
+    // the book without it, and an order refused later cannot be mended from
+    // the cart. The customer stays in the editor with the work as it is.
+    if (archive.isEmpty()) {
+        tellCopyNotMade();
+        co_return;
+    }
     QPointer<ComposerCartHandOver> self(this);
     co_await m_deps.tasks.renderText();
     if (!self || m_deps.tasks.isClosed())
@@ -118,6 +125,18 @@ QCoro::Task<> ComposerCartHandOver::callBackAddCartGo(QString archive, QString l
     Q_EMIT workHandedOn();
     DragDropComposer::clearAllData();
     KvOpen::cart(m_deps.screen, line);
+}
+
+void ComposerCartHandOver::tellCopyNotMade()
+{
+    KvMessageDialogOptions o;
+    o.onlyOk = true;
+    StaticClass::kvMessageDialog(
+        m_deps.screen, QStringLiteral("Attenzione!!!"),
+        QStringLiteral("Non è stato possibile preparare le pagine del progetto per il carrello: il prodotto non è "
+                       "stato aggiunto.\r\nVerifica che sul disco ci sia spazio libero e riprova.\r\n\r\nIl "
+                       "progetto resta aperto: nulla è andato perso.\r\nGrazie."),
+        o);
 }
 
 bool ComposerCartHandOver::_checkComposerData(const ModelItemPreOrder &line)

@@ -45,7 +45,8 @@ public:
     void callBackAddCart();
     QCoro::Task<> addCartFlow();
     // After the preview run: the line `lineId` with its preview archive,
-    // into the cart.
+    // into the cart. Without an archive (its copy could not be made) no
+    // line goes: the customer is told and stays in the editor.
     QCoro::Task<> callBackAddCartGo(QString archive, QString lineId);
     // The pre-order line of the open project as it stands.
     QCoro::Task<std::shared_ptr<ModelItemPreOrder>> buildCartLine(QString archive, QString lineId);
@@ -62,6 +63,8 @@ Q_SIGNALS:
     void workHandedOn();
 
 private:
+    void tellCopyNotMade();
+
     Deps m_deps;
     // From the press of "Aggiungi al carrello" until its road ends: the
     // customer's work on its way into a cart line, which closing the window

@@ -1007,11 +1007,15 @@ QCoro::Task<QString> KvCartService::makeLineCopy(QString folderProject, QString 
     const QString root = ConstantsKv::PathDocumentsStorage;
     // The previews of a long book take a while to read.
     QFuture<QString> making = QtConcurrent::run([root, folderProject, lineId] {
+        QString error;
         try {
-            return KvLineCopies::make(root, folderProject, lineId);
+            const QString made = KvLineCopies::make(root, folderProject, lineId, &error);
+            if (!made.isEmpty())
+                return made;
         } catch (const std::exception &e) {
-            qWarning().noquote() << "cart: the line's copy was not made:" << e.what();
+            error = QString::fromUtf8(e.what());
         }
+        qWarning().noquote() << "cart: the line's copy was not made:" << error;
         return QString();
     });
     const QString made = co_await making;
