@@ -745,8 +745,9 @@ TEST_F(EditorUnsavedWorkTest, NothingClosesAnEditorWithUnsavedWorkUnasked)
             },
             kvWaitLimitMs));
         EXPECT_EQ(ComposerScreen::workDroppedUnasked(), dropped);
-        if (!way.opensASavedBook)
+        if (!way.opensASavedBook) {
             EXPECT_FALSE(DragDropComposer::isProjectSaved) << "leaving marks nothing saved";
+        }
         closeDialogs();
         settle();
     }
@@ -1020,8 +1021,9 @@ TEST_F(EditorUnsavedWorkTest, TheCloseBoxDuringAHandOverEndsOnceTheLineIsStored)
         editor->cartHandOver()->callBackAddCart();
         ASSERT_TRUE(QTest::qWaitFor([] { return dialogTexts().contains(QStringLiteral("senza aver salvato")); },
                                     kvWaitLimitMs));
-        if (!duringTheRun)
+        if (!duringTheRun) {
             EXPECT_FALSE(w.closeBox());
+        }
         ASSERT_TRUE(pressDialogButton(QStringLiteral("SI")));
         if (duringTheRun) {
             // The page check's "Attenzione!!!" may come first.
