@@ -2,6 +2,11 @@
 
 #include "utils/KvFiles.h"
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+
+#include <algorithm>
+
 namespace kvcurl {
 
 namespace {
@@ -29,31 +34,86 @@ bool isFollowedRedirect(int status)
 
 void Watch::start()
 {
-    m_started = m_lastHeard = Clock::now();
+    m_started = true;
+    m_startedAt = m_lastHeard = m_lastTaken = Clock::now();
+}
+
+void Watch::heard()
+{
+    const Clock::time_point now = Clock::now();
+    m_lastHeard = now;
+    // An answer that begins before the peer has taken the whole request
+    // starts the deadline: the peer has decided, whatever it still reads.
+    if (m_bounds.fromRequestSent && !m_takenWhole && !m_answering) {
+        m_answering = true;
+        m_answerAt = now;
+    }
 }
 
 void Watch::progress(curl_off_t received, curl_off_t sent, curl_off_t toSend)
 {
-    if (received != m_received || sent != m_sent) {
+    if (received != m_received) {
         m_received = received;
-        m_sent = sent;
         heard();
     }
-    if (!m_requestSent && toSend > 0 && sent >= toSend) {
-        m_requestSent = true;
-        m_deadlineFrom = Clock::now();
+    if (sent != m_sent) {
+        m_sent = sent;
+        m_lastTaken = Clock::now();
+        if (!m_bounds.fromRequestSent)
+            m_lastHeard = m_lastTaken;
     }
+    if (toSend > 0 && sent >= toSend)
+        m_handedWhole = true;
+}
+
+void Watch::unacknowledged(qint64 bytes)
+{
+    const Clock::time_point now = Clock::now();
+    if (bytes >= 0 && m_queued >= 0 && bytes < m_queued)
+        m_lastTaken = now;
+    m_queued = bytes;
+    if (m_handedWhole && bytes <= 0 && !m_takenWhole) {
+        m_takenWhole = true;
+        m_takenAt = now;
+    }
+}
+
+Expiry Watch::expiredSending(Clock::time_point now) const
+{
+    if (now - m_lastTaken >= std::chrono::milliseconds(m_bounds.stallTimeoutMs))
+        return Expiry::Stalled;
+    if (m_answering && now - m_answerAt >= std::chrono::milliseconds(m_bounds.totalTimeoutMs))
+        return Expiry::Deadline;
+    return Expiry::None;
 }
 
 Expiry Watch::expired(Clock::time_point now) const
 {
-    if (now - m_lastHeard >= std::chrono::milliseconds(m_bounds.idleTimeoutMs))
+    if (!m_started)
+        return Expiry::None;
+    const auto idle = std::chrono::milliseconds(m_bounds.idleTimeoutMs);
+    const auto total = std::chrono::milliseconds(m_bounds.totalTimeoutMs);
+    if (!m_bounds.fromRequestSent) {
+        if (now - m_lastHeard >= idle)
+            return Expiry::Silence;
+        return now - m_startedAt >= total ? Expiry::Deadline : Expiry::None;
+    }
+    if (!m_takenWhole)
+        return expiredSending(now);
+    // The peer has the whole request: its answer is waited for as a JSON
+    // request's is.
+    if (now - std::max(m_lastHeard, m_takenAt) >= idle)
         return Expiry::Silence;
-    const bool counting = !m_bounds.fromRequestSent || m_requestSent;
-    const Clock::time_point from = m_bounds.fromRequestSent ? m_deadlineFrom : m_started;
-    if (counting && now - from >= std::chrono::milliseconds(m_bounds.totalTimeoutMs))
-        return Expiry::Deadline;
-    return Expiry::None;
+    const Clock::time_point from = m_answering ? std::min(m_answerAt, m_takenAt) : m_takenAt;
+    return now - from >= total ? Expiry::Deadline : Expiry::None;
+}
+
+qint64 unacknowledgedBytes(curl_socket_t socket)
+{
+    int queued = 0;
+    if (socket == CURL_SOCKET_BAD || ::ioctl(socket, SIOCOUTQ, &queued) != 0)
+        return -1;
+    return queued;
 }
 
 void Guard::apply(CURL *h, const QUrl &url, const Bounds &bounds)

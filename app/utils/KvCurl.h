@@ -53,44 +53,76 @@ using Clock = std::chrono::steady_clock;
 
 struct Bounds {
     // Nothing sent or received for this long (connecting included) ends the
-    // transfer.
+    // transfer. For a request whose body may take long to send
+    // (`fromRequestSent`), only the peer's silence once it has taken the
+    // whole request counts.
     int idleTimeoutMs = 60000;
     // The transfer ends once this long has passed since it began or, for a
-    // request whose body may take long to send (`fromRequestSent`), since its
-    // last byte went out: a slow but moving upload is never cut.
+    // request whose body may take long to send (`fromRequestSent`), since the
+    // peer took its last byte or began to answer: a slow but moving upload is
+    // never cut.
     int totalTimeoutMs = 120000;
     bool fromRequestSent = false;
+    // With `fromRequestSent`: while the request is on its way, the transfer
+    // ends once the peer has taken none of it for this long (a peer that
+    // stopped reading, whatever it sends meanwhile).
+    int stallTimeoutMs = 60000;
     // Reading stops before the reply's body would pass this.
     qint64 maxReplyBytes = 32LL * 1024 * 1024;
 };
 
 // Why a transfer was ended by its bounds.
-enum class Expiry { None, Silence, Deadline };
+enum class Expiry { None, Silence, Deadline, Stalled };
 
 // The clocks of one transfer. Fed by the client's callbacks, looked at by
 // its loop on the thread that runs the transfer.
+//
+// libcurl counts a request's bytes as they are handed to the socket, not as
+// the peer takes them: a kernel send buffer of several megabytes drains into
+// a slow link for many seconds while no new byte is handed over. So for a
+// request whose body may take long to send, what the peer has taken is read
+// from the socket itself (`unacknowledged`): the request is out once every
+// byte of it was acknowledged, and it moves while that queue shrinks.
 class Watch {
 public:
     explicit Watch(const Bounds &bounds = Bounds()) : m_bounds(bounds) { }
 
+    // The clocks start: the transfer has a connection, or is making one.
     void start();
+    bool started() const { return m_started; }
     // Progress as libcurl counts it: any byte that moves either way ends a
-    // silence; the whole request out starts a deadline that counts from it.
+    // silence; a byte handed over is one the socket had room for.
     void progress(curl_off_t received, curl_off_t sent, curl_off_t toSend);
     // A header or a body byte arrived.
-    void heard() { m_lastHeard = Clock::now(); }
-    bool requestSent() const { return m_requestSent; }
+    void heard();
+    // Bytes handed to the socket that the peer has not acknowledged yet, as
+    // the kernel counts them; negative when that cannot be read (the request
+    // then counts as out once it was handed over whole).
+    void unacknowledged(qint64 bytes);
     Expiry expired(Clock::time_point now = Clock::now()) const;
 
 private:
+    Expiry expiredSending(Clock::time_point now) const;
+
     Bounds m_bounds;
-    Clock::time_point m_started{};
+    bool m_started = false;
+    Clock::time_point m_startedAt{};
     Clock::time_point m_lastHeard{};
-    Clock::time_point m_deadlineFrom{};
     curl_off_t m_received = 0;
     curl_off_t m_sent = 0;
-    bool m_requestSent = false;
+    // Requests whose body may take long to send.
+    bool m_handedWhole = false;
+    qint64 m_queued = -1;
+    Clock::time_point m_lastTaken{};
+    bool m_takenWhole = false;
+    Clock::time_point m_takenAt{};
+    bool m_answering = false;
+    Clock::time_point m_answerAt{};
 };
+
+// Bytes handed to a TCP socket that its peer has not acknowledged (sent or
+// not yet sent); -1 when the socket cannot tell.
+qint64 unacknowledgedBytes(curl_socket_t socket);
 
 // What the policy watches in a transfer's headers, from its own header
 // callback: the status of each response, the redirects it would follow, and

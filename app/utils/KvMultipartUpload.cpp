@@ -10,6 +10,8 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -93,7 +95,23 @@ struct Transfer {
     Clock::time_point lastReportAt{};
     kvcurl::Watch watch;
     kvcurl::Guard guard;
+    // The connection's socket, from which what the peer has taken is read.
+    curl_socket_t socket = CURL_SOCKET_BAD;
 };
+
+int onSocketOpened(void *user, curl_socket_t fd, curlsocktype)
+{
+    static_cast<Transfer *>(user)->socket = fd;
+    return CURL_SOCKOPT_OK;
+}
+
+int onSocketClosed(void *user, curl_socket_t fd)
+{
+    auto *t = static_cast<Transfer *>(user);
+    if (t->socket == fd)
+        t->socket = CURL_SOCKET_BAD;
+    return close(fd);
+}
 
 size_t onBody(char *data, size_t size, size_t count, void *user)
 {
@@ -152,6 +170,10 @@ bool connected(CURL *h)
 Result transfer(const KvMultipartUpload::Request &request, const std::shared_ptr<Shared> &shared)
 {
     kvcurl::initOnce();
+    // Made first, so that it outlives the multi handle, whose cleanup closes
+    // the connection through the transfer's own callback.
+    Transfer t;
+    t.shared = shared;
     kvcurl::Easy easy(curl_easy_init());
     kvcurl::Multi multi(curl_multi_init());
     if (!easy || !multi)
@@ -159,8 +181,6 @@ Result transfer(const KvMultipartUpload::Request &request, const std::shared_ptr
                       QStringLiteral("the HTTP client could not start"));
     CURL *h = easy.get();
     char errors[CURL_ERROR_SIZE] = {0};
-    Transfer t;
-    t.shared = shared;
 
     std::unique_ptr<curl_mime, MimeDeleter> mime(curl_mime_init(h));
     for (const auto &[name, value] : request.fields) {
@@ -182,14 +202,17 @@ Result transfer(const KvMultipartUpload::Request &request, const std::shared_ptr
     // hold every upload for a second.
     kvcurl::List headers(curl_slist_append(nullptr, "Expect:"));
 
-    // The receive time-out is the silence allowed once connected, either
-    // way; the total deadline counts from the last byte sent, so that a file
-    // however large goes out at any speed that keeps moving, while its
-    // answer is bounded as a JSON request's.
+    // No send time-out: while the request goes out, only a peer that takes
+    // none of it for the stall limit ends it. The receive time-out is the
+    // silence allowed once the peer has the whole request, and the total
+    // deadline counts from then, so that a file however large goes out at
+    // any speed that keeps moving, while its answer is bounded as a JSON
+    // request's.
     kvcurl::Bounds bounds;
     bounds.idleTimeoutMs = request.receiveTimeoutMs;
     bounds.totalTimeoutMs = request.totalTimeoutMs;
     bounds.fromRequestSent = true;
+    bounds.stallTimeoutMs = request.stallTimeoutMs;
     bounds.maxReplyBytes = kMaxReply;
     t.watch = kvcurl::Watch(bounds);
 
@@ -201,9 +224,12 @@ Result transfer(const KvMultipartUpload::Request &request, const std::shared_ptr
     curl_easy_setopt(h, CURLOPT_UPLOAD_BUFFERSIZE, kBlockSize);
     t.guard.apply(h, QUrl(request.url), bounds);
     kvcurl::wire(h, &t, {onBody, onHeader, onProgress}, errors);
+    curl_easy_setopt(h, CURLOPT_SOCKOPTFUNCTION, onSocketOpened);
+    curl_easy_setopt(h, CURLOPT_SOCKOPTDATA, &t);
+    curl_easy_setopt(h, CURLOPT_CLOSESOCKETFUNCTION, onSocketClosed);
+    curl_easy_setopt(h, CURLOPT_CLOSESOCKETDATA, &t);
 
     curl_multi_add_handle(multi.get(), h);
-    t.watch.start();
     bool isConnected = false;
     kvcurl::Expiry expiry = kvcurl::Expiry::None;
     int running = 1;
@@ -213,10 +239,13 @@ Result transfer(const KvMultipartUpload::Request &request, const std::shared_ptr
         // Until the connection is up, the connect time-out alone counts.
         if (!isConnected && connected(h)) {
             isConnected = true;
-            t.watch.heard();
+            t.watch.start();
         }
-        if (isConnected && (expiry = t.watch.expired()) != kvcurl::Expiry::None)
-            break;
+        if (isConnected) {
+            t.watch.unacknowledged(kvcurl::unacknowledgedBytes(t.socket));
+            if ((expiry = t.watch.expired()) != kvcurl::Expiry::None)
+                break;
+        }
         if (closing().load())
             break;
         curl_multi_poll(multi.get(), nullptr, 0, kPollMs, nullptr);
@@ -228,6 +257,9 @@ Result transfer(const KvMultipartUpload::Request &request, const std::shared_ptr
             code = msg->data.result;
     curl_multi_remove_handle(multi.get(), h);
 
+    if (expiry == kvcurl::Expiry::Stalled)
+        return failed(Result::Failure::Transport, kindOf(CURLE_SEND_ERROR),
+                      QStringLiteral("the peer took no byte of the request for %1 ms").arg(request.stallTimeoutMs));
     if (expiry != kvcurl::Expiry::None) {
         Result result;
         result.failure = Result::Failure::ReceiveTimeout;

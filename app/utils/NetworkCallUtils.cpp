@@ -477,6 +477,9 @@ QCoro::Task<std::optional<Json>> NetworkCallUtils::uploadMultipartImage(bool wit
     request.connectTimeoutMs = settings.uploadConnectTimeoutMs;
     request.receiveTimeoutMs = settings.uploadReceiveTimeoutMs;
     request.totalTimeoutMs = settings.requestTotalTimeoutMs;
+    // No send time-out: a peer that takes none of the request for as long
+    // as any request may stay silent is one that stopped reading.
+    request.stallTimeoutMs = settings.requestTimeoutMs;
     // Whether the digest sent was read from the file's bytes just now, rather
     // than taken from what is known of the file.
     bool hashedNow = false;
