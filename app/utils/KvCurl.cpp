@@ -6,6 +6,8 @@
 #include <sys/ioctl.h>
 
 #include <algorithm>
+#include <cctype>
+#include <optional>
 
 namespace kvcurl {
 
@@ -25,9 +27,80 @@ bool startsWithNoCase(const char *line, size_t size, const char *prefix)
     return size >= n && qstrnicmp(line, prefix, n) == 0;
 }
 
-bool isFollowedRedirect(int status)
+// libcurl follows a Location on any 3xx (300, 305, 306 and 399 alike), not
+// only on the codes that name a redirect: each is judged.
+bool isRedirectStatus(int status)
 {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    return status >= 300 && status <= 399;
+}
+
+// A URL's scheme and host, as libcurl reads them.
+struct Place {
+    QString scheme;
+    QString host;
+};
+
+struct UrlDeleter {
+    void operator()(CURLU *u) const { curl_url_cleanup(u); }
+};
+struct CurlText {
+    char *text = nullptr;
+    ~CurlText() { curl_free(text); }
+};
+
+std::optional<Place> placeOf(CURLU *url)
+{
+    CurlText scheme;
+    CurlText host;
+    if (curl_url_get(url, CURLUPART_SCHEME, &scheme.text, 0) != CURLUE_OK
+        || curl_url_get(url, CURLUPART_HOST, &host.text, 0) != CURLUE_OK)
+        return std::nullopt;
+    return Place{QString::fromUtf8(scheme.text).toLower(), QString::fromUtf8(host.text)};
+}
+
+// Where libcurl goes from `base` on `location`, read by libcurl's own parser
+// with the flags it follows a redirect with: the rule judges the very
+// address that would be connected to, not another parser's reading of it.
+std::optional<Place> placeOf(const QByteArray &base, const QByteArray &location = {})
+{
+    const std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, base.constData(), 0) != CURLUE_OK)
+        return std::nullopt;
+    if (!location.isEmpty()
+        && curl_url_set(url.get(), CURLUPART_URL, location.constData(), CURLU_URLENCODE | CURLU_ALLOW_SPACE)
+            != CURLUE_OK)
+        return std::nullopt;
+    return placeOf(url.get());
+}
+
+// A header's value as libcurl copies it: from the first byte that is not
+// white space to the first carriage return (or else line feed), trailing
+// white space dropped.
+QByteArray headerValue(const char *line, size_t size, size_t nameLength)
+{
+    QByteArray value(line + nameLength, qsizetype(size - nameLength));
+    qsizetype start = 0;
+    while (start < value.size() && std::isspace(static_cast<unsigned char>(value[start])))
+        ++start;
+    value.remove(0, start);
+    qsizetype end = value.indexOf('\r');
+    if (end < 0)
+        end = value.indexOf('\n');
+    if (end >= 0)
+        value.truncate(end);
+    return value.trimmed();
+}
+
+// Same host only; https to https, and plain http only from plain http (so
+// on this machine: the first address was refused otherwise); no other
+// scheme.
+bool allowedRedirect(const Place &origin, const Place &next)
+{
+    if (next.host.isEmpty() || next.host.compare(origin.host, Qt::CaseInsensitive) != 0)
+        return false;
+    if (next.scheme == QLatin1String("https"))
+        return true;
+    return next.scheme == QLatin1String("http") && origin.scheme == QLatin1String("http");
 }
 
 } // namespace
@@ -149,16 +222,18 @@ bool Guard::header(const char *line, size_t size)
             curl_easy_setopt(m_easy, CURLOPT_FORBID_REUSE, 1L);
         return true;
     }
-    if (!isFollowedRedirect(m_status) || !startsWithNoCase(line, size, "Location:"))
+    if (!isRedirectStatus(m_status) || !startsWithNoCase(line, size, "Location:"))
         return true;
-    const QString location = QString::fromUtf8(line + 9, qsizetype(size - 9)).trimmed();
+    const QByteArray location = headerValue(line, size, 9);
+    // An empty Location is followed by nobody.
+    if (location.isEmpty())
+        return true;
     char *current = nullptr;
     curl_easy_getinfo(m_easy, CURLINFO_EFFECTIVE_URL, &current);
-    const QUrl base = current ? QUrl(QString::fromUtf8(current)) : m_origin;
-    const QUrl next = base.resolved(QUrl(location));
-    const bool sameHost = next.host().compare(m_origin.host(), Qt::CaseInsensitive) == 0;
-    const bool downgrade = isHttps(m_origin) && !isHttps(next);
-    if (KvLinks::isOpenable(next) && sameHost && !downgrade)
+    const QByteArray base = current ? QByteArray(current) : m_origin.toString(QUrl::FullyEncoded).toUtf8();
+    const std::optional<Place> origin = placeOf(m_origin.toString(QUrl::FullyEncoded).toUtf8());
+    const std::optional<Place> next = placeOf(base, location);
+    if (origin && next && allowedRedirect(*origin, *next))
         return true;
     m_refusedRedirect = true;
     return false;

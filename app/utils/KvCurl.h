@@ -6,7 +6,8 @@
 // - TLS 1.2 at least, the peer's certificate and name checked;
 // - plain http only to a loopback host, https to any other; no other scheme;
 // - redirects followed only to the same host, over https (or plain http
-//   when that host is a loopback one);
+//   when that host is a loopback one), whatever the 3xx code (libcurl
+//   follows a Location on any), the target read by libcurl's own URL parser;
 // - the proxy the environment names (http_proxy, https_proxy, no_proxy) for
 //   every host but a loopback one, which is always reached straight;
 // - a silence time-out and a total deadline, checked by the client's own

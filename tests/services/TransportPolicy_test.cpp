@@ -283,9 +283,11 @@ private:
         }
         if (path == "/same-host")
             return send(fd, "HTTP/1.1 302 Found\r\nLocation: /ok\r\nContent-Length: 0\r\n\r\n");
-        if (path == "/other-host")
-            return send(fd, "HTTP/1.1 302 Found\r\nLocation: http://localhost:" + std::to_string(m_port)
-                                + "/other\r\nContent-Length: 0\r\n\r\n");
+        if (path.rfind("/other-host/", 0) == 0) {
+            // Any 3xx the path names, its Location on this machine by another name.
+            return send(fd, "HTTP/1.1 " + path.substr(12) + " Elsewhere\r\nLocation: http://localhost:"
+                                + std::to_string(m_port) + "/other\r\nContent-Length: 0\r\n\r\n");
+        }
         if (path == "/other-scheme")
             return send(fd, "HTTP/1.1 302 Found\r\nLocation: ftp://127.0.0.1:" + std::to_string(m_port)
                                 + "/ok\r\nContent-Length: 0\r\n\r\n");
@@ -475,21 +477,23 @@ protected:
 TEST_F(TransportPolicyTest, EveryRuleHoldsForEveryClient)
 {
     struct Rule {
-        const char *name;
-        const char *path;
+        std::string name;
+        std::string path;
         bool succeeds;
         // The client must have gone away while the answer was still coming.
         bool clientLeaves;
     };
-    const Rule rules[] = {
+    std::vector<Rule> rules = {
         {"a plain answer", "/ok", true, false},
         {"a redirect to the same host", "/same-host", true, false},
-        {"a redirect to another host", "/other-host", false, false},
         {"a redirect to another scheme", "/other-scheme", false, false},
         {"a silence after the headers", "/silent", false, true},
         {"an answer that trickles past the deadline", "/trickle", false, true},
         {"an endless answer past the cap", "/flood", false, true},
     };
+    // libcurl follows a Location on any 3xx, whatever the code says.
+    for (const std::string code : {"300", "301", "302", "303", "304", "305", "306", "307", "308", "399"})
+        rules.push_back({"a " + code + " to another host", "/other-host/" + code, false, false});
     for (Client client : {Client::Json, Client::Upload, Client::Picture}) {
         for (const Rule &rule : rules) {
             SCOPED_TRACE(std::string(nameOf(client)) + ": " + rule.name);
