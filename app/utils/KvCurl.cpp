@@ -15,6 +15,8 @@ namespace {
 
 // Same-host redirects only, so a handful is already generous.
 constexpr long kMaxRedirects = 10;
+// The blocks a reply is read into beyond its announced length.
+constexpr qsizetype kBlockBytes = 256 * 1024;
 
 bool isHttps(const QUrl &url)
 {
@@ -239,14 +241,53 @@ bool Guard::header(const char *line, size_t size)
     return false;
 }
 
-bool keep(QByteArray &reply, const char *data, size_t n, qint64 cap, bool reserveCap)
+void Reply::expect(qint64 length)
 {
-    if (qint64(reply.size()) + qint64(n) > cap)
+    if (m_size == 0 && m_blocks.empty() && length > 0)
+        m_blocks.emplace_back().reserve(qsizetype(std::min(length, m_cap)));
+}
+
+bool Reply::keep(const char *data, size_t n)
+{
+    if (m_size + qint64(n) > m_cap)
         return false;
-    if (reserveCap && reply.capacity() == 0)
-        reply.reserve(qsizetype(cap));
-    reply.append(data, qsizetype(n));
+    m_size += qint64(n);
+    while (n > 0) {
+        if (m_blocks.empty() || m_blocks.back().size() == m_blocks.back().capacity())
+            m_blocks.emplace_back().reserve(kBlockBytes);
+        QByteArray &block = m_blocks.back();
+        const size_t room = size_t(block.capacity() - block.size());
+        const size_t part = std::min(room, n);
+        block.append(data, qsizetype(part));
+        data += part;
+        n -= part;
+    }
     return true;
+}
+
+bool keepBody(CURL *h, Reply &reply, const char *data, size_t n)
+{
+    if (reply.size() == 0) {
+        curl_off_t length = -1;
+        curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        reply.expect(qint64(length));
+    }
+    return reply.keep(data, n);
+}
+
+QByteArray Reply::take()
+{
+    QByteArray whole;
+    if (m_blocks.size() == 1) {
+        whole = std::move(m_blocks.front());
+    } else {
+        whole.reserve(qsizetype(m_size));
+        for (const QByteArray &block : m_blocks)
+            whole.append(block);
+    }
+    m_blocks.clear();
+    m_size = 0;
+    return whole;
 }
 
 void wire(CURL *h, void *state, const Callbacks &callbacks, char *errors)

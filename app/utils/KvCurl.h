@@ -12,7 +12,7 @@
 //   every host but a loopback one, which is always reached straight;
 // - a silence time-out and a total deadline, checked by the client's own
 //   loop (`Watch`), however steadily a trickle comes;
-// - a cap on the reply's bytes, held where they are read (`keep`);
+// - a cap on the reply's bytes, held where they are read (`Reply`);
 // - a connection whose reply may have left bytes behind on it (a status
 //   that carries no body by the protocol: a peer that sends one anyway would
 //   poison the next request) is closed, never kept for reuse.
@@ -26,6 +26,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace kvcurl {
 
@@ -145,11 +146,35 @@ private:
     bool m_refusedRedirect = false;
 };
 
-// Appends `n` bytes of a reply to `reply`, or refuses them (false) when the
-// body would pass `cap`. With `reserveCap`, room for the whole cap is taken
-// at the first byte, so that growing never copies (a copy holds the old and
-// the new block together): its pages cost nothing until bytes land in them.
-bool keep(QByteArray &reply, const char *data, size_t n, qint64 cap, bool reserveCap);
+// A reply's body as it arrives, held to a cap where the bytes are read.
+// Its room grows with the bytes, never to the cap ahead of them (a burst of
+// pictures takes the room of what they hold), and no byte is copied while
+// it grows: a copy would hold the old and the new block together, and a
+// freed block can stay in the process, so a flood would cost half as much
+// again as the cap. A body of announced length is read into one block of
+// that length; what comes beyond it, or without a length, into blocks of
+// its own, joined once when the body is whole.
+class Reply {
+public:
+    explicit Reply(qint64 cap = 0) : m_cap(cap) { }
+    // The length the peer announced for the body; negative when none.
+    void expect(qint64 length);
+    // Keeps `n` more bytes, or refuses them (false) when the body would
+    // pass the cap.
+    bool keep(const char *data, size_t n);
+    qint64 size() const { return m_size; }
+    // The whole body; the reply is empty afterwards.
+    QByteArray take();
+
+private:
+    qint64 m_cap;
+    qint64 m_size = 0;
+    std::vector<QByteArray> m_blocks;
+};
+
+// Keeps the body bytes libcurl hands to a transfer's write callback, room
+// for the announced length taken at the first of them; false past the cap.
+bool keepBody(CURL *h, Reply &reply, const char *data, size_t n);
 
 // A transfer's own callbacks, all on `state`, and its error text.
 struct Callbacks {

@@ -88,7 +88,8 @@ std::atomic<bool> &closing()
 
 struct Transfer {
     std::shared_ptr<Shared> shared;
-    QByteArray reply;
+    CURL *easy = nullptr;
+    kvcurl::Reply reply{kMaxReply};
     bool replyTooLarge = false;
     curl_off_t total = 0;
     curl_off_t lastReported = -1;
@@ -118,7 +119,7 @@ size_t onBody(char *data, size_t size, size_t count, void *user)
     auto *t = static_cast<Transfer *>(user);
     const size_t n = size * count;
     t->watch.heard();
-    if (!kvcurl::keep(t->reply, data, n, kMaxReply, false)) {
+    if (!kvcurl::keepBody(t->easy, t->reply, data, n)) {
         t->replyTooLarge = true;
         return 0; // ends the transfer with a write error
     }
@@ -180,6 +181,7 @@ Result transfer(const KvMultipartUpload::Request &request, const std::shared_ptr
         return failed(Result::Failure::Transport, QStringLiteral("unknown"),
                       QStringLiteral("the HTTP client could not start"));
     CURL *h = easy.get();
+    t.easy = h;
     char errors[CURL_ERROR_SIZE] = {0};
 
     std::unique_ptr<curl_mime, MimeDeleter> mime(curl_mime_init(h));
@@ -288,7 +290,7 @@ Result transfer(const KvMultipartUpload::Request &request, const std::shared_ptr
     curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &type);
     result.httpStatus = int(status);
     result.contentType = type ? QString::fromLatin1(type) : QString();
-    result.body = std::move(t.reply);
+    result.body = t.reply.take();
     return result;
 }
 

@@ -98,6 +98,12 @@ public:
         const auto it = m_hits.find(path);
         return it == m_hits.end() ? 0 : it->second;
     }
+    // The most connections the client held open at once.
+    int mostOpen() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_mostOpen;
+    }
     // How much of the last request's body was read so far.
     size_t bodyBytes() const
     {
@@ -133,6 +139,7 @@ private:
                 return;
             const std::lock_guard lock(m_mutex);
             m_open.push_back(fd);
+            m_mostOpen = std::max(m_mostOpen, ++m_openNow);
             m_threads.emplace_back([this, fd] { serve(fd); });
         }
     }
@@ -252,6 +259,10 @@ private:
             if (!answer(fd, asked.path, owed))
                 break;
         }
+        {
+            const std::lock_guard lock(m_mutex);
+            --m_openNow;
+        }
         ::close(fd);
     }
 
@@ -267,6 +278,10 @@ private:
             return send(fd, "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n") && false;
         if (path == "/ok" || path == "/other" || path == "/slow-reader" || path == "/steady-reader")
             return send(fd, ok(m_png));
+        if (path == "/late") {
+            // A picture that takes a second to come.
+            return pause(1s) && send(fd, ok(m_png));
+        }
         if (path == "/stops-reading") {
             // An answer while most of the request is still to come, its body
             // a byte every two seconds: never a silence of two seconds.
@@ -345,6 +360,8 @@ private:
     std::map<std::string, int> m_hits;
     std::vector<std::string> m_lines;
     size_t m_bodyBytes = 0;
+    int m_openNow = 0;
+    int m_mostOpen = 0;
 };
 
 // An https server on 127.0.0.1 whose certificate nobody vouches for: made
@@ -576,6 +593,28 @@ TEST_F(TransportPolicyTest, AnUploadSlowerThanTheDeadlineIsNotCut)
     EXPECT_EQ(result.httpStatus, 200);
 }
 
+// A page of pictures shares six connections, as Qt's network manager and
+// browsers keep per host; the others wait their turn, and their clocks do
+// not run while they wait: each picture takes a second to come, well within
+// the silence allowed, though the last of four rounds begins three seconds
+// after it was asked for.
+TEST_F(TransportPolicyTest, PicturesShareSixConnectionsAndWaitTheirTurnUncounted)
+{
+    KvSettings s = KvSettings::current();
+    s.requestTimeoutMs = 2000;
+    s.requestTotalTimeoutMs = 4000;
+    KvSettings::setCurrent(s);
+    std::vector<QCoro::Task<std::optional<QPixmap>>> page;
+    for (int i = 0; i < 24; ++i)
+        page.push_back(KvImageCache::load(peer.url("/late") + QStringLiteral("?picture=%1").arg(i)));
+    int loaded = 0;
+    for (auto &picture : page)
+        loaded += runTask(std::move(picture)).has_value() ? 1 : 0;
+    EXPECT_EQ(loaded, 24);
+    EXPECT_EQ(peer.hits("/late"), 24);
+    EXPECT_LE(peer.mostOpen(), 6);
+}
+
 // The largest send buffer the kernel gives a socket of this machine.
 qint64 largestSendBuffer()
 {
@@ -657,6 +696,29 @@ TEST_F(TransportPolicyDeathTest, AnUploadInFlightDoesNotKeepTheProcessAfterQuitt
             r.receiveTimeoutMs = 600000;
             r.totalTimeoutMs = 600000;
             QCoro::Task<KvMultipartUpload::Result> sending = KvMultipartUpload::send(r, {});
+            QTimer::singleShot(300, QCoreApplication::instance(), &QCoreApplication::quit);
+            QCoreApplication::exec();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// Fifty pictures asked for at once, six of them under way and the others
+// waiting for a connection, all of them still unanswered when the
+// application quits: the process ends at once and cleanly.
+TEST_F(TransportPolicyDeathTest, PicturesInFlightAndWaitingEndCleanlyAtQuit)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            alarm(60);
+            KvSettings s = KvSettings::current();
+            s.requestTimeoutMs = 600000;
+            s.requestTotalTimeoutMs = 600000;
+            KvSettings::setCurrent(s);
+            std::vector<QCoro::Task<std::optional<QPixmap>>> page;
+            for (int i = 0; i < 50; ++i)
+                page.push_back(KvImageCache::load(peer.url("/silent") + QStringLiteral("?picture=%1").arg(i)));
             QTimer::singleShot(300, QCoreApplication::instance(), &QCoreApplication::quit);
             QCoreApplication::exec();
             std::exit(0);
