@@ -463,6 +463,21 @@ protected:
         return r;
     }
 
+    // `count` pictures of `path` asked for at once, as a page's placeholders
+    // ask, each under its own address, with these silence and total bounds.
+    std::vector<QCoro::Task<std::optional<QPixmap>>> askPictures(const std::string &path, int count, int silenceMs,
+                                                                 int totalMs)
+    {
+        KvSettings s = KvSettings::current();
+        s.requestTimeoutMs = silenceMs;
+        s.requestTotalTimeoutMs = totalMs;
+        KvSettings::setCurrent(s);
+        std::vector<QCoro::Task<std::optional<QPixmap>>> page;
+        for (int i = 0; i < count; ++i)
+            page.push_back(KvImageCache::load(peer.url(path) + QStringLiteral("?picture=%1").arg(i)));
+        return page;
+    }
+
     // True when the client got a whole, successful answer.
     bool fetch(Client client, QString url)
     {
@@ -600,13 +615,7 @@ TEST_F(TransportPolicyTest, AnUploadSlowerThanTheDeadlineIsNotCut)
 // after it was asked for.
 TEST_F(TransportPolicyTest, PicturesShareSixConnectionsAndWaitTheirTurnUncounted)
 {
-    KvSettings s = KvSettings::current();
-    s.requestTimeoutMs = 2000;
-    s.requestTotalTimeoutMs = 4000;
-    KvSettings::setCurrent(s);
-    std::vector<QCoro::Task<std::optional<QPixmap>>> page;
-    for (int i = 0; i < 24; ++i)
-        page.push_back(KvImageCache::load(peer.url("/late") + QStringLiteral("?picture=%1").arg(i)));
+    std::vector<QCoro::Task<std::optional<QPixmap>>> page = askPictures("/late", 24, 2000, 4000);
     int loaded = 0;
     for (auto &picture : page)
         loaded += runTask(std::move(picture)).has_value() ? 1 : 0;
@@ -712,13 +721,7 @@ TEST_F(TransportPolicyDeathTest, PicturesInFlightAndWaitingEndCleanlyAtQuit)
     EXPECT_EXIT(
         {
             alarm(60);
-            KvSettings s = KvSettings::current();
-            s.requestTimeoutMs = 600000;
-            s.requestTotalTimeoutMs = 600000;
-            KvSettings::setCurrent(s);
-            std::vector<QCoro::Task<std::optional<QPixmap>>> page;
-            for (int i = 0; i < 50; ++i)
-                page.push_back(KvImageCache::load(peer.url("/silent") + QStringLiteral("?picture=%1").arg(i)));
+            std::vector<QCoro::Task<std::optional<QPixmap>>> page = askPictures("/silent", 50, 600000, 600000);
             QTimer::singleShot(300, QCoreApplication::instance(), &QCoreApplication::quit);
             QCoreApplication::exec();
             std::exit(0);
