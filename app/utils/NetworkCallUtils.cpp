@@ -13,17 +13,13 @@
 #include "utils/KvMultipartUpload.h"
 #include "utils/KvServerFailure.h"
 
-#include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaEnum>
 #include <QMimeDatabase>
-#include <QNetworkAccessManager>
-#include <QPointer>
 #include <QStringDecoder>
-#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
@@ -262,23 +258,8 @@ QString codeText(const Json &reply)
 
 } // namespace
 
-QNetworkAccessManager &NetworkCallUtils::manager()
-{
-    static thread_local QPointer<QNetworkAccessManager> mgr;
-    if (!mgr) {
-        mgr = new QNetworkAccessManager();
-        QThread *thread = QThread::currentThread();
-        if (QCoreApplication::instance() && thread == QCoreApplication::instance()->thread())
-            mgr->setParent(QCoreApplication::instance());
-        else
-            QObject::connect(thread, &QThread::finished, mgr.data(), &QObject::deleteLater);
-    }
-    return *mgr;
-}
-
 void NetworkCallUtils::closeConnections()
 {
-    manager().clearConnectionCache();
     KvHttpPost::closeIdleConnections();
 }
 

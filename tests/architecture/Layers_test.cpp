@@ -721,6 +721,25 @@ TEST(Layers, TheLibraryKeepsTheRule)
         EXPECT_TRUE(used.contains(&e)) << "unused exception " << e.from << " -> " << e.to;
 }
 
+// The files of app/ and host/ whose code (comments and texts left out)
+// matches `pattern`, as paths from the project's root.
+QStringList libraryAndHostFilesMatching(const QRegularExpression &pattern)
+{
+    const QDir project(QDir::cleanPath(archAppRoot() + QStringLiteral("/..")));
+    QStringList found;
+    for (const char *folder : {"app", "host"}) {
+        QDirIterator it(project.filePath(QString::fromLatin1(folder)), archSourceFilters(), QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly) && pattern.match(codeOnly(QString::fromUtf8(file.readAll()))).hasMatch())
+                found << project.relativeFilePath(path);
+        }
+    }
+    return found;
+}
+
 // What the product draws and stores follows its settings alone: the
 // environment is read by the settings (the KELVORA_* variables) and by the
 // two documented switches below, nowhere else in the library or the host. A
@@ -738,27 +757,30 @@ TEST(Layers, OnlyTheSettingsReadTheEnvironment)
         {"app/theme/KvFonts.cpp", "KELVORA_FONTS_DIR, the bundled fonts' folder"},
         {"app/main/KvEntryPoint.cpp", "KELVORA_QUIT_AFTER_SHOWN_MS, the host's start check"},
     };
-    const QDir project(QDir::cleanPath(archAppRoot() + QStringLiteral("/..")));
     QStringList found;
-    for (const char *folder : {"app", "host"}) {
-        QDirIterator it(project.filePath(QString::fromLatin1(folder)), archSourceFilters(), QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            const QString name = project.relativeFilePath(path);
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            const QString code = codeOnly(QString::fromUtf8(file.readAll()));
-            const bool reads = read.match(code).hasMatch();
-            const bool named = std::any_of(std::begin(allowed), std::end(allowed), [&](const Allowed &a) {
-                return archGlobMatch(QString::fromLatin1(a.file), name);
-            });
-            if (reads && !named)
-                found << name;
-        }
+    for (const QString &name : libraryAndHostFilesMatching(read)) {
+        const bool named = std::any_of(std::begin(allowed), std::end(allowed), [&](const Allowed &a) {
+            return archGlobMatch(QString::fromLatin1(a.file), name);
+        });
+        if (!named)
+            found << name;
     }
     EXPECT_TRUE(found.isEmpty()) << "environment read in " << found.join(QStringLiteral(", ")).toStdString();
+}
+
+// One HTTP stack: every transfer goes through the transport policy of
+// utils/KvCurl (its clients KvHttpPost and KvMultipartUpload), never through
+// Qt Network's own HTTP client, which would carry none of its rules
+// (redirects, proxy, time-outs, caps). Qt Network's disk cache, interfaces
+// and host look-ups are not HTTP and stay allowed.
+TEST(Layers, NoCodeReachesQtNetworkForHttp)
+{
+    static const QRegularExpression http(
+        QStringLiteral(R"re(\b(?:QNetworkAccessManager|QNetworkReply|QNetworkRequest|QCoroNetworkReply)\b)re"));
+    ASSERT_FALSE(libraryAndHostFilesMatching(QRegularExpression(QStringLiteral(R"re(\bKvHttpPost\b)re"))).isEmpty())
+        << "app/ not found at " << archAppRoot().toStdString();
+    const QStringList found = libraryAndHostFilesMatching(http);
+    EXPECT_TRUE(found.isEmpty()) << "Qt Network's HTTP client in " << found.join(QStringLiteral(", ")).toStdString();
 }
 
 // A rule that names no file any more is a dead path: it goes too.
