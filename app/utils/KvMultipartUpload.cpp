@@ -168,6 +168,87 @@ bool connected(CURL *h)
     return connectTime > 0;
 }
 
+// How a transfer's loop ended.
+struct Run {
+    kvcurl::Expiry expiry = kvcurl::Expiry::None;
+    // Ended by the application quitting.
+    bool abandoned = false;
+    CURLcode code = CURLE_OK;
+};
+
+// Runs the transfer until libcurl ends it, one of its bounds does, or the
+// application quits.
+Run runToItsEnd(CURLM *multi, CURL *h, Transfer &t)
+{
+    Run run;
+    bool isConnected = false;
+    int running = 1;
+    while (running) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK || !running)
+            break;
+        // Until the connection is up, the connect time-out alone counts.
+        if (!isConnected && connected(h)) {
+            isConnected = true;
+            t.watch.start();
+        }
+        if (isConnected) {
+            t.watch.unacknowledged(kvcurl::unacknowledgedBytes(t.socket));
+            if ((run.expiry = t.watch.expired()) != kvcurl::Expiry::None)
+                break;
+        }
+        if (closing().load())
+            break;
+        curl_multi_poll(multi, nullptr, 0, kPollMs, nullptr);
+    }
+    run.abandoned = running && closing().load();
+    int queued = 0;
+    while (CURLMsg *msg = curl_multi_info_read(multi, &queued))
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == h)
+            run.code = msg->data.result;
+    curl_multi_remove_handle(multi, h);
+    return run;
+}
+
+Result timedOut(Result::Failure failure, int ms)
+{
+    Result result;
+    result.failure = failure;
+    result.timeoutMs = ms;
+    return result;
+}
+
+// What an upload whose loop ended so gives the caller.
+Result outcomeOf(const KvMultipartUpload::Request &request, CURL *h, Transfer &t, const Run &run,
+                 const char *errors)
+{
+    if (run.expiry == kvcurl::Expiry::Stalled)
+        return failed(Result::Failure::Transport, kindOf(CURLE_SEND_ERROR),
+                      QStringLiteral("the peer took no byte of the request for %1 ms").arg(request.stallTimeoutMs));
+    if (run.expiry != kvcurl::Expiry::None)
+        return timedOut(Result::Failure::ReceiveTimeout, run.expiry == kvcurl::Expiry::Silence
+                                                             ? request.receiveTimeoutMs
+                                                             : request.totalTimeoutMs);
+    if (run.abandoned)
+        return failed(Result::Failure::Transport, kindOf(CURLE_ABORTED_BY_CALLBACK),
+                      QStringLiteral("the application is closing"));
+    if (run.code == CURLE_OPERATION_TIMEDOUT && !connected(h))
+        return timedOut(Result::Failure::ConnectTimeout, request.connectTimeoutMs);
+    if (run.code != CURLE_OK)
+        return failed(Result::Failure::Transport, t.replyTooLarge ? QStringLiteral("replyTooLarge") : kindOf(run.code),
+                      QString::fromUtf8(errors[0] ? errors : curl_easy_strerror(run.code)));
+    if (t.total > 0 && t.lastReported != t.total)
+        t.shared->report(t.total, t.total);
+    Result result;
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    char *type = nullptr;
+    curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &type);
+    result.httpStatus = int(status);
+    result.contentType = type ? QString::fromLatin1(type) : QString();
+    result.body = t.reply.take();
+    return result;
+}
+
 Result transfer(const KvMultipartUpload::Request &request, const std::shared_ptr<Shared> &shared)
 {
     kvcurl::initOnce();
@@ -232,66 +313,8 @@ Result transfer(const KvMultipartUpload::Request &request, const std::shared_ptr
     curl_easy_setopt(h, CURLOPT_CLOSESOCKETDATA, &t);
 
     curl_multi_add_handle(multi.get(), h);
-    bool isConnected = false;
-    kvcurl::Expiry expiry = kvcurl::Expiry::None;
-    int running = 1;
-    while (running) {
-        if (curl_multi_perform(multi.get(), &running) != CURLM_OK || !running)
-            break;
-        // Until the connection is up, the connect time-out alone counts.
-        if (!isConnected && connected(h)) {
-            isConnected = true;
-            t.watch.start();
-        }
-        if (isConnected) {
-            t.watch.unacknowledged(kvcurl::unacknowledgedBytes(t.socket));
-            if ((expiry = t.watch.expired()) != kvcurl::Expiry::None)
-                break;
-        }
-        if (closing().load())
-            break;
-        curl_multi_poll(multi.get(), nullptr, 0, kPollMs, nullptr);
-    }
-    CURLcode code = CURLE_OK;
-    int queued = 0;
-    while (CURLMsg *msg = curl_multi_info_read(multi.get(), &queued))
-        if (msg->msg == CURLMSG_DONE && msg->easy_handle == h)
-            code = msg->data.result;
-    curl_multi_remove_handle(multi.get(), h);
-
-    if (expiry == kvcurl::Expiry::Stalled)
-        return failed(Result::Failure::Transport, kindOf(CURLE_SEND_ERROR),
-                      QStringLiteral("the peer took no byte of the request for %1 ms").arg(request.stallTimeoutMs));
-    if (expiry != kvcurl::Expiry::None) {
-        Result result;
-        result.failure = Result::Failure::ReceiveTimeout;
-        result.timeoutMs = expiry == kvcurl::Expiry::Silence ? request.receiveTimeoutMs : request.totalTimeoutMs;
-        return result;
-    }
-    if (running && closing().load())
-        return failed(Result::Failure::Transport, kindOf(CURLE_ABORTED_BY_CALLBACK),
-                      QStringLiteral("the application is closing"));
-    if (t.total > 0 && t.lastReported != t.total && code == CURLE_OK)
-        shared->report(t.total, t.total);
-    if (code != CURLE_OK) {
-        if (code == CURLE_OPERATION_TIMEDOUT && !connected(h)) {
-            Result result;
-            result.failure = Result::Failure::ConnectTimeout;
-            result.timeoutMs = request.connectTimeoutMs;
-            return result;
-        }
-        return failed(Result::Failure::Transport, t.replyTooLarge ? QStringLiteral("replyTooLarge") : kindOf(code),
-                      QString::fromUtf8(errors[0] ? errors : curl_easy_strerror(code)));
-    }
-    Result result;
-    long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    char *type = nullptr;
-    curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &type);
-    result.httpStatus = int(status);
-    result.contentType = type ? QString::fromLatin1(type) : QString();
-    result.body = t.reply.take();
-    return result;
+    const Run run = runToItsEnd(multi.get(), h, t);
+    return outcomeOf(request, h, t, run, errors);
 }
 
 // Uploads wait on the network, not on the processor: their own threads,
