@@ -113,16 +113,12 @@ void Watch::start()
     m_startedAt = m_lastHeard = m_lastTaken = Clock::now();
 }
 
-void Watch::heard()
+void Watch::answerBegan()
 {
-    const Clock::time_point now = Clock::now();
-    m_lastHeard = now;
-    // An answer that begins before the peer has taken the whole request
-    // starts the deadline: the peer has decided, whatever it still reads.
-    if (m_bounds.fromRequestSent && !m_takenWhole && !m_answering) {
-        m_answering = true;
-        m_answerAt = now;
-    }
+    if (m_takenWhole || m_answering)
+        return;
+    m_answering = true;
+    m_answerAt = Clock::now();
 }
 
 void Watch::progress(curl_off_t received, curl_off_t sent, curl_off_t toSend)

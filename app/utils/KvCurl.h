@@ -96,7 +96,11 @@ public:
     // silence; a byte handed over is one the socket had room for.
     void progress(curl_off_t received, curl_off_t sent, curl_off_t toSend);
     // A header or a body byte arrived.
-    void heard();
+    void heard() { m_lastHeard = Clock::now(); }
+    // The final answer to the request began (its status line came): one
+    // that begins before the peer has taken the whole request starts the
+    // deadline, whatever the peer still reads.
+    void answerBegan();
     // Bytes handed to the socket that the peer has not acknowledged yet, as
     // the kernel counts them; negative when that cannot be read (the request
     // then counts as out once it was handed over whole).
@@ -138,6 +142,8 @@ public:
     // callback then returns 0, which ends the transfer before it is followed.
     bool header(const char *line, size_t size);
     bool refusedRedirect() const { return m_refusedRedirect; }
+    // The status of the response whose headers are coming (0 before any).
+    int status() const { return m_status; }
 
 private:
     CURL *m_easy = nullptr;

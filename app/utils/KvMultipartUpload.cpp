@@ -98,6 +98,7 @@ struct Transfer {
     kvcurl::Guard guard;
     // The connection's socket, from which what the peer has taken is read.
     curl_socket_t socket = CURL_SOCKET_BAD;
+    bool requestBegun = false;
 };
 
 int onSocketOpened(void *user, curl_socket_t fd, curlsocktype)
@@ -130,7 +131,21 @@ size_t onHeader(char *line, size_t size, size_t count, void *user)
 {
     auto *t = static_cast<Transfer *>(user);
     t->watch.heard();
-    return t->guard.header(line, size * count) ? size * count : 0;
+    if (!t->guard.header(line, size * count))
+        return 0;
+    // A proxy's answer to the tunnel's CONNECT comes before the request, and
+    // an interim (1xx) status is no answer.
+    if (t->requestBegun && t->guard.status() >= 200)
+        t->watch.answerBegan();
+    return size * count;
+}
+
+// The connection is ready (a proxy's tunnel included) and the request is
+// about to go.
+int onRequestBegins(void *user, char *, char *, int, int)
+{
+    static_cast<Transfer *>(user)->requestBegun = true;
+    return CURL_PREREQFUNC_OK;
 }
 
 int onProgress(void *user, curl_off_t, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow)
@@ -311,6 +326,8 @@ Result transfer(const KvMultipartUpload::Request &request, const std::shared_ptr
     curl_easy_setopt(h, CURLOPT_SOCKOPTDATA, &t);
     curl_easy_setopt(h, CURLOPT_CLOSESOCKETFUNCTION, onSocketClosed);
     curl_easy_setopt(h, CURLOPT_CLOSESOCKETDATA, &t);
+    curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, onRequestBegins);
+    curl_easy_setopt(h, CURLOPT_PREREQDATA, &t);
 
     curl_multi_add_handle(multi.get(), h);
     const Run run = runToItsEnd(multi.get(), h, t);
