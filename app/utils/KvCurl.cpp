@@ -113,6 +113,12 @@ void Watch::start()
     m_startedAt = m_lastHeard = m_lastTaken = Clock::now();
 }
 
+void Watch::requestBegins()
+{
+    m_requestBegun = true;
+    m_lastTaken = Clock::now();
+}
+
 void Watch::answerBegan()
 {
     if (m_takenWhole || m_answering)
@@ -169,6 +175,8 @@ Expiry Watch::expired(Clock::time_point now) const
             return Expiry::Silence;
         return now - m_startedAt >= total ? Expiry::Deadline : Expiry::None;
     }
+    if (!m_requestBegun)
+        return now - m_lastHeard >= idle ? Expiry::Silence : Expiry::None;
     if (!m_takenWhole)
         return expiredSending(now);
     // The peer has the whole request: its answer is waited for as a JSON

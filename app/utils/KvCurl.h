@@ -92,6 +92,10 @@ public:
     // The clocks start: the transfer has a connection, or is making one.
     void start();
     bool started() const { return m_started; }
+    // With `fromRequestSent`: the connection is ready (its TLS handshake and
+    // a proxy's tunnel made) and the request begins to go out. Until then it
+    // is the peer's turn, and its silence counts as once the request is out.
+    void requestBegins();
     // Progress as libcurl counts it: any byte that moves either way ends a
     // silence; a byte handed over is one the socket had room for.
     void progress(curl_off_t received, curl_off_t sent, curl_off_t toSend);
@@ -117,6 +121,7 @@ private:
     curl_off_t m_received = 0;
     curl_off_t m_sent = 0;
     // Requests whose body may take long to send.
+    bool m_requestBegun = false;
     bool m_handedWhole = false;
     qint64 m_queued = -1;
     Clock::time_point m_lastTaken{};

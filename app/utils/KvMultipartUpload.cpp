@@ -144,7 +144,9 @@ size_t onHeader(char *line, size_t size, size_t count, void *user)
 // about to go.
 int onRequestBegins(void *user, char *, char *, int, int)
 {
-    static_cast<Transfer *>(user)->requestBegun = true;
+    auto *t = static_cast<Transfer *>(user);
+    t->requestBegun = true;
+    t->watch.requestBegins();
     return CURL_PREREQFUNC_OK;
 }
 

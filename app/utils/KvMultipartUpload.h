@@ -15,7 +15,9 @@
 // progress.
 //
 // Bounds, under the transport policy of `KvCurl.h`: `connectTimeoutMs`
-// until the connection is up. While the request is on its way there is no
+// until the connection is up (its TLS handshake included), then
+// `receiveTimeoutMs` for the peer's silence until the request can begin.
+// While the request is on its way there is no
 // send time-out: a link that keeps moving sends the whole file at any speed.
 // What the peer has taken is read from the socket (not what was handed to
 // it, which runs ahead by the kernel's send buffer), and only a peer that has

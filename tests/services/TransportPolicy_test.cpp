@@ -6,6 +6,7 @@
 
 #include "support/LabFixture.h"
 
+#include "StalledListener.h"
 #include "generik_widget/KvImageCache.h"
 #include "screens/widgets/upload/KvUploadRun.h"
 #include "utils/KvError.h"
@@ -653,6 +654,22 @@ TEST_F(TransportPolicyTest, AnUploadOnASlowSteadyLinkIsSentWhole)
     EXPECT_EQ(result.httpStatus, 200);
     EXPECT_GT(qint64(peer.bodyBytes()), size);
     EXPECT_GT(lastSent, size);
+}
+
+// A peer that takes the connection but never finishes the TLS handshake:
+// the handshake is part of connecting, so the connect time-out ends the
+// upload, not the far longer stall limit of a request on its way.
+TEST_F(TransportPolicyTest, AHandshakeThatNeverEndsIsTheConnectTimeOut)
+{
+    StalledListener silent(StalledListener::Mode::AcceptsButNeverAnswers);
+    ASSERT_TRUE(silent.isListening());
+    KvMultipartUpload::Request r = upload(QStringLiteral("https://127.0.0.1:%1/uploads").arg(silent.port()));
+    r.connectTimeoutMs = 300;
+    r.receiveTimeoutMs = 600000;
+    r.stallTimeoutMs = 600000;
+    const KvMultipartUpload::Result result = runTask(KvMultipartUpload::send(r, {}));
+    EXPECT_EQ(result.failure, KvMultipartUpload::Result::Failure::ConnectTimeout) << result.errorText.toStdString();
+    EXPECT_EQ(result.timeoutMs, 300);
 }
 
 // A peer that read a megabyte of a 20 MB file, stopped reading and answered
