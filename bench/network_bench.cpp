@@ -35,6 +35,7 @@
 #include "utils/KvHttpPost.h"
 #include "utils/NetworkCallUtils.h"
 
+#include <QCoro/QCoroNetworkReply>
 #include <QDir>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -45,7 +46,6 @@
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QTemporaryDir>
-#include <QCoro/QCoroNetworkReply>
 #include <benchmark/benchmark.h>
 
 #include "BenchUtil.h"
@@ -128,7 +128,8 @@ template <class F, class P> std::vector<double> timeEachAfter(benchmark::State &
 
 template <class F> void timeEach(benchmark::State &state, F request)
 {
-    timeEachAfter(state, [] {}, request);
+    timeEachAfter(
+        state, [] {}, request);
     labFor(state.range(0) != 0).clearRequests();
 }
 

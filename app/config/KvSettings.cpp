@@ -156,8 +156,8 @@ public:
             throw KvError(QStringLiteral("Variabile d'ambiente %1 (impostazione \"%2\"): %3")
                               .arg(QString::fromLatin1(env->second), QString::fromLatin1(key), reason));
         if (m_inFile.count(key))
-            throw KvError(
-                QStringLiteral("File delle impostazioni %1, chiave \"%2\": %3").arg(m_file, QString::fromLatin1(key), reason));
+            throw KvError(QStringLiteral("File delle impostazioni %1, chiave \"%2\": %3")
+                              .arg(m_file, QString::fromLatin1(key), reason));
         throw KvError(QStringLiteral("Impostazione \"%1\": %2").arg(QString::fromLatin1(key), reason));
     }
 
@@ -193,7 +193,8 @@ void checkAddress(const Sources &sources, const char *key, const QString &value)
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
         sources.refuse(key, QStringLiteral("\"%1\" non è un indirizzo https").arg(value));
     if (scheme == QLatin1String("http") && !isLoopbackHost(url.host()))
-        sources.refuse(key, QStringLiteral("http in chiaro è accettato solo per questo computer (un host di loopback)"));
+        sources.refuse(key,
+                       QStringLiteral("http in chiaro è accettato solo per questo computer (un host di loopback)"));
 }
 
 void checkHostName(const Sources &sources, const char *key, const QString &value)
@@ -219,14 +220,15 @@ KvSettings KvSettings::load(const QString &filePath, const QProcessEnvironment &
     if (!filePath.isEmpty() && QFile::exists(filePath)) {
         QFile file(filePath);
         if (!file.open(QIODevice::ReadOnly))
-            throw KvError(
-                QStringLiteral("Impossibile leggere il file delle impostazioni %1: %2").arg(filePath, file.errorString()));
+            throw KvError(QStringLiteral("Impossibile leggere il file delle impostazioni %1: %2")
+                              .arg(filePath, file.errorString()));
         Json doc;
         try {
             doc = kvjson::parse(file.readAll());
             JsonIn(doc).requireObject();
         } catch (const KvJsonError &) {
-            throw KvError(QStringLiteral("File delle impostazioni %1: non contiene un oggetto JSON valido").arg(filePath));
+            throw KvError(
+                QStringLiteral("File delle impostazioni %1: non contiene un oggetto JSON valido").arg(filePath));
         }
         const JsonIn in(doc);
         for (const Field &f : fields()) {

@@ -235,16 +235,14 @@ Result timedOut(Result::Failure failure, int ms)
 }
 
 // What an upload whose loop ended so gives the caller.
-Result outcomeOf(const KvMultipartUpload::Request &request, CURL *h, Transfer &t, const Run &run,
-                 const char *errors)
+Result outcomeOf(const KvMultipartUpload::Request &request, CURL *h, Transfer &t, const Run &run, const char *errors)
 {
     if (run.expiry == kvcurl::Expiry::Stalled)
         return failed(Result::Failure::Transport, kindOf(CURLE_SEND_ERROR),
                       QStringLiteral("the peer took no byte of the request for %1 ms").arg(request.stallTimeoutMs));
     if (run.expiry != kvcurl::Expiry::None)
-        return timedOut(Result::Failure::ReceiveTimeout, run.expiry == kvcurl::Expiry::Silence
-                                                             ? request.receiveTimeoutMs
-                                                             : request.totalTimeoutMs);
+        return timedOut(Result::Failure::ReceiveTimeout,
+                        run.expiry == kvcurl::Expiry::Silence ? request.receiveTimeoutMs : request.totalTimeoutMs);
     if (run.abandoned)
         return failed(Result::Failure::Transport, kindOf(CURLE_ABORTED_BY_CALLBACK),
                       QStringLiteral("the application is closing"));

@@ -67,14 +67,16 @@ TEST(KvSettings, RefusesBadValues)
         {R"({"backend_root": "http://lab.example"})", "backend_root",
          QStringLiteral("http in chiaro è accettato solo per questo computer (un host di loopback)")},
         {R"({"backend_root": 42})", "backend_root", QStringLiteral("atteso un testo")},
-        {R"({"image_host": "ftp://127.0.0.1"})", "image_host", QStringLiteral("\"ftp://127.0.0.1\" non è un indirizzo https")},
+        {R"({"image_host": "ftp://127.0.0.1"})", "image_host",
+         QStringLiteral("\"ftp://127.0.0.1\" non è un indirizzo https")},
         {R"({"web_site_host": "https://www.lab.example\n"})", "web_site_host", spaces},
         {R"({"reachability_probe_host": "lab.example\r\n"})", "reachability_probe_host",
          QStringLiteral("il nome dell'host contiene spazi o a capo")},
         {R"({"reachability_probe_host": "https://lab.example"})", "reachability_probe_host",
          QStringLiteral("atteso un nome di host, senza schema né percorso")},
         {R"({"request_timeout_ms": 0})", "request_timeout_ms", QStringLiteral("attesi millisecondi maggiori di 0")},
-        {R"({"request_timeout_ms": "tanti"})", "request_timeout_ms", QStringLiteral("attesi millisecondi maggiori di 0")},
+        {R"({"request_timeout_ms": "tanti"})", "request_timeout_ms",
+         QStringLiteral("attesi millisecondi maggiori di 0")},
     };
     for (const Refusal &r : badAddresses) {
         SCOPED_TRACE(r.text);
@@ -83,8 +85,9 @@ TEST(KvSettings, RefusesBadValues)
             KvSettings::load(file, QProcessEnvironment());
             ADD_FAILURE() << "accepted";
         } catch (const KvError &e) {
-            EXPECT_EQ(e.message(), QStringLiteral("File delle impostazioni %1, chiave \"%2\": %3")
-                                       .arg(file, QString::fromLatin1(r.key), r.reason));
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("File delle impostazioni %1, chiave \"%2\": %3")
+                          .arg(file, QString::fromLatin1(r.key), r.reason));
         }
     }
     const std::pair<const char *, const char *> badEnv[] = {

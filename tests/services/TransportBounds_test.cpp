@@ -6,8 +6,8 @@
 #include "support/LabFixture.h"
 
 #include "generik_widget/KvImageCache.h"
-#include "utils/KvHttpPost.h"
 #include "utils/KvError.h"
+#include "utils/KvHttpPost.h"
 #include "utils/KvServerFailure.h"
 
 #include <QFile>

@@ -184,8 +184,8 @@ private:
             if (at != std::string::npos)
                 length = std::stoul(head.substr(at + qstrlen(name)));
         }
-        const bool paced = asked.path == "/slow-reader" || asked.path == "/steady-reader"
-            || asked.path == "/stops-reading";
+        const bool paced =
+            asked.path == "/slow-reader" || asked.path == "/steady-reader" || asked.path == "/stops-reading";
         if (paced) {
             // A small window: the kernel takes little more than the reader does.
             int small = 65536;
@@ -301,8 +301,9 @@ private:
             return send(fd, "HTTP/1.1 302 Found\r\nLocation: /ok\r\nContent-Length: 0\r\n\r\n");
         if (path.rfind("/other-host/", 0) == 0) {
             // Any 3xx the path names, its Location on this machine by another name.
-            return send(fd, "HTTP/1.1 " + path.substr(12) + " Elsewhere\r\nLocation: http://localhost:"
-                                + std::to_string(m_port) + "/other\r\nContent-Length: 0\r\n\r\n");
+            return send(fd,
+                        "HTTP/1.1 " + path.substr(12) + " Elsewhere\r\nLocation: http://localhost:"
+                            + std::to_string(m_port) + "/other\r\nContent-Length: 0\r\n\r\n");
         }
         if (path == "/other-scheme")
             return send(fd, "HTTP/1.1 302 Found\r\nLocation: ftp://127.0.0.1:" + std::to_string(m_port)
