@@ -14,24 +14,43 @@
 // arguments ("x_bare_qt": over the bare Qt POST's). BM_HttpPostAlone is the
 // transport without the rest of the call.
 //
+// A catalogue page of 16 pictures against the fake lab as shipped (eight
+// connections served, an idle kept one held five seconds), both caches empty
+// before each page: `KvImageCache::load` for each, all at once, as a page's
+// placeholders ask (BM_PicturePage), beside the Qt Network road it replaced
+// (a QNetworkAccessManager, six connections per host, each picture decoded
+// and stored on disk alike: BM_AnchorQtPicturePage); and the transport alone
+// (`KvHttpPost`, BM_PicturesAlone) beside libcurl fetching the same files
+// over six connections (BM_AnchorCurlPictures). Counters: the page's median,
+// 90th percentile and slowest time in milliseconds; "x_qt_page" and
+// "x_curl": the median over the anchor's.
+//
 //   network_bench [benchmark flags]
 
 #include "FakeLab.h"
 #include "config/KvSettings.h"
+#include "generik_widget/KvImageCache.h"
 #include "platform/KvPlatform.h"
 #include "platform/QtReachability.h"
 #include "utils/KvHttpPost.h"
 #include "utils/NetworkCallUtils.h"
 
-#include <QCoreApplication>
+#include <QCoro/QCoroNetworkReply>
+#include <QDir>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QNetworkAccessManager>
+#include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QCoro/QCoroNetworkReply>
+#include <QPixmap>
+#include <QPixmapCache>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include "BenchUtil.h"
+
+#include <curl/curl.h>
 
 #include <chrono>
 #include <map>
@@ -86,12 +105,15 @@ Json requestBody()
 }
 
 // Times each iteration alone and reports the median and the 90th percentile.
-template <class F> void timeEach(benchmark::State &state, F request)
+// `prepare` runs before each request, outside the timed stretch.
+template <class F, class P> std::vector<double> timeEachAfter(benchmark::State &state, P prepare, F request)
 {
     std::vector<double> ms;
-    // The first request of a row opens its connection; it is not the figure.
+    // The first request of a row opens its connections; it is not the figure.
+    prepare();
     request();
     for (auto _ : state) {
+        prepare();
         const auto start = Clock::now();
         request();
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -101,6 +123,13 @@ template <class F> void timeEach(benchmark::State &state, F request)
     std::sort(ms.begin(), ms.end());
     state.counters["median_ms"] = benchMedian(ms);
     state.counters["p90_ms"] = ms.empty() ? 0 : ms[std::min(ms.size() - 1, ms.size() * 9 / 10)];
+    return ms;
+}
+
+template <class F> void timeEach(benchmark::State &state, F request)
+{
+    timeEachAfter(
+        state, [] {}, request);
     labFor(state.range(0) != 0).clearRequests();
 }
 
@@ -179,6 +208,153 @@ void BM_HttpPostAlone(benchmark::State &state)
     state.SetLabel("post");
 }
 
+// --- a catalogue page of pictures --------------------------------------------
+
+constexpr int kPagePictures = 16;
+
+FakeLab &pictureLab()
+{
+    static std::unique_ptr<FakeLab> lab;
+    if (!lab) {
+        lab = std::make_unique<FakeLab>();
+        lab->start();
+    }
+    return *lab;
+}
+
+QStringList pageUrls()
+{
+    QStringList urls;
+    const QString base = QString::fromStdString(pictureLab().baseUrl());
+    for (int i = 0; i < kPagePictures; ++i)
+        urls << base + QStringLiteral("/image/catalog/bench-page-%1.png").arg(i);
+    return urls;
+}
+
+template <class F> void timePages(benchmark::State &state, const char *label, F page)
+{
+    const std::vector<double> ms = timeEachAfter(
+        state,
+        [] {
+            QPixmapCache::clear();
+            KvImageCache::disk().clear();
+        },
+        page);
+    state.counters["max_ms"] = ms.empty() ? 0 : ms.back();
+    pictureLab().clearRequests();
+    state.SetLabel(label);
+}
+
+void BM_AnchorCurlPictures(benchmark::State &state)
+{
+    struct Fetch {
+        std::unique_ptr<CURL, void (*)(CURL *)> easy{curl_easy_init(), curl_easy_cleanup};
+        QByteArray url;
+        std::string body;
+    };
+    auto write = +[](char *data, size_t size, size_t count, void *body) {
+        static_cast<std::string *>(body)->append(data, size * count);
+        return size * count;
+    };
+    std::unique_ptr<CURLM, void (*)(CURLM *)> multi(curl_multi_init(), [](CURLM *m) { curl_multi_cleanup(m); });
+    curl_multi_setopt(multi.get(), CURLMOPT_MAX_HOST_CONNECTIONS, 6L);
+    const QStringList urls = pageUrls();
+    timePages(state, "curl", [&] {
+        std::vector<Fetch> fetches(urls.size());
+        for (int i = 0; i < urls.size(); ++i) {
+            Fetch &f = fetches[size_t(i)];
+            f.url = urls[i].toUtf8();
+            curl_easy_setopt(f.easy.get(), CURLOPT_URL, f.url.constData());
+            curl_easy_setopt(f.easy.get(), CURLOPT_WRITEFUNCTION, write);
+            curl_easy_setopt(f.easy.get(), CURLOPT_WRITEDATA, &f.body);
+            curl_multi_add_handle(multi.get(), f.easy.get());
+        }
+        int running = 1;
+        while (running > 0) {
+            curl_multi_perform(multi.get(), &running);
+            if (running > 0)
+                curl_multi_poll(multi.get(), nullptr, 0, 100, nullptr);
+        }
+        for (Fetch &f : fetches) {
+            curl_multi_remove_handle(multi.get(), f.easy.get());
+            if (f.body.empty())
+                state.SkipWithError("curl fetched nothing");
+        }
+    });
+}
+
+// The road the pictures took through Qt Network, each stored and kept as
+// the page stores them.
+void BM_AnchorQtPicturePage(benchmark::State &state)
+{
+    QNetworkAccessManager manager;
+    QNetworkDiskCache &disk = KvImageCache::disk();
+    const QStringList urls = pageUrls();
+    timePages(state, "qt page", [&] {
+        int left = int(urls.size());
+        for (const QString &address : urls) {
+            const QUrl url(address);
+            QNetworkRequest request(url);
+            request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+            request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+            QNetworkReply *reply = manager.get(request);
+            QObject::connect(reply, &QNetworkReply::finished, reply, [&, reply, url] {
+                const QByteArray bytes = reply->readAll();
+                QPixmap picture;
+                if (!picture.loadFromData(bytes))
+                    state.SkipWithError("the Qt road got no picture");
+                QNetworkCacheMetaData meta;
+                meta.setUrl(url);
+                meta.setSaveToDisk(true);
+                meta.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(30));
+                if (QIODevice *device = disk.prepare(meta)) {
+                    device->write(bytes);
+                    disk.insert(device);
+                }
+                QPixmapCache::insert(QStringLiteral("qt:") + url.toString(), picture);
+                --left;
+                reply->deleteLater();
+            });
+        }
+        benchSleepUntil([&] { return left == 0; }, 30000);
+    });
+}
+
+void BM_PicturesAlone(benchmark::State &state)
+{
+    const QStringList urls = pageUrls();
+    timePages(state, "pictures", [&] {
+        std::vector<QCoro::Task<KvHttpPost::Result>> fetches;
+        for (const QString &url : urls) {
+            KvHttpPost::Request request;
+            request.url = url;
+            request.method = KvHttpPost::Method::Get;
+            fetches.push_back(KvHttpPost::post(request));
+        }
+        for (auto &fetch : fetches)
+            if (benchRun(std::move(fetch)).body.isEmpty())
+                state.SkipWithError("a picture did not come");
+    });
+    NetworkCallUtils::closeConnections();
+}
+
+void BM_PicturePage(benchmark::State &state)
+{
+    KvSettings settings = KvSettings::current();
+    settings.imageHost = QString::fromStdString(pictureLab().baseUrl());
+    KvSettings::setCurrent(settings);
+    const QStringList urls = pageUrls();
+    timePages(state, "page", [&] {
+        std::vector<QCoro::Task<std::optional<QPixmap>>> loads;
+        for (const QString &url : urls)
+            loads.push_back(KvImageCache::load(url));
+        for (auto &load : loads)
+            if (!benchRun(std::move(load)))
+                state.SkipWithError("a picture did not load");
+    });
+    NetworkCallUtils::closeConnections();
+}
+
 // Adds "x_qt" to the client's rows: its median over the anchor's median
 // with the same arguments, both measured in this run.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -191,11 +367,21 @@ public:
             if (median == run.counters.end())
                 continue;
             const std::string args = run.run_name.args;
+            const double value = median->second.value;
             if (run.report_label == "qt")
-                m_bare[args] = median->second.value;
+                m_bare[args] = value;
             else if (run.report_label == "qt call")
-                m_call[args] = median->second.value;
-            else if (m_call[args] > 0 && m_bare[args] > 0) {
+                m_call[args] = value;
+            else if (run.report_label == "curl")
+                m_curl = value;
+            else if (run.report_label == "qt page")
+                m_qtPage = value;
+            else if (run.report_label == "pictures" && m_curl > 0)
+                run.counters["x_curl"] = benchmark::Counter(value / m_curl);
+            else if (run.report_label == "page" && m_qtPage > 0 && m_curl > 0) {
+                run.counters["x_qt_page"] = benchmark::Counter(value / m_qtPage);
+                run.counters["x_curl"] = benchmark::Counter(value / m_curl);
+            } else if (m_call[args] > 0 && m_bare[args] > 0) {
                 run.counters["x_qt"] = benchmark::Counter(median->second.value / m_call[args]);
                 run.counters["x_bare_qt"] = benchmark::Counter(median->second.value / m_bare[args]);
             }
@@ -206,6 +392,8 @@ public:
 private:
     std::map<std::string, double> m_bare;
     std::map<std::string, double> m_call;
+    double m_curl = 0;
+    double m_qtPage = 0;
 };
 
 void arguments(benchmark::internal::Benchmark *b)
@@ -222,11 +410,26 @@ BENCHMARK(BM_AnchorQtCall)->Apply(arguments);
 BENCHMARK(BM_PostCall)->Apply(arguments);
 BENCHMARK(BM_HttpPostAlone)->Apply(arguments);
 
+void pages(benchmark::internal::Benchmark *b)
+{
+    b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+}
+
+BENCHMARK(BM_AnchorCurlPictures)->Apply(pages);
+BENCHMARK(BM_AnchorQtPicturePage)->Apply(pages);
+BENCHMARK(BM_PicturesAlone)->Apply(pages);
+BENCHMARK(BM_PicturePage)->Apply(pages);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // Pictures are decoded: a screen is needed, if only an offscreen one.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QTemporaryDir cache;
+    KvImageCache::setCacheDirectory(cache.path());
     KvPlatform::install(std::make_unique<QtReachability>());
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

@@ -26,13 +26,22 @@ KvSettings &holder()
     return settings;
 }
 
-// One row per setting: its key in the file, its environment variable, and how
-// to read it from text (environment) or JSON (file).
+// What a refused value should have been, told to the customer in the
+// application's language (the JSON reader's own words are for the log).
+const QString kExpectedText = QStringLiteral("atteso un testo");
+const QString kExpectedFlag = QStringLiteral("atteso true o false");
+const QString kExpectedMs = QStringLiteral("attesi millisecondi maggiori di 0");
+const QString kExpectedNumber = QStringLiteral("atteso un numero");
+
+// One row per setting: its key in the file, its environment variable, how
+// to read it from text (environment) or JSON (file), and what a refused
+// value should have been.
 struct Field {
     const char *key;
     const char *env;
     std::function<void(KvSettings &, const JsonIn &)> fromJson;
     std::function<void(KvSettings &, const QString &)> fromText;
+    QString expected;
 };
 
 Field textField(const char *key, const char *env, QString KvSettings::*member)
@@ -42,7 +51,7 @@ Field textField(const char *key, const char *env, QString KvSettings::*member)
                 if (auto v = in.optString(key))
                     s.*member = *v;
             },
-            [member](KvSettings &s, const QString &v) { s.*member = v; }};
+            [member](KvSettings &s, const QString &v) { s.*member = v; }, kExpectedText};
 }
 
 Field flagField(const char *key, const char *env, bool KvSettings::*member)
@@ -59,8 +68,9 @@ Field flagField(const char *key, const char *env, bool KvSettings::*member)
                 else if (t == QLatin1String("0") || t == QLatin1String("false"))
                     s.*member = false;
                 else
-                    throw KvError(QStringLiteral("expected true or false"));
-            }};
+                    throw KvError(kExpectedFlag);
+            },
+            kExpectedFlag};
 }
 
 // A time-out in milliseconds. 0 is refused with the negative values: it
@@ -72,7 +82,7 @@ Field timeoutField(const char *key, const char *env, int KvSettings::*member)
             [key, member](KvSettings &s, const JsonIn &in) {
                 if (auto v = in.optInt(key)) {
                     if (*v <= 0 || *v > std::numeric_limits<int>::max())
-                        throw KvError(QStringLiteral("expected milliseconds above 0"));
+                        throw KvError(kExpectedMs);
                     s.*member = int(*v);
                 }
             },
@@ -80,9 +90,10 @@ Field timeoutField(const char *key, const char *env, int KvSettings::*member)
                 bool ok = false;
                 const int n = v.trimmed().toInt(&ok);
                 if (!ok || n <= 0)
-                    throw KvError(QStringLiteral("expected milliseconds above 0"));
+                    throw KvError(kExpectedMs);
                 s.*member = n;
-            }};
+            },
+            kExpectedMs};
 }
 
 const std::vector<Field> &fields()
@@ -114,9 +125,10 @@ const std::vector<Field> &fields()
              bool ok = false;
              const double d = v.trimmed().toDouble(&ok);
              if (!ok)
-                 throw KvError(QStringLiteral("expected a number"));
+                 throw KvError(kExpectedNumber);
              s.waitScale = d;
-         }},
+         },
+         kExpectedNumber},
         timeoutField("upload_connect_timeout_ms", "KELVORA_UPLOAD_CONNECT_TIMEOUT_MS",
                      &KvSettings::uploadConnectTimeoutMs),
         timeoutField("upload_receive_timeout_ms", "KELVORA_UPLOAD_RECEIVE_TIMEOUT_MS",
@@ -141,11 +153,12 @@ public:
     {
         const auto env = m_env.find(key);
         if (env != m_env.end())
-            throw KvError(QStringLiteral("Environment variable %1 (setting \"%2\"): %3")
+            throw KvError(QStringLiteral("Variabile d'ambiente %1 (impostazione \"%2\"): %3")
                               .arg(QString::fromLatin1(env->second), QString::fromLatin1(key), reason));
         if (m_inFile.count(key))
-            throw KvError(QStringLiteral("Settings file %1, key \"%2\": %3").arg(m_file, QString::fromLatin1(key), reason));
-        throw KvError(QStringLiteral("Setting \"%1\": %2").arg(QString::fromLatin1(key), reason));
+            throw KvError(QStringLiteral("File delle impostazioni %1, chiave \"%2\": %3")
+                              .arg(m_file, QString::fromLatin1(key), reason));
+        throw KvError(QStringLiteral("Impostazione \"%1\": %2").arg(QString::fromLatin1(key), reason));
     }
 
 private:
@@ -174,21 +187,22 @@ bool holdsSpaceOrControl(const QString &value)
 void checkAddress(const Sources &sources, const char *key, const QString &value)
 {
     if (holdsSpaceOrControl(value))
-        sources.refuse(key, QStringLiteral("the address holds spaces or line breaks"));
+        sources.refuse(key, QStringLiteral("l'indirizzo contiene spazi o a capo"));
     const QUrl url(value, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
-        sources.refuse(key, QStringLiteral("\"%1\" is not an https address").arg(value));
+        sources.refuse(key, QStringLiteral("\"%1\" non è un indirizzo https").arg(value));
     if (scheme == QLatin1String("http") && !isLoopbackHost(url.host()))
-        sources.refuse(key, QStringLiteral("plain http is accepted only for a loopback host"));
+        sources.refuse(key,
+                       QStringLiteral("http in chiaro è accettato solo per questo computer (un host di loopback)"));
 }
 
 void checkHostName(const Sources &sources, const char *key, const QString &value)
 {
     if (holdsSpaceOrControl(value))
-        sources.refuse(key, QStringLiteral("the host name holds spaces or line breaks"));
+        sources.refuse(key, QStringLiteral("il nome dell'host contiene spazi o a capo"));
     if (value.contains(QLatin1Char('/')) || value.contains(QLatin1Char(':')))
-        sources.refuse(key, QStringLiteral("expected a host name, without a scheme or a path"));
+        sources.refuse(key, QStringLiteral("atteso un nome di host, senza schema né percorso"));
 }
 
 } // namespace
@@ -206,13 +220,15 @@ KvSettings KvSettings::load(const QString &filePath, const QProcessEnvironment &
     if (!filePath.isEmpty() && QFile::exists(filePath)) {
         QFile file(filePath);
         if (!file.open(QIODevice::ReadOnly))
-            throw KvError(QStringLiteral("Cannot read the settings file %1: %2").arg(filePath, file.errorString()));
+            throw KvError(QStringLiteral("Impossibile leggere il file delle impostazioni %1: %2")
+                              .arg(filePath, file.errorString()));
         Json doc;
         try {
             doc = kvjson::parse(file.readAll());
             JsonIn(doc).requireObject();
-        } catch (const KvJsonError &e) {
-            throw KvError(QStringLiteral("Settings file %1: %2").arg(filePath, e.message()));
+        } catch (const KvJsonError &) {
+            throw KvError(
+                QStringLiteral("File delle impostazioni %1: non contiene un oggetto JSON valido").arg(filePath));
         }
         const JsonIn in(doc);
         for (const Field &f : fields()) {
@@ -221,8 +237,8 @@ KvSettings KvSettings::load(const QString &filePath, const QProcessEnvironment &
             sources.fromFile(f.key);
             try {
                 f.fromJson(s, in);
-            } catch (const KvFailure &e) {
-                sources.refuse(f.key, e.message());
+            } catch (const KvFailure &) {
+                sources.refuse(f.key, f.expected);
             }
         }
     }
@@ -233,8 +249,8 @@ KvSettings KvSettings::load(const QString &filePath, const QProcessEnvironment &
         sources.fromEnvironment(f.key, f.env);
         try {
             f.fromText(s, env.value(name));
-        } catch (const KvFailure &e) {
-            sources.refuse(f.key, e.message());
+        } catch (const KvFailure &) {
+            sources.refuse(f.key, f.expected);
         }
     }
     checkAddress(sources, "backend_root", s.backendRoot);
@@ -242,9 +258,9 @@ KvSettings KvSettings::load(const QString &filePath, const QProcessEnvironment &
     checkAddress(sources, "web_site_host", s.webSiteHost);
     checkHostName(sources, "reachability_probe_host", s.reachabilityProbeHost);
     if (!s.archiveKey.isEmpty() && s.archiveKey.toUtf8().size() != 32)
-        sources.refuse("archive_key", QStringLiteral("it must be 32 ASCII characters"));
+        sources.refuse("archive_key", QStringLiteral("deve essere di 32 caratteri ASCII"));
     if (!(s.waitScale >= 0.0))
-        sources.refuse("wait_scale", QStringLiteral("it must not be negative"));
+        sources.refuse("wait_scale", QStringLiteral("non può essere negativo"));
     return s;
 }
 

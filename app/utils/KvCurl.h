@@ -6,12 +6,13 @@
 // - TLS 1.2 at least, the peer's certificate and name checked;
 // - plain http only to a loopback host, https to any other; no other scheme;
 // - redirects followed only to the same host, over https (or plain http
-//   when that host is a loopback one);
+//   when that host is a loopback one), whatever the 3xx code (libcurl
+//   follows a Location on any), the target read by libcurl's own URL parser;
 // - the proxy the environment names (http_proxy, https_proxy, no_proxy) for
 //   every host but a loopback one, which is always reached straight;
 // - a silence time-out and a total deadline, checked by the client's own
 //   loop (`Watch`), however steadily a trickle comes;
-// - a cap on the reply's bytes, held where they are read (`keep`);
+// - a cap on the reply's bytes, held where they are read (`Reply`);
 // - a connection whose reply may have left bytes behind on it (a status
 //   that carries no body by the protocol: a peer that sends one anyway would
 //   poison the next request) is closed, never kept for reuse.
@@ -25,6 +26,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace kvcurl {
 
@@ -53,44 +55,85 @@ using Clock = std::chrono::steady_clock;
 
 struct Bounds {
     // Nothing sent or received for this long (connecting included) ends the
-    // transfer.
+    // transfer. For a request whose body may take long to send
+    // (`fromRequestSent`), only the peer's silence once it has taken the
+    // whole request counts.
     int idleTimeoutMs = 60000;
     // The transfer ends once this long has passed since it began or, for a
-    // request whose body may take long to send (`fromRequestSent`), since its
-    // last byte went out: a slow but moving upload is never cut.
+    // request whose body may take long to send (`fromRequestSent`), since the
+    // peer took its last byte or began to answer: a slow but moving upload is
+    // never cut.
     int totalTimeoutMs = 120000;
     bool fromRequestSent = false;
+    // With `fromRequestSent`: while the request is on its way, the transfer
+    // ends once the peer has taken none of it for this long (a peer that
+    // stopped reading, whatever it sends meanwhile).
+    int stallTimeoutMs = 60000;
     // Reading stops before the reply's body would pass this.
     qint64 maxReplyBytes = 32LL * 1024 * 1024;
 };
 
 // Why a transfer was ended by its bounds.
-enum class Expiry { None, Silence, Deadline };
+enum class Expiry { None, Silence, Deadline, Stalled };
 
 // The clocks of one transfer. Fed by the client's callbacks, looked at by
 // its loop on the thread that runs the transfer.
+//
+// libcurl counts a request's bytes as they are handed to the socket, not as
+// the peer takes them: a kernel send buffer of several megabytes drains into
+// a slow link for many seconds while no new byte is handed over. So for a
+// request whose body may take long to send, what the peer has taken is read
+// from the socket itself (`unacknowledged`): the request is out once every
+// byte of it was acknowledged, and it moves while that queue shrinks.
 class Watch {
 public:
     explicit Watch(const Bounds &bounds = Bounds()) : m_bounds(bounds) { }
 
+    // The clocks start: the transfer has a connection, or is making one.
     void start();
+    bool started() const { return m_started; }
+    // With `fromRequestSent`: the connection is ready (its TLS handshake and
+    // a proxy's tunnel made) and the request begins to go out. Until then it
+    // is the peer's turn, and its silence counts as once the request is out.
+    void requestBegins();
     // Progress as libcurl counts it: any byte that moves either way ends a
-    // silence; the whole request out starts a deadline that counts from it.
+    // silence; a byte handed over is one the socket had room for.
     void progress(curl_off_t received, curl_off_t sent, curl_off_t toSend);
     // A header or a body byte arrived.
     void heard() { m_lastHeard = Clock::now(); }
-    bool requestSent() const { return m_requestSent; }
+    // The final answer to the request began (its status line came): one
+    // that begins before the peer has taken the whole request starts the
+    // deadline, whatever the peer still reads.
+    void answerBegan();
+    // Bytes handed to the socket that the peer has not acknowledged yet, as
+    // the kernel counts them; negative when that cannot be read (the request
+    // then counts as out once it was handed over whole).
+    void unacknowledged(qint64 bytes);
     Expiry expired(Clock::time_point now = Clock::now()) const;
 
 private:
+    Expiry expiredSending(Clock::time_point now) const;
+
     Bounds m_bounds;
-    Clock::time_point m_started{};
+    bool m_started = false;
+    Clock::time_point m_startedAt{};
     Clock::time_point m_lastHeard{};
-    Clock::time_point m_deadlineFrom{};
     curl_off_t m_received = 0;
     curl_off_t m_sent = 0;
-    bool m_requestSent = false;
+    // Requests whose body may take long to send.
+    bool m_requestBegun = false;
+    bool m_handedWhole = false;
+    qint64 m_queued = -1;
+    Clock::time_point m_lastTaken{};
+    bool m_takenWhole = false;
+    Clock::time_point m_takenAt{};
+    bool m_answering = false;
+    Clock::time_point m_answerAt{};
 };
+
+// Bytes handed to a TCP socket that its peer has not acknowledged (sent or
+// not yet sent); -1 when the socket cannot tell.
+qint64 unacknowledgedBytes(curl_socket_t socket);
 
 // What the policy watches in a transfer's headers, from its own header
 // callback: the status of each response, the redirects it would follow, and
@@ -104,6 +147,8 @@ public:
     // callback then returns 0, which ends the transfer before it is followed.
     bool header(const char *line, size_t size);
     bool refusedRedirect() const { return m_refusedRedirect; }
+    // The status of the response whose headers are coming (0 before any).
+    int status() const { return m_status; }
 
 private:
     CURL *m_easy = nullptr;
@@ -112,11 +157,35 @@ private:
     bool m_refusedRedirect = false;
 };
 
-// Appends `n` bytes of a reply to `reply`, or refuses them (false) when the
-// body would pass `cap`. With `reserveCap`, room for the whole cap is taken
-// at the first byte, so that growing never copies (a copy holds the old and
-// the new block together): its pages cost nothing until bytes land in them.
-bool keep(QByteArray &reply, const char *data, size_t n, qint64 cap, bool reserveCap);
+// A reply's body as it arrives, held to a cap where the bytes are read.
+// Its room grows with the bytes, never to the cap ahead of them (a burst of
+// pictures takes the room of what they hold), and no byte is copied while
+// it grows: a copy would hold the old and the new block together, and a
+// freed block can stay in the process, so a flood would cost half as much
+// again as the cap. A body of announced length is read into one block of
+// that length; what comes beyond it, or without a length, into blocks of
+// its own, joined once when the body is whole.
+class Reply {
+public:
+    explicit Reply(qint64 cap = 0) : m_cap(cap) { }
+    // The length the peer announced for the body; negative when none.
+    void expect(qint64 length);
+    // Keeps `n` more bytes, or refuses them (false) when the body would
+    // pass the cap.
+    bool keep(const char *data, size_t n);
+    qint64 size() const { return m_size; }
+    // The whole body; the reply is empty afterwards.
+    QByteArray take();
+
+private:
+    qint64 m_cap;
+    qint64 m_size = 0;
+    std::vector<QByteArray> m_blocks;
+};
+
+// Keeps the body bytes libcurl hands to a transfer's write callback, room
+// for the announced length taken at the first of them; false past the cap.
+bool keepBody(CURL *h, Reply &reply, const char *data, size_t n);
 
 // A transfer's own callbacks, all on `state`, and its error text.
 struct Callbacks {

@@ -70,12 +70,6 @@ struct Sockets {
     }
 };
 
-int onSocketOpened(void *sockets, curl_socket_t fd, curlsocktype)
-{
-    static_cast<Sockets *>(sockets)->open.insert(fd);
-    return CURL_SOCKOPT_OK;
-}
-
 int onSocketClosed(void *sockets, curl_socket_t fd)
 {
     static_cast<Sockets *>(sockets)->open.erase(fd);
@@ -93,11 +87,40 @@ struct Job {
     kvcurl::Easy easy;
     kvcurl::List headers;
     char errors[CURL_ERROR_SIZE] = {0};
-    QByteArray reply;
+    kvcurl::Reply reply;
     bool tooLarge = false;
     kvcurl::Watch watch;
     kvcurl::Guard guard;
 };
+
+// A request's clocks start once it is given its connection (a name looked
+// up or a socket opened for it, or a kept connection handed over), not while
+// it waits for one behind the host's other requests.
+void begin(Job &job)
+{
+    if (!job.watch.started())
+        job.watch.start();
+}
+
+int onResolving(void *, void *, void *user)
+{
+    begin(*static_cast<Job *>(user));
+    return 0;
+}
+
+int onSocketOpened(void *user, curl_socket_t fd, curlsocktype)
+{
+    auto *job = static_cast<Job *>(user);
+    job->sockets->open.insert(fd);
+    begin(*job);
+    return CURL_SOCKOPT_OK;
+}
+
+int onConnectionReady(void *user, char *, char *, int, int)
+{
+    begin(*static_cast<Job *>(user));
+    return CURL_PREREQFUNC_OK;
+}
 
 size_t onBody(char *data, size_t size, size_t count, void *user)
 {
@@ -106,7 +129,7 @@ size_t onBody(char *data, size_t size, size_t count, void *user)
     job->watch.heard();
     // The bound holds here, on the thread that reads the socket: a short
     // count ends the transfer before another byte is kept.
-    if (!kvcurl::keep(job->reply, data, n, job->request.maxReplyBytes, true)) {
+    if (!kvcurl::keepBody(job->easy.get(), job->reply, data, n)) {
         job->tooLarge = true;
         return 0;
     }
@@ -155,10 +178,10 @@ Result outcomeOf(Job &job, CURLcode code)
     curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &type);
     r.contentType = type ? QString::fromLatin1(type) : QString();
     if (code == CURLE_OK) {
-        r.body = std::move(job.reply);
+        r.body = job.reply.take();
         return r;
     }
-    job.reply = QByteArray();
+    job.reply = kvcurl::Reply();
     r.failed = true;
     r.tooLarge = job.tooLarge || code == CURLE_FILESIZE_EXCEEDED;
     r.timedOut = code == CURLE_OPERATION_TIMEDOUT;
@@ -197,16 +220,35 @@ void configure(Job &job)
     bounds.totalTimeoutMs = request.totalTimeoutMs;
     bounds.maxReplyBytes = request.maxReplyBytes;
     job.watch = kvcurl::Watch(bounds);
+    job.reply = kvcurl::Reply(request.maxReplyBytes);
     job.guard.apply(h, QUrl(request.url), bounds);
     kvcurl::wire(h, &job, {onBody, onHeader, onProgress}, job.errors);
+    curl_easy_setopt(h, CURLOPT_RESOLVER_START_FUNCTION, onResolving);
+    curl_easy_setopt(h, CURLOPT_RESOLVER_START_DATA, &job);
     curl_easy_setopt(h, CURLOPT_SOCKOPTFUNCTION, onSocketOpened);
-    curl_easy_setopt(h, CURLOPT_SOCKOPTDATA, job.sockets);
+    curl_easy_setopt(h, CURLOPT_SOCKOPTDATA, &job);
+    curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, onConnectionReady);
+    curl_easy_setopt(h, CURLOPT_PREREQDATA, &job);
     curl_easy_setopt(h, CURLOPT_CLOSESOCKETFUNCTION, onSocketClosed);
     curl_easy_setopt(h, CURLOPT_CLOSESOCKETDATA, job.sockets);
 }
 
-// The network thread: one multi handle runs every request at once and keeps
-// their connections for the next ones.
+// At most this many connections to one host at once, as Qt's network
+// manager and browsers keep: a page of pictures shares them, the others wait
+// their turn (their clocks not running), and a server that serves a few
+// connections at a time is never asked for more.
+constexpr long kConnectionsPerHost = 6;
+
+kvcurl::Multi makeMulti()
+{
+    kvcurl::Multi multi(curl_multi_init());
+    if (multi)
+        curl_multi_setopt(multi.get(), CURLMOPT_MAX_HOST_CONNECTIONS, kConnectionsPerHost);
+    return multi;
+}
+
+// The network thread: one multi handle runs every request and keeps their
+// connections for the next ones.
 class Engine {
 public:
     static Engine &instance()
@@ -254,7 +296,7 @@ private:
     Engine()
     {
         kvcurl::initOnce();
-        m_multi.reset(curl_multi_init());
+        m_multi = makeMulti();
         m_thread = std::thread([this] { run(); });
     }
 
@@ -269,7 +311,7 @@ private:
             taken.swap(m_incoming);
             // Dropping the multi handle closes the connections it kept.
             if (m_closeDone != m_closeAsked && m_running.empty() && taken.empty()) {
-                m_multi.reset(curl_multi_init());
+                m_multi = makeMulti();
                 m_closeDone = m_closeAsked;
                 closed = true;
             }
@@ -316,7 +358,6 @@ private:
         }
         job->sockets = &m_sockets;
         configure(*job);
-        job->watch.start();
         CURL *h = job->easy.get();
         if (curl_multi_add_handle(m_multi.get(), h) != CURLM_OK) {
             complete(*job, failure(QStringLiteral("the HTTP client could not start")));

@@ -6,8 +6,10 @@
 
 // The HTTP client of the JSON requests and of the pictures: one POST or GET,
 // run by libcurl on a network thread of its own (connections are kept and
-// reused across requests) under the transport policy of `KvCurl.h`, with
-// every bound enforced there, where the bytes are read:
+// reused across requests, at most six to one host at once; a request beyond
+// them waits for its turn) under the transport policy of `KvCurl.h`, with
+// every bound enforced there, where the bytes are read, and counted from
+// the moment the request has its connection:
 // - silence: the request fails once nothing was sent or received for
 //   `idleTimeoutMs` (connecting included);
 // - total: it fails once it has run for `totalTimeoutMs`, however steadily

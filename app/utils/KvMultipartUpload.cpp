@@ -10,6 +10,8 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -86,21 +88,39 @@ std::atomic<bool> &closing()
 
 struct Transfer {
     std::shared_ptr<Shared> shared;
-    QByteArray reply;
+    CURL *easy = nullptr;
+    kvcurl::Reply reply{kMaxReply};
     bool replyTooLarge = false;
     curl_off_t total = 0;
     curl_off_t lastReported = -1;
     Clock::time_point lastReportAt{};
     kvcurl::Watch watch;
     kvcurl::Guard guard;
+    // The connection's socket, from which what the peer has taken is read.
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    bool requestBegun = false;
 };
+
+int onSocketOpened(void *user, curl_socket_t fd, curlsocktype)
+{
+    static_cast<Transfer *>(user)->socket = fd;
+    return CURL_SOCKOPT_OK;
+}
+
+int onSocketClosed(void *user, curl_socket_t fd)
+{
+    auto *t = static_cast<Transfer *>(user);
+    if (t->socket == fd)
+        t->socket = CURL_SOCKET_BAD;
+    return close(fd);
+}
 
 size_t onBody(char *data, size_t size, size_t count, void *user)
 {
     auto *t = static_cast<Transfer *>(user);
     const size_t n = size * count;
     t->watch.heard();
-    if (!kvcurl::keep(t->reply, data, n, kMaxReply, false)) {
+    if (!kvcurl::keepBody(t->easy, t->reply, data, n)) {
         t->replyTooLarge = true;
         return 0; // ends the transfer with a write error
     }
@@ -111,7 +131,23 @@ size_t onHeader(char *line, size_t size, size_t count, void *user)
 {
     auto *t = static_cast<Transfer *>(user);
     t->watch.heard();
-    return t->guard.header(line, size * count) ? size * count : 0;
+    if (!t->guard.header(line, size * count))
+        return 0;
+    // A proxy's answer to the tunnel's CONNECT comes before the request, and
+    // an interim (1xx) status is no answer.
+    if (t->requestBegun && t->guard.status() >= 200)
+        t->watch.answerBegan();
+    return size * count;
+}
+
+// The connection is ready (a proxy's tunnel included) and the request is
+// about to go.
+int onRequestBegins(void *user, char *, char *, int, int)
+{
+    auto *t = static_cast<Transfer *>(user);
+    t->requestBegun = true;
+    t->watch.requestBegins();
+    return CURL_PREREQFUNC_OK;
 }
 
 int onProgress(void *user, curl_off_t, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow)
@@ -149,18 +185,100 @@ bool connected(CURL *h)
     return connectTime > 0;
 }
 
+// How a transfer's loop ended.
+struct Run {
+    kvcurl::Expiry expiry = kvcurl::Expiry::None;
+    // Ended by the application quitting.
+    bool abandoned = false;
+    CURLcode code = CURLE_OK;
+};
+
+// Runs the transfer until libcurl ends it, one of its bounds does, or the
+// application quits.
+Run runToItsEnd(CURLM *multi, CURL *h, Transfer &t)
+{
+    Run run;
+    bool isConnected = false;
+    int running = 1;
+    while (running) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK || !running)
+            break;
+        // Until the connection is up, the connect time-out alone counts.
+        if (!isConnected && connected(h)) {
+            isConnected = true;
+            t.watch.start();
+        }
+        if (isConnected) {
+            t.watch.unacknowledged(kvcurl::unacknowledgedBytes(t.socket));
+            if ((run.expiry = t.watch.expired()) != kvcurl::Expiry::None)
+                break;
+        }
+        if (closing().load())
+            break;
+        curl_multi_poll(multi, nullptr, 0, kPollMs, nullptr);
+    }
+    run.abandoned = running && closing().load();
+    int queued = 0;
+    while (CURLMsg *msg = curl_multi_info_read(multi, &queued))
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == h)
+            run.code = msg->data.result;
+    curl_multi_remove_handle(multi, h);
+    return run;
+}
+
+Result timedOut(Result::Failure failure, int ms)
+{
+    Result result;
+    result.failure = failure;
+    result.timeoutMs = ms;
+    return result;
+}
+
+// What an upload whose loop ended so gives the caller.
+Result outcomeOf(const KvMultipartUpload::Request &request, CURL *h, Transfer &t, const Run &run, const char *errors)
+{
+    if (run.expiry == kvcurl::Expiry::Stalled)
+        return failed(Result::Failure::Transport, kindOf(CURLE_SEND_ERROR),
+                      QStringLiteral("the peer took no byte of the request for %1 ms").arg(request.stallTimeoutMs));
+    if (run.expiry != kvcurl::Expiry::None)
+        return timedOut(Result::Failure::ReceiveTimeout,
+                        run.expiry == kvcurl::Expiry::Silence ? request.receiveTimeoutMs : request.totalTimeoutMs);
+    if (run.abandoned)
+        return failed(Result::Failure::Transport, kindOf(CURLE_ABORTED_BY_CALLBACK),
+                      QStringLiteral("the application is closing"));
+    if (run.code == CURLE_OPERATION_TIMEDOUT && !connected(h))
+        return timedOut(Result::Failure::ConnectTimeout, request.connectTimeoutMs);
+    if (run.code != CURLE_OK)
+        return failed(Result::Failure::Transport, t.replyTooLarge ? QStringLiteral("replyTooLarge") : kindOf(run.code),
+                      QString::fromUtf8(errors[0] ? errors : curl_easy_strerror(run.code)));
+    if (t.total > 0 && t.lastReported != t.total)
+        t.shared->report(t.total, t.total);
+    Result result;
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    char *type = nullptr;
+    curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &type);
+    result.httpStatus = int(status);
+    result.contentType = type ? QString::fromLatin1(type) : QString();
+    result.body = t.reply.take();
+    return result;
+}
+
 Result transfer(const KvMultipartUpload::Request &request, const std::shared_ptr<Shared> &shared)
 {
     kvcurl::initOnce();
+    // Made first, so that it outlives the multi handle, whose cleanup closes
+    // the connection through the transfer's own callback.
+    Transfer t;
+    t.shared = shared;
     kvcurl::Easy easy(curl_easy_init());
     kvcurl::Multi multi(curl_multi_init());
     if (!easy || !multi)
         return failed(Result::Failure::Transport, QStringLiteral("unknown"),
                       QStringLiteral("the HTTP client could not start"));
     CURL *h = easy.get();
+    t.easy = h;
     char errors[CURL_ERROR_SIZE] = {0};
-    Transfer t;
-    t.shared = shared;
 
     std::unique_ptr<curl_mime, MimeDeleter> mime(curl_mime_init(h));
     for (const auto &[name, value] : request.fields) {
@@ -182,14 +300,17 @@ Result transfer(const KvMultipartUpload::Request &request, const std::shared_ptr
     // hold every upload for a second.
     kvcurl::List headers(curl_slist_append(nullptr, "Expect:"));
 
-    // The receive time-out is the silence allowed once connected, either
-    // way; the total deadline counts from the last byte sent, so that a file
-    // however large goes out at any speed that keeps moving, while its
-    // answer is bounded as a JSON request's.
+    // No send time-out: while the request goes out, only a peer that takes
+    // none of it for the stall limit ends it. The receive time-out is the
+    // silence allowed once the peer has the whole request, and the total
+    // deadline counts from then, so that a file however large goes out at
+    // any speed that keeps moving, while its answer is bounded as a JSON
+    // request's.
     kvcurl::Bounds bounds;
     bounds.idleTimeoutMs = request.receiveTimeoutMs;
     bounds.totalTimeoutMs = request.totalTimeoutMs;
     bounds.fromRequestSent = true;
+    bounds.stallTimeoutMs = request.stallTimeoutMs;
     bounds.maxReplyBytes = kMaxReply;
     t.watch = kvcurl::Watch(bounds);
 
@@ -201,63 +322,16 @@ Result transfer(const KvMultipartUpload::Request &request, const std::shared_ptr
     curl_easy_setopt(h, CURLOPT_UPLOAD_BUFFERSIZE, kBlockSize);
     t.guard.apply(h, QUrl(request.url), bounds);
     kvcurl::wire(h, &t, {onBody, onHeader, onProgress}, errors);
+    curl_easy_setopt(h, CURLOPT_SOCKOPTFUNCTION, onSocketOpened);
+    curl_easy_setopt(h, CURLOPT_SOCKOPTDATA, &t);
+    curl_easy_setopt(h, CURLOPT_CLOSESOCKETFUNCTION, onSocketClosed);
+    curl_easy_setopt(h, CURLOPT_CLOSESOCKETDATA, &t);
+    curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, onRequestBegins);
+    curl_easy_setopt(h, CURLOPT_PREREQDATA, &t);
 
     curl_multi_add_handle(multi.get(), h);
-    t.watch.start();
-    bool isConnected = false;
-    kvcurl::Expiry expiry = kvcurl::Expiry::None;
-    int running = 1;
-    while (running) {
-        if (curl_multi_perform(multi.get(), &running) != CURLM_OK || !running)
-            break;
-        // Until the connection is up, the connect time-out alone counts.
-        if (!isConnected && connected(h)) {
-            isConnected = true;
-            t.watch.heard();
-        }
-        if (isConnected && (expiry = t.watch.expired()) != kvcurl::Expiry::None)
-            break;
-        if (closing().load())
-            break;
-        curl_multi_poll(multi.get(), nullptr, 0, kPollMs, nullptr);
-    }
-    CURLcode code = CURLE_OK;
-    int queued = 0;
-    while (CURLMsg *msg = curl_multi_info_read(multi.get(), &queued))
-        if (msg->msg == CURLMSG_DONE && msg->easy_handle == h)
-            code = msg->data.result;
-    curl_multi_remove_handle(multi.get(), h);
-
-    if (expiry != kvcurl::Expiry::None) {
-        Result result;
-        result.failure = Result::Failure::ReceiveTimeout;
-        result.timeoutMs = expiry == kvcurl::Expiry::Silence ? request.receiveTimeoutMs : request.totalTimeoutMs;
-        return result;
-    }
-    if (running && closing().load())
-        return failed(Result::Failure::Transport, kindOf(CURLE_ABORTED_BY_CALLBACK),
-                      QStringLiteral("the application is closing"));
-    if (t.total > 0 && t.lastReported != t.total && code == CURLE_OK)
-        shared->report(t.total, t.total);
-    if (code != CURLE_OK) {
-        if (code == CURLE_OPERATION_TIMEDOUT && !connected(h)) {
-            Result result;
-            result.failure = Result::Failure::ConnectTimeout;
-            result.timeoutMs = request.connectTimeoutMs;
-            return result;
-        }
-        return failed(Result::Failure::Transport, t.replyTooLarge ? QStringLiteral("replyTooLarge") : kindOf(code),
-                      QString::fromUtf8(errors[0] ? errors : curl_easy_strerror(code)));
-    }
-    Result result;
-    long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    char *type = nullptr;
-    curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &type);
-    result.httpStatus = int(status);
-    result.contentType = type ? QString::fromLatin1(type) : QString();
-    result.body = std::move(t.reply);
-    return result;
+    const Run run = runToItsEnd(multi.get(), h, t);
+    return outcomeOf(request, h, t, run, errors);
 }
 
 // Uploads wait on the network, not on the processor: their own threads,

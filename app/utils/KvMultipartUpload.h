@@ -15,11 +15,18 @@
 // progress.
 //
 // Bounds, under the transport policy of `KvCurl.h`: `connectTimeoutMs`
-// until the connection is up; then `receiveTimeoutMs` for each silence,
-// sending or waiting for the answer; and `totalTimeoutMs` for the answer,
-// counted from the last byte sent (a large file on a slow link that keeps
-// moving is never cut, a reply that trickles or never ends is). Every
-// transfer still running when the application quits is ended.
+// until the connection is up (its TLS handshake included), then
+// `receiveTimeoutMs` for the peer's silence until the request can begin.
+// While the request is on its way there is no
+// send time-out: a link that keeps moving sends the whole file at any speed.
+// What the peer has taken is read from the socket (not what was handed to
+// it, which runs ahead by the kernel's send buffer), and only a peer that has
+// taken none of the request for `stallTimeoutMs` ends it, as a connection
+// failure. Once the peer has taken the whole request, `receiveTimeoutMs` for
+// each silence of its answer and `totalTimeoutMs` for the whole answer (an
+// answer that begins before the request was taken whole starts that
+// deadline). Every transfer still running when the application quits is
+// ended.
 class KvMultipartUpload {
 public:
     struct Request {
@@ -33,6 +40,7 @@ public:
         int connectTimeoutMs = 12000;
         int receiveTimeoutMs = 10000;
         int totalTimeoutMs = 120000;
+        int stallTimeoutMs = 60000;
     };
 
     struct Result {

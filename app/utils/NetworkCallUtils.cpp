@@ -13,17 +13,13 @@
 #include "utils/KvMultipartUpload.h"
 #include "utils/KvServerFailure.h"
 
-#include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaEnum>
 #include <QMimeDatabase>
-#include <QNetworkAccessManager>
-#include <QPointer>
 #include <QStringDecoder>
-#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
@@ -262,23 +258,8 @@ QString codeText(const Json &reply)
 
 } // namespace
 
-QNetworkAccessManager &NetworkCallUtils::manager()
-{
-    static thread_local QPointer<QNetworkAccessManager> mgr;
-    if (!mgr) {
-        mgr = new QNetworkAccessManager();
-        QThread *thread = QThread::currentThread();
-        if (QCoreApplication::instance() && thread == QCoreApplication::instance()->thread())
-            mgr->setParent(QCoreApplication::instance());
-        else
-            QObject::connect(thread, &QThread::finished, mgr.data(), &QObject::deleteLater);
-    }
-    return *mgr;
-}
-
 void NetworkCallUtils::closeConnections()
 {
-    manager().clearConnectionCache();
     KvHttpPost::closeIdleConnections();
 }
 
@@ -477,6 +458,9 @@ QCoro::Task<std::optional<Json>> NetworkCallUtils::uploadMultipartImage(bool wit
     request.connectTimeoutMs = settings.uploadConnectTimeoutMs;
     request.receiveTimeoutMs = settings.uploadReceiveTimeoutMs;
     request.totalTimeoutMs = settings.requestTotalTimeoutMs;
+    // No send time-out: a peer that takes none of the request for as long
+    // as any request may stay silent is one that stopped reading.
+    request.stallTimeoutMs = settings.requestTimeoutMs;
     // Whether the digest sent was read from the file's bytes just now, rather
     // than taken from what is known of the file.
     bool hashedNow = false;

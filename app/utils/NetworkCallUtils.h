@@ -8,8 +8,6 @@
 #include <functional>
 #include <optional>
 
-class QNetworkAccessManager;
-
 // The only road to the lab's backend: JSON POSTs with the backend's reply
 // codes, and the multipart photo upload.
 class NetworkCallUtils {
@@ -47,10 +45,9 @@ public:
     static QCoro::Task<std::optional<Json>> uploadMultipartImage(bool withFile, Progress progress, QString path,
                                                                  Json fields, QString url);
 
-    // The long-lived network manager of the calling thread.
-    static QNetworkAccessManager &manager();
-    // Closes the connections kept open to the lab (before a server on this
-    // machine stops, so that it stops at once).
+    // Closes the connections kept open to the lab and the image host (before
+    // a server on this machine stops, so that it stops at once): those of the
+    // JSON requests' and the pictures' client; an upload keeps none.
     static void closeConnections();
 
     static void resetForTests();

@@ -768,6 +768,22 @@ TEST(Layers, OnlyTheSettingsReadTheEnvironment)
     EXPECT_TRUE(found.isEmpty()) << "environment read in " << found.join(QStringLiteral(", ")).toStdString();
 }
 
+// One HTTP stack: every transfer goes through the transport policy of
+// utils/KvCurl (its clients KvHttpPost and KvMultipartUpload), never through
+// Qt Network's own HTTP client, which would carry none of its rules
+// (redirects, proxy, time-outs, caps). Qt Network's disk cache, interfaces
+// and host look-ups are not HTTP and stay allowed.
+TEST(Layers, NoCodeReachesQtNetworkForHttp)
+{
+    static const QRegularExpression http(
+        QStringLiteral(R"re(\b(?:QNetworkAccessManager|QNetworkReply|QNetworkRequest|QCoroNetworkReply)\b)re"));
+    const auto none = [](const QString &) { return false; };
+    ASSERT_FALSE(sourcesMatching(QRegularExpression(QStringLiteral(R"re(\bKvHttpPost\b)re")), none).isEmpty())
+        << "app/ not found at " << archAppRoot().toStdString();
+    const QStringList found = sourcesMatching(http, none);
+    EXPECT_TRUE(found.isEmpty()) << "Qt Network's HTTP client in " << found.join(QStringLiteral(", ")).toStdString();
+}
+
 // Calls that make a window modal to Qt, under which Qt drops the close box
 // of the main window: a dialog that is a window of its own holds the window
 // beneath through kvHoldWindowWhileShown instead. The test main's watch sees

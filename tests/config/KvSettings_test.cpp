@@ -54,26 +54,40 @@ TEST(KvSettings, RefusesBadValues)
     }
     // An address that would break a request's first line or leave the
     // machine in clear is refused at load, and the refusal names the file,
-    // the key and the reason.
-    const std::pair<const char *, const char *> badAddresses[] = {
-        {R"({"backend_root": "https://lab.example\r\nX-Injected: 1"})", "backend_root"},
-        {R"({"backend_root": "https://lab.example/api root"})", "backend_root"},
-        {R"({"backend_root": "http://lab.example"})", "backend_root"},
-        {R"({"image_host": "ftp://127.0.0.1"})", "image_host"},
-        {R"({"web_site_host": "https://www.lab.example\n"})", "web_site_host"},
-        {R"({"reachability_probe_host": "lab.example\r\n"})", "reachability_probe_host"},
-        {R"({"reachability_probe_host": "https://lab.example"})", "reachability_probe_host"},
-        {R"({"request_timeout_ms": 0})", "request_timeout_ms"},
+    // the key and the reason, in the application's language.
+    struct Refusal {
+        const char *text;
+        const char *key;
+        QString reason;
     };
-    for (const auto &[text, key] : badAddresses) {
-        SCOPED_TRACE(text);
-        ASSERT_TRUE(KvFiles::writeAtomic(file, QByteArray(text)));
+    const QString spaces = QStringLiteral("l'indirizzo contiene spazi o a capo");
+    const Refusal badAddresses[] = {
+        {R"({"backend_root": "https://lab.example\r\nX-Injected: 1"})", "backend_root", spaces},
+        {R"({"backend_root": "https://lab.example/api root"})", "backend_root", spaces},
+        {R"({"backend_root": "http://lab.example"})", "backend_root",
+         QStringLiteral("http in chiaro è accettato solo per questo computer (un host di loopback)")},
+        {R"({"backend_root": 42})", "backend_root", QStringLiteral("atteso un testo")},
+        {R"({"image_host": "ftp://127.0.0.1"})", "image_host",
+         QStringLiteral("\"ftp://127.0.0.1\" non è un indirizzo https")},
+        {R"({"web_site_host": "https://www.lab.example\n"})", "web_site_host", spaces},
+        {R"({"reachability_probe_host": "lab.example\r\n"})", "reachability_probe_host",
+         QStringLiteral("il nome dell'host contiene spazi o a capo")},
+        {R"({"reachability_probe_host": "https://lab.example"})", "reachability_probe_host",
+         QStringLiteral("atteso un nome di host, senza schema né percorso")},
+        {R"({"request_timeout_ms": 0})", "request_timeout_ms", QStringLiteral("attesi millisecondi maggiori di 0")},
+        {R"({"request_timeout_ms": "tanti"})", "request_timeout_ms",
+         QStringLiteral("attesi millisecondi maggiori di 0")},
+    };
+    for (const Refusal &r : badAddresses) {
+        SCOPED_TRACE(r.text);
+        ASSERT_TRUE(KvFiles::writeAtomic(file, QByteArray(r.text)));
         try {
             KvSettings::load(file, QProcessEnvironment());
             ADD_FAILURE() << "accepted";
         } catch (const KvError &e) {
-            EXPECT_TRUE(e.message().contains(file)) << e.message().toStdString();
-            EXPECT_TRUE(e.message().contains(QString::fromLatin1(key))) << e.message().toStdString();
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("File delle impostazioni %1, chiave \"%2\": %3")
+                          .arg(file, QString::fromLatin1(r.key), r.reason));
         }
     }
     const std::pair<const char *, const char *> badEnv[] = {

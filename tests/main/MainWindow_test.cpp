@@ -129,7 +129,7 @@ TEST_F(RealWindow, ARefusedSettingIsToldInADialog)
     QCoreApplication::setApplicationName(application);
     EXPECT_TRUE(told.contains(settings.fileName())) << told.toStdString();
     EXPECT_TRUE(told.contains(QStringLiteral("request_timeout_ms"))) << told.toStdString();
-    EXPECT_TRUE(told.contains(QStringLiteral("above 0"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("attesi millisecondi maggiori di 0"))) << told.toStdString();
 }
 
 #ifdef KV_HAVE_XCB

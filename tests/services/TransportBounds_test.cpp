@@ -7,11 +7,14 @@
 
 #include "generik_widget/KvImageCache.h"
 #include "utils/KvError.h"
+#include "utils/KvHttpPost.h"
 #include "utils/KvServerFailure.h"
 
 #include <QFile>
 
 #include <httplib.h>
+
+#include <malloc.h>
 
 #include <atomic>
 #include <chrono>
@@ -70,6 +73,24 @@ public:
         m_server.Get("/raw-flood", [this](const httplib::Request &, httplib::Response &res) {
             flood(res, "application/octet-stream");
         });
+        // A picture of a megabyte, whose first byte comes at once and the
+        // rest once released.
+        m_server.Get("/held", [this](const httplib::Request &, httplib::Response &res) {
+            res.set_content_provider(1 << 20, "image/png", [this](size_t offset, size_t, httplib::DataSink &sink) {
+                if (offset == 0) {
+                    ++m_held;
+                    return sink.write("x", 1);
+                }
+                {
+                    std::unique_lock lock(m_mutex);
+                    m_wake.wait(lock, [this] { return m_stopping || m_released; });
+                    if (m_stopping)
+                        return false;
+                }
+                const std::string rest((1 << 20) - offset, 'x');
+                return sink.write(rest.data(), rest.size());
+            });
+        });
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         while (m_port > 0 && !m_server.is_running())
@@ -91,6 +112,16 @@ public:
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
     // The client went away before the answer was whole.
     bool clientLeft() const { return m_clientLeft; }
+    // Answers of "/held" begun so far.
+    int held() const { return m_held; }
+    void release(bool released)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_released = released;
+        }
+        m_wake.notify_all();
+    }
 
 private:
     static std::string trickledBody()
@@ -143,6 +174,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_stopping = false;
+    bool m_released = false;
+    std::atomic<int> m_held{0};
     std::atomic<bool> m_clientLeft{false};
 };
 
@@ -239,5 +272,44 @@ TEST_F(TransportBoundsTest, AnEndlessPictureFailsAtItsCapWithoutGrowingPastIt)
     ASSERT_GE(grown, 0);
     if (!kSanitized) {
         EXPECT_LT(grown, 48 * 1024) << "grew by " << grown / 1024 << " MB";
+    }
+}
+
+// The bytes the process has taken from the allocator, reserved or touched.
+qint64 allocatedKb()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd) / 1024;
+}
+
+// A burst of pictures holds the room of what they announce and bring, not
+// of the cap: six pictures of a megabyte (one host's connections), each
+// begun and then held, take a few megabytes between them, where room for
+// the whole cap each took 192 MB.
+TEST_F(TransportBoundsTest, PicturesInFlightHoldTheRoomOfWhatTheyBring)
+{
+    server->release(true);
+    KvHttpPost::Request picture;
+    picture.method = KvHttpPost::Method::Get;
+    picture.url = server->url("/held");
+    ASSERT_EQ(runTask(KvHttpPost::post(picture)).httpStatus, 200);
+    server->release(false);
+    const int before = server->held();
+    const qint64 allocated = allocatedKb();
+    std::vector<QCoro::Task<KvHttpPost::Result>> burst;
+    for (int i = 0; i < 6; ++i) {
+        picture.url = server->url("/held") + QStringLiteral("?p=%1").arg(i);
+        burst.push_back(KvHttpPost::post(picture));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server->held() == before + 6; }, kvWaitLimitMs));
+    // The client's turn to read the first bytes.
+    QTest::qWait(100);
+    const qint64 grown = allocatedKb() - allocated;
+    server->release(true);
+    for (auto &answer : burst)
+        EXPECT_EQ(runTask(std::move(answer)).body.size(), 1 << 20);
+    // AddressSanitizer's allocator answers none of this.
+    if (!kSanitized) {
+        EXPECT_LT(grown, 32 * 1024) << "grew by " << grown / 1024 << " MB";
     }
 }

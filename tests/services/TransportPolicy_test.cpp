@@ -6,7 +6,10 @@
 
 #include "support/LabFixture.h"
 
+#include "StalledListener.h"
 #include "generik_widget/KvImageCache.h"
+#include "screens/widgets/upload/KvUploadRun.h"
+#include "utils/KvError.h"
 #include "utils/KvHttpPost.h"
 #include "utils/KvMultipartUpload.h"
 
@@ -96,6 +99,18 @@ public:
         const auto it = m_hits.find(path);
         return it == m_hits.end() ? 0 : it->second;
     }
+    // The most connections the client held open at once.
+    int mostOpen() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_mostOpen;
+    }
+    // How much of the last request's body was read so far.
+    size_t bodyBytes() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_bodyBytes;
+    }
     std::vector<std::string> firstLines() const
     {
         const std::lock_guard lock(m_mutex);
@@ -125,6 +140,7 @@ private:
                 return;
             const std::lock_guard lock(m_mutex);
             m_open.push_back(fd);
+            m_mostOpen = std::max(m_mostOpen, ++m_openNow);
             m_threads.emplace_back([this, fd] { serve(fd); });
         }
     }
@@ -168,23 +184,33 @@ private:
             if (at != std::string::npos)
                 length = std::stoul(head.substr(at + qstrlen(name)));
         }
-        if (asked.path == "/slow-reader") {
-            // Takes the first megabyte slowly, the rest at once.
-            int one = 65536;
-            ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &one, sizeof(one));
+        const bool paced =
+            asked.path == "/slow-reader" || asked.path == "/steady-reader" || asked.path == "/stops-reading";
+        if (paced) {
+            // A small window: the kernel takes little more than the reader does.
+            int small = 65536;
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
         }
-        size_t taken = 0;
+        size_t taken = buffer.size();
         while (buffer.size() < length) {
+            // Takes the first megabyte, then reads no more and answers.
+            if (asked.path == "/stops-reading" && taken >= (1u << 20))
+                return true;
             if (!readable(fd))
                 return false;
-            const size_t want = asked.path == "/slow-reader" && taken < (1u << 20) ? 16384 : sizeof(chunk);
+            // The first megabyte slowly, the rest at once; or the whole body
+            // at about 1.3 MB/s.
+            const bool slow = asked.path == "/steady-reader" || (paced && taken < (1u << 20));
+            const size_t want = asked.path == "/steady-reader" ? 32768 : slow ? 16384 : sizeof(chunk);
             const ssize_t n = ::recv(fd, chunk, want, 0);
             if (n <= 0)
                 return false;
             taken += size_t(n);
-            if (want == 16384)
-                std::this_thread::sleep_for(60ms);
+            if (slow)
+                std::this_thread::sleep_for(asked.path == "/steady-reader" ? 25ms : 60ms);
             buffer.append(chunk, size_t(n));
+            const std::lock_guard lock(m_mutex);
+            m_bodyBytes = buffer.size();
         }
         buffer.erase(0, length);
         return true;
@@ -234,6 +260,10 @@ private:
             if (!answer(fd, asked.path, owed))
                 break;
         }
+        {
+            const std::lock_guard lock(m_mutex);
+            --m_openNow;
+        }
         ::close(fd);
     }
 
@@ -247,17 +277,34 @@ private:
     {
         if (m_proxy)
             return send(fd, "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n") && false;
-        if (path == "/ok" || path == "/other" || path == "/slow-reader")
+        if (path == "/ok" || path == "/other" || path == "/slow-reader" || path == "/steady-reader")
             return send(fd, ok(m_png));
+        if (path == "/late") {
+            // A picture that takes a second to come.
+            return pause(1s) && send(fd, ok(m_png));
+        }
+        if (path == "/stops-reading") {
+            // An answer while most of the request is still to come, its body
+            // a byte every two seconds: never a silence of two seconds.
+            if (!send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 60\r\n\r\n"))
+                return false;
+            for (int i = 0; i < 60; ++i)
+                if (!pause(2s) || !send(fd, "x"))
+                    return false;
+            return false;
+        }
         if (path == "/no-content") {
             owed = true;
             return send(fd, "HTTP/1.1 204 No Content\r\n\r\n");
         }
         if (path == "/same-host")
             return send(fd, "HTTP/1.1 302 Found\r\nLocation: /ok\r\nContent-Length: 0\r\n\r\n");
-        if (path == "/other-host")
-            return send(fd, "HTTP/1.1 302 Found\r\nLocation: http://localhost:" + std::to_string(m_port)
-                                + "/other\r\nContent-Length: 0\r\n\r\n");
+        if (path.rfind("/other-host/", 0) == 0) {
+            // Any 3xx the path names, its Location on this machine by another name.
+            return send(fd,
+                        "HTTP/1.1 " + path.substr(12) + " Elsewhere\r\nLocation: http://localhost:"
+                            + std::to_string(m_port) + "/other\r\nContent-Length: 0\r\n\r\n");
+        }
         if (path == "/other-scheme")
             return send(fd, "HTTP/1.1 302 Found\r\nLocation: ftp://127.0.0.1:" + std::to_string(m_port)
                                 + "/ok\r\nContent-Length: 0\r\n\r\n");
@@ -314,6 +361,9 @@ private:
     std::vector<std::thread> m_threads;
     std::map<std::string, int> m_hits;
     std::vector<std::string> m_lines;
+    size_t m_bodyBytes = 0;
+    int m_openNow = 0;
+    int m_mostOpen = 0;
 };
 
 // An https server on 127.0.0.1 whose certificate nobody vouches for: made
@@ -400,6 +450,36 @@ protected:
         f.write(QByteArray(size, 'p'));
     }
 
+    // The fixture's file sent to `url` with the fixture's bounds.
+    KvMultipartUpload::Request upload(const QString &url) const
+    {
+        KvMultipartUpload::Request r;
+        r.url = url;
+        r.fields = {{"type", "40"}};
+        r.filePath = file;
+        r.fileName = QStringLiteral("photo.jpg");
+        r.contentType = QStringLiteral("image/jpeg");
+        r.connectTimeoutMs = 5000;
+        r.receiveTimeoutMs = kSilenceMs;
+        r.totalTimeoutMs = kDeadlineMs;
+        return r;
+    }
+
+    // `count` pictures of `path` asked for at once, as a page's placeholders
+    // ask, each under its own address, with these silence and total bounds.
+    std::vector<QCoro::Task<std::optional<QPixmap>>> askPictures(const std::string &path, int count, int silenceMs,
+                                                                 int totalMs)
+    {
+        KvSettings s = KvSettings::current();
+        s.requestTimeoutMs = silenceMs;
+        s.requestTotalTimeoutMs = totalMs;
+        KvSettings::setCurrent(s);
+        std::vector<QCoro::Task<std::optional<QPixmap>>> page;
+        for (int i = 0; i < count; ++i)
+            page.push_back(KvImageCache::load(peer.url(path) + QStringLiteral("?picture=%1").arg(i)));
+        return page;
+    }
+
     // True when the client got a whole, successful answer.
     bool fetch(Client client, QString url)
     {
@@ -418,16 +498,7 @@ protected:
             return !result.failed && result.httpStatus == 200;
         }
         case Client::Upload: {
-            KvMultipartUpload::Request r;
-            r.url = url;
-            r.fields = {{"type", "40"}};
-            r.filePath = file;
-            r.fileName = QStringLiteral("photo.jpg");
-            r.contentType = QStringLiteral("image/jpeg");
-            r.connectTimeoutMs = 5000;
-            r.receiveTimeoutMs = kSilenceMs;
-            r.totalTimeoutMs = kDeadlineMs;
-            const KvMultipartUpload::Result result = runTask(KvMultipartUpload::send(r, {}));
+            const KvMultipartUpload::Result result = runTask(KvMultipartUpload::send(upload(url), {}));
             return result.failure == KvMultipartUpload::Result::Failure::None && result.httpStatus == 200;
         }
         case Client::Picture:
@@ -440,21 +511,23 @@ protected:
 TEST_F(TransportPolicyTest, EveryRuleHoldsForEveryClient)
 {
     struct Rule {
-        const char *name;
-        const char *path;
+        std::string name;
+        std::string path;
         bool succeeds;
         // The client must have gone away while the answer was still coming.
         bool clientLeaves;
     };
-    const Rule rules[] = {
+    std::vector<Rule> rules = {
         {"a plain answer", "/ok", true, false},
         {"a redirect to the same host", "/same-host", true, false},
-        {"a redirect to another host", "/other-host", false, false},
         {"a redirect to another scheme", "/other-scheme", false, false},
         {"a silence after the headers", "/silent", false, true},
         {"an answer that trickles past the deadline", "/trickle", false, true},
         {"an endless answer past the cap", "/flood", false, true},
     };
+    // libcurl follows a Location on any 3xx, whatever the code says.
+    for (const std::string code : {"300", "301", "302", "303", "304", "305", "306", "307", "308", "399"})
+        rules.push_back({"a " + code + " to another host", "/other-host/" + code, false, false});
     for (Client client : {Client::Json, Client::Upload, Client::Picture}) {
         for (const Rule &rule : rules) {
             SCOPED_TRACE(std::string(nameOf(client)) + ": " + rule.name);
@@ -528,19 +601,106 @@ TEST_F(TransportPolicyTest, AnUntrustedCertificateIsRefusedByEveryClient)
 TEST_F(TransportPolicyTest, AnUploadSlowerThanTheDeadlineIsNotCut)
 {
     writeFile(6 << 20);
-    KvMultipartUpload::Request r;
-    r.url = peer.url("/slow-reader");
-    r.fields = {{"type", "40"}};
-    r.filePath = file;
-    r.fileName = QStringLiteral("album.zip");
-    r.contentType = QStringLiteral("application/zip");
-    r.connectTimeoutMs = 5000;
+    KvMultipartUpload::Request r = upload(peer.url("/slow-reader"));
     // The first megabyte alone takes about four seconds to be read.
     r.receiveTimeoutMs = 8000;
     r.totalTimeoutMs = 1000;
     const KvMultipartUpload::Result result = runTask(KvMultipartUpload::send(r, {}));
     EXPECT_EQ(result.failure, KvMultipartUpload::Result::Failure::None) << result.errorText.toStdString();
     EXPECT_EQ(result.httpStatus, 200);
+}
+
+// A page of pictures shares six connections, as Qt's network manager and
+// browsers keep per host; the others wait their turn, and their clocks do
+// not run while they wait: each picture takes a second to come, well within
+// the silence allowed, though the last of four rounds begins three seconds
+// after it was asked for.
+TEST_F(TransportPolicyTest, PicturesShareSixConnectionsAndWaitTheirTurnUncounted)
+{
+    std::vector<QCoro::Task<std::optional<QPixmap>>> page = askPictures("/late", 24, 2000, 4000);
+    int loaded = 0;
+    for (auto &picture : page)
+        loaded += runTask(std::move(picture)).has_value() ? 1 : 0;
+    EXPECT_EQ(loaded, 24);
+    EXPECT_EQ(peer.hits("/late"), 24);
+    EXPECT_LE(peer.mostOpen(), 6);
+}
+
+// The largest send buffer the kernel gives a socket of this machine.
+qint64 largestSendBuffer()
+{
+    QFile limits(QStringLiteral("/proc/sys/net/ipv4/tcp_wmem"));
+    qint64 largest = 0;
+    if (limits.open(QIODevice::ReadOnly))
+        largest = limits.readAll().simplified().split(' ').value(2).toLongLong();
+    return largest > 0 ? largest : 4 << 20;
+}
+
+// A reader that takes the body steadily at about 1.3 MB/s, through a small
+// window: the kernel's send buffer fills, and each time it has room again
+// about a second has passed since the last byte was handed over, far more
+// than the receive time-out. The whole file arrives and the answer is read.
+TEST_F(TransportPolicyTest, AnUploadOnASlowSteadyLinkIsSentWhole)
+{
+    const qint64 size = 3 * std::min<qint64>(largestSendBuffer(), 8 << 20);
+    writeFile(int(size));
+    KvMultipartUpload::Request r = upload(peer.url("/steady-reader"));
+    r.receiveTimeoutMs = 300;
+    r.totalTimeoutMs = 1000;
+    r.stallTimeoutMs = 10000;
+    qint64 lastSent = 0;
+    const KvMultipartUpload::Result result =
+        runTask(KvMultipartUpload::send(r, [&](qint64 sent, qint64) { lastSent = sent; }));
+    EXPECT_EQ(result.failure, KvMultipartUpload::Result::Failure::None) << result.errorText.toStdString();
+    EXPECT_EQ(result.httpStatus, 200);
+    EXPECT_GT(qint64(peer.bodyBytes()), size);
+    EXPECT_GT(lastSent, size);
+}
+
+// A peer that takes the connection but never finishes the TLS handshake:
+// the handshake is part of connecting, so the connect time-out ends the
+// upload, not the far longer stall limit of a request on its way.
+TEST_F(TransportPolicyTest, AHandshakeThatNeverEndsIsTheConnectTimeOut)
+{
+    StalledListener silent(StalledListener::Mode::AcceptsButNeverAnswers);
+    ASSERT_TRUE(silent.isListening());
+    KvMultipartUpload::Request r = upload(QStringLiteral("https://127.0.0.1:%1/uploads").arg(silent.port()));
+    r.connectTimeoutMs = 300;
+    r.receiveTimeoutMs = 600000;
+    r.stallTimeoutMs = 600000;
+    const KvMultipartUpload::Result result = runTask(KvMultipartUpload::send(r, {}));
+    EXPECT_EQ(result.failure, KvMultipartUpload::Result::Failure::ConnectTimeout) << result.errorText.toStdString();
+    EXPECT_EQ(result.timeoutMs, 300);
+}
+
+// A peer that read a megabyte of a 20 MB file, stopped reading and answered
+// at once, its answer a byte every two seconds: neither the silence of the
+// answer nor the deadline of a request taken whole ever comes, and the old
+// client waited for the whole trickle (two minutes). The peer takes nothing
+// more, so the upload ends at the stall limit as a connection failure, which
+// the upload screen reads as one.
+TEST_F(TransportPolicyTest, AnAnswerBeforeTheRequestWasTakenEndsTheUpload)
+{
+    writeFile(20 << 20);
+    KvSettings s = KvSettings::current();
+    s.uploadConnectTimeoutMs = 5000;
+    s.uploadReceiveTimeoutMs = 5000;
+    s.requestTimeoutMs = 2000;
+    s.requestTotalTimeoutMs = 8000;
+    KvSettings::setCurrent(s);
+    Json fields = {{"access_token", "a"}, {"token_user", "u"}, {"type", "0"}, {"filter_name", ""}};
+    const auto started = std::chrono::steady_clock::now();
+    QString failure;
+    try {
+        runTask(NetworkCallUtils::uploadMultipartImage(true, {}, file, fields, peer.url("/stops-reading")));
+    } catch (const KvError &e) {
+        failure = e.message();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
+    EXPECT_TRUE(failure.contains(QStringLiteral("[type: connectionError]"))) << failure.toStdString();
+    EXPECT_EQ(KvUploadRun::lastErrorFor(failure), QStringLiteral("Controlla la tua connessione."));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return peer.clientLeft(); }, kvWaitLimitMs));
+    EXPECT_LT(peer.bodyBytes(), size_t(2 << 20));
 }
 
 // An upload whose answer does not come does not hold the process once the
@@ -563,6 +723,23 @@ TEST_F(TransportPolicyDeathTest, AnUploadInFlightDoesNotKeepTheProcessAfterQuitt
             r.receiveTimeoutMs = 600000;
             r.totalTimeoutMs = 600000;
             QCoro::Task<KvMultipartUpload::Result> sending = KvMultipartUpload::send(r, {});
+            QTimer::singleShot(300, QCoreApplication::instance(), &QCoreApplication::quit);
+            QCoreApplication::exec();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// Fifty pictures asked for at once, six of them under way and the others
+// waiting for a connection, all of them still unanswered when the
+// application quits: the process ends at once and cleanly.
+TEST_F(TransportPolicyDeathTest, PicturesInFlightAndWaitingEndCleanlyAtQuit)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            alarm(60);
+            std::vector<QCoro::Task<std::optional<QPixmap>>> page = askPictures("/silent", 50, 600000, 600000);
             QTimer::singleShot(300, QCoreApplication::instance(), &QCoreApplication::quit);
             QCoreApplication::exec();
             std::exit(0);
