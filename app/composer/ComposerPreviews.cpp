@@ -230,6 +230,21 @@ kvhandover::Later<QString> writePngLater(const QString &path, std::function<QIma
     });
 }
 
+QString outsideFolderError(const QString &path)
+{
+    return QStringLiteral("path fuori dalla cartella preview: ") + path;
+}
+
+kvhandover::Later<QString> writePngInFolderLater(const QString &folder, const QString &path,
+                                                 std::function<QImage()> draw)
+{
+    return writePngLater(path, [folder, path, draw = std::move(draw)]() -> QImage {
+        if (folder.isEmpty() || !KvFiles::isInside(folder, path))
+            throw KvError(outsideFolderError(path));
+        return draw();
+    });
+}
+
 kvhandover::Later<QImage> drawLater(std::function<QImage()> draw)
 {
     return kvhandover::runLater(previewWritePool(), [draw = std::move(draw)] {
