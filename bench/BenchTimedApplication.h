@@ -162,10 +162,13 @@ public:
         // while it handles the event (a single-shot timer does).
         const char *className = receiver ? receiver->metaObject()->className() : "nothing";
         const int type = int(event->type());
+        // The wait for a core is read before the clocks start and after
+        // they stop: a thread taken off its core in the reading's own
+        // system call counts that wait in the step.
+        const qint64 queued0 = m_logOverNs > 0 ? benchThreadWaitedNs() : 0;
         QElapsedTimer timer;
         timer.start();
         const qint64 cpu0 = threadCpuNs();
-        const qint64 queued0 = m_logOverNs > 0 ? benchThreadWaitedNs() : 0;
         bool handled = false;
         {
             struct Watched {
@@ -175,18 +178,22 @@ public:
             } watched(m_stallWatch);
             handled = QApplication::notify(receiver, event);
         }
-        const qint64 ns = timer.nsecsElapsed();
         const qint64 cpuNs = threadCpuNs() - cpu0;
+        const qint64 ns = timer.nsecsElapsed();
         // KV_BENCH_STEP_LOG_MS=16 names every longer step on the error
-        // output: what received which event, and how long of it the thread
-        // was ready but waited for a core (the rest it ran or slept), and
-        // when it ended.
-        if (m_logOverNs > 0 && ns > m_logOverNs)
-            std::fprintf(
-                stderr,
-                "long step %.1f ms (%.1f ms on the thread, %.1f ms ready for a core): event %d to %s, ended at %.6f\n",
-                double(ns) / 1e6, double(cpuNs) / 1e6, double(benchThreadWaitedNs() - queued0) / 1e6, type, className,
-                monotonicS());
+        // output: what received which event, how long of it the thread ran,
+        // how long it was ready but waited for a core, and how long it slept
+        // (a lock, a read, a page of a file: the rest), and when it ended.
+        // The wait may take in a little of the readings around the step, so
+        // it is bounded by what the step left.
+        if (m_logOverNs > 0 && ns > m_logOverNs) {
+            const qint64 queuedNs = std::clamp<qint64>(benchThreadWaitedNs() - queued0, 0, ns - cpuNs);
+            std::fprintf(stderr,
+                         "long step %.1f ms (%.1f ms on the thread, %.1f ms ready for a core, %.1f ms asleep): "
+                         "event %d to %s, ended at %.6f\n",
+                         double(ns) / 1e6, double(cpuNs) / 1e6, double(queuedNs) / 1e6,
+                         double(std::max<qint64>(0, ns - cpuNs - queuedNs)) / 1e6, type, className, monotonicS());
+        }
         // KV_BENCH_STEP_CPU_LOG_MS=1.5 names every step that used more of
         // the thread's processor time: the work a busy machine stretches.
         if (m_logCpuOverNs > 0 && cpuNs > m_logCpuOverNs)

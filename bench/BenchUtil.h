@@ -75,15 +75,19 @@ template <class F> bool benchSleepUntil(F done, int ms)
 // The time the calling thread has spent ready to run but waiting for a
 // core, in nanoseconds (0 where the system does not tell).
 // Read without the heap: a step timed by it must not wait for an allocator
-// lock a worker holds.
+// lock a worker holds. The file stays open for the thread, so a reading is
+// one system call: the kernel counts a wait for a core when the thread gets
+// its core back, and a thread taken off its core at a system call of the
+// reading itself has that wait in the figure it reads. A step's clock is
+// therefore started after its first reading and stopped before its last
+// (see TimedApplication): a wait at the step's start is then never missed.
 inline qint64 benchThreadWaitedNs()
 {
-    const int fd = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+    thread_local const int fd = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return 0;
     char text[96] = {};
-    const ssize_t got = ::read(fd, text, sizeof text - 1);
-    ::close(fd);
+    const ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
     long long running = 0, waiting = 0;
     return got > 0 && std::sscanf(text, "%lld %lld", &running, &waiting) == 2 ? qint64(waiting) : 0;
 }
@@ -137,7 +141,9 @@ inline double benchResidentMb()
 #include <chrono>
 #include <cstdlib>
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -311,23 +317,54 @@ inline double benchLoad()
     return load;
 }
 
+// The processor time of the whole process so far, in ms.
+inline double benchProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+struct BenchAnchorRun {
+    double ms = 0; // wall time, first chunk to last
+    double coresKept = 0; // the process's processor time over that wall time
+};
+
 // The fair-share anchor: a fixed amount of plain arithmetic in 200 chunks,
-// taken in turn by one thread per core this process may run on, timed from
-// the first chunk to the last (about 0.4 s on two quiet cores). It stands for
-// any program that keeps every core it was given busy and waits for nothing:
-// beside the busy programs it loses what the kernel's sharing takes from our
-// group, and nothing of ours.
-inline double benchArithmeticAnchorMs()
+// taken in turn by one thread pinned to each core this process may run on,
+// timed from the first chunk to the last (about 0.4 s on two quiet cores).
+// It stands for any program that keeps every core it was given busy and
+// waits for nothing: beside the busy programs it loses what the kernel's
+// sharing takes from our group, and nothing of ours. Each thread is pinned:
+// left to the kernel, both threads sat on one core in most rounds beside
+// the busy programs, and the anchor then kept half a core where a program
+// that spreads keeps two thirds of one. A core that is given less takes
+// fewer chunks. The cores kept are counted as the run's are: the process's
+// processor time over the wall time.
+inline BenchAnchorRun benchArithmeticAnchor()
 {
     cpu_set_t mine;
     CPU_ZERO(&mine);
-    const int threads = sched_getaffinity(0, sizeof(mine), &mine) == 0 ? std::max(1, CPU_COUNT(&mine)) : 1;
+    std::vector<int> cores;
+    if (sched_getaffinity(0, sizeof(mine), &mine) == 0)
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &mine))
+                cores.push_back(cpu);
+    if (cores.empty())
+        cores.push_back(-1); // unknown: one thread, left where the kernel puts it
     std::atomic<int> next{0};
-    std::vector<double> sums(size_t(threads), 0.0);
+    std::vector<double> sums(cores.size(), 0.0);
     std::vector<std::thread> workers;
+    const double cpuAtStart = benchProcessCpuMs();
     const auto start = std::chrono::steady_clock::now();
-    for (int t = 0; t < threads; ++t)
-        workers.emplace_back([&next, &sum = sums[size_t(t)]] {
+    for (size_t t = 0; t < cores.size(); ++t)
+        workers.emplace_back([&next, &sum = sums[t], core = cores[t]] {
+            if (core >= 0) {
+                cpu_set_t one;
+                CPU_ZERO(&one);
+                CPU_SET(core, &one);
+                pthread_setaffinity_np(pthread_self(), sizeof(one), &one);
+            }
             double acc = 0;
             while (next.fetch_add(1) < 200)
                 for (long i = 0; i < 4'000'000; ++i)
@@ -336,9 +373,14 @@ inline double benchArithmeticAnchorMs()
         });
     for (std::thread &worker : workers)
         worker.join();
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    BenchAnchorRun run;
+    run.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double cpuMs = benchProcessCpuMs() - cpuAtStart;
+    run.coresKept = run.ms > 0 ? cpuMs / run.ms : 0;
     // Read the sums so that the arithmetic stays in the program.
-    return std::accumulate(sums.begin(), sums.end(), 0.0) < 0 ? -ms : ms;
+    if (std::accumulate(sums.begin(), sums.end(), 0.0) < 0)
+        run.ms = -run.ms;
+    return run;
 }
 
 // Resets the process's peak resident size to its current size (Linux).

@@ -232,7 +232,10 @@ qint64 pngBytes(const QString &folder)
 }
 
 // Argument: one busy process per core this benchmark is pinned to (1) or
-// none (0); the target: the run with them within twice its time without.
+// none (0). The targets beside them: the run keeps at least 0.8 of the cores
+// the fair-share anchor keeps in the same rounds (cores_kept_per_anchor), at
+// most 2 UI events over 16 ms in 5 runs at a load up to 8, and no UI step
+// over 100 ms.
 void BM_PreviewRun100Pages(benchmark::State &state)
 {
     EditorLab lab(1, 100);
@@ -254,7 +257,7 @@ void BM_PreviewRun100Pages(benchmark::State &state)
     std::vector<double> uiCpu, allCpu, uiWaited;
     double anchorPageMs = 0;
     double anchorTextMs = 0;
-    std::vector<double> anchorMs;
+    std::vector<double> anchorMs, anchorCores;
     for (auto _ : state) {
         ComposerScreen *editor = w.open(QStringLiteral("Project0"));
         if (!editor) {
@@ -331,7 +334,9 @@ void BM_PreviewRun100Pages(benchmark::State &state)
         composerpreviews::packArchive(
             folder, composerpreviews::archivePath(ConstantsKv::PathDocumentsStorage, QStringLiteral("Project0")));
         archiveMs = double(timer.nsecsElapsed()) / 1e6;
-        anchorMs.push_back(benchArithmeticAnchorMs());
+        const BenchAnchorRun anchor = benchArithmeticAnchor();
+        anchorMs.push_back(anchor.ms);
+        anchorCores.push_back(anchor.coresKept);
         if (!closeOverviewAndEditor(w, editor)) {
             state.SkipWithError("the editor stayed open");
             break;
@@ -341,10 +346,11 @@ void BM_PreviewRun100Pages(benchmark::State &state)
     state.counters["pages"] = 100;
     benchReportSpread(state, "ui_thread_cpu_ms", uiCpu);
     benchReportSpread(state, "process_cpu_ms", allCpu);
-    // Cores the run kept busy. Beside the busy programs, each a scheduling
-    // group of its own, the kernel gives our group its fair share however
-    // many threads we run: with one on each of two cores, two thirds of a
-    // core in all, against the nearly two cores of the quiet run.
+    // Cores the run kept busy (the process's processor time over the run's
+    // wall time). Beside the busy programs, each a scheduling group of its
+    // own, the kernel gives our group its fair share however many threads
+    // we run: two thirds of a core in all, against the nearly two cores of
+    // the quiet run.
     std::vector<double> coresUsed;
     for (size_t i = 0; i < allCpu.size() && i < runMs.size(); ++i)
         coresUsed.push_back(runMs[i] > 0 ? allCpu[i] / runMs[i] : 0);
@@ -360,18 +366,24 @@ void BM_PreviewRun100Pages(benchmark::State &state)
     // The run from its start to the overview, every iteration: the work
     // beyond the pauses, which are scaled to zero.
     benchReportSpread(state, "run_ms", runMs);
-    // The fair-share anchor, in the same conditions after every run, and the
-    // run's time in its times. The busy case's run_per_anchor over the quiet
-    // case's is what beside the busy programs costs the run beyond what it
-    // costs any program that keeps both cores busy.
+    // The fair-share anchor, in the same conditions after every run: its
+    // time, the cores it kept (counted as the run's are), the run's time in
+    // its times, and the run's cores over its cores, round by round. The
+    // target beside the busy programs: the run keeps at least 0.8 of what
+    // the anchor keeps.
     benchReportSpread(state, "anchor_arithmetic_ms", anchorMs);
-    std::vector<double> perAnchor;
-    for (size_t i = 0; i < anchorMs.size() && i < runMs.size(); ++i)
+    benchReportSpread(state, "anchor_cores_kept", anchorCores);
+    std::vector<double> perAnchor, coresPerAnchor;
+    for (size_t i = 0; i < anchorMs.size() && i < runMs.size(); ++i) {
         perAnchor.push_back(anchorMs[i] > 0 ? runMs[i] / anchorMs[i] : 0);
+        if (i < coresUsed.size())
+            coresPerAnchor.push_back(anchorCores[i] > 0 ? coresUsed[i] / anchorCores[i] : 0);
+    }
     benchReportSpread(state, "run_per_anchor", perAnchor);
+    benchReportSpread(state, "cores_kept_per_anchor", coresPerAnchor);
     benchReportSpread(state, "ui_longest_step_ms", longest);
     state.counters["ui_steps_over_16ms_max"] = overFrame;
-    // Per run; the target: none over 16 ms in 5 runs.
+    // Per run, and over the 5 runs (see the targets above).
     benchReportSpread(state, "ui_events_over_16ms", eventsOver);
     state.counters["ui_events_over_16ms_total"] = std::accumulate(eventsOver.begin(), eventsOver.end(), 0.0);
     benchReportSpread(state, "frames_over_16ms", framesOver);

@@ -18,7 +18,6 @@
 #include "utils/KvAsync.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvError.h"
-#include "utils/KvFiles.h"
 #include "utils/KvIds.h"
 #include "utils/KvWritesInFlight.h"
 #include "widgets/Navigator.h"
@@ -172,6 +171,8 @@ QCoro::Task<> textPicturesLanded(std::vector<TextPicture> pictures)
     std::vector<std::pair<QString, QString>> rendered;
     for (TextPicture &picture : pictures) {
         const QString error = co_await picture.written;
+        if (error == composerpreviews::outsideFolderError(picture.path))
+            KvDataLog::SendCrashlyticsLog(kPreviewRunFile, QStringLiteral("renderText()"), error);
         if (!error.isEmpty())
             continue;
         picture.text->fullPathPng = picture.path;
@@ -586,10 +587,12 @@ QCoro::Task<> ComposerPreviewRun::renderTextOfPage(qint64 pageIndex)
                                           QStringLiteral("AppLocalStorage.getFullPathPreview() torna path VUOTO"));
             continue;
         }
+        // The picture must land in the preview folder: its worker checks so
+        // right before it writes (see textPicturesLanded).
         const QString previews = composerpreviews::previewFolder(ConstantsKv::PathDocumentsStorage, folder);
-        if (previews.isEmpty() || !KvFiles::isInside(previews, path)) {
+        if (previews.isEmpty()) {
             KvDataLog::SendCrashlyticsLog(kPreviewRunFile, QStringLiteral("renderText()"),
-                                          QStringLiteral("path fuori dalla cartella preview: ") + path);
+                                          composerpreviews::outsideFolderError(path));
             continue;
         }
         // A text in a layout box holds the box in page units: it is drawn,
@@ -614,7 +617,7 @@ QCoro::Task<> ComposerPreviewRun::renderTextOfPage(qint64 pageIndex)
             p.end();
             return image;
         };
-        started.push_back({text, path, composerpreviews::writePngLater(path, std::move(draw))});
+        started.push_back({text, path, composerpreviews::writePngInFolderLater(previews, path, std::move(draw))});
         co_await KvDelay::wait(100);
         if (!self || self->closed())
             break;

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QThread>
+#include <QScopeGuard>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -117,48 +118,87 @@ void previewPngFlush(png_structp) { }
 
 void previewPngWarning(png_structp, png_const_charp) { }
 
+// The steps of the PNG writer that can fail: libpng reports a failure by a
+// jump back to the step's own start, where nothing is left to destroy.
+bool beginPreviewPng(png_structp png, png_infop info, QByteArray &out, const QImage &image, bool opaque)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_write_fn(png, &out, previewPngWrite, previewPngFlush);
+    png_set_IHDR(png, info, png_uint_32(image.width()), png_uint_32(image.height()), 8,
+                 opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (image.dotsPerMeterX() > 0 && image.dotsPerMeterY() > 0)
+        png_set_pHYs(png, info, png_uint_32(image.dotsPerMeterX()), png_uint_32(image.dotsPerMeterY()),
+                     PNG_RESOLUTION_METER);
+    png_set_compression_level(png, 1);
+    png_set_compression_strategy(png, Z_RLE);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_PAETH);
+    png_write_info(png, info);
+    return true;
+}
+
+bool writePreviewPngRows(png_structp png, const uchar *first, qsizetype bytesPerLine, int rows)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    for (int y = 0; y < rows; ++y)
+        png_write_row(png, first + y * bytesPerLine);
+    return true;
+}
+
+bool endPreviewPng(png_structp png, png_infop info)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_write_end(png, info);
+    return true;
+}
+
+// Pixels converted in one piece. Qt splits a larger conversion over its
+// shared thread pool and waits for the pieces; an encode doing so took that
+// pool's lock and filled its queue, and the UI thread, whose own large fills
+// and conversions go through the same pool, waited behind it (up to 100 ms
+// on a busy machine, the encode's thread being a worker that gets its turns
+// last). Below this size Qt converts on the calling thread.
+constexpr qsizetype kConvertedOnThisThreadPixels = 65'536;
+
 // One pass per row: every byte predicted from its neighbours (Paeth) and the
 // differences run-length coded at zlib's fastest level. Painted pages and
 // texts come out about as small as with zlib's default level and adaptive
-// filters, in a fraction of the time.
+// filters, in a fraction of the time. The rows are converted a strip at a
+// time on this thread, never the whole page at once.
 bool encodePreviewPng(const QImage &image, bool opaque, QByteArray &out, QString &error)
 {
-    const QImage pixels = image.convertToFormat(opaque ? QImage::Format_RGB888 : QImage::Format_RGBA8888);
-    if (pixels.isNull()) {
-        error = QStringLiteral("image not converted");
-        return false;
-    }
+    const QImage::Format target = opaque ? QImage::Format_RGB888 : QImage::Format_RGBA8888;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, previewPngFailed, previewPngWarning);
     if (!png) {
         error = QStringLiteral("png writer not created");
         return false;
     }
     png_infop info = png_create_info_struct(png);
+    const auto destroyed = qScopeGuard([&] { png_destroy_write_struct(&png, info ? &info : nullptr); });
     if (!info) {
-        png_destroy_write_struct(&png, nullptr);
         error = QStringLiteral("png writer not created");
         return false;
     }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
+    if (!beginPreviewPng(png, info, out, image, opaque))
         return false;
+    const int stripRows = int(std::max<qsizetype>(1, kConvertedOnThisThreadPixels / std::max(1, image.width())));
+    for (int y = 0; y < image.height(); y += stripRows) {
+        const int rows = std::min(stripRows, image.height() - y);
+        QImage rowsOf(image.constScanLine(y), image.width(), rows, image.bytesPerLine(), image.format());
+        if (image.colorCount() > 0)
+            rowsOf.setColorTable(image.colorTable());
+        const QImage strip = rowsOf.convertToFormat(target);
+        if (strip.isNull()) {
+            error = QStringLiteral("image not converted");
+            return false;
+        }
+        if (!writePreviewPngRows(png, strip.constBits(), strip.bytesPerLine(), rows))
+            return false;
     }
-    png_set_write_fn(png, &out, previewPngWrite, previewPngFlush);
-    png_set_IHDR(png, info, png_uint_32(pixels.width()), png_uint_32(pixels.height()), 8,
-                 opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (pixels.dotsPerMeterX() > 0 && pixels.dotsPerMeterY() > 0)
-        png_set_pHYs(png, info, png_uint_32(pixels.dotsPerMeterX()), png_uint_32(pixels.dotsPerMeterY()),
-                     PNG_RESOLUTION_METER);
-    png_set_compression_level(png, 1);
-    png_set_compression_strategy(png, Z_RLE);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_PAETH);
-    png_write_info(png, info);
-    for (int y = 0; y < pixels.height(); ++y)
-        png_write_row(png, pixels.constScanLine(y));
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return true;
+    return endPreviewPng(png, info);
 }
 
 } // namespace
@@ -227,6 +267,21 @@ kvhandover::Later<QString> writePngLater(const QString &path, std::function<QIma
             error = QString::fromUtf8(e.what());
         }
         return error.isEmpty() ? QStringLiteral("not written") : error;
+    });
+}
+
+QString outsideFolderError(const QString &path)
+{
+    return QStringLiteral("path fuori dalla cartella preview: ") + path;
+}
+
+kvhandover::Later<QString> writePngInFolderLater(const QString &folder, const QString &path,
+                                                 std::function<QImage()> draw)
+{
+    return writePngLater(path, [folder, path, draw = std::move(draw)]() -> QImage {
+        if (folder.isEmpty() || !KvFiles::isInside(folder, path))
+            throw KvError(outsideFolderError(path));
+        return draw();
     });
 }
 

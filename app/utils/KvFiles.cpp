@@ -147,13 +147,18 @@ bool writeWhole(const QString &path, const QByteArray &data, QString *error)
 namespace {
 
 // Canonical form of a path that may not exist yet: resolve the deepest
-// existing ancestor, then append the remaining plain components.
+// existing ancestor, then append the remaining plain components. A link
+// whose target does not exist (yet) has no canonical form: the empty text,
+// since a write through it would create its target wherever it points.
 QString canonicalLoose(const QString &path)
 {
     QString probe = QDir::cleanPath(QDir(path).absolutePath());
     QStringList rest;
     for (;;) {
-        const QString canon = QFileInfo(probe).canonicalFilePath();
+        const QFileInfo info(probe);
+        const QString canon = info.canonicalFilePath();
+        if (canon.isEmpty() && info.isSymLink())
+            return QString();
         if (!canon.isEmpty()) {
             QString out = canon;
             for (auto it = rest.crbegin(); it != rest.crend(); ++it)

@@ -289,22 +289,23 @@ TEST(PreviewFiles, OpaqueImagesAreStoredWithoutAlphaTransparentOnesKeepIt)
     EXPECT_EQ(textBack.pixelColor(39, 29), QColor(Qt::black));
 }
 
-// The fast encoding loses nothing: a painted page and an antialiased text on
-// a transparent ground come back pixel for pixel.
+// The fast encoding loses nothing: a painted page (converted in several
+// strips, the last one shorter) and an antialiased text on a transparent
+// ground come back pixel for pixel.
 TEST(PreviewFiles, PreviewsComeBackPixelForPixel)
 {
     QTemporaryDir dir;
-    QImage page(301, 203, QImage::Format_ARGB32_Premultiplied);
+    QImage page(601, 403, QImage::Format_ARGB32_Premultiplied);
     page.fill(Qt::white);
     {
         QPainter p(&page);
         p.setRenderHint(QPainter::Antialiasing);
-        QLinearGradient ground(0, 0, 301, 203);
+        QLinearGradient ground(0, 0, 601, 403);
         ground.setColorAt(0, QColor(200, 40, 90));
         ground.setColorAt(1, QColor(20, 160, 230));
         p.setBrush(ground);
-        p.drawEllipse(QRectF(10.5, 7.25, 250, 180));
-        p.drawText(QRectF(0, 0, 301, 203), Qt::AlignCenter, QStringLiteral("Didascalia"));
+        p.drawEllipse(QRectF(10.5, 7.25, 550, 380));
+        p.drawText(QRectF(page.rect()), Qt::AlignCenter, QStringLiteral("Didascalia"));
     }
     QImage text(157, 41, QImage::Format_ARGB32_Premultiplied);
     text.fill(Qt::transparent);
@@ -349,6 +350,38 @@ TEST(PreviewFiles, AWriteOnAWorkerReportsItsFailure)
     EXPECT_FALSE(QFileInfo::exists(missingFolder));
     EXPECT_FALSE(written(dir.filePath(QStringLiteral("pag_0003_x.png")), [] { return QImage(); }).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("pag_0003_x.png"))));
+}
+
+// A text's picture is written only inside the preview folder, links
+// resolved where the worker writes: a name planted as a link to elsewhere
+// is refused with the error the run logs, and nothing lands outside.
+TEST(PreviewFiles, AWriteInAFolderStaysInIt)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("preview"));
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(folder) && QDir().mkpath(elsewhere));
+    const auto red = [] {
+        QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::red);
+        return image;
+    };
+    const auto written = [&](const QString &path) {
+        return runLater(writePngInFolderLater(folder, path, red));
+    };
+    const QString good = folder + QStringLiteral("/text_0001_a.png");
+    EXPECT_EQ(written(good), QString());
+    EXPECT_EQ(QImage(good).pixelColor(3, 3), QColor(Qt::red));
+
+    const QString planted = folder + QStringLiteral("/text_0001_b.png");
+    const QString target = elsewhere + QStringLiteral("/stolen.png");
+    ASSERT_TRUE(QFile::link(target, planted));
+    const QString outside = elsewhere + QStringLiteral("/text_0001_c.png");
+    for (const QString &path : {planted, outside}) {
+        EXPECT_EQ(written(path), outsideFolderError(path)) << path.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(target));
+        EXPECT_FALSE(QFileInfo::exists(outside));
+    }
 }
 
 using CartHandOverTest = EditorLabTest;

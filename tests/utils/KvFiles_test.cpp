@@ -34,6 +34,10 @@ TEST(KvFiles, IsInsideJudgesCanonicalPaths)
     QDir().mkpath(tmp.filePath(QStringLiteral("RootSibling")));
     QDir().mkpath(tmp.filePath(QStringLiteral("outside")));
     QFile::link(tmp.filePath(QStringLiteral("outside")), root + QStringLiteral("/link"));
+    // A link to what does not exist yet: a write through it would create its
+    // target outside.
+    QFile::link(tmp.filePath(QStringLiteral("outside/later.png")), root + QStringLiteral("/dangling.png"));
+    QFile::link(tmp.filePath(QStringLiteral("nowhere")), root + QStringLiteral("/danglingFolder"));
 
     struct Case {
         QString candidate;
@@ -46,6 +50,8 @@ TEST(KvFiles, IsInsideJudgesCanonicalPaths)
         {root + QStringLiteral("/project/../project/x"), false},
         {tmp.filePath(QStringLiteral("RootSibling/x")), false},
         {root + QStringLiteral("/link/x"), false},
+        {root + QStringLiteral("/dangling.png"), false},
+        {root + QStringLiteral("/danglingFolder/x.png"), false},
         {QStringLiteral("/etc/passwd"), false},
         {QString(), false},
     };

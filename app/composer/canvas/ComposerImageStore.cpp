@@ -182,7 +182,7 @@ std::pair<QImage, int> ComposerImageStore::heldOrDecoded(const QString &path, in
     const QSize scaledTo =
         divisor > 1 && header != m_headers.constEnd() ? dividedSize(header->stored, divisor) : QSize();
     QImage image = decodeLocalPicture(path, scaledTo);
-    m_local.insert(localKey(path, divisor), new QImage(image), imageCost(image));
+    m_local.insert(localKey(path, divisor), new kvpictures::Kept(image), imageCost(image));
     return {image, divisor};
 }
 
@@ -217,7 +217,7 @@ QImage ComposerImageStore::filtered(const QString &path, const QString &filterTa
     if (image.isNull())
         return image;
     image = filteredPicture(std::move(image), m);
-    m_filtered.insert(withDivisor(key, held), new QImage(image), imageCost(image));
+    m_filtered.insert(withDivisor(key, held), new kvpictures::Kept(image), imageCost(image));
     return image;
 }
 
@@ -293,9 +293,10 @@ QCoro::Task<> ComposerImageStore::prepare(std::vector<Wanted> wanted)
         if (picture.decoded.isNull())
             continue;
         if (!self.m_local.contains(picture.path))
-            self.m_local.insert(picture.path, new QImage(picture.decoded), imageCost(picture.decoded));
+            self.m_local.insert(picture.path, new kvpictures::Kept(picture.decoded), imageCost(picture.decoded));
         if (!picture.filteredKey.isEmpty() && !self.m_filtered.contains(picture.filteredKey))
-            self.m_filtered.insert(picture.filteredKey, new QImage(picture.filtered), imageCost(picture.filtered));
+            self.m_filtered.insert(picture.filteredKey, new kvpictures::Kept(picture.filtered),
+                                   imageCost(picture.filtered));
     }
 }
 

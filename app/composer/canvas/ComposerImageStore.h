@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/KvPictureRelease.h"
+
 #include <QCache>
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -80,8 +82,10 @@ private:
     // picture), and the divisor it has; or a fresh decode with `divisor`.
     std::pair<QImage, int> heldOrDecoded(const QString &path, int divisor);
 
-    QCache<QString, QImage> m_local{96 * 1024 * 1024};
-    QCache<QString, QImage> m_filtered{192 * 1024 * 1024};
+    // Decoded and filtered pictures, most of them made on workers: they are
+    // let go aside (kvpictures::Kept), never on the UI thread.
+    QCache<QString, kvpictures::Kept> m_local{96 * 1024 * 1024};
+    QCache<QString, kvpictures::Kept> m_filtered{192 * 1024 * 1024};
     QHash<QString, QImage> m_remote;
     QHash<QString, FileHeader> m_headers;
     QSet<QString> m_pending;

@@ -1,6 +1,7 @@
 #include "composer/canvas/ScaledParts.h"
 
 #include "platform/KvWorkerThreads.h"
+#include "utils/KvPictureRelease.h"
 
 #include <QCache>
 #include <QHashFunctions>
@@ -36,9 +37,11 @@ Key keyOf(const Job &job)
 // The pictures of a few pages, in kilobytes.
 constexpr int kKeptKb = 48 * 1024;
 
-QCache<Key, QImage> &kept()
+// Most parts are made on workers: they are let go aside, never on the UI
+// thread that drops them (kvpictures::Kept).
+QCache<Key, kvpictures::Kept> &kept()
 {
-    static QCache<Key, QImage> cache(kKeptKb);
+    static QCache<Key, kvpictures::Kept> cache(kKeptKb);
     return cache;
 }
 
@@ -128,7 +131,7 @@ void keep(const Job &job, const QImage &part)
     if (part.isNull())
         return;
     const QMutexLocker lock(&keptLock());
-    kept().insert(keyOf(job), new QImage(part), std::max<int>(1, int(part.sizeInBytes() / 1024)));
+    kept().insert(keyOf(job), new kvpictures::Kept(part), std::max<int>(1, int(part.sizeInBytes() / 1024)));
 }
 
 Listing::Listing(std::vector<Job> &jobs) : m_outer(std::exchange(t_listing, &jobs))
