@@ -81,7 +81,11 @@ struct BenchScreensWindow {
     Navigator *navigator = nullptr;
     BenchScreensWindow()
     {
-        window.resize(1440, 900);
+        // Of a fixed size, as the application's window manager holds the
+        // main window: an editor asking for more (its header's line is a
+        // pixel the editor's measures leave out) does not grow the window,
+        // nor has the whole window painted again into a new backing store.
+        window.setFixedSize(1440, 900);
         auto *layout = new QVBoxLayout(&window);
         // As the application's main window holds its screens: the editor
         // sizes itself to the window, and a margin would make the window

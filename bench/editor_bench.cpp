@@ -22,6 +22,7 @@
 #include "main/MainInit.h"
 #include "platform/KvPlatform.h"
 #include "platform/KvPlatformFakes.h"
+#include "services/EndpointCall.h"
 #include "services/RestEndpoint.h"
 #include "support/KvOpenStoredProject.h"
 #include "utils/AppLocalStorage.h"
@@ -421,18 +422,41 @@ void BM_Open100PageProject(benchmark::State &state)
 
 // The first editor of a process, which is the customer's first "Modifica":
 // this program started afresh for every iteration as the application starts
-// (its theme and fonts applied, a screen with the app header showing, and
-// the application's start-up preparations made while that screen waits for
-// the customer, `kFirstEditorIdleMs`), then the stored 100-page project
-// opened once and its first page drawn. Each iteration's figure is that one
-// opening; the target: at most 100 ms. The opening after others
-// (BM_Open100PageProject) is its anchor in the same run.
+// (its theme and fonts applied, a screen with the app header showing, the
+// start's first request to the lab made through the client every request
+// shares, and the application's start-up preparations made while that
+// screen waits for the customer, `kFirstEditorIdleMs`), then the stored
+// 100-page project opened and its first page drawn. Each iteration's figure
+// is that first opening. Its anchor, in the same process right after it:
+// the same project closed and opened again, `kLaterOpenings` times (the
+// median), each after the same pause, the photos read afresh each time.
+// The targets: the first opening at most 100 ms, and at most 1.3 times the
+// later ones.
+//
+// The argument takes one part of the customer's case away, to show what it
+// does for the first opening: 0 the customer's case, 1 without the start-up
+// preparations, 2 without the start's request.
 constexpr const char *kFirstEditorFlag = "--kv-first-editor-to=";
+constexpr const char *kFirstEditorCaseFlag = "--kv-first-editor-case=";
 constexpr int kFirstEditorIdleMs = 1500;
+constexpr int kLaterOpenings = 3;
 
-// The child's side: the figure written to `out`; the exit status says
-// whether it was taken.
-int firstEditorChild(const QString &out)
+enum class FirstEditorCase { Customer = 0, NoPreparations = 1, NoStartRequest = 2 };
+
+// The screen left, its editor deleted and the photos forgotten, as between
+// two openings of BM_Open100PageProject, then the customer's pause.
+void closeEditorAndPause(Navigator *navigator)
+{
+    navigator->pop();
+    benchWaitFor([] { return false; }, 5);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ComposerImageStore::instance().resetForTests();
+    benchWaitFor([] { return false; }, 300);
+}
+
+// The child's side: the figures written to `out`; the exit status says
+// whether they were taken.
+int firstEditorChild(const QString &out, FirstEditorCase what)
 {
     StoredProjectLab lab;
     if (!lab.ok)
@@ -444,17 +468,29 @@ int firstEditorChild(const QString &out)
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(new Header(Header::Args{}), 0, Qt::AlignTop);
     w.navigator->push(beneath);
+    // The application asks the lab for its settings as it starts, through
+    // the client the editor's requests go through too.
+    if (what != FirstEditorCase::NoStartRequest) {
+        try {
+            benchRun(EndpointCall::doGetAppSetup());
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "the start's request failed: %s\n", e.what());
+            return 5;
+        }
+    }
     // The preparations run while the first screen waits for the customer:
     // each of their steps is an event the screen cannot answer during. They
     // begin half a second after the start; the screen's own first frames,
     // drawn meanwhile, are not theirs.
-    composerwarmup::start(&w.window);
+    if (what != FirstEditorCase::NoPreparations)
+        composerwarmup::start(&w.window);
     benchWaitFor([] { return false; }, 300);
     timedApp()->startTiming();
     benchWaitFor([] { return false; }, kFirstEditorIdleMs - 300);
     // Under a profiler the preparations take longer than the customer's
     // pause: the opening is measured after them all the same.
-    benchWaitFor([] { return composerwarmup::isDone(); }, 600000);
+    if (what != FirstEditorCase::NoPreparations)
+        benchWaitFor([] { return composerwarmup::isDone(); }, 600000);
     timedApp()->stopTiming();
     const double warmUpLongestMs = timedApp()->longestMs();
     const double warmUpLongestCpuMs = timedApp()->longestCpuMs();
@@ -462,15 +498,26 @@ int firstEditorChild(const QString &out)
     timedApp()->startTiming();
     const double ms = openAndDraw(w.navigator, failure);
     timedApp()->stopTiming();
-    if (ms < 0) {
+    const double longestMs = timedApp()->longestMs();
+    // Timed as the first, each step of the UI thread too.
+    std::vector<double> later;
+    for (int i = 0; i < kLaterOpenings && ms >= 0; ++i) {
+        closeEditorAndPause(w.navigator);
+        timedApp()->startTiming();
+        later.push_back(openAndDraw(w.navigator, failure));
+        timedApp()->stopTiming();
+        if (later.back() < 0)
+            break;
+    }
+    if (ms < 0 || (!later.empty() && later.back() < 0)) {
         std::fprintf(stderr, "%s\n", failure.c_str());
         return 3;
     }
     QFile file(out);
     if (!file.open(QIODevice::WriteOnly))
         return 4;
-    file.write(QByteArray::number(ms) + ' ' + QByteArray::number(timedApp()->longestMs()) + ' '
-               + QByteArray::number(warmUpLongestMs) + ' ' + QByteArray::number(warmUpLongestCpuMs));
+    file.write(QByteArray::number(ms) + ' ' + QByteArray::number(longestMs) + ' ' + QByteArray::number(warmUpLongestMs)
+               + ' ' + QByteArray::number(warmUpLongestCpuMs) + ' ' + QByteArray::number(benchMedian(later)));
     return 0;
 }
 
@@ -479,12 +526,14 @@ void BM_FirstEditorOfProcess(benchmark::State &state)
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("first-editor"));
     const std::string self = QCoreApplication::applicationFilePath().toStdString();
-    std::vector<double> opens;
+    const std::string what = std::to_string(state.range(0));
+    std::vector<double> opens, later, ratios;
     std::vector<double> longest;
     std::vector<double> warmUpLongest, warmUpLongestCpu;
     for (auto _ : state) {
         QFile::remove(out);
-        const BenchChild child = benchRunChild({self, kFirstEditorFlag + out.toStdString()});
+        const BenchChild child =
+            benchRunChild({self, kFirstEditorFlag + out.toStdString(), kFirstEditorCaseFlag + what});
         QFile file(out);
         if (!child.ran || !file.open(QIODevice::ReadOnly)) {
             state.SkipWithError("the fresh process did not open the project");
@@ -496,9 +545,16 @@ void BM_FirstEditorOfProcess(benchmark::State &state)
         longest.push_back(figures.value(1).toDouble());
         warmUpLongest.push_back(figures.value(2).toDouble());
         warmUpLongestCpu.push_back(figures.value(3).toDouble());
+        later.push_back(figures.value(4).toDouble());
+        ratios.push_back(later.back() > 0 ? ms / later.back() : 0);
         state.SetIterationTime(ms / 1000.0);
     }
     benchReportSpread(state, "first_open_ms", opens);
+    // The anchor, in each process right after its first opening, and the
+    // first opening in its times, process by process; the target: at most
+    // 1.3.
+    benchReportSpread(state, "later_open_ms", later);
+    benchReportSpread(state, "first_per_later", ratios);
     benchReportSpread(state, "ui_longest_event_ms", longest);
     // The preparations' longest step while the first screen waits, and the
     // most processor time of the UI thread one step took; the target: at
@@ -506,7 +562,9 @@ void BM_FirstEditorOfProcess(benchmark::State &state)
     benchReportSpread(state, "warm_up_longest_step_ms", warmUpLongest);
     benchReportSpread(state, "warm_up_longest_step_cpu_ms", warmUpLongestCpu);
     state.counters["load_1min"] = benchLoad();
-    state.SetLabel("a fresh process each, cores " + benchPinnedCores());
+    static const char *cases[] = {"the customer's case", "without the preparations", "without the start's request"};
+    state.SetLabel(std::string("a fresh process each, ") + cases[std::clamp<int64_t>(state.range(0), 0, 2)] + ", cores "
+                   + benchPinnedCores());
 }
 
 // The editor's working document: the large project's lists.
@@ -600,16 +658,29 @@ BENCHMARK(BM_BrightnessSliderTick)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoAfterEdit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoNothingChanged)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UndoPlainDecision)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FirstEditorOfProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(BM_FirstEditorOfProcess)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7);
 BENCHMARK(BM_Open100PageProject)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     TimedApplication app(argc, argv);
-    for (int i = 1; i < argc; ++i)
+    QString firstEditorOut;
+    auto firstEditorCase = FirstEditorCase::Customer;
+    for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], kFirstEditorFlag, std::strlen(kFirstEditorFlag)) == 0)
-            return firstEditorChild(QString::fromLocal8Bit(argv[i] + std::strlen(kFirstEditorFlag)));
+            firstEditorOut = QString::fromLocal8Bit(argv[i] + std::strlen(kFirstEditorFlag));
+        if (std::strncmp(argv[i], kFirstEditorCaseFlag, std::strlen(kFirstEditorCaseFlag)) == 0)
+            firstEditorCase = FirstEditorCase(std::atoi(argv[i] + std::strlen(kFirstEditorCaseFlag)));
+    }
+    if (!firstEditorOut.isEmpty())
+        return firstEditorChild(firstEditorOut, firstEditorCase);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -7,6 +7,7 @@
 #include "utils/KvFilter.h"
 #include "utils/KvHandOver.h"
 
+#include <QBuffer>
 #include <QImageReader>
 #include <QPixmap>
 #include <QPointer>
@@ -219,6 +220,22 @@ QImage ComposerImageStore::filtered(const QString &path, const QString &filterTa
     image = filteredPicture(std::move(image), m);
     m_filtered.insert(withDivisor(key, held), new kvpictures::Kept(image), imageCost(image));
     return image;
+}
+
+QCoro::Task<> ComposerImageStore::readyDecoders()
+{
+    // Named, not a temporary inside co_await (GCC 12).
+    kvhandover::Later<bool> ready = kvhandover::runLater(readAheadPool(), [] {
+        KvWorkerThreads::runAsBatchWork();
+        QImage tiny(16, 16, QImage::Format_RGB32);
+        tiny.fill(Qt::white);
+        QByteArray jpeg;
+        QBuffer out(&jpeg);
+        out.open(QIODevice::WriteOnly);
+        tiny.save(&out, "JPG");
+        return !QImage::fromData(jpeg, "JPG").isNull();
+    });
+    co_await ready;
 }
 
 QCoro::Task<> ComposerImageStore::prepare(std::vector<Wanted> wanted)

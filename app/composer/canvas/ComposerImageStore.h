@@ -54,6 +54,11 @@ public:
     // thread. Completes when they are held (those that cannot be read stay
     // out, and are tried again when drawn).
     QCoro::Task<> prepare(std::vector<Wanted> wanted);
+    // Encodes and decodes a small JPEG in memory on the threads `prepare`
+    // reads on: the image format's plugin is loaded there ahead of the first
+    // page, whose photos would otherwise wait for it, or be read on the UI
+    // thread meanwhile.
+    QCoro::Task<> readyDecoders();
 
     int pendingLoads() const { return m_pending.size(); }
     void resetForTests();

@@ -2,14 +2,22 @@
 
 #include "composer/ComposerGeometry.h"
 #include "composer/canvas/ComposerCanvas.h"
+#include "composer/canvas/ComposerImageStore.h"
+#include "composer/canvas/ElementPainter.h"
+#include "composer/panels/PhotosPanel.h"
 #include "composer/stylePanels/ComposerStyleHost.h"
 #include "composer/widgets/ComposerLeftBar.h"
 #include "composer/widgets/ComposerPagingStrip.h"
 #include "composer/widgets/ComposerToolbar.h"
+#include "platform/KvWorkerThreads.h"
+#include "utils/KvAsync.h"
+#include "utils/KvHandOver.h"
 #include "utils/StaticClass.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 
@@ -61,6 +69,60 @@ struct StylingPanels {
     ComposerStyleHost *host = nullptr; // a child of leftPanel
 };
 
+// The first editor's pictures (its first page's photos, texts and their
+// resampled parts, the project read into memory) need memory the process
+// has not had before: pages the kernel hands over one at a time, a fault
+// each (on a virtual machine tens of microseconds), and pictures of this
+// size the C library maps and unmaps one by one until it has seen one let
+// go. That made most of what the first opening took beyond the later ones.
+// A picture of the size the editor's largest reach (the window's), made and
+// let go at once (never touched, so it costs nothing), has the library keep
+// smaller pictures, and free room up to twice its size, in the heap: the
+// state it reaches after the first editor anyway. The UI thread's heap then
+// gets about the room the first page takes (its own picture page by page in
+// the first opening): taken by the UI thread without touching it, its pages
+// touched by a worker, and given back.
+constexpr qsizetype kLargestPictureBytes = 8 * 1024 * 1024;
+constexpr qsizetype kRoomBytes = 6 * 1024 * 1024;
+
+int s_roomsPending = 0;
+
+QThreadPool *roomPool()
+{
+    static QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    return &pool;
+}
+
+QCoro::Task<> makeRoomForPictures()
+{
+    ++s_roomsPending;
+    auto room = std::make_shared<QImage>(2048, int(kRoomBytes / (2048 * 4)), QImage::Format_ARGB32);
+    uchar *const bits = room->bits();
+    const qsizetype bytes = room->sizeInBytes();
+    // Named, not a temporary inside co_await (GCC 12). The worker only
+    // writes a byte of each page; the picture stays the UI thread's.
+    kvhandover::Later<bool> touched = kvhandover::runLater(roomPool(), [room, bits, bytes] {
+        KvWorkerThreads::runAsBatchWork();
+        for (qsizetype at = 0; at < bytes; at += 4096)
+            bits[at] = 0;
+        return true;
+    });
+    co_await touched;
+    // Given back on the UI thread, into its own heap.
+    room.reset();
+    --s_roomsPending;
+}
+
+void roomForPictures(std::vector<Step> &steps)
+{
+    steps.push_back([] {
+        const QImage largest(2048, int(kLargestPictureBytes / (2048 * 4)), QImage::Format_ARGB32);
+        (void)largest;
+    });
+    steps.push_back([] { kvLaunch(makeRoomForPictures(), "composerwarmup::makeRoomForPictures"); });
+}
+
 // Each step takes a few milliseconds of the UI thread at most: the screen
 // on show answers the customer between two of them.
 std::vector<Step> pieces(const ComposerAreas &a)
@@ -82,13 +144,27 @@ std::vector<Step> pieces(const ComposerAreas &a)
     madeThenDrawn(steps, [a] {
         return std::make_unique<ComposerPagingStrip>(int(a.centralWidth), int(a.footerHeight), int(a.rightBarWidth));
     });
+    // The panel an editor opens on: the photos, with their sorting choices.
+    madeThenDrawn(steps, [a] {
+        auto photos =
+            std::make_unique<PhotosPanel>(PanelArgs{int(a.leftPanelWidth), int(a.workHeight), int(a.headerBarHeight)});
+        photos->refresh(KvPhotoList{}, KvPhotoComposerList{});
+        return photos;
+    });
     auto styling = std::make_shared<StylingPanels>();
     steps.push_back([styling, a] {
         styling->leftPanel = std::make_unique<QWidget>();
         styling->headerBar = std::make_unique<QWidget>();
+        styling->headerBar->resize(int(a.centralWidth), int(a.headerBarHeight));
         styling->host = new ComposerStyleHost;
         styling->host->place(styling->leftPanel.get(), styling->headerBar.get(), int(a.leftPanelWidth),
                              int(a.workHeight));
+    });
+    // The bar over the page that goes with the photos panel.
+    steps.push_back([styling] { styling->host->refresh(ComposerPanel::Photos, false); });
+    steps.push_back([styling] {
+        if (QWidget *bar = styling->host->headerBarView())
+            drawOffScreen(*bar);
     });
     for (const ComposerPanel panel : ComposerStyleHost::kPanels) {
         steps.push_back([styling, panel] { styling->host->makePanel(panel); });
@@ -104,6 +180,18 @@ std::vector<Step> pieces(const ComposerAreas &a)
         canvas->resize(int(a.pageAreaWidth), int(a.pageAreaHeight));
         return canvas;
     });
+    // The photos' decoder readied on the threads that read them ahead, and
+    // a caption in the texts' usual style drawn as the page draws it.
+    steps.push_back([] { kvLaunch(ComposerImageStore::instance().readyDecoders(), "composerwarmup::readyDecoders"); });
+    steps.push_back([] {
+        KvTextComposer caption(QStringLiteral("Didascalia"));
+        const QSizeF size(230, 30);
+        QImage image(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        ElementPainter::paintText(p, caption, size);
+    });
+    roomForPictures(steps);
     return steps;
 }
 
@@ -125,7 +213,7 @@ void runFrom(std::shared_ptr<std::vector<Step>> steps, size_t at, int afterMs)
 
 bool isDone()
 {
-    return s_done;
+    return s_done && s_roomsPending == 0;
 }
 
 void start(QWidget *window, int afterMs)
