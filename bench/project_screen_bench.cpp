@@ -149,8 +149,7 @@ bool saveOneAgain(Session &session, bool staleIndex)
     args.projectName = project->projectName + QStringLiteral(" (salvato)");
     args.folderName = folder;
     args.photos = project->kvPhotoList;
-    args.product = project->product;
-    args.variant = project->productVariation;
+    args.choices = project->choices();
     if (!benchRun(StaticFunctionComposer::SaveProject(std::move(args))))
         return false;
     DragDropComposer::resetForTests();

@@ -10,20 +10,27 @@ ComposerArgs madeFrom(std::shared_ptr<ProjectComposerModel> made, std::optional<
 {
     const ProjectComposerModel &project = *made;
     ComposerArgs args;
+    args.choices() = project.choices();
     args.compositionMode = KvCompositionMode::AsTheyAre;
-    args.product = project.product;
-    args.productVariation = project.productVariation;
     args.folderProject = project.kvFolderProject;
     args.kvFullVersion = project.kvFullVersion;
     args.photoList = project.kvPhotoList;
     args.guidInPreOrder = std::move(guidInPreOrder);
-    args.productOptionsModel = project.productOptionsModel;
-    args.selectedTheme = project.selectedTheme;
-    args.selectedSubThemes = project.selectedSubThemes;
-    args.selectedFashionOption = project.selectedFashionOption;
     args.documentAsStored = true;
     args.document = ComposerArgs::Document::Made;
     args.madeProject = std::move(made);
+    return args;
+}
+
+// The book handed on to the editor that continues it: everything it was
+// opened with, none of what it was opened from.
+ComposerArgs continuing(ComposerArgs args, QWidget *editor)
+{
+    args.storedProject.reset();
+    args.madeProject.reset();
+    args.documentAsStored = false;
+    args.document = ComposerArgs::Document::Continued;
+    args.continuedFrom = editor;
     return args;
 }
 
@@ -45,34 +52,35 @@ ComposerArgs ComposerArgs::fromStoredProject(ProjectComposerModel project, Proje
 
 ComposerArgs ComposerArgs::fromIntake(const PhotoIntakeArgs &intake, const QString &folder, qint64 compositionMode)
 {
+    if (intake.continues) {
+        ComposerArgs args = *intake.continues;
+        args.compositionMode = compositionMode;
+        args.photoList = intake.photos;
+        return args;
+    }
     ComposerArgs args;
+    args.choices() = intake.choices();
     args.compositionMode = compositionMode;
-    args.product = intake.product;
-    args.productVariation = intake.variant;
     args.folderProject = folder;
     args.kvFullVersion = DragDropComposer::KvFullVersion;
     args.photoList = intake.photos;
-    args.productOptionsModel = intake.option;
-    args.selectedTheme = intake.theme;
-    args.selectedSubThemes = intake.subThemes;
-    args.selectedFashionOption = intake.fashion;
-    if (intake.continuesBook) {
-        args.document = Document::Continued;
-        args.guidInPreOrder = intake.guidInPreOrder;
-    }
     return args;
 }
 
-ComposerArgs ComposerArgs::inFormat(ProductDetailsModel product, ProductVariationsModel variant) const
+PhotoIntakeArgs ComposerArgs::forIntake(QWidget *editor) const
 {
-    ComposerArgs args = *this;
+    // The intake adds the new photos to this same list.
+    PhotoIntakeArgs intake = PhotoIntakeArgs::of(choices(), photoList, folderProject);
+    intake.continues = std::make_shared<const ComposerArgs>(continuing(*this, editor));
+    return intake;
+}
+
+ComposerArgs ComposerArgs::inFormat(ProductDetailsModel product, ProductVariationsModel variant, QWidget *editor) const
+{
+    ComposerArgs args = continuing(*this, editor);
     args.compositionMode = KvCompositionMode::AsTheyAre;
     args.product = std::move(product);
     args.productVariation = std::move(variant);
     args.kvFullVersion = DragDropComposer::KvFullVersion;
-    args.storedProject.reset();
-    args.documentAsStored = false;
-    args.document = Document::Continued;
-    args.madeProject.reset();
     return args;
 }

@@ -1,15 +1,12 @@
 #pragma once
 
 #include "composer/models/KvPhoto.h"
-#include "composer/models/modelsDesign/SubThemeDetails.h"
-#include "composer/models/modelsDesign/ThemeModel.h"
+#include "composer/models/ProjectChoices.h"
 #include "screens/PhotoIntakeArgs.h"
-#include "services/models/FashionItem.h"
-#include "services/models/ProductDetailsModel.h"
-#include "services/models/ProductOptionsModel.h"
-#include "services/models/ProductVariationsModel.h"
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <memory>
 #include <optional>
@@ -18,13 +15,12 @@
 class ProjectComposerModel;
 
 // What the page editor is opened with. Kept apart from the editor's class so
-// that the screens opening it need none of the editor's declarations.
-struct ComposerArgs {
+// that the screens opening it need none of the editor's declarations. The
+// product and the choices made for it are the base record.
+struct ComposerArgs : ProjectChoices {
     // 1: compose automatically once the design is loaded (when there are
     // photos); any other value opens the pages as they are.
     qint64 compositionMode = 0;
-    ProductDetailsModel product;
-    ProductVariationsModel productVariation;
     QString folderProject;
     QString kvFullVersion; // empty: the running version
     KvPhotoListPtr photoList = std::make_shared<KvPhotoList>();
@@ -45,16 +41,17 @@ struct ComposerArgs {
         // pages become the document.
         Made,
         // The same book goes on (photos added from its editor, another
-        // format): the document and its unsaved work are handed on.
+        // format): the document and its unsaved work are handed on, once
+        // the new editor stands.
         Continued,
     };
     Document document = Document::New;
+    // The editor whose book a `Continued` editor goes on with. The book is
+    // that editor's as long as it holds the working document; once it
+    // closed, the road opens a new book.
+    QPointer<QWidget> continuedFrom;
     // The made project the door installs; nobody else holds its lists.
     std::shared_ptr<ProjectComposerModel> madeProject;
-    std::optional<ProductOptionsModel> productOptionsModel;
-    std::optional<ThemeModel> selectedTheme;
-    std::optional<std::vector<SubThemeDetails>> selectedSubThemes;
-    std::optional<std::vector<FashionItem>> selectedFashionOption;
     // The project as the store holds it, when the opener has just read it
     // from there: the editor keeps it as its own copy rather than reading
     // the store again. It shares nothing with the working document, and the
@@ -76,14 +73,21 @@ struct ComposerArgs {
     // (`StaticFunctionComposer::OpenProject`), which nobody else holds, with
     // the copy of it as read for the editor to keep.
     static ComposerArgs fromStoredProject(ProjectComposerModel project, ProjectComposerModel asStored);
-    // The one way to open an editor from the photo intake: its product,
-    // photos and choices, in `folder`, for the running version; a new book,
-    // or the book of the editor that opened the intake.
+    // The one way to open an editor from the photo intake: a new book, with
+    // the intake's product, photos and choices, in `folder`, for the running
+    // version; or, when an editor opened the intake, that editor's own
+    // arguments whole (every choice, its cart line, its folder and version)
+    // with the intake's photos, so that no rule of the intake for new books
+    // reaches the book it continues.
     static ComposerArgs fromIntake(const PhotoIntakeArgs &intake, const QString &folder, qint64 compositionMode);
+    // What the photo intake opened from the editor `editor` with these
+    // arguments is given: the product and choices for its screens, and the
+    // editor's arguments to continue the book with.
+    PhotoIntakeArgs forIntake(QWidget *editor) const;
     // The same project in another format: every choice and the photos kept,
     // the pages opened as they are, the document handed on. An editor opened
     // from a cart line stays that line's editor in the new format, so its
     // "Aggiungi al carrello" replaces the line; any other editor names no
     // line.
-    ComposerArgs inFormat(ProductDetailsModel product, ProductVariationsModel variant) const;
+    ComposerArgs inFormat(ProductDetailsModel product, ProductVariationsModel variant, QWidget *editor) const;
 };

@@ -247,6 +247,8 @@ QCoro::Task<> ComposerPreviewRun::goToMultipleView(bool goToCart)
     if (m_previewMode != PreviewRun::None)
         co_return;
     m_previewMode = goToCart ? PreviewRun::Cart : PreviewRun::Overview;
+    m_pageLeft = DragDropComposer::indexCurrentPage;
+    m_backToPageLeft = false;
     m_goOn = true;
     m_goToCart = goToCart;
     // What stands now can be stepped back to; the walk's page changes take
@@ -688,6 +690,14 @@ QCoro::Task<> ComposerPreviewRun::openMultipleView()
     m_editor.m_lowerLayerStale = true;
     if (result.isValid())
         m_editor.goToPage(result.toLongLong());
+    else if (std::exchange(m_backToPageLeft, false))
+        m_editor.goToPage(m_pageLeft);
     else
         m_editor.refresh();
+}
+
+void ComposerPreviewRun::backToThePageLeft()
+{
+    if (m_overview)
+        m_backToPageLeft = true;
 }

@@ -79,6 +79,9 @@ public:
     QCoro::Task<> goToMultipleView(bool goToCart);
     // Stops a run before its next page.
     void stopPreview();
+    // The customer stays with the work from a road taken over the overview
+    // ("NO" to leaving it): the editor comes back on the page it was left on.
+    void backToThePageLeft();
     // The progress text of a run.
     QString getTextWaitForRenderPage() const;
     // Renders the texts of page `pageIndex` to their PNG files, painted from
@@ -132,6 +135,10 @@ private:
     // The page overview the run awaits: the navigator keeps an awaited
     // screen, so it goes with the run (an editor closed beneath a new home).
     QPointer<QWidget> m_overview;
+    // The page shown when the overview's run started, and whether the
+    // overview closes back to it rather than on the run's last page.
+    qint64 m_pageLeft = 0;
+    bool m_backToPageLeft = false;
     QImage takePreparedBlank(const QSizeF &size, qreal ratio);
     QCoro::Task<std::optional<QImage>> captureInBands();
     // The view whose page is captured, in the next turn of the event loop;

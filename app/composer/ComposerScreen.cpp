@@ -82,6 +82,10 @@ ComposerScreen::~ComposerScreen()
     if (!m_closed && DragDropComposer::holdsDocument(this) && DragDropComposer::hasUnsavedWork())
         noteWorkDropped("closed");
     DragDropComposer::releaseDocument(this);
+    // Gone before it stood: the book stays with the editor it came from.
+    if (m_startPending)
+        if (auto *from = qobject_cast<ComposerScreen *>(m_args.continuedFrom.data()))
+            from->takeBackTheWork();
 }
 
 void ComposerScreen::noteWorkDropped(const char *how)
@@ -128,6 +132,7 @@ void ComposerScreen::backToTheWork()
     Navigator *nav = Navigator::of(this);
     if (!nav || !nav->screens().contains(this) || nav->top() == this)
         return;
+    m_previewRun->backToThePageLeft();
     nav->popUntil([this](QWidget *screen, const QString &) { return screen == this; });
 }
 
@@ -388,17 +393,11 @@ void ComposerScreen::initState()
     KvDataLog::SendCrashlyticsLog(QStringLiteral("ComposerScreen"), QStringLiteral("initState()"),
                                   QStringLiteral("initState"));
     // This editor holds the working document from now on; one that held it
-    // before closes.
-    const DragDropComposer::Taking taking = m_args.document == Args::Document::Continued
-                                                ? DragDropComposer::Taking::HandedOn
-                                                : DragDropComposer::Taking::Anew;
-    DragDropComposer::takeDocument(
-        this,
-        [self = QPointer<ComposerScreen>(this)](DragDropComposer::Taking how) {
-            if (self)
-                self->documentLost(how);
-        },
-        taking);
+    // before closes. The same book going on is taken once this editor
+    // stands (getProductDesign): until then the editor it came from keeps it.
+    m_startPending = m_args.document == Args::Document::Continued;
+    if (!m_startPending)
+        takeTheDocument(DragDropComposer::Taking::Anew);
     DragDropComposer::currentFolderProject = m_args.folderProject;
     DragDropComposer::KvFullVersion =
         m_args.kvFullVersion.isEmpty() ? TextStrings::versionString() : m_args.kvFullVersion;
@@ -434,6 +433,9 @@ void ComposerScreen::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     // Shown again: the work is the customer's again, and leaving it asks.
     m_leaveAnswered = false;
+    // Back over an editor that was to continue the book and did not stand.
+    if (m_handBack)
+        takeBackTheWork();
     if (m_initScheduled)
         return;
     m_initScheduled = true;
@@ -479,6 +481,10 @@ void ComposerScreen::initComposer()
 
 void ComposerScreen::refresh()
 {
+    // Beneath the editor that continues the book, this one draws nothing:
+    // the document is being set up for that one.
+    if (m_successor)
+        return;
     if (m_args.photoList->empty() && DragDropComposer::listKvPhoto)
         m_args.photoList = DragDropComposer::listKvPhoto;
     if (!m_isInitialised || !m_chrome->isBuilt())
@@ -683,6 +689,11 @@ void ComposerScreen::takeMarginsAsKnown()
 
 void ComposerScreen::closeOnError()
 {
+    // Work made in this editor, or handed to it, goes with it: that is never
+    // the customer's choice.
+    if (!m_closed && DragDropComposer::holdsDocument(this) && DragDropComposer::hasUnsavedWork()
+        && (DragDropComposer::documentEdits != m_editsWhenTaken || m_args.document == Args::Document::Continued))
+        noteWorkDropped("closed on an error");
     m_closed = true;
     Q_EMIT closedOnError();
     if (Navigator *nav = Navigator::of(this))
@@ -694,6 +705,8 @@ void ComposerScreen::documentLost(DragDropComposer::Taking how)
 {
     if (m_closed)
         return;
+    m_handBack.reset();
+    m_successor = nullptr;
     if (how == DragDropComposer::Taking::HandedOn)
         m_workHandedOn = true;
     else if (!DragDropComposer::isProjectSaved)
@@ -711,6 +724,43 @@ void ComposerScreen::documentLost(DragDropComposer::Taking how)
 
 // --- loading -----------------------------------------------------------------
 
+void ComposerScreen::designUnreachable()
+{
+    const QString title = QStringLiteral("Connessione internet");
+    const QString text = QStringLiteral("Verifica che ci sia una connessione internet attiva. Grazie.");
+    // A book going on has its editor beneath, with the design: it goes on there.
+    if (m_startPending) {
+        startFailed(title, text);
+        return;
+    }
+    takeMarginsAsKnown();
+    StaticClass::kvMessageDialog(this, title, text);
+}
+
+void ComposerScreen::designLanded()
+{
+    takeMarginsAsKnown();
+    // The book it continues is this editor's now.
+    if (m_startPending) {
+        m_startPending = false;
+        takeTheDocument(DragDropComposer::Taking::HandedOn);
+    }
+}
+
+void ComposerScreen::designRefused()
+{
+    // Closed meanwhile: nobody is left to tell.
+    if (m_closed)
+        return;
+    const QString title = QStringLiteral("Errore imprevisto");
+    if (m_startPending)
+        startFailed(title, QStringLiteral("Si è verificato un errore imprevisto e le modifiche richieste non sono "
+                                          "state applicate. Riprova. Grazie."));
+    else
+        startFailed(title, QStringLiteral("Si è verificato un errore imprevisto. Prova a selezionare "
+                                          "nuovamente il prodotto da voler comporre. Grazie."));
+}
+
 QCoro::Task<> ComposerScreen::getProductDesign()
 {
     actual("getProductDesign");
@@ -719,9 +769,7 @@ QCoro::Task<> ComposerScreen::getProductDesign()
     if (!self || self->m_closed)
         co_return;
     if (connected != true) {
-        takeMarginsAsKnown();
-        StaticClass::kvMessageDialog(this, QStringLiteral("Connessione internet"),
-                                     QStringLiteral("Verifica che ci sia una connessione internet attiva. Grazie."));
+        designUnreachable();
         co_return;
     }
     bool failed = false;
@@ -817,19 +865,15 @@ QCoro::Task<> ComposerScreen::getProductDesign()
             if (m_isInitialised)
                 launch(m_chrome->doGetQuote(), "ComposerChrome::doGetQuote");
         }
-        takeMarginsAsKnown();
+        designLanded();
     } catch (const std::exception &e) {
         qWarning().noquote() << "getProductDesign:" << e.what();
         failed = true;
     }
     if (failed) {
-        if (!self)
-            co_return;
-        StaticClass::kvMessageDialog(window(), QStringLiteral("Errore imprevisto"),
-                                     QStringLiteral("Si è verificato un errore imprevisto. Prova a selezionare "
-                                                    "nuovamente il prodotto da voler comporre. Grazie."));
         // The editor closes; nothing more runs for it (no automatic composition).
-        closeOnError();
+        if (self)
+            designRefused();
         co_return;
     }
     if (!self || self->m_closed)

@@ -58,7 +58,9 @@ public:
     // let go, the document becomes what `args` name and the editor is pushed
     // over `from`. The same book going on (`Document::Continued`) is handed
     // on to the new editor, its unsaved work and its cart line with it, and
-    // asks nothing: nothing is left.
+    // asks nothing: nothing is left. The editor that held it keeps it, and
+    // stays where it is, until the new one stands (its design loaded); a new
+    // editor that cannot start gives the work back to it.
     static void open(QWidget *from, Args args);
     // The working document goes to something that is not an editor (a new
     // product chosen, a logout): the editor that holds it is asked and
@@ -194,6 +196,31 @@ private:
     void set_W_H_PageComposer();
     void switchPanelForPage();
     void closeOnError();
+    // The design could not be had: the editor shows why and closes. One
+    // that continues a book and has not taken it yet gives the work back
+    // to the editor it came from, which the customer finds as it was.
+    void startFailed(const QString &title, const QString &text);
+    // How the design's request ended: no connection, the design in place,
+    // or refused (a failed start).
+    void designUnreachable();
+    void designLanded();
+    void designRefused();
+    // This editor holds the working document from now on.
+    void takeTheDocument(DragDropComposer::Taking how);
+    // --- handing the book on to the editor that continues it (the door) -----
+    // What the document is now is kept aside, so that it can be given back
+    // if the editor that continues the book does not start. Taken before a
+    // change made for that editor (a format change's new pages).
+    void keepWorkToHandBack();
+    // The change the work was kept for did not happen.
+    void dropWorkKeptToHandBack();
+    // `successor` continues the book: until it takes the document, this
+    // editor stays unchanged beneath it.
+    void handOnTo(ComposerScreen *successor);
+    // The successor went without taking the document: the work kept aside
+    // becomes the document again, and this editor its editor.
+    void takeBackTheWork();
+    static ComposerScreen *continuedEditor(const Args &args);
     void takeMarginsAsKnown();
     // Work the editor has queued without a task of its own: the editor is
     // not settled until the last copy of the returned token is gone.
@@ -231,6 +258,16 @@ private:
     // The work went into a cart line, or on to the editor that continues the
     // book; the document's loss drops nothing.
     bool m_workHandedOn = false;
+    // A continued book's editor that has not yet taken the document: it
+    // takes it once its design has landed.
+    bool m_startPending = false;
+    // The document's edit count when this editor took it: an editor that
+    // closes itself drops work only when the document carries some.
+    quint64 m_editsWhenTaken = 0;
+    // The work kept aside while an editor that continues the book starts.
+    struct HandBack;
+    std::shared_ptr<HandBack> m_handBack;
+    QPointer<ComposerScreen> m_successor;
     QPointer<QDialog> m_leaveQuestion;
     static inline int s_workDroppedUnasked = 0;
     // The product's margins are known (its design has landed, or will not):

@@ -98,7 +98,9 @@ QCoro::Task<> ComposerScreen::callBackChangeProduct(std::optional<CompatibleProd
         newPages = designPages;
         // The carry-over rescales the open project's photo elements as its
         // last step: it works on copies, which are installed only when the
-        // whole change succeeded.
+        // whole change succeeded. The work as it stands is kept aside first,
+        // for the editor of the new format to give back if it cannot start.
+        keepWorkToHandBack();
         const KvPhotoComposerListPtr original = DragDropComposer::listPhotoComposerInPage;
         auto copies = std::make_shared<KvPhotoComposerList>();
         for (const KvPhotoComposerPtr &e : *original)
@@ -117,6 +119,7 @@ QCoro::Task<> ComposerScreen::callBackChangeProduct(std::optional<CompatibleProd
             co_return;
     }
     if (!ok) {
+        dropWorkKeptToHandBack();
         StaticClass::kvMessageDialog(
             this, QStringLiteral("Prodotto non compatibile"),
             QStringLiteral("Il prodotto selezionato non è compatibile con questo in lavorazione."));
@@ -129,7 +132,7 @@ QCoro::Task<> ComposerScreen::callBackChangeProduct(std::optional<CompatibleProd
     KvChanges::markDirty(KvChanges::Document | KvChanges::Page);
     // The same book goes on in the new format: the editor of the new
     // format takes the document handed on, and this one closes.
-    ComposerScreen::open(this, m_args.inFormat(product, *variant));
+    ComposerScreen::open(this, m_args.inFormat(product, *variant, this));
 }
 
 QCoro::Task<> ComposerScreen::callBackChangeVariants()

@@ -61,16 +61,12 @@ public:
         QString projectName;
         QString folderName;
         KvPhotoListPtr photos;
-        ProductVariationsModel variant;
-        ProductDetailsModel product;
+        // The product and every choice the project was made with.
+        ProjectChoices choices;
         double wCopComposer = 0.0;
         double hCopComposer = 0.0;
         double wPageComposer = 0.0;
         double hPageComposer = 0.0;
-        std::optional<ProductOptionsModel> options;
-        std::optional<ThemeModel> selectedTheme;
-        std::optional<std::vector<SubThemeDetails>> selectedSubThemes;
-        std::optional<std::vector<FashionItem>> selectedFashionOption;
         std::optional<bool> autoSave;
         // When given, a write that fails leaves here why, in words for the
         // customer ("la cartella dei documenti … è di sola lettura.").

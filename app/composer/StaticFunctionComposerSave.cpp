@@ -164,12 +164,7 @@ QCoro::Task<bool> StaticFunctionComposer::SaveProject(SaveProjectArgs args)
     project.projectName = args.projectName;
     project.kvFolderProject = args.folderName;
     project.kvPhotoList = args.photos ? args.photos : std::make_shared<KvPhotoList>();
-    project.productVariation = std::move(args.variant);
-    project.product = std::move(args.product);
-    project.productOptionsModel = std::move(args.options);
-    project.selectedTheme = std::move(args.selectedTheme);
-    project.selectedSubThemes = std::move(args.selectedSubThemes);
-    project.selectedFashionOption = std::move(args.selectedFashionOption);
+    project.choices() = std::move(args.choices);
     project.autoSave = args.autoSave;
     project.dataProject = saveDate;
     project.isCompleted = completion.isEmpty() ? 1 : 0;

@@ -7,6 +7,8 @@
 #include "theme/AppColors.h"
 #include "theme/KvAssets.h"
 #include "theme/KvGlyphs.h"
+#include "utils/AppLocalStorage.h"
+#include "utils/KvAsync.h"
 #include "utils/StaticClass.h"
 #include "widgets/KvWindowMetrics.h"
 #include "widgets/Navigator.h"
@@ -14,6 +16,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -129,9 +132,11 @@ void ChooseSource::goToScreen()
 {
     switch (photoType()) {
     case KvPhotoType::ComposedPhotosOptional: {
+        // The rules for a new book; a book its editor continues keeps every
+        // choice it was made with (the intake carries its editor's arguments).
         Args args = m_args;
         args.option.reset();
-        IntakeHandOver::openComposer(this, 1, args, m_args.folderProject);
+        kvLaunch(openWithoutPhotos(1, std::move(args)), "ChooseSource::goToScreen");
         break;
     }
     case KvPhotoType::Garment: {
@@ -139,7 +144,7 @@ void ChooseSource::goToScreen()
         args.option.reset();
         args.theme.reset();
         args.subThemes.reset();
-        IntakeHandOver::openComposer(this, 2, args, m_args.folderProject);
+        kvLaunch(openWithoutPhotos(2, std::move(args)), "ChooseSource::goToScreen");
         break;
     }
     case KvPhotoType::NotAvailable:
@@ -148,4 +153,27 @@ void ChooseSource::goToScreen()
     default:
         break;
     }
+}
+
+QCoro::Task<> ChooseSource::openWithoutPhotos(int compositionMode, Args args)
+{
+    if (m_opening)
+        co_return;
+    QString folder = args.folderProject;
+    if (!args.continues && folder.isEmpty()) {
+        QPointer<ChooseSource> self(this);
+        m_opening = true;
+        const QString path = co_await AppLocalStorage::createFolderProject();
+        if (!self)
+            co_return;
+        m_opening = false;
+        folder = AppLocalStorage::getFolderProjectName(path);
+        if (folder.isEmpty()) {
+            StaticClass::kvMessageDialog(this, QStringLiteral("Attenzione!!!"),
+                                         QStringLiteral("Non è stato possibile creare la cartella del progetto. "
+                                                        "Verifica che sul disco ci sia spazio libero e riprova."));
+            co_return;
+        }
+    }
+    IntakeHandOver::openComposer(this, compositionMode, args, folder);
 }

@@ -2,6 +2,7 @@
 
 #include "screens/IntakeHandOver.h"
 
+#include <QCoro/QCoroTask>
 #include <QWidget>
 
 class AppButton;
@@ -30,7 +31,9 @@ public:
 
     // "Il mio dispositivo": the photo import on top of this screen.
     void openMyDevice();
-    // "CONTINUA SENZA FOTO".
+    // "CONTINUA SENZA FOTO". A new book gets its own project folder first,
+    // as the photo import gives one: its previews, its texts' pictures and
+    // its cart line's archive are written there.
     void goToScreen();
 
 protected:
@@ -40,6 +43,7 @@ private:
     void build();
     void refresh();
     qint64 photoType() const;
+    QCoro::Task<> openWithoutPhotos(int compositionMode, Args args);
 
     Args m_args;
     QFrame *m_panel = nullptr;
@@ -47,4 +51,6 @@ private:
     QAbstractButton *m_myDevice = nullptr;
     AppButton *m_cancel = nullptr;
     AppButton *m_withoutPhotos = nullptr;
+    // A folder is being made for the book: a second press waits for it.
+    bool m_opening = false;
 };

@@ -784,6 +784,22 @@ TEST(Layers, NoCodeReachesQtNetworkForHttp)
     EXPECT_TRUE(found.isEmpty()) << "Qt Network's HTTP client in " << found.join(QStringLiteral(", ")).toStdString();
 }
 
+// The working document is installed and emptied by the editor's door alone,
+// which asks the editor holding it first. The ways a test or a benchmark
+// puts a document in place between its steps skip that question: no code of
+// the library or the host may take them (their own header declares them).
+TEST(Layers, NoCodeTakesTheTestWaysIntoTheDocument)
+{
+    static const QRegularExpression testWay(QStringLiteral(R"re(\b(?:clearForTests|installForTests)\s*\()re"));
+    const QString declared = QStringLiteral("app/composer/DragDropComposer.h");
+    ASSERT_FALSE(sourcesMatching(testWay, [](const QString &) { return false; }).isEmpty())
+        << "app/ not found at " << archAppRoot().toStdString();
+    EXPECT_TRUE(testWay.match(QStringLiteral("DragDropComposer::installForTests(project);")).hasMatch());
+    const QStringList found = sourcesMatching(testWay, [&](const QString &name) { return name == declared; });
+    EXPECT_TRUE(found.isEmpty()) << "a test-only way into the document in "
+                                 << found.join(QStringLiteral(", ")).toStdString();
+}
+
 // Calls that make a window modal to Qt, under which Qt drops the close box
 // of the main window: a dialog that is a window of its own holds the window
 // beneath through kvHoldWindowWhileShown instead. The test main's watch sees

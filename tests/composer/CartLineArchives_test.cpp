@@ -23,6 +23,7 @@
 #include "screens/widgets/preorder/KvCartService.h"
 #include "screens/widgets/upload/KvUploadRun.h"
 #include "services/ChoosePhotos.h"
+#include "services/EndpointCall.h"
 #include "support/KvFileSizeLimit.h"
 #include "support/KvOpenStoredProject.h"
 #include "support/KvTestFiles.h"
@@ -50,6 +51,16 @@ namespace {
 
 class CartLineArchivesTest : public EditorLabTest {
 protected:
+    // The screen on top once it is a Screen.
+    template <class Screen> Screen *waitTop(EditorWindow &w)
+    {
+        Screen *screen = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (screen = qobject_cast<Screen *>(w.navigator->top())) != nullptr; },
+                                    kvWaitLimitMs))
+            << dialogTexts().toStdString();
+        return screen;
+    }
+
     // The add-to-cart road from the editor on top: the reminder and the
     // page list accepted, the cart merged.
     PreOrderScreen *addToCart(EditorWindow &w, ComposerScreen *editor, bool *askedToSave = nullptr)
@@ -448,15 +459,6 @@ enum class SameBook { AddPhotos, AddMorePhotosOnTheChoice, FormatChange };
 
 class TheLinesOwnEditor : public CartLineArchivesTest, public ::testing::WithParamInterface<SameBook> {
 protected:
-    template <class Screen> Screen *waitTop(EditorWindow &w)
-    {
-        Screen *screen = nullptr;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return (screen = qobject_cast<Screen *>(w.navigator->top())) != nullptr; },
-                                    kvWaitLimitMs))
-            << dialogTexts().toStdString();
-        return screen;
-    }
-
     // The photo import's end: one photo more, then the composition choice.
     ChooseComposerType *importOnePhoto(EditorWindow &w, QWidget *from, PhotoIntakeArgs intake)
     {
@@ -770,5 +772,296 @@ TEST_F(CartLineArchivesTest, ALineWhoseCopyCannotBeMadeStaysInTheEditorAndSaysSo
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
                             [](const KvTextComposerPtr &t) { return t->text == QStringLiteral("il nostro viaggio"); }));
 }
+
+// The roads of a book that goes on in another editor: a product designed
+// without photos, the editor's own intake, a format change.
+class ABookGoesOn : public CartLineArchivesTest {
+protected:
+    // The next editor on top, settled.
+    ComposerScreen *nextEditor(EditorWindow &w, const QPointer<ComposerScreen> &before)
+    {
+        ComposerScreen *next = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                next = qobject_cast<ComposerScreen *>(w.navigator->top());
+                return next && next != before.data() && !next->isLoading() && next->isSettled();
+            },
+            kvWaitLimitMs))
+            << dialogTexts().toStdString() << busyEditors();
+        return next;
+    }
+
+    // The product's sheet as the lab sends it, and its one variant.
+    ChooseSource::Args fromTheShop(qint64 productId)
+    {
+        ChooseSource::Args args;
+        args.product = runTask(EndpointCall::doGetProductDetails(productId, QStringLiteral("category")));
+        EXPECT_FALSE(args.product.variations.empty());
+        if (!args.product.variations.empty())
+            args.variant = args.product.variations.front();
+        return args;
+    }
+
+    // "CONTINUA SENZA FOTO" on a photo source over the top screen.
+    ComposerScreen *withoutPhotos(EditorWindow &w, ChooseSource *source)
+    {
+        const QPointer<ComposerScreen> before = qobject_cast<ComposerScreen *>(w.navigator->top());
+        EXPECT_TRUE(source->withoutPhotosButton());
+        if (!source->withoutPhotosButton())
+            return nullptr;
+        source->withoutPhotosButton()->click();
+        return nextEditor(w, before);
+    }
+
+    // "Aggiungi foto" in the editor's photos panel: its photo source.
+    ChooseSource *addPhotos(EditorWindow &w, ComposerScreen *editor)
+    {
+        editor->tapPanelManagement(ComposerPanel::Photos);
+        editor->panelHost()->contentPanels()->photosPanel()->addButton()->click();
+        return waitTop<ChooseSource>(w);
+    }
+
+    static bool documentHasText(const QString &text)
+    {
+        const auto &texts = *DragDropComposer::listTextComposerInPage;
+        return std::any_of(texts.begin(), texts.end(), [&](const KvTextComposerPtr &t) { return t && t->text == text; });
+    }
+
+    static bool hasText(const ProjectComposerModel &project, const QString &text)
+    {
+        const auto &texts = *project.listTextComposerInPage;
+        return std::any_of(texts.begin(), texts.end(), [&](const KvTextComposerPtr &t) { return t && t->text == text; });
+    }
+};
+
+struct WithoutPhotos {
+    const char *name;
+    qint64 product;
+};
+
+class ABookWithoutPhotos : public ABookGoesOn, public ::testing::WithParamInterface<WithoutPhotos> { };
+
+// A garment or a calendar begun with "CONTINUA SENZA FOTO" is a book with a
+// folder of its own: the editor's own "Aggiungi foto" and its "CONTINUA
+// SENZA FOTO" continue it without a question, the overview shows its pages,
+// "Salva" stores it under its folder, the cart gets a readable archive in
+// that folder, and the project reopens from the store with its text.
+TEST_P(ABookWithoutPhotos, IsABookLikeAnyOther)
+{
+    EditorWindow w;
+    auto *source = new ChooseSource(fromTheShop(GetParam().product));
+    w.navigator->push(source);
+    QPointer<ComposerScreen> editor = withoutPhotos(w, source);
+    ASSERT_TRUE(editor);
+    const QString folder = editor->args().folderProject;
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_TRUE(QFileInfo(ConstantsKv::PathDocumentsStorage + folder).isDir());
+    EXPECT_EQ(DragDropComposer::currentFolderProject, folder);
+    const qint64 page = DragDropComposer::indexCurrentPage;
+    addText(editor, page, QStringLiteral("scritta sulla maglia"));
+    settle();
+    ASSERT_TRUE(DragDropComposer::hasUnsavedWork());
+
+    // Its own intake, then on without photos: the same book, nothing asked.
+    ChooseSource *again = addPhotos(w, editor);
+    ASSERT_TRUE(again);
+    ComposerScreen *next = withoutPhotos(w, again);
+    ASSERT_TRUE(next);
+    EXPECT_FALSE(dialogTexts().contains(KvNavigate::unsavedTitle)) << dialogTexts().toStdString();
+    EXPECT_EQ(next->args().folderProject, folder);
+    EXPECT_TRUE(DragDropComposer::holdsDocument(next));
+    EXPECT_TRUE(documentHasText(QStringLiteral("scritta sulla maglia"))) << "the work goes on";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor; }, kvWaitLimitMs)) << "the first editor left";
+
+    MultipleView *view = openOverview(w, next);
+    ASSERT_TRUE(view);
+    EXPECT_FALSE(
+        composerpreviews::pagePreviews(composerpreviews::previewFolder(ConstantsKv::PathDocumentsStorage, folder))
+            .isEmpty());
+    view->findChild<QToolButton *>(QStringLiteral("overviewBack"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.navigator->top() == next && next->isSettled(); }, kvWaitLimitMs));
+
+    runTask(next->changePage(page));
+    saveFromDialog(next, false);
+    std::optional<ProjectComposerModel> stored = runTask(StaticFunctionComposer::LoadProject(folder));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->kvFolderProject, folder);
+    EXPECT_TRUE(hasText(*stored, QStringLiteral("scritta sulla maglia")));
+
+    ASSERT_TRUE(addToCart(w, next)) << dialogTexts().toStdString();
+    ASSERT_EQ(KvCartService::instance().lines().size(), 1u);
+    const ModelItemPreOrder &line = *KvCartService::instance().lines().front();
+    const QString archive = archiveOf(line);
+    EXPECT_TRUE(archive.startsWith(ConstantsKv::PathDocumentsStorage + folder + QLatin1Char('/')))
+        << archive.toStdString();
+    EXPECT_TRUE(KvZip::isReadable(archive));
+    EXPECT_EQ(line.project_composer_model->kvFolderProject, folder);
+
+    ComposerScreen *reopened = reopen(w, folder);
+    ASSERT_TRUE(reopened);
+    EXPECT_TRUE(documentHasText(QStringLiteral("scritta sulla maglia")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Products, ABookWithoutPhotos,
+                         ::testing::Values(WithoutPhotos{"Garment", 301}, WithoutPhotos{"Calendar", 403}),
+                         [](const ::testing::TestParamInfo<WithoutPhotos> &info) { return info.param.name; });
+
+// A cart line's book edited through "Aggiungi foto" and "CONTINUA SENZA
+// FOTO": the editor that continues it keeps every choice it was made with
+// (the intake's rules for new books drop the option of a calendar, and the
+// option, theme and sub-themes of a garment), so the line it replaces and
+// the project "Salva" stores keep them too.
+TEST_P(ABookWithoutPhotos, ContinuedFromItsLineKeepsEveryChoice)
+{
+    ChooseSource::Args shop = fromTheShop(GetParam().product);
+    ProductOptionsModel option;
+    option.id = 77;
+    option.name = QStringLiteral("Carta opaca");
+    ThemeModel theme;
+    theme.name = QStringLiteral("Mare");
+    SubThemeDetails subTheme;
+    subTheme.index = 51;
+    FashionItem fashion;
+    fashion.id = 9;
+
+    EditorWindow w;
+    ComposerScreen::Args made;
+    made.compositionMode = 2;
+    made.product = shop.product;
+    made.productVariation = shop.variant;
+    made.folderProject = newFolder();
+    made.productOptionsModel = option;
+    made.selectedTheme = theme;
+    made.selectedSubThemes = std::vector<SubThemeDetails>{subTheme};
+    made.selectedFashionOption = std::vector<FashionItem>{fashion};
+    ComposerScreen *first = w.open(made);
+    ASSERT_TRUE(first && QTest::qWaitFor([&] { return !first->isLoading() && first->isSettled(); }, kvWaitLimitMs));
+    ASSERT_TRUE(addToCart(w, first)) << dialogTexts().toStdString();
+    ASSERT_EQ(KvCartService::instance().lines().size(), 1u);
+    const QString lineId = KvCartRules::idOf(*KvCartService::instance().lines().front());
+
+    auto *cart = qobject_cast<PreOrderScreen *>(w.navigator->top());
+    ASSERT_TRUE(cart);
+    cart->editLine(lineId);
+    QPointer<ComposerScreen> lineEditor = qobject_cast<ComposerScreen *>(w.navigator->top());
+    ASSERT_TRUE(lineEditor
+                && QTest::qWaitFor([&] { return !lineEditor->isLoading() && lineEditor->isSettled(); }, kvWaitLimitMs));
+    ChooseSource *source = addPhotos(w, lineEditor);
+    ASSERT_TRUE(source);
+    ComposerScreen *next = withoutPhotos(w, source);
+    ASSERT_TRUE(next);
+    const auto keepsEveryChoice = [&](const ProjectChoices &c, const char *where) {
+        SCOPED_TRACE(where);
+        ASSERT_TRUE(c.productOptionsModel);
+        EXPECT_EQ(c.productOptionsModel->name, option.name);
+        ASSERT_TRUE(c.selectedTheme);
+        EXPECT_EQ(c.selectedTheme->name, theme.name);
+        ASSERT_TRUE(c.selectedSubThemes && c.selectedSubThemes->size() == 1);
+        EXPECT_EQ(c.selectedSubThemes->front().index, subTheme.index);
+        ASSERT_TRUE(c.selectedFashionOption && c.selectedFashionOption->size() == 1);
+        EXPECT_EQ(c.selectedFashionOption->front().id, fashion.id);
+    };
+    keepsEveryChoice(next->args(), "the editor that continues the book");
+    EXPECT_EQ(next->args().guidInPreOrder, lineId);
+
+    ASSERT_TRUE(addToCart(w, next)) << dialogTexts().toStdString();
+    ASSERT_EQ(KvCartService::instance().lines().size(), 1u) << "the line is replaced";
+    const ModelItemPreOrder &line = *KvCartService::instance().lines().front();
+    EXPECT_EQ(KvCartRules::idOf(line), lineId);
+    keepsEveryChoice(*line.project_composer_model, "the line");
+
+    cart = qobject_cast<PreOrderScreen *>(w.navigator->top());
+    ASSERT_TRUE(cart);
+    cart->editLine(lineId);
+    QPointer<ComposerScreen> again = qobject_cast<ComposerScreen *>(w.navigator->top());
+    ASSERT_TRUE(again && QTest::qWaitFor([&] { return !again->isLoading() && again->isSettled(); }, kvWaitLimitMs));
+    source = addPhotos(w, again);
+    ASSERT_TRUE(source);
+    next = withoutPhotos(w, source);
+    ASSERT_TRUE(next);
+    saveFromDialog(next, false);
+    const std::optional<ProjectComposerModel> stored = runTask(StaticFunctionComposer::LoadProject(made.folderProject));
+    ASSERT_TRUE(stored);
+    keepsEveryChoice(*stored, "the saved project");
+}
+
+// How a continued editor comes to fail its start.
+enum class FailedStart { AddPhotos, FormatChange };
+
+class AContinuedEditorThatCannotStart : public ABookGoesOn, public ::testing::WithParamInterface<FailedStart> { };
+
+// The lab's design request fails for the editor that was to continue the
+// book: the customer is back in the editor they came from, told so, with the
+// unsaved work and the pages as they were; nothing counts as dropped, the
+// editor holds its document, and its "Salva" stores the work.
+TEST_P(AContinuedEditorThatCannotStart, GivesTheWorkBack)
+{
+    const QString folder = newFolder();
+    EditorWindow w;
+    QPointer<ComposerScreen> editor = openComposed(w, folder);
+    addText(editor, 1, QStringLiteral("non ancora salvato"));
+    settle();
+    const std::string work = pagesAsJson();
+    const size_t pages = DragDropComposer::listPagesComposer->size();
+    const int dropped = ComposerScreen::workDroppedUnasked();
+
+    switch (GetParam()) {
+    case FailedStart::AddPhotos: {
+        ChooseSource *source = addPhotos(w, editor);
+        ASSERT_TRUE(source);
+        PhotoIntakeArgs intake = source->args();
+        intake.photos->push_back(makePhoto(ConstantsKv::PathDocumentsStorage + folder, QStringLiteral("aggiunta"),
+                                           QColor(0x8E, 0x44, 0xAD), QSize(600, 400), QSize(300, 200)));
+        IntakeHandOver::openComposerType(source, intake, intake.folderProject);
+        auto *choice = waitTop<ChooseComposerType>(w);
+        ASSERT_TRUE(choice);
+        lab->scriptOnce("get_product_design", FakeLab::Script::malformedBody());
+        choice->chooseManual();
+        break;
+    }
+    case FailedStart::FormatChange: {
+        // The old editor's own request for the new format goes through; the
+        // new editor's fails.
+        const std::optional<Json> design = runTask(EndpointCall::doGetProductDesign(1012, std::nullopt));
+        ASSERT_TRUE(design);
+        lab->scriptOnce("get_product_design", FakeLab::Script::reply(*design));
+        lab->scriptOnce("get_product_design", FakeLab::Script::malformedBody());
+        CompatibleProductsModel format;
+        format.idProduct = 1012;
+        format.idParent = 101;
+        kvLaunch(editor->callBackChangeProduct(format));
+        break;
+    }
+    }
+    ASSERT_TRUE(QTest::qWaitFor([] { return dialogTexts().contains(QStringLiteral("Errore imprevisto")); },
+                                kvWaitLimitMs))
+        << dialogTexts().toStdString();
+    EXPECT_TRUE(dialogTexts().contains(QStringLiteral("rimasto com'era"))) << dialogTexts().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor && w.navigator->top() == editor.data(); }, kvWaitLimitMs));
+    QTest::qWait(50);
+    ASSERT_TRUE(editor);
+    EXPECT_FALSE(editor->isClosed());
+    EXPECT_TRUE(DragDropComposer::holdsDocument(editor));
+    EXPECT_EQ(DragDropComposer::listPagesComposer->size(), pages);
+    EXPECT_EQ(pagesAsJson(), work) << "the pages as they were";
+    EXPECT_TRUE(documentHasText(QStringLiteral("non ancora salvato")));
+    EXPECT_TRUE(DragDropComposer::hasUnsavedWork());
+    EXPECT_EQ(ComposerScreen::workDroppedUnasked(), dropped);
+    for (QWidget *screen : w.navigator->screens())
+        EXPECT_FALSE(qobject_cast<ChooseSource *>(screen) || qobject_cast<ChooseComposerType *>(screen))
+            << "nothing of the road stays over it";
+    EXPECT_TRUE(pressDialogButton(QStringLiteral("OK")));
+
+    saveFromDialog(editor, false);
+    const std::optional<ProjectComposerModel> stored = runTask(StaticFunctionComposer::LoadProject(folder));
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(hasText(*stored, QStringLiteral("non ancora salvato")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, AContinuedEditorThatCannotStart,
+                         ::testing::Values(FailedStart::AddPhotos, FailedStart::FormatChange),
+                         [](const ::testing::TestParamInfo<FailedStart> &info) {
+                             return info.param == FailedStart::AddPhotos ? "AddPhotos" : "FormatChange";
+                         });
 
 } // namespace

@@ -39,6 +39,7 @@
 #include "support/KvScreenTestUtil.h"
 #include "support/KvWorkDroppedGuard.h"
 #include "utils/KvAsync.h"
+#include "utils/KvChanges.h"
 #include "utils/KvJson.h"
 #include "utils/SimpleModal.h"
 #include "utils/KvWritesInFlight.h"
@@ -50,6 +51,7 @@
 #include <QDialogButtonBox>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QFile>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -763,6 +765,111 @@ TEST_F(EditorUnsavedWorkTest, NothingClosesAnEditorWithUnsavedWorkUnasked)
     kvtest::expectWorkDropped(1);
     delete editor.data();
     EXPECT_EQ(ComposerScreen::workDroppedUnasked(), dropped + 1);
+}
+
+// An editor whose design fails after the customer began: it closes, and the
+// work it drops without a question is counted.
+TEST_F(EditorUnsavedWorkTest, AnEditorClosingOnAFailureCountsTheWorkItDrops)
+{
+    FakeLab::Script late = FakeLab::Script::malformedBody();
+    late.delayMs = 1500;
+    lab->scriptOnce("get_product_design", late);
+    EditorWindow w;
+    QPointer<ComposerScreen> editor = w.open(composedArgs(newFolder(), 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor && editor->isInitialised(); }, kvWaitLimitMs));
+    const int dropped = ComposerScreen::workDroppedUnasked();
+    // A change of the customer's before the design came.
+    KvChanges::markDirty(KvChanges::Document);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(DragDropComposer::hasUnsavedWork());
+    kvtest::expectWorkDropped(1);
+    ASSERT_TRUE(QTest::qWaitFor([] { return dialogTexts().contains(QStringLiteral("Errore imprevisto")); },
+                                kvWaitLimitMs));
+    EXPECT_EQ(ComposerScreen::workDroppedUnasked(), dropped + 1);
+}
+
+// Run only by the test below, in a process of its own: it drops the work of
+// an editor unasked and does not say so, which the guard must fail.
+TEST_F(EditorUnsavedWorkTest, DISABLED_DropsWorkUnaskedWithoutSayingSo)
+{
+    EditorWindow w;
+    QPointer<ComposerScreen> editor = openComposed(w, newFolder());
+    addText(editor, 1, QStringLiteral("persa"), 90);
+    settle();
+    delete editor.data();
+}
+
+// The guard every test program installs fails a test during which an
+// editor's unsaved work went unasked, though the test itself saw nothing.
+TEST(WorkDroppedGuard, FailsATestThatDropsWorkUnasked)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // Sharded runs would hand the one test to one shard only.
+    env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=EditorUnsavedWorkTest.DISABLED_DropsWorkUnaskedWithoutSayingSo")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_NE(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("1 editor(s) holding unsaved work went without the customer's answer"))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains("[  FAILED  ] EditorUnsavedWorkTest.DISABLED_DropsWorkUnaskedWithoutSayingSo"))
+        << output.toStdString();
+}
+
+// "Esci" from the page overview over unsaved work: "NO" brings the editor
+// back on the page the customer left it on, not the overview's last page;
+// "SI" logs the customer out and goes home, though the overview whose
+// header asked goes with the editor.
+TEST_F(EditorUnsavedWorkTest, LeavingFromTheOverviewEndsWhereTheCustomerSaid)
+{
+    ConstantsKv::userIsLogged = true;
+    EditorWindow w;
+    setRoutes(w);
+    QPointer<ComposerScreen> editor = openComposed(w, newFolder());
+    addText(editor, 1, QStringLiteral("da non perdere"), 90);
+    settle();
+    ASSERT_EQ(DragDropComposer::indexCurrentPage, 1);
+    const auto esci = [&] {
+        MultipleView *overview = openOverview(w, editor);
+        EXPECT_TRUE(overview);
+        if (!overview)
+            return;
+        EXPECT_NE(DragDropComposer::indexCurrentPage, 1) << "the run ends on its last page";
+        auto *header = overview->findChild<Header *>();
+        EXPECT_TRUE(header);
+        if (!header)
+            return;
+        header->chooseAccountEntry(3);
+        EXPECT_TRUE(QTest::qWaitFor([] { return pressDialogButton(QStringLiteral("SI")); }, kvWaitLimitMs));
+        EXPECT_TRUE(
+            QTest::qWaitFor([] { return dialogTexts().contains(KvNavigate::unsavedTitle); }, kvWaitLimitMs));
+    };
+
+    esci();
+    ASSERT_TRUE(pressDialogButton(QStringLiteral("NO")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.navigator->top() == editor.data() && editor->isSettled(); },
+                                kvWaitLimitMs));
+    settle();
+    EXPECT_EQ(DragDropComposer::indexCurrentPage, 1);
+    EXPECT_TRUE(ConstantsKv::userIsLogged);
+
+    esci();
+    ASSERT_TRUE(pressDialogButton(QStringLiteral("SI")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return homeOnTop(w); }, kvWaitLimitMs)) << dialogTexts().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ConstantsKv::userIsLogged; }, kvWaitLimitMs));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return !editor;
+        },
+        kvWaitLimitMs));
 }
 
 // Where no editor holds a document (a fresh start on the saved projects, or

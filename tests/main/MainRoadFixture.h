@@ -9,6 +9,7 @@
 #include "composer/ChooseComposerType.h"
 #include "composer/DragDropComposer.h"
 #include "composer/ComposerScreen.h"
+#include "composer/optionScreens/OptionsFashionScreen.h"
 #include "composer/optionScreens/SubThemesProductScreen.h"
 #include "composer/optionScreens/ThemesProductScreen.h"
 #include "config/ConstantsKv.h"
@@ -29,6 +30,7 @@
 #include "support/LabFixture.h"
 #include "support/KvImageFixtures.h"
 #include "support/KvScreenTestUtil.h"
+#include "utils/KvZip.h"
 #include "widgets/KvWindowMetrics.h"
 #include "widgets/MainMenu/MainMenu.h"
 #include "widgets/Store/HomeStore.h"
@@ -37,6 +39,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
@@ -226,6 +229,48 @@ protected:
             EXPECT_TRUE(sent == token.get<std::string>() || sent == token.dump()) << r.endpoint << " " << sent;
         }
         EXPECT_EQ(NetworkCallUtils::refreshTokenState, 0) << "no request was refused for its token";
+    }
+
+    // A click on the home bar's tab of this name.
+    void openTab(Home *home, const QString &name)
+    {
+        MainMenu *menu = home->mainMenu();
+        int tab = -1;
+        for (int i = 0; i < menu->model()->rowCount(); ++i)
+            if (menu->model()->categories()[size_t(i)].description == name)
+                tab = i;
+        ASSERT_GE(tab, 0) << name.toStdString();
+        kvroad::clickRow(menu->tabs(), tab);
+    }
+
+    // Nobody is logged in: the cart's "PROCEDI" leads to the login, the demo
+    // customer logs in, back at the cart the order goes, the photos go up
+    // and the web shop's cart opens.
+    void orderAsTheDemoCustomer(PreOrderScreen *cart)
+    {
+        kvroad::click(cart->proceedButton());
+        auto *login = waitTop<LoginScreen>();
+        ASSERT_TRUE(login);
+        kvroad::click(login->emailButton());
+        LoginKelvora *panel = login->emailPanel();
+        kvroad::type(panel->emailInput()->lineEdit(), QStringLiteral("demo@kelvora.example"));
+        kvroad::click(panel->checkButton());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->step() == 2; }, kvWaitLimitMs));
+        kvroad::type(panel->passwordInput()->lineEdit(), QStringLiteral("demo1234"));
+        kvroad::click(panel->loginButton());
+
+        // Back at the cart, logged in; the upload replaces it.
+        cart = waitCart();
+        ASSERT_TRUE(cart);
+        EXPECT_FALSE(nav()->routeStack().contains(KvRoutes::loginScreen));
+        kvroad::click(cart->proceedButton());
+        ASSERT_TRUE(kvscreen::waitForDialog(window.get(), QStringLiteral("Invio foto al server")));
+        ASSERT_TRUE(kvscreen::press(kvscreen::dialogTitled(window.get(), QStringLiteral("Invio foto al server")),
+                                    QStringLiteral("SI")));
+        auto *upload = waitTop<SendPhotosScreen>();
+        ASSERT_TRUE(upload);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return upload->run()->cartDone() || !dialogs().isEmpty(); }, 120000));
+        ASSERT_TRUE(upload->run()->cartDone()) << dialogTexts();
     }
 
     // Every inner page of the open project holds a photo.

@@ -46,13 +46,7 @@ TEST_F(MainRoad, PhotoBookFromHomeToTheWebShop)
     ASSERT_TRUE(waitMenuStarted());
 
     // The bar's "Fotolibri" tab, then its one sub-category.
-    MainMenu *menu = home->mainMenu();
-    int tab = -1;
-    for (int i = 0; i < menu->model()->rowCount(); ++i)
-        if (menu->model()->categories()[size_t(i)].description == QStringLiteral("Fotolibri"))
-            tab = i;
-    ASSERT_GE(tab, 0);
-    clickRow(menu->tabs(), tab);
+    openTab(home, QStringLiteral("Fotolibri"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !home->categories().empty() && home->store()->isVisible(); }, kvWaitLimitMs));
     clickRow(home->store()->grid(), 0);
 
@@ -131,30 +125,9 @@ TEST_F(MainRoad, PhotoBookFromHomeToTheWebShop)
     PreOrderScreen *cart = waitCart();
     ASSERT_TRUE(cart) << dialogTexts();
 
-    // Nobody is logged in: the login takes the cart's place.
-    click(cart->proceedButton());
-    auto *login = waitTop<LoginScreen>();
-    ASSERT_TRUE(login);
-    click(login->emailButton());
-    LoginKelvora *panel = login->emailPanel();
-    type(panel->emailInput()->lineEdit(), QStringLiteral("demo@kelvora.example"));
-    click(panel->checkButton());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->step() == 2; }, kvWaitLimitMs));
-    type(panel->passwordInput()->lineEdit(), QStringLiteral("demo1234"));
-    click(panel->loginButton());
-
-    // Back at the cart, logged in; the upload replaces it.
-    cart = waitCart();
-    ASSERT_TRUE(cart);
-    EXPECT_FALSE(nav()->routeStack().contains(KvRoutes::loginScreen));
-    click(cart->proceedButton());
-    ASSERT_TRUE(kvscreen::waitForDialog(window.get(), QStringLiteral("Invio foto al server")));
-    ASSERT_TRUE(kvscreen::press(kvscreen::dialogTitled(window.get(), QStringLiteral("Invio foto al server")),
-                                QStringLiteral("SI")));
-    auto *upload = waitTop<SendPhotosScreen>();
-    ASSERT_TRUE(upload);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return upload->run()->cartDone() || !dialogs().isEmpty(); }, 120000));
-    ASSERT_TRUE(upload->run()->cartDone()) << dialogTexts();
+    orderAsTheDemoCustomer(cart);
+    if (HasFatalFailure())
+        return;
 
     // The web shop's cart opened in the browser; the local cart is empty.
     ASSERT_EQ(urls->opened.size(), 1);
@@ -165,4 +138,114 @@ TEST_F(MainRoad, PhotoBookFromHomeToTheWebShop)
     EXPECT_EQ(order[0]["kv_photos"].size(), placed + 2) << "the photos placed, the archive and the converted project";
     EXPECT_TRUE(runTask(AppLocalStorage::getListPreOrders()).empty());
     expectOneTokenEverywhere();
+}
+
+// A garment designed without a photo is a product like any other: from the
+// home to the web shop, with a text of the customer's on the shirt. Its
+// project has a folder of its own, where the page previews, the text's
+// picture and the line's archive are written, and the lab receives the
+// archive.
+TEST_F(MainRoad, GarmentWithoutPhotosFromHomeToTheWebShop)
+{
+    ASSERT_TRUE(launch());
+    auto *home = qobject_cast<Home *>(nav()->top());
+    ASSERT_TRUE(home);
+    ASSERT_TRUE(waitMenuStarted());
+
+    // "Abbigliamento", then the shirt. The tab holds products, not
+    // categories: its list comes at once.
+    openTab(home, QStringLiteral("Abbigliamento"));
+    auto *products = waitTop<ProductsScreen>();
+    ASSERT_TRUE(products);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !products->isLoading() && !products->shownList().empty(); }, kvWaitLimitMs));
+    int shirt = -1;
+    for (size_t i = 0; i < products->shownList().size(); ++i)
+        if (products->shownList()[i].id == 301)
+            shirt = int(i);
+    ASSERT_GE(shirt, 0);
+    clickRow(products->grid(), shirt);
+    auto *sheet = waitTop<ProductSheet>();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->isLoading(); }, kvWaitLimitMs));
+    ASSERT_FALSE(sheet->variantButtons().empty());
+    click(sheet->variantButtons()[0]);
+    // "Inizia a creare", then "CONTINUA SENZA FOTO".
+    auto *garment = waitTop<OptionsFashionScreen>();
+    ASSERT_TRUE(garment);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(garment, QStringLiteral("fashionButton")); }, kvWaitLimitMs));
+    click(shown(garment, QStringLiteral("fashionButton")));
+    auto *source = waitTop<ChooseSource>();
+    ASSERT_TRUE(source);
+    ASSERT_TRUE(source->withoutPhotosButton());
+    click(source->withoutPhotosButton());
+
+    auto *editor = waitTop<ComposerScreen>();
+    ASSERT_TRUE(editor) << dialogTexts();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading() && editor->isSettled(); }, kvWaitLimitMs))
+        << dialogTexts();
+    const QString folder = editor->args().folderProject;
+    ASSERT_FALSE(folder.isEmpty()) << "the book has a folder of its own";
+    EXPECT_TRUE(QFileInfo(ConstantsKv::PathDocumentsStorage + folder).isDir());
+
+    // A text on the shirt, typed into the text panel's new box.
+    editor->tapPanelManagement(ComposerPanel::Text);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(editor, QStringLiteral("addTextBox")); }, kvWaitLimitMs));
+    click(shown(editor, QStringLiteral("addTextBox")));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !DragDropComposer::listTextComposerInPage->empty(); }, kvWaitLimitMs))
+        << dialogTexts();
+    auto *input = qobject_cast<QPlainTextEdit *>(shown(editor, QStringLiteral("textInput")));
+    ASSERT_TRUE(input);
+    QTest::mouseClick(input->viewport(), Qt::LeftButton);
+    QTest::keyClicks(input, QStringLiteral("Ciao mare"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] {
+            const auto &texts = *DragDropComposer::listTextComposerInPage;
+            return std::any_of(texts.begin(), texts.end(),
+                               [](const KvTextComposerPtr &t) { return t && t->text == QStringLiteral("Ciao mare"); });
+        },
+        kvWaitLimitMs));
+
+    // Into the cart, the customer saying yes to each question on the way.
+    click(shown(window.get(), QStringLiteral("headerAddToCart")));
+    QStringList asked;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (KvModalDialog *d : kvscreen::openDialogs(window.get()))
+                if (kvscreen::press(d, QStringLiteral("SI")))
+                    asked << kvscreen::titleOf(d) + QStringLiteral(": ") + kvscreen::bodyOf(d);
+            return top<PreOrderScreen>() != nullptr;
+        },
+        120000))
+        << dialogTexts();
+    for (const QString &question : asked)
+        EXPECT_FALSE(question.contains(QStringLiteral("non è stato aggiunto"))) << question.toStdString();
+    PreOrderScreen *cart = waitCart();
+    ASSERT_TRUE(cart) << dialogTexts();
+    const std::vector<ModelItemPreOrderPtr> lines = runTask(AppLocalStorage::getListPreOrders());
+    ASSERT_EQ(lines.size(), 1u);
+    QString archive;
+    for (const KvPhotoPtr &p : *lines.front()->kv_photos)
+        if (p && p->FullPath_ORIG.endsWith(QStringLiteral(".xps")))
+            archive = p->FullPath_ORIG;
+    ASSERT_FALSE(archive.isEmpty()) << "the line names its archive";
+    EXPECT_TRUE(archive.startsWith(ConstantsKv::PathDocumentsStorage + folder + QLatin1Char('/')))
+        << archive.toStdString();
+    ASSERT_TRUE(KvZip::isReadable(archive));
+    const qint64 archiveSize = QFileInfo(archive).size();
+
+    orderAsTheDemoCustomer(cart);
+    if (HasFatalFailure())
+        return;
+
+    ASSERT_EQ(lab->requestsTo("insert_into_cart").size(), 1u);
+    const Json order = lab->requestsTo("insert_into_cart").front().json()["preorder_list"];
+    ASSERT_EQ(order.size(), 1u);
+    EXPECT_EQ(order[0]["kv_photos"].size(), 2u) << "the archive and the converted project";
+    bool archiveReceived = false;
+    for (const auto &r : lab->requestsTo("uploads"))
+        for (const FakeLab::Part &part : r.parts)
+            if (part.isFile && QString::fromStdString(part.filename).endsWith(QStringLiteral(".xps")))
+                archiveReceived = archiveReceived || qint64(part.size) == archiveSize;
+    EXPECT_TRUE(archiveReceived) << "the lab has the line's archive, whole";
+    EXPECT_TRUE(runTask(AppLocalStorage::getListPreOrders()).empty());
 }

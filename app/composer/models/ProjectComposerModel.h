@@ -5,12 +5,7 @@
 #include "composer/models/KvPhoto.h"
 #include "composer/models/KvPhotoComposer.h"
 #include "composer/models/KvTextComposer.h"
-#include "composer/models/modelsDesign/SubThemeDetails.h"
-#include "composer/models/modelsDesign/ThemeModel.h"
-#include "services/models/FashionItem.h"
-#include "services/models/ProductDetailsModel.h"
-#include "services/models/ProductOptionsModel.h"
-#include "services/models/ProductVariationsModel.h"
+#include "composer/models/ProjectChoices.h"
 
 #include <optional>
 #include <vector>
@@ -19,8 +14,9 @@
 // converted and carried in a cart line. The page and element lists and the
 // photo tray are list objects that a project built from the open editor
 // shares with the editor; they are never null. Copying the record copies
-// those references; clone() gives an independent project.
-class ProjectComposerModel {
+// those references; clone() gives an independent project. Its product and
+// the choices made for it are the base record (`choices()`).
+class ProjectComposerModel : public ProjectChoices {
 public:
     QString kvFullVersion;
     double wCopComposer = 0.0;
@@ -38,12 +34,6 @@ public:
     KvClipartComposerListPtr listKvClipartComposerInPage = std::make_shared<KvClipartComposerList>();
     KvTextComposerListPtr listTextComposerInPage = std::make_shared<KvTextComposerList>();
     KvPhotoListPtr kvPhotoList = std::make_shared<KvPhotoList>();
-    ProductVariationsModel productVariation;
-    ProductDetailsModel product;
-    std::optional<ProductOptionsModel> productOptionsModel;
-    std::optional<ThemeModel> selectedTheme;
-    std::optional<std::vector<SubThemeDetails>> selectedSubThemes;
-    std::optional<std::vector<FashionItem>> selectedFashionOption;
     std::optional<bool> autoSave;
     std::optional<qint64> need_change_ratio;
 

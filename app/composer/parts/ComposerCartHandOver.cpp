@@ -81,12 +81,7 @@ QCoro::Task<std::shared_ptr<ModelItemPreOrder>> ComposerCartHandOver::buildCartL
     project->orderedCount = 0;
     DragDropComposer::workingListsInto(*project);
     project->kvPhotoList = args.photoList;
-    project->productVariation = args.productVariation;
-    project->product = args.product;
-    project->productOptionsModel = args.productOptionsModel;
-    project->selectedTheme = args.selectedTheme;
-    project->selectedSubThemes = args.selectedSubThemes;
-    project->selectedFashionOption = args.selectedFashionOption;
+    project->choices() = args.choices();
 
     KvPhotoListPtr photos = composerpreviews::cartPhotos(*DragDropComposer::listPhotoComposerInPage, archive);
     ModelItemPreOrderPtr line =

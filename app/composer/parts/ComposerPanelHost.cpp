@@ -109,27 +109,11 @@ void ComposerPanelHost::refreshPanels(QWidget *leftPanel, QWidget *rightBar)
 
 void ComposerPanelHost::openPhotoSource()
 {
-    Navigator *nav = Navigator::of(m_deps.screen);
-    if (!nav)
+    if (!Navigator::of(m_deps.screen))
         return;
-    const ComposerArgs &args = m_deps.args;
-    PhotoIntakeArgs a;
-    a.folderProject = DragDropComposer::currentFolderProject.value_or(QString());
-    a.product = args.product;
-    a.variant = args.productVariation;
-    // The intake adds the new photos to this same list.
-    a.photos = args.photoList;
-    if (DragDropComposer::optionsComposer) {
-        a.option = DragDropComposer::optionsComposer->productOptionsModel;
-        a.fashion = DragDropComposer::optionsComposer->selectedFashionOption;
-    }
-    a.theme = args.selectedTheme;
-    a.subThemes = args.selectedSubThemes;
     // The photos go into this same book: the editor that follows continues
-    // it, and stays the editor of the cart line this one was opened for.
-    a.continuesBook = true;
-    a.guidInPreOrder = args.guidInPreOrder;
-    KvOpen::chooseSource(m_deps.screen, std::move(a));
+    // it with this one's arguments, whole.
+    KvOpen::chooseSource(m_deps.screen, m_deps.args.forIntake(m_deps.screen));
 }
 
 void ComposerPanelHost::placeCatalogueItem(const ItemsDetailDesign &item)

@@ -66,16 +66,11 @@ QCoro::Task<bool> ComposerSaving::saveProject(bool undo, std::shared_ptr<QString
     args.projectName = m_projectName;
     args.folderName = editorArgs.folderProject;
     args.photos = editorArgs.photoList;
-    args.variant = editorArgs.productVariation;
-    args.product = editorArgs.product;
+    args.choices = editorArgs.choices();
     args.wCopComposer = sizes.wCop;
     args.hCopComposer = sizes.hCop;
     args.wPageComposer = sizes.wPage;
     args.hPageComposer = sizes.hPage;
-    args.options = editorArgs.productOptionsModel;
-    args.selectedTheme = editorArgs.selectedTheme;
-    args.selectedSubThemes = editorArgs.selectedSubThemes;
-    args.selectedFashionOption = editorArgs.selectedFashionOption;
     args.autoSave = m_autoSave;
     args.failureReason = std::move(failureReason);
     const bool ok = co_await StaticFunctionComposer::SaveProject(std::move(args));

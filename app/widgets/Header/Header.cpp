@@ -18,6 +18,7 @@
 #include "widgets/Header/ContactMessageDialog.h"
 #include "widgets/Header/HeaderProductsMenu.h"
 #include "widgets/KvNavigate.h"
+#include "widgets/Navigator.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -396,9 +397,12 @@ void Header::chooseAccountEntry(int index)
         ask.callBack = [self] {
             if (!self)
                 return;
-            KvOpen::freeDocument(self, [self] {
-                if (self)
-                    kvLaunch(self->logoutAndGoHome(), "Header::logout");
+            // The way home is the navigator's: this header may go with the
+            // editor it stands over (the page overview's).
+            const QPointer<Navigator> nav = Navigator::of(self);
+            KvOpen::freeDocument(self, [nav] {
+                if (nav)
+                    kvLaunch(logoutAndGoHome(nav), "Header::logout");
             });
         };
         StaticClass::kvMessageDialog(this, QStringLiteral("Log out"),
@@ -410,15 +414,13 @@ void Header::chooseAccountEntry(int index)
     }
 }
 
-QCoro::Task<> Header::logoutAndGoHome()
+QCoro::Task<> Header::logoutAndGoHome(QPointer<Navigator> nav)
 {
-    QPointer<Header> self(this);
     co_await KvSession::logout();
+    // The headers left show the customer logged out on the change.
     KvChanges::markDirty(KvChanges::User);
-    if (!self)
-        co_return;
-    self->refresh();
-    KvNavigate::goHome(self, KvNavigate::HomeWay::InPlace);
+    if (nav)
+        KvNavigate::goHome(nav, KvNavigate::HomeWay::InPlace);
 }
 
 QCoro::Task<> Header::openDialogSendMessage()

@@ -19,6 +19,7 @@ class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QStackedWidget;
+class Navigator;
 class QToolButton;
 
 // The grey bar at the top of nearly every screen: logo, products menu, "I
@@ -81,7 +82,9 @@ public:
     void openAccountButton();
     void openCart();
     void chooseAccountEntry(int index);
-    QCoro::Task<> logoutAndGoHome();
+    // Logs the customer out, then goes home in place of the top screen of
+    // `nav`, whatever screen asked for it.
+    static QCoro::Task<> logoutAndGoHome(QPointer<Navigator> nav);
     QCoro::Task<> openDialogSendMessage();
 
     QString userName() const { return m_state.userName; }
