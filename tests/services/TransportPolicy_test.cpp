@@ -809,7 +809,7 @@ TEST_F(TransportPolicyTest, AnAnswerBeforeTheBodyIsReadAsTheStatusSays)
     uploadSettings(1000, 20000);
     const auto started = std::chrono::steady_clock::now();
     const QString failure = screenUpload(peer.url("/refuses-early"));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 8s);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
     EXPECT_TRUE(failure.contains(QStringLiteral("[type: badResponse]"))) << failure.toStdString();
     EXPECT_TRUE(failure.contains(QStringLiteral("HTTP 500"))) << failure.toStdString();
     EXPECT_EQ(KvUploadRun::lastErrorFor(failure), QStringLiteral("Controlla la tua connessione."));
