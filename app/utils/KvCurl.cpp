@@ -113,18 +113,33 @@ void Watch::start()
     m_startedAt = m_lastHeard = m_lastTaken = Clock::now();
 }
 
-void Watch::requestBegins()
+void Watch::requestBegins(bool withBody)
 {
+    const Clock::time_point now = Clock::now();
     m_requestBegun = true;
-    m_lastTaken = Clock::now();
+    m_lastTaken = m_lastHeard = now;
+    m_handedWhole = !withBody;
+    m_queued = -1;
+    m_takenWhole = false;
+    m_answering = false;
+    m_refusedEarly = false;
 }
 
-void Watch::answerBegan()
+void Watch::answerBegan(int status)
 {
     if (m_takenWhole || m_answering)
         return;
     m_answering = true;
     m_answerAt = Clock::now();
+    m_refusedEarly = status >= 300;
+}
+
+void Watch::redirected()
+{
+    m_requestBegun = false;
+    m_answering = false;
+    m_refusedEarly = false;
+    m_lastHeard = Clock::now();
 }
 
 void Watch::progress(curl_off_t received, curl_off_t sent, curl_off_t toSend)
@@ -177,6 +192,8 @@ Expiry Watch::expired(Clock::time_point now) const
     }
     if (!m_requestBegun)
         return now - m_lastHeard >= idle ? Expiry::Silence : Expiry::None;
+    if (m_refusedEarly)
+        return now - m_answerAt >= idle ? Expiry::Refused : Expiry::None;
     if (!m_takenWhole)
         return expiredSending(now);
     // The peer has the whole request: its answer is waited for as a JSON
@@ -222,6 +239,7 @@ bool Guard::header(const char *line, size_t size)
         const QByteArray status(line, qsizetype(size));
         const QList<QByteArray> words = status.simplified().split(' ');
         m_status = words.size() > 1 ? words[1].toInt() : 0;
+        m_redirects = false;
         // By the protocol these carry no body, so libcurl reads none: bytes a
         // peer sends anyway would be read as the next reply's start.
         if (m_status == 204 || m_status == 304)
@@ -239,8 +257,10 @@ bool Guard::header(const char *line, size_t size)
     const QByteArray base = current ? QByteArray(current) : m_origin.toString(QUrl::FullyEncoded).toUtf8();
     const std::optional<Place> origin = placeOf(m_origin.toString(QUrl::FullyEncoded).toUtf8());
     const std::optional<Place> next = placeOf(base, location);
-    if (origin && next && allowedRedirect(*origin, *next))
+    if (origin && next && allowedRedirect(*origin, *next)) {
+        m_redirects = true;
         return true;
+    }
     m_refusedRedirect = true;
     return false;
 }

@@ -73,8 +73,10 @@ struct Bounds {
     qint64 maxReplyBytes = 32LL * 1024 * 1024;
 };
 
-// Why a transfer was ended by its bounds.
-enum class Expiry { None, Silence, Deadline, Stalled };
+// Why a transfer was ended by its bounds. `Refused`: an error answer that
+// began while the request was still on its way did not end within the
+// silence allowed.
+enum class Expiry { None, Silence, Deadline, Stalled, Refused };
 
 // The clocks of one transfer. Fed by the client's callbacks, looked at by
 // its loop on the thread that runs the transfer.
@@ -85,6 +87,10 @@ enum class Expiry { None, Silence, Deadline, Stalled };
 // request whose body may take long to send, what the peer has taken is read
 // from the socket itself (`unacknowledged`): the request is out once every
 // byte of it was acknowledged, and it moves while that queue shrinks.
+//
+// A redirect that libcurl follows sends the request again, on the same
+// connection or a new one: the 3xx is no answer to the request, and the
+// request sent again is watched from its start, as the first one was.
 class Watch {
 public:
     explicit Watch(const Bounds &bounds = Bounds()) : m_bounds(bounds) { }
@@ -93,18 +99,27 @@ public:
     void start();
     bool started() const { return m_started; }
     // With `fromRequestSent`: the connection is ready (its TLS handshake and
-    // a proxy's tunnel made) and the request begins to go out. Until then it
-    // is the peer's turn, and its silence counts as once the request is out.
-    void requestBegins();
+    // a proxy's tunnel made) and the request begins to go out, the first time
+    // or again after a redirect: whatever the request sent before had taken
+    // or heard counts no more. Until then it is the peer's turn, and its
+    // silence counts as once the request is out. A request without a body
+    // (a 303's GET) is out once its bytes were acknowledged.
+    void requestBegins(bool withBody = true);
     // Progress as libcurl counts it: any byte that moves either way ends a
     // silence; a byte handed over is one the socket had room for.
     void progress(curl_off_t received, curl_off_t sent, curl_off_t toSend);
     // A header or a body byte arrived.
     void heard() { m_lastHeard = Clock::now(); }
-    // The final answer to the request began (its status line came): one
-    // that begins before the peer has taken the whole request starts the
-    // deadline, whatever the peer still reads.
-    void answerBegan();
+    // An answer to the request began (its status line came, not a 1xx):
+    // one that begins before the peer has taken the whole request starts the
+    // deadline, whatever the peer still reads. An error status (300 and
+    // above) then means that nothing more of the request will be sent
+    // (libcurl stops sending on one): the answer must end within the
+    // silence allowed, counted from its status line, however it trickles.
+    void answerBegan(int status);
+    // The answer that began is a redirect libcurl follows: no answer. It is
+    // the peer's turn (its silence counts) until the request goes again.
+    void redirected();
     // Bytes handed to the socket that the peer has not acknowledged yet, as
     // the kernel counts them; negative when that cannot be read (the request
     // then counts as out once it was handed over whole).
@@ -129,6 +144,7 @@ private:
     Clock::time_point m_takenAt{};
     bool m_answering = false;
     Clock::time_point m_answerAt{};
+    bool m_refusedEarly = false;
 };
 
 // Bytes handed to a TCP socket that its peer has not acknowledged (sent or
@@ -149,12 +165,16 @@ public:
     bool refusedRedirect() const { return m_refusedRedirect; }
     // The status of the response whose headers are coming (0 before any).
     int status() const { return m_status; }
+    // The response whose headers came is a 3xx naming a Location the policy
+    // allows, which libcurl follows once its headers end.
+    bool redirects() const { return m_redirects; }
 
 private:
     CURL *m_easy = nullptr;
     QUrl m_origin;
     int m_status = 0;
     bool m_refusedRedirect = false;
+    bool m_redirects = false;
 };
 
 // A reply's body as it arrives, held to a cap where the bytes are read.

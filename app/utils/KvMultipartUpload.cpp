@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -91,8 +92,11 @@ struct Transfer {
     CURL *easy = nullptr;
     kvcurl::Reply reply{kMaxReply};
     bool replyTooLarge = false;
+    // The request body's bytes in all and those handed to the socket, as
+    // libcurl counts them for the request now going out.
     curl_off_t total = 0;
-    curl_off_t lastReported = -1;
+    curl_off_t handed = 0;
+    qint64 lastReported = -1;
     Clock::time_point lastReportAt{};
     kvcurl::Watch watch;
     kvcurl::Guard guard;
@@ -130,23 +134,38 @@ size_t onBody(char *data, size_t size, size_t count, void *user)
 size_t onHeader(char *line, size_t size, size_t count, void *user)
 {
     auto *t = static_cast<Transfer *>(user);
+    const size_t n = size * count;
     t->watch.heard();
-    if (!t->guard.header(line, size * count))
+    if (!t->guard.header(line, n))
         return 0;
-    // A proxy's answer to the tunnel's CONNECT comes before the request, and
-    // an interim (1xx) status is no answer.
-    if (t->requestBegun && t->guard.status() >= 200)
-        t->watch.answerBegan();
-    return size * count;
+    // A proxy's answer to the tunnel's CONNECT comes before the request.
+    if (!t->requestBegun)
+        return n;
+    if (n >= 5 && qstrnicmp(line, "HTTP/", 5) == 0) {
+        // An interim (1xx) status is no answer. A 3xx is taken for one until
+        // its headers show that libcurl follows it.
+        if (t->guard.status() >= 200)
+            t->watch.answerBegan(t->guard.status());
+    } else if (n > 0 && (line[0] == '\r' || line[0] == '\n') && t->guard.redirects()) {
+        // The redirect's headers ended: libcurl sends the request again, and
+        // the watch starts over when it does.
+        t->requestBegun = false;
+        t->watch.redirected();
+    }
+    return n;
 }
 
 // The connection is ready (a proxy's tunnel included) and the request is
-// about to go.
+// about to go: the first time, or again after a redirect (a 303's GET
+// carries no body).
 int onRequestBegins(void *user, char *, char *, int, int)
 {
     auto *t = static_cast<Transfer *>(user);
+    char *method = nullptr;
+    curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_METHOD, &method);
+    const bool withBody = !method || (qstrcmp(method, "GET") != 0 && qstrcmp(method, "HEAD") != 0);
     t->requestBegun = true;
-    t->watch.requestBegins();
+    t->watch.requestBegins(withBody);
     return CURL_PREREQFUNC_OK;
 }
 
@@ -154,14 +173,30 @@ int onProgress(void *user, curl_off_t, curl_off_t dlnow, curl_off_t ultotal, cur
 {
     auto *t = static_cast<Transfer *>(user);
     t->total = ultotal;
+    t->handed = ulnow;
     t->watch.progress(dlnow, ulnow, ultotal);
-    const auto now = Clock::now();
-    if (ultotal > 0 && ulnow != t->lastReported && (ulnow == ultotal || now - t->lastReportAt >= kProgressEvery)) {
-        t->lastReported = ulnow;
-        t->lastReportAt = now;
-        t->shared->report(ulnow, ultotal);
-    }
     return closing().load() ? 1 : 0;
+}
+
+// Tells the caller what the peer has taken of the request body: what was
+// handed to the socket less what the socket still holds unacknowledged (the
+// same reading the stall limit judges), so the bar neither fills while a
+// send buffer of megabytes drains nor stands still while the peer reads.
+// The request's headers sit in that queue too, so the count is a little
+// short at first, and exact once the queue is empty. Sent again after a
+// redirect, the request starts from nothing, and so does the count.
+void reportTaken(Transfer &t, qint64 unacknowledged)
+{
+    if (t.total <= 0)
+        return;
+    const qint64 handed = qint64(t.handed);
+    const qint64 taken = unacknowledged < 0 ? handed : std::max<qint64>(0, handed - unacknowledged);
+    const auto now = Clock::now();
+    if (taken == t.lastReported || (taken != qint64(t.total) && now - t.lastReportAt < kProgressEvery))
+        return;
+    t.lastReported = taken;
+    t.lastReportAt = now;
+    t.shared->report(taken, qint64(t.total));
 }
 
 struct MimeDeleter {
@@ -209,7 +244,9 @@ Run runToItsEnd(CURLM *multi, CURL *h, Transfer &t)
             t.watch.start();
         }
         if (isConnected) {
-            t.watch.unacknowledged(kvcurl::unacknowledgedBytes(t.socket));
+            const qint64 unacknowledged = kvcurl::unacknowledgedBytes(t.socket);
+            t.watch.unacknowledged(unacknowledged);
+            reportTaken(t, unacknowledged);
             if ((run.expiry = t.watch.expired()) != kvcurl::Expiry::None)
                 break;
         }
@@ -240,6 +277,13 @@ Result outcomeOf(const KvMultipartUpload::Request &request, CURL *h, Transfer &t
     if (run.expiry == kvcurl::Expiry::Stalled)
         return failed(Result::Failure::Transport, kindOf(CURLE_SEND_ERROR),
                       QStringLiteral("the peer took no byte of the request for %1 ms").arg(request.stallTimeoutMs));
+    if (run.expiry == kvcurl::Expiry::Refused) {
+        // The peer refused the request before taking it: its status is the
+        // answer, whatever of its reply was still to come.
+        Result result;
+        result.httpStatus = t.guard.status();
+        return result;
+    }
     if (run.expiry != kvcurl::Expiry::None)
         return timedOut(Result::Failure::ReceiveTimeout,
                         run.expiry == kvcurl::Expiry::Silence ? request.receiveTimeoutMs : request.totalTimeoutMs);
@@ -251,8 +295,8 @@ Result outcomeOf(const KvMultipartUpload::Request &request, CURL *h, Transfer &t
     if (run.code != CURLE_OK)
         return failed(Result::Failure::Transport, t.replyTooLarge ? QStringLiteral("replyTooLarge") : kindOf(run.code),
                       QString::fromUtf8(errors[0] ? errors : curl_easy_strerror(run.code)));
-    if (t.total > 0 && t.lastReported != t.total)
-        t.shared->report(t.total, t.total);
+    if (t.total > 0 && t.lastReported != qint64(t.total))
+        t.shared->report(qint64(t.total), qint64(t.total));
     Result result;
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);

@@ -25,8 +25,12 @@
 // failure. Once the peer has taken the whole request, `receiveTimeoutMs` for
 // each silence of its answer and `totalTimeoutMs` for the whole answer (an
 // answer that begins before the request was taken whole starts that
-// deadline). Every transfer still running when the application quits is
-// ended.
+// deadline). An error status that comes while the request is still on its
+// way has `receiveTimeoutMs` from its status line to end, however it
+// trickles; then the upload ends with that status. A redirect (within the
+// transport policy) is no answer: the request sent again is judged from its
+// start, as one request. Every transfer still running when the application
+// quits is ended.
 class KvMultipartUpload {
 public:
     struct Request {
@@ -57,9 +61,11 @@ public:
         QString contentType;
     };
 
-    // Bytes of the request body sent so far and in all (sizes known before
-    // sending). Called on the calling thread, in order, the last call with
-    // sent == total; never after the task has finished.
+    // Bytes of the request body the peer has taken so far (acknowledged, as
+    // the socket tells, not merely handed to it) and in all (sizes known
+    // before sending). After a redirect the request is sent again and the
+    // count starts over. Called on the calling thread, in order, the last
+    // call with sent == total; never after the task has finished.
     using Progress = std::function<void(qint64 sent, qint64 total)>;
 
     static QCoro::Task<Result> send(Request request, Progress progress);

@@ -54,12 +54,15 @@ std::string smallPng()
 // A plain HTTP/1.1 peer on 127.0.0.1, written on sockets so that it can do
 // what a library server never does: leave bytes behind a 204, trickle,
 // flood, stay silent. As a proxy it answers nothing but records the first
-// line of what it is asked.
+// line of what it is asked. Given a `window`, every connection it takes
+// has a receive buffer of that size from its start, a kept connection too.
 class RawPeer {
 public:
-    explicit RawPeer(bool proxy = false) : m_proxy(proxy), m_png(smallPng())
+    explicit RawPeer(bool proxy = false, int window = 0) : m_proxy(proxy), m_png(smallPng())
     {
         m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (window > 0)
+            ::setsockopt(m_listener, SOL_SOCKET, SO_RCVBUF, &window, sizeof(window));
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -130,7 +133,15 @@ private:
     struct Asked {
         std::string line;
         std::string path;
+        size_t length = 0;
     };
+
+    // Paths answered as soon as the request's head has come, its body left
+    // on the connection for the answer to read or not.
+    static bool answersEarly(const std::string &path)
+    {
+        return path.rfind("/moved-early/", 0) == 0 || path == "/refuses-early" || path == "/answers-early";
+    }
 
     void acceptAll()
     {
@@ -184,6 +195,9 @@ private:
             if (at != std::string::npos)
                 length = std::stoul(head.substr(at + qstrlen(name)));
         }
+        asked.length = length;
+        if (answersEarly(asked.path))
+            return true;
         const bool paced =
             asked.path == "/slow-reader" || asked.path == "/steady-reader" || asked.path == "/stops-reading";
         if (paced) {
@@ -257,7 +271,7 @@ private:
             if (owed && !send(fd, "{\"left\":\"behind\"}"))
                 break;
             owed = false;
-            if (!answer(fd, asked.path, owed))
+            if (!answer(fd, asked, buffer, owed))
                 break;
         }
         {
@@ -273,8 +287,48 @@ private:
             + "\r\n\r\n" + body;
     }
 
-    bool answer(int fd, const std::string &path, bool &owed)
+    // Reads the rest of a body the answer was sent before, the part of it
+    // already read in `buffer`.
+    bool takeRest(int fd, std::string &buffer, size_t length)
     {
+        char chunk[65536];
+        size_t taken = buffer.size();
+        while (taken < length) {
+            if (!readable(fd))
+                return false;
+            const ssize_t n = ::recv(fd, chunk, std::min(sizeof(chunk), length - taken), 0);
+            if (n <= 0)
+                return false;
+            taken += size_t(n);
+        }
+        buffer.clear();
+        return true;
+    }
+
+    // Reads and drops whatever comes until the client closes its end.
+    bool drain(int fd)
+    {
+        char chunk[65536];
+        while (readable(fd) && ::recv(fd, chunk, sizeof(chunk), 0) > 0)
+            continue;
+        return false;
+    }
+
+    // An answer of this status whose body comes a byte every two seconds:
+    // never a silence of two seconds. The connection ends with it.
+    bool trickle(int fd, const std::string &status)
+    {
+        if (!send(fd, "HTTP/1.1 " + status + "\r\nContent-Length: 60\r\n\r\n"))
+            return false;
+        for (int i = 0; i < 60; ++i)
+            if (!pause(2s) || !send(fd, "x"))
+                return false;
+        return false;
+    }
+
+    bool answer(int fd, const Asked &asked, std::string &buffer, bool &owed)
+    {
+        const std::string &path = asked.path;
         if (m_proxy)
             return send(fd, "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n") && false;
         if (path == "/ok" || path == "/other" || path == "/slow-reader" || path == "/steady-reader")
@@ -284,14 +338,33 @@ private:
             return pause(1s) && send(fd, ok(m_png));
         }
         if (path == "/stops-reading") {
-            // An answer while most of the request is still to come, its body
-            // a byte every two seconds: never a silence of two seconds.
-            if (!send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 60\r\n\r\n"))
+            // An answer while most of the request is still to come.
+            return trickle(fd, "200 OK");
+        }
+        if (path.rfind("/moved/", 0) == 0 || path.rfind("/moved-early/", 0) == 0) {
+            // The code the path names, to another path of this host, which
+            // reads the body sent again slowly. Early: before any byte of the
+            // body was read, and this connection is closed; what the client
+            // still sends is dropped until it has closed its end.
+            const std::string code = path.substr(path.rfind('/') + 1);
+            const bool early = path.rfind("/moved-early/", 0) == 0;
+            if (!send(fd,
+                      "HTTP/1.1 " + code + " Moved\r\nLocation: /steady-reader\r\nContent-Length: 0\r\n"
+                          + (early ? "Connection: close\r\n\r\n" : "\r\n")))
                 return false;
-            for (int i = 0; i < 60; ++i)
-                if (!pause(2s) || !send(fd, "x"))
-                    return false;
-            return false;
+            return !early || drain(fd);
+        }
+        if (path == "/refuses-early") {
+            // An error before any byte of the body was read.
+            return trickle(fd, "500 Internal Server Error");
+        }
+        if (path == "/answers-early") {
+            // The lab's answer, then the body it answers.
+            const std::string reply = R"({"code":200,"id":7})";
+            return send(fd,
+                        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                            + std::to_string(reply.size()) + "\r\n\r\n" + reply)
+                && takeRest(fd, buffer, asked.length);
         }
         if (path == "/no-content") {
             owed = true;
@@ -463,6 +536,32 @@ protected:
         r.receiveTimeoutMs = kSilenceMs;
         r.totalTimeoutMs = kDeadlineMs;
         return r;
+    }
+
+    // The settings' bounds of an upload as the upload screen sends it.
+    void uploadSettings(int receiveMs, int stallMs)
+    {
+        KvSettings s = KvSettings::current();
+        s.uploadConnectTimeoutMs = 5000;
+        s.uploadReceiveTimeoutMs = receiveMs;
+        s.requestTimeoutMs = stallMs;
+        s.requestTotalTimeoutMs = 8000;
+        KvSettings::setCurrent(s);
+    }
+
+    // The fixture's file sent to `url` as the upload screen sends it: the
+    // failure's text, empty when the lab's reply came (into `reply`).
+    QString screenUpload(const QString &url, std::optional<Json> *reply = nullptr)
+    {
+        const Json fields = {{"access_token", "a"}, {"token_user", "u"}, {"type", "0"}, {"filter_name", ""}};
+        try {
+            std::optional<Json> answer = runTask(NetworkCallUtils::uploadMultipartImage(true, {}, file, fields, url));
+            if (reply)
+                *reply = std::move(answer);
+        } catch (const KvError &e) {
+            return e.message();
+        }
+        return {};
     }
 
     // `count` pictures of `path` asked for at once, as a page's placeholders
@@ -640,7 +739,10 @@ qint64 largestSendBuffer()
 // window: the kernel's send buffer fills, and each time it has room again
 // about a second has passed since the last byte was handed over, far more
 // than the receive time-out. The whole file arrives and the answer is read.
-TEST_F(TransportPolicyTest, AnUploadOnASlowSteadyLinkIsSentWhole)
+// The progress follows what the reader took: never ahead of it by more than
+// its window and the chunk it is reading (what was handed to the socket ran
+// megabytes ahead), and moving in small steps while it reads.
+TEST_F(TransportPolicyTest, AnUploadOnASlowSteadyLinkIsSentWholeAndShownAsTaken)
 {
     const qint64 size = 3 * std::min<qint64>(largestSendBuffer(), 8 << 20);
     writeFile(int(size));
@@ -649,12 +751,74 @@ TEST_F(TransportPolicyTest, AnUploadOnASlowSteadyLinkIsSentWhole)
     r.totalTimeoutMs = 1000;
     r.stallTimeoutMs = 10000;
     qint64 lastSent = 0;
-    const KvMultipartUpload::Result result =
-        runTask(KvMultipartUpload::send(r, [&](qint64 sent, qint64) { lastSent = sent; }));
+    qint64 mostAhead = 0;
+    qint64 largestStep = 0;
+    qint64 total = 0;
+    const KvMultipartUpload::Result result = runTask(KvMultipartUpload::send(r, [&](qint64 sent, qint64 all) {
+        mostAhead = std::max(mostAhead, sent - qint64(peer.bodyBytes()));
+        largestStep = std::max(largestStep, sent - lastSent);
+        lastSent = sent;
+        total = all;
+    }));
     EXPECT_EQ(result.failure, KvMultipartUpload::Result::Failure::None) << result.errorText.toStdString();
     EXPECT_EQ(result.httpStatus, 200);
     EXPECT_GT(qint64(peer.bodyBytes()), size);
     EXPECT_GT(lastSent, size);
+    EXPECT_EQ(lastSent, total);
+    EXPECT_LT(mostAhead, 256 << 10) << "the progress ran ahead of what the peer took";
+    EXPECT_LT(largestStep, 1 << 20) << "the progress stood still while the peer read";
+}
+
+// A redirect to another path of the same host, answered once the body was
+// read or before any of it was, with the codes that keep the request's body:
+// the 3xx is no answer, and the body sent again is read at about 1.3 MB/s
+// for about two seconds, far past the receive time-out and the deadline
+// counted from the 3xx. The request sent again is judged from its start and
+// goes whole.
+TEST_F(TransportPolicyTest, AnUploadRedirectedToItsOwnHostIsJudgedAsOneRequest)
+{
+    writeFile(int(5 << 19));
+    // The body sent again on a kept connection meets the small window too.
+    RawPeer host(false, 65536);
+    for (const std::string path : {"/moved/307", "/moved/308", "/moved-early/307", "/moved-early/308"}) {
+        SCOPED_TRACE(path);
+        host.reset();
+        KvMultipartUpload::Request r = upload(host.url(path));
+        r.receiveTimeoutMs = 300;
+        r.totalTimeoutMs = 1000;
+        r.stallTimeoutMs = 10000;
+        qint64 lastSent = 0;
+        const KvMultipartUpload::Result result =
+            runTask(KvMultipartUpload::send(r, [&](qint64 sent, qint64) { lastSent = sent; }));
+        EXPECT_EQ(result.failure, KvMultipartUpload::Result::Failure::None) << result.errorText.toStdString();
+        EXPECT_EQ(result.httpStatus, 200);
+        EXPECT_EQ(host.hits(path), 1);
+        EXPECT_EQ(host.hits("/steady-reader"), 1);
+        EXPECT_GT(host.bodyBytes(), size_t(5 << 19));
+        EXPECT_GT(lastSent, qint64(5 << 19));
+    }
+}
+
+// An answer that comes before the peer has read any of the body: an error
+// ends the upload within the receive time-out, with its status, however
+// its text trickles (it used to last until the stall limit); the lab's
+// answer with its id is taken, and the body it answers still goes whole.
+TEST_F(TransportPolicyTest, AnAnswerBeforeTheBodyIsReadAsTheStatusSays)
+{
+    writeFile(2 << 20);
+    uploadSettings(1000, 20000);
+    const auto started = std::chrono::steady_clock::now();
+    const QString failure = screenUpload(peer.url("/refuses-early"));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    EXPECT_TRUE(failure.contains(QStringLiteral("[type: badResponse]"))) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(QStringLiteral("HTTP 500"))) << failure.toStdString();
+    EXPECT_EQ(KvUploadRun::lastErrorFor(failure), QStringLiteral("Controlla la tua connessione."));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return peer.clientLeft(); }, kvWaitLimitMs));
+
+    std::optional<Json> reply;
+    EXPECT_EQ(screenUpload(peer.url("/answers-early"), &reply), QString());
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->value("id", 0), 7);
 }
 
 // A peer that takes the connection but never finishes the TLS handshake:
@@ -682,20 +846,9 @@ TEST_F(TransportPolicyTest, AHandshakeThatNeverEndsIsTheConnectTimeOut)
 TEST_F(TransportPolicyTest, AnAnswerBeforeTheRequestWasTakenEndsTheUpload)
 {
     writeFile(20 << 20);
-    KvSettings s = KvSettings::current();
-    s.uploadConnectTimeoutMs = 5000;
-    s.uploadReceiveTimeoutMs = 5000;
-    s.requestTimeoutMs = 2000;
-    s.requestTotalTimeoutMs = 8000;
-    KvSettings::setCurrent(s);
-    Json fields = {{"access_token", "a"}, {"token_user", "u"}, {"type", "0"}, {"filter_name", ""}};
+    uploadSettings(5000, 2000);
     const auto started = std::chrono::steady_clock::now();
-    QString failure;
-    try {
-        runTask(NetworkCallUtils::uploadMultipartImage(true, {}, file, fields, peer.url("/stops-reading")));
-    } catch (const KvError &e) {
-        failure = e.message();
-    }
+    const QString failure = screenUpload(peer.url("/stops-reading"));
     EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
     EXPECT_TRUE(failure.contains(QStringLiteral("[type: connectionError]"))) << failure.toStdString();
     EXPECT_EQ(KvUploadRun::lastErrorFor(failure), QStringLiteral("Controlla la tua connessione."));
