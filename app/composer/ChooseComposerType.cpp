@@ -212,13 +212,31 @@ void ChooseComposerType::resizeEvent(QResizeEvent *event)
 void ChooseComposerType::fitToWindow()
 {
     const QSize window = KvWindowMetrics::windowSize(this);
-    const QSize panel(qRound(window.width() * 0.8), qRound(window.height() * 0.7));
-    if (m_panel->minimumSize() == panel)
-        return;
-    m_panel->setFixedSize(panel);
-    const QSize tile(qRound(panel.width() * 0.44), qRound(panel.height() * 0.6));
-    m_automatic->setFixedSize(tile);
-    m_manual->setFixedSize(tile);
+    const int panelWidth = qRound(window.width() * 0.8);
+    const int panelHeight = qRound(window.height() * 0.7);
+    // The cards keep their share of the panel, and grow where their texts,
+    // wrapped at the card's width, need more (a small window wraps them on
+    // more lines than the share holds).
+    const int tileWidth = qRound(panelWidth * 0.44);
+    int tileHeight = qRound(panelHeight * 0.6);
+    for (QWidget *tile : {m_automatic, m_manual})
+        tileHeight = qMax(tileHeight, tile->heightForWidth(tileWidth));
+    const QSize tile(tileWidth, tileHeight);
+    if (m_automatic->minimumSize() != tile) {
+        m_automatic->setFixedSize(tile);
+        m_manual->setFixedSize(tile);
+    }
+    // The panel likewise: its share of the window, or what its content
+    // needs at its width.
+    QSize panel(panelWidth, panelHeight);
+    if (QLayout *layout = m_panel->layout()) {
+        layout->invalidate();
+        const int needed =
+            layout->hasHeightForWidth() ? layout->totalHeightForWidth(panelWidth) : layout->totalMinimumSize().height();
+        panel.setHeight(qMax(panelHeight, needed));
+    }
+    if (m_panel->minimumSize() != panel)
+        m_panel->setFixedSize(panel);
 }
 
 qint64 ChooseComposerType::pagesNeedingPhotos()
@@ -282,6 +300,8 @@ void ChooseComposerType::refresh()
     m_unused->setText(QStringLiteral("Hai <b>%1</b> foto non utilizzate").arg(unusedPhotos(*m_args.photos)));
     m_minimum->setText(m_minimumMessage);
     m_minimum->setVisible(!m_loading && !m_allowed);
+    // The message under the cards takes room of its own.
+    fitToWindow();
 }
 
 void ChooseComposerType::chooseAutomatic()

@@ -223,12 +223,20 @@ KvSettings KvSettings::load(const QString &filePath, const QProcessEnvironment &
             throw KvError(QStringLiteral("Impossibile leggere il file delle impostazioni %1: %2")
                               .arg(filePath, file.errorString()));
         Json doc;
+        const QByteArray text = file.readAll();
         try {
-            doc = kvjson::parse(file.readAll());
+            doc = kvjson::parse(text);
             JsonIn(doc).requireObject();
-        } catch (const KvJsonError &) {
-            throw KvError(
-                QStringLiteral("File delle impostazioni %1: non contiene un oggetto JSON valido").arg(filePath));
+        } catch (const KvJsonError &e) {
+            // A text that is not JSON says where the reader stopped, so that
+            // whoever edits the file by hand finds the fault.
+            QString where;
+            if (e.byte()) {
+                const auto at = kvjson::positionOf(std::string_view(text.constData(), size_t(text.size())), *e.byte());
+                where = QStringLiteral(" (riga %1, colonna %2)").arg(at.line).arg(at.column);
+            }
+            throw KvError(QStringLiteral("File delle impostazioni %1: non contiene un oggetto JSON valido%2")
+                              .arg(filePath, where));
         }
         const JsonIn in(doc);
         for (const Field &f : fields()) {

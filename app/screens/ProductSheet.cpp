@@ -199,7 +199,9 @@ QWidget *ProductSheet::getGrayRow(const QString &title, const QString &html, con
     auto *body = new KvRichTextView(styled, panel);
     body->setFrameShape(QFrame::NoFrame);
     body->setStyleSheet(QStringLiteral("background: transparent;"));
-    body->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A bar only when the content is taller than the panel: around one
+    // line of text it would be nothing but arrows.
+    body->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     col->addWidget(body, 1);
     return panel;
 }

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-KvJsonError::KvJsonError(QString path, QString problem)
-    : KvFailure(path + QStringLiteral(": ") + problem), m_path(std::move(path)), m_problem(std::move(problem))
+KvJsonError::KvJsonError(QString path, QString problem, std::optional<std::size_t> byte)
+    : KvFailure(path + QStringLiteral(": ") + problem),
+      m_path(std::move(path)),
+      m_problem(std::move(problem)),
+      m_byte(byte)
 { }
 
 namespace kvjson {
@@ -58,10 +61,33 @@ Json parse(std::string_view utf8)
                           QStringLiteral("not valid JSON (nested more than %1 levels deep)").arg(kMaxDepth));
     try {
         return Json::parse(utf8.begin(), utf8.end());
+    } catch (const Json::parse_error &e) {
+        // The reader counts from 1 the last byte it read; one past the end
+        // when the text ended first.
+        const std::size_t at = e.byte > 0 ? std::min<std::size_t>(e.byte - 1, utf8.size()) : 0;
+        throw KvJsonError(QStringLiteral("$"),
+                          QStringLiteral("not valid JSON (") + QString::fromUtf8(e.what()) + QLatin1Char(')'), at);
     } catch (const Json::exception &e) {
         throw KvJsonError(QStringLiteral("$"),
                           QStringLiteral("not valid JSON (") + QString::fromUtf8(e.what()) + QLatin1Char(')'));
     }
+}
+
+TextPosition positionOf(std::string_view text, std::size_t offset)
+{
+    offset = std::min(offset, text.size());
+    TextPosition p;
+    for (std::size_t i = 0; i < offset; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') {
+            ++p.line;
+            p.column = 1;
+        } else if ((c & 0xC0) != 0x80) {
+            // A continuation byte belongs to the character before it.
+            ++p.column;
+        }
+    }
+    return p;
 }
 
 Json parse(const std::string &utf8)

@@ -28,13 +28,17 @@ using Json = nlohmann::ordered_json;
 // other failure ("Exception: " followed by path and problem).
 class KvJsonError : public KvFailure {
 public:
-    KvJsonError(QString path, QString problem);
+    KvJsonError(QString path, QString problem, std::optional<std::size_t> byte = std::nullopt);
     const QString &path() const noexcept { return m_path; }
     const QString &problem() const noexcept { return m_problem; }
+    // For a text that is not JSON: the 0-based offset of the byte where the
+    // reader gave up (the text's length when it ended too early).
+    const std::optional<std::size_t> &byte() const noexcept { return m_byte; }
 
 private:
     QString m_path;
     QString m_problem;
+    std::optional<std::size_t> m_byte;
 };
 
 namespace kvjson {
@@ -57,6 +61,14 @@ Json parse(std::string_view utf8);
 // strings; stops counting (and returns a value above `limit`) as soon as it
 // passes `limit`.
 int nestingDepth(std::string_view text, int limit = kMaxDepth);
+
+// Line and column (both from 1, the column in characters of UTF-8 text) of
+// the byte at `offset` in `text`; an offset past the end is the end.
+struct TextPosition {
+    qint64 line = 1;
+    qint64 column = 1;
+};
+TextPosition positionOf(std::string_view text, std::size_t offset);
 
 // Walks a JSON text without parsing it: calls `visit(c)` for every character
 // outside strings (each string's opening quote included, its content and

@@ -110,6 +110,43 @@ TEST(KvSettings, RefusesBadValues)
     }
 }
 
+// A settings file edited by hand that is not JSON is refused with the
+// line and the column where the reader stopped, counted in characters;
+// valid JSON that is not an object has no place to point at.
+TEST(KvSettings, TextThatIsNotJsonIsRefusedWithItsLineAndColumn)
+{
+    QTemporaryDir tmp;
+    const QString file = tmp.filePath(QStringLiteral("settings.json"));
+    struct Case {
+        const char *text;
+        QString where;
+    };
+    const Case cases[] = {
+        // A comma before the closing brace, at the head of the third line.
+        {"{\n  \"client_id\": \"x\",\n}\n", QStringLiteral(" (riga 3, colonna 1)")},
+        // The text ends in the middle of the object: the end of its line.
+        {"{\"backend_root\": ", QStringLiteral(" (riga 1, colonna 18)")},
+        // Accented letters before the fault are one column each.
+        {"{\"client_id\": \"perch\xc3\xa9\" ; }", QStringLiteral(" (riga 1, colonna 24)")},
+        // Windows line ends; a text token is pointed at by its last character.
+        {"{\r\n\"wait_scale\": 0.5\r\n\"client_id\": \"x\"}", QStringLiteral(" (riga 3, colonna 11)")},
+        {"", QStringLiteral(" (riga 1, colonna 1)")},
+        {"[1, 2]", QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(KvFiles::writeAtomic(file, QByteArray(c.text)));
+        try {
+            KvSettings::load(file, QProcessEnvironment());
+            ADD_FAILURE() << "accepted";
+        } catch (const KvError &e) {
+            EXPECT_EQ(
+                e.message(),
+                QStringLiteral("File delle impostazioni %1: non contiene un oggetto JSON valido%2").arg(file, c.where));
+        }
+    }
+}
+
 TEST(KvSettings, RequestTimeOutsFromFileAndEnvironment)
 {
     QTemporaryDir tmp;

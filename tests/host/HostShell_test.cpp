@@ -149,13 +149,14 @@ TEST(HostShell, AMissingOrBrokenLibraryEndsWithAClearMessage)
 TEST(HostShell, RefusedSettingsEndTheStartWithTheirFileKeyAndReason)
 {
     // A value of the wrong kind, a time-out of 0, a backend root that holds
-    // a line break.
+    // a line break, a text that is not JSON (told where it breaks).
     const std::pair<const char *, const char *> cases[] = {
         {"{\"backend_root\": 42}", "backend_root"},
         {"{\"request_timeout_ms\": 0}", "request_timeout_ms"},
         {"{\"backend_root\": \"http://127.0.0.1:9\\r\\n\"}", "backend_root"},
+        {"{\n  \"client_id\": \"x\",\n}\n", "non contiene un oggetto JSON valido (riga 3, colonna 1)"},
     };
-    for (const auto &[text, key] : cases) {
+    for (const auto &[text, names] : cases) {
         SCOPED_TRACE(text);
         QTemporaryDir dir;
         QProcessEnvironment env = hostEnvironment(dir);
@@ -168,10 +169,10 @@ TEST(HostShell, RefusedSettingsEndTheStartWithTheirFileKeyAndReason)
 
         const HostRun run = runHost(hostPath(), env);
         ASSERT_TRUE(run.finished);
-        EXPECT_NE(run.code, 0);
+        EXPECT_EQ(run.code, 4);
         EXPECT_TRUE(run.err.contains("Kelvora Studio cannot start")) << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(settings.fileName())) << run.err.toStdString();
-        EXPECT_TRUE(run.err.contains(QString::fromLatin1(key))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QString::fromLatin1(names))) << run.err.toStdString();
         EXPECT_FALSE(run.out.contains("window shown"));
     }
 }

@@ -1,23 +1,32 @@
-// No text of the application's screens and dialogs is cut at the window
-// sizes customers use: every screen reached by name or along the shop's
-// road, the header's dialogs, and the tabs of the main menu.
+// No text of the application's screens and dialogs is cut in the window
+// customers get on the screens they use (the window takes 93 % of the
+// screen): every screen reached by name or along the shop's road, the
+// composition choice, the login's fields, the header's dialogs, and the tabs
+// of the main menu. No field's line sits off the middle of its box, and no
+// scroll bar stands around a text that fits.
 
 #include "screens/shop/ShopFixture.h"
 
+#include "composer/ChooseComposerType.h"
+#include "config/ConstantsKv.h"
 #include "screens/ChooseSource.h"
 #include "screens/Home/Home.h"
+#include "screens/LoginScreen.h"
 #include "screens/ProductSheet.h"
 #include "screens/ProductsScreen.h"
+#include "screens/widgets/common/AppInput.h"
+#include "screens/widgets/login/LoginKelvora.h"
 #include "services/ChoosePhotos.h"
 #include "services/EndpointCall.h"
-#include "widgets/KvNavigate.h"
 #include "support/KvTextFit.h"
 #include "widgets/Header/ContactMessageDialog.h"
 #include "widgets/Header/Header.h"
+#include "widgets/KvNavigate.h"
 #include "widgets/MainMenu/MainMenu.h"
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QLineEdit>
 #include <QListView>
 
 namespace {
@@ -56,7 +65,7 @@ protected:
     void checkNow(QWidget *root, const QString &what)
     {
         const QString where = QStringLiteral("%1 at %2x%3").arg(what).arg(size.width()).arg(size.height());
-        for (const QString &c : kvfit::cutTexts(root))
+        for (const QString &c : kvfit::cutTexts(root) + kvfit::misplacedTexts(root))
             cut << where + QStringLiteral(": ") + c;
         if (const QString folder = qEnvironmentVariable("KV_FIT_SHOTS"); !folder.isEmpty()) {
             QDir().mkpath(folder);
@@ -127,8 +136,11 @@ TEST_F(TextFitsTest, NoTextIsCutAtTheThreeWindowSizes)
     const auto roots = runTask(EndpointCall::doGetCategoryList(0));
     ASSERT_FALSE(roots.empty());
 
-    for (const QSize s : {QSize(1280, 720), QSize(1440, 900), QSize(1920, 1080)}) {
-        resizeTo(s);
+    for (const QSize screen : {QSize(1280, 720), QSize(1440, 900), QSize(1920, 1080)}) {
+        // The window the application opens on that screen (1190x670 on the
+        // smallest).
+        resizeTo(
+            QSize(qRound(screen.width() * MainInit::kScreenShare), qRound(screen.height() * MainInit::kScreenShare)));
         KvWindowMetrics::setMainWindow(window.get());
 
         // The screens the application opens by name.
@@ -182,6 +194,39 @@ TEST_F(TextFitsTest, NoTextIsCutAtTheThreeWindowSizes)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         checkNow(window.get(), QStringLiteral("import"));
         backToBase();
+
+        // The login's e-mail field, as a customer who is not logged in
+        // sees it (the screen's header has read the stored customer once
+        // it has settled), with an address typed in.
+        auto *login = qobject_cast<LoginScreen *>(nav->pushNamed(KvRoutes::loginScreen));
+        ASSERT_TRUE(login);
+        settle();
+        const bool wasLogged = ConstantsKv::userIsLogged;
+        ConstantsKv::userIsLogged = false;
+        login->openEmailPanel();
+        ASSERT_TRUE(login->emailPanel()->isVisibleTo(window.get()));
+        QTest::keyClicks(login->emailPanel()->emailInput()->lineEdit(), QStringLiteral("mario.rossi@example.com"));
+        check(window.get(), QStringLiteral("login-email"));
+        EXPECT_TRUE(login->emailPanel()->isVisibleTo(window.get())) << "checked while shown";
+        backToBase();
+        ConstantsKv::userIsLogged = wasLogged;
+
+        // The composition choice, with automatic composition allowed and
+        // refused for too few photos (its message shows under the cards).
+        for (const qint64 minimum : {0, 20}) {
+            ChooseComposerType::Args args;
+            args.folderProject = QStringLiteral("progettoScelta");
+            args.product.description = QStringLiteral("Fotolibro Classico");
+            args.variant.idProduct = 1011;
+            args.variant.photoType = 3;
+            args.variant.doShowAutocompose = 1;
+            args.variant.numMinPhotos = minimum;
+            auto *choice = new ChooseComposerType(args);
+            nav->push(choice);
+            ASSERT_TRUE(waitFor([&] { return !choice->isLoading(); }));
+            check(window.get(), QStringLiteral("composition-choice-min%1").arg(minimum));
+            backToBase();
+        }
 
         // The contact dialog.
         auto *home = qobject_cast<Home *>(nav->pushNamed(KvRoutes::home));

@@ -255,13 +255,16 @@ TEST_F(ChoosePhotosTest, CompositionChoiceHasItsHeaderAddsPhotosAndCountsThemOnR
     ASSERT_TRUE(QTest::qWaitFor([&] { return !choice->isLoading(); }, kvWaitLimitMs));
 
     // The full app header above a panel sized from the window, also
-    // when the window changes.
+    // when the window changes: 80 % of its width, and 70 % of its height
+    // or more where the cards' wrapped texts need more.
     auto *header = choice->findChild<Header *>();
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(header->args().mode, HeaderMode::Full);
-    EXPECT_EQ(choice->panel()->size(), QSize(800, 490));
+    EXPECT_EQ(choice->panel()->width(), 800);
+    EXPECT_GE(choice->panel()->height(), 490);
     nav->resize(1200, 900);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return choice->panel()->size() == QSize(960, 630); }, kvWaitLimitMs))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return choice->panel()->width() == 960 && choice->panel()->height() >= 630; },
+                                kvWaitLimitMs))
         << choice->panel()->size().width() << "x" << choice->panel()->size().height();
     EXPECT_TRUE(choice->unusedLabel()->text().contains(QStringLiteral("<b>1</b>")));
 

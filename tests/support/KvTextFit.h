@@ -11,12 +11,17 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTabBar>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QWidget>
 #include <QtMath>
@@ -173,6 +178,65 @@ inline QStringList cutTexts(QWidget *root)
             checkButton(b, root, out);
         else if (auto *t = qobject_cast<QTabBar *>(w))
             checkTabs(t, root, out);
+    }
+    return out;
+}
+
+// A one-line field whose line is not in the middle of its height: the text
+// looks pushed against one edge of its box.
+inline void checkLineEdit(QLineEdit *e, QStringList &out)
+{
+    // The field places its line when it paints.
+    e->grab();
+    const QRect line = e->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const int off = line.center().y() - e->rect().center().y();
+    if (qAbs(off) > kSlack)
+        out << QStringLiteral("%1: its line sits %2 px %3 the middle of its %4 px")
+                   .arg(nameOf(e))
+                   .arg(qAbs(off))
+                   .arg(off < 0 ? QStringLiteral("above") : QStringLiteral("below"))
+                   .arg(e->height());
+}
+
+// A text inside a scrolling view: a scroll bar shown with nothing to scroll
+// frames a text that fits with arrows; a text longer than its view with no
+// bar to show it is cut for whoever does not think of the wheel.
+inline void checkTextView(QAbstractScrollArea *area, QStringList &out)
+{
+    const auto *scroll = qobject_cast<QScrollArea *>(area);
+    const bool text = qobject_cast<QTextEdit *>(area) || qobject_cast<QPlainTextEdit *>(area)
+        || (scroll && qobject_cast<QLabel *>(scroll->widget()));
+    if (!text || area->viewport()->size().isEmpty())
+        return;
+    for (const QScrollBar *bar : {area->verticalScrollBar(), area->horizontalScrollBar()}) {
+        const QString which =
+            bar->orientation() == Qt::Vertical ? QStringLiteral("vertical") : QStringLiteral("horizontal");
+        const bool shown = bar->isVisibleTo(area);
+        if (shown && bar->maximum() <= bar->minimum())
+            out << QStringLiteral("%1: a %2 scroll bar around a text that fits").arg(nameOf(area), which);
+        else if (!shown && bar->maximum() > bar->minimum() + kSlack)
+            out << QStringLiteral("%1: the text runs %2 px past its view, with no %3 scroll bar")
+                       .arg(nameOf(area))
+                       .arg(bar->maximum() - bar->minimum())
+                       .arg(which);
+    }
+}
+
+// Every field and text view under `root` whose text is misplaced: a line
+// off the middle of its field, a scroll bar around a text that fits, a text
+// past its view with no bar.
+inline QStringList misplacedTexts(QWidget *root)
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QStringList out;
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(root) || w->window() != root->window())
+            continue;
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            checkLineEdit(e, out);
+        else if (auto *a = qobject_cast<QAbstractScrollArea *>(w))
+            checkTextView(a, out);
     }
     return out;
 }

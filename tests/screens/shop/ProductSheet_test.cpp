@@ -3,10 +3,13 @@
 #include "screens/ProductSheet.h"
 #include "screens/widgets/common/AppInputDropDown.h"
 #include "screens/widgets/product/ShopWidgets.h"
+#include "support/KvTextFit.h"
 #include "widgets/KvNavigate.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QScrollBar>
+#include <QTextBrowser>
 
 namespace {
 
@@ -79,6 +82,34 @@ TEST_F(ProductSheetTest, OnlyVideosGiveAnEmptyCarouselNoImagesNone)
     serveProduct({{"id", 10}});
     ProductSheet *bare = open(10);
     EXPECT_FALSE(bare->findChild<QWidget *>("sheetCarousel"));
+}
+
+// The three boxes of the sheet show a scroll bar only around a content
+// taller than the box: one line has none, a long table has one.
+TEST_F(ProductSheetTest, BoxesScrollOnlyWhatDoesNotFit)
+{
+    window->resize(1190, 670);
+    nav->resize(1190, 670);
+    QString table = QStringLiteral("<table>");
+    for (int row = 0; row < 12; ++row)
+        table += QStringLiteral("<tr><td>Formato %1</td><td>&euro; %1,00</td></tr>").arg(row + 10);
+    table += QStringLiteral("</table>");
+    serveProduct({{"id", 7},
+                  {"description", "Prova"},
+                  {"offers", "<p>Spedizione gratuita sopra i 50 euro.</p>"},
+                  {"technical_sheet", table.toStdString()},
+                  {"shipment", "<p>Consegna in 3-5 giorni lavorativi.</p>"},
+                  {"variations", {{{"id_product", 71}, {"description", "Uno"}, {"photo_type", 7}}}}});
+    ProductSheet *sheet = open(7);
+    QCoreApplication::processEvents();
+    QList<bool> bars;
+    for (QWidget *panel : sheet->findChildren<QWidget *>(QStringLiteral("sheetPanel"))) {
+        auto *body = panel->findChild<QTextBrowser *>();
+        ASSERT_TRUE(body);
+        bars << body->verticalScrollBar()->isVisibleTo(body);
+    }
+    EXPECT_EQ(bars, (QList<bool>{false, true, false}));
+    EXPECT_EQ(kvfit::misplacedTexts(sheet), QStringList());
 }
 
 TEST_F(ProductSheetTest, FormatChooserStartsOnItsPlaceholderAndRefusesIt)

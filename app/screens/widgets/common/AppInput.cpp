@@ -73,7 +73,9 @@ AppInput::AppInput(AppInputOptions options, QWidget *parent)
         m_line->setFont(font);
         m_line->setPalette(pal);
         m_line->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; %1 }").arg(outline));
-        m_line->setTextMargins(10, 0, 0, 10);
+        // Inset from the left only: the one line sits in the middle of its
+        // box (a bottom inset would push it up against the top edge).
+        m_line->setTextMargins(10, 0, 0, 0);
         m_line->setPlaceholderText(m_options.placeholder);
         m_line->setAlignment(m_options.textAlign | Qt::AlignVCenter);
         m_line->setEchoMode(m_options.obscureText ? QLineEdit::Password : QLineEdit::Normal);
