@@ -227,12 +227,16 @@ void ChooseComposerType::fitToWindow()
         m_manual->setFixedSize(tile);
     }
     // The panel likewise: its share of the window, or what its content
-    // needs at its width.
+    // needs at its width. Asked of the content itself: the stack around it
+    // would answer with its pages' minimum, which wraps every text at its
+    // narrowest and asks far more than the page needs at this width.
     QSize panel(panelWidth, panelHeight);
-    if (QLayout *layout = m_panel->layout()) {
+    QWidget *content = m_stack->widget(1);
+    if (QLayout *layout = content ? content->layout() : nullptr; layout && layout->hasHeightForWidth()) {
         layout->invalidate();
+        const QMargins outer = m_panel->layout()->contentsMargins();
         const int needed =
-            layout->hasHeightForWidth() ? layout->totalHeightForWidth(panelWidth) : layout->totalMinimumSize().height();
+            layout->totalHeightForWidth(panelWidth - outer.left() - outer.right()) + outer.top() + outer.bottom();
         panel.setHeight(qMax(panelHeight, needed));
     }
     if (m_panel->minimumSize() != panel)
