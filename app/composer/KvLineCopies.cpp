@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <optional>
@@ -149,6 +150,18 @@ QString folderName(const QString &lineId)
 bool isCopyFolder(const QString &name)
 {
     return name.startsWith(QLatin1String("cart_"));
+}
+
+bool isCartEntry(const QString &name, bool isFolder)
+{
+    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
+    QStringList steps = name.split(separators, Qt::SkipEmptyParts);
+    steps.removeAll(QStringLiteral("."));
+    if (steps.size() < 2 || steps[0] != kPreviewFolderName)
+        return false;
+    if (isCopyFolder(steps[1]))
+        return steps.size() > 2 || isFolder;
+    return steps.size() == 2 && !isFolder && isArchiveName(steps[1]);
 }
 
 QStringList archivesOf(const ModelItemPreOrder &line)

@@ -27,6 +27,13 @@ namespace KvLineCopies {
 QString folderName(const QString &lineId);
 bool isCopyFolder(const QString &name);
 
+// Whether an entry of a project folder, named relative to it ("preview/
+// cart_12/A1.xps", either separator), is the cart's rather than the
+// project's: a line's copy folder and all it holds, or an archive an earlier
+// version kept beside the previews. A project leaves the machine, and comes
+// back into a new folder, without them: nothing there would name them.
+bool isCartEntry(const QString &name, bool isFolder);
+
 // The archives a line names: its photos' files that end in ".xps".
 QStringList archivesOf(const ModelItemPreOrder &line);
 

@@ -2,18 +2,25 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 // ZIP archives of whole folders, and an extractor that treats every archive as
 // untrusted input.
 namespace KvZip {
 
+// What a caller leaves out of a folder's archive, or out of an extraction:
+// true for an entry to leave out, given its name relative to the folder (as
+// the archive writes it, "/" between steps, no final "/") and whether it is
+// a folder. A folder left out is not entered.
+using Skip = std::function<bool(const QString &name, bool isFolder)>;
+
 // Packs every file and folder under `folder`, recursively, with entry names
-// relative to it ("preview/pag_0001_x.png"), deflated. Files are streamed
-// from disk while the archive is written, never held in memory. Symbolic links
-// are left out. The archive appears at `zipPath` only when it is complete.
-// Throws KvException on failure.
-void zipFolder(const QString &folder, const QString &zipPath);
+// relative to it ("preview/pag_0001_x.png"), deflated, but those `skip`
+// leaves out. Files are streamed from disk while the archive is written,
+// never held in memory. Symbolic links are left out. The archive appears at
+// `zipPath` only when it is complete. Throws KvException on failure.
+void zipFolder(const QString &folder, const QString &zipPath, const Skip &skip = {});
 
 // One file to pack and the name it gets inside the archive.
 struct FileEntry {
@@ -56,9 +63,12 @@ struct ExtractLimits {
 // outside the target, duplicate names, entries without a declared size, more
 // entries or more bytes than the limits allow (declared or actually read), a
 // declared total beyond the free space of the target's disk, and an entry
-// that yields more bytes than it declared. On any failure everything written
-// is removed again (the target too, when this call created it) and KvException
-// is thrown.
-void extractSafely(const QString &zipPath, const QString &targetFolder, const ExtractLimits &limits = {});
+// that yields more bytes than it declared. Entries `skip` leaves out (given
+// their names as the archive holds them, without a final separator) are
+// judged like the others but never read nor written, and their sizes count
+// against no limit. On any failure everything written is removed again (the
+// target too, when this call created it) and KvException is thrown.
+void extractSafely(const QString &zipPath, const QString &targetFolder, const ExtractLimits &limits = {},
+                   const Skip &skip = {});
 
 } // namespace KvZip
