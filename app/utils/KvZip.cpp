@@ -229,6 +229,8 @@ private:
     }
     zip_int64_t begin()
     {
+        // The name isSyncedArchiveTemporary knows: the start-up clean-up
+        // finds by it what a writer killed in the middle left.
         for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
             m_temp = m_path + '.' + QByteArray::number(qint64(::getpid())) + '_' + QByteArray::number(attempt);
             // The mode as any new file of the process gets it.
@@ -416,6 +418,14 @@ void zipFiles(const std::vector<FileEntry> &entries, const QString &zipPath, Syn
     (void)sync;
 #endif
     writeEntries(openForWriting(zipPath), entries, zipPath);
+}
+
+bool isSyncedArchiveTemporary(const QString &archiveName, const QString &fileName)
+{
+    if (archiveName.isEmpty() || !fileName.startsWith(archiveName + QLatin1Char('.')))
+        return false;
+    static const QRegularExpression tail(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{1,10}_[0-9]{1,2}")));
+    return tail.match(QStringView(fileName).mid(archiveName.size() + 1)).hasMatch();
 }
 
 bool isReadable(const QString &zipPath)

@@ -38,6 +38,12 @@ enum class Sync {
     Once,
 };
 
+// True when `fileName` is the name of the new file an archive synced once
+// (Sync::Once) is written into beside `archiveName`: the archive's name, a
+// dot, the writing process's id, "_" and a number ("a.xps.4242_0"). A
+// writer killed in the middle leaves it behind; no other file is so named.
+bool isSyncedArchiveTemporary(const QString &archiveName, const QString &fileName);
+
 // Packs exactly these files, in this order, streamed from disk. Files that
 // are already compressed (PNG, JPEG) are stored, not deflated again. The
 // archive appears at `zipPath` only when it is complete; with no entries it
