@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <optional>
@@ -151,6 +152,18 @@ bool isCopyFolder(const QString &name)
     return name.startsWith(QLatin1String("cart_"));
 }
 
+bool isCartEntry(const QString &name, bool isFolder)
+{
+    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
+    QStringList steps = name.split(separators, Qt::SkipEmptyParts);
+    steps.removeAll(QStringLiteral("."));
+    if (steps.size() < 2 || steps[0] != kPreviewFolderName)
+        return false;
+    if (isCopyFolder(steps[1]))
+        return steps.size() > 2 || isFolder;
+    return steps.size() == 2 && !isFolder && isArchiveName(steps[1]);
+}
+
 QStringList archivesOf(const ModelItemPreOrder &line)
 {
     QStringList out;
@@ -248,6 +261,47 @@ QStringList removeUnnamedOf(const QString &root, const QString &folderProject, c
             candidates << info.absoluteFilePath();
     }
     return removeUnnamed(root, candidates, named);
+}
+
+QStringList removeStaleTemporaries(const QString &root, const QDateTime &before)
+{
+    QStringList removed;
+    if (root.isEmpty() || !QFileInfo(root).isDir())
+        return removed;
+    // Listings skip links by the entries' types, which the listing itself
+    // gives: nothing is asked of a file until its name is a temporary's.
+    constexpr QDir::Filters folders = QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks;
+    const QDir rootDir(root);
+    for (const QString &project : rootDir.entryList(folders)) {
+        const QString preview = rootDir.filePath(project) + QLatin1Char('/') + kPreviewFolderName;
+        if (QFileInfo(preview).isSymLink())
+            continue;
+        const QDir previewDir(preview);
+        for (const QString &copy : previewDir.entryList({QStringLiteral("cart_*")}, folders)) {
+            if (!isCopyFolder(copy))
+                continue;
+            const QDir copyDir(previewDir.filePath(copy));
+            const auto files = copyDir.entryList({QStringLiteral("*.xps.*")},
+                                                 QDir::Files | QDir::NoSymLinks | QDir::Hidden | QDir::System);
+            for (const QString &name : files) {
+                const QString archive = name.left(name.lastIndexOf(QLatin1Char('.')));
+                if (!isArchiveName(archive) || !KvZip::isSyncedArchiveTemporary(archive, name))
+                    continue;
+                const QString path = copyDir.filePath(name);
+                // The real file, where its name says it lies: no link on
+                // the way to it below the root.
+                const std::optional<QStringList> steps = KvFiles::realStepsBelow(root, path);
+                if (!steps || *steps != QStringList{project, kPreviewFolderName, copy, name})
+                    continue;
+                const QFileInfo info(path);
+                if (info.isSymLink() || !info.isFile() || info.lastModified() >= before)
+                    continue;
+                if (QFile::remove(path))
+                    removed << path;
+            }
+        }
+    }
+    return removed;
 }
 
 } // namespace KvLineCopies

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,13 @@ namespace KvLineCopies {
 // plain one, else its digest.
 QString folderName(const QString &lineId);
 bool isCopyFolder(const QString &name);
+
+// Whether an entry of a project folder, named relative to it ("preview/
+// cart_12/A1.xps", either separator), is the cart's rather than the
+// project's: a line's copy folder and all it holds, or an archive an earlier
+// version kept beside the previews. A project leaves the machine, and comes
+// back into a new folder, without them: nothing there would name them.
+bool isCartEntry(const QString &name, bool isFolder);
 
 // The archives a line names: its photos' files that end in ".xps".
 QStringList archivesOf(const ModelItemPreOrder &line);
@@ -55,5 +63,15 @@ QStringList removeUnnamed(const QString &root, const QStringList &gone, const QS
 // The same for every copy folder and earlier archive of one project's
 // preview folder: copies whose hand-over never reached the cart.
 QStringList removeUnnamedOf(const QString &root, const QString &folderProject, const QStringList &named);
+
+// Removes what hand-overs killed in the middle left in the lines' copy
+// folders of every project under `root`: the new files their archives were
+// being written into (KvZip::isSyncedArchiveTemporary), when older than
+// `before`, so a hand-over of this run keeps its own. A line's archive and
+// anything else stay. Files are judged by their names and times, never
+// read; only regular files reached through no link below `root` are
+// removed. Cheap enough for every start: one listing of the root, of each
+// project's preview folder and of each copy folder. The removed files.
+QStringList removeStaleTemporaries(const QString &root, const QDateTime &before);
 
 } // namespace KvLineCopies

@@ -1,6 +1,7 @@
 #include "composer/StaticFunctionComposer.h"
 
 #include "composer/DragDropComposer.h"
+#include "composer/KvLineCopies.h"
 #include "config/ConstantsKv.h"
 #include "config/KvSettings.h"
 #include "platform/KvPlatform.h"
@@ -280,7 +281,9 @@ QCoro::Task<QString> StaticFunctionComposer::ExportProject(QString archiveName, 
         const QString prefix = QStringLiteral("export_");
         work = co_await newWorkFolder(prefix);
         const QString archive = work + QStringLiteral("project.kvs");
-        KvZip::zipFolder(folder, archive);
+        // The project leaves without what belongs to the cart: the lines'
+        // copies of its previews and their archives would only weigh.
+        KvZip::zipFolder(folder, archive, KvLineCopies::isCartEntry);
         if (!QFileInfo(archive).isFile()) {
             logExport(KvDataLog::CodeLogError_ExportProject,
                       QStringLiteral("il file non esiste al percorso ") + archive);
@@ -355,8 +358,10 @@ QCoro::Task<QString> StaticFunctionComposer::ImportProject()
         newFolderName = AppLocalStorage::getFolderProjectName(folder);
 
         // The archive is untrusted: entries are judged one by one and land
-        // only inside the new, empty folder.
-        KvZip::extractSafely(chosenPath, folder);
+        // only inside the new, empty folder. Exports of earlier versions
+        // carried the cart's copies too: they are left in the archive, as
+        // no line of this machine names them.
+        KvZip::extractSafely(chosenPath, folder, {}, KvLineCopies::isCartEntry);
 
         const QString projectFile = folder + kProjectFile;
         if (!QFileInfo(projectFile).isFile()) {

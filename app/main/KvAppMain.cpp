@@ -2,16 +2,20 @@
 
 #include "utils/KvDataLog.h"
 
+#include "composer/KvLineCopies.h"
 #include "config/ConstantsKv.h"
 #include "config/KvSettings.h"
 #include "main/KvTopLevelView.h"
 #include "platform/KvPlatform.h"
+#include "platform/KvWorkerThreads.h"
 #include "utils/AppLocalStorage.h"
 #include "utils/KvError.h"
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDebug>
 #include <QImageReader>
+#include <QThreadPool>
 #include <QtGlobal>
 
 #include <exception>
@@ -20,6 +24,24 @@ namespace {
 
 // When this run began: files our stores left behind before it are stale.
 const QDateTime g_runStart = QDateTime::currentDateTime();
+
+// A hand-over killed in an earlier run may have left its archive's
+// temporary in a line's copy folder. Those folders lie in every project:
+// many folders, perhaps cold on the disk at start, so a thread of its own
+// sweeps them as batch work while the start goes on. It touches only what
+// is older than this run, so the run's own hand-overs never meet it. The
+// pool's end, as the library unloads, waits for a sweep still running.
+void sweepLineTemporaries()
+{
+    static QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    const QString root = AppLocalStorage::rootPathFromSettings();
+    pool.start([root] {
+        KvWorkerThreads::runAsBatchWork();
+        for (const QString &path : KvLineCopies::removeStaleTemporaries(root, g_runStart))
+            qInfo().noquote() << "Removed an archive's temporary left by an interrupted hand-over:" << path;
+    });
+}
 
 QtMessageHandler g_previousHandler = nullptr;
 std::terminate_handler g_previousTerminate = nullptr;
@@ -104,6 +126,7 @@ QCoro::Task<> KvAppMain::main(KvHostContext context)
     // Before any store is opened: a write killed in an earlier run may have
     // left its temporary file beside the store.
     AppLocalStorage::removeStaleStoreTemporaries(g_runStart);
+    sweepLineTemporaries();
 
     co_await kvTagCrashReporterUser();
 

@@ -188,6 +188,9 @@ public:
     static QCoro::Task<> setUserID_AccessToken_InCrashLytics();
 
     // --- working folders, clean-up and backup -----------------------------
+    // Where the root "KelvoraSoftwareStorage/" lies in the documents folder
+    // of the current settings, whether it was made or not.
+    static QString rootPathFromSettings();
     // Root "KelvoraSoftwareStorage/" in the documents folder, with "TEMP/";
     // the empty text on failure (logged).
     static QCoro::Task<QString> createFolderRoot();

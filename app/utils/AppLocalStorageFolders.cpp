@@ -33,6 +33,11 @@ QString freshRootPath()
 
 } // namespace
 
+QString AppLocalStorage::rootPathFromSettings()
+{
+    return freshRootPath();
+}
+
 bool AppLocalStorage::folderDeletionAllowed()
 {
     for (const QString &name : {storage, kProjectListStore}) {

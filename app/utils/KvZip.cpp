@@ -31,7 +31,7 @@ QString zipErrorText(zip_t *za)
     return QString::fromUtf8(zip_strerror(za));
 }
 
-void addFolderEntries(zip_t *za, const QString &root, const QString &folder)
+void addFolderEntries(zip_t *za, const QString &root, const QString &folder, const Skip &skip)
 {
     const QDir dir(folder);
     const auto entries =
@@ -40,11 +40,13 @@ void addFolderEntries(zip_t *za, const QString &root, const QString &folder)
         if (info.isSymLink())
             continue;
         const QString rel = QDir(root).relativeFilePath(info.absoluteFilePath());
+        if (skip && skip(rel, info.isDir()))
+            continue;
         const QByteArray name = rel.toUtf8();
         if (info.isDir()) {
             if (zip_dir_add(za, name.constData(), ZIP_FL_ENC_UTF_8) < 0)
                 throw KvException(QStringLiteral("zip: ") + zipErrorText(za));
-            addFolderEntries(za, root, info.absoluteFilePath());
+            addFolderEntries(za, root, info.absoluteFilePath(), skip);
         } else if (info.isFile()) {
             const QByteArray path = QFile::encodeName(info.absoluteFilePath());
             zip_source_t *src = zip_source_file(za, path.constData(), 0, -1);
@@ -227,6 +229,8 @@ private:
     }
     zip_int64_t begin()
     {
+        // The name isSyncedArchiveTemporary knows: the start-up clean-up
+        // finds by it what a writer killed in the middle left.
         for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
             m_temp = m_path + '.' + QByteArray::number(qint64(::getpid())) + '_' + QByteArray::number(attempt);
             // The mode as any new file of the process gets it.
@@ -378,13 +382,13 @@ void zipFilesSynced(const std::vector<FileEntry> &entries, const QString &zipPat
 
 } // namespace
 
-void zipFolder(const QString &folder, const QString &zipPath)
+void zipFolder(const QString &folder, const QString &zipPath, const Skip &skip)
 {
     if (!QFileInfo(folder).isDir())
         throw KvException(QStringLiteral("zip: folder not found: ") + folder);
     zip_t *za = openForWriting(zipPath);
     try {
-        addFolderEntries(za, QFileInfo(folder).absoluteFilePath(), QFileInfo(folder).absoluteFilePath());
+        addFolderEntries(za, QFileInfo(folder).absoluteFilePath(), QFileInfo(folder).absoluteFilePath(), skip);
     } catch (...) {
         zip_discard(za);
         throw;
@@ -416,6 +420,14 @@ void zipFiles(const std::vector<FileEntry> &entries, const QString &zipPath, Syn
     writeEntries(openForWriting(zipPath), entries, zipPath);
 }
 
+bool isSyncedArchiveTemporary(const QString &archiveName, const QString &fileName)
+{
+    if (archiveName.isEmpty() || !fileName.startsWith(archiveName + QLatin1Char('.')))
+        return false;
+    static const QRegularExpression tail(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{1,10}_[0-9]{1,2}")));
+    return tail.match(QStringView(fileName).mid(archiveName.size() + 1)).hasMatch();
+}
+
 bool isReadable(const QString &zipPath)
 {
     int err = 0;
@@ -436,7 +448,7 @@ bool isReadable(const QString &zipPath)
     return true;
 }
 
-void extractSafely(const QString &zipPath, const QString &targetFolder, const ExtractLimits &limits)
+void extractSafely(const QString &zipPath, const QString &targetFolder, const ExtractLimits &limits, const Skip &skip)
 {
     Cleanup cleanup;
     cleanup.target = QFileInfo(targetFolder).absoluteFilePath();
@@ -468,6 +480,7 @@ void extractSafely(const QString &zipPath, const QString &targetFolder, const Ex
 
     // First pass: judge every entry before anything is written.
     qint64 declared = 0;
+    std::vector<bool> leftOut(size_t(count), false);
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
@@ -483,6 +496,18 @@ void extractSafely(const QString &zipPath, const QString &targetFolder, const Ex
             const zip_uint32_t mode = (attributes >> 16) & S_IFMT;
             if (mode != 0 && mode != S_IFREG && mode != S_IFDIR)
                 throw KvException(QStringLiteral("unzip: refused special entry ") + name);
+        }
+        if (skip) {
+            // Either separator ends a folder's name: an archive made
+            // elsewhere may use either.
+            QString bare = name;
+            const bool isFolder = bare.endsWith(QLatin1Char('/')) || bare.endsWith(QLatin1Char('\\'));
+            if (isFolder)
+                bare.chop(1);
+            if (skip(bare, isFolder)) {
+                leftOut[size_t(i)] = true;
+                continue;
+            }
         }
         // Every size is checked against what the entry really yields, so an
         // entry that does not declare one is not ours.
@@ -502,6 +527,8 @@ void extractSafely(const QString &zipPath, const QString &targetFolder, const Ex
     qint64 written = 0;
     QByteArray buffer(256 * 1024, Qt::Uninitialized);
     for (zip_int64_t i = 0; i < count; ++i) {
+        if (leftOut[size_t(i)])
+            continue;
         const QString name = QString::fromUtf8(zip_get_name(za.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS));
         const bool isDir = name.endsWith(QLatin1Char('/'));
         const QString dest = QDir::cleanPath(cleanup.target + QLatin1Char('/') + name);

@@ -1,10 +1,14 @@
 #include "ComposerTestUtil.h"
 
+#include "composer/KvLineCopies.h"
 #include "platform/KvPlatformFakes.h"
 #include "support/KvRawZip.h"
+#include "support/KvTestFiles.h"
 #include "utils/KvCrypto.h"
 #include "utils/KvIds.h"
 #include "utils/KvZip.h"
+
+#include <QDirIterator>
 
 namespace {
 
@@ -115,6 +119,79 @@ TEST_F(ExportImportTest, RoundTripGivesANewProjectInsideItsOwnFolder)
     }
     // The element's photo came from a prefix without its final "/".
     EXPECT_TRUE(QFileInfo(element.kvPhoto.FullPath_ORIG).isFile());
+}
+
+namespace {
+
+QStringList treeOf(const QString &root)
+{
+    QStringList out;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(root).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+// A project leaves without the cart's copies of its previews (a line's
+// folder with its archive, a half-written one, an archive an earlier
+// version kept beside the previews) and comes back without them; the
+// lines keep their archives.
+TEST_F(ExportImportTest, AnExportCarriesTheProjectAndNothingOfTheCart)
+{
+    const ProjectComposerModel p = makeProject("A1");
+    storeProjects({p});
+    writeFile(root + "A1/preview/pag_0001_u.png", QByteArray(4000, 'p'));
+    const QString line = KvLineCopies::make(root, "A1", "L1");
+    ASSERT_FALSE(line.isEmpty());
+    const QByteArray lineBytes = readFile(line);
+    writeFile(root + "A1/preview/cart_L2/A1.xps.4242_0", "half written");
+    writeFile(root + "A1/preview/A1.xps", "an earlier version's archive");
+    const QStringList project = {"IMG_1.jpg",
+                                 "IMG_1_tmb.jpg",
+                                 "bg.jpg",
+                                 "crop_1.jpg",
+                                 "preview",
+                                 "preview/pag_0001_u.png",
+                                 "preview/text_0001_t1.png",
+                                 "project_studio.json"};
+
+    const QString archive = exportTo(p, "Estate");
+    QTemporaryDir unpacked;
+    KvZip::extractSafely(archive, unpacked.filePath("x"));
+    EXPECT_EQ(treeOf(unpacked.filePath("x")), project);
+    EXPECT_EQ(readFile(line), lineBytes);
+
+    ASSERT_EQ(import(archive), "");
+    ASSERT_FALSE(DragDropComposer::importedFolderProject.isEmpty());
+    EXPECT_EQ(treeOf(root + DragDropComposer::importedFolderProject), project);
+}
+
+// An export of an earlier version, which carried the cart's copies, still
+// imports; the copies are never read from it (one that lies about its size
+// would fail the whole import), nor written, whichever separator its names
+// use.
+TEST_F(ExportImportTest, AnEarlierExportImportsWithoutItsCartCopies)
+{
+    const Json good = ProjectComposerModel::fromJson(project("X", "1/1/2024")).toJson();
+    KvRawZip zip;
+    zip.add("project_studio.json", sealed(good).toLatin1());
+    zip.add("preview/", {}, 040755);
+    zip.add("preview/pag_0001_u.png", "png");
+    zip.add("preview/cart_L1/", {}, 040755);
+    zip.add("preview/cart_L1/X.xps", QByteArray(64 * 1024, 'z'), 0100644, 16);
+    zip.add("preview/cart_L2/X.xps.4242_0", "half");
+    zip.add("preview\\cart_L3\\X.xps", "flat");
+    zip.add("./preview/cart_L4/X.xps", "dotted");
+    zip.add("preview/X.xps", "an earlier version's archive");
+    zip.add("cart_L5/X.xps", "not in the preview folder: the project's");
+    const auto imported = importOnly(zip);
+    ASSERT_TRUE(imported);
+    EXPECT_EQ(treeOf(root + imported->kvFolderProject),
+              (QStringList{"cart_L5", "cart_L5/X.xps", "preview", "preview/pag_0001_u.png", "project_studio.json"}));
 }
 
 TEST_F(ExportImportTest, EveryExportDrawsANewIv)

@@ -4,12 +4,19 @@
 #include "composer/ComposerPreviews.h"
 #include "composer/KvLineCopies.h"
 #include "support/KvTestFiles.h"
+#include "support/KvTestProcess.h"
 #include "utils/KvZip.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 using composerpreviews::archivePath;
 using composerpreviews::packArchive;
@@ -187,6 +194,99 @@ TEST_F(LineCopiesTest, ACopyGoesOnlyWhenNothingNamesIt)
     EXPECT_TRUE(KvLineCopies::removeUnnamedOf(root, QStringLiteral("P"), {}).isEmpty());
     EXPECT_EQ(namesIn(preview),
               QStringList({"cart_Y", "pag_0000_a.png", "pag_0001_b.png", "text_0001_t.png"}));
+}
+
+// Runs a hand-over that dies writing its archive (see below) and waits for
+// it. The child's status.
+int handOverKilledMidWrite(const QString &root)
+{
+    const pid_t child = kvStartTestProcess("LineCopyWriterProcess.DISABLED_DiesWritingTheArchive",
+                                           {"KV_LINE_WRITER_ROOT=" + root.toStdString()});
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+}
+
+void setModified(const QString &path, const QDateTime &when)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite)) << path.toStdString();
+    ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime)) << path.toStdString();
+}
+
+} // namespace
+
+// The hand-over the sweep's test kills: a line's copy of "P" whose archive
+// write the file size limit ends, as a kill or a power cut would, halfway.
+TEST(LineCopyWriterProcess, DISABLED_DiesWritingTheArchive)
+{
+    const QByteArray root = qgetenv("KV_LINE_WRITER_ROOT");
+    if (root.isEmpty())
+        GTEST_SKIP() << "started by the start-up sweep's test only";
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    std::signal(SIGXFSZ, SIG_DFL);
+    const rlimit small{256 * 1024, 256 * 1024};
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    KvLineCopies::make(QString::fromLocal8Bit(root), QStringLiteral("P"), QStringLiteral("line-1"));
+    ::_exit(6);
+}
+
+namespace {
+
+// What a hand-over killed in an earlier run left in its line's folder goes
+// at the next start; the lines' archives, this run's hand-overs, look-alike
+// names, files outside the lines' folders and whatever a link leads to stay.
+TEST_F(LineCopiesTest, TheStartSweepsOnlyTheTemporariesKilledHandOversLeft)
+{
+    writeFile(preview + QStringLiteral("pag_0002_c.png"), QByteArray(1024 * 1024, 'p'));
+    const int status = handOverKilledMidWrite(root);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    const QString copy = preview + QStringLiteral("cart_line-1/");
+    const QStringList left = namesIn(copy);
+    ASSERT_EQ(left.size(), 1) << left.join(QLatin1Char(' ')).toStdString();
+    const QString killed = copy + left.first();
+    EXPECT_TRUE(KvZip::isSyncedArchiveTemporary(QStringLiteral("P.xps"), left.first())) << killed.toStdString();
+
+    const QDateTime runStart = QDateTime::currentDateTime().addSecs(2);
+    const QDateTime earlier = runStart.addSecs(-3600);
+    const QString own = make(QStringLiteral("line-2"));
+    const QString ownCopy = QFileInfo(own).path() + QLatin1Char('/');
+    const QString thisRun = ownCopy + QStringLiteral("P.xps.4242_0");
+    writeFile(thisRun, "this run's hand-over");
+    setModified(thisRun, runStart.addSecs(1));
+    QStringList kept = {own, legacy, preview + QStringLiteral("pag_0002_c.png")};
+    for (const char *name : {"P.xps.4242_0.png", "P.xps.4242_x", "P.xps.4242_", "P.xps.4242", "P.xps.bak",
+                             "P.xps.4242_0.part", "notes.txt.4242_0", ".xps.4242_0", "P.xps.4242_0_1"})
+        kept << ownCopy + QString::fromLatin1(name);
+    kept << preview + QStringLiteral("P.xps.4242_0") << root + QStringLiteral("P/P.xps.4242_0")
+         << root + QStringLiteral("P/cart_line-9/P.xps.4242_0");
+    // Links: to a file outside, a copy folder, a preview folder and a
+    // project folder that lie outside, each holding a stale temporary.
+    QTemporaryDir outside;
+    const QString out = outside.path() + QLatin1Char('/');
+    for (const char *name :
+         {"file.xps.1_0", "copy/Q.xps.1_0", "preview/cart_q/Q.xps.1_0", "project/preview/cart_s/S.xps.1_0"})
+        kept << out + QString::fromLatin1(name);
+    for (const QString &path : kept)
+        if (!QFileInfo::exists(path))
+            writeFile(path, "kept");
+    ASSERT_TRUE(QFile::link(out + QStringLiteral("file.xps.1_0"), ownCopy + QStringLiteral("L.xps.1_0")));
+    ASSERT_TRUE(QFile::link(out + QStringLiteral("copy"), preview + QStringLiteral("cart_link")));
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("Q")));
+    ASSERT_TRUE(QFile::link(out + QStringLiteral("preview"), root + QStringLiteral("Q/preview")));
+    ASSERT_TRUE(QFile::link(out + QStringLiteral("project"), root + QStringLiteral("S")));
+    for (const QString &path : kept + QStringList{killed})
+        setModified(path, earlier);
+
+    EXPECT_EQ(KvLineCopies::removeStaleTemporaries(root, runStart), QStringList{killed});
+    EXPECT_FALSE(QFileInfo::exists(killed));
+    for (const QString &path : kept + QStringList{thisRun})
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_TRUE(KvZip::isReadable(own));
+    EXPECT_TRUE(QFileInfo(ownCopy + QStringLiteral("L.xps.1_0")).isSymLink());
+    EXPECT_TRUE(KvLineCopies::removeStaleTemporaries(root, runStart).isEmpty());
+    EXPECT_TRUE(KvLineCopies::removeStaleTemporaries(QString(), runStart).isEmpty());
 }
 
 } // namespace

@@ -7,8 +7,10 @@
 #include "platform/KvPlatform.h"
 #include "platform/KvPlatformFakes.h"
 #include "platform/LocalCrashReporter.h"
+#include "support/KvTestFiles.h"
 #include "support/KvTestUtil.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -61,6 +63,16 @@ TEST_F(AppMain, RunsTheSetUpStepsThenShowsTheTopLevelView)
     QTemporaryDir docs;
     s.documentsFolder = docs.path();
     KvSettings::setCurrent(s);
+    // What a hand-over killed in an earlier run left in its line's folder,
+    // beside the line's archive.
+    const QString copy = docs.filePath("KelvoraSoftwareStorage/P/preview/cart_L/");
+    writeFile(copy + "P.xps", "the line's archive");
+    writeFile(copy + "P.xps.4242_0", "half written");
+    {
+        QFile stale(copy + "P.xps.4242_0");
+        ASSERT_TRUE(stale.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(stale.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+    }
 
     runTask(KvAppMain::main(KvHostContext{&window, view, &registry}));
     auto *topLevel = view->findChild<MainInit *>();
@@ -68,6 +80,9 @@ TEST_F(AppMain, RunsTheSetUpStepsThenShowsTheTopLevelView)
     // The start sequence runs on without being awaited; let it end here (it
     // may have ended while the main task was awaited).
     EXPECT_TRUE(QTest::qWaitFor([&] { return topLevel->startSequenceEnded(); }, kvWaitLimitMs));
+    // The lines' folders are swept on a worker of their own.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(copy + "P.xps.4242_0"); }, kvWaitLimitMs));
+    EXPECT_EQ(readFile(copy + "P.xps"), "the line's archive");
 
     ASSERT_FALSE(windowManager->calls.isEmpty());
     EXPECT_EQ(windowManager->calls.first(), "ensureInitialized");

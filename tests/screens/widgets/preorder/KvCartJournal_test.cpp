@@ -1,4 +1,5 @@
 #include "screens/widgets/preorder/CartTestBase.h"
+#include "support/KvTestProcess.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -146,42 +147,12 @@ namespace {
     ::_exit(3);
 }
 
-// Starts this test program afresh as the writer, reporting on `reports`. A
-// fork alone would not do: the child of a process with threads inherits its
-// thread pools' books but not their threads, so a write handed to a pool
-// there may wait for ever. Only the exec runs between fork and exec.
+// Starts this test program afresh as the writer, reporting on `reports`.
 pid_t startCartWriter(int reports, const QString &documents)
 {
-    std::vector<std::string> args = {"/proc/self/exe", "--gtest_filter=CartWriterProcess.DISABLED_WritesUntilKilled",
-                                     "--gtest_also_run_disabled_tests"};
-    std::vector<std::string> env;
-    for (char **e = environ; *e; ++e) {
-        const std::string entry(*e);
-        // The writer is a program of one test, whatever shard started it.
-        if (!entry.starts_with("GTEST_"))
-            env.push_back(entry);
-    }
-    env.push_back("KV_CART_WRITER_FD=" + std::to_string(reports));
-    env.push_back("KV_CART_WRITER_DOCS=" + documents.toStdString());
-    const auto pointers = [](std::vector<std::string> &strings) {
-        std::vector<char *> out;
-        for (std::string &s : strings)
-            out.push_back(s.data());
-        out.push_back(nullptr);
-        return out;
-    };
-    std::vector<char *> argv = pointers(args);
-    std::vector<char *> envp = pointers(env);
-    const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(quiet, STDOUT_FILENO);
-        ::dup2(quiet, STDERR_FILENO);
-        ::execve(argv[0], argv.data(), envp.data());
-        ::_exit(5);
-    }
-    ::close(quiet);
-    return child;
+    return kvStartTestProcess(
+        "CartWriterProcess.DISABLED_WritesUntilKilled",
+        {"KV_CART_WRITER_FD=" + std::to_string(reports), "KV_CART_WRITER_DOCS=" + documents.toStdString()});
 }
 
 } // namespace
