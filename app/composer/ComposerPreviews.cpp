@@ -220,24 +220,28 @@ bool encodePng(const QImage &image, QByteArray &bytes, QString *error)
 
 // Why a picture may not be written at `path` of the project's preview
 // folder, made sure on the way (see writePreviewLater); empty when it may.
+// The folder was the project's own when the name was given
+// (getFullPathPreview, KvFiles::ownFolderIn): only what may have changed
+// since is looked at, the folder's own entry and the picture's, one look
+// each. Resolving the whole path for every picture cost more of the
+// processor in the kernel's look-ups than the rest of a write.
 QString previewPlaceRefused(const QString &root, const QString &folderProject, const QString &path)
 {
     const QString folder = previewFolder(root, folderProject);
     const QFileInfo picture(path);
     // Only a plain name right in the folder: nothing else there is ours
     // to replace.
-    if (folder.isEmpty() || QDir::cleanPath(picture.path()) != QDir::cleanPath(folder)
+    if (folder.isEmpty() || path != QDir::cleanPath(path) || QDir::cleanPath(picture.path()) != QDir::cleanPath(folder)
         || !KvFiles::isPlainName(picture.fileName()))
         return outsideFolderError(path);
-    const QString own = KvFiles::ownFolderIn(root, QDir(root).filePath(folderProject), QStringLiteral("preview"));
-    if (own.isEmpty())
+    const QFileInfo standing(QDir::cleanPath(folder));
+    if ((standing.isSymLink() || !standing.isDir())
+        && KvFiles::ownFolderIn(root, QDir(root).filePath(folderProject), QStringLiteral("preview")).isEmpty())
         return QStringLiteral("cannot create ") + folder;
     // A text's picture keeps its name from run to run: a link standing
     // there would be written through, so it goes first.
     if (picture.isSymLink() && !QFile::remove(path) && QFileInfo(path).isSymLink())
         return QStringLiteral("cannot replace the link ") + path;
-    if (!KvFiles::isInside(own, path))
-        return outsideFolderError(path);
     return {};
 }
 
