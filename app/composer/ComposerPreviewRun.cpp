@@ -466,7 +466,8 @@ QCoro::Task<std::optional<composerpreviews::PreviewWrite>> ComposerPreviewRun::r
             co_return std::nullopt;
         captured = [image = std::move(*image)] { return image; };
     }
-    co_return composerpreviews::PreviewWrite{path, composerpreviews::writePngLater(path, std::move(captured))};
+    co_return composerpreviews::PreviewWrite{
+        path, composerpreviews::writePreviewLater(ConstantsKv::PathDocumentsStorage, folder, path, std::move(captured))};
 }
 
 // The page captured from the view in bands, one a turn of the event loop,
@@ -589,14 +590,8 @@ QCoro::Task<> ComposerPreviewRun::renderTextOfPage(qint64 pageIndex)
                                           QStringLiteral("AppLocalStorage.getFullPathPreview() torna path VUOTO"));
             continue;
         }
-        // The picture must land in the preview folder: its worker checks so
+        // The picture must land in the preview folder: its worker makes sure
         // right before it writes (see textPicturesLanded).
-        const QString previews = composerpreviews::previewFolder(ConstantsKv::PathDocumentsStorage, folder);
-        if (previews.isEmpty()) {
-            KvDataLog::SendCrashlyticsLog(kPreviewRunFile, QStringLiteral("renderText()"),
-                                          composerpreviews::outsideFolderError(path));
-            continue;
-        }
         // A text in a layout box holds the box in page units: it is drawn,
         // and so rendered, at the box's on-screen size.
         QSizeF size(text->width, text->height);
@@ -619,7 +614,9 @@ QCoro::Task<> ComposerPreviewRun::renderTextOfPage(qint64 pageIndex)
             p.end();
             return image;
         };
-        started.push_back({text, path, composerpreviews::writePngInFolderLater(previews, path, std::move(draw))});
+        started.push_back({text, path,
+                           composerpreviews::writePreviewLater(ConstantsKv::PathDocumentsStorage, folder, path,
+                                                               std::move(draw))});
         co_await KvDelay::wait(100);
         if (!self || self->closed())
             break;

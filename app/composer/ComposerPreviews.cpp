@@ -3,7 +3,6 @@
 #include "platform/KvWorkerThreads.h"
 #include "services/models/KvBackendCodes.h"
 #include "utils/KvAddress.h"
-#include "utils/KvError.h"
 #include "utils/KvFiles.h"
 #include "utils/KvZip.h"
 
@@ -201,9 +200,7 @@ bool encodePreviewPng(const QImage &image, bool opaque, QByteArray &out, QString
     return endPreviewPng(png, info);
 }
 
-} // namespace
-
-bool writePng(const QString &path, const QImage &image, QString *error)
+bool encodePng(const QImage &image, QByteArray &bytes, QString *error)
 {
     if (image.isNull()) {
         if (error)
@@ -212,14 +209,53 @@ bool writePng(const QString &path, const QImage &image, QString *error)
     }
     // A page is painted on white: its alpha channel would only add a
     // quarter to the bytes to compress and store.
-    QByteArray bytes;
     QString failure;
     if (!encodePreviewPng(image, isOpaque(image), bytes, failure)) {
         if (error)
             *error = failure.isEmpty() ? QStringLiteral("png not encoded") : failure;
         return false;
     }
-    return KvFiles::writeAtomic(path, bytes, error);
+    return true;
+}
+
+// Why a picture may not be written at `path` of the project's preview
+// folder, made sure on the way (see writePreviewLater); empty when it may.
+// The folder was the project's own when the name was given
+// (getFullPathPreview, KvFiles::ownFolderIn): only what may have changed
+// since is looked at, the folder's own entry and the picture's, one look
+// each. Resolving the whole path for every picture cost more of the
+// processor in the kernel's look-ups than the rest of a write.
+QString previewPlaceRefused(const QString &root, const QString &folderProject, const QString &path)
+{
+    const QString folder = previewFolder(root, folderProject);
+    const QFileInfo picture(path);
+    // Only a plain name right in the folder: nothing else there is ours
+    // to replace.
+    if (folder.isEmpty() || path != QDir::cleanPath(path) || QDir::cleanPath(picture.path()) != QDir::cleanPath(folder)
+        || !KvFiles::isPlainName(picture.fileName()))
+        return outsideFolderError(path);
+    const QFileInfo standing(QDir::cleanPath(folder));
+    if ((standing.isSymLink() || !standing.isDir())
+        && KvFiles::ownFolderIn(root, QDir(root).filePath(folderProject), QStringLiteral("preview")).isEmpty())
+        return QStringLiteral("cannot create ") + folder;
+    // A text's picture keeps its name from run to run: a link standing
+    // there would be written through, so it goes first.
+    if (picture.isSymLink() && !QFile::remove(path) && QFileInfo(path).isSymLink())
+        return QStringLiteral("cannot replace the link ") + path;
+    return {};
+}
+
+} // namespace
+
+bool writePng(const QString &path, const QImage &image, QString *error)
+{
+    QByteArray bytes;
+    return encodePng(image, bytes, error) && KvFiles::writeAtomic(path, bytes, error);
+}
+
+QString outsideFolderError(const QString &path)
+{
+    return QStringLiteral("path fuori dalla cartella preview: ") + path;
 }
 
 namespace {
@@ -270,18 +306,25 @@ kvhandover::Later<QString> writePngLater(const QString &path, std::function<QIma
     });
 }
 
-QString outsideFolderError(const QString &path)
+kvhandover::Later<QString> writePreviewLater(const QString &root, const QString &folderProject, const QString &path,
+                                             std::function<QImage()> draw)
 {
-    return QStringLiteral("path fuori dalla cartella preview: ") + path;
-}
-
-kvhandover::Later<QString> writePngInFolderLater(const QString &folder, const QString &path,
-                                                 std::function<QImage()> draw)
-{
-    return writePngLater(path, [folder, path, draw = std::move(draw)]() -> QImage {
-        if (folder.isEmpty() || !KvFiles::isInside(folder, path))
-            throw KvError(outsideFolderError(path));
-        return draw();
+    return kvhandover::runLater(previewWritePool(), [root, folderProject, path, draw = std::move(draw)]() -> QString {
+        KvWorkerThreads::runAsBatchWork();
+        QString error;
+        try {
+            QByteArray bytes;
+            if (encodePng(draw(), bytes, &error)) {
+                // Made sure right before the write, after the drawing and
+                // the encoding: what stands there now is what is replaced.
+                error = previewPlaceRefused(root, folderProject, path);
+                if (error.isEmpty() && KvFiles::writeAtomic(path, bytes, &error))
+                    return {};
+            }
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+        }
+        return error.isEmpty() ? QStringLiteral("not written") : error;
     });
 }
 

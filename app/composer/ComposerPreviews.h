@@ -52,13 +52,17 @@ bool writePng(const QString &path, const QImage &image, QString *error = nullptr
 // may paint a QImage, never touch widgets or shared models. The result is the
 // error text, empty when the file was written.
 kvhandover::Later<QString> writePngLater(const QString &path, std::function<QImage()> draw);
-// The same, written only when `path` lies in `folder` (links resolved),
-// which the worker checks right before it draws; otherwise nothing is
-// written and the error is `outsideFolderError(path)`. The check reads the
-// file system, which can wait for the folder while another worker renames a
-// file into it: the UI thread never makes it.
-kvhandover::Later<QString> writePngInFolderLater(const QString &folder, const QString &path,
-                                                 std::function<QImage()> draw);
+// The same for a picture of the project's preview folder (a page or a
+// text), with where it lands made sure by the worker right before it
+// writes: the folder is the project's own (a link in its place gives way to
+// a real folder, KvFiles::ownFolderIn) and a link standing at the picture's
+// name goes, never written through. A path that names no picture right in
+// that folder is refused with `outsideFolderError(path)` and nothing is
+// written. These checks read the file system, which waits for the folder
+// while another worker renames a picture into it: the UI thread never
+// makes them.
+kvhandover::Later<QString> writePreviewLater(const QString &root, const QString &folderProject, const QString &path,
+                                             std::function<QImage()> draw);
 QString outsideFolderError(const QString &path);
 // A preview being written on a worker: its file, and the write's error text.
 struct PreviewWrite {

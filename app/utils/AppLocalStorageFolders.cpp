@@ -173,12 +173,11 @@ QCoro::Task<QString> AppLocalStorage::getFullPathPreview(qint64 pageNumber, QStr
     const QString number = QStringLiteral("%1").arg(pageNumber, 4, 10, QLatin1Char('0'));
     const QString name = textId ? QStringLiteral("text_") + number + QLatin1Char('_') + *textId
                                 : QStringLiteral("pag_") + number + QLatin1Char('_') + KvIds::uuidV1();
-    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
-    // A text's picture keeps its name from run to run: a link standing
-    // there would be written through, so it goes first.
-    if (QFileInfo(path).isSymLink() && !QFile::remove(path))
-        throw KvException(QStringLiteral("cannot replace the link ") + path);
-    co_return path;
+    // What stands at the picture's own name is the writer's to look at, on
+    // its worker, right before it writes (a link there goes, never written
+    // through): a look-up of a new name here would wait for the folder
+    // while a worker renames a finished picture into it.
+    co_return folder + QLatin1Char('/') + name + QStringLiteral(".png");
 }
 
 QCoro::Task<> AppLocalStorage::DeleteDirectory()

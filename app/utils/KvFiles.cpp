@@ -248,9 +248,11 @@ QString ownFolderIn(const QString &root, const QString &parent, const QString &n
         return {};
     const QString folder = QDir(parent).filePath(name);
     // A link there would take every write elsewhere: only the link goes.
-    if (QFileInfo(folder).isSymLink() && !QFile::remove(folder))
+    // Workers writing pictures of the same folder make sure of it side by
+    // side: a removal or a making that another did first is no failure.
+    if (QFileInfo(folder).isSymLink() && !QFile::remove(folder) && QFileInfo(folder).isSymLink())
         return {};
-    if (!QFileInfo(folder).isDir() && !QDir(parent).mkdir(name))
+    if (!QFileInfo(folder).isDir() && !QDir(parent).mkdir(name) && !QFileInfo(folder).isDir())
         return {};
     const std::optional<QStringList> steps = realStepsBelow(root, folder);
     if (!steps || *steps != *above + QStringList{name})

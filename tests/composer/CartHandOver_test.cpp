@@ -352,36 +352,74 @@ TEST(PreviewFiles, AWriteOnAWorkerReportsItsFailure)
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("pag_0003_x.png"))));
 }
 
-// A text's picture is written only inside the preview folder, links
-// resolved where the worker writes: a name planted as a link to elsewhere
-// is refused with the error the run logs, and nothing lands outside.
-TEST(PreviewFiles, AWriteInAFolderStaysInIt)
+// A picture of the preview run lands only in the project's own preview
+// folder, made sure where the worker writes it, after the name was given:
+// a link standing at the picture's name, or in the folder's place, gives way
+// and what it points at stays as it was (or is never made); a name outside
+// the folder is refused with the error the run logs, and nothing there is
+// touched.
+TEST(PreviewFiles, APictureLandsInTheProjectsOwnFolder)
 {
-    QTemporaryDir dir;
-    const QString folder = dir.filePath(QStringLiteral("preview"));
-    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
-    ASSERT_TRUE(QDir().mkpath(folder) && QDir().mkpath(elsewhere));
+    QTemporaryDir root;
+    QTemporaryDir elsewhere;
+    const QString folder = previewFolder(root.path(), QStringLiteral("P"));
+    ASSERT_TRUE(QDir().mkpath(folder));
     const auto red = [] {
         QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::red);
         return image;
     };
     const auto written = [&](const QString &path) {
-        return runLater(writePngInFolderLater(folder, path, red));
+        return runLater(writePreviewLater(root.path(), QStringLiteral("P"), path, red));
     };
-    const QString good = folder + QStringLiteral("/text_0001_a.png");
-    EXPECT_EQ(written(good), QString());
-    EXPECT_EQ(QImage(good).pixelColor(3, 3), QColor(Qt::red));
-
-    const QString planted = folder + QStringLiteral("/text_0001_b.png");
-    const QString target = elsewhere + QStringLiteral("/stolen.png");
-    ASSERT_TRUE(QFile::link(target, planted));
-    const QString outside = elsewhere + QStringLiteral("/text_0001_c.png");
-    for (const QString &path : {planted, outside}) {
-        EXPECT_EQ(written(path), outsideFolderError(path)) << path.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(target));
-        EXPECT_FALSE(QFileInfo::exists(outside));
+    const QString theirs = elsewhere.filePath(QStringLiteral("theirs.png"));
+    touch(theirs, "not ours");
+    const QString nothing = elsewhere.filePath(QStringLiteral("nothing.png"));
+    const auto untouched = [&] {
+        EXPECT_EQ(readFile(theirs), QByteArray("not ours"));
+        EXPECT_FALSE(QFileInfo::exists(nothing));
+        EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                  QStringList{QStringLiteral("theirs.png")});
+    };
+    const struct {
+        const char *what;
+        QString name;
+        std::function<void(const QString &path)> plant;
+    } landing[] = {
+        {"a new page", QStringLiteral("pag_0001_x.png"), {}},
+        {"a link at the text's name", QStringLiteral("text_0001_a.png"),
+         [&](const QString &path) { ASSERT_TRUE(QFile::link(theirs, path)); }},
+        {"a link to nothing at the text's name", QStringLiteral("text_0001_b.png"),
+         [&](const QString &path) { ASSERT_TRUE(QFile::link(nothing, path)); }},
+        {"a link in the folder's place", QStringLiteral("pag_0002_x.png"),
+         [&](const QString &) {
+             ASSERT_TRUE(QDir(folder).removeRecursively());
+             ASSERT_TRUE(QFile::link(elsewhere.path(), folder.chopped(1)));
+         }},
+    };
+    for (const auto &c : landing) {
+        SCOPED_TRACE(c.what);
+        const QString path = folder + c.name;
+        if (c.plant)
+            c.plant(path);
+        EXPECT_EQ(written(path), QString());
+        EXPECT_FALSE(QFileInfo(path).isSymLink());
+        EXPECT_FALSE(QFileInfo(folder.chopped(1)).isSymLink());
+        EXPECT_EQ(QImage(path).pixelColor(3, 3), QColor(Qt::red));
+        untouched();
     }
+
+    const QString linkOutside = elsewhere.filePath(QStringLiteral("text_0001_c.png"));
+    ASSERT_TRUE(QFile::link(theirs, linkOutside));
+    for (const QString &path : {elsewhere.filePath(QStringLiteral("text_0001_d.png")), linkOutside,
+                                folder + QStringLiteral("../P/preview/text_0001_e.png")}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(written(path), outsideFolderError(path));
+        EXPECT_FALSE(QFileInfo::exists(elsewhere.filePath(QStringLiteral("text_0001_d.png"))));
+        EXPECT_TRUE(QFileInfo(linkOutside).isSymLink()) << "a link that is not the project's stays";
+        EXPECT_EQ(readFile(theirs), QByteArray("not ours"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("text_0001_e.png")));
 }
 
 using CartHandOverTest = EditorLabTest;

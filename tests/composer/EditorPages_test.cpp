@@ -3,6 +3,7 @@
 #include "composer/canvas/ComposerCanvas.h"
 #include "composer/canvas/ComposerImageStore.h"
 #include "composer/widgets/IconTextButton.h"
+#include "services/EndpointCall.h"
 #include "screens/widgets/common/AppInputDropDown.h"
 #include "utils/KvAsync.h"
 #include "utils/KvChanges.h"
@@ -285,6 +286,48 @@ TEST_F(EditorPagesTest, PriceIsAskedForThePagesWithoutTheCoverAndShownAsAnswered
             EXPECT_TRUE(fullPrice->font().strikeOut());
         }
     }
+}
+
+// A refused token renews the token and forgets the customer, and fails the
+// request that met it: the price comes back on the renewed token; a price
+// lost to a refusal later in the run, when no renewal follows, comes back
+// with the customer's new login.
+TEST_F(EditorPagesTest, APriceLostToARefusedTokenComesBackWithTheSession)
+{
+    const QString folder = newFolder();
+    EditorWindow w;
+    ComposerScreen *editor = openComposed(w, folder);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->chrome()->quotation().has_value(); }, kvWaitLimitMs));
+    auto *shownPrice = editor->findChild<QLabel *>(QStringLiteral("priceShown"));
+    ASSERT_TRUE(shownPrice);
+    const QString price = shownPrice->text();
+    ASSERT_FALSE(price.isEmpty());
+    const FakeLab::Script refused = FakeLab::Script::reply({{"code", -100}, {"message", "Token scaduto"}});
+
+    const size_t asked = lab->requestsTo("get_quote").size();
+    const size_t authenticated = lab->requestsTo("auth").size();
+    lab->scriptOnce("get_quote", refused);
+    runTask(editor->chrome()->doGetQuote());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->chrome()->quotation().has_value(); }, kvWaitLimitMs))
+        << "the price stays blank after the renewal";
+    EXPECT_EQ(lab->requestsTo("auth").size(), authenticated + 1) << "the token was renewed";
+    EXPECT_EQ(lab->requestsTo("get_quote").size(), asked + 2);
+    EXPECT_EQ(shownPrice->text(), price);
+    EXPECT_EQ(lastQuoteLine()["number_of_pages"], "11");
+
+    lab->scriptOnce("get_quote", refused);
+    runTask(editor->chrome()->doGetQuote());
+    settle();
+    EXPECT_FALSE(editor->chrome()->quotation().has_value()) << "one renewal a run: the second refusal fails";
+    EXPECT_EQ(shownPrice->text(), QString());
+    EXPECT_EQ(lab->requestsTo("get_quote").size(), asked + 3);
+
+    ASSERT_TRUE(runTask(EndpointCall::doLogin({}, "demo@kelvora.example", "0", "", "demo1234", "")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->chrome()->quotation().has_value(); }, kvWaitLimitMs))
+        << "the price stays blank after a new login";
+    EXPECT_EQ(shownPrice->text(), price);
+    settle();
+    EXPECT_EQ(lab->requestsTo("get_quote").size(), asked + 4) << "asked once more, not again and again";
 }
 
 TEST_F(EditorPagesTest, AnOlderPriceReplyNeverOverwritesANewerOne)

@@ -5,6 +5,8 @@
 #include "services/models/KvPriceTexts.h"
 #include "services/models/OrderQuatationDTO.h"
 #include "theme/AppColors.h"
+#include "utils/KvAsync.h"
+#include "utils/KvChanges.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,12 +43,33 @@ ComposerPriceArea::ComposerPriceArea(QWidget *parent) : QWidget(parent)
     row->addWidget(m_shown);
     row->addStretch();
     col->addLayout(row);
+    // The editor itself leaves the customer's changes alone; the price
+    // follows them.
+    connect(&KvChanges::instance(), &KvChanges::changed, this, [this](KvChanges::Areas areas) {
+        if (areas.testFlag(KvChanges::User))
+            onUserChanged();
+    });
+}
+
+void ComposerPriceArea::onUserChanged()
+{
+    if (!m_asked)
+        return;
+    if (m_asking) {
+        m_sessionChangedMeanwhile = true;
+        return;
+    }
+    if (!m_quotation)
+        kvLaunch(quote(m_asked->idProduct, m_asked->pages), "ComposerPriceArea::quote");
 }
 
 QCoro::Task<> ComposerPriceArea::quote(qint64 idProduct, qint64 pages)
 {
     QPointer<ComposerPriceArea> self(this);
     const quint64 generation = ++m_generation;
+    m_asked = Request{idProduct, pages};
+    m_asking = true;
+    m_sessionChangedMeanwhile = false;
     OrderQuoteDetails line;
     line.idProduct = QString::number(idProduct);
     line.numberOfCopies = QStringLiteral("1");
@@ -61,8 +84,15 @@ QCoro::Task<> ComposerPriceArea::quote(qint64 idProduct, qint64 pages)
     }
     if (!self || generation != m_generation)
         co_return;
+    m_asking = false;
     m_quotation = reply;
     refresh();
+    // A refused token fails the request after renewing the token and
+    // forgetting the customer: the request goes again on the new session.
+    if (!m_quotation && m_sessionChangedMeanwhile) {
+        m_sessionChangedMeanwhile = false;
+        kvLaunch(quote(idProduct, pages), "ComposerPriceArea::quote");
+    }
 }
 
 void ComposerPriceArea::refresh()
