@@ -121,21 +121,6 @@ TEST_F(ExportImportTest, RoundTripGivesANewProjectInsideItsOwnFolder)
     EXPECT_TRUE(QFileInfo(element.kvPhoto.FullPath_ORIG).isFile());
 }
 
-namespace {
-
-QStringList treeOf(const QString &root)
-{
-    QStringList out;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        out << QDir(root).relativeFilePath(it.next());
-    out.sort();
-    return out;
-}
-
-} // namespace
-
 // A project leaves without the cart's copies of its previews (a line's
 // folder with its archive, a half-written one, an archive an earlier
 // version kept beside the previews) and comes back without them; the
@@ -162,12 +147,12 @@ TEST_F(ExportImportTest, AnExportCarriesTheProjectAndNothingOfTheCart)
     const QString archive = exportTo(p, "Estate");
     QTemporaryDir unpacked;
     KvZip::extractSafely(archive, unpacked.filePath("x"));
-    EXPECT_EQ(treeOf(unpacked.filePath("x")), project);
+    EXPECT_EQ(listTree(unpacked.filePath("x")), project);
     EXPECT_EQ(readFile(line), lineBytes);
 
     ASSERT_EQ(import(archive), "");
     ASSERT_FALSE(DragDropComposer::importedFolderProject.isEmpty());
-    EXPECT_EQ(treeOf(root + DragDropComposer::importedFolderProject), project);
+    EXPECT_EQ(listTree(root + DragDropComposer::importedFolderProject), project);
 }
 
 // An export of an earlier version, which carried the cart's copies, still
@@ -190,7 +175,7 @@ TEST_F(ExportImportTest, AnEarlierExportImportsWithoutItsCartCopies)
     zip.add("cart_L5/X.xps", "not in the preview folder: the project's");
     const auto imported = importOnly(zip);
     ASSERT_TRUE(imported);
-    EXPECT_EQ(treeOf(root + imported->kvFolderProject),
+    EXPECT_EQ(listTree(root + imported->kvFolderProject),
               (QStringList{"cart_L5", "cart_L5/X.xps", "preview", "preview/pag_0001_u.png", "project_studio.json"}));
 }
 

@@ -21,17 +21,6 @@
 
 namespace {
 
-QStringList listTree(const QString &root)
-{
-    QStringList out;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        out << QDir(root).relativeFilePath(it.next());
-    out.sort();
-    return out;
-}
-
 class KvZipTest : public ::testing::Test {
 protected:
     QTemporaryDir tmp;
