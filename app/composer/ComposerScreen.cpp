@@ -752,13 +752,11 @@ void ComposerScreen::designRefused()
     // Closed meanwhile: nobody is left to tell.
     if (m_closed)
         return;
-    const QString title = QStringLiteral("Errore imprevisto");
-    if (m_startPending)
-        startFailed(title, QStringLiteral("Si è verificato un errore imprevisto e le modifiche richieste non sono "
-                                          "state applicate. Riprova. Grazie."));
-    else
-        startFailed(title, QStringLiteral("Si è verificato un errore imprevisto. Prova a selezionare "
-                                          "nuovamente il prodotto da voler comporre. Grazie."));
+    startFailed(QStringLiteral("Errore imprevisto"),
+                m_startPending ? QStringLiteral("Si è verificato un errore imprevisto e le modifiche richieste non "
+                                                "sono state applicate. Riprova. Grazie.")
+                               : QStringLiteral("Si è verificato un errore imprevisto. Prova a selezionare "
+                                                "nuovamente il prodotto da voler comporre. Grazie."));
 }
 
 QCoro::Task<> ComposerScreen::getProductDesign()

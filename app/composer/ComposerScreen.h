@@ -214,8 +214,8 @@ private:
     void keepWorkToHandBack();
     // The change the work was kept for did not happen.
     void dropWorkKeptToHandBack();
-    // `successor` continues the book: until it takes the document, this
-    // editor stays unchanged beneath it.
+    // `successor` continues the book (the work is kept aside first): until
+    // it takes the document, this editor stays unchanged beneath it.
     void handOnTo(ComposerScreen *successor);
     // The successor went without taking the document: the work kept aside
     // becomes the document again, and this editor its editor.

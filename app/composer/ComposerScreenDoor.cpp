@@ -82,7 +82,6 @@ void ComposerScreen::dropWorkKeptToHandBack()
 
 void ComposerScreen::handOnTo(ComposerScreen *successor)
 {
-    keepWorkToHandBack();
     m_successor = successor;
 }
 
@@ -178,8 +177,8 @@ void ComposerScreen::open(QWidget *from, Args args)
     if (ComposerScreen *holder = continuedEditor(args)) {
         // The new editor takes the document handed on once it stands: the
         // one that held it then closes without a question, as nothing of it
-        // is left. Until then it keeps the document, beneath.
-        // Kept aside before the new editor sets itself up on it.
+        // is left. Until then it keeps the document, beneath, and the work
+        // as it is now aside, taken before the new editor sets itself up on it.
         holder->keepWorkToHandBack();
         auto *successor = new ComposerScreen(std::move(args));
         holder->handOnTo(successor);
