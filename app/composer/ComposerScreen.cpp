@@ -441,7 +441,14 @@ void ComposerScreen::showEvent(QShowEvent *event)
     m_initScheduled = true;
     // After the first frame has been drawn. The page area is measured and
     // the project fitted to it only then: the editor is not settled before.
-    QTimer::singleShot(0, this, [this, pending = pendingWork()] { initComposer(); });
+    // An editor closed meanwhile sets nothing up: a book whose start failed
+    // (its design refused before this turn came) is its first editor's
+    // again, and fitting it here would rescale that editor's pages to this
+    // one's area.
+    QTimer::singleShot(0, this, [this, pending = pendingWork()] {
+        if (!m_closed)
+            initComposer();
+    });
 }
 
 void ComposerScreen::initComposer()
