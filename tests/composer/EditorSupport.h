@@ -5,6 +5,7 @@
 
 #include "composer/ComposerScreen.h"
 #include "composer/DragDropComposer.h"
+#include "composer/canvas/ComposerCanvas.h"
 #include "composer/canvas/ComposerImageStore.h"
 #include "composer/models/KvPhoto.h"
 #include "composer/parts/ComposerCartHandOver.h"
@@ -23,6 +24,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDropEvent>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -234,6 +236,26 @@ inline void closeDialogs()
         d->done(QDialog::Rejected);
         d->deleteLater();
     }
+}
+
+// A payload of the panels released over the canvas at a scene point, as a
+// drag from a panel ends.
+inline void dropOnCanvas(ComposerScreen *editor, const QMimeData &mime, QPointF scenePos)
+{
+    QWidget *viewport = editor->canvas()->viewport();
+    const QPoint at = editor->canvas()->mapFromScene(scenePos);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &enter);
+    QDropEvent event(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &event);
+}
+
+// The centre of a layout box of the page shown, in scene points.
+inline QPointF boxCentre(ComposerScreen *editor, int box)
+{
+    ComposerCanvasItem *item = editor->canvas()->itemFor(QStringLiteral("photo:%1").arg(box));
+    EXPECT_TRUE(item) << "no layout box " << box;
+    return item ? item->sceneBoundingRect().center() : QPointF();
 }
 
 } // namespace editortest

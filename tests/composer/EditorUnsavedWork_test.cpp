@@ -49,7 +49,6 @@
 #include "widgets/KvNavigate.h"
 
 #include <QDialogButtonBox>
-#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QFile>
@@ -232,23 +231,6 @@ protected:
         QWidget *dot = editor->findChild<QWidget *>(QStringLiteral("unsavedDot"));
         return dot && dot->isVisibleTo(editor);
     }
-    // A payload of the panels released over the canvas at a scene point, as
-    // a drag from a panel ends.
-    static void drop(ComposerScreen *editor, const QMimeData &mime, QPointF scenePos)
-    {
-        QWidget *viewport = editor->canvas()->viewport();
-        const QPoint at = editor->canvas()->mapFromScene(scenePos);
-        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
-        QApplication::sendEvent(viewport, &enter);
-        QDropEvent event(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
-        QApplication::sendEvent(viewport, &event);
-    }
-    static QPointF boxCentre(ComposerScreen *editor, int box)
-    {
-        ComposerCanvasItem *item = editor->canvas()->itemFor(QStringLiteral("photo:%1").arg(box));
-        EXPECT_TRUE(item) << "no layout box " << box;
-        return item ? item->sceneBoundingRect().center() : QPointF();
-    }
     // The first photo box of the current page left empty, as a customer
     // leaves one by taking its photo out.
     static void emptyFirstBox()
@@ -281,13 +263,13 @@ TEST_F(EditorUnsavedWorkTest, EveryKindOfChangeAfterASaveMarksTheProjectUnsaved)
          [](ComposerScreen *editor, EditorWindow &) {
              const std::unique_ptr<QMimeData> mime(
                  composermime::encode(*DragDropComposer::listKvPhoto->back(), QPoint(10, 10)));
-             drop(editor, *mime, boxCentre(editor, 0));
+             dropOnCanvas(editor, *mime, boxCentre(editor, 0));
          }},
         {"a theme background dropped on a layout box", [](ComposerScreen *) { emptyFirstBox(); },
          [](ComposerScreen *editor, EditorWindow &) {
              const std::unique_ptr<QMimeData> mime(composermime::encode(
                  ThemeBackground(std::nullopt, QStringLiteral("https://lab.example/sfondo.jpg")), QPoint(10, 10)));
-             drop(editor, *mime, boxCentre(editor, 0));
+             dropOnCanvas(editor, *mime, boxCentre(editor, 0));
          }},
         {"a layout dropped on an element",
          [this](ComposerScreen *editor) { addText(editor, 2, QStringLiteral("Estate"), 20); },
@@ -296,7 +278,7 @@ TEST_F(EditorUnsavedWorkTest, EveryKindOfChangeAfterASaveMarksTheProjectUnsaved)
              const LayoutOfPage layout = editor->design().pageLayouts.back();
              const std::unique_ptr<QMimeData> mime(composermime::encode(layout, QPoint(10, 10)));
              const KvTextComposerPtr text = DragDropComposer::listTextComposerInPage->back();
-             drop(editor, *mime, QPointF(text->left + text->width / 2, text->top + text->height / 2));
+             dropOnCanvas(editor, *mime, QPointF(text->left + text->width / 2, text->top + text->height / 2));
          }},
         {"a border from the styling panel", nullptr,
          [](ComposerScreen *editor, EditorWindow &) {
@@ -399,7 +381,7 @@ TEST_F(EditorUnsavedWorkTest, ADropTheRulesIgnoreLeavesTheProjectSaved)
     const quint64 edits = DragDropComposer::documentEdits;
     const std::unique_ptr<QMimeData> mime(composermime::encode(
         ThemeBackground(std::nullopt, QStringLiteral("https://lab.example/sfondo.jpg")), QPoint(10, 10)));
-    drop(editor, *mime, boxCentre(editor, 0));
+    dropOnCanvas(editor, *mime, boxCentre(editor, 0));
     settle();
     EXPECT_TRUE(DragDropComposer::isProjectSaved);
     EXPECT_EQ(DragDropComposer::documentEdits, edits);

@@ -13,7 +13,9 @@
 #include "composer/optionScreens/SubThemesProductScreen.h"
 #include "composer/optionScreens/ThemesProductScreen.h"
 #include "config/ConstantsKv.h"
+#include "composer/optionScreens/OptionsProductScreen.h"
 #include "screens/ChooseSource.h"
+#include "screens/CropFillScreen.h"
 #include "screens/Home/Home.h"
 #include "screens/LoginScreen.h"
 #include "screens/PreOrderScreen.h"
@@ -241,6 +243,79 @@ protected:
                 tab = i;
         ASSERT_GE(tab, 0) << name.toStdString();
         kvroad::clickRow(menu->tabs(), tab);
+    }
+
+    // The sheet of a product, reached from the home bar's tab of this name,
+    // through the tab's sub-category at `subRow` when the tab holds
+    // sub-categories (-1: it holds products, and its list comes at once).
+    ProductSheet *openSheet(Home *home, const QString &tab, int subRow, qint64 productId)
+    {
+        openTab(home, tab);
+        if (subRow >= 0) {
+            if (!QTest::qWaitFor([&] { return !home->categories().empty() && home->store()->isVisible(); },
+                                 kvWaitLimitMs)) {
+                ADD_FAILURE() << "the sub-categories of " << tab.toStdString();
+                return nullptr;
+            }
+            kvroad::clickRow(home->store()->grid(), subRow);
+        }
+        auto *products = waitTop<ProductsScreen>();
+        if (!products
+            || !QTest::qWaitFor([&] { return !products->isLoading() && !products->shownList().empty(); },
+                                kvWaitLimitMs)) {
+            ADD_FAILURE() << "the products of " << tab.toStdString();
+            return nullptr;
+        }
+        int row = -1;
+        for (size_t i = 0; i < products->shownList().size(); ++i)
+            if (products->shownList()[i].id == productId)
+                row = int(i);
+        if (row < 0) {
+            ADD_FAILURE() << "no product " << productId;
+            return nullptr;
+        }
+        kvroad::clickRow(products->grid(), row);
+        auto *sheet = waitTop<ProductSheet>();
+        if (!sheet || !QTest::qWaitFor([&] { return !sheet->isLoading(); }, kvWaitLimitMs) || sheet->hasFailed()) {
+            ADD_FAILURE() << "the sheet of " << productId;
+            return nullptr;
+        }
+        return sheet;
+    }
+
+    // Every question on the way to the cart answered yes, until the cart is
+    // on top; what was asked, for the test to judge.
+    QStringList answerYesUntilTheCart(int ms = 120000)
+    {
+        QStringList asked;
+        const bool reached = QTest::qWaitFor(
+            [&] {
+                for (KvModalDialog *d : kvscreen::openDialogs(window.get()))
+                    if (kvscreen::press(d, QStringLiteral("SI")))
+                        asked << kvscreen::titleOf(d) + QStringLiteral(": ") + kvscreen::bodyOf(d);
+                return top<PreOrderScreen>() != nullptr;
+            },
+            ms);
+        EXPECT_TRUE(reached) << dialogTexts();
+        return asked;
+    }
+
+    // The lines the lab received with the order.
+    Json orderedLines() const
+    {
+        const auto orders = lab->requestsTo("insert_into_cart");
+        return orders.size() == 1 ? orders.front().json()["preorder_list"] : Json::array();
+    }
+
+    // The names of the files the lab received.
+    std::vector<std::string> uploadedFiles() const
+    {
+        std::vector<std::string> names;
+        for (const auto &r : lab->requestsTo("uploads"))
+            for (const FakeLab::Part &part : r.parts)
+                if (part.isFile)
+                    names.push_back(part.filename);
+        return names;
     }
 
     // Nobody is logged in: the cart's "PROCEDI" leads to the login, the demo

@@ -4,11 +4,17 @@
 
 #include "MainRoadFixture.h"
 
+#include "composer/ComposerMime.h"
+#include "composer/EditorSupport.h"
+
+#include <QMimeData>
+
 using kvroad::click;
 using kvroad::clickRow;
 using kvroad::shown;
 using kvroad::tileLabelled;
 using kvroad::type;
+using editortest::settle;
 
 // The first start of a fresh installation, with every fixed wait at zero so
 // that the home screen, its update check and the start sequence all ask for
@@ -45,25 +51,9 @@ TEST_F(MainRoad, PhotoBookFromHomeToTheWebShop)
     ASSERT_TRUE(home);
     ASSERT_TRUE(waitMenuStarted());
 
-    // The bar's "Fotolibri" tab, then its one sub-category.
-    openTab(home, QStringLiteral("Fotolibri"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !home->categories().empty() && home->store()->isVisible(); }, kvWaitLimitMs));
-    clickRow(home->store()->grid(), 0);
-
-    // The products, and the photo book's sheet.
-    auto *products = waitTop<ProductsScreen>();
-    ASSERT_TRUE(products);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !products->isLoading() && !products->shownList().empty(); }, kvWaitLimitMs));
-    int book = -1;
-    for (size_t i = 0; i < products->shownList().size(); ++i)
-        if (products->shownList()[i].id == 101)
-            book = int(i);
-    ASSERT_GE(book, 0);
-    clickRow(products->grid(), book);
-    auto *sheet = waitTop<ProductSheet>();
+    // The bar's "Fotolibri" tab, its one sub-category, the photo book.
+    ProductSheet *sheet = openSheet(home, QStringLiteral("Fotolibri"), 0, 101);
     ASSERT_TRUE(sheet);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->isLoading(); }, kvWaitLimitMs));
-    ASSERT_FALSE(sheet->hasFailed());
 
     // The square variant has themes: a theme, all its backgrounds, on.
     ASSERT_GE(sheet->variantButtons().size(), 2);
@@ -154,19 +144,8 @@ TEST_F(MainRoad, GarmentWithoutPhotosFromHomeToTheWebShop)
 
     // "Abbigliamento", then the shirt. The tab holds products, not
     // categories: its list comes at once.
-    openTab(home, QStringLiteral("Abbigliamento"));
-    auto *products = waitTop<ProductsScreen>();
-    ASSERT_TRUE(products);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !products->isLoading() && !products->shownList().empty(); }, kvWaitLimitMs));
-    int shirt = -1;
-    for (size_t i = 0; i < products->shownList().size(); ++i)
-        if (products->shownList()[i].id == 301)
-            shirt = int(i);
-    ASSERT_GE(shirt, 0);
-    clickRow(products->grid(), shirt);
-    auto *sheet = waitTop<ProductSheet>();
+    ProductSheet *sheet = openSheet(home, QStringLiteral("Abbigliamento"), -1, 301);
     ASSERT_TRUE(sheet);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->isLoading(); }, kvWaitLimitMs));
     ASSERT_FALSE(sheet->variantButtons().empty());
     click(sheet->variantButtons()[0]);
     // "Inizia a creare", then "CONTINUA SENZA FOTO".
@@ -207,16 +186,7 @@ TEST_F(MainRoad, GarmentWithoutPhotosFromHomeToTheWebShop)
 
     // Into the cart, the customer saying yes to each question on the way.
     click(shown(window.get(), QStringLiteral("headerAddToCart")));
-    QStringList asked;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            for (KvModalDialog *d : kvscreen::openDialogs(window.get()))
-                if (kvscreen::press(d, QStringLiteral("SI")))
-                    asked << kvscreen::titleOf(d) + QStringLiteral(": ") + kvscreen::bodyOf(d);
-            return top<PreOrderScreen>() != nullptr;
-        },
-        120000))
-        << dialogTexts();
+    const QStringList asked = answerYesUntilTheCart();
     for (const QString &question : asked)
         EXPECT_FALSE(question.contains(QStringLiteral("non è stato aggiunto"))) << question.toStdString();
     PreOrderScreen *cart = waitCart();
@@ -247,5 +217,132 @@ TEST_F(MainRoad, GarmentWithoutPhotosFromHomeToTheWebShop)
             if (part.isFile && QString::fromStdString(part.filename).endsWith(QStringLiteral(".xps")))
                 archiveReceived = archiveReceived || qint64(part.size) == archiveSize;
     EXPECT_TRUE(archiveReceived) << "the lab has the line's archive, whole";
+    EXPECT_TRUE(runTask(AppLocalStorage::getListPreOrders()).empty());
+}
+
+// Prints from the home to the web shop: two photos from the disk, through
+// the crop screen, a line of prints in the cart, and the lab receives both
+// prints with the order.
+TEST_F(MainRoad, PrintsFromHomeToTheWebShop)
+{
+    ASSERT_TRUE(launch());
+    auto *home = qobject_cast<Home *>(nav()->top());
+    ASSERT_TRUE(home);
+    ASSERT_TRUE(waitMenuStarted());
+    ProductSheet *sheet = openSheet(home, QStringLiteral("Stampe foto"), -1, 201);
+    ASSERT_TRUE(sheet);
+    ASSERT_FALSE(sheet->variantButtons().empty());
+    click(sheet->variantButtons()[0]);
+
+    auto *source = waitTop<ChooseSource>();
+    ASSERT_TRUE(source);
+    files->pickedImages = photos(2);
+    click(source->getMyDeviceButton());
+    auto *crop = waitTop<CropFillScreen>(60000);
+    ASSERT_TRUE(crop) << dialogTexts();
+    ASSERT_TRUE(crop->cartButton());
+    click(crop->cartButton());
+    // The photos are in the print's shape: nothing to crop, and whatever is
+    // asked on the way is answered yes.
+    answerYesUntilTheCart(60000);
+    PreOrderScreen *cart = waitCart();
+    ASSERT_TRUE(cart) << dialogTexts();
+    ASSERT_EQ(runTask(AppLocalStorage::getListPreOrders()).size(), 1u);
+
+    orderAsTheDemoCustomer(cart);
+    if (HasFatalFailure())
+        return;
+
+    const Json order = orderedLines();
+    ASSERT_EQ(order.size(), 1u);
+    EXPECT_EQ(order[0]["kv_photos"].size(), 2u) << "both prints";
+    EXPECT_GE(uploadedFiles().size(), 2u);
+    EXPECT_EQ(urls->opened.size(), 1);
+    EXPECT_TRUE(runTask(AppLocalStorage::getListPreOrders()).empty());
+    expectOneTokenEverywhere();
+}
+
+// A gadget with a photo: the mug's option, one photo from the disk, dropped
+// into the mug's box in the editor, into the cart and to the lab with the
+// photo and the archive.
+TEST_F(MainRoad, MugWithAPhotoFromHomeToTheWebShop)
+{
+    ASSERT_TRUE(launch());
+    auto *home = qobject_cast<Home *>(nav()->top());
+    ASSERT_TRUE(home);
+    ASSERT_TRUE(waitMenuStarted());
+    ProductSheet *sheet = openSheet(home, QStringLiteral("Regali"), 0, 402);
+    ASSERT_TRUE(sheet);
+    ASSERT_FALSE(sheet->variantButtons().empty());
+    click(sheet->variantButtons()[0]);
+
+    auto *options = waitTop<OptionsProductScreen>();
+    ASSERT_TRUE(options);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !options->isLoading(); }, kvWaitLimitMs));
+    clickRow(options->grid(), 0);
+    click(options->createButton());
+
+    auto *source = waitTop<ChooseSource>();
+    ASSERT_TRUE(source);
+    files->pickedImages = photos(1);
+    click(source->getMyDeviceButton());
+    // A one-page product asks for no composition: the editor opens at once.
+    auto *editor = waitTop<ComposerScreen>(60000);
+    ASSERT_TRUE(editor) << dialogTexts();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading() && editor->isSettled(); }, kvWaitLimitMs))
+        << dialogTexts();
+    EXPECT_FALSE(editor->args().productOptionsModel == std::nullopt) << "the mug's option goes with it";
+    // The photo from the tray onto the mug's page.
+    settle();
+    ASSERT_EQ(DragDropComposer::listKvPhoto->size(), 1u);
+    const std::unique_ptr<QMimeData> mime(composermime::encode(*DragDropComposer::listKvPhoto->front(), QPoint(10, 10)));
+    editortest::dropOnCanvas(editor, *mime, editor->canvas()->sceneRect().center());
+    ASSERT_TRUE(QTest::qWaitFor([] { return !DragDropComposer::listPhotoComposerInPage->empty(); }, kvWaitLimitMs));
+    settle();
+
+    click(shown(window.get(), QStringLiteral("headerAddToCart")));
+    answerYesUntilTheCart();
+    PreOrderScreen *cart = waitCart();
+    ASSERT_TRUE(cart) << dialogTexts();
+    const std::vector<ModelItemPreOrderPtr> lines = runTask(AppLocalStorage::getListPreOrders());
+    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_TRUE(lines.front()->project_composer_model);
+    EXPECT_TRUE(lines.front()->project_composer_model->productOptionsModel) << "the line keeps the option";
+
+    orderAsTheDemoCustomer(cart);
+    if (HasFatalFailure())
+        return;
+
+    const Json order = orderedLines();
+    ASSERT_EQ(order.size(), 1u);
+    EXPECT_EQ(order[0]["kv_photos"].size(), 3u) << "the photo, the archive and the converted project";
+    const std::vector<std::string> sent = uploadedFiles();
+    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const std::string &n) { return n.ends_with(".xps"); }))
+        << "the mug's archive";
+    EXPECT_TRUE(runTask(AppLocalStorage::getListPreOrders()).empty());
+}
+
+// A gift card needs no photo: its variant puts it straight into the cart,
+// and it is ordered with no file to send.
+TEST_F(MainRoad, GiftCardFromHomeToTheWebShop)
+{
+    ASSERT_TRUE(launch());
+    auto *home = qobject_cast<Home *>(nav()->top());
+    ASSERT_TRUE(home);
+    ASSERT_TRUE(waitMenuStarted());
+    ProductSheet *sheet = openSheet(home, QStringLiteral("Regali"), 0, 401);
+    ASSERT_TRUE(sheet);
+    ASSERT_FALSE(sheet->variantButtons().empty());
+    click(sheet->variantButtons()[0]);
+    PreOrderScreen *cart = waitCart();
+    ASSERT_TRUE(cart) << dialogTexts();
+
+    orderAsTheDemoCustomer(cart);
+    if (HasFatalFailure())
+        return;
+
+    const Json order = orderedLines();
+    ASSERT_EQ(order.size(), 1u);
+    EXPECT_EQ(urls->opened.size(), 1);
     EXPECT_TRUE(runTask(AppLocalStorage::getListPreOrders()).empty());
 }
