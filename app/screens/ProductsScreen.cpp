@@ -92,7 +92,9 @@ ProductsScreen::ProductsScreen(Args args, QWidget *parent) : QWidget(parent), m_
     style.columns = 6;
     style.spacing = 10;
     style.fixedHeight = 260;
-    style.textShare = 0.32;
+    // Room for a sub-description on two lines, as a narrow window wraps it.
+    style.textShare = 0.37;
+    style.barAlwaysShown = false;
     m_grid = new KvTileGrid(style, m_body);
     m_grid->setObjectName(QStringLiteral("productsGrid"));
     connect(m_grid, &KvTileGrid::tileClicked, this, [this](int row) {

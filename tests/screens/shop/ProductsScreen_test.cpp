@@ -223,3 +223,38 @@ TEST_F(ProductsScreenTest, TheSheetsBreadcrumbBackShowsTheListWithItsHeading)
 }
 
 } // namespace
+
+// A tile's texts in a narrow window: a sub-description too long for one line
+// wraps onto a second when the tile has room for it, the price kept below;
+// only where even two lines are too few is it cut short.
+TEST(TileTexts, ALongSubDescriptionWrapsBeforeItIsCut)
+{
+    KvTileStyle style;
+    KvTile tile;
+    tile.title = QStringLiteral("Buono regalo");
+    tile.subtitle = QStringLiteral("Senza foto, subito nel carrello");
+    tile.price = QStringLiteral("a partire da € 25,00");
+    struct Case {
+        const char *what;
+        QRectF area;
+        bool wrapped;
+    };
+    const Case cases[] = {
+        {"a wide tile: one line", QRectF(0, 0, 400, 80), false},
+        {"a narrow tile with room: two lines", QRectF(0, 0, 150, 80), true},
+        {"a narrow tile without room: cut", QRectF(0, 0, 150, 50), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<KvTileText> texts = layoutTileTexts(tile, style, c.area);
+        ASSERT_EQ(texts.size(), 3u);
+        const KvTileText &sub = texts[1];
+        EXPECT_EQ(sub.wrapped, c.wrapped);
+        const bool cut = sub.shown != tile.subtitle;
+        EXPECT_EQ(cut, QString::fromUtf8(c.what).endsWith(QStringLiteral("cut")));
+        EXPECT_EQ(texts[2].shown, tile.price) << "the price is whole";
+        EXPECT_GE(texts[2].rect.top(), sub.rect.bottom()) << "below the sub-description";
+        if (c.wrapped)
+            EXPECT_LE(texts[2].rect.bottom(), c.area.bottom() + 1) << "inside the tile";
+    }
+}

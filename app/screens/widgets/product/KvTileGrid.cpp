@@ -167,21 +167,11 @@ void KvTileDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, cons
     if (hasTexts) {
         const QRectF textArea(r.left() + 10, imageArea.bottom() + 6, r.width() - 20, textHeight - 12);
         const Qt::Alignment align = (m_style.centredTexts ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop;
-        double y = textArea.top();
-        auto line = [&](const QString &text, double size, QFont::Weight weight) {
-            if (text.isEmpty())
-                return;
-            const QFont f = KvFonts::font(KvFonts::fallbackFamily(), size, weight);
-            p->setFont(f);
-            p->setPen(Qt::black);
-            const QFontMetricsF fm(f);
-            const QString shown = fm.elidedText(text, Qt::ElideRight, textArea.width());
-            p->drawText(QRectF(textArea.left(), y, textArea.width(), fm.height()), align, shown);
-            y += fm.height() + 4;
-        };
-        line(tile->title, m_style.titleSize, m_style.titleWeight);
-        line(tile->subtitle, m_style.subtitleSize, QFont::Normal);
-        line(tile->price, m_style.priceSize, m_style.priceWeight);
+        p->setPen(Qt::black);
+        for (const KvTileText &t : layoutTileTexts(*tile, m_style, textArea)) {
+            p->setFont(t.font);
+            p->drawText(t.rect, align | (t.wrapped ? Qt::TextWordWrap : Qt::Alignment()), t.shown);
+        }
     }
 
     const bool selected = tile->selected;
@@ -198,6 +188,45 @@ void KvTileDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, cons
         drawCheck(p, r.topLeft() + QPointF(s / 2 + 6, s / 2 + 6), s);
     }
     p->restore();
+}
+
+std::vector<KvTileText> layoutTileTexts(const KvTile &tile, const KvTileStyle &style, const QRectF &area)
+{
+    const auto fontOf = [](double size, QFont::Weight weight) {
+        return KvFonts::font(KvFonts::fallbackFamily(), size, weight);
+    };
+    const QFont titleFont = fontOf(style.titleSize, style.titleWeight);
+    const QFont subtitleFont = fontOf(style.subtitleSize, QFont::Normal);
+    const QFont priceFont = fontOf(style.priceSize, style.priceWeight);
+    constexpr double gap = 4;
+    const auto heightOf = [](const QString &text, const QFont &f) {
+        return text.isEmpty() ? 0.0 : QFontMetricsF(f).height() + gap;
+    };
+    const Qt::Alignment align = style.centredTexts ? Qt::AlignHCenter : Qt::AlignLeft;
+    std::vector<KvTileText> out;
+    double y = area.top();
+    // A text wraps onto the lines the tile has room for, the lines below it
+    // kept; only what still does not fit is cut short.
+    auto line = [&](const QString &text, const QFont &f, double below) {
+        if (text.isEmpty())
+            return;
+        const QFontMetricsF fm(f);
+        const double room = area.bottom() - below - y;
+        const QRectF wrapped = fm.boundingRect(QRectF(area.left(), y, area.width(), 1e6), align | Qt::TextWordWrap, text);
+        const bool fits = fm.horizontalAdvance(text) <= area.width();
+        if (!fits && wrapped.width() <= area.width() && wrapped.height() <= room) {
+            out.push_back({text, f, QRectF(area.left(), y, area.width(), wrapped.height()), true});
+            y += wrapped.height() + gap;
+            return;
+        }
+        out.push_back({fm.elidedText(text, Qt::ElideRight, area.width()), f,
+                       QRectF(area.left(), y, area.width(), fm.height()), false});
+        y += fm.height() + gap;
+    };
+    line(tile.title, titleFont, heightOf(tile.subtitle, subtitleFont) + heightOf(tile.price, priceFont));
+    line(tile.subtitle, subtitleFont, heightOf(tile.price, priceFont));
+    line(tile.price, priceFont, 0);
+    return out;
 }
 
 KvTileGrid::KvTileGrid(const KvTileStyle &style, QWidget *parent) : QListView(parent), m_style(style)
@@ -218,7 +247,9 @@ KvTileGrid::KvTileGrid(const KvTileStyle &style, QWidget *parent) : QListView(pa
     viewport()->setAttribute(Qt::WA_Hover);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The bar's width is kept free whether it shows or not (layoutTiles), so
+    // the tiles never move when it comes.
+    setVerticalScrollBarPolicy(style.barAlwaysShown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setFocusPolicy(Qt::NoFocus);
     viewport()->setCursor(Qt::PointingHandCursor);

@@ -4,8 +4,10 @@
 
 #include <QAbstractListModel>
 #include <QColor>
+#include <QFont>
 #include <QListView>
 #include <QPixmap>
+#include <QRectF>
 #include <QSet>
 #include <QStyledItemDelegate>
 
@@ -50,7 +52,21 @@ struct KvTileStyle {
     int checkSize = 48;
     // Pictures fill the area (cropped) or fit in it.
     bool coverPicture = true;
+    // The scroll bar shows even when every tile is in view.
+    bool barAlwaysShown = true;
 };
+
+// A text of a tile as it is drawn: whole, wrapped onto the lines the tile
+// has room for, or cut short with an ellipsis where even those are too few.
+struct KvTileText {
+    QString shown;
+    QFont font;
+    QRectF rect;
+    bool wrapped = false;
+};
+
+// Where a tile's title, sub-title and price go in its text area.
+std::vector<KvTileText> layoutTileTexts(const KvTile &tile, const KvTileStyle &style, const QRectF &area);
 
 // The records of a grid. Setting equal tiles again changes nothing; a change
 // of a few tiles updates those rows only, so views keep their scroll place.
