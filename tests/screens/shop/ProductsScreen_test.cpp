@@ -254,7 +254,8 @@ TEST(TileTexts, ALongSubDescriptionWrapsBeforeItIsCut)
         EXPECT_EQ(cut, QString::fromUtf8(c.what).endsWith(QStringLiteral("cut")));
         EXPECT_EQ(texts[2].shown, tile.price) << "the price is whole";
         EXPECT_GE(texts[2].rect.top(), sub.rect.bottom()) << "below the sub-description";
-        if (c.wrapped)
+        if (c.wrapped) {
             EXPECT_LE(texts[2].rect.bottom(), c.area.bottom() + 1) << "inside the tile";
+        }
     }
 }
