@@ -12,6 +12,7 @@
 #include <system_error>
 
 #ifdef Q_OS_UNIX
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -241,12 +242,54 @@ std::optional<QStringList> realStepsBelow(const QString &root, const QString &pa
     return realPart->split(QLatin1Char('/'));
 }
 
+namespace {
+
+// True when every step of `path` below `root` is a real folder, none a
+// symbolic link, seen with one lstat each: the path's real steps are then
+// the steps as written, which is what realStepsBelow finds out by resolving
+// the root and the whole path. Only plainly written paths are looked at so
+// (no ".", "..", doubled or missing separator, in the root either): for
+// anything else, or anything not found so, false, and the caller resolves.
+bool plainRealFoldersBelow(const QString &root, const QString &path)
+{
+#ifdef Q_OS_UNIX
+    QString base = root;
+    if (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    if (base.isEmpty() || !QDir::isAbsolutePath(base) || QDir::cleanPath(base) != base
+        || !path.startsWith(base + QLatin1Char('/')) || QDir::cleanPath(path) != path)
+        return false;
+    const QStringList steps = path.mid(base.size() + 1).split(QLatin1Char('/'));
+    QString walked = base;
+    for (const QString &step : steps) {
+        if (!isPlainName(step))
+            return false;
+        walked += QLatin1Char('/') + step;
+        struct stat seen {};
+        if (::lstat(QFile::encodeName(walked).constData(), &seen) != 0 || !S_ISDIR(seen.st_mode))
+            return false;
+    }
+    return true;
+#else
+    Q_UNUSED(root);
+    Q_UNUSED(path);
+    return false;
+#endif
+}
+
+} // namespace
+
 QString ownFolderIn(const QString &root, const QString &parent, const QString &name)
 {
+    // As a preview run finds it for each picture after the first: the
+    // project's folder and this one real folders. Resolving both paths
+    // whole, every time, kept the kernel busy walking the same folders.
+    const QString folder = QDir(parent).filePath(name);
+    if (isPlainName(name) && plainRealFoldersBelow(root, folder))
+        return folder;
     const std::optional<QStringList> above = realStepsBelow(root, parent);
     if (!above || !isPlainName(name) || !QFileInfo(parent).isDir())
         return {};
-    const QString folder = QDir(parent).filePath(name);
     // A link there would take every write elsewhere: only the link goes.
     // Workers writing pictures of the same folder make sure of it side by
     // side: a removal or a making that another did first is no failure.

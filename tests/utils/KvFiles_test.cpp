@@ -137,6 +137,23 @@ TEST(KvFiles, AFolderOfItsOwnNeverLeadsOutside)
     EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/B/preview/kept.png")));
     EXPECT_EQ(readAll(root + QStringLiteral("/E/preview")), QByteArray("mine"));
     EXPECT_TRUE(KvFiles::ownFolderIn(root, root + QStringLiteral("/A"), QStringLiteral("../x")).isEmpty());
+    // Found again as it was left, through the root's own path as written
+    // ("Root/" and "Root/./"); a project reached through a link stays
+    // refused when its folder is already there, and so does one written
+    // with a ".." step that the kernel resolves through a link.
+    EXPECT_EQ(KvFiles::ownFolderIn(root + QLatin1Char('/'), root + QStringLiteral("/B/"), QStringLiteral("preview")),
+              root + QStringLiteral("/B/preview"));
+    EXPECT_EQ(KvFiles::ownFolderIn(root + QStringLiteral("/./"), root + QStringLiteral("/B"), QStringLiteral("preview")),
+              root + QStringLiteral("/B/preview"));
+    const QString elsewhere = tmp.filePath(QStringLiteral("elsewhere"));
+    QDir().mkpath(elsewhere + QStringLiteral("/inner/preview"));
+    QDir().mkpath(elsewhere + QStringLiteral("/B/preview"));
+    ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("/inner"), root + QStringLiteral("/viaLinkWithPreview")));
+    EXPECT_TRUE(KvFiles::ownFolderIn(root, root + QStringLiteral("/viaLinkWithPreview"), QStringLiteral("preview"))
+                    .isEmpty());
+    EXPECT_TRUE(
+        KvFiles::ownFolderIn(root, root + QStringLiteral("/viaLinkWithPreview/../B"), QStringLiteral("preview"))
+            .isEmpty());
 }
 
 TEST(KvFiles, FailedAtomicWriteKeepsTheOldFile)
