@@ -245,6 +245,22 @@ protected:
         kvroad::clickRow(menu->tabs(), tab);
     }
 
+    // The application started and its home shown, the category bar ready
+    // for a tap; null, with the failure recorded, when it is not.
+    Home *homeReady()
+    {
+        if (!launch()) {
+            ADD_FAILURE() << "the start sequence did not end";
+            return nullptr;
+        }
+        auto *home = qobject_cast<Home *>(nav()->top());
+        if (!home || !waitMenuStarted()) {
+            ADD_FAILURE() << "no home with its category bar";
+            return nullptr;
+        }
+        return home;
+    }
+
     // The sheet of a product, reached from the home bar's tab of this name,
     // through the tab's sub-category at `subRow` when the tab holds
     // sub-categories (-1: it holds products, and its list comes at once).

@@ -46,10 +46,8 @@ INSTANTIATE_TEST_SUITE_P(FreshFolders, FirstStart, ::testing::Range(0, 8));
 TEST_F(MainRoad, PhotoBookFromHomeToTheWebShop)
 {
     ASSERT_TRUE(runTask(AppLocalStorage::getLocalData(AppLocalStorage::keys.accessToken)) == std::nullopt);
-    ASSERT_TRUE(launch());
-    auto *home = qobject_cast<Home *>(nav()->top());
+    Home *home = homeReady();
     ASSERT_TRUE(home);
-    ASSERT_TRUE(waitMenuStarted());
 
     // The bar's "Fotolibri" tab, its one sub-category, the photo book.
     ProductSheet *sheet = openSheet(home, QStringLiteral("Fotolibri"), 0, 101);
@@ -137,10 +135,8 @@ TEST_F(MainRoad, PhotoBookFromHomeToTheWebShop)
 // archive.
 TEST_F(MainRoad, GarmentWithoutPhotosFromHomeToTheWebShop)
 {
-    ASSERT_TRUE(launch());
-    auto *home = qobject_cast<Home *>(nav()->top());
+    Home *home = homeReady();
     ASSERT_TRUE(home);
-    ASSERT_TRUE(waitMenuStarted());
 
     // "Abbigliamento", then the shirt. The tab holds products, not
     // categories: its list comes at once.
@@ -225,10 +221,8 @@ TEST_F(MainRoad, GarmentWithoutPhotosFromHomeToTheWebShop)
 // prints with the order.
 TEST_F(MainRoad, PrintsFromHomeToTheWebShop)
 {
-    ASSERT_TRUE(launch());
-    auto *home = qobject_cast<Home *>(nav()->top());
+    Home *home = homeReady();
     ASSERT_TRUE(home);
-    ASSERT_TRUE(waitMenuStarted());
     ProductSheet *sheet = openSheet(home, QStringLiteral("Stampe foto"), -1, 201);
     ASSERT_TRUE(sheet);
     ASSERT_FALSE(sheet->variantButtons().empty());
@@ -267,10 +261,8 @@ TEST_F(MainRoad, PrintsFromHomeToTheWebShop)
 // photo and the archive.
 TEST_F(MainRoad, MugWithAPhotoFromHomeToTheWebShop)
 {
-    ASSERT_TRUE(launch());
-    auto *home = qobject_cast<Home *>(nav()->top());
+    Home *home = homeReady();
     ASSERT_TRUE(home);
-    ASSERT_TRUE(waitMenuStarted());
     ProductSheet *sheet = openSheet(home, QStringLiteral("Regali"), 0, 402);
     ASSERT_TRUE(sheet);
     ASSERT_FALSE(sheet->variantButtons().empty());
@@ -326,10 +318,8 @@ TEST_F(MainRoad, MugWithAPhotoFromHomeToTheWebShop)
 // and it is ordered with no file to send.
 TEST_F(MainRoad, GiftCardFromHomeToTheWebShop)
 {
-    ASSERT_TRUE(launch());
-    auto *home = qobject_cast<Home *>(nav()->top());
+    Home *home = homeReady();
     ASSERT_TRUE(home);
-    ASSERT_TRUE(waitMenuStarted());
     ProductSheet *sheet = openSheet(home, QStringLiteral("Regali"), 0, 401);
     ASSERT_TRUE(sheet);
     ASSERT_FALSE(sheet->variantButtons().empty());
