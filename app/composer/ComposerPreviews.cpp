@@ -291,21 +291,6 @@ void endWorkers()
     previewWritePool()->waitForDone();
 }
 
-kvhandover::Later<QString> writePngLater(const QString &path, std::function<QImage()> draw)
-{
-    return kvhandover::runLater(previewWritePool(), [path, draw = std::move(draw)]() -> QString {
-        KvWorkerThreads::runAsBatchWork();
-        QString error;
-        try {
-            if (writePng(path, draw(), &error))
-                return {};
-        } catch (const std::exception &e) {
-            error = QString::fromUtf8(e.what());
-        }
-        return error.isEmpty() ? QStringLiteral("not written") : error;
-    });
-}
-
 kvhandover::Later<QString> writePreviewLater(const QString &root, const QString &folderProject, const QString &path,
                                              std::function<QImage()> draw)
 {

@@ -47,19 +47,17 @@ QStringList cleanPreviewFolder(const QString &root, const QString &folderProject
 // throughout is stored without its alpha channel: the same pixels in fewer
 // bytes.
 bool writePng(const QString &path, const QImage &image, QString *error = nullptr);
-// Draws the image and writes it as above on a worker thread, so the UI thread
-// goes on (a pause, the next page) meanwhile. `draw` runs on the worker: it
-// may paint a QImage, never touch widgets or shared models. The result is the
-// error text, empty when the file was written.
-kvhandover::Later<QString> writePngLater(const QString &path, std::function<QImage()> draw);
-// The same for a picture of the project's preview folder (a page or a
-// text), with where it lands made sure by the worker right before it
-// writes: the folder is the project's own (a link in its place gives way to
-// a real folder, KvFiles::ownFolderIn) and a link standing at the picture's
-// name goes, never written through. A path that names no picture right in
-// that folder is refused with `outsideFolderError(path)` and nothing is
-// written. These checks read the file system, which waits for the folder
-// while another worker renames a picture into it: the UI thread never
+// Draws a picture of the project's preview folder (a page or a text) and
+// writes it as above on a worker thread, so the UI thread goes on (a pause,
+// the next page) meanwhile. `draw` runs on the worker: it may paint a QImage,
+// never touch widgets or shared models. The result is the error text, empty
+// when the file was written. Where it lands is made sure by the worker right
+// before it writes: the folder is the project's own (a link in its place
+// gives way to a real folder, KvFiles::ownFolderIn) and a link standing at
+// the picture's name goes, never written through. A path that names no
+// picture right in that folder is refused with `outsideFolderError(path)` and
+// nothing is written. These checks read the file system, which waits for the
+// folder while another worker renames a picture into it: the UI thread never
 // makes them.
 kvhandover::Later<QString> writePreviewLater(const QString &root, const QString &folderProject, const QString &path,
                                              std::function<QImage()> draw);

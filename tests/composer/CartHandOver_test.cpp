@@ -332,14 +332,16 @@ TEST(PreviewFiles, PreviewsComeBackPixelForPixel)
 // nothing behind, as the write on the caller's thread.
 TEST(PreviewFiles, AWriteOnAWorkerReportsItsFailure)
 {
-    QTemporaryDir dir;
+    QTemporaryDir root;
+    const QDir dir(previewFolder(root.path(), QStringLiteral("P")));
+    ASSERT_TRUE(QDir().mkpath(dir.path()));
     const auto red = [] {
         QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::red);
         return image;
     };
-    const auto written = [](const QString &path, std::function<QImage()> draw) {
-        return runLater(writePngLater(path, std::move(draw)));
+    const auto written = [&](const QString &path, std::function<QImage()> draw) {
+        return runLater(writePreviewLater(root.path(), QStringLiteral("P"), path, std::move(draw)));
     };
     const QString good = dir.filePath(QStringLiteral("pag_0001_x.png"));
     EXPECT_EQ(written(good, red), QString());
