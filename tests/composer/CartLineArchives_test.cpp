@@ -29,6 +29,7 @@
 #include "support/KvTestFiles.h"
 #include "support/KvTestUtil.h"
 #include "utils/KvIds.h"
+#include "utils/KvWritesInFlight.h"
 #include "utils/KvZip.h"
 #include "utils/StaticClass.h"
 #include "widgets/KvNavigate.h"
@@ -590,7 +591,9 @@ TEST_F(CartLineArchivesTest, ACartTripWithoutSavingLeavesTheSavedProjectAlone)
     // The text is added after the page change's autosave copied the project:
     // the project is not saved with it.
     addText(editor, 1, QStringLiteral("solo per il carrello"));
-    QTest::qWait(1500);
+    // Until that autosave is in the store: a busy machine writes it late.
+    ASSERT_TRUE(QTest::qWaitFor([] { return KvWritesInFlight::count() == 0; }, kvWaitLimitMs));
+    settle();
     ASSERT_FALSE(DragDropComposer::isProjectSaved);
     const QByteArray saved = readFile(store);
     ASSERT_FALSE(saved.isEmpty());
