@@ -127,9 +127,12 @@ TEST_F(DemoCatalogueTest, EveryVariantIsPricedAndDesignedAsWhatItIs)
             const auto quote = runTask(EndpointCall::doGetOrderQuatation(dto, false));
             ASSERT_TRUE(quote && quote->productsDetails.size() == 1u);
             const OrderQuationProductDetailsModel &line = quote->productsDetails.front();
-            EXPECT_EQ(line.description, variant.description) << "a price row of its own";
-            if (const auto value = namedValue.match(variant.description.value_or(QString())); value.hasMatch())
-                EXPECT_EQ(line.productPriceDiscount, QStringLiteral("€ %1,00").arg(value.captured(1)));
+            const QString name = variant.description.value_or(QString());
+            EXPECT_EQ(line.description.value_or(QString()).toStdString(), name.toStdString())
+                << "a price row of its own";
+            if (const auto value = namedValue.match(name); value.hasMatch())
+                EXPECT_EQ(line.productPriceDiscount.value_or(QString()).toStdString(),
+                          QStringLiteral("€ %1,00").arg(value.captured(1)).toStdString());
 
             if (!hasDesign(variant))
                 continue;
