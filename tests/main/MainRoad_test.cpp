@@ -282,6 +282,7 @@ TEST_F(MainRoad, MugWithAPhotoFromHomeToTheWebShop)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading() && editor->isSettled(); }, kvWaitLimitMs))
         << dialogTexts();
     EXPECT_FALSE(editor->args().productOptionsModel == std::nullopt) << "the mug's option goes with it";
+    EXPECT_EQ(DragDropComposer::listPagesComposer->size(), 1u) << "the mug's one printed wrap";
     // The photo from the tray onto the mug's page.
     settle();
     ASSERT_EQ(DragDropComposer::listKvPhoto->size(), 1u);
