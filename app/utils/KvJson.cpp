@@ -54,6 +54,10 @@ int nestingDepth(std::string_view text, int limit)
     return deepest;
 }
 
+namespace {
+std::size_t faultStart(std::string_view t, std::size_t lastRead, bool readerFault);
+} // namespace
+
 Json parse(std::string_view utf8)
 {
     if (nestingDepth(utf8) > kMaxDepth)
@@ -62,11 +66,16 @@ Json parse(std::string_view utf8)
     try {
         return Json::parse(utf8.begin(), utf8.end());
     } catch (const Json::parse_error &e) {
-        // The reader counts from 1 the last byte it read; one past the end
-        // when the text ended first.
-        const std::size_t at = e.byte > 0 ? std::min<std::size_t>(e.byte - 1, utf8.size()) : 0;
+        // The reader counts from 1 the last byte it read (one past the end
+        // when the text ended first): the end of the token it refused, or the
+        // byte that showed a token of its own broken, which its own words
+        // tell by naming what it "last read". Whoever mends the text looks
+        // for where that token begins.
+        const std::size_t lastRead = e.byte > 0 ? std::min<std::size_t>(e.byte - 1, utf8.size()) : 0;
+        const bool readerFault = std::string_view(e.what()).find("; last read: ") != std::string_view::npos;
         throw KvJsonError(QStringLiteral("$"),
-                          QStringLiteral("not valid JSON (") + QString::fromUtf8(e.what()) + QLatin1Char(')'), at);
+                          QStringLiteral("not valid JSON (") + QString::fromUtf8(e.what()) + QLatin1Char(')'),
+                          faultStart(utf8, lastRead, readerFault));
     } catch (const Json::exception &e) {
         throw KvJsonError(QStringLiteral("$"),
                           QStringLiteral("not valid JSON (") + QString::fromUtf8(e.what()) + QLatin1Char(')'));
@@ -77,7 +86,9 @@ TextPosition positionOf(std::string_view text, std::size_t offset)
 {
     offset = std::min(offset, text.size());
     TextPosition p;
-    for (std::size_t i = 0; i < offset; ++i) {
+    // A byte-order mark is no character an editor shows.
+    const std::size_t first = text.substr(0, 3) == "\xEF\xBB\xBF" && offset >= 3 ? 3 : 0;
+    for (std::size_t i = first; i < offset; ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c == '\n') {
             ++p.line;
@@ -124,6 +135,49 @@ size_t stringEnd(std::string_view t, size_t i)
             return i + 1;
     }
     return std::string_view::npos;
+}
+
+bool isStructural(char c)
+{
+    return c == '{' || c == '}' || c == '[' || c == ']' || c == ':' || c == ',';
+}
+
+// Ends a number or a literal (true, false, null) or a stray word.
+bool endsWord(char c)
+{
+    return isBlank(c) || isStructural(c) || c == '"';
+}
+
+// Where the token the reader refused begins, given the last byte it read.
+// Tokens as it reads them: a text from its quote to its closing quote (to the
+// end when cut short), a structural character alone, a word (a number, a
+// literal, or stray text) up to a blank, a structural character or a quote.
+std::size_t faultStart(std::string_view t, std::size_t lastRead, bool readerFault)
+{
+    // A word is found broken only at the byte after it ("tru}", "1." at the
+    // end): the fault is the word.
+    if (readerFault && lastRead > 0 && (lastRead >= t.size() || endsWord(t[lastRead])) && !endsWord(t[lastRead - 1]))
+        --lastRead;
+    size_t i = 0;
+    while (i < t.size()) {
+        if (isBlank(t[i])) {
+            ++i;
+            continue;
+        }
+        size_t end = i + 1;
+        if (t[i] == '"') {
+            end = stringEnd(t, i);
+            if (end == std::string_view::npos)
+                end = t.size() + 1;
+        } else if (!isStructural(t[i])) {
+            while (end < t.size() && !endsWord(t[end]))
+                ++end;
+        }
+        if (lastRead < end)
+            return std::min(i, lastRead);
+        i = end;
+    }
+    return std::min(lastRead, t.size());
 }
 
 // End (one past) of the value that starts at `i`, or npos when the text ends

@@ -32,7 +32,8 @@ public:
     const QString &path() const noexcept { return m_path; }
     const QString &problem() const noexcept { return m_problem; }
     // For a text that is not JSON: the 0-based offset of the byte where the
-    // reader gave up (the text's length when it ended too early).
+    // token the reader refused begins (the text's length when it ended too
+    // early between tokens).
     const std::optional<std::size_t> &byte() const noexcept { return m_byte; }
 
 private:
@@ -62,8 +63,9 @@ Json parse(std::string_view utf8);
 // passes `limit`.
 int nestingDepth(std::string_view text, int limit = kMaxDepth);
 
-// Line and column (both from 1, the column in characters of UTF-8 text) of
-// the byte at `offset` in `text`; an offset past the end is the end.
+// Line and column (both from 1, the column in characters of UTF-8 text, a
+// leading byte-order mark not counted) of the byte at `offset` in `text`; an
+// offset past the end is the end.
 struct TextPosition {
     qint64 line = 1;
     qint64 column = 1;

@@ -1,9 +1,12 @@
-// No text of the editor is cut at the window sizes customers use: the
-// toolbar, every panel of the left bar, the styling panels and header bars of
-// a selected photo and text, and the save dialog.
+// No text of the editor is cut in the window customers get on the screens
+// they use: the toolbar of every product's editor (and with every group it
+// may show), every panel of the left bar, the styling panels and header bars
+// of a selected photo and text, and the save dialog.
 
 #include "EditorLabFixture.h"
 #include "composer/panels/PanelTile.h"
+#include "composer/widgets/ComposerToolbar.h"
+#include "services/EndpointCall.h"
 #include "support/KvTextFit.h"
 
 #include <QDir>
@@ -35,6 +38,26 @@ protected:
         }
     }
 
+    // The editor of a product of the demo catalogue as its photo intake
+    // opens it: the lab's own product and variant, a few photos in the tray.
+    ComposerScreen *openProduct(EditorWindow &w, qint64 product, qint64 variant)
+    {
+        const ProductDetailsModel details = runTask(EndpointCall::doGetProductDetails(product, QStringLiteral("category")));
+        ComposerScreen::Args a = composedArgs(newFolder(), 4, variant);
+        a.compositionMode = 0;
+        a.product = details;
+        for (const ProductVariationsModel &v : details.variations)
+            if (v.idProduct == variant)
+                a.productVariation = v;
+        EXPECT_EQ(a.productVariation.idProduct, variant);
+        ComposerScreen *editor = w.open(std::move(a));
+        EXPECT_TRUE(editor);
+        EXPECT_TRUE(editor
+                    && QTest::qWaitFor([&] { return !editor->isLoading() && editor->isSettled(); }, kvWaitLimitMs))
+            << busyEditors() << dialogTexts().toStdString();
+        return editor;
+    }
+
     QDialog *saveDialog()
     {
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -48,7 +71,7 @@ protected:
 
 TEST_F(EditorTextFitsTest, NoTextIsCutAtTheThreeWindowSizes)
 {
-    for (const QSize size : {QSize(1280, 720), QSize(1440, 900), QSize(1920, 1080)}) {
+    for (const QSize size : kvfit::windowSizes()) {
         DragDropComposer::resetForTests();
         EditorWindow w(size);
         ComposerScreen *editor = openComposed(w, newFolder());
@@ -120,6 +143,39 @@ TEST_F(EditorTextFitsTest, NoTextIsCutAtTheThreeWindowSizes)
         ASSERT_TRUE(QTest::qWaitFor([] { return DragDropComposer::isProjectSaved; }, kvWaitLimitMs));
         check(w.window.get(), QStringLiteral("saved"), size);
         closeDialogs();
+    }
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
+}
+
+// The toolbar of each kind of editor the demo catalogue opens, as the
+// product shows it, and the toolbar with every group it may show (automatic
+// composition, the format change of a long book) saved and not saved.
+TEST_F(EditorTextFitsTest, EveryProductsToolbarFits)
+{
+    struct Product {
+        const char *what;
+        qint64 product;
+        qint64 variant;
+    };
+    const Product products[] = {
+        {"photobook", 101, 1011}, {"calendar", 403, 4031}, {"mug", 402, 4021}, {"garment", 301, 3011}};
+    for (const QSize size : kvfit::windowSizes()) {
+        for (const bool saved : {false, true}) {
+            QWidget holder;
+            holder.resize(size.width(), 40);
+            auto *toolbar = new ComposerToolbar(40, 100, &holder);
+            toolbar->setGeometry(0, 0, size.width(), 40);
+            toolbar->refresh({.saved = saved, .showAutoCompose = true, .showChangeFormat = true});
+            holder.show();
+            inspect(&holder, QStringLiteral("toolbar-all-saved%1").arg(saved), size);
+        }
+        for (const Product &p : products) {
+            DragDropComposer::resetForTests();
+            EditorWindow w(size);
+            ComposerScreen *editor = openProduct(w, p.product, p.variant);
+            ASSERT_TRUE(editor) << p.what;
+            check(w.window.get(), QString::fromLatin1(p.what), size);
+        }
     }
     EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
 }

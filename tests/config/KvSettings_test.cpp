@@ -111,8 +111,9 @@ TEST(KvSettings, RefusesBadValues)
 }
 
 // A settings file edited by hand that is not JSON is refused with the
-// line and the column where the reader stopped, counted in characters;
-// valid JSON that is not an object has no place to point at.
+// line and the column where the refused text begins, counted in characters
+// (a byte-order mark not counted); valid JSON that is not an object has no
+// place to point at.
 TEST(KvSettings, TextThatIsNotJsonIsRefusedWithItsLineAndColumn)
 {
     QTemporaryDir tmp;
@@ -124,12 +125,25 @@ TEST(KvSettings, TextThatIsNotJsonIsRefusedWithItsLineAndColumn)
     const Case cases[] = {
         // A comma before the closing brace, at the head of the third line.
         {"{\n  \"client_id\": \"x\",\n}\n", QStringLiteral(" (riga 3, colonna 1)")},
+        // A comma missing at the end of the third line: the next key.
+        {"{\n  \"backend_root\": \"http://127.0.0.1:9\",\n  \"client_id\": \"x\"\n  \"client_secret\": \"y\"\n}\n",
+         QStringLiteral(" (riga 4, colonna 3)")},
         // The text ends in the middle of the object: the end of its line.
         {"{\"backend_root\": ", QStringLiteral(" (riga 1, colonna 18)")},
         // Accented letters before the fault are one column each.
         {"{\"client_id\": \"perch\xc3\xa9\" ; }", QStringLiteral(" (riga 1, colonna 24)")},
-        // Windows line ends; a text token is pointed at by its last character.
-        {"{\r\n\"wait_scale\": 0.5\r\n\"client_id\": \"x\"}", QStringLiteral(" (riga 3, colonna 11)")},
+        {"{\"client_id\": \"citt\xc3\xa0\" \"x\"}", QStringLiteral(" (riga 1, colonna 23)")},
+        // A byte-order mark is no column.
+        {"\xef\xbb\xbf{\"client_id\" \"x\"}", QStringLiteral(" (riga 1, colonna 14)")},
+        // Windows line ends; a text token is pointed at by its first character.
+        {"{\r\n\"wait_scale\": 0.5\r\n\"client_id\": \"x\"}", QStringLiteral(" (riga 3, colonna 1)")},
+        // A broken word is found at the byte after it, but named where it
+        // begins; a sound number before an unexpected bracket is not.
+        {"{\"crash_reporting_enabled\": tru}", QStringLiteral(" (riga 1, colonna 29)")},
+        {"{\"wait_scale\": 1.", QStringLiteral(" (riga 1, colonna 16)")},
+        {"{\"wait_scale\": 1]", QStringLiteral(" (riga 1, colonna 17)")},
+        // A line break inside a text: the text's opening quote.
+        {"{\"client_id\": \"a\nb\"}", QStringLiteral(" (riga 1, colonna 15)")},
         {"", QStringLiteral(" (riga 1, colonna 1)")},
         {"[1, 2]", QString()},
     };

@@ -8,17 +8,22 @@
 #include "screens/shop/ShopFixture.h"
 
 #include "composer/ChooseComposerType.h"
+#include "composer/StaticFunctionComposer.h"
 #include "config/ConstantsKv.h"
 #include "screens/ChooseSource.h"
 #include "screens/Home/Home.h"
 #include "screens/LoginScreen.h"
 #include "screens/ProductSheet.h"
 #include "screens/ProductsScreen.h"
+#include "screens/ProjectScreen.h"
 #include "screens/widgets/common/AppInput.h"
 #include "screens/widgets/login/LoginKelvora.h"
+#include "screens/widgets/project/ItemProjectScreen.h"
+#include "screens/widgets/project/ProjectNameDialog.h"
 #include "services/ChoosePhotos.h"
 #include "services/EndpointCall.h"
 #include "support/KvTextFit.h"
+#include "utils/AppLocalStorage.h"
 #include "widgets/Header/ContactMessageDialog.h"
 #include "widgets/Header/Header.h"
 #include "widgets/KvNavigate.h"
@@ -102,6 +107,33 @@ protected:
         }
     }
 
+    // The saved-project cards paint their texts: each must fit the box the
+    // card writes it in.
+    void checkProjectCards(ProjectScreen *screen, const QString &what)
+    {
+        for (int row = 0; row < screen->model()->rowCount(); ++row) {
+            const QModelIndex index = screen->model()->index(row);
+            const QRect cell = screen->grid()->visualRect(index);
+            const ProjectCard &card = screen->model()->cards()[size_t(row)];
+            for (const auto &t : screen->cardView()->texts(cell, card, index.data(Qt::DisplayRole).toString())) {
+                const QSize needed = kvfit::textSize(t.font, t.text, qFloor(t.box.width()), true, false);
+                if (!kvfit::fits(needed, t.box.size().toSize())
+                    || !screen->cardView()->cardRect(cell).contains(t.box.toAlignedRect()))
+                    cut << QStringLiteral("%1 at %2x%3: project card \"%4\" needs %5x%6, has %7x%8 at %9,%10")
+                               .arg(what)
+                               .arg(size.width())
+                               .arg(size.height())
+                               .arg(QString(t.text).replace(QLatin1Char('\n'), QStringLiteral("\\n")))
+                               .arg(needed.width())
+                               .arg(needed.height())
+                               .arg(t.box.width())
+                               .arg(t.box.height())
+                               .arg(t.box.left() - cell.left())
+                               .arg(t.box.top() - cell.top());
+            }
+        }
+    }
+
     void resizeTo(QSize s)
     {
         size = s;
@@ -136,11 +168,8 @@ TEST_F(TextFitsTest, NoTextIsCutAtTheThreeWindowSizes)
     const auto roots = runTask(EndpointCall::doGetCategoryList(0));
     ASSERT_FALSE(roots.empty());
 
-    for (const QSize screen : {QSize(1280, 720), QSize(1440, 900), QSize(1920, 1080)}) {
-        // The window the application opens on that screen (1190x670 on the
-        // smallest).
-        resizeTo(
-            QSize(qRound(screen.width() * MainInit::kScreenShare), qRound(screen.height() * MainInit::kScreenShare)));
+    for (const QSize windowSize : kvfit::windowSizes()) {
+        resizeTo(windowSize);
         KvWindowMetrics::setMainWindow(window.get());
 
         // The screens the application opens by name.
@@ -240,6 +269,66 @@ TEST_F(TextFitsTest, NoTextIsCutAtTheThreeWindowSizes)
         check(contact, QStringLiteral("contact"));
         contact->reject();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        backToBase();
+    }
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
+}
+
+// The saved projects as the demo's customers name them, their cards, and the
+// clone and export dialogs that ask for a name.
+TEST_F(TextFitsTest, NoTextOfTheSavedProjectsIsCut)
+{
+    storeCustomer();
+    const QString root = runTask(AppLocalStorage::createFolderRoot());
+    struct Saved {
+        const char *name;
+        const char *product;
+        bool completed;
+        int needChangeRatio;
+    };
+    // Names up to the 20 characters a card shows whole, one longer; products
+    // of one, two and three words.
+    const Saved saved[] = {
+        {"Vacanze in Sardegna", "Fotolibro Classico", true, 0},
+        {"Ricordi di famiglia", "Fotolibro Premium", false, 0},
+        {"Compleanno di Sofia", "Calendario da parete", true, 0},
+        {"Matrimonio Giulia e Marco", "Fotolibro Viaggi 30x20", false, 1},
+        {"Natale con i nonni 24", "T-shirt personalizzata", false, 0},
+        {"Gita", "Tazza", true, 0},
+    };
+    std::vector<Json> list;
+    int n = 0;
+    for (const Saved &s : saved) {
+        ProjectComposerModel p;
+        p.kvFolderProject = QStringLiteral("20261218%1").arg(++n, 5, 10, QLatin1Char('0'));
+        QDir().mkpath(root + p.kvFolderProject);
+        p.projectName = QString::fromUtf8(s.name);
+        p.product.description = QString::fromUtf8(s.product);
+        p.dataProject = QStringLiteral("18/12/2026");
+        p.isCompleted = s.completed ? 1 : 0;
+        p.need_change_ratio = s.needChangeRatio;
+        list.push_back(p.toJson());
+    }
+    runTask(StaticFunctionComposer::setProjectStorage(list));
+
+    for (const QSize windowSize : kvfit::windowSizes()) {
+        resizeTo(windowSize);
+        auto *screen = qobject_cast<ProjectScreen *>(nav->pushNamed(KvRoutes::projectScreen));
+        ASSERT_TRUE(screen);
+        ASSERT_TRUE(waitFor([&] { return screen->model()->rowCount() == int(std::size(saved)); }));
+        check(window.get(), QStringLiteral("projects"));
+        checkProjectCards(screen, QStringLiteral("projects"));
+
+        const ProjectComposerModel project = ProjectComposerModel::fromJson(list.front());
+        for (const bool clone : {true, false}) {
+            const QString what = clone ? QStringLiteral("clone-dialog") : QStringLiteral("export-dialog");
+            ProjectNameDialog *dialog = clone ? screen->clonaProject(project) : screen->exportProject(project);
+            ASSERT_TRUE(dialog) << what.toStdString();
+            ASSERT_TRUE(waitFor([&] { return dialog->isVisible(); })) << what.toStdString();
+            check(dialog, what);
+            dialog->reject();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
         backToBase();
     }
     EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();

@@ -4,6 +4,8 @@
 // measured with their own font (wrapped where they wrap), needs more room
 // than the part of their box that their parents leave visible.
 
+#include "main/MainInit.h"
+
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
@@ -26,7 +28,20 @@
 #include <QWidget>
 #include <QtMath>
 
+#include <vector>
+
 namespace kvfit {
+
+// The window the application opens on each screen customers use (it takes
+// 93 % of the screen): 1190x670 on 1280x720, and on 1440x900 and 1920x1080.
+inline std::vector<QSize> windowSizes()
+{
+    std::vector<QSize> out;
+    for (const QSize screen : {QSize(1280, 720), QSize(1440, 900), QSize(1920, 1080)})
+        out.push_back(
+            QSize(qRound(screen.width() * MainInit::kScreenShare), qRound(screen.height() * MainInit::kScreenShare)));
+    return out;
+}
 
 // The part of `rect` (in `w`'s coordinates) that `w`'s ancestors up to
 // `root` leave visible, in `w`'s coordinates.

@@ -28,9 +28,14 @@ const QColor kToolbarGrey = AppColors::color(AppColors::textMuted);
 const QString kMultiHint = QStringLiteral(
     "\n\rPer selezionare più oggetti tieni premuto \n\ril tasto ctrl e fai click sull´oggetto da selezionare");
 
+// A caption of two words gives up its one line before anything is squeezed:
+// a product that shows every group is wider than the smallest window, and
+// the toolbar's height holds two lines.
 QLabel *caption(const QString &text)
 {
-    return label(text, 13, 400, kToolbarDark);
+    QLabel *l = label(text, 13, 400, kToolbarDark);
+    l->setWordWrap(true);
+    return l;
 }
 
 // Adding and deleting pages are offered only where the product has

@@ -31,7 +31,11 @@ AppInput::AppInput(AppInputOptions options, QWidget *parent)
         caption.paddingLeft = 12;
         caption.paddingRight = 12;
         m_caption = new AppTypographyWidget(m_options.label, caption, this);
-        column->addWidget(m_caption, 0, Qt::AlignLeft);
+        // The caption spans the field and sets its text on the left itself:
+        // an aligned item would get only its preferred width, which wraps a
+        // caption that fits the field, while its height was measured at the
+        // field's width, cutting the second line's top and bottom.
+        column->addWidget(m_caption);
     }
 
     m_box = new QWidget(this);

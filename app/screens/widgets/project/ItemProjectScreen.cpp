@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QTextLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
@@ -35,6 +36,33 @@ const char *const kItemProjectScreenSource = "ItemProjectScreen";
 QFont projectFont(double size, QFont::Weight weight)
 {
     return KvFonts::font(KvFonts::fallbackFamily(), size, weight);
+}
+
+// A card's column is narrow in a small window: its texts take more lines
+// rather than losing their ends.
+QTextOption wrapping()
+{
+    QTextOption option(Qt::AlignLeft | Qt::AlignVCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
+
+// The height `text` takes in `font` wrapped at `width`, as the painter lays
+// it out.
+double wrappedHeight(const QString &text, const QFont &font, double width)
+{
+    QString lines = text;
+    lines.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(lines, font);
+    layout.setTextOption(wrapping());
+    layout.beginLayout();
+    double height = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        height += line.height();
+    }
+    layout.endLayout();
+    return qMax(height, QFontMetricsF(font).height());
 }
 } // namespace
 
@@ -277,6 +305,37 @@ std::optional<int> ItemProjectScreen::actionAt(const QRect &cell, const ProjectC
     return std::nullopt;
 }
 
+std::vector<ItemProjectScreen::Text> ItemProjectScreen::texts(const QRect &cell, const ProjectCard &card,
+                                                              const QString &name) const
+{
+    const QRectF box = QRectF(cardRect(cell)).adjusted(1.5, 1.5, -1.5, -1.5);
+    double right = box.right() - kItemProjectScreenPadding;
+    for (const Button &b : buttons(cell, card))
+        right = qMin(right, double(b.rect.left()) - 10);
+    const double left = box.left() + kItemProjectScreenPadding + kPictureSide + kItemProjectScreenPadding;
+    const double width = qMax(10.0, right - left);
+    std::vector<Text> out = {
+        {name, projectFont(18, QFont::Bold), Qt::black, {}},
+        {ProjectCard::textWrap(card.productDescription), projectFont(16, QFont::Normal),
+         AppColors::color(AppColors::accent), {}},
+        {card.date, projectFont(18, QFont::Normal), Qt::black, {}},
+        {card.completed ? QStringLiteral("completo") : QStringLiteral("incompleto"),
+         projectFont(18, card.completed ? QFont::Bold : QFont::Normal),
+         card.completed ? AppColors::color(kGreen) : QColor(Qt::black), {}},
+    };
+    std::vector<double> heights;
+    double used = 0;
+    for (const Text &t : out)
+        used += heights.emplace_back(wrappedHeight(t.text, t.font, width));
+    const double space = qMax(0.0, (box.height() - used) / double(out.size() + 1));
+    double y = box.top() + space;
+    for (size_t i = 0; i < out.size(); ++i) {
+        out[i].box = QRectF(left, y, width, heights[i]);
+        y += heights[i] + space;
+    }
+    return out;
+}
+
 QSize ItemProjectScreen::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
     return {m_width, kCardHeight};
@@ -327,49 +386,15 @@ void ItemProjectScreen::paint(QPainter *p, const QStyleOptionViewItem &option, c
     p->drawPath(pictureShape);
 
     // The texts, spread over the card's height.
-    const std::vector<Button> actions = buttons(option.rect, *card);
-    double textRight = box.right() - kItemProjectScreenPadding;
-    for (const Button &b : actions)
-        textRight = qMin(textRight, double(b.rect.left()) - 10);
-    const double textLeft = picture.right() + kItemProjectScreenPadding;
-    const double textWidth = qMax(10.0, textRight - textLeft);
-    struct Line {
-        QString text;
-        QFont font;
-        QColor color;
-        int lines;
-    };
-    const QString description = ProjectCard::textWrap(card->productDescription);
-    const std::vector<Line> lines = {
-        {index.data(Qt::DisplayRole).toString(), projectFont(18, QFont::Bold), Qt::black, 1},
-        {description, projectFont(16, QFont::Normal), AppColors::color(AppColors::accent),
-         int(description.count(QLatin1Char('\n'))) + 1},
-        {card->date, projectFont(18, QFont::Normal), Qt::black, 1},
-        {card->completed ? QStringLiteral("completo") : QStringLiteral("incompleto"),
-         projectFont(18, card->completed ? QFont::Bold : QFont::Normal),
-         card->completed ? AppColors::color(kGreen) : QColor(Qt::black), 1},
-    };
-    double used = 0;
-    for (const Line &l : lines)
-        used += QFontMetricsF(l.font).height() * l.lines;
-    const double space = qMax(0.0, (box.height() - used) / double(lines.size() + 1));
-    double y = box.top() + space;
-    for (const Line &l : lines) {
-        const QFontMetricsF metrics(l.font);
-        const double h = metrics.height() * l.lines;
-        p->setFont(l.font);
-        p->setPen(l.color);
-        QString shown;
-        for (const QString &part : l.text.split(QLatin1Char('\n')))
-            shown += (shown.isEmpty() ? QString() : QStringLiteral("\n"))
-                + metrics.elidedText(part, Qt::ElideRight, textWidth);
-        p->drawText(QRectF(textLeft, y, textWidth, h), Qt::AlignLeft | Qt::AlignVCenter, shown);
-        y += h + space;
+    for (const Text &t : texts(option.rect, *card, index.data(Qt::DisplayRole).toString())) {
+        p->setFont(t.font);
+        p->setPen(t.color);
+        p->drawText(t.box, t.text, wrapping());
     }
 
     // The action rows.
     p->setFont(projectFont(18, QFont::Normal));
-    for (const Button &b : actions) {
+    for (const Button &b : buttons(option.rect, *card)) {
         const QRectF icon(b.rect.left(), b.rect.center().y() - kIcon / 2.0 + 0.5, kIcon, kIcon);
         KvGlyphs::paint(*p, KvGlyphs::Glyph(b.glyph), icon, AppColors::color(AppColors::accent));
         p->setPen(Qt::black);

@@ -4,6 +4,8 @@
 #include "composer/models/ProjectComposerModel.h"
 
 #include <QAbstractListModel>
+#include <QColor>
+#include <QFont>
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QImage>
@@ -100,6 +102,19 @@ public:
     std::vector<Button> buttons(const QRect &cell, const ProjectCard &card) const;
     std::optional<int> actionAt(const QRect &cell, const ProjectCard &card, const QPoint &pos) const;
     QRect cardRect(const QRect &cell) const;
+
+    // One text of the card and the box it is written in; it wraps at word
+    // boundaries (a word longer than the box, anywhere) over as many lines
+    // as the box was made for.
+    struct Text {
+        QString text;
+        QFont font;
+        QColor color;
+        QRectF box;
+    };
+    // The middle column of a card placed at `cell`, `name` as shown: the
+    // name, the product, the date and the state, spread over its height.
+    std::vector<Text> texts(const QRect &cell, const ProjectCard &card, const QString &name) const;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
