@@ -75,9 +75,9 @@ struct Bounds {
 
 // Why a transfer was ended by its bounds. `Refused`: an error answer that
 // began while the request was still on its way did not end within the
-// silence allowed. `Redirect`: a 3xx's own answer (its headers and its
-// body) did not end, and the request go again, within the silence allowed
-// from its status line.
+// silence allowed. `Redirect`: the request did not go again within the
+// silence allowed from a 3xx's status line (its headers or its body were
+// still coming).
 enum class Expiry { None, Silence, Deadline, Stalled, Refused, Redirect };
 
 // The clocks of one transfer. Fed by the client's callbacks, looked at by

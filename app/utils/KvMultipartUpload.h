@@ -31,8 +31,8 @@
 // transport policy) is no answer: its own headers and body, and whatever
 // comes before the request goes again, have `receiveTimeoutMs` from its
 // status line (past it the upload ends as a receive time-out), and the
-// request sent again is judged from its start, as one request. Every transfer still running when the application
-// quits is ended.
+// request sent again is judged from its start, as one request. Every
+// transfer still running when the application quits is ended.
 class KvMultipartUpload {
 public:
     struct Request {
