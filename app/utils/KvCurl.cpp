@@ -123,14 +123,20 @@ void Watch::requestBegins(bool withBody)
     m_takenWhole = false;
     m_answering = false;
     m_refusedEarly = false;
+    m_redirecting = false;
 }
 
 void Watch::answerBegan(int status)
 {
+    const Clock::time_point now = Clock::now();
+    if (isRedirectStatus(status) && !m_redirecting) {
+        m_redirecting = true;
+        m_redirectAt = now;
+    }
     if (m_takenWhole || m_answering)
         return;
     m_answering = true;
-    m_answerAt = Clock::now();
+    m_answerAt = now;
     m_refusedEarly = status >= 300;
 }
 
@@ -190,6 +196,11 @@ Expiry Watch::expired(Clock::time_point now) const
             return Expiry::Silence;
         return now - m_startedAt >= total ? Expiry::Deadline : Expiry::None;
     }
+    // Every trickled byte of a 3xx resets the silence, and a peer that
+    // answers one takes no body meanwhile: its status line starts a bound
+    // of its own.
+    if (m_redirecting && now - m_redirectAt >= idle)
+        return Expiry::Redirect;
     if (!m_requestBegun)
         return now - m_lastHeard >= idle ? Expiry::Silence : Expiry::None;
     if (m_refusedEarly)

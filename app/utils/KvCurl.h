@@ -75,8 +75,10 @@ struct Bounds {
 
 // Why a transfer was ended by its bounds. `Refused`: an error answer that
 // began while the request was still on its way did not end within the
-// silence allowed.
-enum class Expiry { None, Silence, Deadline, Stalled, Refused };
+// silence allowed. `Redirect`: the request did not go again within the
+// silence allowed from a 3xx's status line (its headers or its body were
+// still coming).
+enum class Expiry { None, Silence, Deadline, Stalled, Refused, Redirect };
 
 // The clocks of one transfer. Fed by the client's callbacks, looked at by
 // its loop on the thread that runs the transfer.
@@ -90,7 +92,10 @@ enum class Expiry { None, Silence, Deadline, Stalled, Refused };
 //
 // A redirect that libcurl follows sends the request again, on the same
 // connection or a new one: the 3xx is no answer to the request, and the
-// request sent again is watched from its start, as the first one was.
+// request sent again is watched from its start, as the first one was. The
+// peer takes no body while its 3xx comes, so that answer is bounded as an
+// error before the body is: from its status line until the request goes
+// again, however its headers or its body trickle, the silence allowed.
 class Watch {
 public:
     explicit Watch(const Bounds &bounds = Bounds()) : m_bounds(bounds) { }
@@ -116,9 +121,12 @@ public:
     // above) then means that nothing more of the request will be sent
     // (libcurl stops sending on one): the answer must end within the
     // silence allowed, counted from its status line, however it trickles.
+    // A 3xx, whenever it comes, has that long from its status line until
+    // the request goes again.
     void answerBegan(int status);
     // The answer that began is a redirect libcurl follows: no answer. It is
-    // the peer's turn (its silence counts) until the request goes again.
+    // the peer's turn until the request goes again, still within the bound
+    // of the 3xx.
     void redirected();
     // Bytes handed to the socket that the peer has not acknowledged yet, as
     // the kernel counts them; negative when that cannot be read (the request
@@ -145,6 +153,9 @@ private:
     bool m_answering = false;
     Clock::time_point m_answerAt{};
     bool m_refusedEarly = false;
+    // A 3xx's answer is coming, or the request it names has not gone yet.
+    bool m_redirecting = false;
+    Clock::time_point m_redirectAt{};
 };
 
 // Bytes handed to a TCP socket that its peer has not acknowledged (sent or

@@ -96,6 +96,9 @@ struct Transfer {
     // libcurl counts them for the request now going out.
     curl_off_t total = 0;
     curl_off_t handed = 0;
+    // What the peer has taken of it at the last look, and what the caller
+    // was last told.
+    qint64 taken = 0;
     qint64 lastReported = -1;
     Clock::time_point lastReportAt{};
     kvcurl::Watch watch;
@@ -104,6 +107,14 @@ struct Transfer {
     curl_socket_t socket = CURL_SOCKET_BAD;
     bool requestBegun = false;
 };
+
+// What the peer has taken of the request body: what was handed to the
+// socket less what the socket still holds unacknowledged.
+void noteTaken(Transfer &t, qint64 unacknowledged)
+{
+    const qint64 handed = qint64(t.handed);
+    t.taken = unacknowledged < 0 ? handed : std::max<qint64>(0, handed - unacknowledged);
+}
 
 int onSocketOpened(void *user, curl_socket_t fd, curlsocktype)
 {
@@ -114,8 +125,13 @@ int onSocketOpened(void *user, curl_socket_t fd, curlsocktype)
 int onSocketClosed(void *user, curl_socket_t fd)
 {
     auto *t = static_cast<Transfer *>(user);
-    if (t->socket == fd)
+    if (t->socket == fd) {
+        // The last look at what the peer took of the request: a peer that
+        // refused it early may have answered and been left between two
+        // looks of the loop.
+        noteTaken(*t, kvcurl::unacknowledgedBytes(fd));
         t->socket = CURL_SOCKET_BAD;
+    }
     return close(fd);
 }
 
@@ -165,6 +181,7 @@ int onRequestBegins(void *user, char *, char *, int, int)
     curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_METHOD, &method);
     const bool withBody = !method || (qstrcmp(method, "GET") != 0 && qstrcmp(method, "HEAD") != 0);
     t->requestBegun = true;
+    t->taken = 0;
     t->watch.requestBegins(withBody);
     return CURL_PREREQFUNC_OK;
 }
@@ -184,19 +201,38 @@ int onProgress(void *user, curl_off_t, curl_off_t dlnow, curl_off_t ultotal, cur
 // send buffer of megabytes drains nor stands still while the peer reads.
 // The request's headers sit in that queue too, so the count is a little
 // short at first, and exact once the queue is empty. Sent again after a
-// redirect, the request starts from nothing, and so does the count.
+// redirect, the request starts from nothing, and so does the count. The
+// whole body is told only once the peer has answered it with a success
+// (`reportEnd`): a peer that took every byte may still refuse them.
 void reportTaken(Transfer &t, qint64 unacknowledged)
 {
     if (t.total <= 0)
         return;
-    const qint64 handed = qint64(t.handed);
-    const qint64 taken = unacknowledged < 0 ? handed : std::max<qint64>(0, handed - unacknowledged);
+    noteTaken(t, unacknowledged);
     const auto now = Clock::now();
-    if (taken == t.lastReported || (taken != qint64(t.total) && now - t.lastReportAt < kProgressEvery))
+    if (t.taken == t.lastReported || t.taken >= qint64(t.total) || now - t.lastReportAt < kProgressEvery)
         return;
-    t.lastReported = taken;
+    t.lastReported = t.taken;
     t.lastReportAt = now;
-    t.shared->report(taken, qint64(t.total));
+    t.shared->report(t.taken, qint64(t.total));
+}
+
+// The last word on the progress once the transfer has ended: the whole body
+// when the peer was handed all of it and answered with a success; otherwise
+// what it had taken at the last look, where an early refusal stopped it (a
+// peer that took it all and then refused it leaves the bar short of full).
+void reportEnd(Transfer &t, bool succeeded)
+{
+    if (t.total <= 0)
+        return;
+    const qint64 total = qint64(t.total);
+    qint64 last = t.taken;
+    if (succeeded && t.handed == t.total)
+        last = total;
+    else if (t.taken >= total)
+        return;
+    if (last != t.lastReported)
+        t.shared->report(last, total);
 }
 
 struct MimeDeleter {
@@ -284,9 +320,10 @@ Result outcomeOf(const KvMultipartUpload::Request &request, CURL *h, Transfer &t
         result.httpStatus = t.guard.status();
         return result;
     }
-    if (run.expiry != kvcurl::Expiry::None)
-        return timedOut(Result::Failure::ReceiveTimeout,
-                        run.expiry == kvcurl::Expiry::Silence ? request.receiveTimeoutMs : request.totalTimeoutMs);
+    if (run.expiry != kvcurl::Expiry::None) {
+        const bool silence = run.expiry == kvcurl::Expiry::Silence || run.expiry == kvcurl::Expiry::Redirect;
+        return timedOut(Result::Failure::ReceiveTimeout, silence ? request.receiveTimeoutMs : request.totalTimeoutMs);
+    }
     if (run.abandoned)
         return failed(Result::Failure::Transport, kindOf(CURLE_ABORTED_BY_CALLBACK),
                       QStringLiteral("the application is closing"));
@@ -295,8 +332,6 @@ Result outcomeOf(const KvMultipartUpload::Request &request, CURL *h, Transfer &t
     if (run.code != CURLE_OK)
         return failed(Result::Failure::Transport, t.replyTooLarge ? QStringLiteral("replyTooLarge") : kindOf(run.code),
                       QString::fromUtf8(errors[0] ? errors : curl_easy_strerror(run.code)));
-    if (t.total > 0 && t.lastReported != qint64(t.total))
-        t.shared->report(qint64(t.total), qint64(t.total));
     Result result;
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
@@ -375,7 +410,9 @@ Result transfer(const KvMultipartUpload::Request &request, const std::shared_ptr
 
     curl_multi_add_handle(multi.get(), h);
     const Run run = runToItsEnd(multi.get(), h, t);
-    return outcomeOf(request, h, t, run, errors);
+    Result result = outcomeOf(request, h, t, run, errors);
+    reportEnd(t, result.failure == Result::Failure::None && result.httpStatus >= 200 && result.httpStatus <= 299);
+    return result;
 }
 
 // Uploads wait on the network, not on the processor: their own threads,

@@ -28,9 +28,11 @@
 // deadline). An error status that comes while the request is still on its
 // way has `receiveTimeoutMs` from its status line to end, however it
 // trickles; then the upload ends with that status. A redirect (within the
-// transport policy) is no answer: the request sent again is judged from its
-// start, as one request. Every transfer still running when the application
-// quits is ended.
+// transport policy) is no answer: its own headers and body, and whatever
+// comes before the request goes again, have `receiveTimeoutMs` from its
+// status line (past it the upload ends as a receive time-out), and the
+// request sent again is judged from its start, as one request. Every
+// transfer still running when the application quits is ended.
 class KvMultipartUpload {
 public:
     struct Request {
@@ -64,8 +66,10 @@ public:
     // Bytes of the request body the peer has taken so far (acknowledged, as
     // the socket tells, not merely handed to it) and in all (sizes known
     // before sending). After a redirect the request is sent again and the
-    // count starts over. Called on the calling thread, in order, the last
-    // call with sent == total; never after the task has finished.
+    // count starts over. Called on the calling thread, in order; never after
+    // the task has finished. sent == total only in the last call, and only
+    // when the peer took the whole body and answered with a success: after
+    // any other end the last call tells what the peer had taken.
     using Progress = std::function<void(qint64 sent, qint64 total)>;
 
     static QCoro::Task<Result> send(Request request, Progress progress);

@@ -25,6 +25,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -140,7 +141,8 @@ private:
     // on the connection for the answer to read or not.
     static bool answersEarly(const std::string &path)
     {
-        return path.rfind("/moved-early/", 0) == 0 || path == "/refuses-early" || path == "/answers-early";
+        return path.rfind("/moved-early/", 0) == 0 || path.rfind("/moved-early-trickling/", 0) == 0
+            || path == "/refuses-early" || path == "/answers-early";
     }
 
     void acceptAll()
@@ -207,8 +209,10 @@ private:
         }
         size_t taken = buffer.size();
         while (buffer.size() < length) {
-            // Takes the first megabyte, then reads no more and answers.
+            // Takes the first megabyte (or 64 kB), then reads no more and answers.
             if (asked.path == "/stops-reading" && taken >= (1u << 20))
+                return true;
+            if (asked.path == "/too-large" && taken >= (64u << 10))
                 return true;
             if (!readable(fd))
                 return false;
@@ -314,16 +318,43 @@ private:
         return false;
     }
 
-    // An answer of this status whose body comes a byte every two seconds:
-    // never a silence of two seconds. The connection ends with it.
-    bool trickle(int fd, const std::string &status)
+    // An answer of this status (and these headers) whose body comes a byte
+    // at each step, for a minute: never a silence as long as a step. The
+    // connection ends with it.
+    bool trickle(int fd, const std::string &status, std::chrono::milliseconds step = 2s,
+                 const std::string &headers = {})
     {
-        if (!send(fd, "HTTP/1.1 " + status + "\r\nContent-Length: 60\r\n\r\n"))
+        const long bytes = long(60s / step);
+        if (!send(fd, "HTTP/1.1 " + status + "\r\n" + headers + "Content-Length: " + std::to_string(bytes)
+                          + "\r\n\r\n"))
             return false;
-        for (int i = 0; i < 60; ++i)
-            if (!pause(2s) || !send(fd, "x"))
+        for (long i = 0; i < bytes; ++i)
+            if (!pause(step) || !send(fd, "x"))
                 return false;
         return false;
+    }
+
+    // Reads nothing more, and waits for the client to close its end.
+    bool awaitLeaving(int fd)
+    {
+        while (!m_stopping) {
+            pollfd p{fd, POLLRDHUP, 0};
+            if (::poll(&p, 1, 50) > 0) {
+                m_clientLeft = true;
+                break;
+            }
+        }
+        return false;
+    }
+
+    // Waits, reading nothing, until `bytes` more of the body are queued on
+    // the connection: the client has handed them all.
+    bool awaitQueued(int fd, size_t bytes)
+    {
+        int queued = 0;
+        while (!m_stopping && (::ioctl(fd, FIONREAD, &queued) != 0 || size_t(queued) < bytes))
+            std::this_thread::sleep_for(10ms);
+        return !m_stopping;
     }
 
     bool answer(int fd, const Asked &asked, std::string &buffer, bool &owed)
@@ -353,6 +384,21 @@ private:
                           + (early ? "Connection: close\r\n\r\n" : "\r\n")))
                 return false;
             return !early || drain(fd);
+        }
+        if (path.rfind("/moved-trickling/", 0) == 0 || path.rfind("/moved-early-trickling/", 0) == 0) {
+            // The code the path names, to a path of this host, its own body a
+            // byte every 100 ms. Early: once the whole body waits on the
+            // connection, none of it read.
+            const bool early = path.rfind("/moved-early-trickling/", 0) == 0;
+            if (early && !awaitQueued(fd, asked.length - buffer.size()))
+                return false;
+            return trickle(fd, path.substr(path.rfind('/') + 1) + " Moved", 100ms, "Location: /ok\r\n");
+        }
+        if (path == "/too-large") {
+            // 64 kB of the body read, then refused; the rest never read.
+            return send(fd,
+                        "HTTP/1.1 413 Payload Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+                && awaitLeaving(fd);
         }
         if (path == "/refuses-early") {
             // An error before any byte of the body was read.
@@ -622,6 +668,7 @@ TEST_F(TransportPolicyTest, EveryRuleHoldsForEveryClient)
         {"a redirect to another scheme", "/other-scheme", false, false},
         {"a silence after the headers", "/silent", false, true},
         {"an answer that trickles past the deadline", "/trickle", false, true},
+        {"a redirect whose own answer trickles past the deadline", "/moved-trickling/307", false, true},
         {"an endless answer past the cap", "/flood", false, true},
     };
     // libcurl follows a Location on any 3xx, whatever the code says.
@@ -797,6 +844,57 @@ TEST_F(TransportPolicyTest, AnUploadRedirectedToItsOwnHostIsJudgedAsOneRequest)
         EXPECT_GT(host.bodyBytes(), size_t(5 << 19));
         EXPECT_GT(lastSent, qint64(5 << 19));
     }
+}
+
+// A redirect to the same host whose own body trickles, a byte every 100 ms
+// for a minute, sent once the body was read whole or while the whole body
+// waits unread: no silence ever comes, and the peer takes no body
+// meanwhile. The 3xx's answer has the receive time-out from its status
+// line; then the upload fails as a receive time-out, told in Italian, and
+// the request is not sent again.
+TEST_F(TransportPolicyTest, ARedirectWhoseOwnAnswerTricklesEndsTheUpload)
+{
+    writeFile(200 << 10);
+    uploadSettings(1000, 20000);
+    RawPeer host(false, 1 << 20);
+    for (const std::string path : {"/moved-trickling/307", "/moved-trickling/308", "/moved-early-trickling/307",
+                                   "/moved-early-trickling/308"}) {
+        SCOPED_TRACE(path);
+        host.reset();
+        const auto started = std::chrono::steady_clock::now();
+        const QString failure = screenUpload(host.url(path));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+        EXPECT_TRUE(failure.contains(QStringLiteral("receiveTimeout"))) << failure.toStdString();
+        EXPECT_EQ(KvUploadRun::lastErrorFor(failure), QStringLiteral("TimeOut - Controlla la tua connessione."));
+        EXPECT_EQ(host.hits("/ok"), 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return host.clientLeft(); }, kvWaitLimitMs));
+    }
+}
+
+// A lab that reads 64 kB of a 2 MB upload, then refuses it (413, the
+// connection to be closed) and reads no more: the bar is never full, and is
+// left where the lab stopped taking (what it read, and no more than its
+// receive window held), not at the whole body.
+TEST_F(TransportPolicyTest, AnEarlyRefusalLeavesTheBarWhereTheLabStopped)
+{
+    writeFile(2 << 20);
+    RawPeer host(false, 65536);
+    qint64 last = -1;
+    qint64 most = 0;
+    qint64 total = 0;
+    const KvMultipartUpload::Result result =
+        runTask(KvMultipartUpload::send(upload(host.url("/too-large")), [&](qint64 sent, qint64 all) {
+            last = sent;
+            most = std::max(most, sent);
+            total = all;
+        }));
+    EXPECT_EQ(result.failure, KvMultipartUpload::Result::Failure::None) << result.errorText.toStdString();
+    EXPECT_EQ(result.httpStatus, 413);
+    EXPECT_GT(total, qint64(2 << 20));
+    EXPECT_LT(most, total) << "the bar filled on a refusal";
+    EXPECT_EQ(last, most);
+    EXPECT_GE(last, qint64(64 << 10));
+    EXPECT_LT(last, qint64(512 << 10));
 }
 
 // An answer that comes before the peer has read any of the body: an error
