@@ -130,9 +130,10 @@ TEST_F(DemoCatalogueTest, EveryVariantIsPricedAndDesignedAsWhatItIs)
             const QString name = variant.description.value_or(QString());
             EXPECT_EQ(line.description.value_or(QString()).toStdString(), name.toStdString())
                 << "a price row of its own";
-            if (const auto value = namedValue.match(name); value.hasMatch())
+            if (const auto value = namedValue.match(name); value.hasMatch()) {
                 EXPECT_EQ(line.productPriceDiscount.value_or(QString()).toStdString(),
                           QStringLiteral("€ %1,00").arg(value.captured(1)).toStdString());
+            }
 
             if (!hasDesign(variant))
                 continue;
