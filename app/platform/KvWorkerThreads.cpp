@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <malloc.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -53,16 +52,6 @@ constexpr std::uint64_t kWorkerTurnNs = 3'000'000;
 // the UI thread runs so little that beside other programs the preview run
 // took no longer with ten steps than with two.
 constexpr int kWorkerNiceAbove = 10;
-
-// The C library's own first threshold for a block of its own mapping.
-// Left alone, it rises to the largest block freed so far (up to 32 MB):
-// after the first page's pixels, every later page and picture is cut from
-// the heaps, and a heap grows and shrinks (brk, mprotect, madvise) under
-// its lock. Those calls wait for the process's memory map, which the
-// workers' page faults hold meanwhile: a batch worker sleeping there in
-// the kernel kept the lock for many milliseconds, and the UI thread, taking
-// it for its own next allocation, slept until the worker had its turn.
-constexpr int kLargeBlockBytes = 128 * 1024;
 
 bool readOwnAttr(SchedAttr &attr)
 {
@@ -124,18 +113,8 @@ bool becomeBatchWork()
 } // namespace
 #endif
 
-bool keepLargeBlocksOutOfHeaps()
-{
-#if defined(Q_OS_LINUX) && defined(__GLIBC__)
-    return mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes) == 1;
-#else
-    return false;
-#endif
-}
-
 bool askShortTurnsForUiThread()
 {
-    keepLargeBlocksOutOfHeaps();
 #ifdef Q_OS_LINUX
     return setOwnTurn(kUiTurnNs);
 #else

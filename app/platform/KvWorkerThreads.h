@@ -19,16 +19,6 @@ namespace KvWorkerThreads {
 // default (kernels before 6.12 ignore the request, which does no harm).
 bool askShortTurnsForUiThread();
 
-// Called by askShortTurnsForUiThread, before the workers start: every
-// block of 128 kB or more (a page's or a picture's pixels) gets a mapping
-// of its own, allocated and let go without any heap's lock held across the
-// kernel's work on the memory map, whichever thread lets it go. By default
-// the C library moves this threshold up to the largest block freed so far;
-// the heaps then hold the pictures, and a worker growing or trimming its
-// heap, or the UI thread's, holds that heap's lock while it sleeps in the
-// kernel. False where the C library has no such setting.
-bool keepLargeBlocksOutOfHeaps();
-
 // Called on each of the application's own worker threads (preview encodes
 // and writes, photos read ahead) as it starts a job; it acts once per
 // thread. The thread becomes batch work: ten nice steps below the UI

@@ -7,11 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <optional>
 #include <thread>
 
-#include <malloc.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -159,25 +157,3 @@ TEST(WorkerThreads, BatchAndIdleThreadsKeepTheirPolicy)
         EXPECT_EQ(turnAfter, turnBefore) << c.name;
     }
 }
-
-#ifdef __GLIBC__
-// A page's pixels let go must not make the next page's come from a heap:
-// by default the C library raises its threshold to the block just freed,
-// and a megabyte asked for afterwards is cut from the heap (its lock held
-// while the heap grows in the kernel). Mapped blocks are counted apart.
-TEST(WorkerThreads, LargeBlocksStayOutOfTheHeapsAfterALargerOneIsFreed)
-{
-    ASSERT_TRUE(KvWorkerThreads::keepLargeBlocksOutOfHeaps());
-    const auto mapped = [] { return mallinfo2().hblks; };
-    void *volatile page = std::malloc(8 << 20);
-    ASSERT_NE(page, nullptr);
-    static_cast<char *>(page)[0] = 1;
-    std::free(page);
-    const size_t before = mapped();
-    void *volatile next = std::malloc(1 << 20);
-    ASSERT_NE(next, nullptr);
-    static_cast<char *>(next)[0] = 1;
-    EXPECT_EQ(mapped(), before + 1);
-    std::free(next);
-}
-#endif
