@@ -31,6 +31,7 @@ ComposerArgs continuing(ComposerArgs args, QWidget *editor)
     args.documentAsStored = false;
     args.document = ComposerArgs::Document::Continued;
     args.continuedFrom = editor;
+    args.photosBefore.reset();
     return args;
 }
 
@@ -56,6 +57,9 @@ ComposerArgs ComposerArgs::fromIntake(const PhotoIntakeArgs &intake, const QStri
         ComposerArgs args = *intake.continues;
         args.compositionMode = compositionMode;
         args.photoList = intake.photos;
+        // A book without a folder takes the one its photos were imported into.
+        if (args.folderProject.isEmpty())
+            args.folderProject = folder;
         return args;
     }
     ComposerArgs args;
@@ -71,7 +75,9 @@ PhotoIntakeArgs ComposerArgs::forIntake(QWidget *editor) const
 {
     // The intake adds the new photos to this same list.
     PhotoIntakeArgs intake = PhotoIntakeArgs::of(choices(), photoList, folderProject);
-    intake.continues = std::make_shared<const ComposerArgs>(continuing(*this, editor));
+    ComposerArgs continued = continuing(*this, editor);
+    continued.photosBefore = photoList ? photoList->size() : 0;
+    intake.continues = std::make_shared<const ComposerArgs>(std::move(continued));
     return intake;
 }
 

@@ -50,6 +50,9 @@ struct ComposerArgs : ProjectChoices {
     // that editor's as long as it holds the working document; once it
     // closed, the road opens a new book.
     QPointer<QWidget> continuedFrom;
+    // How many photos the tray held when the editor opened its intake: the
+    // intake adds to that same list, and what it added is not in the store.
+    std::optional<size_t> photosBefore;
     // The made project the door installs; nobody else holds its lists.
     std::shared_ptr<ProjectComposerModel> madeProject;
     // The project as the store holds it, when the opener has just read it

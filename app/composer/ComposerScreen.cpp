@@ -3,6 +3,7 @@
 
 #include "composer/CallBackComposer.h"
 #include "composer/ComposerGeometryCheck.h"
+#include "composer/ComposerHandOver.h"
 #include "composer/ComposerPreviewRun.h"
 #include "composer/DragDropComposer.h"
 #include "composer/OptionsComposer.h"
@@ -82,10 +83,10 @@ ComposerScreen::~ComposerScreen()
     if (!m_closed && DragDropComposer::holdsDocument(this) && DragDropComposer::hasUnsavedWork())
         noteWorkDropped("closed");
     DragDropComposer::releaseDocument(this);
-    // Gone before it stood: the book stays with the editor it came from.
-    if (m_startPending)
-        if (auto *from = qobject_cast<ComposerScreen *>(m_args.continuedFrom.data()))
-            from->takeBackTheWork();
+    // Gone while a book went on from it or to it: the hand-over is given up,
+    // and a book that had not gone on yet stays with the editor it came from.
+    m_closed = true;
+    ComposerHandOver::giveUp(this);
 }
 
 void ComposerScreen::noteWorkDropped(const char *how)
@@ -357,7 +358,7 @@ void ComposerScreen::connectChromeCanvas()
 
 void ComposerScreen::connectAutoComposition()
 {
-    connect(m_autoComposition, &ComposerAutoComposition::composed, this, [this] { setLoading(false); });
+    connect(m_autoComposition, &ComposerAutoComposition::composed, this, [this] { m_isLoading = false; });
 }
 
 void ComposerScreen::launch(QCoro::Task<> task, const char *what)
@@ -394,9 +395,8 @@ void ComposerScreen::initState()
                                   QStringLiteral("initState"));
     // This editor holds the working document from now on; one that held it
     // before closes. The same book going on is taken once this editor
-    // stands (getProductDesign): until then the editor it came from keeps it.
-    m_startPending = m_args.document == Args::Document::Continued;
-    if (!m_startPending)
+    // stands (ComposerHandOver): until then the editor it came from keeps it.
+    if (m_args.document != Args::Document::Continued)
         takeTheDocument(DragDropComposer::Taking::Anew);
     DragDropComposer::currentFolderProject = m_args.folderProject;
     DragDropComposer::KvFullVersion =
@@ -433,9 +433,6 @@ void ComposerScreen::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     // Shown again: the work is the customer's again, and leaving it asks.
     m_leaveAnswered = false;
-    // Back over an editor that was to continue the book and did not stand.
-    if (m_handBack)
-        takeBackTheWork();
     if (m_initScheduled)
         return;
     m_initScheduled = true;
@@ -489,8 +486,9 @@ void ComposerScreen::initComposer()
 void ComposerScreen::refresh()
 {
     // Beneath the editor that continues the book, this one draws nothing:
-    // the document is being set up for that one.
-    if (m_successor)
+    // the document is being set up for that one. A closed editor draws
+    // nothing either: the document is someone else's, or given back.
+    if (m_closed || ComposerHandOver::isHandingOn(this))
         return;
     if (m_args.photoList->empty() && DragDropComposer::listKvPhoto)
         m_args.photoList = DragDropComposer::listKvPhoto;
@@ -568,7 +566,9 @@ void ComposerScreen::_checkLogCopPageValue()
 
 void ComposerScreen::refreshCanvas(bool rebuildLower)
 {
-    if (!m_canvas)
+    // A closed editor's queued drawings land on a document that is no longer
+    // its own: they must not write its page fit into that one.
+    if (!m_canvas || m_closed)
         return;
     actual("getPageComposer");
     if (DragDropComposer::listPagesComposer->empty()) {
@@ -702,18 +702,27 @@ void ComposerScreen::closeOnError()
         && (DragDropComposer::documentEdits != m_editsWhenTaken || m_args.document == Args::Document::Continued))
         noteWorkDropped("closed on an error");
     m_closed = true;
-    Q_EMIT closedOnError();
     if (Navigator *nav = Navigator::of(this))
         if (nav->top() == this)
             nav->pop();
+}
+
+void ComposerScreen::leaveAsClosed()
+{
+    m_closed = true;
+    QTimer::singleShot(0, this, [this] {
+        if (Navigator *nav = Navigator::of(this))
+            nav->remove(this);
+    });
 }
 
 void ComposerScreen::documentLost(DragDropComposer::Taking how)
 {
     if (m_closed)
         return;
-    m_handBack.reset();
-    m_successor = nullptr;
+    // A book going on from here goes nowhere now: the editor that was to
+    // continue it closes without taking anything.
+    ComposerHandOver::giveUp(this);
     if (how == DragDropComposer::Taking::HandedOn)
         m_workHandedOn = true;
     else if (!DragDropComposer::isProjectSaved)
@@ -722,11 +731,33 @@ void ComposerScreen::documentLost(DragDropComposer::Taking how)
     // loader) writes to the document of whoever holds it next; it leaves the
     // navigator on the next turn, once whoever cleared the document has put
     // its own screen up.
-    m_closed = true;
-    QTimer::singleShot(0, this, [this] {
-        if (Navigator *nav = Navigator::of(this))
-            nav->remove(this);
-    });
+    leaveAsClosed();
+}
+
+void ComposerScreen::workGivenBack()
+{
+    // The records the editor that was to continue the book published are
+    // this editor's again.
+    if (m_isInitialised) {
+        DragDropComposer::optionsComposer = m_optionsComposer;
+        DragDropComposer::callBackComposer = m_callBackComposer;
+        DragDropComposer::listKvPhoto = m_args.photoList;
+    }
+    m_lowerLayerStale = true;
+    // The customer's work, as it was: no change of theirs.
+    const KvChanges::NotAnEdit given;
+    KvChanges::markDirty(KvChanges::Document | KvChanges::Page | KvChanges::Selection | KvChanges::Undo);
+    redrawPage();
+}
+
+void ComposerScreen::loadingMayEnd()
+{
+    if (!m_cataloguesLanded || ComposerHandOver::isStarting(this))
+        return;
+    m_isLoading = false;
+    m_lowerLayerStale = true;
+    KvChanges::markDirty(KvChanges::Catalogue);
+    Q_EMIT loadingFinished();
 }
 
 // --- loading -----------------------------------------------------------------
@@ -736,10 +767,8 @@ void ComposerScreen::designUnreachable()
     const QString title = QStringLiteral("Connessione internet");
     const QString text = QStringLiteral("Verifica che ci sia una connessione internet attiva. Grazie.");
     // A book going on has its editor beneath, with the design: it goes on there.
-    if (m_startPending) {
-        startFailed(title, text);
+    if (ComposerHandOver::fail(this, title, text))
         return;
-    }
     takeMarginsAsKnown();
     StaticClass::kvMessageDialog(this, title, text);
 }
@@ -747,11 +776,8 @@ void ComposerScreen::designUnreachable()
 void ComposerScreen::designLanded()
 {
     takeMarginsAsKnown();
-    // The book it continues is this editor's now.
-    if (m_startPending) {
-        m_startPending = false;
-        takeTheDocument(DragDropComposer::Taking::HandedOn);
-    }
+    // The book it continues is this editor's now, if it is still there.
+    ComposerHandOver::stand(this);
 }
 
 void ComposerScreen::designRefused()
@@ -759,11 +785,15 @@ void ComposerScreen::designRefused()
     // Closed meanwhile: nobody is left to tell.
     if (m_closed)
         return;
-    startFailed(QStringLiteral("Errore imprevisto"),
-                m_startPending ? QStringLiteral("Si è verificato un errore imprevisto e le modifiche richieste non "
-                                                "sono state applicate. Riprova. Grazie.")
-                               : QStringLiteral("Si è verificato un errore imprevisto. Prova a selezionare "
+    const QString title = QStringLiteral("Errore imprevisto");
+    const QString changesNotMade = QStringLiteral(
+        "Si è verificato un errore imprevisto e le modifiche richieste non sono state applicate. Riprova. Grazie.");
+    if (ComposerHandOver::fail(this, title, changesNotMade))
+        return;
+    StaticClass::kvMessageDialog(window(), title,
+                                 QStringLiteral("Si è verificato un errore imprevisto. Prova a selezionare "
                                                 "nuovamente il prodotto da voler comporre. Grazie."));
+    closeOnError();
 }
 
 QCoro::Task<> ComposerScreen::getProductDesign()
@@ -907,10 +937,10 @@ QCoro::Task<> ComposerScreen::getItemDesign()
     m_design.designs = std::move(designs);
     m_design.shapes = std::move(shapes);
     m_design.frames = std::move(frames);
-    m_isLoading = false;
+    m_cataloguesLanded = true;
     m_lowerLayerStale = true;
     KvChanges::markDirty(KvChanges::Catalogue);
-    Q_EMIT loadingFinished();
+    loadingMayEnd();
 }
 
 QCoro::Task<> ComposerScreen::loadProject()

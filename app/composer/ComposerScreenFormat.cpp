@@ -91,6 +91,7 @@ QCoro::Task<> ComposerScreen::callBackChangeProduct(std::optional<CompatibleProd
         }
 
     bool ok = false;
+    std::optional<DragDropComposer::DocumentCopy> asItWas;
     ComposerPageList fullPages;
     ComposerPageList newPages;
     if (variant && !designPages.empty()) {
@@ -100,7 +101,7 @@ QCoro::Task<> ComposerScreen::callBackChangeProduct(std::optional<CompatibleProd
         // last step: it works on copies, which are installed only when the
         // whole change succeeded. The work as it stands is kept aside first,
         // for the editor of the new format to give back if it cannot start.
-        keepWorkToHandBack();
+        asItWas = DragDropComposer::copyOfDocument();
         const KvPhotoComposerListPtr original = DragDropComposer::listPhotoComposerInPage;
         auto copies = std::make_shared<KvPhotoComposerList>();
         for (const KvPhotoComposerPtr &e : *original)
@@ -119,7 +120,6 @@ QCoro::Task<> ComposerScreen::callBackChangeProduct(std::optional<CompatibleProd
             co_return;
     }
     if (!ok) {
-        dropWorkKeptToHandBack();
         StaticClass::kvMessageDialog(
             this, QStringLiteral("Prodotto non compatibile"),
             QStringLiteral("Il prodotto selezionato non è compatibile con questo in lavorazione."));
@@ -132,7 +132,7 @@ QCoro::Task<> ComposerScreen::callBackChangeProduct(std::optional<CompatibleProd
     KvChanges::markDirty(KvChanges::Document | KvChanges::Page);
     // The same book goes on in the new format: the editor of the new
     // format takes the document handed on, and this one closes.
-    ComposerScreen::open(this, m_args.inFormat(product, *variant, this));
+    ComposerScreen::open(this, m_args.inFormat(product, *variant, this), std::move(asItWas));
 }
 
 QCoro::Task<> ComposerScreen::callBackChangeVariants()

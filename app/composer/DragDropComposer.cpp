@@ -48,6 +48,54 @@ void DragDropComposer::clearAllData()
     KvChanges::markDirty(KvChanges::Document | KvChanges::Page | KvChanges::Selection | KvChanges::Undo);
 }
 
+DragDropComposer::DocumentCopy DragDropComposer::copyOfDocument()
+{
+    DocumentCopy copy;
+    ProjectComposerModel work;
+    workingListsInto(work);
+    copy.lists = KvUndoDigests::deepCopyOf(work);
+    copy.photos = listKvPhoto;
+    copy.photoCount = listKvPhoto ? listKvPhoto->size() : 0;
+    copy.page = indexCurrentPage;
+    copy.scalePage = scalePageComposer;
+    copy.scaleQuality = scalePageQuality;
+    copy.folder = currentFolderProject;
+    copy.fullVersion = KvFullVersion;
+    copy.marginPage = marginCutPage;
+    copy.marginCover = marginCutCover;
+    copy.sizeLogDone = isSizeLogDone;
+    copy.saved = isProjectSaved;
+    copy.firstRepaintDone = isFirstRepaintDone;
+    copy.edits = documentEdits;
+    copy.undo = listUndoRedo;
+    copy.undoIndex = indexUndoRedo;
+    copy.undoMd5 = md5UndoRedo;
+    copy.textPool = listGlobalKeyPreview_Text;
+    return copy;
+}
+
+void DragDropComposer::restoreDocument(DocumentCopy copy)
+{
+    installWorkingLists(copy.lists);
+    listKvPhoto = copy.photos ? copy.photos : std::make_shared<KvPhotoList>();
+    indexCurrentPage = copy.page;
+    selectedElementComposer.reset();
+    scalePageComposer = copy.scalePage;
+    scalePageQuality = copy.scaleQuality;
+    currentFolderProject = std::move(copy.folder);
+    KvFullVersion = std::move(copy.fullVersion);
+    marginCutPage = std::move(copy.marginPage);
+    marginCutCover = std::move(copy.marginCover);
+    isSizeLogDone = copy.sizeLogDone;
+    isProjectSaved = copy.saved && listKvPhoto->size() == copy.photoCount;
+    isFirstRepaintDone = copy.firstRepaintDone;
+    documentEdits = copy.edits;
+    listUndoRedo = std::move(copy.undo);
+    indexUndoRedo = copy.undoIndex;
+    md5UndoRedo = std::move(copy.undoMd5);
+    listGlobalKeyPreview_Text = std::move(copy.textPool);
+}
+
 void DragDropComposer::documentLeavesHolder(Taking how)
 {
     // Taken out first: the holder's answer may clear or take the document.

@@ -97,6 +97,37 @@ public:
     // A project takes the working lists (the same objects).
     static void workingListsInto(ProjectComposerModel &project);
 
+    // --- the working document as a whole ----------------------------------
+    // Everything the working document is: its lists, the photo tray, the page
+    // and its fit, its folder and version, margins, the saved mark and the
+    // edits count, the undo history and the text pool. What clearAllData
+    // empties, and restoreDocument gives back, is listed here and nowhere else.
+    struct DocumentCopy {
+        ProjectComposerModel lists;
+        // The tray is shared with the screens that add photos to it: the
+        // list itself, and how many photos it held when the copy was taken.
+        KvPhotoListPtr photos;
+        size_t photoCount = 0;
+        qint64 page = 0;
+        double scalePage = 1.0;
+        double scaleQuality = 1.0;
+        std::optional<QString> folder;
+        QString fullVersion;
+        MarginCutPtr marginPage;
+        MarginCutPtr marginCover;
+        bool sizeLogDone = false;
+        bool saved = false;
+        bool firstRepaintDone = false;
+        quint64 edits = 0;
+        std::vector<ProjectComposerModel> undo;
+        qint64 undoIndex = 0;
+        std::optional<QString> undoMd5;
+        std::vector<GlobalKeyPreview> textPool;
+    };
+    // A deep copy: an editor that sets itself up on the document (fits,
+    // repairs elements in place) changes nothing of it.
+    static DocumentCopy copyOfDocument();
+
     // What a test or a benchmark puts into the document between its steps,
     // as no road of the application may: the editor's door installs and
     // empties the document once its holder let go.
@@ -194,6 +225,7 @@ private:
     // go; the undo steps of that editor, and its hand-over to the cart,
     // replace the document they hold.
     friend class ComposerScreen;
+    friend class ComposerHandOver;
     friend class ComposerCartHandOver;
     friend class StaticFunctionComposer;
     // The five page and element lists of the working document, all at once:
@@ -203,6 +235,10 @@ private:
     // buffers, the saved flag, the callback and options records and the
     // panel choices stay. The editor that held the document loses it.
     static void clearAllData();
+    // The document becomes the copy again (its lists are the copy's from then
+    // on); the selection is dropped. Photos added to the tray since the copy
+    // was taken are not in the store: the project is then unsaved.
+    static void restoreDocument(DocumentCopy copy);
     static void documentLeavesHolder(Taking how);
     static inline const void *s_documentHolder = nullptr;
     static inline DocumentLost s_documentLost;

@@ -46,7 +46,15 @@ public:
         ProjectComposerModel project;
         ProjectComposerModel asStored;
     };
+    // A project stored without a folder (as an earlier version saved designs
+    // made without photos) is given one of its own as it opens, and the
+    // store names it from then on: it can be previewed, saved and ordered
+    // like any other, and photos added to it land in a folder it names.
     static QCoro::Task<std::optional<OpenedProject>> OpenProject(QString folderName);
+    // The stored project without a folder that OpenProject("") opens is
+    // stored under `folder` from now on; false when there is none or the
+    // store could not be written.
+    static QCoro::Task<bool> storeUnderFolder(QString folder);
     // Number of items stored in the list, readable or not (0 when none); -1
     // when the list itself cannot be read. Start-up decisions that delete
     // files rest on it, not on the readable projects alone.

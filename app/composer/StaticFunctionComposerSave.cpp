@@ -251,6 +251,39 @@ QCoro::Task<bool> StaticFunctionComposer::SaveProject(SaveProjectArgs args)
     co_return true;
 }
 
+QCoro::Task<bool> StaticFunctionComposer::storeUnderFolder(QString folder)
+{
+    const KvWritesInFlight::Hold inFlight;
+    const SaveTurn turn;
+    QFuture<void> earlier = turn.before();
+    co_await earlier;
+    std::vector<StoredItem> items = co_await loadStoredItems(true);
+    // The one OpenProject("") gives: the newest, the first stored on its day.
+    StoredItem *chosen = nullptr;
+    QDate chosenDate;
+    for (StoredItem &item : items) {
+        if (!item.readable || !item.folder.isEmpty() || !item.project)
+            continue;
+        const QDate date = parseProjectDate(item.dataProject);
+        if (!chosen || date > chosenDate) {
+            chosen = &item;
+            chosenDate = date;
+        }
+    }
+    if (!chosen)
+        co_return false;
+    chosen->project->kvFolderProject = folder;
+    chosen->text.clear();
+    try {
+        QCoro::Task<> writing = writeStoredItemsOffThread(std::move(items));
+        co_await std::move(writing);
+    } catch (...) {
+        qWarning().noquote() << "storeUnderFolder:" << kvCurrentErrorText();
+        co_return false;
+    }
+    co_return true;
+}
+
 QCoro::Task<QString> StaticFunctionComposer::checkProjectIsCompleted()
 {
     // One pass over the elements, not one per page: every undo snapshot asks.

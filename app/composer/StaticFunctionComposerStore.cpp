@@ -802,11 +802,27 @@ QCoro::Task<std::optional<ProjectComposerModel>> StaticFunctionComposer::LoadPro
 QCoro::Task<std::optional<StaticFunctionComposer::OpenedProject>>
 StaticFunctionComposer::OpenProject(QString folderName)
 {
+    std::optional<OpenedProject> opened;
     try {
-        std::optional<OpenedProject> opened = co_await readStoredProject(folderName, true);
-        co_return opened;
+        opened = co_await readStoredProject(folderName, true);
     } catch (...) {
         qWarning().noquote() << "OpenProject:" << kvCurrentErrorText();
         co_return std::nullopt;
     }
+    if (!opened || !opened->project.kvFolderProject.isEmpty())
+        co_return opened;
+    // Without a folder, nothing of it could be previewed or ordered, and its
+    // photos would land where no project names them.
+    const QString path = co_await AppLocalStorage::createFolderProject();
+    const QString folder = AppLocalStorage::getFolderProjectName(path);
+    bool stored = false;
+    if (!folder.isEmpty()) {
+        QCoro::Task<bool> storing = storeUnderFolder(folder);
+        stored = co_await std::move(storing);
+    }
+    if (stored) {
+        opened->project.kvFolderProject = folder;
+        opened->asStored.kvFolderProject = folder;
+    }
+    co_return opened;
 }

@@ -155,12 +155,7 @@ void Navigator::removeTop(const QVariant &result)
     const Entry entry = m_entries.back();
     m_entries.pop_back();
     QWidget *screen = entry.screen.data();
-    if (screen) {
-        removeWidget(screen);
-        screen->hide();
-        // Later: the pop may come from inside the screen's own handler.
-        screen->deleteLater();
-    }
+    dismiss(screen);
     if (!m_entries.empty() && m_entries.back().screen)
         setCurrentWidget(m_entries.back().screen);
     if (entry.result)
@@ -172,13 +167,20 @@ void Navigator::removeEntryAt(size_t index)
 {
     const Entry e = m_entries[index];
     m_entries.erase(m_entries.begin() + qsizetype(index));
-    if (QWidget *screen = e.screen.data()) {
-        removeWidget(screen);
-        screen->hide();
-        screen->deleteLater();
-    }
+    dismiss(e.screen.data());
     if (e.result)
         Q_EMIT e.result->done(QVariant());
+}
+
+void Navigator::dismiss(QWidget *screen)
+{
+    if (!screen)
+        return;
+    removeWidget(screen);
+    screen->hide();
+    // Later: the change may come from inside the screen's own handler.
+    screen->deleteLater();
+    Q_EMIT screenLeft(screen);
 }
 
 bool Navigator::pop(const QVariant &result)
@@ -311,11 +313,7 @@ bool Navigator::closeUnreachableBeneathTop()
             continue;
         const Entry e = m_entries[size_t(i)];
         m_entries.erase(m_entries.begin() + i);
-        if (QWidget *screen = e.screen.data()) {
-            removeWidget(screen);
-            screen->hide();
-            screen->deleteLater();
-        }
+        dismiss(e.screen.data());
     }
     return true;
 }

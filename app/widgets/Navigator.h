@@ -101,11 +101,15 @@ public:
 
 Q_SIGNALS:
     void screenPopped(QWidget *screen, const QVariant &result);
+    // A screen left the stack, whichever way: it is hidden now and deleted
+    // on a later turn.
+    void screenLeft(QWidget *screen);
 
 private:
     struct Entry;
     void removeTop(const QVariant &result);
     void removeEntryAt(size_t index);
+    void dismiss(QWidget *screen);
 
     QHash<QString, RouteBuilder> m_routes;
     // Held by value: an entry goes with the stack that holds it.

@@ -47,6 +47,7 @@ const LayerRule kLayerRules[] = {
     {"composer/ComposerScreen*", WidgetsAndScreens},
     {"composer/parts/*", WidgetsAndScreens},
     {"composer/ComposerPreviewRun*", WidgetsAndScreens},
+    {"composer/ComposerHandOver*", WidgetsAndScreens},
     {"composer/panels/*", WidgetsAndScreens},
     {"composer/stylePanels/*", WidgetsAndScreens},
     {"composer/optionScreens/*", WidgetsAndScreens},
@@ -463,6 +464,8 @@ const LayerException kScreenIncludes[] = {
     {"composer/widgets/KvContextMenu.cpp", "composer/ComposerScreen.h", "the editor's menus run the editor's commands"},
     {"composer/ComposerPreviewRun.cpp", "composer/ComposerScreen.h",
      "the editor's preview run shows the editor's pages and hands its project to the cart"},
+    {"composer/ComposerHandOver.cpp", "composer/ComposerScreen.h",
+     "the editor's door hands a book on from the editor that holds it to the one that continues it"},
     {"composer/ComposerPreviewRun.cpp", "composer/MultipleView.h",
      "the editor awaits its own page overview, which hands back the page to show"},
 };

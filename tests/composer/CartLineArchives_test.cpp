@@ -5,6 +5,7 @@
 
 #include "EditorLabFixture.h"
 #include "composer/ChooseComposerType.h"
+#include "composer/ComposerHandOver.h"
 #include "composer/ComposerPreviews.h"
 #include "composer/MultipleView.h"
 #include "composer/StaticFunctionComposer.h"
@@ -37,10 +38,11 @@
 
 #include <QCheckBox>
 #include <QDirIterator>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QToolButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <functional>
 #include <map>
@@ -824,6 +826,37 @@ protected:
         return waitTop<ChooseSource>(w);
     }
 
+    // "Aggiungi foto", a photo into the book's folder, "CREA TU": the lab's
+    // next design answer goes as `design` says.
+    void addAPhotoAndCreate(EditorWindow &w, ComposerScreen *editor, const FakeLab::Script &design)
+    {
+        ChooseSource *source = addPhotos(w, editor);
+        ASSERT_TRUE(source);
+        PhotoIntakeArgs intake = source->args();
+        intake.photos->push_back(makePhoto(ConstantsKv::PathDocumentsStorage + editor->args().folderProject,
+                                           QStringLiteral("aggiunta"), QColor(0x8E, 0x44, 0xAD), QSize(600, 400),
+                                           QSize(300, 200)));
+        IntakeHandOver::openComposerType(source, intake, intake.folderProject);
+        auto *choice = waitTop<ChooseComposerType>(w);
+        ASSERT_TRUE(choice);
+        lab->scriptOnce("get_product_design", design);
+        choice->chooseManual();
+    }
+
+    // The format change to the 1012 variant: the old editor's own request for
+    // the new design goes through, the new editor's answer is `design`.
+    void changeFormat(ComposerScreen *editor, const FakeLab::Script &design)
+    {
+        const std::optional<Json> reply = runTask(EndpointCall::doGetProductDesign(1012, std::nullopt));
+        ASSERT_TRUE(reply);
+        lab->scriptOnce("get_product_design", FakeLab::Script::reply(*reply));
+        lab->scriptOnce("get_product_design", design);
+        CompatibleProductsModel format;
+        format.idProduct = 1012;
+        format.idParent = 101;
+        kvLaunch(editor->callBackChangeProduct(format));
+    }
+
     static bool documentHasText(const QString &text)
     {
         const auto &texts = *DragDropComposer::listTextComposerInPage;
@@ -1008,34 +1041,12 @@ TEST_P(AContinuedEditorThatCannotStart, GivesTheWorkBack)
     const size_t pages = DragDropComposer::listPagesComposer->size();
     const int dropped = ComposerScreen::workDroppedUnasked();
 
-    switch (GetParam()) {
-    case FailedStart::AddPhotos: {
-        ChooseSource *source = addPhotos(w, editor);
-        ASSERT_TRUE(source);
-        PhotoIntakeArgs intake = source->args();
-        intake.photos->push_back(makePhoto(ConstantsKv::PathDocumentsStorage + folder, QStringLiteral("aggiunta"),
-                                           QColor(0x8E, 0x44, 0xAD), QSize(600, 400), QSize(300, 200)));
-        IntakeHandOver::openComposerType(source, intake, intake.folderProject);
-        auto *choice = waitTop<ChooseComposerType>(w);
-        ASSERT_TRUE(choice);
-        lab->scriptOnce("get_product_design", FakeLab::Script::malformedBody());
-        choice->chooseManual();
-        break;
-    }
-    case FailedStart::FormatChange: {
-        // The old editor's own request for the new format goes through; the
-        // new editor's fails.
-        const std::optional<Json> design = runTask(EndpointCall::doGetProductDesign(1012, std::nullopt));
-        ASSERT_TRUE(design);
-        lab->scriptOnce("get_product_design", FakeLab::Script::reply(*design));
-        lab->scriptOnce("get_product_design", FakeLab::Script::malformedBody());
-        CompatibleProductsModel format;
-        format.idProduct = 1012;
-        format.idParent = 101;
-        kvLaunch(editor->callBackChangeProduct(format));
-        break;
-    }
-    }
+    if (GetParam() == FailedStart::AddPhotos)
+        addAPhotoAndCreate(w, editor, FakeLab::Script::malformedBody());
+    else
+        changeFormat(editor, FakeLab::Script::malformedBody());
+    if (HasFatalFailure())
+        return;
     ASSERT_TRUE(QTest::qWaitFor([] { return dialogTexts().contains(QStringLiteral("Errore imprevisto")); },
                                 kvWaitLimitMs))
         << dialogTexts().toStdString();
@@ -1066,5 +1077,293 @@ INSTANTIATE_TEST_SUITE_P(Roads, AContinuedEditorThatCannotStart,
                          [](const ::testing::TestParamInfo<FailedStart> &info) {
                              return info.param == FailedStart::AddPhotos ? "AddPhotos" : "FormatChange";
                          });
+
+// An editor that continues a book while the lab's design answer is late:
+// the book stays with the editor it came from until the new one stands, and
+// whatever the customer does meanwhile, no book ends up in an editor that is
+// not its own.
+class AStartingEditor : public ABookGoesOn {
+protected:
+    std::shared_ptr<std::atomic<bool>> designGate = std::make_shared<std::atomic<bool>>(false);
+
+    void TearDown() override
+    {
+        designGate->store(true);
+        ABookGoesOn::TearDown();
+    }
+
+    // A saved book with a text nobody saved yet.
+    ComposerScreen *bookWithUnsavedText(EditorWindow &w, const QString &folder, const QString &text)
+    {
+        ComposerScreen *editor = openComposed(w, folder);
+        saveFromDialog(editor, false);
+        addText(editor, 1, text);
+        settle();
+        EXPECT_TRUE(DragDropComposer::hasUnsavedWork());
+        return editor;
+    }
+
+    // "Aggiungi foto", a photo, "CREA TU": the editor that continues the
+    // book, on top and waiting for its design, its catalogues landed.
+    ComposerScreen *continueWithAPhoto(EditorWindow &w, ComposerScreen *editor)
+    {
+        addAPhotoAndCreate(w, editor, FakeLab::Script::heldUntil(designGate));
+        if (HasFatalFailure())
+            return nullptr;
+        ComposerScreen *starting = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                starting = qobject_cast<ComposerScreen *>(w.navigator->top());
+                return starting && starting != editor && starting->isInitialised()
+                    && !starting->design().quotes.empty();
+            },
+            kvWaitLimitMs))
+            << busyEditors();
+        return starting;
+    }
+
+    // The design's answer let go, and time for it to reach whoever still
+    // waits for it.
+    void designLands()
+    {
+        designGate->store(true);
+        QTest::qWait(300);
+        settle();
+    }
+
+    static std::string storedPages(const QString &folder)
+    {
+        const std::optional<ProjectComposerModel> stored = runTask(StaticFunctionComposer::LoadProject(folder));
+        std::string out;
+        if (stored)
+            for (const ComposerPagePtr &page : *stored->listPagesComposer)
+                out += page->toJson().dump();
+        return out;
+    }
+};
+
+// While it waits it shows that it is loading and takes nothing the customer
+// does; once the design lands it takes the book with the unsaved work.
+TEST_F(AStartingEditor, TakesNoInputAndStandsWithTheBook)
+{
+    EditorWindow w;
+    QPointer<ComposerScreen> first = bookWithUnsavedText(w, newFolder(), QStringLiteral("da tenere"));
+    QPointer<ComposerScreen> starting = continueWithAPhoto(w, first);
+    ASSERT_TRUE(starting);
+    EXPECT_TRUE(starting->isLoading());
+    EXPECT_TRUE(DragDropComposer::holdsDocument(first));
+    const size_t texts = DragDropComposer::listTextComposerInPage->size();
+
+    // The text copied, the paste key, a click where the page would be:
+    // nothing of it reaches the book.
+    for (const KvTextComposerPtr &t : *DragDropComposer::listTextComposerInPage)
+        if (t && t->text == QStringLiteral("da tenere"))
+            DragDropComposer::kvTextComposerForCopy = t;
+    ASSERT_TRUE(DragDropComposer::kvTextComposerForCopy);
+    QTest::keyClick(starting->window(), Qt::Key_V, Qt::ControlModifier);
+    QTest::mouseClick(starting, Qt::LeftButton, {}, starting->rect().center());
+    QTest::qWait(100);
+    EXPECT_TRUE(starting->isLoading());
+    EXPECT_EQ(DragDropComposer::listTextComposerInPage->size(), texts);
+    EXPECT_TRUE(documentHasText(QStringLiteral("da tenere")));
+
+    designLands();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return starting && !starting->isLoading() && starting->isSettled(); }, kvWaitLimitMs));
+    EXPECT_EQ(ComposerHandOver::lastEnd(), ComposerHandOver::End::Stood);
+    EXPECT_TRUE(DragDropComposer::holdsDocument(starting));
+    EXPECT_TRUE(documentHasText(QStringLiteral("da tenere")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !first; }, kvWaitLimitMs)) << "the first editor left";
+}
+
+// How another book is opened over the editor that waits.
+enum class OtherBook { ProjectsScreen, CartLine, Product };
+
+class AnotherBookWhileItStarts : public AStartingEditor, public ::testing::WithParamInterface<OtherBook> { };
+
+// Book A goes on in an editor whose design is late; meanwhile the customer
+// opens book B, gives A's unsaved work up and writes in B. The editor that
+// waited closes without taking anything, B keeps its own document when A's
+// design lands, B's "Salva" stores B, and A's saved project is untouched.
+TEST_P(AnotherBookWhileItStarts, KeepsItsOwnDocument)
+{
+    const QString bookB = newFolder();
+    QString lineB;
+    {
+        EditorWindow first;
+        ComposerScreen *editor = openComposed(first, bookB);
+        saveFromDialog(editor, false);
+        if (GetParam() == OtherBook::CartLine) {
+            ASSERT_TRUE(addToCart(first, editor));
+            lineB = KvCartRules::idOf(*KvCartService::instance().lines().front());
+        }
+    }
+    DragDropComposer::clearForTests();
+    QCoreApplication::processEvents();
+
+    const QString bookA = newFolder();
+    EditorWindow w;
+    QPointer<ComposerScreen> editorA = bookWithUnsavedText(w, bookA, QStringLiteral("solo in A"));
+    const std::string savedA = storedPages(bookA);
+    ASSERT_FALSE(savedA.empty());
+    const int dropped = ComposerScreen::workDroppedUnasked();
+    QPointer<ComposerScreen> starting = continueWithAPhoto(w, editorA);
+    ASSERT_TRUE(starting);
+
+    switch (GetParam()) {
+    case OtherBook::ProjectsScreen: {
+        auto *projects = new ProjectScreen();
+        w.navigator->push(projects);
+        kvLaunch(projects->editProject(bookB));
+        break;
+    }
+    case OtherBook::CartLine: {
+        auto *cart = new PreOrderScreen({});
+        w.navigator->push(cart);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return cart->isMerged(); }, kvWaitLimitMs));
+        cart->editLine(lineB);
+        break;
+    }
+    case OtherBook::Product: {
+        PhotoIntakeArgs intake;
+        const ComposerArgs composed = composedArgs(bookB);
+        intake.product = composed.product;
+        intake.variant = composed.productVariation;
+        intake.photos = composed.photoList;
+        auto *choice = new ChooseComposerType(intake);
+        w.navigator->push(choice);
+        choice->goToScreen(bookB, 1);
+        break;
+    }
+    }
+    ASSERT_TRUE(QTest::qWaitFor([] { return dialogTexts().contains(KvNavigate::unsavedTitle); }, kvWaitLimitMs))
+        << "A's unsaved work is asked for";
+    ASSERT_TRUE(pressDialogButton(QStringLiteral("SI")));
+    ComposerScreen *editorB = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            editorB = qobject_cast<ComposerScreen *>(w.navigator->top());
+            return editorB && editorB != starting.data() && !editorB->isLoading() && editorB->isSettled();
+        },
+        kvWaitLimitMs))
+        << dialogTexts().toStdString();
+    EXPECT_EQ(ComposerHandOver::lastEnd(), ComposerHandOver::End::GivenUp);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !starting && !editorA; }, kvWaitLimitMs))
+        << "the editors of book A are gone";
+    addText(editorB, 1, QStringLiteral("solo in B"));
+    settle();
+
+    designLands();
+    ASSERT_EQ(w.navigator->top(), editorB);
+    EXPECT_TRUE(DragDropComposer::holdsDocument(editorB));
+    EXPECT_TRUE(documentHasText(QStringLiteral("solo in B")));
+    EXPECT_FALSE(documentHasText(QStringLiteral("solo in A")));
+    EXPECT_EQ(DragDropComposer::currentFolderProject, bookB);
+
+    saveFromDialog(editorB, false);
+    const std::optional<ProjectComposerModel> storedB = runTask(StaticFunctionComposer::LoadProject(bookB));
+    ASSERT_TRUE(storedB);
+    EXPECT_TRUE(hasText(*storedB, QStringLiteral("solo in B")));
+    EXPECT_EQ(storedPages(bookA), savedA) << "A's saved project is as it was saved";
+    EXPECT_EQ(ComposerScreen::workDroppedUnasked(), dropped);
+}
+
+std::string otherBookName(const ::testing::TestParamInfo<OtherBook> &info)
+{
+    static const char *const names[] = {"ProjectsScreen", "CartLine", "Product"};
+    return names[int(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, AnotherBookWhileItStarts,
+                         ::testing::Values(OtherBook::ProjectsScreen, OtherBook::CartLine, OtherBook::Product),
+                         otherBookName);
+
+// How the customer leaves the editor that waits.
+enum class LeftBy { Back, HomeThenNo, HomeThenYes };
+
+class AStartingEditorLeft : public AStartingEditor, public ::testing::WithParamInterface<LeftBy> { };
+
+// The editor that waits is closed by another road before its design lands:
+// it never takes anything. Back at the book's editor ("indietro", or "NO"
+// to leaving for the home) the work is there as it was and stays there when
+// the design lands; gone home ("SI"), nobody holds the document.
+TEST_P(AStartingEditorLeft, NeverTakesTheBook)
+{
+    const QString folder = newFolder();
+    EditorWindow w;
+    w.navigator->setRoutes({{KvRoutes::home, [] { return new QLabel(QStringLiteral("home")); }}});
+    QPointer<ComposerScreen> editor = bookWithUnsavedText(w, folder, QStringLiteral("non salvato"));
+    const std::string work = pagesAsJson();
+    const std::string saved = storedPages(folder);
+    QPointer<ComposerScreen> starting = continueWithAPhoto(w, editor);
+    ASSERT_TRUE(starting);
+
+    switch (GetParam()) {
+    case LeftBy::Back:
+        w.navigator->popUntil([&](QWidget *screen, const QString &) { return screen == editor.data(); });
+        break;
+    case LeftBy::HomeThenNo:
+    case LeftBy::HomeThenYes:
+        KvNavigate::goHome(w.navigator->top());
+        ASSERT_TRUE(QTest::qWaitFor([] { return dialogTexts().contains(KvNavigate::unsavedTitle); }, kvWaitLimitMs));
+        ASSERT_TRUE(pressDialogButton(GetParam() == LeftBy::HomeThenNo ? QStringLiteral("NO") : QStringLiteral("SI")));
+        break;
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !starting; }, kvWaitLimitMs));
+    EXPECT_EQ(ComposerHandOver::lastEnd(), ComposerHandOver::End::GivenUp);
+    designLands();
+
+    if (GetParam() == LeftBy::HomeThenYes) {
+        EXPECT_FALSE(editor);
+        EXPECT_FALSE(DragDropComposer::hasUnsavedWork()) << "nobody holds the document";
+    } else {
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(w.navigator->top(), editor.data());
+        EXPECT_FALSE(editor->isClosed());
+        EXPECT_TRUE(DragDropComposer::holdsDocument(editor));
+        EXPECT_EQ(pagesAsJson(), work) << "the work as it was";
+        EXPECT_TRUE(documentHasText(QStringLiteral("non salvato")));
+        EXPECT_TRUE(DragDropComposer::hasUnsavedWork());
+    }
+    EXPECT_EQ(storedPages(folder), saved);
+}
+
+std::string leftByName(const ::testing::TestParamInfo<LeftBy> &info)
+{
+    static const char *const names[] = {"Back", "HomeThenNo", "HomeThenYes"};
+    return names[int(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, AStartingEditorLeft,
+                         ::testing::Values(LeftBy::Back, LeftBy::HomeThenNo, LeftBy::HomeThenYes), leftByName);
+
+// A saved book whose continued editor cannot start comes back as saved when
+// nothing of it changed (a format change), and unsaved when its tray holds
+// photos the store lacks (its own intake's).
+TEST_P(AContinuedEditorThatCannotStart, LeavesASavedBookSavedUnlessPhotosCame)
+{
+    const QString folder = newFolder();
+    EditorWindow w;
+    QPointer<ComposerScreen> editor = openComposed(w, folder);
+    saveFromDialog(editor, false);
+    settle();
+    ASSERT_FALSE(DragDropComposer::hasUnsavedWork());
+    const std::string work = pagesAsJson();
+
+    if (GetParam() == FailedStart::AddPhotos)
+        addAPhotoAndCreate(w, editor, FakeLab::Script::malformedBody());
+    else
+        changeFormat(editor, FakeLab::Script::malformedBody());
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return dialogTexts().contains(QStringLiteral("rimasto com'era")); }, kvWaitLimitMs))
+        << dialogTexts().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor && w.navigator->top() == editor.data(); }, kvWaitLimitMs));
+    EXPECT_EQ(ComposerHandOver::lastEnd(), ComposerHandOver::End::Failed);
+    EXPECT_TRUE(DragDropComposer::holdsDocument(editor));
+    EXPECT_EQ(pagesAsJson(), work);
+    EXPECT_EQ(DragDropComposer::hasUnsavedWork(), GetParam() == FailedStart::AddPhotos);
+}
 
 } // namespace

@@ -147,10 +147,11 @@ TEST_F(EditorFormatChangeTest, OptionChangesDependOnThePhotoType)
     EXPECT_TRUE(dialogTexts().contains(QStringLiteral("Non puoi modificare questo prodotto.")));
     closeDialogs();
 
-    // An option product: leaving the option screen without a choice changes nothing.
+    // The book as an option product: leaving the option screen without a
+    // choice changes nothing.
     ComposerScreen::Args a;
     a.product = photoBook();
-    a.productVariation = photoBookVariant(4021);
+    a.productVariation = photoBookVariant();
     a.productVariation.photoType = 2;
     a.folderProject = folder;
     ProductOptionsModel option;

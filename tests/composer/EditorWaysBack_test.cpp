@@ -315,8 +315,9 @@ TEST_F(EditorWaysBack, EveryWayBackFromTheEditorShowsWhatItShowedBefore)
         ComposerScreen::Args a;
         a.compositionMode = 1;
         a.product = photoBook();
-        // An option product, so that the option change opens its screen.
-        a.productVariation = photoBookVariant(4021);
+        // The book as an option product, so that the option change opens its
+        // screen.
+        a.productVariation = photoBookVariant();
         a.productVariation.photoType = road.photoType;
         ProductOptionsModel option;
         option.name = QStringLiteral("Lucida");

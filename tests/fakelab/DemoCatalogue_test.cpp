@@ -11,16 +11,26 @@
 #include "composer/optionScreens/ShopChoices.h"
 #include "screens/widgets/product/ProductFlow.h"
 #include "services/EndpointCall.h"
+#include "services/models/KvBackendCodes.h"
+
+#include <QRegularExpression>
 
 class DemoCatalogueTest : public LabTest { };
 
-TEST_F(DemoCatalogueTest, EveryProductAndItsDesignReadBack)
+namespace {
+
+struct DemoShop {
+    size_t listed = 0; // the products the category bar leads to
+    // Those, then the products filed under the formats of a product sold by
+    // format.
+    std::vector<ProductDetailsModel> products;
+};
+
+DemoShop demoShop()
 {
-    storeAccessToken();
-    const auto roots = runTask(EndpointCall::doGetCategoryList(0));
-    ASSERT_GE(roots.size(), 3u);
+    DemoShop shop;
     std::vector<qint64> productIds;
-    for (const CategoryModel &root : roots) {
+    for (const CategoryModel &root : runTask(EndpointCall::doGetCategoryList(0))) {
         if (root.id == 0)
             continue;
         std::vector<CategoryModel> nodes = root.categories.empty() ? std::vector<CategoryModel>{root} : root.categories;
@@ -28,26 +38,43 @@ TEST_F(DemoCatalogueTest, EveryProductAndItsDesignReadBack)
             for (const CategoryModel &product : runTask(EndpointCall::doGetProductList(node.id)))
                 productIds.push_back(product.id);
     }
-    // photo books, prints, garment, gifts and posters, the professional album
-    ASSERT_EQ(productIds.size(), 9u);
-
+    shop.listed = productIds.size();
     for (size_t i = 0; i < productIds.size(); ++i) {
-        const qint64 id = productIds[i];
-        SCOPED_TRACE(id);
-        const ProductDetailsModel product = runTask(EndpointCall::doGetProductDetails(id, "category"));
+        ProductDetailsModel product = runTask(EndpointCall::doGetProductDetails(productIds[i], "category"));
         if (product.typeProductSheet == 1) {
             // Sold by format: the products filed under each format carry the covers.
-            ASSERT_FALSE(product.childrens.empty());
+            EXPECT_FALSE(product.childrens.empty()) << productIds[i];
             for (const CategoryModel &format : product.childrens)
                 for (const CategoryModel &filed : runTask(EndpointCall::doGetProductList(format.id)))
                     productIds.push_back(filed.id);
-            continue;
         }
-        if (product.variations.empty())
-            continue; // a format's product without covers
+        shop.products.push_back(std::move(product));
+    }
+    return shop;
+}
+
+bool hasDesign(const ProductVariationsModel &variant)
+{
+    const qint64 type = variant.photoType.value_or(0);
+    return type != 0 && type != 1 && type != 6 && type != 7;
+}
+
+} // namespace
+
+TEST_F(DemoCatalogueTest, EveryProductAndItsDesignReadBack)
+{
+    storeAccessToken();
+    const DemoShop shop = demoShop();
+    // photo books, prints, garment, gifts and posters, the professional album
+    ASSERT_EQ(shop.listed, 9u);
+
+    for (const ProductDetailsModel &product : shop.products) {
+        SCOPED_TRACE(product.id.value_or(0));
+        // A product sold by format, or a format's product without covers,
+        // has no variant of its own.
         for (const ProductVariationsModel &variant : product.variations) {
-            if (variant.photoType == 0 || variant.photoType == 1 || variant.photoType == 6 || variant.photoType == 7)
-                continue; // no design behind these
+            if (!hasDesign(variant))
+                continue;
             const std::optional<Json> design = runTask(EndpointCall::doGetProductDesign(*variant.idProduct));
             ASSERT_TRUE(design.has_value());
             const JsonIn in(*design);
@@ -78,6 +105,56 @@ TEST_F(DemoCatalogueTest, EveryProductAndItsDesignReadBack)
             }
         }
     }
+}
+
+// Each variant is sold as what it is. The lab names a quoted line by the
+// variant's own price row (a variant without one would take the fallback
+// row's name and price), and a gift card costs what its name says. The design
+// the lab serves has the variant's pages: a cover first exactly where the
+// variant has one, and, where the sheets are fixed and there is no cover (a
+// mug's wrap, a garment's front and back), exactly those sheets.
+TEST_F(DemoCatalogueTest, EveryVariantIsPricedAndDesignedAsWhatItIs)
+{
+    storeAccessToken();
+    const QRegularExpression namedValue(QStringLiteral("da (\\d+) euro"));
+    size_t onePage = 0;
+    for (const ProductDetailsModel &product : demoShop().products)
+        for (const ProductVariationsModel &variant : product.variations) {
+            const qint64 id = variant.idProduct.value_or(0);
+            SCOPED_TRACE(id);
+            OrderQuatationDTO dto;
+            dto.quoteDetails.push_back({QString::number(id), QStringLiteral("1"), QStringLiteral("0")});
+            const auto quote = runTask(EndpointCall::doGetOrderQuatation(dto, false));
+            ASSERT_TRUE(quote && quote->productsDetails.size() == 1u);
+            const OrderQuationProductDetailsModel &line = quote->productsDetails.front();
+            const QString name = variant.description.value_or(QString());
+            EXPECT_EQ(line.description.value_or(QString()).toStdString(), name.toStdString())
+                << "a price row of its own";
+            if (const auto value = namedValue.match(name); value.hasMatch())
+                EXPECT_EQ(line.productPriceDiscount.value_or(QString()).toStdString(),
+                          QStringLiteral("€ %1,00").arg(value.captured(1)).toStdString());
+
+            if (!hasDesign(variant))
+                continue;
+            const std::optional<Json> design = runTask(EndpointCall::doGetProductDesign(id));
+            ASSERT_TRUE(design.has_value());
+            std::vector<ComposerPageModel> inUse;
+            for (const ComposerPageModel &page : JsonIn(*design).list<ComposerPageModel>(
+                     "pages", [](const JsonIn &p) { return ComposerPageModel::fromJson(p); }))
+                if (page.optional.value_or(0) == 0)
+                    inUse.push_back(page);
+            ASSERT_FALSE(inUse.empty());
+            const bool cover = variant.cover.value_or(0) == 1;
+            for (size_t i = 0; i < inUse.size(); ++i)
+                EXPECT_EQ(inUse[i].page_type, cover && i == 0 ? KvPageType::Cover : KvPageType::Inner)
+                    << "page " << i;
+            const qint64 sheets = variant.minSheets.value_or(0);
+            if (!cover && sheets > 0 && variant.maxSheets == sheets) {
+                EXPECT_EQ(qint64(inUse.size()), sheets);
+                onePage += sheets == 1 ? 1 : 0;
+            }
+        }
+    EXPECT_GE(onePage, 1u) << "the mug is a one-page product";
 }
 
 TEST_F(DemoCatalogueTest, CataloguesOrdersPromotionsAndLookUpsReadBack)

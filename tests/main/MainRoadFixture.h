@@ -364,6 +364,24 @@ protected:
         ASSERT_TRUE(upload->run()->cartDone()) << dialogTexts();
     }
 
+    // The archive of the cart's one stored line: made in the book's
+    // `folder` and readable; empty, with the failure recorded, when not.
+    QString archiveOfTheOneLine(const QString &folder)
+    {
+        const std::vector<ModelItemPreOrderPtr> lines = runTask(AppLocalStorage::getListPreOrders());
+        EXPECT_EQ(lines.size(), 1u);
+        if (lines.size() != 1)
+            return {};
+        QString archive;
+        for (const KvPhotoPtr &p : *lines.front()->kv_photos)
+            if (p && p->FullPath_ORIG.endsWith(QStringLiteral(".xps")))
+                archive = p->FullPath_ORIG;
+        const bool inFolder = archive.startsWith(ConstantsKv::PathDocumentsStorage + folder + QLatin1Char('/'));
+        EXPECT_TRUE(inFolder) << "the line's archive, in the book's folder: " << archive.toStdString();
+        EXPECT_TRUE(KvZip::isReadable(archive));
+        return inFolder && KvZip::isReadable(archive) ? archive : QString();
+    }
+
     // Every inner page of the open project holds a photo.
     static bool innerPagesComposed()
     {

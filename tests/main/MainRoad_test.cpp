@@ -6,7 +6,13 @@
 
 #include "composer/ComposerMime.h"
 #include "composer/EditorSupport.h"
+#include "composer/StaticFunctionComposer.h"
+#include "screens/ProjectScreen.h"
+#include "screens/widgets/project/ItemProjectScreen.h"
+#include "services/EndpointCall.h"
+#include "utils/KvJson.h"
 
+#include <QListView>
 #include <QMimeData>
 
 using kvroad::click;
@@ -187,16 +193,8 @@ TEST_F(MainRoad, GarmentWithoutPhotosFromHomeToTheWebShop)
         EXPECT_FALSE(question.contains(QStringLiteral("non è stato aggiunto"))) << question.toStdString();
     PreOrderScreen *cart = waitCart();
     ASSERT_TRUE(cart) << dialogTexts();
-    const std::vector<ModelItemPreOrderPtr> lines = runTask(AppLocalStorage::getListPreOrders());
-    ASSERT_EQ(lines.size(), 1u);
-    QString archive;
-    for (const KvPhotoPtr &p : *lines.front()->kv_photos)
-        if (p && p->FullPath_ORIG.endsWith(QStringLiteral(".xps")))
-            archive = p->FullPath_ORIG;
-    ASSERT_FALSE(archive.isEmpty()) << "the line names its archive";
-    EXPECT_TRUE(archive.startsWith(ConstantsKv::PathDocumentsStorage + folder + QLatin1Char('/')))
-        << archive.toStdString();
-    ASSERT_TRUE(KvZip::isReadable(archive));
+    const QString archive = archiveOfTheOneLine(folder);
+    ASSERT_FALSE(archive.isEmpty());
     const qint64 archiveSize = QFileInfo(archive).size();
 
     orderAsTheDemoCustomer(cart);
@@ -284,6 +282,7 @@ TEST_F(MainRoad, MugWithAPhotoFromHomeToTheWebShop)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading() && editor->isSettled(); }, kvWaitLimitMs))
         << dialogTexts();
     EXPECT_FALSE(editor->args().productOptionsModel == std::nullopt) << "the mug's option goes with it";
+    EXPECT_EQ(DragDropComposer::listPagesComposer->size(), 1u) << "the mug's one printed wrap";
     // The photo from the tray onto the mug's page.
     settle();
     ASSERT_EQ(DragDropComposer::listKvPhoto->size(), 1u);
@@ -335,4 +334,78 @@ TEST_F(MainRoad, GiftCardFromHomeToTheWebShop)
     ASSERT_EQ(order.size(), 1u);
     EXPECT_EQ(urls->opened.size(), 1);
     EXPECT_TRUE(runTask(AppLocalStorage::getListPreOrders()).empty());
+}
+
+// A calendar designed without photos and saved by an earlier version, which
+// stored such designs without a folder, goes from "I miei progetti" to the
+// web shop: opened, it gets a folder of its own that the store names from
+// then on, and its archive is made there.
+TEST_F(MainRoad, ABookStoredWithoutAFolderFromTheProjectsToTheWebShop)
+{
+    {
+        const ProductDetailsModel product = runTask(EndpointCall::doGetProductDetails(403, QStringLiteral("category")));
+        ASSERT_FALSE(product.variations.empty());
+        const ProductVariationsModel variant = product.variations.front();
+        const std::optional<Json> design =
+            runTask(EndpointCall::doGetProductDesign(variant.idProduct.value_or(0), std::nullopt));
+        ASSERT_TRUE(design && design->contains("pages"));
+        ProjectComposerModel legacy;
+        legacy.projectName = QStringLiteral("Calendario senza cartella");
+        legacy.dataProject = StaticFunctionComposer::todayUnpadded();
+        legacy.product = product;
+        legacy.productVariation = variant;
+        const JsonIn in(*design);
+        for (ComposerPageModel &page : in.list<ComposerPageModel>(
+                 "pages", [](const JsonIn &item) { return ComposerPageModel::fromJson(item); })) {
+            auto full = std::make_shared<ComposerPageModel>(std::move(page));
+            legacy.listFullPagesComposer->push_back(full);
+            if (full->optional && *full->optional == 0)
+                legacy.listPagesComposer->push_back(std::make_shared<ComposerPageModel>(full->clone()));
+        }
+        ASSERT_TRUE(legacy.kvFolderProject.isEmpty());
+        runTask(StaticFunctionComposer::setProjectStorage({legacy.toJson()}));
+    }
+
+    ASSERT_TRUE(homeReady());
+    click(shown(window.get(), QStringLiteral("headerProjects")));
+    auto *projects = waitTop<ProjectScreen>();
+    ASSERT_TRUE(projects);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !projects->isBusy() && projects->model()->cards().size() == 1; }, kvWaitLimitMs));
+    const QRect cell = projects->grid()->visualRect(projects->model()->index(0));
+    bool clicked = false;
+    for (const auto &b : projects->cardView()->buttons(cell, projects->model()->cards().front()))
+        if (b.label == QStringLiteral("Modifica")) {
+            QTest::mouseClick(projects->grid()->viewport(), Qt::LeftButton, {}, b.rect.center());
+            clicked = true;
+        }
+    ASSERT_TRUE(clicked);
+
+    auto *editor = waitTop<ComposerScreen>();
+    ASSERT_TRUE(editor) << dialogTexts();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading() && editor->isSettled(); }, kvWaitLimitMs))
+        << dialogTexts();
+    const QString folder = editor->args().folderProject;
+    ASSERT_FALSE(folder.isEmpty()) << "the book has a folder of its own";
+    EXPECT_TRUE(QFileInfo(ConstantsKv::PathDocumentsStorage + folder).isDir());
+    EXPECT_EQ(DragDropComposer::currentFolderProject, folder);
+    const std::vector<ProjectComposerModel> stored = runTask(StaticFunctionComposer::LoadAllProject());
+    ASSERT_EQ(stored.size(), 1u) << "the same project, not a second one";
+    EXPECT_EQ(stored.front().kvFolderProject, folder);
+
+    click(shown(window.get(), QStringLiteral("headerAddToCart")));
+    const QStringList asked = answerYesUntilTheCart();
+    for (const QString &question : asked)
+        EXPECT_FALSE(question.contains(QStringLiteral("non è stato aggiunto"))) << question.toStdString();
+    PreOrderScreen *cart = waitCart();
+    ASSERT_TRUE(cart) << dialogTexts();
+    ASSERT_FALSE(archiveOfTheOneLine(folder).isEmpty());
+
+    orderAsTheDemoCustomer(cart);
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(orderedLines().size(), 1u);
+    const std::vector<std::string> sent = uploadedFiles();
+    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const std::string &n) { return n.ends_with(".xps"); }))
+        << "the lab has the line's archive";
 }

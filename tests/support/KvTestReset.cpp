@@ -1,6 +1,7 @@
 #include "support/KvTestReset.h"
 
 #include "catalogs/KvStaticCatalogs.h"
+#include "composer/ComposerHandOver.h"
 #include "composer/DragDropComposer.h"
 #include "composer/StaticFunctionComposer.h"
 #include "config/ConstantsKv.h"
@@ -8,8 +9,8 @@
 #include "generik_widget/KvImageCache.h"
 #include "platform/KvPlatform.h"
 #include "screens/IntakeHandOver.h"
-#include "screens/widgets/preorder/KvCartService.h"
 #include "screens/KvOpen.h"
+#include "screens/widgets/preorder/KvCartService.h"
 #include "screens/widgets/product/ShopHandOver.h"
 #include "services/RestEndpoint.h"
 #include "utils/AppLocalStorage.h"
@@ -48,6 +49,7 @@ void kvResetForTests(const QString &documentsFolder)
     AppLocalStorage::resetForTests();
     KvDataLog::resetForTests();
     DragDropComposer::resetForTests();
+    ComposerHandOver::resetForTests();
     StaticFunctionComposer::setRandomSource({});
     KvStaticCatalogs::resetForTests();
     StaticBreadCrumpManager::resetForTests();

@@ -4,6 +4,7 @@
 #include "composer/DragDropComposer.h"
 #include "composer/StaticFunctionComposer.h"
 #include "composer/parts/ComposerEditorPorts.h"
+#include "config/ConstantsKv.h"
 #include "screens/KvOpen.h"
 #include "screens/widgets/preorder/ModelItemPreOrder.h"
 #include "utils/KvChanges.h"
@@ -12,6 +13,7 @@
 
 #include <QCoro/QCoroSignal>
 #include <QDialog>
+#include <QFileInfo>
 #include <QPointer>
 #include <QScopeGuard>
 
@@ -126,12 +128,18 @@ void ComposerCartHandOver::tellCopyNotMade()
 {
     KvMessageDialogOptions o;
     o.onlyOk = true;
-    StaticClass::kvMessageDialog(
-        m_deps.screen, QStringLiteral("Attenzione!!!"),
-        QStringLiteral("Non è stato possibile preparare le pagine del progetto per il carrello: il prodotto non è "
-                       "stato aggiunto.\r\nVerifica che sul disco ci sia spazio libero e riprova.\r\n\r\nIl "
-                       "progetto resta aperto: nulla è andato perso.\r\nGrazie."),
-        o);
+    // A project whose folder is gone cannot be helped by room on the disk.
+    const QString folder = m_deps.args.folderProject;
+    const bool folderMissing = folder.isEmpty() || !QFileInfo(ConstantsKv::PathDocumentsStorage + folder).isDir();
+    const QString advice = folderMissing ? QStringLiteral("La cartella del progetto non si trova sul disco.")
+                                         : QStringLiteral("Verifica che sul disco ci sia spazio libero e riprova.");
+    StaticClass::kvMessageDialog(m_deps.screen, QStringLiteral("Attenzione!!!"),
+                                 QStringLiteral("Non è stato possibile preparare le pagine del progetto per il "
+                                                "carrello: il prodotto non è stato aggiunto.\r\n")
+                                     + advice
+                                     + QStringLiteral("\r\n\r\nIl progetto resta aperto: nulla è andato perso."
+                                                      "\r\nGrazie."),
+                                 o);
 }
 
 bool ComposerCartHandOver::_checkComposerData(const ModelItemPreOrder &line)

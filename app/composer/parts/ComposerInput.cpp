@@ -99,7 +99,9 @@ bool ComposerInput::typingGuard(const QWidget *receiver)
 
 bool ComposerInput::isTopScreen() const
 {
-    if (m_deps.tasks.isClosed() || !m_deps.initialised || !m_deps.screen->isVisible())
+    // A loading editor (its catalogues, or the book it continues, not there
+    // yet) takes no key: it shows that it is loading.
+    if (m_deps.tasks.isClosed() || !m_deps.initialised || m_deps.loading || !m_deps.screen->isVisible())
         return false;
     if (Navigator *nav = Navigator::of(m_deps.screen); nav && nav->top() != m_deps.screen)
         return false;

@@ -39,7 +39,8 @@ public:
 
     // Starts listening to the application's keys (once).
     void installKeyboard();
-    // Whether the editor is the screen the customer is working in.
+    // Whether the editor is the screen the customer is working in: shown on
+    // top and loaded.
     bool isTopScreen() const;
     // The editor's keys; true when the event was the editor's.
     bool handleEditorKey(QKeyEvent *event);

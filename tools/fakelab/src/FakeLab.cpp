@@ -214,6 +214,13 @@ FakeLab::Script FakeLab::Script::drop()
     return s;
 }
 
+FakeLab::Script FakeLab::Script::heldUntil(std::shared_ptr<std::atomic<bool>> gate)
+{
+    Script s;
+    s.gate = std::move(gate);
+    return s;
+}
+
 // ---------------------------------------------------------------------------
 
 struct FakeLab::Impl {
@@ -307,6 +314,11 @@ struct FakeLab::Impl {
     {
         if (s.delayMs > 0 && !sleepUnlessStopping(s.delayMs))
             return true;
+        while (s.gate && !s.gate->load()) {
+            if (stopping)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         if (s.dropConnection) {
             res.set_content_provider(1024, "application/json",
                                      [](size_t, size_t, httplib::DataSink &) { return false; });

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -85,12 +86,17 @@ public:
         bool malformed = false;
         // Close the connection without a complete answer.
         bool dropConnection = false;
+        // The answer waits until the gate is opened (or the lab stops), then
+        // goes on as scripted: a reply late by as long as a test needs.
+        std::shared_ptr<std::atomic<bool>> gate;
 
         static Script reply(const Json &body);
         static Script status(int code, std::string body = std::string());
         static Script delay(int ms);
         static Script malformedBody();
         static Script drop();
+        // The normal answer, held until `gate` is set.
+        static Script heldUntil(std::shared_ptr<std::atomic<bool>> gate);
     };
 
     FakeLab();
