@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <malloc.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -53,24 +52,6 @@ constexpr std::uint64_t kWorkerTurnNs = 3'000'000;
 // the UI thread runs so little that beside other programs the preview run
 // took no longer with ten steps than with two.
 constexpr int kWorkerNiceAbove = 10;
-
-// The largest block cut from the heaps, and the free room a heap keeps at
-// its end before it is given back: the values the C library reaches by
-// itself once it has freed a block of 32 MB (it raises both as larger
-// blocks are freed), fixed from the start and no longer moved. A page's
-// or a picture's pixels then come from the heaps from the first one on,
-// and a heap keeps what it grew to: no thread grows or shrinks a heap in
-// the kernel for every page (brk, mprotect, madvise, munmap) while holding
-// that heap's lock. Those calls wait for the process's memory map while
-// the other workers fault pages in, and a worker at batch priority asleep
-// there kept the lock the UI thread's next allocation or free waited for,
-// until the worker's next turn. Its own mapping for every block of 128 kB
-// or more avoided the heaps' lock too, but doubled the preview run's
-// processor time (every page's pixels mapped, zeroed and unmapped).
-constexpr int kLargestHeapBlockBytes = 32 * 1024 * 1024;
-// A secondary heap (a worker's arena) holds at most 64 MB: with this much
-// kept free, none is ever shrunk, and one left empty is kept too.
-constexpr int kHeapKeptFreeBytes = 64 * 1024 * 1024;
 
 bool readOwnAttr(SchedAttr &attr)
 {
@@ -132,19 +113,8 @@ bool becomeBatchWork()
 } // namespace
 #endif
 
-bool keepHeapsAsTheyGrew()
-{
-#if defined(Q_OS_LINUX) && defined(__GLIBC__)
-    return mallopt(M_MMAP_THRESHOLD, kLargestHeapBlockBytes) == 1 && mallopt(M_TRIM_THRESHOLD, kHeapKeptFreeBytes) == 1
-           && mallopt(M_TOP_PAD, kHeapKeptFreeBytes) == 1;
-#else
-    return false;
-#endif
-}
-
 bool askShortTurnsForUiThread()
 {
-    keepHeapsAsTheyGrew();
 #ifdef Q_OS_LINUX
     return setOwnTurn(kUiTurnNs);
 #else

@@ -19,18 +19,6 @@ namespace KvWorkerThreads {
 // default (kernels before 6.12 ignore the request, which does no harm).
 bool askShortTurnsForUiThread();
 
-// Called by askShortTurnsForUiThread, before the workers start: blocks up
-// to 32 MB (a page's or a picture's pixels) come from the C library's heaps,
-// and a heap is not shrunk or let go when blocks are freed: it keeps up to
-// 64 MB free for the next ones. So no thread grows or shrinks a heap in the
-// kernel, holding that heap's lock, for each page of a preview run; a
-// worker doing so at batch priority made the UI thread, freeing or
-// allocating in the same heap, wait for the worker's turn. The cost is
-// memory: a heap stays at the largest it was (each worker's arena at most
-// 64 MB per heap), and the photo intake's trim gives the free part back
-// after each imported photo. False where the C library has no such setting.
-bool keepHeapsAsTheyGrew();
-
 // Called on each of the application's own worker threads (preview encodes
 // and writes, photos read ahead) as it starts a job; it acts once per
 // thread. The thread becomes batch work: ten nice steps below the UI

@@ -7,11 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <optional>
 #include <thread>
 
-#include <malloc.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -159,31 +157,3 @@ TEST(WorkerThreads, BatchAndIdleThreadsKeepTheirPolicy)
         EXPECT_EQ(turnAfter, turnBefore) << c.name;
     }
 }
-
-#ifdef __GLIBC__
-// A page's pixels come from a heap and, freed, stay there for the next
-// page: no mapping of their own, and the heap not shrunk (both done in the
-// kernel with the heap's lock held). By default the first megabytes get a
-// mapping of their own, and a heap whose free end passes 128 kB is cut
-// back. On a thread of its own, so a worker's arena is the one looked at.
-TEST(WorkerThreads, FreedPixelsStayInTheirHeap)
-{
-    if (!KvWorkerThreads::keepHeapsAsTheyGrew())
-        GTEST_SKIP() << "the allocator is not the C library's own (a sanitizer's)";
-    size_t mappedBefore = 0, mappedWhileHeld = 0, heapsHeld = 0, heapsAfter = 0;
-    std::thread([&] {
-        mappedBefore = mallinfo2().hblks;
-        for (const size_t bytes : {size_t{4} << 20, size_t{16} << 20}) {
-            char *volatile page = static_cast<char *>(std::malloc(bytes));
-            ASSERT_NE(page, nullptr);
-            page[0] = page[bytes - 1] = 1;
-            mappedWhileHeld = std::max<size_t>(mappedWhileHeld, mallinfo2().hblks);
-            heapsHeld = mallinfo2().arena;
-            std::free(page);
-            heapsAfter = mallinfo2().arena;
-            EXPECT_EQ(heapsAfter, heapsHeld) << bytes;
-        }
-    }).join();
-    EXPECT_EQ(mappedWhileHeld, mappedBefore);
-}
-#endif
