@@ -4,6 +4,9 @@
 #include "utils/StaticClass.h"
 #include "widgets/Navigator.h"
 
+#include <QDialog>
+#include <QTimer>
+
 ComposerHandOver::ComposerHandOver(ComposerScreen *from, ComposerScreen *starting,
                                    DragDropComposer::DocumentCopy asItWas)
     : m_from(from),
@@ -60,6 +63,21 @@ bool ComposerHandOver::stand(ComposerScreen *starting)
     // is another book's, which this editor must never take.
     if (!from || from->m_closed || !DragDropComposer::holdsDocument(from) || starting->m_closed) {
         giveUp(starting);
+        return false;
+    }
+    // The customer is being asked whether to leave the book: the answer goes
+    // first. "SI" or "NO" closes the new editor and gives the hand-over up;
+    // if it is still pending after the answer, it stands then.
+    if (QDialog *question = from->m_leaveQuestion) {
+        QObject::connect(
+            question, &QDialog::finished, starting,
+            [starting = QPointer<ComposerScreen>(starting)] {
+                QTimer::singleShot(0, starting, [starting] {
+                    if (starting)
+                        stand(starting);
+                });
+            },
+            Qt::SingleShotConnection);
         return false;
     }
     const std::unique_ptr<ComposerHandOver> ended = take(starting, End::Stood);

@@ -911,7 +911,9 @@ QCoro::Task<> ComposerScreen::getProductDesign()
             designRefused();
         co_return;
     }
-    if (!self || self->m_closed)
+    // Still waiting for the book it continues (the customer is being asked
+    // about it): nothing is composed on a document that is not its own.
+    if (!self || self->m_closed || ComposerHandOver::isStarting(this))
         co_return;
     if (m_args.compositionMode == KvCompositionMode::Automatic && !m_args.photoList->empty())
         co_await m_autoComposition->callBackSelfComposition();

@@ -1279,7 +1279,7 @@ INSTANTIATE_TEST_SUITE_P(Roads, AnotherBookWhileItStarts,
                          otherBookName);
 
 // How the customer leaves the editor that waits.
-enum class LeftBy { Back, HomeThenNo, HomeThenYes };
+enum class LeftBy { Back, HomeThenNo, HomeThenYes, HomeAnsweredOnceTheDesignLanded };
 
 class AStartingEditorLeft : public AStartingEditor, public ::testing::WithParamInterface<LeftBy> { };
 
@@ -1308,12 +1308,24 @@ TEST_P(AStartingEditorLeft, NeverTakesTheBook)
         ASSERT_TRUE(QTest::qWaitFor([] { return dialogTexts().contains(KvNavigate::unsavedTitle); }, kvWaitLimitMs));
         ASSERT_TRUE(pressDialogButton(GetParam() == LeftBy::HomeThenNo ? QStringLiteral("NO") : QStringLiteral("SI")));
         break;
+    case LeftBy::HomeAnsweredOnceTheDesignLanded:
+        // The design lands while the question stands: the answer still
+        // decides, and it is asked once.
+        KvNavigate::goHome(w.navigator->top());
+        ASSERT_TRUE(QTest::qWaitFor([] { return dialogTexts().contains(KvNavigate::unsavedTitle); },
+                                    kvWaitLimitMs));
+        designLands();
+        EXPECT_TRUE(editor && DragDropComposer::holdsDocument(editor)) << "the book waits for the answer";
+        ASSERT_TRUE(pressDialogButton(QStringLiteral("SI")));
+        QTest::qWait(100);
+        EXPECT_FALSE(dialogTexts().contains(KvNavigate::unsavedTitle)) << "asked once";
+        break;
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return !starting; }, kvWaitLimitMs));
     EXPECT_EQ(ComposerHandOver::lastEnd(), ComposerHandOver::End::GivenUp);
     designLands();
 
-    if (GetParam() == LeftBy::HomeThenYes) {
+    if (GetParam() == LeftBy::HomeThenYes || GetParam() == LeftBy::HomeAnsweredOnceTheDesignLanded) {
         EXPECT_FALSE(editor);
         EXPECT_FALSE(DragDropComposer::hasUnsavedWork()) << "nobody holds the document";
     } else {
@@ -1330,12 +1342,14 @@ TEST_P(AStartingEditorLeft, NeverTakesTheBook)
 
 std::string leftByName(const ::testing::TestParamInfo<LeftBy> &info)
 {
-    static const char *const names[] = {"Back", "HomeThenNo", "HomeThenYes"};
+    static const char *const names[] = {"Back", "HomeThenNo", "HomeThenYes", "HomeAnsweredOnceTheDesignLanded"};
     return names[int(info.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, AStartingEditorLeft,
-                         ::testing::Values(LeftBy::Back, LeftBy::HomeThenNo, LeftBy::HomeThenYes), leftByName);
+                         ::testing::Values(LeftBy::Back, LeftBy::HomeThenNo, LeftBy::HomeThenYes,
+                                           LeftBy::HomeAnsweredOnceTheDesignLanded),
+                         leftByName);
 
 // A saved book whose continued editor cannot start comes back as saved when
 // nothing of it changed (a format change), and unsaved when its tray holds
