@@ -364,6 +364,22 @@ protected:
         ASSERT_TRUE(upload->run()->cartDone()) << dialogTexts();
     }
 
+    // The editor on top once it has settled, with the book's `folder`, which
+    // must be its own and on the disk; null, with the failure recorded, when not.
+    ComposerScreen *settledEditorWithItsFolder(QString &folder)
+    {
+        auto *editor = waitTop<ComposerScreen>();
+        if (!editor
+            || !QTest::qWaitFor([&] { return !editor->isLoading() && editor->isSettled(); }, kvWaitLimitMs)) {
+            ADD_FAILURE() << "no settled editor on top: " << dialogTexts();
+            return nullptr;
+        }
+        folder = editor->args().folderProject;
+        EXPECT_FALSE(folder.isEmpty()) << "the book has a folder of its own";
+        EXPECT_TRUE(QFileInfo(ConstantsKv::PathDocumentsStorage + folder).isDir());
+        return folder.isEmpty() ? nullptr : editor;
+    }
+
     // The archive of the cart's one stored line: made in the book's
     // `folder` and readable; empty, with the failure recorded, when not.
     QString archiveOfTheOneLine(const QString &folder)

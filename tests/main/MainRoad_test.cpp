@@ -160,13 +160,9 @@ TEST_F(MainRoad, GarmentWithoutPhotosFromHomeToTheWebShop)
     ASSERT_TRUE(source->withoutPhotosButton());
     click(source->withoutPhotosButton());
 
-    auto *editor = waitTop<ComposerScreen>();
-    ASSERT_TRUE(editor) << dialogTexts();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading() && editor->isSettled(); }, kvWaitLimitMs))
-        << dialogTexts();
-    const QString folder = editor->args().folderProject;
-    ASSERT_FALSE(folder.isEmpty()) << "the book has a folder of its own";
-    EXPECT_TRUE(QFileInfo(ConstantsKv::PathDocumentsStorage + folder).isDir());
+    QString folder;
+    auto *editor = settledEditorWithItsFolder(folder);
+    ASSERT_TRUE(editor);
 
     // A text on the shirt, typed into the text panel's new box.
     editor->tapPanelManagement(ComposerPanel::Text);
@@ -381,13 +377,9 @@ TEST_F(MainRoad, ABookStoredWithoutAFolderFromTheProjectsToTheWebShop)
         }
     ASSERT_TRUE(clicked);
 
-    auto *editor = waitTop<ComposerScreen>();
-    ASSERT_TRUE(editor) << dialogTexts();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isLoading() && editor->isSettled(); }, kvWaitLimitMs))
-        << dialogTexts();
-    const QString folder = editor->args().folderProject;
-    ASSERT_FALSE(folder.isEmpty()) << "the book has a folder of its own";
-    EXPECT_TRUE(QFileInfo(ConstantsKv::PathDocumentsStorage + folder).isDir());
+    QString folder;
+    auto *editor = settledEditorWithItsFolder(folder);
+    ASSERT_TRUE(editor);
     EXPECT_EQ(DragDropComposer::currentFolderProject, folder);
     const std::vector<ProjectComposerModel> stored = runTask(StaticFunctionComposer::LoadAllProject());
     ASSERT_EQ(stored.size(), 1u) << "the same project, not a second one";
