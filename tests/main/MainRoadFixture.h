@@ -316,6 +316,16 @@ protected:
         return asked;
     }
 
+    // The editor's "Aggiungi al carrello", yes to each question on the way,
+    // none of them saying the product was not added: the cart once it stands.
+    PreOrderScreen *addToCartSayingYes()
+    {
+        kvroad::click(kvroad::shown(window.get(), QStringLiteral("headerAddToCart")));
+        for (const QString &question : answerYesUntilTheCart())
+            EXPECT_FALSE(question.contains(QStringLiteral("non è stato aggiunto"))) << question.toStdString();
+        return waitCart();
+    }
+
     // The lines the lab received with the order.
     Json orderedLines() const
     {

@@ -183,11 +183,7 @@ TEST_F(MainRoad, GarmentWithoutPhotosFromHomeToTheWebShop)
         kvWaitLimitMs));
 
     // Into the cart, the customer saying yes to each question on the way.
-    click(shown(window.get(), QStringLiteral("headerAddToCart")));
-    const QStringList asked = answerYesUntilTheCart();
-    for (const QString &question : asked)
-        EXPECT_FALSE(question.contains(QStringLiteral("non è stato aggiunto"))) << question.toStdString();
-    PreOrderScreen *cart = waitCart();
+    PreOrderScreen *cart = addToCartSayingYes();
     ASSERT_TRUE(cart) << dialogTexts();
     const QString archive = archiveOfTheOneLine(folder);
     ASSERT_FALSE(archive.isEmpty());
@@ -385,11 +381,7 @@ TEST_F(MainRoad, ABookStoredWithoutAFolderFromTheProjectsToTheWebShop)
     ASSERT_EQ(stored.size(), 1u) << "the same project, not a second one";
     EXPECT_EQ(stored.front().kvFolderProject, folder);
 
-    click(shown(window.get(), QStringLiteral("headerAddToCart")));
-    const QStringList asked = answerYesUntilTheCart();
-    for (const QString &question : asked)
-        EXPECT_FALSE(question.contains(QStringLiteral("non è stato aggiunto"))) << question.toStdString();
-    PreOrderScreen *cart = waitCart();
+    PreOrderScreen *cart = addToCartSayingYes();
     ASSERT_TRUE(cart) << dialogTexts();
     ASSERT_FALSE(archiveOfTheOneLine(folder).isEmpty());
 
