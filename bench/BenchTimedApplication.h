@@ -122,6 +122,7 @@ public:
     {
         // As the application's entry point does.
         KvWorkerThreads::askShortTurnsForUiThread();
+        KvWorkerThreads::giveEachThreadItsOwnHeap();
         m_clock.start();
         // Waiting for events: nothing is due on screen.
         QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,

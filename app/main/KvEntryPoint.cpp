@@ -93,6 +93,7 @@ extern "C" Q_DECL_EXPORT int kv_app_main(KvHostContext *context)
     // The screen's steps are short: they are run as soon as they are due,
     // even when the workers or other programs hold the processor.
     KvWorkerThreads::askShortTurnsForUiThread();
+    KvWorkerThreads::giveEachThreadItsOwnHeap();
     QCoreApplication::setOrganizationName(QStringLiteral("Kelvora"));
     QCoreApplication::setApplicationName(QStringLiteral("KelvoraStudio"));
     QtTranslations::installItalian();

@@ -2,8 +2,15 @@
 
 #include <QtGlobal>
 
-#ifdef Q_OS_LINUX
+#include <QThread>
+
 #include <algorithm>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#ifdef Q_OS_LINUX
 #include <cerrno>
 #include <cstdint>
 #include <sched.h>
@@ -127,6 +134,18 @@ bool runAsBatchWork()
 #ifdef Q_OS_LINUX
     thread_local const bool taken = becomeBatchWork();
     return taken;
+#else
+    return false;
+#endif
+}
+
+bool giveEachThreadItsOwnHeap()
+{
+#if defined(__GLIBC__)
+    // The limit the C library sets itself on a machine of eight cores, well
+    // above the threads the application runs; never below its own.
+    constexpr int kHeapsAtLeast = 64;
+    return mallopt(M_ARENA_MAX, std::max(kHeapsAtLeast, 8 * QThread::idealThreadCount())) == 1;
 #else
     return false;
 #endif

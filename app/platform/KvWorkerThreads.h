@@ -31,4 +31,15 @@ bool askShortTurnsForUiThread();
 // someone started as idle work stays so. False where nothing was changed.
 bool runAsBatchWork();
 
+// Called once on the UI thread as the application starts, before its
+// workers: every thread of the application then allocates from a heap of its
+// own. The C library shares its heaps once it has made eight for each core
+// the process may run on, and hands a later thread the UI thread's heap
+// first: pinned to two cores, a preview run's two dozen threads went past
+// sixteen, and workers drawing previews took the UI thread's heap lock for
+// their own pictures, the UI thread waiting on it while they were put aside.
+// The heaps are made as threads need them, so no more are made than threads
+// run. False where the C library has no such limit.
+bool giveEachThreadItsOwnHeap();
+
 } // namespace KvWorkerThreads

@@ -7,6 +7,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -80,6 +82,44 @@ TEST(KvHandOver, LateAwaitsAndFailures)
     });
     EXPECT_THROW(runLater(oneFails), std::runtime_error);
     EXPECT_EQ(ran.load(), 5);
+}
+
+// A job's work and all it captured were made on the UI thread, and are let go
+// there once its result is back, whether the work ended or failed: let go on
+// a worker, they would take the UI thread's heap lock there.
+TEST(KvHandOver, WhatAJobHeldIsLetGoOnTheUiThread)
+{
+    struct Case {
+        const char *name;
+        std::function<void(std::shared_ptr<int>)> start;
+    };
+    const std::vector<Case> cases = {
+        {"a job", [](std::shared_ptr<int> held) { kvhandover::runLater(&pool(), [held] { return *held; }); }},
+        {"a failing job",
+         [](std::shared_ptr<int> held) {
+             kvhandover::runLater(&pool(), [held]() -> int { throw std::runtime_error("rotto"); });
+         }},
+        {"a mapped list's function",
+         [](std::shared_ptr<int> held) {
+             kvhandover::mapLater(&pool(), std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8},
+                                  [held](const int &i) { return i * *held; });
+         }},
+        {"a mapped list's inputs",
+         [](std::shared_ptr<int> held) {
+             kvhandover::mapLater(&pool(), std::vector<std::shared_ptr<int>>{held, held},
+                                  [](const std::shared_ptr<int> &i) { return *i; });
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<QThread *> letGoOn = nullptr;
+        c.start(std::shared_ptr<int>(new int(7), [&letGoOn](int *p) {
+            delete p;
+            letGoOn = QThread::currentThread();
+        }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return letGoOn.load() != nullptr; }, kvWaitLimitMs));
+        EXPECT_EQ(letGoOn.load(), qApp->thread());
+    }
 }
 
 } // namespace

@@ -35,8 +35,8 @@ struct Watched {
 } // namespace
 
 // The UI thread's last reference goes on the release thread, a cache's entry
-// too; a reference others still hold only goes, and a worker's own
-// reference is let go where it is.
+// of a worker's picture too; a reference others still hold only goes, and a
+// worker's own reference is let go where it is.
 TEST(KvPictureRelease, TheUiThreadsLastReferenceIsLetGoElsewhere)
 {
     const std::thread::id ui = std::this_thread::get_id();
@@ -47,11 +47,17 @@ TEST(KvPictureRelease, TheUiThreadsLastReferenceIsLetGoElsewhere)
     ASSERT_TRUE(QTest::qWaitFor([&] { return alone.freed(); }, 5000));
     EXPECT_NE(alone.freedId, ui);
 
+    // A cache's entry a worker made goes aside; one the UI thread made, the
+    // UI thread lets go itself.
     Watched cached;
-    auto *entry = new kvpictures::Kept(cached.picture());
+    auto *entry = new kvpictures::Kept(cached.picture(), kvpictures::MadeOn::Worker);
     delete entry;
     ASSERT_TRUE(QTest::qWaitFor([&] { return cached.freed(); }, 5000));
     EXPECT_NE(cached.freedId, ui);
+    Watched madeHere;
+    delete new kvpictures::Kept(madeHere.picture(), kvpictures::MadeOn::UiThread);
+    EXPECT_TRUE(madeHere.freed());
+    EXPECT_EQ(madeHere.freedId, ui);
 
     Watched shared;
     QImage kept = shared.picture();

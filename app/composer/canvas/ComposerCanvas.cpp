@@ -15,6 +15,7 @@
 #include "utils/KvAsync.h"
 #include "utils/KvDataLog.h"
 #include "utils/KvIds.h"
+#include "utils/KvPictureRelease.h"
 
 #include <QGraphicsScene>
 #include <QHelpEvent>
@@ -546,9 +547,12 @@ QCoro::Task<> ComposerCanvas::keepResampled(std::vector<scaledparts::Job> jobs)
     QPointer<ComposerCanvas> self(this);
     // Named, not a temporary inside co_await (GCC 12).
     kvhandover::Later<std::vector<QImage>> resampling = scaledparts::resampleLater(jobs);
-    const std::vector<QImage> parts = co_await resampling;
+    std::vector<QImage> parts = co_await resampling.take();
     for (size_t i = 0; i < jobs.size() && i < parts.size(); ++i)
         scaledparts::keep(jobs[i], parts[i]);
+    // Made on workers: what the cache did not keep is let go aside.
+    for (QImage &part : parts)
+        kvpictures::releaseAside(std::move(part));
     if (!self)
         co_return;
     m_resampling = false;
@@ -1292,7 +1296,13 @@ void ComposerCanvas::drawPageLayers(QImage &blank, const PageLayers &page)
     p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
     p.setClipRect(whole);
     p.setWorldTransform(page.pageTransform);
-    p.setClipPath(page.clip, Qt::IntersectClip);
+    // The painter keeps working data in the path it clips to: a path of this
+    // thread's own, not the one the UI thread made, whose memory only the UI
+    // thread touches (see kvhandover).
+    QPainterPath clip;
+    clip.setFillRule(page.clip.fillRule());
+    clip.addPath(page.clip);
+    p.setClipPath(clip, Qt::IntersectClip);
     for (const PageLayer &layer : page.layers) {
         p.save();
         p.setWorldTransform(layer.transform);

@@ -11,6 +11,7 @@
 #include <QImageReader>
 #include <QPixmap>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QThread>
 #include <QThreadPool>
 
@@ -183,7 +184,8 @@ std::pair<QImage, int> ComposerImageStore::heldOrDecoded(const QString &path, in
     const QSize scaledTo =
         divisor > 1 && header != m_headers.constEnd() ? dividedSize(header->stored, divisor) : QSize();
     QImage image = decodeLocalPicture(path, scaledTo);
-    m_local.insert(localKey(path, divisor), new kvpictures::Kept(image), imageCost(image));
+    m_local.insert(localKey(path, divisor), new kvpictures::Kept(image, kvpictures::MadeOn::UiThread),
+                   imageCost(image));
     return {image, divisor};
 }
 
@@ -218,7 +220,8 @@ QImage ComposerImageStore::filtered(const QString &path, const QString &filterTa
     if (image.isNull())
         return image;
     image = filteredPicture(std::move(image), m);
-    m_filtered.insert(withDivisor(key, held), new kvpictures::Kept(image), imageCost(image));
+    m_filtered.insert(withDivisor(key, held), new kvpictures::Kept(image, kvpictures::MadeOn::UiThread),
+                      imageCost(image));
     return image;
 }
 
@@ -279,6 +282,7 @@ QCoro::Task<> ComposerImageStore::prepare(std::vector<Wanted> wanted)
     struct Prepared {
         PreparedPicture picture;
         std::optional<FileHeader> header;
+        bool decodedHere = false; // `decoded` is one the caches held, not a worker's
     };
     const auto make = [](const Job &job) {
         KvWorkerThreads::runAsBatchWork();
@@ -288,6 +292,7 @@ QCoro::Task<> ComposerImageStore::prepare(std::vector<Wanted> wanted)
         PreparedPicture &out = prepared.picture;
         out.path = job.path;
         out.decoded = job.held.isNull() ? decodeLocalPicture(job.path) : job.held;
+        prepared.decodedHere = !job.held.isNull();
         if (job.matrix && !out.decoded.isNull()) {
             out.filteredKey = job.filteredKey;
             out.filtered = filteredPicture(out.decoded, *job.matrix);
@@ -296,7 +301,16 @@ QCoro::Task<> ComposerImageStore::prepare(std::vector<Wanted> wanted)
     };
     // Named, not a temporary inside co_await (GCC 12).
     kvhandover::Later<std::vector<Prepared>> making = kvhandover::mapLater(readAheadPool(), std::move(jobs), make);
-    const std::vector<Prepared> made = co_await making;
+    std::vector<Prepared> made = co_await making.take();
+    // What the caches do not keep was made on workers and is let go aside,
+    // but for a picture the caches held before, which is let go here.
+    const auto letGo = qScopeGuard([&made] {
+        for (Prepared &prepared : made) {
+            if (!prepared.decodedHere)
+                kvpictures::releaseAside(std::move(prepared.picture.decoded));
+            kvpictures::releaseAside(std::move(prepared.picture.filtered));
+        }
+    });
     ComposerImageStore &self = instance();
     // A reset meanwhile (a test) makes these pictures belong to nobody.
     if (generation != self.m_generation)
@@ -310,9 +324,11 @@ QCoro::Task<> ComposerImageStore::prepare(std::vector<Wanted> wanted)
         if (picture.decoded.isNull())
             continue;
         if (!self.m_local.contains(picture.path))
-            self.m_local.insert(picture.path, new kvpictures::Kept(picture.decoded), imageCost(picture.decoded));
+            self.m_local.insert(picture.path, new kvpictures::Kept(picture.decoded, kvpictures::MadeOn::Worker),
+                                imageCost(picture.decoded));
         if (!picture.filteredKey.isEmpty() && !self.m_filtered.contains(picture.filteredKey))
-            self.m_filtered.insert(picture.filteredKey, new kvpictures::Kept(picture.filtered),
+            self.m_filtered.insert(picture.filteredKey,
+                                   new kvpictures::Kept(picture.filtered, kvpictures::MadeOn::Worker),
                                    imageCost(picture.filtered));
     }
 }

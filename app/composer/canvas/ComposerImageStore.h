@@ -87,8 +87,8 @@ private:
     // picture), and the divisor it has; or a fresh decode with `divisor`.
     std::pair<QImage, int> heldOrDecoded(const QString &path, int divisor);
 
-    // Decoded and filtered pictures, most of them made on workers: they are
-    // let go aside (kvpictures::Kept), never on the UI thread.
+    // Decoded and filtered pictures. Most are made on workers and are let go
+    // aside (kvpictures::Kept); those the UI thread made, it lets go itself.
     QCache<QString, kvpictures::Kept> m_local{96 * 1024 * 1024};
     QCache<QString, kvpictures::Kept> m_filtered{192 * 1024 * 1024};
     QHash<QString, QImage> m_remote;

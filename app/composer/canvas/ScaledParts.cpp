@@ -131,7 +131,8 @@ void keep(const Job &job, const QImage &part)
     if (part.isNull())
         return;
     const QMutexLocker lock(&keptLock());
-    kept().insert(keyOf(job), new kvpictures::Kept(part), std::max<int>(1, int(part.sizeInBytes() / 1024)));
+    kept().insert(keyOf(job), new kvpictures::Kept(part, kvpictures::MadeOn::Worker),
+                  std::max<int>(1, int(part.sizeInBytes() / 1024)));
 }
 
 Listing::Listing(std::vector<Job> &jobs) : m_outer(std::exchange(t_listing, &jobs))
