@@ -103,6 +103,7 @@ namespace detail {
 // next allocation waiting for its turn: 3 to 26 ms beside busy programs.
 // What the work made on the worker is the result's and goes where the
 // result goes.
+//
 // The job is itself the event that carries it back: nothing is allocated on
 // the worker to hand it over, so the UI thread frees nothing of a worker's
 // heap either (that takes the worker's heap lock, held while the worker
