@@ -42,6 +42,13 @@ public:
         std::vector<std::coroutine_handle<>> waiters;
 
         bool done() const { return value || error; }
+        // The value, or the work's failure thrown.
+        T &get()
+        {
+            if (error)
+                std::rethrow_exception(error);
+            return *value;
+        }
 
         // On the UI thread: the result is here; whoever waits goes on.
         void land(std::optional<T> v, std::exception_ptr e)
@@ -58,12 +65,7 @@ public:
     // True once the result has come back to the UI thread.
     bool isDone() const { return m_state->done(); }
     // The result, once done; a failure of the work is thrown here.
-    const T &result() const
-    {
-        if (m_state->error)
-            std::rethrow_exception(m_state->error);
-        return *m_state->value;
-    }
+    const T &result() const { return m_state->get(); }
 
     bool await_ready() const noexcept { return m_state->done(); }
     void await_suspend(std::coroutine_handle<> waiter) { m_state->waiters.push_back(waiter); }
@@ -77,12 +79,7 @@ public:
         explicit Taken(std::shared_ptr<State> state) : m_state(std::move(state)) { }
         bool await_ready() const noexcept { return m_state->done(); }
         void await_suspend(std::coroutine_handle<> waiter) { m_state->waiters.push_back(waiter); }
-        T await_resume()
-        {
-            if (m_state->error)
-                std::rethrow_exception(m_state->error);
-            return std::move(*m_state->value);
-        }
+        T await_resume() { return std::move(m_state->get()); }
 
     private:
         std::shared_ptr<State> m_state;
