@@ -1,6 +1,6 @@
 #pragma once
 
-// Finds the texts a window shows cut: labels, buttons and tabs whose text,
+// Finds the texts a window shows cut: labels, buttons, tabs and drop-downs whose text,
 // measured with their own font (wrapped where they wrap), needs more room
 // than the part of their box that their parents leave visible.
 
@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
@@ -175,6 +176,27 @@ inline void checkTabs(const QTabBar *bar, const QWidget *root, QStringList &out)
     }
 }
 
+// A drop-down draws its current text in its edit field: a line taller than
+// that field loses its descenders, a longer one its end.
+inline void checkCombo(const QComboBox *c, const QWidget *root, QStringList &out)
+{
+    const QString text = c->currentIndex() >= 0 ? c->currentText() : c->placeholderText();
+    if (text.trimmed().isEmpty())
+        return;
+    QStyleOptionComboBox opt;
+    opt.initFrom(c);
+    opt.editable = c->isEditable();
+    opt.frame = c->hasFrame();
+    opt.currentText = text;
+    const QRect box = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+    const QFontMetrics fm(c->font());
+    const QSize needed(fm.horizontalAdvance(text), fm.height());
+    const QRect room = visiblePart(c, box, root);
+    // Its field insets the line again, so no pixel of slack in height.
+    if (!fits(needed, room.size()) || needed.height() > room.height())
+        out << report(c, text, needed, room.size());
+}
+
 // Every text under `root` (root included) that its box cuts.
 inline QStringList cutTexts(QWidget *root)
 {
@@ -193,6 +215,8 @@ inline QStringList cutTexts(QWidget *root)
             checkButton(b, root, out);
         else if (auto *t = qobject_cast<QTabBar *>(w))
             checkTabs(t, root, out);
+        else if (auto *c = qobject_cast<QComboBox *>(w))
+            checkCombo(c, root, out);
     }
     return out;
 }

@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 AppInputDropDown::AppInputDropDown(std::vector<Entry> entries, std::function<void(int)> onChanged,
                                    const QString &displayKey, AppInputDropDownOptions options, QWidget *parent)
     : QWidget(parent), m_entries(std::move(entries)), m_onChanged(std::move(onChanged)), m_options(std::move(options))
@@ -13,7 +15,8 @@ AppInputDropDown::AppInputDropDown(std::vector<Entry> entries, std::function<voi
     const bool large = m_options.size == QLatin1String("lg");
     setObjectName(QStringLiteral("appInputDropDown"));
     setAttribute(Qt::WA_StyledBackground);
-    setFixedHeight(large ? 46 : 32);
+    const int boxHeight = large ? 46 : 32;
+    setFixedHeight(boxHeight);
     setStyleSheet(QStringLiteral("#appInputDropDown { background: %1; border: 1px solid %2; border-radius: 24px; }")
                       .arg(AppColors::css(m_options.bgColor), AppColors::css(m_options.borderColor)));
     auto *layout = new QVBoxLayout(this);
@@ -38,6 +41,17 @@ AppInputDropDown::AppInputDropDown(std::vector<Entry> entries, std::function<voi
     }
     m_combo->setCurrentIndex(selected);
     m_combo->view()->setMinimumWidth(menuWidth());
+    // A medium line is taller than what the small insets leave of the box:
+    // the drop-down takes the room its line needs from the insets, the lower
+    // one first, so the box keeps its height and no descender is cut.
+    QMargins inset = layout->contentsMargins();
+    int lacking = m_combo->sizeHint().height() - (boxHeight - inset.top() - inset.bottom());
+    if (lacking > 0) {
+        const int fromBottom = std::min(lacking, inset.bottom());
+        inset.setBottom(inset.bottom() - fromBottom);
+        inset.setTop(std::max(0, inset.top() - (lacking - fromBottom)));
+        layout->setContentsMargins(inset);
+    }
     connect(m_combo, &QComboBox::activated, this, [this](int index) {
         if (m_onChanged)
             m_onChanged(index);
