@@ -203,34 +203,38 @@ int onProgress(void *user, curl_off_t, curl_off_t dlnow, curl_off_t ultotal, cur
 // short at first, and exact once the queue is empty. Sent again after a
 // redirect, the request starts from nothing, and so does the count. The
 // whole body is told only once the peer has answered it with a success
-// (`reportEnd`): a peer that took every byte may still refuse them.
+// (`reportEnd`): a peer that took every byte may still refuse them, so until
+// then a body taken whole stands a byte short of it.
+qint64 shownTaken(const Transfer &t)
+{
+    return std::min(t.taken, qint64(t.total) - 1);
+}
+
 void reportTaken(Transfer &t, qint64 unacknowledged)
 {
     if (t.total <= 0)
         return;
     noteTaken(t, unacknowledged);
+    const qint64 shown = shownTaken(t);
     const auto now = Clock::now();
-    if (t.taken == t.lastReported || t.taken >= qint64(t.total) || now - t.lastReportAt < kProgressEvery)
+    if (shown == t.lastReported || now - t.lastReportAt < kProgressEvery)
         return;
-    t.lastReported = t.taken;
+    t.lastReported = shown;
     t.lastReportAt = now;
-    t.shared->report(t.taken, qint64(t.total));
+    t.shared->report(shown, qint64(t.total));
 }
 
 // The last word on the progress once the transfer has ended: the whole body
 // when the peer was handed all of it and answered with a success; otherwise
 // what it had taken at the last look, where an early refusal stopped it (a
-// peer that took it all and then refused it leaves the bar short of full).
+// peer that took it all and then refused it leaves the bar a byte short of
+// full, not where an earlier look found it).
 void reportEnd(Transfer &t, bool succeeded)
 {
     if (t.total <= 0)
         return;
     const qint64 total = qint64(t.total);
-    qint64 last = t.taken;
-    if (succeeded && t.handed == t.total)
-        last = total;
-    else if (t.taken >= total)
-        return;
+    const qint64 last = succeeded && t.handed == t.total ? total : shownTaken(t);
     if (last != t.lastReported)
         t.shared->report(last, total);
 }

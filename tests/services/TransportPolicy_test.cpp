@@ -871,30 +871,51 @@ TEST_F(TransportPolicyTest, ARedirectWhoseOwnAnswerTricklesEndsTheUpload)
     }
 }
 
-// A lab that reads 64 kB of a 2 MB upload, then refuses it (413, the
-// connection to be closed) and reads no more: the bar is never full, and is
-// left where the lab stopped taking (what it read, and no more than its
-// receive window held), not at the whole body.
-TEST_F(TransportPolicyTest, AnEarlyRefusalLeavesTheBarWhereTheLabStopped)
+// A lab that ends a 2 MB upload without a success: it reads 64 kB, then
+// refuses it (413, the connection to be closed) and reads no more; or it
+// reads it whole, then answers a redirect whose own answer trickles. The bar
+// is never full, and is left where the lab stopped taking: what it read of
+// the refused body (no more than its receive window held), and just short of
+// full for the body it took whole, not where the first look found it.
+TEST_F(TransportPolicyTest, AnUploadEndedWithoutASuccessLeavesTheBarWhereTheLabStopped)
 {
     writeFile(2 << 20);
     RawPeer host(false, 65536);
-    qint64 last = -1;
-    qint64 most = 0;
-    qint64 total = 0;
-    const KvMultipartUpload::Result result =
-        runTask(KvMultipartUpload::send(upload(host.url("/too-large")), [&](qint64 sent, qint64 all) {
+    struct Case {
+        std::string path;
+        KvMultipartUpload::Result::Failure failure;
+        int status;
+        qint64 atLeast; // of the bar's last word; 0: the whole body less a block
+        qint64 below; // 0: the whole body
+    };
+    const Case cases[] = {
+        {"/too-large", KvMultipartUpload::Result::Failure::None, 413, 64 << 10, 512 << 10},
+        {"/moved-trickling/307", KvMultipartUpload::Result::Failure::ReceiveTimeout, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        host.reset();
+        KvMultipartUpload::Request r = upload(host.url(c.path));
+        r.receiveTimeoutMs = 1000;
+        r.stallTimeoutMs = 20000;
+        qint64 last = -1;
+        qint64 most = 0;
+        qint64 total = 0;
+        const KvMultipartUpload::Result result = runTask(KvMultipartUpload::send(r, [&](qint64 sent, qint64 all) {
             last = sent;
             most = std::max(most, sent);
             total = all;
         }));
-    EXPECT_EQ(result.failure, KvMultipartUpload::Result::Failure::None) << result.errorText.toStdString();
-    EXPECT_EQ(result.httpStatus, 413);
-    EXPECT_GT(total, qint64(2 << 20));
-    EXPECT_LT(most, total) << "the bar filled on a refusal";
-    EXPECT_EQ(last, most);
-    EXPECT_GE(last, qint64(64 << 10));
-    EXPECT_LT(last, qint64(512 << 10));
+        EXPECT_EQ(result.failure, c.failure) << result.errorText.toStdString();
+        if (c.status) {
+            EXPECT_EQ(result.httpStatus, c.status);
+        }
+        EXPECT_GT(total, qint64(2 << 20));
+        EXPECT_LT(most, total) << "the bar filled without a success";
+        EXPECT_EQ(last, most);
+        EXPECT_GE(last, c.atLeast ? c.atLeast : total - (64 << 10));
+        EXPECT_LT(last, c.below ? c.below : total);
+    }
 }
 
 // An answer that comes before the peer has read any of the body: an error
