@@ -131,14 +131,16 @@ TEST_F(EditorTextFitsTest, NoTextIsCutAtTheThreeWindowSizes)
         editor->tapPanelManagement(ComposerPanel::Text);
         check(w.window.get(), QStringLiteral("text-style"), size);
 
-        // The save dialog, before and after the first save.
+        // The save dialog, before and after the first save; the name is as
+        // long as the header shows whole, its words wrapping onto a third line.
         editor->tapPanelManagement(ComposerPanel::Photos);
         editor->findChild<QAbstractButton *>(QStringLiteral("saveButton"))->click();
         QDialog *dialog = nullptr;
         ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = saveDialog()) != nullptr; }, kvWaitLimitMs));
         // The editor waits for the customer's answer, so it is not settled.
         inspect(dialog, QStringLiteral("save-dialog"), size);
-        QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("saveProjectName")), QStringLiteral("Estate"));
+        QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("saveProjectName")),
+                         QStringLiteral("Fotolibro Matrimonio Giuliana"));
         dialog->findChild<QAbstractButton *>(QStringLiteral("saveProjectSave"))->click();
         ASSERT_TRUE(QTest::qWaitFor([] { return DragDropComposer::isProjectSaved; }, kvWaitLimitMs));
         check(w.window.get(), QStringLiteral("saved"), size);

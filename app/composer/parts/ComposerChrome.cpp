@@ -22,11 +22,38 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPointer>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace {
 
 const QColor kChromeGreyText = AppColors::color(AppColors::textMuted);
+
+// The project's name as the header's column shows it, in at most two lines
+// of `width`: broken between words where it can be, inside a word that is
+// wider than the column, and the second line ended with "…" when the name
+// needs a third.
+QString inTwoLines(const QString &caption, const QFont &font, int width)
+{
+    QTextLayout layout(caption, font);
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(wrap);
+    layout.beginLayout();
+    QStringList lines;
+    int lastStart = 0;
+    int shown = 0;
+    for (QTextLine line = layout.createLine(); line.isValid() && lines.size() < 2; line = layout.createLine()) {
+        line.setLineWidth(width);
+        lastStart = line.textStart();
+        shown = line.textStart() + line.textLength();
+        lines << caption.mid(lastStart, line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    if (shown < caption.size() && !lines.isEmpty())
+        lines.last() = QFontMetrics(font).elidedText(caption.mid(lastStart).trimmed(), Qt::ElideRight, width);
+    return lines.join(QLatin1Char('\n'));
+}
 
 } // namespace
 
@@ -52,7 +79,8 @@ void ComposerChrome::refreshShown()
     m_work->setVisible(!loading);
     m_header->setVisible(!preview);
     if (auto *name = m_deps.screen->findChild<QLabel *>(QStringLiteral("projectName")))
-        name->setText(composergeometry::projectNameCaption(m_deps.projectName()));
+        name->setText(
+            inTwoLines(composergeometry::projectNameCaption(m_deps.projectName()), name->font(), name->minimumWidth()));
 }
 
 void ComposerChrome::refreshBars()
@@ -101,7 +129,6 @@ QWidget *ComposerChrome::buildProductCaption()
     project->setSpacing(0);
     project->addWidget(composerstyle::label(QStringLiteral("Progetto"), 16, 600));
     auto *name = composerstyle::label(QString(), 14, 400);
-    name->setWordWrap(true);
     name->setFixedWidth(130);
     name->setMaximumHeight(40);
     project->addWidget(name);
