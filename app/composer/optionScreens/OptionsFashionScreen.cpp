@@ -25,6 +25,8 @@
 namespace {
 
 const QColor kOptionsFashionScreenOrange = AppColors::color(AppColors::accent);
+// Room for one print option and its spacing: the list never gets shorter.
+constexpr int kShortestOptionsList = 40;
 
 // The waiting row that stands in for an area while the design loads.
 QWidget *waitingRow(QWidget *parent)
@@ -160,8 +162,14 @@ OptionsFashionScreen::OptionsFashionScreen(Args args, QWidget *parent) : QWidget
         auto *preview = new GarmentPreview(pa);
         preview->setObjectName(front ? QStringLiteral("frontPreview") : QStringLiteral("backPreview"));
         side->addWidget(preview, 0, Qt::AlignHCenter);
+        // The options' list is 150 high where the window leaves room for it;
+        // a shorter window shortens the list, which scrolls, rather than
+        // laying it over the preview.
         auto *scroll = new QScrollArea(pa);
-        scroll->setFixedSize(150, 150);
+        scroll->setFixedWidth(150);
+        scroll->setMinimumHeight(kShortestOptionsList);
+        scroll->setMaximumHeight(150);
+        scroll->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         auto *listHost = new QWidget(scroll);

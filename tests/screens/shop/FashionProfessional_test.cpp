@@ -5,6 +5,7 @@
 #include "composer/optionScreens/ThemesProductScreen.h"
 #include "screens/widgets/common/AppInputDropDown.h"
 #include "services/EndpointCall.h"
+#include "support/KvTextFit.h"
 #include "widgets/KvNavigate.h"
 
 #include <QComboBox>
@@ -64,6 +65,33 @@ TEST_F(FashionProfessionalTest, GarmentFirstUseShowsChipsPreviewsAndGoesOn)
     EXPECT_TRUE(keys[2].startsWith("PAGINA1="));
     EXPECT_TRUE(keys[3].startsWith("PAGINA2="));
     EXPECT_FALSE(r.option || r.theme || r.subThemes);
+}
+
+// In every window customers get, each side's print options lie under its
+// preview, not over its lower edge: a short window shortens the options'
+// list, which scrolls.
+TEST_F(FashionProfessionalTest, GarmentPrintOptionsLieUnderTheirPreviewInEveryWindow)
+{
+    for (const QSize size : kvfit::windowSizes()) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        nav->resize(size);
+        OptionsFashionScreen *s = garment();
+        nav->push(s);
+        ASSERT_TRUE(waitFor([&] { return !s->isLoading(); }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        for (const bool front : {true, false}) {
+            const QWidget *preview = s->preview(front);
+            const auto options = s->findChildren<QRadioButton *>(front ? "frontOption" : "backOption");
+            ASSERT_FALSE(options.isEmpty());
+            const int previewBottom = preview->mapTo(s, QPoint(0, preview->height())).y();
+            const QWidget *list = options.first()->parentWidget()->parentWidget(); // the list's viewport
+            EXPECT_GE(list->mapTo(s, QPoint(0, 0)).y(), previewBottom) << (front ? "front" : "back");
+            EXPECT_GE(list->height(), options.first()->height()) << "the list shows at least one option";
+        }
+        nav->pop();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(FashionProfessionalTest, GarmentReopenedReturnsTheNewSizeAndColourWithThePreviousPrints)
