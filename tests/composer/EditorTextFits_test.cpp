@@ -40,7 +40,7 @@ protected:
 
     // The editor of a product of the demo catalogue as its photo intake
     // opens it: the lab's own product and variant, a few photos in the tray.
-    ComposerScreen *openProduct(EditorWindow &w, qint64 product, qint64 variant)
+    ComposerScreen *openProduct(EditorWindow &w, qint64 product, qint64 variant, const char *option = nullptr)
     {
         const ProductDetailsModel details = runTask(EndpointCall::doGetProductDetails(product, QStringLiteral("category")));
         ComposerScreen::Args a = composedArgs(newFolder(), 4, variant);
@@ -50,6 +50,10 @@ protected:
             if (v.idProduct == variant)
                 a.productVariation = v;
         EXPECT_EQ(a.productVariation.idProduct, variant);
+        if (option) {
+            a.productOptionsModel.emplace();
+            a.productOptionsModel->name = QString::fromUtf8(option);
+        }
         ComposerScreen *editor = w.open(std::move(a));
         EXPECT_TRUE(editor);
         EXPECT_TRUE(editor
@@ -158,9 +162,12 @@ TEST_F(EditorTextFitsTest, EveryProductsToolbarFits)
         const char *what;
         qint64 product;
         qint64 variant;
+        const char *option; // the header then shows it, with its button
     };
-    const Product products[] = {
-        {"photobook", 101, 1011}, {"calendar", 403, 4031}, {"mug", 402, 4021}, {"garment", 301, 3011}};
+    const Product products[] = {{"photobook", 101, 1011, nullptr},
+                                {"calendar", 403, 4031, nullptr},
+                                {"mug", 402, 4021, "Interno rosso"},
+                                {"garment", 301, 3011, nullptr}};
     for (const QSize size : kvfit::windowSizes()) {
         for (const bool saved : {false, true}) {
             QWidget holder;
@@ -174,7 +181,7 @@ TEST_F(EditorTextFitsTest, EveryProductsToolbarFits)
         for (const Product &p : products) {
             DragDropComposer::resetForTests();
             EditorWindow w(size);
-            ComposerScreen *editor = openProduct(w, p.product, p.variant);
+            ComposerScreen *editor = openProduct(w, p.product, p.variant, p.option);
             ASSERT_TRUE(editor) << p.what;
             check(w.window.get(), QString::fromLatin1(p.what), size);
         }

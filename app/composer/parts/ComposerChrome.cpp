@@ -111,6 +111,7 @@ QWidget *ComposerChrome::buildProductCaption()
     product->addWidget(composerstyle::label(description, 14, 400));
     if (m_deps.args.productOptionsModel && !m_deps.args.productOptionsModel->name.value_or(QString()).isEmpty()) {
         auto *optionRow = new QHBoxLayout();
+        optionRow->setSpacing(4);
         QLabel *option = composerstyle::label(
             QStringLiteral("(") + *m_deps.args.productOptionsModel->name + QStringLiteral(")"), 12, 400);
         option->setObjectName(QStringLiteral("productOption"));
