@@ -75,6 +75,7 @@ protected:
 
 TEST_F(EditorTextFitsTest, NoTextIsCutAtTheThreeWindowSizes)
 {
+    const kvfit::AppLook look;
     for (const QSize size : kvfit::windowSizes()) {
         DragDropComposer::resetForTests();
         EditorWindow w(size);
@@ -158,6 +159,7 @@ TEST_F(EditorTextFitsTest, NoTextIsCutAtTheThreeWindowSizes)
 // composition, the format change of a long book) saved and not saved.
 TEST_F(EditorTextFitsTest, EveryProductsToolbarFits)
 {
+    const kvfit::AppLook look;
     struct Product {
         const char *what;
         qint64 product;

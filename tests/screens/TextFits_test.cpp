@@ -164,6 +164,7 @@ protected:
 
 TEST_F(TextFitsTest, NoTextIsCutAtTheThreeWindowSizes)
 {
+    const kvfit::AppLook look;
     storeCustomer();
     const auto roots = runTask(EndpointCall::doGetCategoryList(0));
     ASSERT_FALSE(roots.empty());
@@ -278,6 +279,7 @@ TEST_F(TextFitsTest, NoTextIsCutAtTheThreeWindowSizes)
 // clone and export dialogs that ask for a name.
 TEST_F(TextFitsTest, NoTextOfTheSavedProjectsIsCut)
 {
+    const kvfit::AppLook look;
     storeCustomer();
     const QString root = runTask(AppLocalStorage::createFolderRoot());
     struct Saved {

@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -15,6 +16,8 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -43,6 +46,27 @@ inline std::vector<QSize> windowSizes()
             QSize(qRound(screen.width() * MainInit::kScreenShare), qRound(screen.height() * MainInit::kScreenShare)));
     return out;
 }
+
+// The application's own look while it lives (its font, palette and
+// locale, as the application sets them at its start), so that texts are
+// measured in the font customers see and not in the platform's default.
+class AppLook {
+public:
+    AppLook() { MainInit::applyTheme(); }
+    ~AppLook()
+    {
+        QApplication::setFont(m_font);
+        QApplication::setPalette(m_palette);
+        QLocale::setDefault(m_locale);
+    }
+    AppLook(const AppLook &) = delete;
+    AppLook &operator=(const AppLook &) = delete;
+
+private:
+    const QFont m_font = QApplication::font();
+    const QPalette m_palette = QApplication::palette();
+    const QLocale m_locale;
+};
 
 // The part of `rect` (in `w`'s coordinates) that `w`'s ancestors up to
 // `root` leave visible, in `w`'s coordinates.

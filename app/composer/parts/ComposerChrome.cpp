@@ -99,9 +99,16 @@ void ComposerChrome::refreshBars()
 QWidget *ComposerChrome::buildProductCaption()
 {
     auto *box = new QWidget();
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 10, 0, 0);
+    // The top margin of 10 gives way first where the header is too short for
+    // the columns (a name on two lines, the option's row), so their last line
+    // is not cut at the header's lower edge.
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addSpacerItem(new QSpacerItem(0, 10, QSizePolicy::Minimum, QSizePolicy::Maximum));
+    auto *row = new QHBoxLayout();
     row->setSpacing(10);
+    column->addLayout(row);
     auto *product = new QVBoxLayout();
     product->setSpacing(0);
     product->addWidget(composerstyle::label(QStringLiteral("Prodotto"), 16, 600));
