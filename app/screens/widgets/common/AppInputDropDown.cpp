@@ -45,7 +45,7 @@ AppInputDropDown::AppInputDropDown(std::vector<Entry> entries, std::function<voi
     // the drop-down takes the room its line needs from the insets, the lower
     // one first, so the box keeps its height and no descender is cut.
     QMargins inset = layout->contentsMargins();
-    int lacking = m_combo->sizeHint().height() - (boxHeight - inset.top() - inset.bottom());
+    const int lacking = m_combo->sizeHint().height() - (boxHeight - inset.top() - inset.bottom());
     if (lacking > 0) {
         const int fromBottom = std::min(lacking, inset.bottom());
         inset.setBottom(inset.bottom() - fromBottom);
