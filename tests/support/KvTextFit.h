@@ -1,8 +1,8 @@
 #pragma once
 
-// Finds the texts a window shows cut: labels, buttons, tabs and drop-downs whose text,
-// measured with their own font (wrapped where they wrap), needs more room
-// than the part of their box that their parents leave visible.
+// Finds the texts a window shows cut: labels, buttons, tabs and drop-downs
+// whose text, measured with their own font (wrapped where they wrap), needs
+// more room than the part of their box that their parents leave visible.
 
 #include "main/MainInit.h"
 
